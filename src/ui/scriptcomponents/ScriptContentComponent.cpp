@@ -3,9 +3,9 @@
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
-#include "runtime/updaters/UpdateDispatcher.h"
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/dispatch/RootObject.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/css/ControlledDataProvider.h"
@@ -13,6 +13,8 @@
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/ModulationDrag.h"
+
+#include <optional>
 
 namespace vezu
 {
@@ -105,23 +107,18 @@ struct ScriptContentComponent::ParentMouseForwarder final : public juce::MouseLi
 
 namespace
 {
-/** Suspends the main controller's dispatch while wrappers are made or deleted, so no queued
-    module notice reaches a half-built interface. */
-struct ScopedDispatchSuspension
+/** Holds back every module notification of the processor's controller while the wrappers
+    are made or deleted, so none reaches a half-built or half-deleted interface; what queued
+    meanwhile is delivered once after. Nothing without a processor. */
+struct DispatchSuspension
 {
-    explicit ScopedDispatchSuspension (MainController* m) : mc (m)
+    DispatchSuspension (Processor* p, const char* reason)
     {
-        if (mc != nullptr && hostOf (mc)->getUpdateDispatcher() != nullptr)
-            hostOf (mc)->getUpdateDispatcher()->suspend (true);
+        if (auto* host = p != nullptr ? p->getModuleHost() : nullptr)
+            suspender.emplace (host->getRootDispatcher(), reason);
     }
 
-    ~ScopedDispatchSuspension()
-    {
-        if (mc != nullptr && hostOf (mc)->getUpdateDispatcher() != nullptr)
-            hostOf (mc)->getUpdateDispatcher()->suspend (false);
-    }
-
-    MainController* mc;
+    std::optional<dispatch::ScopedGlobalSuspender> suspender;
 };
 
 /** The host index of the interface control's parameter, -1 when it has none. */
@@ -172,7 +169,7 @@ ScriptContentComponent::~ScriptContentComponent()
 
     if (auto* proc = processorRef.get())
     {
-        ScopedDispatchSuspension s (processor->getMainControllerOfContent());
+        const DispatchSuspension suspended (proc, "delete scripting UI");
 
         if (auto* mc = processor->getMainControllerOfContent())
             hostOf (mc)->getScriptCompileBroadcaster().removeScriptCompileListener (this);
@@ -241,7 +238,10 @@ simple_css::StyleSheet::Collection::DataProvider* ScriptContentComponent::create
 
 void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
 {
-    ScopedDispatchSuspension s (processor != nullptr ? processor->getMainControllerOfContent() : nullptr);
+    const DispatchSuspension suspended (processorRef.get(), "rebuild scripting UI");
+
+    if (newContent == nullptr)
+        return;
 
     // The panel stays open in the script: the new wrappers show it again.
     hideModalOverlay();
@@ -260,13 +260,6 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
 
     content = newContent;
     deleteAllWrappers();
-
-    if (newContent == nullptr)
-    {
-        guides.clearQuick();
-        repaint();
-        return;
-    }
 
     newContent->addRebuildListener (this);
     newContent->addScreenshotListener (this);
@@ -788,14 +781,27 @@ juce::Result ScriptContentComponent::writeScreenshot (const juce::File& target, 
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    // The capture sees the whole interface however small the view is shown (and what a larger
+    // view shows beyond it), and the view gets its size back before anything paints. Here on the
+    // message thread, not when the script asks for it: a script thread waiting for the message
+    // thread while that waits for the script lock would never go on.
+    const auto shownSize = getLocalBounds();
+
+    if (auto* c = content.get())
+        setSize (juce::jmax (getWidth(), c->getContentWidth()), juce::jmax (getHeight(), c->getContentHeight()));
+
     const auto clipped = area.toNearestInt().getIntersection (getLocalBounds());
+    auto result = juce::Result::fail ("the screenshot area lies outside the interface");
 
-    if (clipped.isEmpty())
-        return juce::Result::fail ("the screenshot area lies outside the interface");
+    if (!clipped.isEmpty())
+    {
+        const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+        repaint();
+        result = writePng (createComponentSnapshot (clipped, true, scale), target);
+    }
 
-    const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
-    repaint();
-    return writePng (createComponentSnapshot (clipped, true, scale), target);
+    setSize (shownSize.getWidth(), shownSize.getHeight());
+    return result;
 }
 
 void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rectangle<float> area)
@@ -817,8 +823,10 @@ void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rec
         });
 }
 
-void ScriptContentComponent::paint (juce::Graphics&)
+void ScriptContentComponent::paint (juce::Graphics& g)
 {
+    // Where the script draws nothing the interface shows dark grey, not what lies behind it.
+    g.fillAll (juce::Colour (0xff252525));
     ++numPaints;
 }
 

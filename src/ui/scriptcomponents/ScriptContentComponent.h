@@ -105,7 +105,8 @@ public:
         as both live. */
     void addParentMouseListener();
 
-    /** Message thread: the same at once; the result says what failed. */
+    /** Message thread: the same at once, with the view grown to the interface's full size for
+        the capture and back at its own after; the result says what failed. */
     juce::Result writeScreenshot (const juce::File& target, juce::Rectangle<float> area);
 
     /** Writes the image as PNG through a temporary file beside the target. */

@@ -69,7 +69,21 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     s->setup (content.getProcessor(), index, sc != nullptr ? sc->getName().toString() : juce::String());
 
     if (auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (sc))
-        s->setModifiers (ss->getModifiers());
+    {
+        const auto modifiers = ss->getModifiers();
+        s->setModifiers (modifiers);
+
+        // Holding the fine-tune keys drags slowly: they become the keys that swap the slider
+        // into velocity dragging (the toolkit's own swap keys would not match the script's).
+        if (modifiers.getDynamicObject() != nullptr)
+        {
+            const auto fineTune = s->getModifierTable().first[SliderWithShiftTextBox::FineTune - 1] &
+                                  ~SliderWithShiftTextBox::doubleClickFlag;
+            s->setVelocityModeParameters (s->getVelocitySensitivity(), s->getVelocityThreshold(),
+                                          s->getVelocityOffset(), s->getVelocityModeIsSwappable(),
+                                          (juce::ModifierKeys::Flags) (int) fineTune);
+        }
+    }
 
     setComponent (std::move (s));
     initAllProperties();

@@ -90,6 +90,40 @@ TEST_F (InterfaceView, AScriptScreenshotIsWrittenByTheInterfaceWithoutAShader)
     EXPECT_EQ (image.getPixelAt (50, 25), juce::Colours::red);
 }
 
+TEST_F (InterfaceView, AScriptScreenshotTakesTheWholeInterfaceFromAViewShownSmallerAndLeavesTheViewAsItWas)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    show ("Content.setWidth(400); Content.setHeight(300);\n"
+          "const var P = Content.addPanel(\"P\", 250, 200);\n"
+          "P.set(\"width\", 100); P.set(\"height\", 50);\n"
+          "P.setPaintRoutine(function(g) { g.fillAll(0xFFFF0000); });");
+    ui->setSize (200, 100);
+    auto* panel = widget ("P");
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return panel->createComponentSnapshot (panel->getLocalBounds()).getPixelAt (50, 25) == juce::Colours::red;
+        }));
+
+    // Asked on another thread under the script lock while the message thread waits for that
+    // thread: the view is resized later, on the message thread, so nothing waits for the other.
+    runOnOtherThread (
+        [&]
+        {
+            executeLocked (module, "Content.createScreenshot([0, 0, 400, 300], FileSystem.fromAbsolutePath(\"" +
+                                       folder.getFile().getFullPathName() + "\"), \"whole\");");
+        });
+
+    const auto file = folder.getFile().getChildFile ("whole.png");
+    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }));
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    EXPECT_EQ (image.getWidth(), 400);
+    EXPECT_EQ (image.getHeight(), 300);
+    EXPECT_EQ (image.getPixelAt (300, 225), juce::Colours::red) << "the panel lies outside the shown view";
+    EXPECT_EQ (image.getPixelAt (100, 50).getARGB(), 0xff252525u);
+    EXPECT_EQ (ui->getLocalBounds(), juce::Rectangle<int> (0, 0, 200, 100));
+}
+
 TEST_F (InterfaceView, VisualGuidesAreDrawnOverTheComponentsUntilTheScriptClearsThem)
 {
     show ("Content.setWidth(300); Content.setHeight(200);\n"

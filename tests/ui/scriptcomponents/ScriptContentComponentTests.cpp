@@ -17,6 +17,7 @@
 #include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+#include "ui/scriptcomponents/ScriptWrapperRegistry.h"
 #include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
@@ -458,6 +459,106 @@ TEST_F (Interface, ARecompilationRebuildsTheWrappersOfTheKeptAndTheNewComponents
     ASSERT_TRUE (pumpUntil ([&] { return ui->getNumWrappers() == 3; }));
     EXPECT_NE (wrapper<ButtonWrapper> ("B"), nullptr);
     EXPECT_NE (ui->getWrapperFor ("Knob"), nullptr);
+}
+
+namespace
+{
+/** Hears the interface module's bypass as it is sent, on the sending thread, and notes what the
+    view held then. */
+struct BypassWitness final : public Processor::BypassListener
+{
+    BypassWitness (Processor& p, std::function<int()> look)
+        : Processor::BypassListener (p.getDispatcher().getManager().getRootObject()), module (p), lookAtView (look)
+    {
+        module.addBypassListener (this, dispatch::sendNotificationSync);
+    }
+
+    ~BypassWitness() override { module.removeBypassListener (this); }
+
+    void bypassStateChanged (Processor*, bool) override
+    {
+        seen.push_back ({ lookAtView(), juce::MessageManager::getInstance()->isThisTheMessageThread() });
+    }
+
+    struct Sight
+    {
+        int numWrappers;
+        bool onMessageThread;
+    };
+
+    Processor& module;
+    std::function<int()> lookAtView;
+    std::vector<Sight> seen;
+};
+
+/** The module is bypassed on another thread (a script or the audio thread) while the message
+    thread is inside the view's work. */
+void bypassFromAnotherThread (Processor& p, bool bypassed)
+{
+    std::thread t ([&] { p.setBypassed (bypassed, juce::sendNotificationSync); });
+    t.join();
+}
+
+/** A wrapper of no widget that bypasses the module from another thread while it is deleted. */
+struct BypassingWrapper final : public ScriptCreatedComponentWrapper
+{
+    BypassingWrapper (ScriptContentComponent& c, int i, Processor& p) : ScriptCreatedComponentWrapper (c, i), module (p)
+    {
+    }
+    ~BypassingWrapper() override { bypassFromAnotherThread (module, !module.isBypassed()); }
+
+    void updateComponent (int, const juce::var&) override {}
+    void updateComponent() override {}
+
+    Processor& module;
+};
+
+struct ScopedLabelWrappers
+{
+    explicit ScopedLabelWrappers (WrapperCreator f) { registerWrapperCreator ("ScriptLabel", std::move (f)); }
+    ~ScopedLabelWrappers() { registerWrapperCreator ("ScriptLabel", {}); }
+};
+} // namespace
+
+TEST_F (Interface, AModuleNoticeSentWhileTheWrappersAreMadeArrivesOnceAfterOnTheWholeInterface)
+{
+    compile ("Content.addKnob(\"A\", 0, 0);\nContent.addLabel(\"L\", 0, 0);\nContent.addButton(\"B\", 0, 0);");
+    ASSERT_EQ (ui->getNumWrappers(), 3);
+
+    // While the label's wrapper is made (the knob's exists, the button's not yet) the module is
+    // bypassed elsewhere; the label still gets its usual wrapper.
+    const ScopedLabelWrappers hook (
+        [this] (ScriptContentComponent&, int) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+        {
+            bypassFromAnotherThread (module, !module.isBypassed());
+            return nullptr;
+        });
+    BypassWitness witness (module, [this] { return ui->getNumWrappers(); });
+
+    ui->rebuildWrappers (module.getScriptingContent());
+
+    ASSERT_EQ (witness.seen.size(), 1u) << "held back during the rebuild, then delivered once";
+    EXPECT_EQ (witness.seen[0].numWrappers, 3) << "never to a half-built interface";
+    EXPECT_TRUE (witness.seen[0].onMessageThread);
+    EXPECT_NE (wrapper<LabelWrapper> ("L"), nullptr);
+    EXPECT_TRUE (module.isBypassed()) << "the change itself is kept";
+}
+
+TEST_F (Interface, AModuleNoticeSentWhileTheInterfaceIsDeletedArrivesOnlyOnceItsWrappersAreGone)
+{
+    const ScopedLabelWrappers hook ([this] (ScriptContentComponent& c, int i)
+                                    { return std::make_unique<BypassingWrapper> (c, i, module); });
+    compile ("Content.addKnob(\"A\", 0, 0);\nContent.addLabel(\"L\", 0, 0);\nContent.addButton(\"B\", 0, 0);");
+    ASSERT_NE (dynamic_cast<BypassingWrapper*> (ui->getWrapperFor ("L")), nullptr);
+
+    // The view lives until its destructor ends: the witness may look at it from inside it.
+    auto* view = ui.get();
+    BypassWitness witness (module, [view] { return view->getNumWrappers(); });
+    ui = nullptr;
+
+    ASSERT_EQ (witness.seen.size(), 1u);
+    EXPECT_EQ (witness.seen[0].numWrappers, 0) << "the knob's wrapper still stood while the label's went";
+    EXPECT_TRUE (witness.seen[0].onMessageThread);
 }
 
 } // namespace vezu::test
