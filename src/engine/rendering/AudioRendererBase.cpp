@@ -134,11 +134,15 @@ bool AudioRendererBase::renderAudio()
 
     update (false, 0.0);
 
+    // Only a live block moves the audio to its suspension. Where none comes (the host stopped
+    // calling, or the last blocks were a replaced render's own) nothing would ever suspend it:
+    // there is no live audio to hold then, and a late block misses the audio lock the render
+    // holds, while the render's own pre-roll blocks take the state on to its suspension.
     auto isSuspended = [&ksh]
     {
         const auto state = (int) ksh.getState();
         return state == KillStateTypes::Uninitialised || ksh.isStateLoadInProgress() || state == 1 ||
-               state > KillStateTypes::FadingIn;
+               state > KillStateTypes::FadingIn || !ksh.isAudioTicking();
     };
 
     while (!isSuspended())
