@@ -5,7 +5,8 @@
 // host blocks come) and the render holds the audio lock, so the engine's block processing is
 // never entered twice at once; the export thread counts as the audio thread meanwhile and the
 // engine runs in non-real-time mode. About 80 ms of silent pre-roll blocks (12 to 128) let
-// smoothers settle first, and 50 blocks after the end let tails finish unrecorded. Subclasses hear the progress and the finished channels through update().
+// smoothers settle first, and 50 blocks after the end let tails finish unrecorded. Subclasses
+// hear the progress and the finished channels through update().
 //
 // A renderer is single-use. Deleting it stops a running render within 1000 ms, without the
 // final update, with the ticket, the lock and the export-thread registration released and the
