@@ -35,6 +35,10 @@ public:
     static constexpr int maxChannels = 16;
     static constexpr double progressIntervalMs = 90.0;
 
+    /** How often the render looks whether the live audio is suspended; a host that sent no
+        block for as long counts as stopped. */
+    static constexpr int suspensionPollMs = 400;
+
     explicit AudioRendererBase (MainController* mc);
     ~AudioRendererBase() override;
 

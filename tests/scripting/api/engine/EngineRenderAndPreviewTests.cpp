@@ -6,6 +6,7 @@
 #include "scripting/processor/ScriptTestModule.h"
 #include "scripting/support/ScriptCallRecorder.h"
 
+#include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/engine/AudioRenderer.h"
@@ -63,8 +64,11 @@ protected:
             20000);
     }
 
+    /** Under the script lock, as the scripting thread runs a script: the callbacks' jobs wait
+        for it, and never run between two statements of one script. */
     void execute (const juce::String& code)
     {
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         const auto r = module.getScriptEngine()->execute (code, true);
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
