@@ -498,13 +498,13 @@ bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Fun
 
 // Ducks -------------------------------------------------------------------------------------------
 
-bool KSH::isAudioTicking() const noexcept
+bool KSH::isAudioTicking (int withinMs) const noexcept
 {
     if (!ticked.load (std::memory_order_acquire))
         return false;
 
     const auto now = (juce::uint32) juce::Time::getMillisecondCounterHiRes();
-    return now - lastTickMs.load (std::memory_order_relaxed) < (juce::uint32) audioIdleMs;
+    return now - lastTickMs.load (std::memory_order_relaxed) < (juce::uint32) juce::jmax (0, withinMs);
 }
 
 bool KSH::requestDuck() noexcept

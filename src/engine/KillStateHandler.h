@@ -193,8 +193,8 @@ public:
     /** Message thread: what else must hold before a duck ends (the host values handed on). */
     void setDuckSettledCheck (std::function<bool()> f) { duckSettledCheck = std::move (f); }
 
-    /** Whether a block ran within audioIdleMs. Any thread. */
-    bool isAudioTicking() const noexcept;
+    /** Whether a block ran within the last withinMs. Any thread. */
+    bool isAudioTicking (int withinMs = audioIdleMs) const noexcept;
 
     /** Host thread: requests a duck and waits (at most a few blocks) until the audio is silent,
         so that what follows changes no sound that plays. Where no silence can come first (the

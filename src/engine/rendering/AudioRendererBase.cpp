@@ -134,11 +134,15 @@ bool AudioRendererBase::renderAudio()
 
     update (false, 0.0);
 
+    // Only a live block moves the audio to its suspension. Where none came for a whole poll (the
+    // host stopped calling, or the last blocks were a replaced render's own) nothing would ever
+    // suspend it: there is no live audio to hold then, a late block misses the audio lock the
+    // render holds, and the render's own pre-roll blocks take the state on to its suspension.
     auto isSuspended = [&ksh]
     {
         const auto state = (int) ksh.getState();
         return state == KillStateTypes::Uninitialised || ksh.isStateLoadInProgress() || state == 1 ||
-               state > KillStateTypes::FadingIn;
+               state > KillStateTypes::FadingIn || !ksh.isAudioTicking (suspensionPollMs);
     };
 
     while (!isSuspended())
@@ -146,7 +150,7 @@ bool AudioRendererBase::renderAudio()
         if (threadShouldExit())
             return false;
 
-        wait (400);
+        wait (suspensionPollMs);
     }
 
     // Undone on every way out, the lock released before.

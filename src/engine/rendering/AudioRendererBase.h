@@ -1,11 +1,12 @@
 // Renders a list of timed events through the whole engine faster than real time, on a thread of
 // its own, into one buffer per output channel.
 //
-// Design: the live audio is suspended (a kill-state ticket) and the render holds the audio lock,
-// so the engine's block processing is never entered twice at once; the export thread counts as
-// the audio thread meanwhile and the engine runs in non-real-time mode. About 80 ms of silent
-// pre-roll blocks (12 to 128) let smoothers settle first, and 50 blocks after the end let tails
-// finish unrecorded. Subclasses hear the progress and the finished channels through update().
+// Design: the live audio is suspended (a kill-state ticket; the render waits for it only while
+// host blocks come) and the render holds the audio lock, so the engine's block processing is
+// never entered twice at once; the export thread counts as the audio thread meanwhile and the
+// engine runs in non-real-time mode. About 80 ms of silent pre-roll blocks (12 to 128) let
+// smoothers settle first, and 50 blocks after the end let tails finish unrecorded. Subclasses
+// hear the progress and the finished channels through update().
 //
 // A renderer is single-use. Deleting it stops a running render within 1000 ms, without the
 // final update, with the ticket, the lock and the export-thread registration released and the
@@ -33,6 +34,10 @@ public:
     static constexpr int numFlushBlocks = 50;
     static constexpr int maxChannels = 16;
     static constexpr double progressIntervalMs = 90.0;
+
+    /** How often the render looks whether the live audio is suspended; a host that sent no
+        block for as long counts as stopped. */
+    static constexpr int suspensionPollMs = 400;
 
     explicit AudioRendererBase (MainController* mc);
     ~AudioRendererBase() override;

@@ -6,6 +6,8 @@
 #include "scripting/processor/ScriptTestModule.h"
 #include "scripting/support/ScriptCallRecorder.h"
 
+#include "control/LockHelpers.h"
+#include "engine/KillStateHandler.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/engine/AudioRenderer.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
@@ -41,8 +43,32 @@ protected:
                  "  for (i = 0; i < numSamples; i++) b[i] = value; return b; }");
     }
 
+    /** Twenty notes 4410 samples apart, in "messages". */
+    void createMessages()
+    {
+        execute ("var messages = [];"
+                 "for (i = 0; i < 20; i++) { var m = Engine.createMessageHolder(); m.setType(1);"
+                 "  m.setNoteNumber(60); m.setVelocity(100); m.setTimestamp(i * 4410); messages.push(m); }");
+    }
+
+    /** Whether the render reporting to fn called back once with its end, within a guard that
+        only a render waiting for good reaches. */
+    bool finishes (const char* fn)
+    {
+        return runMessageLoopUntil (
+            [&]
+            {
+                const auto calls = recorder->get (fn);
+                return !calls.empty() && (bool) calls.back().a;
+            },
+            20000);
+    }
+
+    /** Under the script lock, as the scripting thread runs a script: the callbacks' jobs wait
+        for it, and never run between two statements of one script. */
     void execute (const juce::String& code)
     {
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         const auto r = module.getScriptEngine()->execute (code, true);
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
@@ -196,6 +222,33 @@ TEST_F (EngineRenderAndPreview, ARenderReplacedByASecondCallNeverCallsBack)
     const auto calls = recorder->get ("render2");
     EXPECT_EQ (std::count_if (calls.begin(), calls.end(), [] (auto& c) { return (bool) c.a; }), 1);
     EXPECT_EQ ((double) calls.back().b, 1.0);
+}
+
+// No host calls in here: no live block comes to move the audio to its suspension. A render may
+// wait for one only while blocks come, or it never starts.
+TEST_F (EngineRenderAndPreview, ARenderAfterTheHostStoppedCallingFinishes)
+{
+    renderBlock();
+    createMessages();
+    execute ("Engine.renderAudio(messages, onRender);");
+    EXPECT_TRUE (finishes ("render"));
+}
+
+// The interleaving of a busy machine: the first render has rendered a block (the engine runs from
+// then on) before the second call replaces it.
+TEST_F (EngineRenderAndPreview, ARenderReplacedAfterItsFirstBlockLetsTheSecondFinish)
+{
+    createMessages();
+    execute ("Engine.renderAudio(messages, onRender);");
+    const auto& ksh = mc.host()->getKillStateHandler();
+
+    for (int i = 0; i < 10000 && !ksh.isEngineActive(); ++i)
+        juce::Thread::sleep (1);
+
+    ASSERT_TRUE (ksh.isEngineActive());
+    execute ("Engine.renderAudio(messages, onRender2);");
+    EXPECT_TRUE (finishes ("render2"));
+    EXPECT_EQ (ksh.getNumPendingTickets(), 0);
 }
 
 } // namespace vezu::test
