@@ -1,5 +1,6 @@
 #include "radedodade/core/OpaqueNode.h"
 #include "radedodade/nodes/control/SmoothedParameter.h"
+#include "radedodade/nodes/core/CoreDataNodes.h"
 #include "radedodade/nodes/core/Gain.h"
 #include "radedodade/nodes/core/Mono2Stereo.h"
 #include "radedodade/nodes/core/SmootherNode.h"
@@ -85,6 +86,16 @@ TEST (NodeTypeRecords, EachNodeTypeFillsItsRecord)
             true,
             false,
             { "SmoothingTime", "DefaultValue" } } },
+        // The table's shaped value runs 0 ... 1 like the peak's, so targets map it onto their range.
+        { "core.table",
+          factsOf<core::table_node>(),
+          { "a (symmetrical) lookup table based waveshaper", false, false, false, true, {} } },
+        { "core.peak",
+          factsOf<core::peak_node>(),
+          { "create a modulation signal from the (absolute) input magnitude", false, false, false, true, {} } },
+        { "core.peak_unscaled",
+          factsOf<core::peak_unscaled_node>(),
+          { "create a raw modulation signal from the input", false, false, false, false, {} } },
         { "core.mono2stereo",
           factsOf<core::mono2stereo>(),
           { "converts a mono signal to a stereo signal (`L->L+R`)", false, true, false, false, {} } },

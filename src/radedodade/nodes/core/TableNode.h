@@ -50,7 +50,8 @@ public:
     /** True, with the value, when the last shaped value changed since the previous call. */
     bool handleModulation (double& value) noexcept;
 
-    static constexpr bool isNormalisedModulation() { return false; }
+    /** The shaped value runs 0 ... 1 for inputs within -1 ... 1: targets map it onto their range. */
+    static constexpr bool isNormalisedModulation() { return true; }
 
     /** The shaped magnitude |x| · T (|x|) over the given values. */
     static float lookup (const float* values, int numValues, float x) noexcept;
