@@ -184,10 +184,10 @@ TEST (VariantBuffer, MethodsCalledOnSomethingElseReturnTheirDefaults)
     };
 
     const Case cases[] = {
-        { "normalise", 0 },         { "toCharString", {} },   { "detectPitch", 0 },    { "applyMedianFilter", {} },
-        { "decompose", {} },        { "indexOfPeak", 0 },     { "toBase64", 0 },       { "fromBase64", 0 },
-        { "getMagnitude", 0 },      { "getRMSLevel", 0 },     { "trim", {} },          { "getNextZeroCrossing", 0 },
-        { "getSlice", {} },         { "resample", {} },
+        { "normalise", 0 },    { "toCharString", {} }, { "detectPitch", 0 }, { "applyMedianFilter", {} },
+        { "decompose", {} },   { "indexOfPeak", 0 },   { "toBase64", 0 },    { "fromBase64", 0 },
+        { "getMagnitude", 0 }, { "getRMSLevel", 0 },   { "trim", {} },       { "getNextZeroCrossing", 0 },
+        { "getSlice", {} },    { "resample", {} },
     };
 
     juce::var args[] = { 1, 2 };
