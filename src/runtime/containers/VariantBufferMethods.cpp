@@ -491,7 +491,10 @@ void VariantBuffer::addMethods()
                {
                    auto* b = self (a);
 
-                   if (b == nullptr || a.numArguments == 0)
+                   if (b == nullptr)
+                       return 0;
+
+                   if (a.numArguments == 0)
                        return -1;
 
                    const float* d = b->getReadPointer();

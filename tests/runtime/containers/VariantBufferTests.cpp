@@ -169,3 +169,44 @@ TEST (VariantBuffer, TextFormsAndGuards)
     EXPECT_EQ (left[0], 0.0f);
     EXPECT_EQ (right[0], 1.0f);
 }
+
+TEST (VariantBuffer, MethodsCalledOnSomethingElseReturnTheirDefaults)
+{
+    // A method value can be called with another this-object: it answers its default, not an error.
+    juce::var buffer (new VariantBuffer (4));
+    auto* methods = buffer.getDynamicObject();
+    const juce::var notABuffer (new juce::DynamicObject());
+
+    struct Case
+    {
+        const char* method;
+        juce::var expected;
+    };
+
+    const Case cases[] = {
+        { "normalise", 0 },    { "toCharString", {} }, { "detectPitch", 0 }, { "applyMedianFilter", {} },
+        { "decompose", {} },   { "indexOfPeak", 0 },   { "toBase64", 0 },    { "fromBase64", 0 },
+        { "getMagnitude", 0 }, { "getRMSLevel", 0 },   { "trim", {} },       { "getNextZeroCrossing", 0 },
+        { "getSlice", {} },    { "resample", {} },
+    };
+
+    juce::var args[] = { 1, 2 };
+
+    for (const auto& c : cases)
+    {
+        for (int numArgs : { 0, 2 })
+        {
+            juce::var::NativeFunctionArgs a (notABuffer, args, numArgs);
+            const auto result = methods->getProperty (c.method).getNativeFunction() (a);
+            EXPECT_TRUE (result.isVoid() == c.expected.isVoid() && result == c.expected)
+                << c.method << " with " << numArgs << " arguments gave " << result.toString();
+        }
+    }
+
+    juce::var::NativeFunctionArgs a (notABuffer, args, 2);
+    const auto range = methods->getProperty ("getPeakRange").getNativeFunction() (a);
+    ASSERT_TRUE (range.isArray());
+    EXPECT_EQ (range.size(), 2);
+    EXPECT_EQ ((double) range[0], 0.0);
+    EXPECT_EQ ((double) range[1], 0.0);
+}
