@@ -38,7 +38,8 @@ public:
     static juce::ValueTree getOrCreateConnection (juce::ValueTree connectionsTree, const juce::String& nodeId,
                                                   const juce::String& parameterId, juce::UndoManager* um);
 
-    /** The node whose signal really feeds a node: itself for every node kind that exists now. */
+    /** The node whose signal really feeds a node: itself, or for a control node the signal
+        source of what drives its first parameter (none when nothing does). */
     static NodeBase* findSignalSource (NodeBase* node);
 
     Parameter* getTarget() const;
