@@ -39,8 +39,8 @@ juce::ValueTree lowestCommonAncestor (juce::ValueTree a, const juce::ValueTree& 
 } // namespace
 
 ConnectionBase::ConnectionBase (DspNetwork* n, const juce::ValueTree& c, Type type)
-    : ConstScriptingObject (n != nullptr ? n->getScriptProcessor() : nullptr, 0), network (n), connectionType (type),
-      connection (c)
+    : ConstScriptingObject (n != nullptr ? n->getScriptProcessor() : nullptr, 0), network (n),
+      connectionType (type != Type::Unknown ? type : getTypeOfRecord (c)), connection (c)
 {
     using V = const juce::var&;
 
@@ -84,6 +84,28 @@ ConnectionBase::ConnectionBase (DspNetwork* n, const juce::ValueTree& c, Type ty
 }
 
 ConnectionBase::~ConnectionBase() = default;
+
+ConnectionBase::Type ConnectionBase::getTypeOfRecord (const juce::ValueTree& connection)
+{
+    if (connection[PropertyIds::ParameterId].toString() == PropertyIds::Bypassed.toString())
+        return Type::Bypass;
+
+    const auto list = connection.getParent();
+
+    if (list.hasType (PropertyIds::ModulationTargets))
+        return Type::Modulation;
+
+    if (list.hasType (PropertyIds::Connections))
+    {
+        if (list.getParent().hasType (PropertyIds::Parameter))
+            return Type::MacroParameter;
+
+        if (list.getParent().hasType (PropertyIds::SwitchTarget))
+            return Type::MultiOutput;
+    }
+
+    return Type::Unknown;
+}
 
 juce::ValueTree ConnectionBase::getOrCreateConnection (juce::ValueTree connectionsTree, const juce::String& nodeId,
                                                        const juce::String& parameterId, juce::UndoManager* um)

@@ -308,5 +308,60 @@ TEST_F (ConnectionTest, AControlNodesSignalSourceIsTheModulationSourceAtTheStart
     }
 }
 
+TEST (ConnectionType, ComesFromTheTargetAndTheTreeTheRecordSitsIn)
+{
+    using Type = ConnectionBase::Type;
+
+    const auto placed = [] (const juce::String& parameterId, juce::Array<juce::Identifier> path)
+    {
+        // path: from the outermost tree down to the list the record sits in.
+        juce::ValueTree outer (path.getFirst()), list = outer;
+
+        for (int i = 1; i < path.size(); ++i)
+        {
+            juce::ValueTree child (path[i]);
+            list.appendChild (child, nullptr);
+            list = child;
+        }
+
+        auto r = record ("gain", parameterId);
+        list.appendChild (r, nullptr);
+        return std::make_pair (outer, r);
+    };
+
+    struct Case
+    {
+        const char* parameterId;
+        juce::Array<juce::Identifier> path;
+        Type expected;
+    };
+
+    const Case cases[] = {
+        { "Gain", { PropertyIds::Node, PropertyIds::ModulationTargets }, Type::Modulation },
+        { "Gain", { PropertyIds::Parameter, PropertyIds::Connections }, Type::MacroParameter },
+        { "Gain", { PropertyIds::SwitchTargets, PropertyIds::SwitchTarget, PropertyIds::Connections },
+          Type::MultiOutput },
+        { "Bypassed", { PropertyIds::Node, PropertyIds::ModulationTargets }, Type::Bypass },
+        { "Bypassed", { PropertyIds::Parameter, PropertyIds::Connections }, Type::Bypass },
+        { "Gain", { PropertyIds::Node, PropertyIds::Connections }, Type::Unknown },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto [outer, r] = placed (c.parameterId, c.path);
+        juce::var object (new ConnectionBase (nullptr, r));
+        auto* connection = dynamic_cast<ConnectionBase*> (object.getObject());
+        const auto where = juce::String (c.parameterId) + " under " + c.path.getLast().toString();
+        EXPECT_EQ (connection->getConnectionType(), c.expected) << where;
+
+        int slot = -1, numArgs = -1;
+        ASSERT_TRUE (connection->findFunction ("getConnectionType", slot, numArgs));
+        EXPECT_EQ ((int) connection->callFunction (slot, nullptr, 0), (int) c.expected) << where;
+    }
+
+    // A record taken out of its list has no source any more.
+    EXPECT_EQ (ConnectionBase (nullptr, record ("gain", "Gain")).getConnectionType(), Type::Unknown);
+}
+
 } // namespace
 } // namespace radedodade::testing
