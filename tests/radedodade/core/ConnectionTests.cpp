@@ -287,8 +287,8 @@ TEST_F (ConnectionTest, AControlNodesSignalSourceIsTheModulationSourceAtTheStart
         const char* signalSource; // nullptr: none
     };
 
-    for (auto [sourceId, signalId] : { Case{ "mod", "mod" }, Case{ "first", "mod" }, Case{ "second", "mod" },
-                                       Case{ "idle", nullptr } })
+    for (auto [sourceId, signalId] :
+         { Case{ "mod", "mod" }, Case{ "first", "mod" }, Case{ "second", "mod" }, Case{ "idle", nullptr } })
     {
         auto* source = dynamic_cast<ModulationSourceNode*> (network->getNodeWithId (sourceId));
         ASSERT_NE (source, nullptr) << sourceId;
@@ -339,7 +339,8 @@ TEST (ConnectionType, ComesFromTheTargetAndTheTreeTheRecordSitsIn)
     const Case cases[] = {
         { "Gain", { PropertyIds::Node, PropertyIds::ModulationTargets }, Type::Modulation },
         { "Gain", { PropertyIds::Parameter, PropertyIds::Connections }, Type::MacroParameter },
-        { "Gain", { PropertyIds::SwitchTargets, PropertyIds::SwitchTarget, PropertyIds::Connections },
+        { "Gain",
+          { PropertyIds::SwitchTargets, PropertyIds::SwitchTarget, PropertyIds::Connections },
           Type::MultiOutput },
         { "Bypassed", { PropertyIds::Node, PropertyIds::ModulationTargets }, Type::Bypass },
         { "Bypassed", { PropertyIds::Parameter, PropertyIds::Connections }, Type::Bypass },
