@@ -1,6 +1,9 @@
 #include "radedodade/core/ConnectionBase.h"
 
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/core/ModulationSourceNode.h"
+#include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
 
 namespace radedodade
@@ -36,8 +39,8 @@ juce::ValueTree lowestCommonAncestor (juce::ValueTree a, const juce::ValueTree& 
 } // namespace
 
 ConnectionBase::ConnectionBase (DspNetwork* n, const juce::ValueTree& c, Type type)
-    : ConstScriptingObject (n != nullptr ? n->getScriptProcessor() : nullptr, 0), network (n), connectionType (type),
-      connection (c)
+    : ConstScriptingObject (n != nullptr ? n->getScriptProcessor() : nullptr, 0), network (n),
+      connectionType (type != Type::Unknown ? type : getTypeOfRecord (c)), connection (c)
 {
     using V = const juce::var&;
 
@@ -82,6 +85,28 @@ ConnectionBase::ConnectionBase (DspNetwork* n, const juce::ValueTree& c, Type ty
 
 ConnectionBase::~ConnectionBase() = default;
 
+ConnectionBase::Type ConnectionBase::getTypeOfRecord (const juce::ValueTree& connection)
+{
+    if (connection[PropertyIds::ParameterId].toString() == PropertyIds::Bypassed.toString())
+        return Type::Bypass;
+
+    const auto list = connection.getParent();
+
+    if (list.hasType (PropertyIds::ModulationTargets))
+        return Type::Modulation;
+
+    if (list.hasType (PropertyIds::Connections))
+    {
+        if (list.getParent().hasType (PropertyIds::Parameter))
+            return Type::MacroParameter;
+
+        if (list.getParent().hasType (PropertyIds::SwitchTarget))
+            return Type::MultiOutput;
+    }
+
+    return Type::Unknown;
+}
+
 juce::ValueTree ConnectionBase::getOrCreateConnection (juce::ValueTree connectionsTree, const juce::String& nodeId,
                                                        const juce::String& parameterId, juce::UndoManager* um)
 {
@@ -98,9 +123,46 @@ juce::ValueTree ConnectionBase::getOrCreateConnection (juce::ValueTree connectio
 
 NodeBase* ConnectionBase::findSignalSource (NodeBase* node)
 {
-    // Cable nodes, which pass on another source's signal, come with the node library; until
-    // then every node is its own signal source.
-    return node;
+    // A control node only passes on what drives its first parameter: follow that back to the
+    // modulation source at the start of the chain. Control nodes that feed each other in a ring
+    // have none: the walk stops after as many steps as the network has sources.
+    for (int stepsLeft = -1; node != nullptr;)
+    {
+        auto* cable = dynamic_cast<InterpretedCableNode*> (node);
+
+        if (cable == nullptr)
+            return node;
+
+        auto* input = cable->getParameterFromIndex (0);
+        auto* network = cable->getRootNetwork();
+
+        if (input == nullptr || !input->isAutomated() || network == nullptr)
+            return nullptr;
+
+        const auto sources = network->getListOfNodesWithType<ModulationSourceNode>();
+
+        if (stepsLeft < 0)
+            stepsLeft = sources.size();
+
+        if (stepsLeft-- == 0)
+            return nullptr;
+
+        node = nullptr;
+
+        for (auto& n : sources)
+        {
+            if (auto* source = dynamic_cast<ModulationSourceNode*> (n.get()); source != nullptr)
+            {
+                if (source->hasConnectionTo (input))
+                {
+                    node = source;
+                    break;
+                }
+            }
+        }
+    }
+
+    return nullptr;
 }
 
 Parameter* ConnectionBase::getTarget() const

@@ -18,14 +18,20 @@ class Parameter;
 class ConnectionBase : public vezu::ConstScriptingObject
 {
 public:
-    /** What feeds the connection; set by the source that makes the object. */
+    /** What the connection is, as "getConnectionType" gives it to scripts: a bypass switch
+        whatever drives it, else the kind of source that owns the record. Unknown for a record
+        that sits in no source. */
     enum class Type : int
     {
         Unknown = 0,
         Modulation,
         MacroParameter,
-        Bypass
+        Bypass,
+        MultiOutput
     };
+
+    /** The type of a record, from its target and the tree it sits in. */
+    static Type getTypeOfRecord (const juce::ValueTree& connection);
 
     ConnectionBase (DspNetwork* network, const juce::ValueTree& connection, Type type = Type::Unknown);
     ~ConnectionBase() override;
@@ -38,7 +44,8 @@ public:
     static juce::ValueTree getOrCreateConnection (juce::ValueTree connectionsTree, const juce::String& nodeId,
                                                   const juce::String& parameterId, juce::UndoManager* um);
 
-    /** The node whose signal really feeds a node: itself for every node kind that exists now. */
+    /** The node whose signal really feeds a node: itself, or for a control node the signal
+        source of what drives its first parameter (none when nothing does). */
     static NodeBase* findSignalSource (NodeBase* node);
 
     Parameter* getTarget() const;

@@ -3,6 +3,7 @@
 // records follow the deletion of their target and its undo.
 
 #include "radedodade/core/ConnectionBase.h"
+#include "radedodade/core/Parameter.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -258,6 +259,109 @@ TEST_F (ConnectionTest, ConnectionObjectsShareTheirRecordAndDisconnect)
         EXPECT_TRUE (sourceNodeOf (signalSource).isUndefined()) << signalSource;
         EXPECT_FALSE (sourceNodeOf (signalSource).isVoid()) << signalSource;
     }
+}
+
+TEST_F (ConnectionTest, AControlNodesSignalSourceIsTheModulationSourceAtTheStartOfItsChain)
+{
+    const auto pma = [] (const juce::String& id, juce::Array<juce::ValueTree> records)
+    {
+        auto t = makeNode (id, "control.pma");
+        auto targets = t.getOrCreateChildWithName (PropertyIds::ModulationTargets, nullptr);
+
+        for (auto& r : records)
+            targets.appendChild (r, nullptr);
+
+        return t;
+    };
+
+    // mod -> first -> second -> gain; "idle" drives the gain too but nothing drives it.
+    build ({ gainNode ("gain", 0.0, 10.0), modSource ("mod", { record ("first", "Value") }),
+             pma ("first", { record ("second", "Value") }), pma ("second", { record ("gain", "Gain") }),
+             pma ("idle", { record ("gain", "Gain") }) });
+
+    auto* target = network->getNodeWithId ("gain")->getParameterFromName ("Gain");
+
+    struct Case
+    {
+        const char* source;
+        const char* signalSource; // nullptr: none
+    };
+
+    for (auto [sourceId, signalId] :
+         { Case{ "mod", "mod" }, Case{ "first", "mod" }, Case{ "second", "mod" }, Case{ "idle", nullptr } })
+    {
+        auto* source = dynamic_cast<ModulationSourceNode*> (network->getNodeWithId (sourceId));
+        ASSERT_NE (source, nullptr) << sourceId;
+        auto* expected = signalId != nullptr ? network->getNodeWithId (signalId) : nullptr;
+        EXPECT_EQ (ConnectionBase::findSignalSource (source), expected) << sourceId;
+
+        if (!source->hasConnectionTo (target))
+            continue;
+
+        auto object = source->addModulationConnection ({}, target);
+        auto* c = dynamic_cast<ConnectionBase*> (object.getObject());
+        ASSERT_NE (c, nullptr) << sourceId;
+        EXPECT_EQ (c->getSourceNode (false), source) << sourceId;
+        EXPECT_EQ (c->getSourceNode (true), expected) << sourceId;
+        // No signal source, no enclosing container to take an update rate from.
+        EXPECT_EQ (c->getContainer(), expected != nullptr ? network->getRootNode() : nullptr) << sourceId;
+    }
+}
+
+TEST (ConnectionType, ComesFromTheTargetAndTheTreeTheRecordSitsIn)
+{
+    using Type = ConnectionBase::Type;
+
+    const auto placed = [] (const juce::String& parameterId, juce::Array<juce::Identifier> path)
+    {
+        // path: from the outermost tree down to the list the record sits in.
+        juce::ValueTree outer (path.getFirst()), list = outer;
+
+        for (int i = 1; i < path.size(); ++i)
+        {
+            juce::ValueTree child (path[i]);
+            list.appendChild (child, nullptr);
+            list = child;
+        }
+
+        auto r = record ("gain", parameterId);
+        list.appendChild (r, nullptr);
+        return std::make_pair (outer, r);
+    };
+
+    struct Case
+    {
+        const char* parameterId;
+        juce::Array<juce::Identifier> path;
+        Type expected;
+    };
+
+    const Case cases[] = {
+        { "Gain", { PropertyIds::Node, PropertyIds::ModulationTargets }, Type::Modulation },
+        { "Gain", { PropertyIds::Parameter, PropertyIds::Connections }, Type::MacroParameter },
+        { "Gain",
+          { PropertyIds::SwitchTargets, PropertyIds::SwitchTarget, PropertyIds::Connections },
+          Type::MultiOutput },
+        { "Bypassed", { PropertyIds::Node, PropertyIds::ModulationTargets }, Type::Bypass },
+        { "Bypassed", { PropertyIds::Parameter, PropertyIds::Connections }, Type::Bypass },
+        { "Gain", { PropertyIds::Node, PropertyIds::Connections }, Type::Unknown },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto [outer, r] = placed (c.parameterId, c.path);
+        juce::var object (new ConnectionBase (nullptr, r));
+        auto* connection = dynamic_cast<ConnectionBase*> (object.getObject());
+        const auto where = juce::String (c.parameterId) + " under " + c.path.getLast().toString();
+        EXPECT_EQ (connection->getConnectionType(), c.expected) << where;
+
+        int slot = -1, numArgs = -1;
+        ASSERT_TRUE (connection->findFunction ("getConnectionType", slot, numArgs));
+        EXPECT_EQ ((int) connection->callFunction (slot, nullptr, 0), (int) c.expected) << where;
+    }
+
+    // A record taken out of its list has no source any more.
+    EXPECT_EQ (ConnectionBase (nullptr, record ("gain", "Gain")).getConnectionType(), Type::Unknown);
 }
 
 } // namespace

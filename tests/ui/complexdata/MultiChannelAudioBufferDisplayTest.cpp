@@ -5,6 +5,7 @@
 #include "runtime/containers/ComplexDataTypes.h"
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "ui/complexdata/ComplexDataEditors.h"
+#include "ui/complexdata/FilterGraph.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 
 #include "support/ReferenceImages.h"
@@ -364,13 +365,32 @@ TEST (XYZMultiChannelAudioBufferEditor, ButtonsFollowTheSelectedProvider)
     buffer->setXYZHost (nullptr);
 }
 
-TEST (MultiChannelAudioBufferDisplay, CreatedForAudioFileSlots)
+TEST (MultiChannelAudioBufferDisplay, CreatedForAudioFileAndFilterSlots)
 {
     ComplexDataEditors::install();
 
     MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
     std::unique_ptr<juce::Component> editor (ComplexDataUIBase::createEditor (buffer.get()));
     EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (editor.get()), nullptr);
+
+    // With multi-sample sets to choose from, a slot gets the editor that offers them; with every
+    // one of them disabled, the plain display again.
+    XYZSampleMapProvider::registerCreators();
+    editor.reset (ComplexDataUIBase::createEditor (buffer.get()));
+    auto* xyz = dynamic_cast<XYZMultiChannelAudioBufferEditor*> (editor.get());
+    ASSERT_NE (xyz, nullptr);
+    EXPECT_GE (xyz->getNumButtons(), 2) << "one button per choice, the single sample first";
+
+    buffer->setDisabledXYZProviders (buffer->getAvailableXYZProviders());
+    editor.reset (ComplexDataUIBase::createEditor (buffer.get()));
+    EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (editor.get()), nullptr);
+
+    // A filter data object gets the graph of its filters.
+    FilterDataObject::Ptr filters (new FilterDataObject());
+    editor.reset (ComplexDataUIBase::createEditor (filters.get()));
+    auto* graph = dynamic_cast<FilterGraph*> (editor.get());
+    ASSERT_NE (graph, nullptr);
+    EXPECT_EQ (graph->getFilterData(), filters.get());
 
     // Ring buffers get their displays from their property objects, not from this factory.
     SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
