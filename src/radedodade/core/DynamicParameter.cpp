@@ -23,10 +23,43 @@ void dynamic_base::updateRange (const juce::ValueTree& tree)
 }
 
 //==============================================================================
+send_guard::Scope::Scope (send_guard& g) noexcept
+{
+    auto* self = juce::Thread::getCurrentThreadId();
+
+    // Only this thread ever writes its own id, so a relaxed look finds it if it is there.
+    for (auto& s : g.senders)
+        if (s.load (std::memory_order_relaxed) == self)
+            return;
+
+    for (auto& s : g.senders)
+    {
+        void* expected = nullptr;
+
+        if (s.compare_exchange_strong (expected, self, std::memory_order_acquire, std::memory_order_relaxed))
+        {
+            slot = &s;
+            return;
+        }
+    }
+}
+
+send_guard::Scope::~Scope()
+{
+    if (slot != nullptr)
+        slot->store (nullptr, std::memory_order_release);
+}
+
+//==============================================================================
 dynamic_base_holder::~dynamic_base_holder() = default;
 
 void dynamic_base_holder::call (double value)
 {
+    const send_guard::Scope guard (sending);
+
+    if (!guard.maySend())
+        return;
+
     lastValue = value;
 
     vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
@@ -86,9 +119,11 @@ void dynamic_base_holder::setParameter (NodeBase*, dynamic_base::Ptr newTarget)
     if (!sentDuringSwap.exchange (false))
         lastValue = carried;
 
+    // A target in a ring with this holder sends back into it: that value stops here.
+    const send_guard::Scope guard (sending);
     vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
 
-    if (base != nullptr)
+    if (base != nullptr && guard.maySend())
         base->call (lastValue.load());
 }
 

@@ -9,6 +9,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
 #include <atomic>
 
 namespace radedodade
@@ -78,6 +79,33 @@ struct dynamic_base : public juce::ReferenceCountedObject
     JUCE_DECLARE_WEAK_REFERENCEABLE (dynamic_base)
 };
 
+/** Marks an output as sending on the threads inside its send. Control nodes connected in a ring
+    (the graph editor lets a user draw one, a stored network can hold one) bring a value back
+    into an output that is still sending it: that send is dropped, so a value goes once round
+    the ring and stops. Other threads sending at the same time pass as before. No allocation,
+    no lock, no wait. */
+struct send_guard
+{
+    /** Claims the output for this thread unless the thread is inside its send already. */
+    class Scope
+    {
+    public:
+        explicit Scope (send_guard& g) noexcept;
+        ~Scope();
+
+        /** False for a send that came back round a ring (or a fifth thread at once): drop it. */
+        bool maySend() const noexcept { return slot != nullptr; }
+
+    private:
+        std::atomic<void*>* slot = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (Scope)
+    };
+
+    /** The threads inside the send; more at once than any network has sending threads. */
+    std::array<std::atomic<void*>, 4> senders{};
+};
+
 /** Forwards to an exchangeable inner target under its own read-write lock. Modulation sources
     and macro parameters send into a holder; a rebuild of their connections swaps the inner
     target in while the audio thread may be calling. */
@@ -88,7 +116,8 @@ struct dynamic_base_holder : public dynamic_base
     ~dynamic_base_holder() override;
 
     /** Any thread, the audio thread included: one try of the read lock, one forward. While a
-        swap holds the lock the value is kept, and the swap forwards it. */
+        swap holds the lock the value is kept, and the swap forwards it. A value that comes back
+        round a ring of control nodes while this holder is sending is dropped. */
     void call (double value) override;
 
     double getDisplayValue() const override;
@@ -109,6 +138,7 @@ struct dynamic_base_holder : public dynamic_base
     mutable vezu::SimpleReadWriteLock lock{ true };
     bool ignoreRangeUpdates = true;
     std::atomic<bool> sentDuringSwap{ false };
+    send_guard sending;
 };
 
 } // namespace radedodade::parameter

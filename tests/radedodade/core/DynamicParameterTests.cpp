@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace radedodade::parameter
@@ -121,6 +122,43 @@ TEST (DynamicParameterTest, ExchangingWhileAnotherThreadCallsNeverReachesAReleas
     stop = true;
     caller.join();
     EXPECT_GT (static_cast<Counting*> (holder->getInnerTarget().get())->calls.load(), 0);
+}
+
+TEST (DynamicParameterTest, AValueSentBackIntoASendingHolderIsDroppedButAnotherThreadsSendPasses)
+{
+    // The target sends back into its own holder, as a ring of control nodes does; on the first
+    // send it also has another thread send through the holder while this one is still inside.
+    struct Echo
+    {
+        static void set (void* o, double v)
+        {
+            auto& e = *static_cast<Echo*> (o);
+            e.values.push_back (v);
+            e.holder->call (v + 1.0);
+
+            if (std::exchange (e.sendFromAnotherThread, false))
+                std::thread ([&e] { e.holder->call (5.0); }).join();
+        }
+
+        dynamic_base_holder* holder = nullptr;
+        bool sendFromAnotherThread = false;
+        std::vector<double> values;
+    };
+
+    Echo echo;
+    dynamic_base_holder::Ptr holder (new dynamic_base_holder());
+    echo.holder = holder.get();
+    holder->setParameter (nullptr, new dynamic_base (&echo, Echo::set));
+    ASSERT_EQ (echo.values, std::vector<double> ({ 0.0 })) << "the exchange sends once, its echo is dropped";
+
+    echo.values.clear();
+    echo.sendFromAnotherThread = true;
+    holder->call (1.0);
+    EXPECT_EQ (echo.values, std::vector<double> ({ 1.0, 5.0 }));
+
+    // The holder is free again once the send is over.
+    holder->call (2.0);
+    EXPECT_EQ (echo.values, std::vector<double> ({ 1.0, 5.0, 2.0 }));
 }
 
 } // namespace

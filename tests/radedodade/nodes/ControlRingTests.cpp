@@ -1,0 +1,197 @@
+// Control nodes that drive each other in a ring (two, three, a node into its own input, a fader
+// into its own input through its second output): the network builds, prepares, takes a value
+// and processes with everything finite, where each send used to call the next without end.
+// Ordinary chains and a diamond still carry their values through unchanged.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/Parameter.h"
+#include "radedodade/core/PropertyIds.h"
+#include "support/radedodade/NodeTestKit.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace radedodade
+{
+namespace
+{
+
+struct RingLink
+{
+    const char* source;
+    const char* target;
+    const char* parameter;
+    int output; // -1: the node's single output; else a "SwitchTarget" of a multi-output node
+};
+
+juce::ValueTree connectionRecord (const RingLink& link)
+{
+    juce::ValueTree c (PropertyIds::Connection);
+    c.setProperty (PropertyIds::NodeId, link.target, nullptr);
+    c.setProperty (PropertyIds::ParameterId, link.parameter, nullptr);
+    return c;
+}
+
+/** A chain network of the nodes (id, path) with the links stored in their trees, as a saved
+    network holds them. */
+DspNetwork::Ptr buildNetwork (const std::vector<std::pair<const char*, const char*>>& nodes,
+                              const std::vector<RingLink>& links)
+{
+    juce::Array<juce::ValueTree> trees;
+
+    for (auto& [id, path] : nodes)
+        trees.add (testing::makeNode (id, path));
+
+    for (auto& link : links)
+    {
+        for (auto& t : trees)
+        {
+            if (t[PropertyIds::ID].toString() != link.source)
+                continue;
+
+            if (link.output < 0)
+            {
+                t.getOrCreateChildWithName (PropertyIds::ModulationTargets, nullptr)
+                    .appendChild (connectionRecord (link), nullptr);
+                continue;
+            }
+
+            auto switchTargets = t.getOrCreateChildWithName (PropertyIds::SwitchTargets, nullptr);
+
+            while (switchTargets.getNumChildren() <= link.output)
+                switchTargets.appendChild (juce::ValueTree (PropertyIds::SwitchTarget), nullptr);
+
+            switchTargets.getChild (link.output)
+                .getOrCreateChildWithName (PropertyIds::Connections, nullptr)
+                .appendChild (connectionRecord (link), nullptr);
+        }
+    }
+
+    DspNetwork::Ptr network = new DspNetwork (testing::makeNetwork ("net", trees));
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 64);
+    return network;
+}
+
+/** What a parameter's target last received. */
+double targetValue (DspNetwork& network, const char* node, const char* parameter)
+{
+    auto* n = network.getNodeWithId (node);
+
+    if (n == nullptr)
+        return std::nan ("");
+
+    auto* p = n->getParameterFromName (parameter);
+    return p != nullptr ? p->getDynamicParameter()->getDisplayValue() : std::nan ("");
+}
+
+TEST (ControlRings, ARingOfControlNodesBuildsTakesAValueAndProcesses)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> nodes;
+        std::vector<RingLink> links;
+        const char* driven; // the node whose "Value" is set
+    };
+
+    const std::vector<Case> cases = {
+        { "two pma nodes",
+          { { "a", "control.pma" }, { "b", "control.pma" }, { "gain1", "core.gain" } },
+          { { "a", "b", "Value", -1 }, { "b", "a", "Value", -1 }, { "b", "gain1", "Gain", -1 } },
+          "a" },
+        { "three pma nodes",
+          { { "a", "control.pma" }, { "b", "control.pma" }, { "c", "control.pma" }, { "gain1", "core.gain" } },
+          { { "a", "b", "Value", -1 },
+            { "b", "c", "Value", -1 },
+            { "c", "a", "Value", -1 },
+            { "c", "gain1", "Gain", -1 } },
+          "b" },
+        { "a pma into its own input",
+          { { "a", "control.pma" }, { "gain1", "core.gain" } },
+          { { "a", "a", "Value", -1 }, { "a", "gain1", "Gain", -1 } },
+          "a" },
+        { "unscaled nodes that double each other",
+          { { "a", "control.pma_unscaled" }, { "b", "control.pma_unscaled" } },
+          { { "a", "b", "Value", -1 }, { "b", "a", "Multiply", -1 }, { "b", "a", "Value", -1 } },
+          "a" },
+        { "a fader into its own input through its second output",
+          { { "fader", "control.xfader" }, { "gain1", "core.gain" } },
+          { { "fader", "gain1", "Gain", 0 }, { "fader", "fader", "Value", 1 } },
+          "fader" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        NodePropertyRegistry::Holder registry;
+
+        auto network = buildNetwork (c.nodes, c.links);
+        ASSERT_EQ (network->getErrorHandler().getNumErrors(), 0);
+
+        auto* driven = network->getNodeWithId (c.driven);
+        ASSERT_NE (driven, nullptr);
+
+        for (auto value : { 0.8, 0.25, 1.0 })
+        {
+            driven->getParameterFromName ("Value")->setValueProperty (value);
+
+            testing::ChannelBlock block (2, 64, 0.5f);
+            network->process (block.d);
+
+            for (auto& row : block.data)
+                for (auto s : row)
+                    ASSERT_TRUE (std::isfinite (s));
+
+            for (auto& link : c.links)
+                EXPECT_TRUE (std::isfinite (targetValue (*network, link.target, link.parameter)))
+                    << link.target << "." << link.parameter;
+        }
+    }
+}
+
+TEST (ControlRings, ChainsAndDiamondsOfControlNodesCarryTheirValuesThrough)
+{
+    NodePropertyRegistry::Holder registry;
+
+    // a -> b -> gain1, and a -> c, a -> d -> e with e's "Value" and "Add" from d and c.
+    auto network = buildNetwork (
+        { { "a", "control.pma" },
+          { "b", "control.pma" },
+          { "c", "control.pma" },
+          { "d", "control.pma" },
+          { "e", "control.pma_unscaled" },
+          { "gain1", "core.gain" } },
+        { { "a", "b", "Value", -1 },
+          { "b", "gain1", "Gain", -1 },
+          { "a", "c", "Value", -1 },
+          { "a", "d", "Value", -1 },
+          { "d", "e", "Value", -1 },
+          { "c", "e", "Add", -1 } });
+    ASSERT_EQ (network->getErrorHandler().getNumErrors(), 0);
+
+    auto* a = network->getNodeWithId ("a");
+    a->getParameterFromName ("Multiply")->setValueProperty (0.5);
+    a->getParameterFromName ("Add")->setValueProperty (0.1);
+    a->getParameterFromName ("Value")->setValueProperty (0.8);
+
+    testing::ChannelBlock block (2, 64, 0.5f);
+    network->process (block.d);
+
+    // 0.8 x 0.5 + 0.1 = 0.5 of the gain's travel, passed on by b unchanged.
+    auto* gain = network->getNodeWithId ("gain1")->getParameterFromName ("Gain");
+    const auto expected = readRangeFromTree (gain->getTreeData()).convertFrom0to1 (0.5, true);
+    EXPECT_NEAR (targetValue (*network, "gain1", "Gain"), expected, 1.0e-4);
+    EXPECT_NEAR (targetValue (*network, "b", "Value"), 0.5, 1.0e-9);
+
+    // e is reached twice in one send of a, once through each input.
+    EXPECT_NEAR (targetValue (*network, "e", "Value"), 0.5, 1.0e-9);
+    EXPECT_NEAR (targetValue (*network, "e", "Add"), 0.5, 1.0e-9);
+}
+
+} // namespace
+} // namespace radedodade
