@@ -297,7 +297,10 @@ void clone_holder::rebuild (NodeBase* container)
 
 void clone_holder::callEachClone (int index, double value)
 {
-    if (index < 0)
+    // A clone that drives the clone node back sends into this holder again: that stops here.
+    const send_guard::Scope guard (sending);
+
+    if (index < 0 || !guard.maySend())
         return;
 
     if (index < maxCloneValues)

@@ -1,7 +1,8 @@
 // Control nodes that drive each other in a ring (two, three, a node into its own input, a fader
-// into its own input through its second output): the network builds, prepares, takes a value
-// and processes with everything finite, where each send used to call the next without end.
-// Ordinary chains and a diamond still carry their values through unchanged.
+// into its own input through its second output, a clone cable driven back from its clones): the
+// network builds, prepares, takes a value and processes with everything finite, where each send
+// used to call the next without end. Ordinary chains and a diamond still carry their values
+// through unchanged.
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodePropertyRegistry.h"
@@ -159,19 +160,18 @@ TEST (ControlRings, ChainsAndDiamondsOfControlNodesCarryTheirValuesThrough)
     NodePropertyRegistry::Holder registry;
 
     // a -> b -> gain1, and a -> c, a -> d -> e with e's "Value" and "Add" from d and c.
-    auto network = buildNetwork (
-        { { "a", "control.pma" },
-          { "b", "control.pma" },
-          { "c", "control.pma" },
-          { "d", "control.pma" },
-          { "e", "control.pma_unscaled" },
-          { "gain1", "core.gain" } },
-        { { "a", "b", "Value", -1 },
-          { "b", "gain1", "Gain", -1 },
-          { "a", "c", "Value", -1 },
-          { "a", "d", "Value", -1 },
-          { "d", "e", "Value", -1 },
-          { "c", "e", "Add", -1 } });
+    auto network = buildNetwork ({ { "a", "control.pma" },
+                                   { "b", "control.pma" },
+                                   { "c", "control.pma" },
+                                   { "d", "control.pma" },
+                                   { "e", "control.pma_unscaled" },
+                                   { "gain1", "core.gain" } },
+                                 { { "a", "b", "Value", -1 },
+                                   { "b", "gain1", "Gain", -1 },
+                                   { "a", "c", "Value", -1 },
+                                   { "a", "d", "Value", -1 },
+                                   { "d", "e", "Value", -1 },
+                                   { "c", "e", "Add", -1 } });
     ASSERT_EQ (network->getErrorHandler().getNumErrors(), 0);
 
     auto* a = network->getNodeWithId ("a");
@@ -191,6 +191,50 @@ TEST (ControlRings, ChainsAndDiamondsOfControlNodesCarryTheirValuesThrough)
     // e is reached twice in one send of a, once through each input.
     EXPECT_NEAR (targetValue (*network, "e", "Value"), 0.5, 1.0e-9);
     EXPECT_NEAR (targetValue (*network, "e", "Add"), 0.5, 1.0e-9);
+}
+
+TEST (ControlRings, ACloneCableAndTheNodesInItsClonesThatDriveItBack)
+{
+    NodePropertyRegistry::Holder registry;
+
+    // The cable sends each of 16 clones a value; a pma in every clone sends it back to the
+    // cable's input. Each clone's send comes back to the cable at once and stops there.
+    constexpr int numClones = 16;
+    auto cable = testing::makeNode ("cable", "control.clone_cable");
+    cable.getOrCreateChildWithName (PropertyIds::ModulationTargets, nullptr)
+        .appendChild (connectionRecord ({ "cable", "p0", "Value", -1 }), nullptr);
+
+    auto clones = testing::makeNode ("clone", "container.clone");
+    auto list = clones.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (int i = 0; i < numClones; ++i)
+    {
+        auto chain = testing::makeNode ("c" + juce::String (i), "container.chain");
+        auto pma = testing::makeNode ("p" + juce::String (i), "control.pma");
+        pma.getOrCreateChildWithName (PropertyIds::ModulationTargets, nullptr)
+            .appendChild (connectionRecord ({ "", "cable", "Value", -1 }), nullptr);
+        chain.getOrCreateChildWithName (PropertyIds::Nodes, nullptr).appendChild (pma, nullptr);
+        list.appendChild (chain, nullptr);
+    }
+
+    juce::ValueTree count (PropertyIds::Parameter);
+    count.setProperty (PropertyIds::ID, "NumClones", nullptr);
+    count.setProperty (PropertyIds::MaxValue, (double) numClones, nullptr);
+    count.setProperty (PropertyIds::Value, (double) numClones, nullptr);
+    clones.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (count, nullptr);
+
+    DspNetwork::Ptr network = new DspNetwork (testing::makeNetwork ("net", { cable, clones }));
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 64);
+    ASSERT_EQ (network->getErrorHandler().getNumErrors(), 0)
+        << network->getErrorHandler().getErrorMessageForNode (nullptr);
+
+    network->getNodeWithId ("cable")->getParameterFromName ("Value")->setValueProperty (0.5);
+    testing::ChannelBlock block (2, 64, 0.5f);
+    network->process (block.d);
+
+    for (int i = 0; i < numClones; ++i)
+        EXPECT_TRUE (std::isfinite (targetValue (*network, ("p" + juce::String (i)).toRawUTF8(), "Value")));
 }
 
 } // namespace
