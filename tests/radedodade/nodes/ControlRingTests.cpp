@@ -7,6 +7,7 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/Parameter.h"
+#include "radedodade/core/PolyHandler.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/radedodade/NodeTestKit.h"
 #include "support/radedodade/TestNodes.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace radedodade
@@ -40,7 +42,7 @@ juce::ValueTree connectionRecord (const RingLink& link)
 /** A chain network of the nodes (id, path) with the links stored in their trees, as a saved
     network holds them. */
 DspNetwork::Ptr buildNetwork (const std::vector<std::pair<const char*, const char*>>& nodes,
-                              const std::vector<RingLink>& links)
+                              const std::vector<RingLink>& links, bool polyphonic = false)
 {
     juce::Array<juce::ValueTree> trees;
 
@@ -72,7 +74,7 @@ DspNetwork::Ptr buildNetwork (const std::vector<std::pair<const char*, const cha
         }
     }
 
-    DspNetwork::Ptr network = new DspNetwork (testing::makeNetwork ("net", trees));
+    DspNetwork::Ptr network = new DspNetwork (testing::makeNetwork ("net", trees), nullptr, polyphonic);
     network->setNumChannels (2);
     network->prepareToPlay (44100.0, 64);
     return network;
@@ -127,32 +129,39 @@ TEST (ControlRings, ARingOfControlNodesBuildsTakesAValueAndProcesses)
     };
 
     for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        NodePropertyRegistry::Holder registry;
-
-        auto network = buildNetwork (c.nodes, c.links);
-        ASSERT_EQ (network->getErrorHandler().getNumErrors(), 0);
-
-        auto* driven = network->getNodeWithId (c.driven);
-        ASSERT_NE (driven, nullptr);
-
-        for (auto value : { 0.8, 0.25, 1.0 })
+        for (auto polyphonic : { false, true })
         {
-            driven->getParameterFromName ("Value")->setValueProperty (value);
+            SCOPED_TRACE (juce::String (c.name) + (polyphonic ? " poly" : " mono"));
+            NodePropertyRegistry::Holder registry;
 
-            testing::ChannelBlock block (2, 64, 0.5f);
-            network->process (block.d);
+            auto network = buildNetwork (c.nodes, c.links, polyphonic);
+            ASSERT_EQ (network->getErrorHandler().getNumErrors(), 0);
 
-            for (auto& row : block.data)
-                for (auto s : row)
-                    ASSERT_TRUE (std::isfinite (s));
+            auto* driven = network->getNodeWithId (c.driven);
+            ASSERT_NE (driven, nullptr);
 
-            for (auto& link : c.links)
-                EXPECT_TRUE (std::isfinite (targetValue (*network, link.target, link.parameter)))
-                    << link.target << "." << link.parameter;
+            for (auto value : { 0.8, 0.25, 1.0 })
+            {
+                // A polyphonic node sends inside the voice being rendered.
+                std::unique_ptr<PolyHandler::ScopedVoiceSetter> voice;
+
+                if (polyphonic)
+                    voice = std::make_unique<PolyHandler::ScopedVoiceSetter> (*network->getPolyHandler(), 2);
+
+                driven->getParameterFromName ("Value")->setValueProperty (value);
+
+                testing::ChannelBlock block (2, 64, 0.5f);
+                network->process (block.d);
+
+                for (auto& row : block.data)
+                    for (auto s : row)
+                        ASSERT_TRUE (std::isfinite (s));
+
+                for (auto& link : c.links)
+                    EXPECT_TRUE (std::isfinite (targetValue (*network, link.target, link.parameter)))
+                        << link.target << "." << link.parameter;
+            }
         }
-    }
 }
 
 TEST (ControlRings, ChainsAndDiamondsOfControlNodesCarryTheirValuesThrough)
