@@ -79,16 +79,15 @@ DualRangeData DualRangeData::fromVar (const juce::var& value, const RangeReader&
         if (const auto index = getPresetIndex (value.toString()); index != -1)
             return createPreset (index);
 
+    // Anything but a preset name is a custom record: its mode is only what it names, so a record
+    // without "mode" (or a misspelt preset) shows no converter rather than a percentage.
     DualRangeData d;
+    d.mode = value.getProperty ("mode", juce::var()).toString();
 
     if (!value.isObject())
         return d;
 
     d.useMidPositionAsZero = (bool) value.getProperty ("UseMidPositionAsZero", false);
-
-    // A missing mode keeps the percentage; an empty one names no converter.
-    if (value.hasProperty ("mode"))
-        d.mode = value.getProperty ("mode", juce::var()).toString();
 
     if (readRange != nullptr)
     {
