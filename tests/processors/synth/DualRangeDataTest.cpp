@@ -127,11 +127,10 @@ TEST (DualRangeData, FromVarTakesPresetNamesOrReadsAnObjectKeyByKey)
     const Case cases[] = {
         { "\"Gain0dB\"", "Gain0dB", "Decibel", false, 0.0, 1.0 },
         { "\"gain0dB\"", "", "", false, 1.0, 1.0 }, // names match exactly
-        { "{}", "", "", false, 1.0, 1.0 },            // a custom record names its own mode
+        { "{}", "", "", false, 1.0, 1.0 },          // a custom record names its own mode
         { "{\"mode\": \"\"}", "", "", false, 1.0, 1.0 },
         { "{\"mode\": \"Semitones\", \"UseMidPositionAsZero\": true}", "", "Semitones", true, 1.0, 1.0 },
-        { "{\"InputRange\": {\"min\": -12, \"max\": 12}, \"OutputRange\": 5}", "", "", false, 12.0,
-          1.0 },
+        { "{\"InputRange\": {\"min\": -12, \"max\": 12}, \"OutputRange\": 5}", "", "", false, 12.0, 1.0 },
         { "[1, 2]", "", "", false, 1.0, 1.0 },
         { "7", "", "", false, 1.0, 1.0 },
     };
