@@ -301,6 +301,9 @@ float ArrayModulator::calculateVoiceStartValue (const VezuEvent& e)
 
     const int n = e.getNoteNumber();
 
+    // Editors show which slider the note read.
+    sliderPack->setHighlightedIndex (n);
+
     // Never waits for the pack: while an editor holds it, the values copied last time are read.
     const int numRead = sliderPack->getValuesWithoutWaiting (lastValues.data(), numSliders);
 

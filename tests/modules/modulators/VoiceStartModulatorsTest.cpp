@@ -172,6 +172,10 @@ TEST_F (VoiceStartModulatorsTest, NoteOnsGiveVoiceValues)
     EXPECT_FLOAT_EQ (array.getAttribute (60), 0.25f);
     EXPECT_FLOAT_EQ (play (array, voiceStartModulatorsNoteOn (60, 100)), 0.25f);
     EXPECT_FLOAT_EQ (play (array, voiceStartModulatorsNoteOn (61, 100)), 1.0f);
+
+    // The slider that the last note read is the one its editors highlight.
+    ASSERT_NE (array.getSliderPack (0), nullptr);
+    EXPECT_EQ (array.getSliderPack (0)->getNextIndexToDisplay(), 61);
 }
 
 TEST_F (VoiceStartModulatorsTest, RandomValuesFollowTheSeedAndTheTable)
