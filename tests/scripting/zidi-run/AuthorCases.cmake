@@ -518,6 +518,64 @@ Console.print(types + " types, " + ids + " ids, TextInput " + D.types.TextInput)
 41 types, 89 ids, TextInput TextInput
 ]=])
 
+# What the README tells script authors of values and errors, as the runner prints them.
+zidi_case(readme-values EXIT 0 SCRIPT [=[
+Console.print(typeof ("a" - 1) + " " + typeof ("a" * 2) + " " + typeof ("a" / 2));
+Console.print(10 < "9");
+Console.print(typeof (3.0 & 1) + " " + (3 & 1));
+Console.print("C#" + Math.floor(3.2) + " " + Math.ceil(3.2) + " " + Math.round(3.7) + " " + parseInt("3"));
+Console.print(1500000.0 + " " + 1 / 0);
+Console.print(Buffer.create(-5).length);
+Console.print(Engine.getUptime());
+Console.print("abc".contains("b") + " " + "abc".indexOf("a") + " " + Engine.doubleToString(1.2345, 2));
+]=] OUTPUT [=[
+void void void
+1
+void 1
+C#3.0 4.0 4 3
+1.5e6 inf
+0
+0.0
+1 0 1.23
+]=])
+zidi_case(readme-functions-are-not-hoisted EXIT 1 SCRIPT [=[
+f();
+function f() { Console.print("hoisted"); }
+]=] OUTPUT [=[
+Line 1, column 2: function not found: f 
+]=])
+zidi_case(readme-no-regular-expression-literals EXIT 1 SCRIPT [=[
+var re = /ab+/;
+]=] OUTPUT [=[
+Line 1, column 10: Found '/' when expecting an expression 
+]=])
+zidi_case(readme-syntax-error-at-the-next-token EXIT 1 SCRIPT [=[
+var a = 1;
+var b = 2;
+var c = 3
+var d = 4;
+]=] OUTPUT [=[
+Line 4, column 1: Found 'var' when expecting ';' 
+]=])
+zidi_case(readme-call-depth EXIT 1 SCRIPT [=[
+function r(n) { return n == 0 ? 0 : 1 + r(n - 1); }
+Console.print(r(999));
+Console.print(r(1001));
+]=] OUTPUT [=[
+999
+Line 1, column 17: Maximum call depth exceeded: 1000 nested calls 
+]=])
+zidi_case(readme-no-synth-in-a-plain-run EXIT 1 SCRIPT [=[
+Synth.deferCallbacks(true);
+]=] OUTPUT [=[
+Line 1, column 21: function not found: Synth.deferCallbacks 
+]=])
+zidi_case(readme-onnoteon-without-an-event EXIT 0 ARGS --callback onNoteOn SCRIPT [=[
+function onNoteOn() { Console.print("note " + Message.getNoteNumber()); }
+]=] OUTPUT [=[
+note 0
+]=])
+
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} case(s) differ from their expected output")
 endif()
