@@ -5,6 +5,7 @@
 // the reports of API calls ("report: TEXT") to standard error. With --project the file runs as
 // the "Interface" script of the embedded project, so calls reach its real modules.
 
+#include "dialogs/multipage/ScriptDialogSupport.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
@@ -32,6 +33,7 @@
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/interpreter/ScriptParser.h"
+#include "scripting/interpreter/ScriptTokenizer.h"
 #include "scripting/interpreter/SpecialData.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -107,7 +109,7 @@ class RunnerProcessor final : public vezu::Processor,
 {
 public:
     RunnerProcessor (vezu::MainController* mc, const juce::String& callbackName, int numCallbackParameters)
-        : Processor (mc, "zidi-run", 1), JavascriptProcessor (mc), ProcessorWithScriptingContent (mc)
+        : Processor (mc, interfaceId, 1), JavascriptProcessor (mc), ProcessorWithScriptingContent (mc)
     {
         createContent();
 
@@ -123,6 +125,9 @@ public:
     }
 
     ~RunnerProcessor() override { releaseScriptResources(); }
+
+    /** The product's interface script id: presets saved by the plug-in store its controls under it. */
+    static constexpr const char* interfaceId = "Interface";
 
     juce::Identifier getType() const override { return "ZidiRunProcessor"; }
     juce::String getDescription() const override { return "zidi-run"; }
@@ -249,7 +254,7 @@ void printConsoleMessages (vezu::MainController& mc, int& numFailedAssertions)
 /** The "Interface" script module of the embedded project, or null. */
 vezu::JavascriptProcessor* findInterfaceProcessor (vezu::FrontendProcessor& fp)
 {
-    auto* p = vezu::ProcessorHelpers::findProcessorById (&fp.getRootChain(), "Interface");
+    auto* p = vezu::ProcessorHelpers::findProcessorById (&fp.getRootChain(), RunnerProcessor::interfaceId);
     return dynamic_cast<vezu::JavascriptProcessor*> (p);
 }
 
@@ -306,23 +311,54 @@ struct FolderIncludes : public Parser::IncludeContext
     bool anywhere;
 };
 
-/** The parameter count of "function NAME(a, b)" in the text; 0 when there is none. */
+/** The parameter count of the top-level "function NAME(a, b)" the parser will define, read with
+    the engine's own tokenizer: comments, strings, other names that start alike and functions
+    nested in braces do not count. 0 when there is none, or when the text does not tokenize (the
+    compile then reports where). */
 int countCallbackParameters (const juce::String& text, const juce::String& name)
 {
-    const auto start = text.indexOf ("function " + name);
+    namespace TT = vezu::TokenTypes;
 
-    if (start < 0)
-        return 0;
+    try
+    {
+        Engine::RootObject::ScriptTokenizer t (text, {});
+        int depth = 0;
 
-    const auto list = text.substring (start)
-                          .fromFirstOccurrenceOf ("(", false, false)
-                          .upToFirstOccurrenceOf (")", false, false)
-                          .trim();
+        while (t.currentType != TT::eof)
+        {
+            if (t.currentType == TT::openBrace)
+                ++depth;
+            else if (t.currentType == TT::closeBrace)
+                --depth;
+            else if (depth == 0 && t.currentType == TT::function)
+            {
+                t.advance();
 
-    if (list.isEmpty())
-        return 0;
+                if (t.currentType != TT::identifier || t.currentValue.toString() != name)
+                    continue;
 
-    return juce::jmin (4, juce::StringArray::fromTokens (list, ",", {}).size());
+                t.advance();
+
+                if (t.currentType != TT::openParen)
+                    continue;
+
+                int count = 0;
+
+                for (t.advance(); t.currentType != TT::closeParen && t.currentType != TT::eof; t.advance())
+                    if (t.currentType == TT::identifier)
+                        ++count;
+
+                return count;
+            }
+
+            t.advance();
+        }
+    }
+    catch (...)
+    {
+    }
+
+    return 0;
 }
 
 juce::var parseArgument (const juce::String& text)
@@ -466,6 +502,10 @@ private:
     std::atomic<bool> ended{ false };
 };
 
+/** The largest panel --paint draws: 256 MB of ARGB pixels. */
+constexpr int maxPaintSide = 16384;
+constexpr juce::int64 maxPaintPixels = 8192 * 8192;
+
 /** Runs the panel's paint routine as the interface would and writes what it drew as a PNG
     file; the error text, or empty. Message thread, once onInit has ended. */
 juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::String& request)
@@ -485,14 +525,21 @@ juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::Strin
     if (!panel->hasPaintRoutine())
         return "zidi-run: --paint: the panel " + panelName + " has no paint routine";
 
+    // A mistyped size must not take the machine's memory (or end in a crash) before anything ran.
+    const auto w = juce::jmax (1, (int) panel->getPropertyValue ("width"));
+    const auto h = juce::jmax (1, (int) panel->getPropertyValue ("height"));
+
+    if (w > maxPaintSide || h > maxPaintSide || (juce::int64) w * h > maxPaintPixels)
+        return "zidi-run: --paint: the panel " + panelName + " is " + juce::String (w) + " x " + juce::String (h) +
+               " pixels, too big to paint (at most " + juce::String (maxPaintSide) + " on a side and " +
+               juce::String (maxPaintPixels) + " pixels)";
+
     juce::String error;
     panel->recordPaintRoutine (true, error);
 
     if (error.isNotEmpty())
         return panelName + ": " + error;
 
-    const auto w = juce::jmax (1, (int) panel->getPropertyValue ("width"));
-    const auto h = juce::jmax (1, (int) panel->getPropertyValue ("height"));
     juce::Image image (juce::Image::ARGB, w, h, true);
 
     {
@@ -586,6 +633,11 @@ int main (int argc, char* argv[])
     std::unique_ptr<RunnerProcessor> runner;
     vezu::JavascriptProcessor* processor = nullptr;
     const auto numCallbackParameters = countCallbackParameters (code, callbackName);
+    constexpr auto maxCallbackParameters = Engine::RootObject::Callback::maxParameters;
+
+    if (numCallbackParameters > maxCallbackParameters)
+        return fail ("zidi-run: " + callbackName + " has " + juce::String (numCallbackParameters) +
+                     " parameters: a callback takes at most " + juce::String (maxCallbackParameters));
 
     if (useProject)
     {
@@ -598,6 +650,8 @@ int main (int argc, char* argv[])
     }
     else
     {
+        // Dialog types and ids, as the plug-in installs them (the project run gets them there).
+        vezu::multipage::installScriptDialogSupport();
         auto headless = std::make_unique<HeadlessMainController>();
         runner = std::make_unique<RunnerProcessor> (headless.get(), callbackName, numCallbackParameters);
         headless->script = runner.get();
@@ -628,8 +682,24 @@ int main (int argc, char* argv[])
     if (useProject && engine.getRootObject()->getSpecialData().getApiClass ("FileSystem") == nullptr)
         engine.registerApiClass (new vezu::ScriptingApi::FileSystem (processor));
 
-    if (useProject && callbackName.isNotEmpty())
-        engine.registerCallbackName (callbackName, numCallbackParameters, 0.0);
+    // Under --project the interface's own callbacks (onNoteOn, onTimer, onControl, ...) run as
+    // they are; any other name becomes a callback of the file's own.
+    auto callbackIndex = -1;
+
+    if (callbackName.isNotEmpty())
+    {
+        const auto& callbacks = engine.getRootObject()->getSpecialData().callbacks;
+
+        for (int i = 0; i < callbacks.size(); ++i)
+            if (callbacks[i]->getName().toString() == callbackName)
+                callbackIndex = i;
+
+        if (callbackIndex < 0 && useProject)
+            engine.registerCallbackName (callbackName, numCallbackParameters, 0.0);
+
+        if (callbackIndex < 0)
+            callbackIndex = callbacks.size() - 1;
+    }
 
     engine.setKeepConsoleCalls (true);
     engine.setMaximumExecutionTime (Engine::getCompileTimeLimit (compileTimeout));
@@ -702,21 +772,22 @@ int main (int argc, char* argv[])
 
     if (callbackName.isNotEmpty())
     {
-        const auto& callbacks = engine.getRootObject()->getSpecialData().callbacks;
-        const auto callbackIndex = callbacks.size() - 1;
+        const auto c = engine.getRootObject()->getSpecialData().callbacks[callbackIndex];
 
-        if (const auto c = callbacks[callbackIndex]; c == nullptr || c->getBody() == nullptr)
+        if (c == nullptr || c->getBody() == nullptr)
             return finish (fail ("zidi-run: " + file.getFileName() + " defines no callback " + callbackName +
                                  " (a function " + callbackName + "() of the file's top level)"));
 
-        for (int i = 0; i < callbackArguments.size() && i < numCallbackParameters; ++i)
+        // An interface callback has the parameters the interface gives it.
+        const auto numParameters = c->getNumArgs();
+
+        for (int i = 0; i < callbackArguments.size() && i < numParameters; ++i)
             engine.setCallbackParameter (callbackIndex, i, callbackArguments[i]);
 
-        if (callbackArguments.size() > numCallbackParameters)
-            std::cerr << "zidi-run: " << callbackName << " takes " << numCallbackParameters
-                      << (numCallbackParameters == 1 ? " parameter" : " parameters") << ": "
-                      << (callbackArguments.size() - numCallbackParameters) << " --arg value(s) not passed"
-                      << std::endl;
+        if (callbackArguments.size() > numParameters)
+            std::cerr << "zidi-run: " << callbackName << " takes " << numParameters
+                      << (numParameters == 1 ? " parameter" : " parameters") << ": "
+                      << (callbackArguments.size() - numParameters) << " --arg value(s) not passed" << std::endl;
 
         auto result = juce::Result::ok();
         engine.executeCallback (callbackIndex, &result);

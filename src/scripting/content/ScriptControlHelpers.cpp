@@ -43,6 +43,15 @@ PoolEntryHandle<juce::Image> loadPoolImage (const Content& content, const juce::
 
 PoolEntryReference projectImageReference (MainController& mc, const juce::String& reference)
 {
+    // A full path names a file on disk; every other name is looked up in the embedded pool.
+    if (isAbsolutePathString (reference))
+    {
+        auto* expansions = hostOf (&mc)->getExpansionHandler();
+        auto* handler = expansions != nullptr ? expansions->getFileHandler (reference) : nullptr;
+        return PoolEntryReference (handler != nullptr ? handler->getReferenceResolver() : nullptr, reference,
+                                   FileHandlerBase::Images);
+    }
+
     auto* pools = hostOf (&mc)->getCurrentPoolCollection();
     return PoolEntryReference (pools != nullptr ? pools->getImagePool() : nullptr, reference, FileHandlerBase::Images);
 }

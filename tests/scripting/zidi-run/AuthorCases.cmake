@@ -408,6 +408,174 @@ p.setPaintRoutine(function(g) { g.fillRectt([0, 0, 10, 10]); });
 Meter: Line 2, column 44: function not found: g.fillRectt 
 ]=])
 
+# A panel too big to paint (a mistyped size) is refused by its name and size before any image
+# is made.
+zidi_case(paint-refuses-a-panel-too-big EXIT 1 ARGS --paint Huge=huge.png SCRIPT [=[
+const var p = Content.addPanel("Huge", 0, 0);
+p.set("width", 100000);
+p.set("height", 100000);
+p.setPaintRoutine(function(g) { g.fillAll(0xFF202020); });
+]=] OUTPUT [=[
+zidi-run: --paint: the panel Huge is 100000 x 100000 pixels, too big to paint (at most 16384 on a side and 67108864 pixels)
+]=])
+if(EXISTS "${WORK_DIR}/huge.png")
+    message("FAIL paint-refuses-a-panel-too-big: huge.png was written")
+    math(EXPR failures "${failures} + 1")
+endif()
+
+# --callback takes its parameters from the function the parser defines: not from a comment, a
+# text, or a longer name that starts alike. More than four are refused by name.
+zidi_case(callback-parameters-come-from-its-definition EXIT 0 ARGS --callback step --arg 5 SCRIPT [=[
+// function step(a, b)
+function stepAll(a, b, c) { Console.print("all"); }
+const var text = "function step(x, y, z)";
+function step(x) { Console.print("step " + x); }
+]=] OUTPUT [=[
+step 5
+]=])
+zidi_case(callback-of-five-parameters-is-refused EXIT 1 ARGS --callback five --arg 1 SCRIPT [=[
+function five(a, b, c, d, e) { Console.print(a); }
+]=] OUTPUT [=[
+zidi-run: five has 5 parameters: a callback takes at most 4
+]=])
+
+# Under --project the interface's own callbacks run, with the parameters the interface gives.
+zidi_case(project-runs-the-interface-callbacks EXIT 0 ARGS --project --callback onControl --arg 1 --arg 2 SCRIPT [=[
+function onNoteOn() { Console.print("note on"); }
+function onControl(component, value) { Console.print("control " + component + " " + value); }
+]=] OUTPUT [=[
+control 1 2
+]=])
+zidi_case(project-runs-onnoteon EXIT 0 ARGS --project --callback onNoteOn SCRIPT [=[
+function onNoteOn() { Console.print("note on"); }
+]=] OUTPUT [=[
+note on
+]=])
+
+# A preset named with a dot saves, lists and loads under that name.
+zidi_case(preset-name-with-a-dot-saves EXIT 0 FRESH dotted ARGS --user-presets dotted --callback save --wait 500 SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+const var knob = Content.addKnob("Gain", 0, 0);
+knob.setValue(0.25);
+function save() { Engine.saveUserPreset("Lead v1.2"); }
+]=] OUTPUT "")
+zidi_case(preset-name-with-a-dot-loads EXIT 0 ARGS --user-presets dotted --callback load SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+const var knob = Content.addKnob("Gain", 0, 0);
+function load() { Console.print(Engine.getUserPresetList()); Engine.loadUserPreset("Lead v1.2"); Console.print("Gain " + knob.getValue()); }
+]=] OUTPUT [=[
+["Lead v1.2"]
+report: Line 3, column 83: Do not load user presets at startup.
+Gain 0.25
+]=])
+
+# A preset the plug-in saved stores its controls under the interface's id: a plain run restores
+# them.
+zidi_case(plugin-preset-restores-the-controls EXIT 0 ARGS --callback load --arg "${WORK_DIR}" SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+const var Drive = Content.addKnob("Drive", 0, 0);
+Drive.set("max", 10);
+function load(folder)
+{
+    var f = FileSystem.fromAbsolutePath(folder).getChildFile("FromPlugin.preset");
+    f.writeString("<Preset Version=\"1.0.1\"><Content Processor=\"Interface\"><Control type=\"ScriptSlider\" id=\"Drive\" value=\"4.0\"/></Content></Preset>");
+    Engine.loadUserPreset(f);
+    Console.print("Drive " + Drive.getValue());
+}
+]=] OUTPUT [=[
+report: Line 8, column 26: Do not load user presets at startup.
+Drive 4.0
+]=])
+
+# Files given by their full path are read from them: an audio file into buffers, an image into a
+# panel (the PNG the paint case above wrote).
+zidi_case(full-paths-are-read-from-their-files EXIT 0 ARGS --callback cb --arg "${WORK_DIR}" SCRIPT [=[
+const var P = Content.addPanel("P", 0, 0);
+function cb(folder)
+{
+    var b = Buffer.create(64);
+    b + 0.5;
+    FileSystem.fromAbsolutePath(folder).getChildFile("tone.wav").writeAudioFile([b], 44100, 16);
+    var channels = Engine.loadAudioFileIntoBufferArray(folder + "/tone.wav");
+    Console.print(channels.length + " channel of " + channels[0].length + " samples");
+    P.loadImage(folder + "/meter.png", "meter");
+    Console.print("image loaded: " + P.isImageLoaded("meter"));
+}
+]=] OUTPUT [=[
+1 channel of 64 samples
+image loaded: 1
+]=])
+
+# A plain run's multipage dialog knows the element types and property ids the plug-in's does.
+zidi_case(dialog-types-and-ids-in-a-plain-run EXIT 0 SCRIPT [=[
+const var D = Content.addMultipageDialog("D", 0, 0);
+var types = 0;
+for (k in D.types) types += 1;
+var ids = 0;
+for (k in D.ids) ids += 1;
+Console.print(types + " types, " + ids + " ids, TextInput " + D.types.TextInput);
+]=] OUTPUT [=[
+41 types, 89 ids, TextInput TextInput
+]=])
+
+# What the README tells script authors of values and errors, as the runner prints them.
+zidi_case(readme-values EXIT 0 SCRIPT [=[
+Console.print(typeof ("a" - 1) + " " + typeof ("a" * 2) + " " + typeof ("a" / 2));
+Console.print(10 < "9");
+Console.print(typeof (3.0 & 1) + " " + (3 & 1));
+Console.print("C#" + Math.floor(3.2) + " " + Math.ceil(3.2) + " " + Math.round(3.7) + " " + parseInt("3"));
+Console.print(1500000.0 + " " + 1 / 0);
+Console.print(Buffer.create(-5).length);
+Console.print(Engine.getUptime());
+Console.print("abc".contains("b") + " " + "abc".indexOf("a") + " " + Engine.doubleToString(1.2345, 2));
+]=] OUTPUT [=[
+void void void
+1
+void 1
+C#3.0 4.0 4 3
+1.5e6 inf
+0
+0.0
+1 0 1.23
+]=])
+zidi_case(readme-functions-are-not-hoisted EXIT 1 SCRIPT [=[
+f();
+function f() { Console.print("hoisted"); }
+]=] OUTPUT [=[
+Line 1, column 2: function not found: f 
+]=])
+zidi_case(readme-no-regular-expression-literals EXIT 1 SCRIPT [=[
+var re = /ab+/;
+]=] OUTPUT [=[
+Line 1, column 10: Found '/' when expecting an expression 
+]=])
+zidi_case(readme-syntax-error-at-the-next-token EXIT 1 SCRIPT [=[
+var a = 1;
+var b = 2;
+var c = 3
+var d = 4;
+]=] OUTPUT [=[
+Line 4, column 1: Found 'var' when expecting ';' 
+]=])
+zidi_case(readme-call-depth EXIT 1 SCRIPT [=[
+function r(n) { return n == 0 ? 0 : 1 + r(n - 1); }
+Console.print(r(999));
+Console.print(r(1001));
+]=] OUTPUT [=[
+999
+Line 1, column 17: Maximum call depth exceeded: 1000 nested calls 
+]=])
+zidi_case(readme-no-synth-in-a-plain-run EXIT 1 SCRIPT [=[
+Synth.deferCallbacks(true);
+]=] OUTPUT [=[
+Line 1, column 21: function not found: Synth.deferCallbacks 
+]=])
+zidi_case(readme-onnoteon-without-an-event EXIT 0 ARGS --callback onNoteOn SCRIPT [=[
+function onNoteOn() { Console.print("note " + Message.getNoteNumber()); }
+]=] OUTPUT [=[
+note 0
+]=])
+
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} case(s) differ from their expected output")
 endif()

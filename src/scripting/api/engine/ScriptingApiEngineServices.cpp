@@ -81,8 +81,9 @@ juce::File Engine::resolvePresetFile (const juce::var& fileOrName) const
     auto& handler = m->getUserPresetHandler();
     auto file = handler.getUserPresetFolder().getChildFile (text.replaceCharacter ('\\', '/'));
 
+    // Appended, not swapped in: "Lead v1.2" names "Lead v1.2.preset", as a save writes it.
     if (!file.hasFileExtension (UserPresetHandler::fileExtension))
-        file = file.withFileExtension (UserPresetHandler::fileExtension);
+        file = file.getSiblingFile (file.getFileName() + UserPresetHandler::fileExtension);
 
     return file;
 }
@@ -349,7 +350,11 @@ juce::var EngineMethods::loadAudioFileIntoBufferArray (ApiClass* o, const juce::
 
     if (pool != nullptr && text.isNotEmpty())
     {
-        const PoolEntryReference ref (pool, text, FileHandlerBase::AudioFiles);
+        // A full path is read from its file; other names from the embedded pool.
+        const auto ref = isAbsolutePathString (text)
+                             ? PoolEntryReference (mc (o)->getFrontendHandler()->getReferenceResolver(), text,
+                                                   FileHandlerBase::AudioFiles)
+                             : PoolEntryReference (pool, text, FileHandlerBase::AudioFiles);
         auto handle = pool->loadEntryFromReference (ref, PoolLoadMode::LoadStrong);
 
         if (auto* data = handle.getData(); data != nullptr && data->getNumChannels() > 0)
