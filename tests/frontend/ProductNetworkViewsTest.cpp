@@ -204,7 +204,9 @@ TEST (ProductNetworkViews, ThePreampsCablesHangBetweenTheirPlugs)
                             editor.localPointToGlobal (juce::Point<float>());
 
         if (img.getBounds().toFloat().contains (middle))
+        {
             EXPECT_TRUE (test::hasColourNear (img, middle, c.colour, 2, 40)) << c.name << " at " << middle.toString();
+        }
     }
 }
 
