@@ -1,6 +1,6 @@
 // The product's own networks in the network editor: the cables of macro knobs and modulation
-// sources leave their outlets, keep ways of their own and keep off boxes, labels and header
-// buttons, against a kept picture; an editor opened again shows what the first showed.
+// sources hang between their plugs, against a kept picture; an editor opened again shows what
+// the first showed.
 
 #include "FrontendTestSupport.h"
 
@@ -13,7 +13,7 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
-#include "support/radedodade/CableRoutes.h"
+#include "support/radedodade/CableCurves.h"
 #include "support/radedodade/KnobFlashes.h"
 #include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/DspNetworkGraph.h"
@@ -53,7 +53,8 @@ juce::Image paintEditor (juce::Component& c)
 struct Cable
 {
     juce::String name;
-    juce::Path route;
+    juce::Rectangle<float> from, to;
+    juce::Colour colour;
 };
 
 /** Every macro knob and modulation source cable the graph draws, by "source > target". */
@@ -79,16 +80,19 @@ juce::Array<Cable> collectCables (DspNetworkGraph& graph)
         if (dynamic_cast<NodeContainer::MacroParameter*> (k->getParameter()) != nullptr)
             for (auto c : k->getParameter()->getTreeData().getChildWithName (PropertyIds::Connections))
                 if (auto* target = findKnob (c))
-                    cables.add (
-                        { k->getName() + " > " + target->getNode()->getId() + "." + target->getName(),
-                          CablePainting::getCableRoute (k, CablePainting::getCablePlugArea (k, true), target) });
+                    cables.add ({ k->getName() + " > " + target->getNode()->getId() + "." + target->getName(),
+                                  CablePainting::getCablePlugArea (k, true),
+                                  CablePainting::getCablePlugArea (target, true),
+                                  CablePainting::getCableColour (target, juce::Colours::white) });
 
     for (auto* s : sources)
         for (auto c : s->getSourceNodeFromParent()->getValueTree().getChildWithName (PropertyIds::ModulationTargets))
             if (auto* target = findKnob (c))
                 cables.add ({ s->getSourceNodeFromParent()->getId() + " > " + target->getNode()->getId() + "." +
                                   target->getName(),
-                              CablePainting::getCableRoute (s, CablePainting::getCablePlugArea (s, false), target) });
+                              CablePainting::getCablePlugArea (s, false),
+                              CablePainting::getCablePlugArea (target, true),
+                              CablePainting::getCableColour (s, juce::Colour (0xFFBE952C)) });
 
     return cables;
 }
@@ -140,7 +144,7 @@ TEST (ProductNetworkViews, TheFittedPreampShowsWhatItsHostGivesIt)
     test::expectMatchesReference (img, references, "network-editor-preamp-fitted", 0.01, 24, 1);
 }
 
-TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndHeaderButtons)
+TEST (ProductNetworkViews, ThePreampsCablesHangBetweenTheirPlugs)
 {
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
@@ -172,66 +176,16 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
                "Drive > drive_smoother.Value, Level > level_smoother.Value, drive_smoother > drive.Gain, "
                "level_smoother > level.Gain");
 
-    // Nothing a cable must keep off: the knobs' labels and the header buttons.
-    juce::Array<juce::Rectangle<float>> keepOff;
-    juce::StringArray keepOffNames;
-    juce::Array<ParameterKnobLookAndFeel::SliderLabel*> labels;
-    juce::Array<NodeComponent::Header*> headers;
-    GraphLookup::collectShowing (labels, &graph);
-    GraphLookup::collectShowing (headers, &graph);
-
-    for (auto* l : labels)
-    {
-        keepOff.add (graph.getLocalArea (l, l->getLocalBounds()).toFloat().reduced (1.0f));
-        keepOffNames.add ("label " + l->getText());
-    }
-
-    for (auto* h : headers)
-        for (auto* b : { (juce::Component*) &h->powerButton, (juce::Component*) &h->closeButton })
-            if (b->isShowing())
-            {
-                keepOff.add (graph.getLocalArea (b, b->getLocalBounds()).toFloat());
-                keepOffNames.add (b->getName() + " of " + h->getParentComponent()->getName());
-            }
-
-    ASSERT_GT (labels.size(), 20);
-
-    for (const auto& c : cables)
-    {
-        SCOPED_TRACE (c.name);
-        ASSERT_FALSE (c.route.isEmpty());
-        const auto length = c.route.getLength();
-
-        for (float d = 0.0f; d <= length; d += 1.0f)
-        {
-            const auto point = c.route.getPointAlongPath (d);
-
-            for (int i = 0; i < keepOff.size(); ++i)
-                EXPECT_FALSE (keepOff[i].contains (point))
-                    << "crosses " << keepOffNames[i] << " at " << point.x << ", " << point.y;
-        }
-    }
-
-    // Drive's and Level's cables and the modulation cable to drive.Gain each keep a way of their
-    // own, and none passes through a box it does not end in.
-    EXPECT_EQ (test::findCableRouteFaults (graph).joinIntoString ("\n"), "");
-
-    // Every knob's plug sits under its label, never on the text.
+    // A knob's plug sits 64 pixels below its top.
     juce::Array<ParameterSlider*> knobs;
     GraphLookup::collectShowing (knobs, &graph);
+    ASSERT_GT (knobs.size(), 10);
 
     for (auto* k : knobs)
-    {
-        for (auto* l : labels)
-        {
-            if (k->isParentOf (l))
-            {
-                EXPECT_GE (CablePainting::getCablePlugArea (k, true).getY(),
-                           graph.getLocalArea (l, l->getLocalBounds()).toFloat().getBottom())
-                    << k->getNode()->getId() << "." << k->getName();
-            }
-        }
-    }
+        EXPECT_FLOAT_EQ (CablePainting::getCablePlugArea (k, true).getY(),
+                         graph.getLocalPoint (k, juce::Point<float>()).y + 64.0f +
+                             (float) k->getProperties()["circleOffsetY"])
+            << k->getNode()->getId() << "." << k->getName();
 
     // The filter curves arrive on the updater's ticks: on a busy machine they can come late.
     const juce::File references (VEZU_TEST_DATA_DIR);
@@ -242,6 +196,18 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
     const auto img = shot();
     editor.removeFromDesktop();
     test::expectMatchesReference (img, references, "editor-preamp-cables", 0.01, 24, 1);
+
+    // Each cable hangs from plug to plug: its colour lies around the middle of the sagging curve.
+    for (const auto& c : cables)
+    {
+        const auto middle = graph.localPointToGlobal (test::hangingCableMiddle (c.from, c.to)) -
+                            editor.localPointToGlobal (juce::Point<float>());
+
+        if (img.getBounds().toFloat().contains (middle))
+        {
+            EXPECT_TRUE (test::hasColourNear (img, middle, c.colour, 2, 40)) << c.name << " at " << middle.toString();
+        }
+    }
 }
 
 // A graph editor opened while the instance shows no window (its interface ticks paused) reads
@@ -293,7 +259,7 @@ TEST (ProductNetworkViews, AGraphEditorOpenedAgainShowsTheChoiceTextsOfTheFirstO
     const auto expected = first.joinIntoString ("\n");
     EXPECT_TRUE (first.contains ("drive_smoother: Linear Ramp")) << expected;
     EXPECT_TRUE (first.contains ("level_smoother: Linear Ramp")) << expected;
-    EXPECT_TRUE (first.contains ("toolbar: Bookmarks")) << expected;
+    EXPECT_TRUE (first.contains ("toolbar: ")) << expected;
 
     for (int again = 1; again <= 2; ++again)
         EXPECT_EQ (openAndRead (network).joinIntoString ("\n"), expected) << "opening " << again + 1;

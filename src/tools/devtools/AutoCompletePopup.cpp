@@ -77,7 +77,14 @@ void Popup::InfoBox::paint (juce::Graphics& g)
             provider->getTypeBadge (row->type, colour, letter);
 
     const juce::Rectangle<float> badge (5.0f, (float) (getHeight() / 2 - 12), 24.0f, 24.0f);
-    ApiProviderBase::drawTypeBadge (g, badge, colour, letter, 5.0f);
+    g.setColour (colour);
+    g.fillRoundedRectangle (badge, 5.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.4f));
+    g.drawRoundedRectangle (badge, 5.0f, 1.0f);
+    g.setColour (juce::Colours::white);
+    g.setFont (EmbeddedTypefaces::getUIFont (true, 14.0f));
+    g.drawText (juce::String::charToString ((juce::juce_wchar) (juce::uint8) letter), badge,
+                juce::Justification::centred);
 
     text.draw (g, juce::Rectangle<int> (37, 2, getWidth() - 29 - 8, getHeight() - 4).toFloat());
 }
@@ -474,12 +481,6 @@ void Popup::resized()
     list->setBounds (3, 3 * f + 3, w - 6, h - 3 * f - 6);
 }
 
-float Popup::getRowTextBaseline (int rowHeight, const juce::Font& nameFont)
-{
-    // Where drawText puts a centred line of the name's font in the row's text box (1 .. h - 1).
-    return 1.0f + ((float) (rowHeight - 2) - nameFont.getHeight()) * 0.5f + nameFont.getAscent();
-}
-
 void Popup::paintListBoxItem (int rowIndex, juce::Graphics& g, int width, int height, bool selected)
 {
     auto* row = juce::isPositiveAndBelow (rowIndex, visibleInfo.size()) ? visibleInfo[rowIndex].get() : nullptr;
@@ -509,13 +510,11 @@ void Popup::paintListBoxItem (int rowIndex, juce::Graphics& g, int width, int he
     if (auto* provider = getProvider())
         provider->getTypeBadge (row->type, badge, letter);
 
-    if (badge.getAlpha() != 0)
-        ApiProviderBase::drawTypeBadge (g, juce::Rectangle<int> (1, 1, height - 2, height - 2).toFloat(), badge, letter,
-                                        4.0f);
+    g.setColour (badge);
+    g.fillRoundedRectangle (juce::Rectangle<int> (1, 1, height - 2, height - 2).toFloat(), 4.0f);
 
     const auto font = popupCodeFont ((float) fontSize);
     const auto nameWidth = font.getStringWidth (row->name) + 10;
-    const auto baseline = getRowTextBaseline (height, font);
 
     g.setColour (selected ? juce::Colours::white : juce::Colours::black.withAlpha (0.7f));
     g.setFont (font);
@@ -523,11 +522,10 @@ void Popup::paintListBoxItem (int rowIndex, juce::Graphics& g, int width, int he
 
     if (row->category.isNotEmpty() && getWidth() - nameWidth > 50)
     {
-        // On the name's baseline: the smaller face centred on its own would sit higher.
-        const auto categoryFont = EmbeddedTypefaces::getUIFont (false, 13.0f);
         g.setColour ((selected ? juce::Colours::white : juce::Colours::black).withAlpha (0.5f));
-        g.setFont (categoryFont);
-        g.drawSingleLineText (row->category, nameWidth + height, juce::roundToInt (baseline));
+        g.setFont (EmbeddedTypefaces::getUIFont (false, 13.0f));
+        g.drawText (row->category, nameWidth + height, 1, width - height - 4, height - 2,
+                    juce::Justification::centredLeft, true);
     }
 }
 

@@ -68,9 +68,6 @@ public:
 
     int getNumRows() override { return visibleInfo.size(); }
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
-
-    /** The baseline of a row's texts: the name's, which the smaller category text shares. */
-    static float getRowTextBaseline (int rowHeight, const juce::Font& nameFont);
     void listBoxItemClicked (int row, const juce::MouseEvent&) override { selectRowInfo (row); }
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
 

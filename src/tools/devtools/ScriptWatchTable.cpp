@@ -401,7 +401,14 @@ void ScriptWatchTable::paintCell (juce::Graphics& g, int rowNumber, int columnId
         provider->getTypeBadge (r->type, colour, letter);
 
         const auto badge = juce::Rectangle<float> (18.0f, 18.0f).withCentre ({ w * 0.5f, h * 0.5f });
-        ApiProviderBase::drawTypeBadge (g, badge, colour.withSaturation (colour.getSaturation() * 0.5f), letter, 5.0f);
+        g.setColour (colour.withSaturation (colour.getSaturation() * 0.5f));
+        g.fillRoundedRectangle (badge, 5.0f);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
+        g.drawRoundedRectangle (badge, 5.0f, 1.0f);
+        g.setColour (juce::Colours::white);
+        g.setFont (EmbeddedTypefaces::getUIFont (true, 14.0f));
+        g.drawText (juce::String::charToString ((juce::juce_wchar) (juce::uint8) letter), badge,
+                    juce::Justification::centred);
         return;
     }
 
@@ -435,7 +442,7 @@ juce::Rectangle<int> ScriptWatchTable::getTooltipBox (juce::Rectangle<int> cell,
 {
     const int h = cell.getHeight() + 6;
     const int y = cell.getY() > tableHeight / 2 ? cell.getY() - h - 3 : cell.getBottom() + 3;
-    const int w = juce::jmin (textWidth + 10, juce::jmax (0, tableWidth - 4));
+    const int w = textWidth + 10;
 
     int x = cell.expanded (3, 0).getCentreX() - w / 2;
 

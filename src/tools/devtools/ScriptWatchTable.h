@@ -218,9 +218,8 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
 
-    /** The long-value box for a cell's area: below the cell (above it in the lower half), centred
-        on it, as wide as the text but never wider than the table, so a long value ends in an
-        ellipsis instead of running out of the table. */
+    /** The long-value box for a cell's area: below the cell (above it in the lower half), as wide
+        as the text, centred on the cell, pushed in from the right edge but never past the left. */
     static juce::Rectangle<int> getTooltipBox (juce::Rectangle<int> cell, int textWidth, int tableWidth,
                                                int tableHeight);
     bool keyPressed (const juce::KeyPress& key) override;

@@ -239,14 +239,12 @@ void ZoomableDataViewer::paint (juce::Graphics& g)
     }
 
     drawRuler (g, getRulerArea());
-    // The selection's length reads in the ruler's label band, off the curves.
-    const auto graphArea = getGraphArea();
-    const auto ruler = getRulerArea();
-    drawSelection (g, getSelectionArea(), ruler.withHeight (graphArea.getY() - ruler.getY()));
+    drawSelection (g, getSelectionArea());
 
     const auto units = getVisibleRangeInUnits();
     const auto first = units.getStart(), last = units.getEnd();
     auto legend = getLegendArea();
+    const auto graphArea = getGraphArea();
     auto textColour = juce::Colours::white.withAlpha (0.7f);
 
     for (auto* e : entries)
@@ -334,10 +332,8 @@ void ZoomableDataViewer::drawGraph (juce::Graphics& g, const DataEntry& entry, j
             }
 
             {
-                // The clip leaves room for the stroke: a peak or trough at the range's end lies
-                // on the area's edge and would lose half its line.
                 juce::Graphics::ScopedSaveState s (g);
-                g.reduceClipRegion (area.expanded (0, 2));
+                g.reduceClipRegion (area);
                 g.strokePath (p, juce::PathStrokeType (1.5f));
             }
 

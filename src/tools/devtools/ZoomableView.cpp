@@ -473,10 +473,8 @@ void AbstractZoomableView::drawRuler (juce::Graphics& g, juce::Rectangle<int> ar
     auto drawTick = [&] (float x, const juce::String& label)
     {
         g.setColour (textColour);
-        const auto box = getTickLabelArea (x, font.getStringWidthFloat (label), area);
-        const auto leftOfLine = box.getRight() <= x;
-        g.drawText (label, box, leftOfLine ? juce::Justification::centredRight : juce::Justification::centredLeft,
-                    true);
+        g.drawText (label, juce::Rectangle<float> (x + 5.0f, (float) area.getY(), 100.0f, 18.0f),
+                    juce::Justification::centredLeft, true);
         g.drawVerticalLine ((int) x, (float) area.getY(), (float) area.getBottom());
     };
 
@@ -524,18 +522,7 @@ void AbstractZoomableView::drawRuler (juce::Graphics& g, juce::Rectangle<int> ar
             g.drawVerticalLine ((int) xOf (i * minor), (float) area.getY() + 16.0f, (float) area.getBottom());
 }
 
-juce::Rectangle<float> AbstractZoomableView::getTickLabelArea (float tickX, float textWidth, juce::Rectangle<int> area)
-{
-    const juce::Rectangle<float> right (tickX + 5.0f, (float) area.getY(), 100.0f, 18.0f);
-
-    if (tickX + 5.0f + textWidth <= (float) area.getRight() || tickX - 5.0f - textWidth < (float) area.getX())
-        return right;
-
-    return right.withX (tickX - 5.0f - 100.0f);
-}
-
-void AbstractZoomableView::drawSelection (juce::Graphics& g, juce::Rectangle<int> area,
-                                          juce::Rectangle<int> textBand) const
+void AbstractZoomableView::drawSelection (juce::Graphics& g, juce::Rectangle<int> area) const
 {
     if (!selecting)
         return;
@@ -544,8 +531,7 @@ void AbstractZoomableView::drawSelection (juce::Graphics& g, juce::Rectangle<int
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
     g.fillRect (s);
 
-    const auto lineColour = juce::Colours::white.withAlpha ((juce::uint8) 0xe6);
-    g.setColour (lineColour);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
 
     if (area.getHeight() > 0)
     {
@@ -559,17 +545,7 @@ void AbstractZoomableView::drawSelection (juce::Graphics& g, juce::Rectangle<int
     {
         g.setFont (EmbeddedTypefaces::getUIFont (false, 13.0f));
         const auto units = (double) (selectionEnd - selectionStart) / w * totalLength / zoomFactor;
-        auto textArea = s;
-
-        if (!textBand.isEmpty())
-        {
-            textArea = s.withY (textBand.getY()).withHeight (textBand.getHeight());
-            g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
-            g.fillRect (textArea);
-            g.setColour (lineColour);
-        }
-
-        g.drawText (formatX ((float) units), textArea, juce::Justification::centred, true);
+        g.drawText (formatX ((float) units), s, juce::Justification::centred, true);
     }
 }
 

@@ -159,13 +159,7 @@ public:
     void updateMouseCursor (const juce::MouseEvent& e);
 
     void drawRuler (juce::Graphics& g, juce::Rectangle<int> area) const;
-
-    /** Where a tick's label goes: right of its line, or left of it where the text would run past
-        the ruler's right edge (the last label would be cut). */
-    static juce::Rectangle<float> getTickLabelArea (float tickX, float textWidth, juce::Rectangle<int> area);
-    /** The selection over the area; its length goes in the band (above the curves) where one is
-        given, else in the selection's middle. */
-    void drawSelection (juce::Graphics& g, juce::Rectangle<int> area, juce::Rectangle<int> textBand = {}) const;
+    void drawSelection (juce::Graphics& g, juce::Rectangle<int> area) const;
 
     /** The scroll bar along the bottom of the area, at most 14 pixels high. */
     void placeScrollBar (juce::Rectangle<int> area);

@@ -349,9 +349,6 @@ void FoldMap::rebuild()
 
     selectionChanged();
     visibleLinesChanged (displayedRange);
-
-    if (onItemsChanged)
-        onItemsChanged();
 }
 
 void FoldMap::updateItemBounds()
@@ -366,16 +363,6 @@ void FoldMap::updateItemBounds()
 
     content.setSize (content.getWidth(), y);
     repaint();
-}
-
-int FoldMap::getItemsHeight() const
-{
-    auto height = 0;
-
-    for (auto* i : items)
-        height += i->getHeight();
-
-    return height;
 }
 
 int FoldMap::getBestWidth() const
@@ -470,12 +457,6 @@ void FoldMap::resized()
 void FoldMap::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (foldMapFillArgb));
-
-    // Laid over the text the veil lets the code show through: the band of the rows, margins
-    // included, is opaque, and the veil stays below them.
-    const auto rowsBottom = juce::jlimit (0, getHeight(), viewport.getY() + content.getBottom());
-    g.setColour (juce::Colour (foldMapFillArgb).withAlpha (1.0f));
-    g.fillRect (0, 0, getWidth(), rowsBottom);
 }
 
 } // namespace mcl

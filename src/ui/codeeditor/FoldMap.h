@@ -86,12 +86,6 @@ public:
 
     int getBestWidth() const;
 
-    /** The height of all items, as the list lays them out. */
-    int getItemsHeight() const;
-
-    /** Called after each rebuild: the holder's layout depends on the items. */
-    std::function<void()> onItemsChanged;
-
     void foldStateChanged (FoldableLineRange::WeakPtr) override { rebuild(); }
     void rangesRebuilt (FoldableLineRange::WeakPtr) override { rebuild(); }
     void selectionChanged() override;

@@ -64,11 +64,6 @@ FullEditor::FullEditor (TextDocument& doc, const juce::File& settings)
     addAndMakeVisible (editor);
     addChildComponent (codeMap);
     addChildComponent (foldMap);
-    foldMap.onItemsChanged = [this]
-    {
-        if (foldMap.isVisible())
-            resized();
-    };
     addAndMakeVisible (mapButton);
     addAndMakeVisible (foldMapButton);
 
@@ -108,18 +103,10 @@ void FullEditor::resized()
 
     codeMap.setVisible (mapButton.getToggleState());
     foldMap.setVisible (foldMapButton.getToggleState());
+    editor.getVerticalScrollBar().setVisible (!codeMap.isVisible());
     codeMap.closePreview();
 
     const auto t = juce::jmin (h, topBandHeight);
-
-    // The text keeps a usable share: a map that would leave it less hides (its button stays on)
-    // and the fold map narrows first, down to a width that still shows its names.
-    const auto keptText = juce::jmin (totalWidth, juce::jmax (minimumTextWidth, totalWidth / 2));
-
-    if (codeMap.isVisible() && w - juce::jmin (w, mapWidth) < keptText)
-        codeMap.setVisible (false);
-
-    editor.getVerticalScrollBar().setVisible (!codeMap.isVisible());
 
     if (codeMap.isVisible())
     {
@@ -136,35 +123,19 @@ void FullEditor::resized()
         for (auto* item : foldMap.getItems())
             m = juce::jmax (m, juce::roundToInt (font.getStringWidthFloat (item->name)) + 35);
 
-        auto width = juce::jmin (w, m + 10);
+        const auto width = juce::jmin (w, m + 10);
+        foldMap.setBounds (w - width, t, width, h - t);
 
-        // Laid over the code it leaves the start of the lines readable; beside it, the text's share.
-        const auto room = foldMapOverlay ? w - juce::jmin (w, minimumTextWidth / 2) : w - keptText;
-
-        if (width > room)
-            width = room >= minimumFoldMapWidth ? room : 0;
-
-        if (width <= 0)
-            foldMap.setVisible (false);
-        else
-        {
-            // Over the code, its veil ends below its last item.
-            const auto height = foldMapOverlay ? juce::jmin (h - t, foldMap.getItemsHeight() + 10) : h - t;
-            foldMap.setBounds (w - width, t, width, height);
-
-            if (!foldMapOverlay)
-                w -= width;
-        }
+        if (!foldMapOverlay)
+            w -= width;
     }
+
+    editor.setBounds (0, 0, w, h);
 
     const auto x0 = totalWidth - juce::jmin (totalWidth, 18);
     const auto s = juce::jmin (t, x0);
     mapButton.setBounds (x0 - s + 4, 4, juce::jmax (0, s - 8), juce::jmax (0, t - 8));
     foldMapButton.setBounds (x0 - s - t + 4, 4, juce::jmax (0, t - 8), juce::jmax (0, t - 8));
-
-    // With no map under the buttons the text would reach beneath them: it starts below their band.
-    const auto textUnderButtons = w > foldMapButton.getX();
-    editor.setBounds (0, textUnderButtons ? t : 0, w, textUnderButtons ? h - t : h);
 }
 
 void FullEditor::buttonClicked (juce::Button* b)

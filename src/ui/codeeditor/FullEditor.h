@@ -51,10 +51,6 @@ public:
 
     TextEditor editor;
     int mapWidth = 150;
-
-    /** Below this share of the width the maps give way to the text. */
-    static constexpr int minimumTextWidth = 240;
-    static constexpr int minimumFoldMapWidth = 100;
     bool foldMapOverlay = false;
     juce::Path mapIconOn, mapIconOff;
     vezu::VezuShapeButton mapButton;

@@ -76,7 +76,7 @@ JSONEditor::JSONEditor (const juce::String& text, juce::CodeTokeniser* tokeniser
 JSONEditor::JSONEditor (const juce::var& value)
     : creationTime (juce::Time::getMillisecondCounter()), parseFunction (parseJSON)
 {
-    setup (toText (value), new JavascriptTokeniser(), true);
+    setup (toText (value), nullptr, true);
 }
 
 FloatingTilePopup* JSONEditor::showViewer (juce::Component& view, const juce::var& value)
@@ -113,7 +113,7 @@ void JSONEditor::setup (const juce::String& text, juce::CodeTokeniser* tokeniser
     showError = [] (const juce::String& title, const juce::String& message)
     { AlertHelpers::showMessageWindow (title, message, 3); };
 
-    tokeniser.reset (tokeniserToUse != nullptr ? tokeniserToUse : new juce::CPlusPlusCodeTokeniser());
+    tokeniser.reset (tokeniserToUse != nullptr ? tokeniserToUse : new JavascriptTokeniser());
 
     document = std::make_unique<juce::CodeDocument>();
     document->replaceAllContent (text);
@@ -125,30 +125,6 @@ void JSONEditor::setup (const juce::String& text, juce::CodeTokeniser* tokeniser
     addAndMakeVisible (*editor);
     applyDarkCodeEditorColours (*editor);
     editor->setReadOnly (readOnly);
-
-    // The tokenisers' schemes are made for a light background: punctuation, keys, keywords
-    // (true, false, null) and numbers would be unreadable on this one.
-    auto scheme = editor->getColourScheme();
-
-    for (auto& t : scheme.types)
-    {
-        if (t.name == "Punctuation" || t.name == "Operator" || t.name == "Bracket")
-            t.colour = juce::Colour (0xffcccccc);
-        else if (t.name == "Keyword")
-            t.colour = juce::Colour (0xff7fb4ff);
-        else if (t.name == "Integer" || t.name == "Float")
-            t.colour = juce::Colour (0xffe6b85c);
-        else if (t.name == "String")
-            t.colour = juce::Colour (0xffd99ad9);
-        else if (t.name == "Identifier")
-            t.colour = juce::Colour (0xffdddddd);
-        else if (t.name == "Preprocessor Text")
-            t.colour = juce::Colour (0xffd98c8c);
-        else if (t.name == "Preprocessor Deactive")
-            t.colour = juce::Colour (0xff999999);
-    }
-
-    editor->setColourScheme (scheme);
 
     auto font = juce::Font ("Consolas", 14.0f, juce::Font::plain);
     editor->setFont (font.withHeight (17.0f));

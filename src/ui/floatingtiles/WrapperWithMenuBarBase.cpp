@@ -8,7 +8,6 @@ namespace vezu
 WrapperWithMenuBarBase::WrapperWithMenuBarBase (juce::Component* content) : canvas (content)
 {
     addAndMakeVisible (canvas);
-    addChildComponent (overflowButton);
     canvas.addZoomListener (this);
 
     canvas.setContentChangedCallback (
@@ -50,9 +49,6 @@ void WrapperWithMenuBarBase::addBookmarkComboBox()
     box->setLookAndFeel (&lookAndFeel);
     box->addListener (this);
     GlobalVezuLookAndFeel::setDefaultColours (*box);
-    // Without a chosen bookmark the box says what it holds rather than standing empty.
-    box->setTextWhenNothingSelected ("Bookmarks");
-    box->setTooltip ("Bookmarks: choose one to select its nodes, or add the selection as a new one");
     bookmarkBox = box;
 
     getBookmarkTree (bookmarkTree);
@@ -120,91 +116,19 @@ void WrapperWithMenuBarBase::timerCallback()
 void WrapperWithMenuBarBase::resized()
 {
     const auto w = getWidth();
-    int needed = 0;
-
-    for (auto* item : actionButtons)
-        needed += item->getWidth() + 3;
-
-    // Items that do not fit whole are hidden and reached through the overflow menu at the end.
-    const auto overflows = needed - 3 > w;
-    const auto room = overflows ? w - toolbarHeight : w;
     int x = 0;
 
     for (auto* item : actionButtons)
     {
-        const auto fits = x + item->getWidth() <= room;
-        item->setVisible (fits);
         item->setTopLeftPosition (x, 0);
-
-        if (fits)
-            x += item->getWidth() + 3;
-        else
-            x = room;
+        x += juce::jmin (item->getWidth() + 3, juce::jmax (0, w - x));
     }
-
-    overflowButton.setVisible (overflows);
-    overflowButton.setBounds (juce::jmax (0, w - toolbarHeight), 0, toolbarHeight, toolbarHeight);
 
     const auto t = juce::jmin (getHeight(), toolbarHeight);
     canvas.setBounds (0, t, w, getHeight() - t);
 
     if (layoutCallback)
         layoutCallback (canvas.getContentComponent());
-}
-
-juce::PopupMenu WrapperWithMenuBarBase::createOverflowMenu()
-{
-    juce::PopupMenu m;
-    m.setLookAndFeel (&lookAndFeel);
-
-    for (auto* item : actionButtons)
-    {
-        auto* b = dynamic_cast<ButtonWithStateFunction*> (item);
-
-        if (b == nullptr || item->isVisible())
-            continue;
-
-        auto text = item->getName();
-
-        if (auto* t = dynamic_cast<juce::SettableTooltipClient*> (item); t != nullptr && t->getTooltip().isNotEmpty())
-            text = t->getTooltip();
-
-        juce::Component::SafePointer<juce::Component> safe (item);
-        juce::PopupMenu::Item entry (text);
-        entry.setEnabled (b->canPerformAction());
-        entry.setTicked (b->isOnState());
-        entry.setAction (
-            [safe]
-            {
-                if (auto* target = dynamic_cast<ButtonWithStateFunction*> (safe.getComponent()))
-                    target->performAction();
-            });
-        m.addItem (std::move (entry));
-    }
-
-    return m;
-}
-
-WrapperWithMenuBarBase::OverflowButton::OverflowButton (WrapperWithMenuBarBase& o) : owner (o)
-{
-    setName ("overflow");
-    setTooltip ("More tools");
-    setRepaintsOnMouseActivity (true);
-}
-
-void WrapperWithMenuBarBase::OverflowButton::paint (juce::Graphics& g)
-{
-    // Three dots, in the buttons' icon grey.
-    g.setColour (juce::Colour (0xFFAAAAAA).withAlpha (isMouseOver() ? 0.9f : 0.7f));
-    const auto c = getLocalBounds().toFloat().getCentre();
-
-    for (int i = -1; i <= 1; ++i)
-        g.fillEllipse (c.x + (float) i * 6.0f - 2.0f, c.y - 2.0f, 4.0f, 4.0f);
-}
-
-void WrapperWithMenuBarBase::OverflowButton::mouseDown (const juce::MouseEvent&)
-{
-    owner.createOverflowMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
 }
 
 void WrapperWithMenuBarBase::paint (juce::Graphics& g)

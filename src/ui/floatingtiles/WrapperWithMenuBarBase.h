@@ -27,11 +27,6 @@ public:
     {
         virtual ~ButtonWithStateFunction() = default;
         virtual bool hasChanged() = 0;
-
-        /** What a click does, for the overflow menu that stands in for a hidden button. */
-        virtual void performAction() {}
-        virtual bool canPerformAction() const { return false; }
-        virtual bool isOnState() const { return false; }
     };
 
     /** An icon button bound to a content component: the callbacks receive the content, the
@@ -117,11 +112,7 @@ public:
             g.fillPath (icon);
         }
 
-        bool canPerformAction() const override { return getContent() != nullptr && isActive(); }
-        bool isOnState() const override { return isOn(); }
-        void mouseDown (const juce::MouseEvent&) override { performAction(); }
-
-        void performAction() override
+        void mouseDown (const juce::MouseEvent&) override
         {
             auto* c = getContent();
 
@@ -190,13 +181,6 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    /** The button at the bar's right end that lists the items the width leaves out; hidden
-        while every item fits. */
-    juce::Component& getOverflowButton() noexcept { return overflowButton; }
-
-    /** The menu of the hidden buttons, by their tooltips (or names), in bar order. */
-    juce::PopupMenu createOverflowMenu();
-
     ZoomableViewport& getCanvas() noexcept { return canvas; }
     juce::ComboBox* getBookmarkBox() const noexcept { return bookmarkBox; }
     int getNumToolbarItems() const noexcept { return actionButtons.size(); }
@@ -208,16 +192,7 @@ public:
 private:
     void refreshBookmarks();
 
-    struct OverflowButton : public juce::Component, public juce::SettableTooltipClient
-    {
-        explicit OverflowButton (WrapperWithMenuBarBase& o);
-        void paint (juce::Graphics& g) override;
-        void mouseDown (const juce::MouseEvent&) override;
-        WrapperWithMenuBarBase& owner;
-    };
-
     ZoomableViewport canvas;
-    OverflowButton overflowButton{ *this };
     juce::OwnedArray<juce::Component> actionButtons;
     juce::ComboBox* bookmarkBox = nullptr;
     GlobalVezuLookAndFeel lookAndFeel;

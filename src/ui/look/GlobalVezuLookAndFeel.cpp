@@ -416,28 +416,6 @@ juce::Point<float> GlobalVezuLookAndFeel::drawConnectionCable (juce::Graphics& g
     return cable.getPointAlongPath (cable.getLength (identity, 0.6f) * 0.5f, identity, 0.6f);
 }
 
-void GlobalVezuLookAndFeel::drawRoutedCable (juce::Graphics& g, juce::Rectangle<float> start,
-                                             juce::Rectangle<float> end, const juce::Path& way, juce::Colour colour,
-                                             float alpha, juce::Colour pinColour)
-{
-    const auto pin = alpha == 1.0f ? pinColour : colour;
-    auto icon = createCablePinPath();
-
-    for (auto plug : { start, end })
-    {
-        g.setColour (juce::Colours::black.withAlpha (alpha));
-        g.fillEllipse (plug);
-        g.setColour (pin);
-        PathFactory::scalePathToArea (icon, plug.expanded (1.5f));
-        g.fillPath (icon);
-    }
-
-    g.setColour (juce::Colours::black.withMultipliedAlpha (alpha));
-    g.strokePath (way, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    g.setColour (colour.withMultipliedAlpha (alpha));
-    g.strokePath (way, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-}
-
 void GlobalVezuLookAndFeel::fillDataPath (juce::Graphics& g, const juce::Path& p)
 {
     if (!PathFactory::canScalePath (p, {}))

@@ -34,10 +34,6 @@ public:
 
     /** Draws a cable from the upper pin to the lower one (the two areas are swapped when the start
         lies lower) and returns its midpoint when asked, else (0, 0). */
-    /** A cable along a given way, with the plugs and outline of drawConnectionCable. */
-    static void drawRoutedCable (juce::Graphics& g, juce::Rectangle<float> start, juce::Rectangle<float> end,
-                                 const juce::Path& way, juce::Colour colour, float alpha, juce::Colour pinColour);
-
     static juce::Point<float> drawConnectionCable (juce::Graphics& g, juce::Rectangle<float>& start,
                                                    juce::Rectangle<float>& end, juce::Colour colour, float alpha,
                                                    juce::Colour pinColour, bool returnMidPoint, bool hanging,

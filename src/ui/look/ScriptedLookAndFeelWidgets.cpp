@@ -8,7 +8,6 @@
 #include "processors/core/Processor.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
 #include "ui/look/ScriptedLookAndFeel.h"
-#include "ui/presetbrowser/PresetBrowserColumn.h"
 #include "ui/scriptcomponents/ScriptTableCells.h"
 
 #include <cmath>
@@ -260,20 +259,9 @@ void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Bu
     }
 
     if (getParentTileType (&b) == "PresetBrowser")
-    {
         drawPresetBrowserButtonBackground (g, b, isOver, isDown);
-        return;
-    }
-
-    // A preset column's Add, Rename and Delete stand edge to edge: drawn 2 pixels in from each
-    // side, their rounded boxes keep apart instead of meeting at the corners.
-    juce::Graphics::ScopedSaveState state (g);
-    const auto w = (float) b.getWidth();
-
-    if (b.findParentComponentOfClass<PresetBrowserColumn>() != nullptr && w > 8.0f)
-        g.addTransform (juce::AffineTransform::scale ((w - 4.0f) / w, 1.0f).translated (2.0f, 0.0f));
-
-    AlertWindowLookAndFeel::drawButtonBackground (g, b, backgroundColour, isOver, isDown);
+    else
+        AlertWindowLookAndFeel::drawButtonBackground (g, b, backgroundColour, isOver, isDown);
 }
 
 void ScriptedLookAndFeel::Laf::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool isOver, bool isDown)

@@ -178,25 +178,10 @@ juce::TextButton& MidiLooper::getButton (const juce::String& name)
 void MidiLooper::resized()
 {
     auto strip = getLocalBounds().removeFromTop (juce::jmin (getHeight(), 32));
-
-    // Short of room the length box narrows first; a button never shows a cut name: too narrow
-    // for the widest name, the buttons give their place to the box.
-    constexpr int boxWidth = 128, narrowestBox = 80, buttonWidth = 70;
-    auto namesWidth = 0;
+    loopLength.setBounds (strip.removeFromLeft (juce::jmin (strip.getWidth(), 128)));
 
     for (auto* b : { &addButton, &clearButton, &undoButton })
-        namesWidth = juce::jmax (namesWidth,
-                                 juce::roundToInt (buttonLaf.buttonFont.getStringWidthFloat (b->getButtonText())) + 16);
-
-    auto each = juce::jmin (buttonWidth, juce::jmax (0, strip.getWidth() - narrowestBox) / 3);
-
-    if (each < namesWidth)
-        each = 0;
-
-    loopLength.setBounds (strip.removeFromLeft (juce::jmin (boxWidth, strip.getWidth() - 3 * each)));
-
-    for (auto* b : { &addButton, &clearButton, &undoButton })
-        b->setBounds (strip.removeFromLeft (each));
+        b->setBounds (strip.removeFromLeft (juce::jmin (strip.getWidth(), 70)));
 }
 
 void MidiLooper::paint (juce::Graphics& g)

@@ -567,24 +567,7 @@ void Actions::zoomToFitRoot (DspNetworkGraph& g)
              juce::jmax (0, area.getHeight() + 40) };
 
     if (viewport != nullptr)
-    {
-        // The scroll bars lie over the view's edges: a further margin that is one bar thick at
-        // the fitted zoom keeps the network clear of them (the zoom that fits the area into the
-        // view less a bar on each side).
-        const auto bar = (float) juce::jmax (viewport->getHorizontalScrollBar().getHeight(),
-                                             viewport->getVerticalScrollBar().getWidth());
-
-        if (!area.isEmpty())
-        {
-            auto z = juce::jmin (((float) viewport->getWidth() - 2.0f * bar) / (float) area.getWidth(),
-                                 ((float) viewport->getHeight() - 2.0f * bar) / (float) area.getHeight(),
-                                 viewport->getMaxZoomFactor());
-            z = juce::jmax (z, vezu::ZoomableViewport::minZoom);
-            area = area.expanded (juce::roundToInt (std::ceil (bar / z)));
-        }
-
         viewport->fitToArea (area);
-    }
 
     repaintAndFocusGraph (g);
 }

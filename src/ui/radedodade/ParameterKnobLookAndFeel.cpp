@@ -40,33 +40,6 @@ juce::Rectangle<int> ParameterKnobLookAndFeel::getKnobArea (int width, int heigh
     return { (width - 48) / 2, (juce::jmin (height, 48) - 48) / 2 + 3, 48, 48 };
 }
 
-ParameterKnobLookAndFeel::Kind ParameterKnobLookAndFeel::getKind (const juce::StringArray& valueNames, double start,
-                                                                  double end, double interval)
-{
-    const auto onOff = start == 0.0 && end == 1.0 && interval == 1.0;
-
-    // "Off" / "On" is a switch too; any other pair of names is a choice.
-    if (valueNames.size() >= 2 && !(onOff && valueNames.size() == 2 && valueNames[0].equalsIgnoreCase ("off") &&
-                                    valueNames[1].equalsIgnoreCase ("on")))
-        return Kind::choice;
-
-    if (onOff)
-        return Kind::toggle;
-
-    return Kind::knob;
-}
-
-juce::Rectangle<float> ParameterKnobLookAndFeel::getToggleArea (int width, int height)
-{
-    return juce::Rectangle<float> (36.0f, 18.0f).withCentre (getKnobArea (width, height).toFloat().getCentre());
-}
-
-juce::Rectangle<float> ParameterKnobLookAndFeel::getChoiceArea (int width, int height)
-{
-    const auto w = (float) juce::jmax (0, width - 12);
-    return juce::Rectangle<float> (w, 22.0f).withCentre (getKnobArea (width, height).toFloat().getCentre());
-}
-
 juce::Font ParameterKnobLookAndFeel::getLabelFont (juce::Label&)
 {
     return juce::Font (14.0f);
@@ -82,49 +55,6 @@ void ParameterKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, in
         return;
 
     const auto v = knob->getDisplayedValue();
-    const auto kind = getKind (p->valueNames, s.getMinimum(), s.getMaximum(), s.getInterval());
-    const auto highlighted = knobLabelHovered (s) || p->isAutomated();
-    const auto enabled = s.isEnabled() && (s.getParentComponent() == nullptr || s.getParentComponent()->isEnabled());
-    const auto alpha = enabled ? 1.0f : 0.5f;
-
-    if (kind == Kind::toggle)
-    {
-        const auto on = v > 0.5;
-        const auto area = getToggleArea (s.getWidth(), s.getHeight());
-        const auto radius = area.getHeight() * 0.5f;
-        g.setColour (juce::Colour (on ? 0xFF90FFB1 : 0xFF262626).withMultipliedAlpha (on ? 0.75f * alpha : alpha));
-        g.fillRoundedRectangle (area, radius);
-        g.setColour (juce::Colours::white.withAlpha ((highlighted ? 0.45f : 0.25f) * alpha));
-        g.drawRoundedRectangle (area.reduced (0.5f), radius, 1.0f);
-        const auto thumb = area.reduced (3.0f).withWidth (area.getHeight() - 6.0f);
-        g.setColour (juce::Colour (on ? 0xFFEEEEEE : 0xFF999999).withAlpha (alpha));
-        g.fillEllipse (on ? thumb.withX (area.getRight() - 3.0f - thumb.getWidth()) : thumb);
-        return;
-    }
-
-    if (kind == Kind::choice)
-    {
-        const auto area = getChoiceArea (s.getWidth(), s.getHeight());
-        g.setColour (juce::Colour (0xFF262626).withAlpha (alpha));
-        g.fillRoundedRectangle (area, 4.0f);
-        g.setColour (juce::Colours::white.withAlpha ((highlighted ? 0.45f : 0.25f) * alpha));
-        g.drawRoundedRectangle (area.reduced (0.5f), 4.0f, 1.0f);
-
-        auto text = area.reduced (6.0f, 0.0f);
-        const auto arrowArea = text.removeFromRight (8.0f).withSizeKeepingCentre (8.0f, 5.0f);
-        juce::Path arrow;
-        arrow.addTriangle (arrowArea.getTopLeft(), arrowArea.getTopRight(),
-                           arrowArea.getBottomLeft().translated (4.0f, 0.0f));
-        g.fillPath (arrow);
-
-        const auto index = (int) v;
-        g.setColour (juce::Colours::white.withAlpha (0.9f * alpha));
-        g.setFont (juce::Font (13.0f));
-        g.drawText (juce::isPositiveAndBelow (index, p->valueNames.size()) ? p->valueNames[index] : juce::String(),
-                    text.reduced (2.0f, 0.0f), juce::Justification::centred, true);
-        return;
-    }
-
     const auto proportion = getKnobProportion (v, s.getMinimum(), s.getMaximum(), s.getSkewFactor());
     const auto bipolar = -s.getMinimum() == s.getMaximum();
     const auto area = getKnobArea (s.getWidth(), s.getHeight()).toFloat();
@@ -140,7 +70,9 @@ void ParameterKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, in
             display.normalisedValue = proportion;
     }
 
+    const auto highlighted = knobLabelHovered (s) || p->isAutomated();
     const auto pressed = s.isMouseButtonDown (false) && s.isMouseOver (false);
+    const auto enabled = s.isEnabled() && (s.getParentComponent() == nullptr || s.getParentComponent()->isEnabled());
 
     drawArcKnob (g, area, bipolar, highlighted, pressed, enabled, display);
 }

@@ -1,6 +1,5 @@
-// How the graph's parameter knobs look: the engine's vector knob at the parameter's position
-// (an on/off parameter as a switch, one with value names as a choice box showing the current
-// name), and the text box below it, which shows the parameter id, the value while the mouse is over
+// How the graph's parameter knobs look: the engine's vector knob at the parameter's position,
+// and the text box below it, which shows the parameter id, the value while the mouse is over
 // the knob, and edits the value as text. It also styles the knobs' menus.
 //
 // Message thread only.
@@ -39,20 +38,6 @@ public:
         bool updatesEnabled = true;
         juce::Component::SafePointer<juce::Slider> slider;
     };
-
-    enum class Kind
-    {
-        knob,   ///< a continuous or stepped range
-        toggle, ///< 0 ... 1 in steps of 1, without value names or named "Off" and "On"
-        choice  ///< two or more other value names
-    };
-
-    /** How a parameter with these value names and this range is shown and edited. */
-    static Kind getKind (const juce::StringArray& valueNames, double start, double end, double interval);
-
-    /** Where a switch and a choice box are drawn (and clicked), for a knob of that size. */
-    static juce::Rectangle<float> getToggleArea (int width, int height);
-    static juce::Rectangle<float> getChoiceArea (int width, int height);
 
     /** ((value - start) / (end - start)) ^ skew within 0 ... 1; 0 where that is no normal number. */
     static double getKnobProportion (double value, double start, double end, double skew);

@@ -571,57 +571,8 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    auto* graph = findParentComponentOfClass<DspNetworkGraph>();
-    const auto listMode = graph != nullptr && graph->isParameterListMode();
-
-    if (const auto kind = getKind(); kind != ParameterKnobLookAndFeel::Kind::knob && !listMode)
-    {
-        if (!isEnabled() || !e.mods.isLeftButtonDown())
-            return;
-
-        if (kind == ParameterKnobLookAndFeel::Kind::toggle)
-            setValue (getValue() > 0.5 ? 0.0 : 1.0, juce::sendNotificationSync);
-        else
-            showChoiceMenu();
-
-        return;
-    }
-
     if (isEnabled())
         juce::Slider::mouseDown (e);
-}
-
-ParameterKnobLookAndFeel::Kind ParameterSlider::getKind() const
-{
-    auto* p = parameter.get();
-
-    if (p == nullptr)
-        return ParameterKnobLookAndFeel::Kind::knob;
-
-    return ParameterKnobLookAndFeel::getKind (p->valueNames, getMinimum(), getMaximum(), getInterval());
-}
-
-void ParameterSlider::showChoiceMenu()
-{
-    auto* p = parameter.get();
-
-    if (p == nullptr)
-        return;
-
-    juce::PopupMenu m;
-    m.setLookAndFeel (&knobLookAndFeel);
-    const auto current = (int) getValue();
-
-    for (int i = 0; i < p->valueNames.size(); ++i)
-        m.addItem (i + 1, p->valueNames[i], true, i == current);
-
-    juce::Component::SafePointer<ParameterSlider> safeThis (this);
-    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                     [safeThis] (int result)
-                     {
-                         if (auto* s = safeThis.getComponent(); s != nullptr && result > 0)
-                             s->setValue ((double) (result - 1), juce::sendNotificationSync);
-                     });
 }
 
 void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
@@ -635,7 +586,7 @@ void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    if (isEnabled() && getKind() == ParameterKnobLookAndFeel::Kind::knob)
+    if (isEnabled())
         juce::Slider::mouseDrag (e);
 }
 

@@ -74,13 +74,6 @@ public:
     /** The parameter's value; the slider's own without a parameter or while it shows a slot. */
     double getDisplayedValue() const;
 
-    /** Knob, switch or choice box, from the parameter's value names and the slider's range. A
-        click flips a switch and opens the list of a choice box; both ignore drags. */
-    ParameterKnobLookAndFeel::Kind getKind() const;
-
-    /** The value names as a menu, the current one ticked; picking one sets the value. */
-    void showChoiceMenu();
-
     /** The label's text follows hover and value again. */
     void refreshLabel();
 

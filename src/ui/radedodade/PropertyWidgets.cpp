@@ -70,9 +70,8 @@ std::unique_ptr<juce::PropertyComponent> createPropertyComponent (const juce::Va
         return std::make_unique<juce::ChoicePropertyComponent> (value, full, widgetConverterChoices(),
                                                                 widgetChoiceValues (widgetConverterChoices()));
 
-    // A parameter's "Inverted" is an on/off flag like these, not a number to type.
-    static const juce::StringArray toggles{ "SplitSignal",      "AllowCompilation", "HasTail",
-                                            "SuspendOnSilence", "AllowPolyphonic",  "Inverted" };
+    static const juce::StringArray toggles{ "SplitSignal", "AllowCompilation", "HasTail", "SuspendOnSilence",
+                                            "AllowPolyphonic" };
 
     if (toggles.contains (shortName))
         return std::make_unique<ToggleButtonPropertyComponent> (tree, id, um);
@@ -267,22 +266,6 @@ ToggleButtonPropertyComponent::~ToggleButtonPropertyComponent()
     value.removeListener (this);
     button.removeListener (this);
     button.setLookAndFeel (nullptr);
-}
-
-void ToggleButtonPropertyComponent::SwitchLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b,
-                                                                             const juce::Colour& c, bool isHighlighted,
-                                                                             bool isDown)
-{
-    if (!b.getToggleState())
-    {
-        const auto r = b.getLocalBounds().toFloat().reduced (0.5f);
-        g.setColour (juce::Colour (0xff393939));
-        g.fillRoundedRectangle (r, 2.0f);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
-        g.drawRoundedRectangle (r, 2.0f, 1.0f);
-    }
-
-    vezu::HiPropertyPanelLookAndFeel::drawButtonBackground (g, b, c, isHighlighted, isDown);
 }
 
 void ToggleButtonPropertyComponent::setFromValue (const juce::var& v)

@@ -104,15 +104,7 @@ public:
 private:
     void setFromValue (const juce::var& v);
 
-    /** The panel's look, with a field box for the off state too: drawn bare, "Disabled" read as
-        a label rather than a switch. */
-    struct SwitchLookAndFeel : public vezu::HiPropertyPanelLookAndFeel
-    {
-        void drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& c, bool isHighlighted,
-                                   bool isDown) override;
-    };
-
-    SwitchLookAndFeel laf;
+    vezu::HiPropertyPanelLookAndFeel laf;
     juce::TextButton button;
     juce::Value value;
 };

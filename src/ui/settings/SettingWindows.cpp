@@ -316,18 +316,6 @@ juce::String SettingWindows::getSectionTitle (const juce::Identifier& groupId) c
     return getSection (groupId).isValid() ? VezuSettings::Data::makeDisplayName (groupId) : juce::String();
 }
 
-void SettingWindows::TickLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool isHighlighted,
-                                                        bool isDown)
-{
-    const auto full = buttonTextColour;
-
-    if (!b.getToggleState())
-        buttonTextColour = full.withMultipliedAlpha (0.4f);
-
-    BlackTextButtonLookAndFeel::drawToggleButton (g, b, isHighlighted, isDown);
-    buttonTextColour = full;
-}
-
 void SettingWindows::createPropertyComponent (const juce::ValueTree& keyTree,
                                               juce::Array<juce::PropertyComponent*>& list)
 {
@@ -352,10 +340,7 @@ void SettingWindows::createPropertyComponent (const juce::ValueTree& keyTree,
         auto* b = new juce::BooleanPropertyComponent (juce::Value (new YesNoValueSource (value)), name, "Enabled");
         for (auto* child : b->getChildren())
             if (auto* tick = dynamic_cast<juce::ToggleButton*> (child))
-            {
                 tick->setLookAndFeel (&tickLaf);
-                tick->setTooltip ("Ticked: on, unticked: off");
-            }
 
         b->setColour (juce::BooleanPropertyComponent::backgroundColourId, juce::Colours::transparentBlack);
         b->setColour (juce::BooleanPropertyComponent::outlineColourId, juce::Colours::transparentBlack);

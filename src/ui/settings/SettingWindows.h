@@ -99,14 +99,6 @@ public:
         void drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool isHighlighted, bool isDown) override;
     };
 
-    /** The tick boxes of on/off settings: the label "Enabled" is dimmed while unticked, so that
-        it reads as what the tick means, not as the setting's state. */
-    class TickLookAndFeel : public BlackTextButtonLookAndFeel
-    {
-    public:
-        void drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool isHighlighted, bool isDown) override;
-    };
-
 private:
     // Its own look, so the rows look the same whatever look the editor around it has.
     struct Content : public juce::Component
@@ -133,7 +125,7 @@ private:
 
     VezuSettings::Data& data;
     TabButtonLookAndFeel tabLaf;
-    TickLookAndFeel tickLaf;
+    BlackTextButtonLookAndFeel tickLaf;
     std::unique_ptr<juce::LookAndFeel> alertLaf;
 
     juce::ToggleButton projectTab{ "Project" }, developmentTab{ "Development" }, docTab{ "Documentation" },

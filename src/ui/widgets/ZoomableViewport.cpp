@@ -161,19 +161,7 @@ void ZoomableViewport::fitToArea (juce::Rectangle<int> area)
     auto z = juce::jmin ((float) getWidth() / (float) area.getWidth(), (float) getHeight() / (float) area.getHeight(),
                          maxZoom);
     z = juce::jmax (z, minZoom);
-
-    // An area that does not fit even at the smallest zoom shows its start (top, left) and is
-    // scrolled from there: centred, it would be cut at both ends.
-    auto centre = area.toFloat().getCentre();
-    const auto shownW = (float) getWidth() / z, shownH = (float) getHeight() / z;
-
-    if ((float) area.getWidth() > shownW)
-        centre.x = (float) area.getX() + shownW * 0.5f;
-
-    if ((float) area.getHeight() > shownH)
-        centre.y = (float) area.getY() + shownH * 0.5f;
-
-    applyZoom (z, centre);
+    applyZoom (z, area.toFloat().getCentre());
 }
 
 void ZoomableViewport::centreContent()

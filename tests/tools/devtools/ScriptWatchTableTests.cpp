@@ -575,7 +575,7 @@ TEST (ScriptWatchTable, AnOverLongCellGetsATooltipThatShowsAfterADelay)
     EXPECT_EQ (f.table->getCellTooltip (2, ScriptWatchTable::Value), f.bar->value);
 }
 
-TEST (ScriptWatchTable, TheLongValueBoxStaysInsideTheTable)
+TEST (ScriptWatchTable, TheLongValueBoxIsAsWideAsItsTextAndKeepsClearOfTheEdges)
 {
     struct Case
     {
@@ -585,10 +585,11 @@ TEST (ScriptWatchTable, TheLongValueBoxStaysInsideTheTable)
     };
 
     // A 640 x 300 table: below a cell in the upper half, above one in the lower half, centred
-    // on the cell, pushed in from the right edge, and never wider than the table.
+    // on the cell, as wide as its text, pushed in from the right edge, and 2 from the left when
+    // that would put it past the left edge (a value wider than the table runs out at the right).
     const Case cases[] = {
         { { 400, 130, 240, 25 }, 100, { 465, 158, 110, 31 } }, { { 400, 200, 240, 25 }, 100, { 465, 166, 110, 31 } },
-        { { 400, 130, 240, 25 }, 300, { 328, 158, 310, 31 } }, { { 400, 130, 240, 25 }, 2000, { 2, 158, 636, 31 } },
+        { { 400, 130, 240, 25 }, 300, { 328, 158, 310, 31 } }, { { 400, 130, 240, 25 }, 2000, { 2, 158, 2010, 31 } },
         { { 0, 10, 50, 25 }, 200, { 2, 38, 210, 31 } },
     };
 

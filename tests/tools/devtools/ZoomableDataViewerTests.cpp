@@ -476,42 +476,54 @@ TEST_F (ZoomViewer, TheMenuTogglesOneGraphAndSetsTheDomains)
     EXPECT_FALSE (viewer.getEntry (1)->enabled);
 }
 
-// A tick's label stands right of its line; where its text would run past the ruler's right edge
-// (the last label, "600", was cut to "6") it stands left of the line, whole.
-TEST (ZoomableViewRuler, ALabelThatWouldRunPastTheRightEdgeStandsLeftOfItsLine)
+// Every tick's label stands right of its line, the last one too (cut at the ruler's edge, not
+// moved left of its line): the few columns just left of each line stay empty.
+TEST_F (ZoomViewer, EveryRulerLabelStandsRightOfItsLine)
 {
-    const juce::Rectangle<int> ruler (10, 0, 410, 18);
-    const struct
-    {
-        float tick, textWidth;
-        bool right;
-    } cases[] = {
-        { 110.0f, 22.0f, true },  // room to the right
-        { 393.0f, 22.0f, true },  // ends exactly at the edge
-        { 394.0f, 22.0f, false }, // a pixel past it
-        { 419.0f, 22.0f, false }, // the last tick at the edge
-        { 20.0f, 400.0f, true },  // fits on neither side: as before
-    };
+    addGraph (0, "sine", sineSamples (600, 2.0, 0.8f));
+    viewer.setZoom (1.0, 0);
+    auto nearTheEdge = 0;
 
-    for (const auto& c : cases)
+    // The last tick (600) lies on the ruler's right edge; its label is cut there.
+    for (const auto width : { 400, 420, 440, 460, 480, 500, 520 })
     {
-        const auto box = vezu::AbstractZoomableView::getTickLabelArea (c.tick, c.textWidth, ruler);
-        EXPECT_EQ (box.getY(), 0.0f);
-        EXPECT_EQ (box.getHeight(), 18.0f);
+        SCOPED_TRACE (width);
+        viewer.setSize (width, 220);
+        const auto img = viewer.createComponentSnapshot (viewer.getLocalBounds(), true, 1.0f);
+        const auto ruler = viewer.getRulerArea();
+        const auto background = img.getPixelAt (ruler.getX() + 2, ruler.getY() + 1);
+        const auto labelRows = juce::Range<int> (ruler.getY(), ruler.getY() + 18);
 
-        if (c.right)
+        const auto isLine = [&] (int x)
         {
-            EXPECT_EQ (box.getX(), c.tick + 5.0f) << c.tick;
-            continue;
-        }
+            for (int y = labelRows.getStart(); y < labelRows.getEnd(); ++y)
+                if (img.getPixelAt (x, y) == background)
+                    return false;
 
-        EXPECT_EQ (box.getRight(), c.tick - 5.0f) << c.tick;
-        EXPECT_GE (box.getRight() - c.textWidth, (float) ruler.getX()) << "the whole text inside the ruler";
+            return true;
+        };
+
+        juce::Array<int> lines;
+
+        for (int x = ruler.getX() + 10; x <= juce::jmin (ruler.getRight(), img.getWidth() - 1); ++x)
+            if (isLine (x))
+                lines.add (x);
+
+        ASSERT_GE (lines.size(), 2);
+        nearTheEdge += lines.getLast() > ruler.getRight() - 25 ? 1 : 0;
+
+        for (auto x : lines)
+            for (int c = x - 8; c < x - 1; ++c)
+                for (int y = labelRows.getStart(); y < labelRows.getEnd(); ++y)
+                    ASSERT_EQ (img.getPixelAt (c, y), background)
+                        << "left of the line at " << x << ": " << c << ", " << y;
     }
+
+    EXPECT_GT (nearTheEdge, 0) << "a last tick close to the right edge";
 }
 
-// The selection's length is printed above the curves, in the ruler's label band, never over them.
-TEST_F (ZoomViewer, TheSelectionsLengthStandsAboveTheCurves)
+// The selection's length is printed centred in the selection rectangle.
+TEST_F (ZoomViewer, TheSelectionsLengthIsCentredInTheSelection)
 {
     viewer.setSize (420, 220);
     addGraph (0, "sine", sineSamples (600, 2.0, 0.8f));
@@ -521,7 +533,7 @@ TEST_F (ZoomViewer, TheSelectionsLengthStandsAboveTheCurves)
     ASSERT_TRUE (viewer.isSelecting());
 
     const auto img = viewer.createComponentSnapshot (viewer.getLocalBounds(), true, 1.0f);
-    const auto graph = viewer.getGraphArea();
+    const auto area = viewer.getSelectionArea();
     const auto selection = viewer.getSelection();
 
     // White text inside the selection, its edge lines aside.
@@ -537,8 +549,9 @@ TEST_F (ZoomViewer, TheSelectionsLengthStandsAboveTheCurves)
         return n;
     };
 
-    EXPECT_EQ (textPixelsIn (graph.getY(), graph.getBottom()), 0) << "text over the curves";
-    EXPECT_GT (textPixelsIn (viewer.getRulerArea().getY(), graph.getY()), 5) << "the length is printed";
+    const auto middle = area.getCentreY();
+    EXPECT_GT (textPixelsIn (middle - 9, middle + 9), 5) << "the length in the selection's middle";
+    EXPECT_EQ (textPixelsIn (area.getY() + 20, middle - 12) + textPixelsIn (middle + 12, area.getBottom()), 0);
 }
 
 TEST_F (ZoomViewer, TheRulerAndAGraphMatchTheirReferences)
@@ -568,13 +581,14 @@ TEST_F (ZoomViewer, TheRulerAndAGraphMatchTheirReferences)
     const auto whole = viewer.createComponentSnapshot (viewer.getLocalBounds(), true, 1.0f);
     expectMatchesReference (whole, zoomReferenceFolder, "data-viewer-whole", 0.002, 24, 1);
 
-    // The sine's peaks and troughs lie on the graph area's edges: their whole line is drawn,
-    // reaching past the edge, not cut along it.
+    // The sine's peaks and troughs lie on the graph area's edges: the curve is clipped to the
+    // area, so none of its line reaches past them.
     const auto area = viewer.getGraphArea();
     const auto colour = viewer.getEntry (0)->getColour();
     int lowest = -1, highest = whole.getHeight();
 
-    for (int y = 0; y < whole.getHeight(); ++y)
+    // Rows from 4 above the area to 4 below it (the legend's markers lie further up).
+    for (int y = area.getY() - 4; y < area.getBottom() + 4; ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
             if (const auto c = whole.getPixelAt (x, y); std::abs (c.getGreen() - colour.getGreen()) < 40 &&
                                                         std::abs (c.getRed() - colour.getRed()) < 40 &&
@@ -584,8 +598,10 @@ TEST_F (ZoomViewer, TheRulerAndAGraphMatchTheirReferences)
                 highest = juce::jmin (highest, y);
             }
 
-    EXPECT_GE (lowest, area.getBottom());
-    EXPECT_LT (highest, area.getY());
+    EXPECT_LT (lowest, area.getBottom());
+    EXPECT_GE (highest, area.getY());
+    EXPECT_GE (lowest, area.getBottom() - 3) << "the troughs reach the area's edge";
+    EXPECT_LE (highest, area.getY() + 2) << "the peaks reach the area's edge";
 }
 
 namespace

@@ -129,9 +129,9 @@ TEST (FoldMapItems, CollapsingShrinksARowAndMovesTheNextUpWithoutFoldingTheDocum
     EXPECT_EQ (second->getY(), 2 * FoldMap::itemHeight);
 }
 
-// Laid over the text, the rows and the margins beside them hide the code behind them; below the
-// rows the map stays a veil.
-TEST (FoldMapItems, TheRowsAreOpaqueOverWhateverLiesBehindTheMap)
+// The map is one veil over the text, beside its rows as below them: what lies behind shows
+// through its margin and under the last row.
+TEST (FoldMapItems, TheMapIsATranslucentVeilOverWhateverLiesBehindIt)
 {
     FullEditorRig rig (foldMapDocument);
     auto& map = rig.editor->foldMap;
@@ -150,14 +150,14 @@ TEST (FoldMapItems, TheRowsAreOpaqueOverWhateverLiesBehindTheMap)
     };
 
     const auto overBlack = drawnOver (juce::Colours::black), overWhite = drawnOver (juce::Colours::white);
-    int differing = 0;
+    const auto veil = juce::Colour (0xe3212121);
 
-    for (int y = 0; y < rowsBottom; ++y)
-        for (int x = 0; x < map.getWidth(); ++x)
-            differing += overBlack.getPixelAt (x, y) != overWhite.getPixelAt (x, y) ? 1 : 0;
-
-    EXPECT_EQ (differing, 0) << "nothing behind the map shows through its rows";
-    EXPECT_NE (overBlack.getPixelAt (100, 295), overWhite.getPixelAt (100, 295)) << "below them the veil";
+    for (auto [x, y] : { std::pair{ 4, 5 }, std::pair{ 4, rowsBottom - 2 }, std::pair{ 100, 295 } })
+    {
+        SCOPED_TRACE (juce::String (x) + ", " + juce::String (y));
+        EXPECT_NE (overBlack.getPixelAt (x, y), overWhite.getPixelAt (x, y)) << "the text behind shows through";
+        EXPECT_EQ (overBlack.getPixelAt (x, y), juce::Colours::black.overlaidWith (veil));
+    }
 }
 
 TEST (FoldMapItems, TheCaretAndTheShownLinesTintTheRows)

@@ -289,99 +289,65 @@ TEST (FullEditorPainting, TheInterfaceScriptWithBothMapsOpen)
     expectMatchesReference (img, folder, "full-editor-interface-script", 0.002, 24, 1);
 }
 
-// Narrow editors keep a usable share of the width for the text: the maps give way first.
-TEST (FullEditorLayout, AtNarrowWidthsTheMapsGiveWayToTheText)
+// At every width each map is shown exactly when its button is on, the code map min(w, 150) wide,
+// the fold map min(what is left, its best width) wide, both below the top band; the text gets
+// (0, 0, what is left, h), under the buttons too.
+TEST (FullEditorLayout, TheMapsFollowTheirButtonsAtEveryWidthAndTheTextStartsAtTheTop)
 {
     struct Case
     {
         int width;
-        bool overlay;
-        bool codeMapShown;
-        bool foldMapShown;
+        bool codeMap, foldMap, overlay;
     };
 
     const Case cases[] = {
-        { 800, true, true, true },    // room for everything, as before
-        { 420, true, true, true },    // 270 pixels of text beside the code map, the fold map over it
-        { 420, false, true, false },  // beside the text the fold map would leave it too little
-        { 360, true, false, true },   // the code map hides first
-        { 300, false, false, false }, // and the fold map beside the text too
+        { 800, true, true, true },   { 420, true, true, true },   { 420, true, true, false },
+        { 300, true, true, false },  { 120, true, true, true },   { 800, false, false, false },
+        { 360, false, true, false }, { 360, true, false, false },
     };
 
     FullEditorRig rig (fullEditorDocument);
     rig.show();
     auto& fe = *rig.editor;
+    constexpr int h = 480, t = FullEditor::topBandHeight;
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.width) + (c.overlay ? " over" : " beside"));
-        rig.setSize (c.width, 480);
-        fe.mapButton.setToggleStateAndUpdateIcon (true);
+        SCOPED_TRACE (juce::String (c.width) + (c.codeMap ? " map" : "") + (c.foldMap ? " fold map" : "") +
+                      (c.overlay ? " over" : ""));
+        rig.setSize (c.width, h);
+        fe.mapButton.setToggleStateAndUpdateIcon (c.codeMap);
         fe.foldMapOverlay = c.overlay;
-        fe.foldMapButton.setToggleStateAndUpdateIcon (true);
+        fe.foldMapButton.setToggleStateAndUpdateIcon (c.foldMap);
         fe.foldMap.rebuild();
         fe.resized();
 
-        EXPECT_EQ (fe.codeMap.isVisible(), c.codeMapShown);
-        EXPECT_EQ (fe.foldMap.isVisible(), c.foldMapShown);
-        EXPECT_TRUE (fe.mapButton.getToggleState() && fe.foldMapButton.getToggleState()) << "the buttons stay on";
-        if (c.codeMapShown)
+        EXPECT_EQ (fe.codeMap.isVisible(), c.codeMap);
+        EXPECT_EQ (fe.foldMap.isVisible(), c.foldMap);
+        if (c.codeMap)
         {
             EXPECT_FALSE (fe.editor.getVerticalScrollBar().isVisible()) << "the map takes the scroll bar's place";
         }
 
-        const auto textWidth = fe.foldMap.isVisible() && c.overlay ? fe.foldMap.getX() : fe.editor.getWidth();
-        EXPECT_GE (textWidth, juce::jmin (c.width, 120)) << "text left uncovered";
+        auto w = c.width;
 
-        if (fe.foldMap.isVisible())
+        if (c.codeMap)
         {
-            EXPECT_LE (fe.foldMap.getBottom(), 480);
-            EXPECT_LE (fe.foldMap.getHeight(), fe.foldMap.getItemsHeight() + 10) << "the veil ends below the items";
-        }
-    }
-}
-
-// Wherever the code map does not lie under the two map buttons, the text starts below them.
-TEST (FullEditorLayout, TheMapButtonsNeverLieOverTheText)
-{
-    struct Case
-    {
-        int width;
-        bool codeMap;
-        bool foldMapOver;
-    };
-
-    const Case cases[] = {
-        { 800, true, false },  // the buttons over the code map's band
-        { 800, false, false }, // the code map switched off
-        { 800, false, true },  // the fold map laid over the code
-        { 360, true, true },   // the code map gives way, the fold map over the code
-        { 300, true, false },  // too narrow for any map
-    };
-
-    FullEditorRig rig (fullEditorDocument);
-    rig.show();
-    auto& fe = *rig.editor;
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.width) + (c.codeMap ? " map" : "") + (c.foldMapOver ? " fold map" : ""));
-        rig.setSize (c.width, 480);
-        fe.mapButton.setToggleStateAndUpdateIcon (c.codeMap);
-        fe.foldMapOverlay = c.foldMapOver;
-        fe.foldMapButton.setToggleStateAndUpdateIcon (c.foldMapOver);
-        fe.foldMap.rebuild();
-        fe.resized();
-        pumpPosted();
-
-        for (auto* b : { (juce::Component*) &fe.mapButton, (juce::Component*) &fe.foldMapButton })
-        {
-            ASSERT_FALSE (b->getBounds().isEmpty());
-            EXPECT_FALSE (b->getBounds().intersects (fe.editor.getBounds()))
-                << b->getBounds().toString() << " over the text at " << fe.editor.getBounds().toString();
+            const auto g = juce::jmin (w, fe.mapWidth);
+            w -= g;
+            EXPECT_EQ (fe.codeMap.getBounds(), juce::Rectangle<int> (w, t, g, h - t));
         }
 
-        EXPECT_GE (fe.editor.getHeight(), 480 - FullEditor::topBandHeight) << "the text keeps its height";
+        if (c.foldMap)
+        {
+            const auto width = juce::jmin (w, fullEditorFoldMapWidth (fe));
+            EXPECT_EQ (fe.foldMap.getBounds(), juce::Rectangle<int> (w - width, t, width, h - t));
+
+            if (!c.overlay)
+                w -= width;
+        }
+
+        EXPECT_EQ (fe.editor.getBounds(), juce::Rectangle<int> (0, 0, w, h));
     }
 }
 

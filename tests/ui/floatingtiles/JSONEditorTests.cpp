@@ -230,30 +230,28 @@ TEST (JSONEditor, AViewOfAnObjectOrAnArrayOpensTheViewerAtItsBottomCentre)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 }
 
-TEST (JSONEditor, EveryTokenReadsOnTheDarkBackground)
+// The panel variant and the value viewer read their text with the script language's tokeniser,
+// in its own colour scheme.
+TEST (JSONEditor, ThePanelAndValueVariantsUseTheScriptTokeniserAndItsScheme)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    JSONEditor e (juce::JSON::parse (R"({"On": true, "Size": 1.5})"));
-    auto& editor = e.getEditor();
-    const auto background = editor.findColour (juce::CodeEditorComponent::backgroundColourId);
+    auto root = jsonEditorMakeRoot();
+    JSONEditor panelEditor (&firstPanel (*root));
+    JSONEditor valueEditor (juce::JSON::parse (R"({"On": true, "Size": 1.5})"));
+    const auto expected = JavascriptTokeniser().getDefaultColourScheme();
 
-    // The relative luminance contrast of the usual accessibility guidelines.
-    const auto luminance = [] (juce::Colour c)
+    for (auto* e : { &panelEditor, &valueEditor })
     {
-        const auto channel = [] (float v)
-        { return v <= 0.03928f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
-        return 0.2126f * channel (c.getFloatRed()) + 0.7152f * channel (c.getFloatGreen()) +
-               0.0722f * channel (c.getFloatBlue());
-    };
+        SCOPED_TRACE (e->getName());
+        EXPECT_NE (dynamic_cast<JavascriptTokeniser*> (e->getTokeniser()), nullptr);
+        const auto scheme = e->getEditor().getColourScheme();
+        ASSERT_EQ (scheme.types.size(), expected.types.size());
 
-    for (const auto& t : editor.getColourScheme().types)
-    {
-        if (t.name == "Error" || t.name == "Comment")
-            continue;
-
-        const auto a = luminance (t.colour), b = luminance (background);
-        EXPECT_GE ((juce::jmax (a, b) + 0.05f) / (juce::jmin (a, b) + 0.05f), 4.5f)
-            << t.name << " " << t.colour.toDisplayString (true);
+        for (int i = 0; i < expected.types.size(); ++i)
+        {
+            EXPECT_EQ (scheme.types[i].name, expected.types[i].name);
+            EXPECT_EQ (scheme.types[i].colour, expected.types[i].colour) << expected.types[i].name;
+        }
     }
 }
 

@@ -277,16 +277,18 @@ TEST_F (MidiOverlayTest, TheLooperAddsClearsAndUndoes)
     EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 2);
 }
 
-// Each button shows its whole name or gives its place up; the length box narrows first.
-TEST_F (MidiOverlayTest, TheLooperNeverCutsAButtonName)
+// The strip fills from the left: the length box up to 128 wide, then each button up to 70 wide
+// in what remains, so that short of room the last ones narrow and then vanish.
+TEST_F (MidiOverlayTest, TheLooperStripFillsFromTheLeft)
 {
     struct Case
     {
-        int width;
-        bool buttonsShown;
+        int width, box, add, clear, undo;
     };
 
-    const Case cases[] = { { 400, true }, { 300, true }, { 260, true }, { 200, false } };
+    const Case cases[] = {
+        { 400, 128, 70, 70, 70 }, { 300, 128, 70, 70, 32 }, { 200, 128, 70, 2, 0 }, { 100, 100, 0, 0, 0 }
+    };
 
     MidiLooper looper (player);
 
@@ -294,21 +296,14 @@ TEST_F (MidiOverlayTest, TheLooperNeverCutsAButtonName)
     {
         SCOPED_TRACE (c.width);
         looper.setSize (c.width, 92);
-        EXPECT_GE (looper.getLoopLengthBox().getWidth(), 80);
+        EXPECT_EQ (looper.getLoopLengthBox().getBounds(), juce::Rectangle<int> (0, 0, c.box, 32));
 
-        for (auto* name : { "Add", "Clear", "Undo" })
+        auto x = c.box;
+
+        for (auto [name, w] : { std::pair{ "Add", c.add }, std::pair{ "Clear", c.clear }, std::pair{ "Undo", c.undo } })
         {
-            auto& b = looper.getButton (name);
-            auto* laf = dynamic_cast<BlackTextButtonLookAndFeel*> (&b.getLookAndFeel());
-            ASSERT_NE (laf, nullptr);
-            const auto needed = laf->buttonFont.getStringWidthFloat (name) + 8.0f;
-
-            if (c.buttonsShown)
-                EXPECT_GE ((float) b.getWidth(), needed) << name;
-            else
-                EXPECT_EQ (b.getWidth(), 0) << name;
-
-            EXPECT_LE (b.getRight(), c.width) << name;
+            EXPECT_EQ (looper.getButton (name).getBounds(), juce::Rectangle<int> (x, 0, w, 32)) << name;
+            x += w;
         }
     }
 }

@@ -72,7 +72,7 @@ juce::Array<int> itemLefts (const WrapperWithMenuBarBase& w)
     return x;
 }
 
-TEST (WrapperWithMenuBarBase, ItemsStandLeftToRightAndWhatDoesNotFitWholeWaitsBehindTheOverflowButton)
+TEST (WrapperWithMenuBarBase, ItemsStandLeftToRightAndStopAdvancingAtTheRightEdge)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     TestWrapper w;
@@ -89,17 +89,15 @@ TEST (WrapperWithMenuBarBase, ItemsStandLeftToRightAndWhatDoesNotFitWholeWaitsBe
     EXPECT_EQ (w.getCanvas().getBounds(), juce::Rectangle<int> (0, 24, 500, 276));
     EXPECT_EQ (callbacks, 1);
 
-    EXPECT_FALSE (w.getOverflowButton().isVisible());
-
-    // 60 pixels: the first button and the overflow button at the end; the rest are hidden.
+    // 60 pixels: x never passes the remaining width, so the last items pile up at the right
+    // edge; every item stays shown (there is no other way to them).
     w.setSize (60, 20);
-    EXPECT_TRUE (w.getToolbarItem (0)->isVisible());
+    EXPECT_EQ (itemLefts (w), juce::Array<int> ({ 0, 27, 54, 60, 60 }));
 
-    for (int i = 1; i < w.getNumToolbarItems(); ++i)
-        EXPECT_FALSE (w.getToolbarItem (i)->isVisible()) << i;
+    for (int i = 0; i < w.getNumToolbarItems(); ++i)
+        EXPECT_TRUE (w.getToolbarItem (i)->isVisible()) << i;
 
-    EXPECT_TRUE (w.getOverflowButton().isVisible());
-    EXPECT_EQ (w.getOverflowButton().getBounds(), juce::Rectangle<int> (36, 0, 24, 24));
+    EXPECT_EQ (w.getNumChildComponents(), w.getNumToolbarItems() + 1) << "the items and the canvas, nothing else";
     EXPECT_EQ (w.getToolbarItem (4)->getWidth(), 100);
     EXPECT_EQ (w.getCanvas().getBounds(), juce::Rectangle<int> (0, 20, 60, 0));
 }
@@ -112,10 +110,11 @@ TEST (WrapperWithMenuBarBase, BookmarksListTheTreeAndApplyTheirValue)
     ASSERT_NE (box, nullptr);
 
     ASSERT_EQ (box->getNumItems(), 4);
-    // Nothing chosen yet: the box names itself instead of standing empty.
+    // Nothing chosen yet: an unnamed box with no text of its own.
     EXPECT_EQ (box->getSelectedId(), 0);
-    EXPECT_EQ (box->getTextWhenNothingSelected(), "Bookmarks");
-    EXPECT_TRUE (box->getTooltip().startsWith ("Bookmarks:"));
+    EXPECT_EQ (box->getTextWhenNothingSelected(), juce::String());
+    EXPECT_EQ (box->getTooltip(), juce::String());
+    EXPECT_EQ (box->getName(), juce::String());
     EXPECT_EQ (box->getItemText (0), "one");
     EXPECT_EQ (box->getItemText (3), "Add new bookmark");
 

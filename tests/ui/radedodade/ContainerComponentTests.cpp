@@ -6,18 +6,21 @@
 #include "radedodade/containers/BlockSizeNodes.h"
 #include "radedodade/containers/CloneNode.h"
 #include "radedodade/core/DspNetworkSelection.h"
+#include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
-#include "support/radedodade/CableRoutes.h"
+#include "support/radedodade/CableCurves.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/ContainerExtras.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/ParameterSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -661,9 +664,45 @@ TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
     vezu::test::expectMatchesReference (img, folder, "network-graph-containers", 0.01, 24, 1);
 }
 
-// The macro cable to a1 and the bypass cable down into s2's power button leave one outlet:
-// each keeps a way of its own, around a1's and s1's boxes and clear of s1's close button.
-TEST (ContainerComponent, TheCablesOfOneKnobKeepWaysOfTheirOwnAroundTheBoxesTheyPass)
+/** "macro > node.parameter" for every macro knob cable to a knob the graph shows, each checked to
+    hang from the macro's plug to the knob's in the target box's colour (white when it has none). */
+juce::StringArray expectHangingMacroCables (DspNetworkGraph& graph, const juce::Image& img)
+{
+    juce::Array<ParameterSlider*> knobs;
+    GraphLookup::collectShowing (knobs, &graph);
+    juce::StringArray names;
+
+    for (auto* source : knobs)
+    {
+        if (dynamic_cast<NodeContainer::MacroParameter*> (source->getParameter()) == nullptr)
+            continue;
+
+        for (auto c : source->getParameter()->getTreeData().getChildWithName (PropertyIds::Connections))
+        {
+            for (auto* target : knobs)
+            {
+                if (target->getNode()->getId() != c[PropertyIds::NodeId].toString() ||
+                    target->getParameter()->getId() != c[PropertyIds::ParameterId].toString())
+                    continue;
+
+                const auto name = source->getName() + " > " + target->getNode()->getId() + "." + target->getName();
+                names.add (name);
+                const auto colour = target->getNode()->getColour().getAlpha() != 0 ? target->getNode()->getColour()
+                                                                                   : juce::Colours::white;
+                const auto middle = vezu::test::hangingCableMiddle (CablePainting::getCablePlugArea (source, true),
+                                                                    CablePainting::getCablePlugArea (target, true));
+                EXPECT_TRUE (vezu::test::hasColourNear (img, middle, colour, 2, 40))
+                    << name << " at " << middle.toString();
+            }
+        }
+    }
+
+    return names;
+}
+
+// The macro cable to a1 and the bypass cable down into s2's power button both leave Level's
+// plug; the macro cable hangs between the plugs, as every cable the painter draws.
+TEST (ContainerComponent, TheCablesOfOneKnobHangFromItsPlug)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     auto network = makeCabledContainers();
@@ -671,23 +710,21 @@ TEST (ContainerComponent, TheCablesOfOneKnobKeepWaysOfTheirOwnAroundTheBoxesThey
     OnDesktop shown (graph);
     runContainerLoop (50);
 
-    const auto cables = CablePainting::getRoutedCables (graph);
-    juce::StringArray names;
+    const auto img = renderBox (graph);
+    EXPECT_EQ (expectHangingMacroCables (graph, img).joinIntoString (", "), "Level > a1.Gain");
 
-    for (const auto& c : cables)
-        names.add (vezu::test::describeCableEnd (c.source) + " > " + vezu::test::describeCableEnd (c.target));
+    // A knob's plug sits 64 pixels below its top, at its horizontal centre.
+    juce::Array<ParameterSlider*> knobs;
+    GraphLookup::collectShowing (knobs, &graph);
+    ASSERT_FALSE (knobs.isEmpty());
 
-    ASSERT_EQ (names.joinIntoString (", "), "mod.Level > a1.Gain, mod.Level > s2.on");
-
-    // The bypass cable ends in s2's power button, coming down from above s2's box.
-    auto* s2 = dynamic_cast<NodeComponent*> (cables[1].target->findParentComponentOfClass<NodeComponent>());
-    ASSERT_NE (s2, nullptr);
-    const auto s2Box = graph.getLocalArea (s2, s2->getLocalBounds()).toFloat();
-    const auto button = graph.getLocalArea (cables[1].target, cables[1].target->getLocalBounds()).toFloat();
-    EXPECT_TRUE (button.contains (cables[1].route.getCurrentPosition())) << button.toString();
-    EXPECT_LT (cables[1].route.getPointAlongPath (cables[1].route.getLength() - 14.0f).y, s2Box.getY());
-
-    EXPECT_EQ (vezu::test::findCableRouteFaults (graph).joinIntoString ("\n"), "");
+    for (auto* k : knobs)
+    {
+        const auto plug = CablePainting::getCablePlugArea (k, true);
+        const auto top = graph.getLocalPoint (k, juce::Point<int>()).toFloat();
+        EXPECT_FLOAT_EQ (plug.getY(), top.y + 64.0f + (float) k->getProperties()["circleOffsetY"]) << k->getName();
+        EXPECT_NEAR (plug.getCentreX(), top.x + (float) k->getWidth() * 0.5f, 1.0f) << k->getName();
+    }
 }
 
 juce::ValueTree connectionTo (const juce::String& nodeId, const juce::String& parameterId)
@@ -713,9 +750,8 @@ juce::ValueTree macroTree (const juce::String& id, juce::StringArray targets)
 }
 
 // A little denser than the containers above: three root macros with two targets each, a
-// container macro with two and a split, so that many cables come down the narrow room left of
-// the boxes and along the same gaps.
-TEST (ContainerComponent, TheCablesOfADenserNetworkKeepWaysOfTheirOwnInsideTheRootBox)
+// container macro with two and a split; every cable hangs between its plugs.
+TEST (ContainerComponent, EveryCableOfADenserNetworkHangsBetweenItsPlugs)
 {
     juce::ScopedJuceInitialiser_GUI gui;
 
@@ -739,8 +775,7 @@ TEST (ContainerComponent, TheCablesOfADenserNetworkKeepWaysOfTheirOwnInsideTheRo
     runContainerLoop (50);
 
     ASSERT_NE (findContainer (&graph, "split"), nullptr);
-    EXPECT_EQ (CablePainting::getRoutedCables (graph).size(), 8);
-    EXPECT_EQ (vezu::test::findCableRouteFaults (graph).joinIntoString ("\n"), "");
+    EXPECT_EQ (expectHangingMacroCables (graph, renderBox (graph)).size(), 8);
 }
 
 TEST (ContainerComponent, AShownContainerDrawsItsBarAndTheCablesFromItsBreadcrumbs)

@@ -675,7 +675,7 @@ namespace radedodade
 namespace
 {
 
-TEST (GraphActions, FittingTheRootShowsThePreampWholeAndAsLargeAsTheViewAllows)
+TEST (GraphActions, FittingTheRootZoomsOntoItWithATwentyPixelMargin)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     const auto xml = juce::parseXML (juce::File (VEZU_PRODUCT_DIR).getChildFile ("Networks/script_fx2.xml"));
@@ -708,14 +708,17 @@ TEST (GraphActions, FittingTheRootShowsThePreampWholeAndAsLargeAsTheViewAllows)
             break;
     }
 
+    // The root with 20 pixels on each side fills the view at the zoom that fits it (within the
+    // zoom limits), centred on the root's centre.
+    const auto area = root->getBoundsInParent().expanded (20).toFloat();
+    const auto expected = juce::jlimit (
+        0.25f, view.getMaxZoomFactor(),
+        juce::jmin ((float) view.getWidth() / area.getWidth(), (float) view.getHeight() / area.getHeight()));
+    EXPECT_NEAR (view.getZoomFactor(), expected, 0.005f);
+
     const auto shown = view.getLocalArea (root, root->getLocalBounds().toFloat());
-    const auto inside = view.getLocalBounds().toFloat().withTrimmedRight (14.0f).withTrimmedBottom (14.0f);
-    // The scroll bars (14 pixels) lie on the margin.
-    EXPECT_TRUE (inside.expanded (1.0f).contains (shown)) << shown.toString() << " in " << inside.toString();
-    // As large as allowed: one side nearly fills the view, or the maximum zoom was reached.
-    const auto filled = juce::jmax (shown.getWidth() / inside.getWidth(), shown.getHeight() / inside.getHeight());
-    EXPECT_TRUE (filled > 0.85f || view.getZoomFactor() >= view.getMaxZoomFactor())
-        << filled << " at zoom " << view.getZoomFactor();
+    EXPECT_NEAR (shown.getCentreX(), (float) (view.getWidth() / 2), 2.0f) << shown.toString();
+    EXPECT_NEAR (shown.getCentreY(), (float) (view.getHeight() / 2), 2.0f) << shown.toString();
 
     // Its picture is taken of the hosted network, as a user sees it, in the product's tests.
     editor.removeFromDesktop();

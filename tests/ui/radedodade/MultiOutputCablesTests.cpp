@@ -9,11 +9,13 @@
 #include "radedodade/nodes/control/PackNodes.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
-#include "support/radedodade/CableRoutes.h"
+#include "support/radedodade/CableCurves.h"
 #include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/MultiOutputEditor.h"
+#include "ui/radedodade/ParameterSlider.h"
 #include "ui/radedodade/displays/ControlValueEditors.h"
 
 #include <gtest/gtest.h>
@@ -124,10 +126,25 @@ TEST (MultiOutputCables, EachOutputDrawsItsCablesInItsHue)
     EXPECT_GT (countPixelsNear (img, first), 40) << "output 1's cable";
     EXPECT_GT (countPixelsNear (img, second), 40) << "output 2's cable";
 
-    // Three cables down the narrow room left of the gains, two of them out of one handle: each
-    // on a lane of its own, none through g1's box.
-    EXPECT_EQ (CablePainting::getRoutedCables (graph).size(), 3);
-    EXPECT_EQ (vezu::test::findCableRouteFaults (graph).joinIntoString ("\n"), "");
+    // Each knob's cable hangs from its output's handle, in that output's hue.
+    juce::Array<ParameterSlider*> knobs;
+    GraphLookup::collectShowing (knobs, &graph);
+
+    for (auto [index, nodeId] : { std::pair{ 0, "g1" }, std::pair{ 1, "g2" } })
+    {
+        SCOPED_TRACE (nodeId);
+        ParameterSlider* knob = nullptr;
+
+        for (auto* k : knobs)
+            if (k->getNode()->getId() == nodeId && k->getName() == "Gain")
+                knob = k;
+
+        ASSERT_NE (knob, nullptr);
+        auto* handle = handles[0]->getOutputIndex() == index ? handles[0] : handles[1];
+        const auto middle = vezu::test::hangingCableMiddle (CablePainting::getCablePlugArea (handle, false),
+                                                            CablePainting::getCablePlugArea (knob, true));
+        EXPECT_TRUE (vezu::test::hasColourNear (img, middle, index == 0 ? first : second)) << middle.toString();
+    }
 
     vezu::test::expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade"),
                                         "multi-output-cables", 0.01, 24, 1);

@@ -88,82 +88,34 @@ TEST (NetworkEditorToolbar, ItemsStandInBarOrderAndTheLastEndsAt677)
     EXPECT_EQ (e.button ("zoom").getTooltip(), "Reset Zoom (Ctrl+Backspace)");
     EXPECT_EQ (e.button ("lock").getTooltip(), "Locks the current container");
     EXPECT_EQ (e.button ("wrap").getTooltip(), "");
-
-    EXPECT_FALSE (w.getOverflowButton().isVisible()) << "every item fits";
 }
 
-// The overflow menu's entries, by their texts, in order.
-juce::StringArray overflowEntries (juce::PopupMenu m)
-{
-    juce::StringArray texts;
-
-    for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
-        texts.add (it.getItem().text);
-
-    return texts;
-}
-
-// A bar narrower than its items shows the ones that fit whole and lists the rest in the menu of
-// a button at its end: none is cut or out of reach.
-TEST (NetworkEditorToolbar, ItemsThatDoNotFitAreReachedThroughTheOverflowMenu)
+// A narrower bar squeezes the advance of the last items: x grows by each item's width plus 3
+// but never beyond the remaining width, and every item stays shown.
+TEST (NetworkEditorToolbar, ANarrowBarSqueezesTheAdvanceOfTheLastItems)
 {
     Editor e;
     auto& w = *e.wrapper;
 
-    for (const auto width : { 900, 600, 500, 300 })
+    for (const auto width : { 900, 600, 300 })
     {
         SCOPED_TRACE (width);
         w.setSize (width, 360);
-        const auto& overflow = w.getOverflowButton();
-        const auto menu = overflowEntries (w.createOverflowMenu());
-        int hidden = 0;
+        int x = 0;
 
         for (int i = 0; i < w.getNumToolbarItems(); ++i)
         {
             auto* item = w.getToolbarItem (i);
-            auto* b = dynamic_cast<DspNetworkGraph::ActionButton*> (item);
-
-            if (item->isVisible())
-            {
-                EXPECT_LE (item->getRight(), overflow.isVisible() ? overflow.getX() : width) << item->getName();
-            }
-            else if (b != nullptr)
-            {
-                ++hidden;
-                const auto text = b->getTooltip().isNotEmpty() ? b->getTooltip() : b->getName();
-                EXPECT_TRUE (menu.contains (text)) << text;
-            }
+            EXPECT_EQ (item->getPosition(), juce::Point<int> (x, 0)) << i;
+            EXPECT_TRUE (item->isVisible()) << i;
+            x += juce::jmin (item->getWidth() + 3, juce::jmax (0, width - x));
         }
 
-        EXPECT_EQ (overflow.isVisible(), hidden > 0);
-        EXPECT_EQ (menu.size(), hidden);
-
-        if (overflow.isVisible())
-        {
-            EXPECT_EQ (overflow.getRight(), width);
-        }
+        EXPECT_EQ (w.getNumChildComponents(), w.getNumToolbarItems() + 1) << "no other button";
     }
 
-    // At 500 pixels the lock is in the menu, and its entry does what the button does.
-    w.setSize (500, 360);
-    EXPECT_FALSE (e.button ("lock").isVisible());
-    e.network->getSelection().selectOnly (e.network->getNodeWithId ("chain1"));
-    auto menu = w.createOverflowMenu();
-    bool found = false;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        if (it.getItem().text == "Locks the current container")
-        {
-            found = true;
-            EXPECT_TRUE (it.getItem().isEnabled);
-            ASSERT_TRUE (it.getItem().action != nullptr);
-            it.getItem().action();
-        }
-    }
-
-    EXPECT_TRUE (found);
-    EXPECT_TRUE (e.button ("lock").isOn());
+    w.setSize (600, 300);
+    EXPECT_EQ (w.getToolbarItem (25)->getX(), 600);
 }
 
 TEST (NetworkEditorToolbar, ButtonsFollowTheSelectionAndIgnoreClicksWhileDisabled)

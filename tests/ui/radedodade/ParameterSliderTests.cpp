@@ -399,64 +399,40 @@ TEST (ParameterSlider, ValueTextsAndDrawingProportion)
     EXPECT_EQ (ParameterKnobLookAndFeel::getKnobArea (128, 76), juce::Rectangle<int> (40, 3, 48, 48));
 }
 
-TEST (ParameterSlider, OnOffParametersAreSwitchesAndNamedOnesChoicesThatAClickChanges)
+// On/off and named parameters are knobs like any other: a drag moves them, a click alone leaves
+// them as they are, and they are drawn as the rotary arc.
+TEST (ParameterSlider, OnOffAndNamedParametersAreRotaryKnobsToo)
 {
-    using Kind = ParameterKnobLookAndFeel::Kind;
-
-    struct Case
-    {
-        double start, end, step;
-        juce::StringArray names;
-        Kind kind;
-    };
-
-    const Case cases[] = {
-        { 0.0, 1.0, 1.0, {}, Kind::toggle },                                      // "Enabled", "Gate", "Retrigger"
-        { 0.0, 1.0, 1.0, { "Off", "On" }, Kind::toggle },                         // a filter's "Enabled"
-        { 0.0, 1.0, 1.0, { "Normal", "Inverted" }, Kind::choice },                // a named pair
-        { 0.0, 4.0, 1.0, { "Sine", "Saw", "Tri", "Sq", "Noise" }, Kind::choice }, // "Mode"
-        { 0.0, 1.0, 0.0, {}, Kind::knob },                                        // continuous
-        { 0.0, 4.0, 1.0, {}, Kind::knob },                                        // stepped without names
-        { 0.0, 1.0, 1.0, { "Only" }, Kind::toggle },                              // one name is no list
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (ParameterKnobLookAndFeel::getKind (c.names, c.start, c.end, c.step), c.kind)
-            << c.start << " .. " << c.end << " step " << c.step << " " << c.names.joinIntoString ("/");
-
     KnobNetwork f (
         { makeKnobParameter ("Gate", 0.0, 1.0, 0.0, 1.0, 1.0), makeKnobParameter ("Mode", 0.0, 2.0, 1.0, 1.0, 1.0) });
     f.network->getRootNode()->getParameterFromIndex (1)->valueNames = { "Off", "Soft", "Hard" };
 
-    ParameterSlider gate (f.network->getRootNode(), 0);
-    gate.setSize (100, 66);
-    runKnobLoop (50);
-    ASSERT_EQ (gate.getKind(), Kind::toggle);
+    struct Case
+    {
+        int index;
+        double before, afterDrag;
+    };
 
-    // A click flips the switch and writes the tree; a drag across it changes nothing more.
-    const juce::Point<float> centre (50.0f, 27.0f);
-    gate.mouseDown (knobMouseEvent (gate, centre, centre));
-    gate.mouseDrag (knobMouseEvent (gate, centre.translated (0.0f, -40.0f), centre));
-    gate.mouseUp (knobMouseEvent (gate, centre.translated (0.0f, -40.0f), centre));
-    EXPECT_EQ ((double) gate.getParameterTree()[PropertyIds::Value], 1.0);
-    gate.mouseDown (knobMouseEvent (gate, centre, centre));
-    gate.mouseUp (knobMouseEvent (gate, centre, centre));
-    EXPECT_EQ ((double) gate.getParameterTree()[PropertyIds::Value], 0.0);
+    const Case cases[] = { { 0, 0.0, 1.0 }, { 1, 1.0, 2.0 } };
 
-    // A right click opens the property editor, not a change.
-    gate.mouseDown (knobMouseEvent (gate, centre, centre, juce::ModifierKeys::rightButtonModifier));
-    EXPECT_EQ ((double) gate.getParameterTree()[PropertyIds::Value], 0.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        ParameterSlider knob (f.network->getRootNode(), c.index);
+        knob.setSize (100, 66);
+        runKnobLoop (50);
+        EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 
-    ParameterSlider mode (f.network->getRootNode(), 1);
-    mode.setSize (100, 66);
-    runKnobLoop (50);
-    EXPECT_EQ (mode.getKind(), Kind::choice);
-    mode.mouseDrag (knobMouseEvent (mode, centre.translated (0.0f, -40.0f), centre));
-    EXPECT_EQ ((double) mode.getParameterTree()[PropertyIds::Value], 1.0) << "a drag does not step a choice";
+        const juce::Point<float> centre (50.0f, 27.0f);
+        knob.mouseDown (knobMouseEvent (knob, centre, centre));
+        knob.mouseUp (knobMouseEvent (knob, centre, centre));
+        EXPECT_EQ ((double) knob.getParameterTree()[PropertyIds::Value], c.before) << "a click changes nothing";
 
-    // Both are drawn inside the knob's 48-pixel square row, not as an arc.
-    EXPECT_EQ (ParameterKnobLookAndFeel::getToggleArea (100, 66), juce::Rectangle<float> (32.0f, 18.0f, 36.0f, 18.0f));
-    EXPECT_EQ (ParameterKnobLookAndFeel::getChoiceArea (100, 66), juce::Rectangle<float> (6.0f, 16.0f, 88.0f, 22.0f));
+        knob.mouseDown (knobMouseEvent (knob, centre, centre));
+        knob.mouseDrag (knobMouseEvent (knob, centre.translated (0.0f, -300.0f), centre));
+        knob.mouseUp (knobMouseEvent (knob, centre.translated (0.0f, -300.0f), centre));
+        EXPECT_EQ ((double) knob.getParameterTree()[PropertyIds::Value], c.afterDrag) << "a drag up turns it up";
+    }
 }
 
 TEST (ParameterSlider, DefaultValueFlashAndLearnableRootParameters)

@@ -77,7 +77,7 @@ TEST (PropertyWidgets, EachPropertyIdGetsItsRow)
         { "TextToValueConverter", Kind::choice, 0, false },
         { "AllowCompilation", Kind::toggle, 0, false },
         { "core.HasTail", Kind::toggle, 0, false },
-        { "Inverted", Kind::toggle, 0, false }, // a parameter's flag, not a text field holding 0
+        { "Inverted", Kind::text, 256, false }, // not one of the on/off rows
         { "Comment", Kind::text, 2048, true },
         { "Name", Kind::text, 256, false },
     };
@@ -353,8 +353,8 @@ TEST (PropertyWidgets, TheSliderRowShowsNumbersAsAUserWritesThem)
     }
 }
 
-// Off, the switch still shows its field box (drawn bare it read as a label); on, the panel's green.
-TEST (PropertyWidgets, TheToggleRowShowsAFieldInBothStates)
+// The panel's look draws the switch: bare when off (no field box behind "Disabled"), filled when on.
+TEST (PropertyWidgets, TheToggleRowIsBareWhenOffAndFilledWhenOn)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     juce::ValueTree tree (PropertyIds::Node);
@@ -371,7 +371,7 @@ TEST (PropertyWidgets, TheToggleRowShowsAFieldInBothStates)
 
     ASSERT_EQ (button.getButtonText(), "Disabled");
     const auto off = drawn();
-    EXPECT_NE (off, juce::Colours::black) << "a box behind the off state";
+    EXPECT_EQ (off, juce::Colours::black) << "no box behind the off state";
 
     tree.setProperty (PropertyIds::HasTail, true, nullptr);
     runWidgetLoop (30);

@@ -389,7 +389,7 @@ TEST_F (SettingsWindow, TheWindowAndAToggleRowDrawAsTheirReferences)
     w.resized();
     test::expectMatchesReference (settingWindowsRender (w), settingWindowsReferenceFolder, "window", 0.002, 24, 1);
 
-    // Every on/off row's tick keeps the label "Enabled" and says what ticked means.
+    // Every on/off row is a tick box labelled "Enabled", with no tooltip of its own.
     juce::Array<juce::ToggleButton*> ticks;
     std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
     {
@@ -404,7 +404,7 @@ TEST_F (SettingsWindow, TheWindowAndAToggleRowDrawAsTheirReferences)
     ASSERT_GT (ticks.size(), 3);
 
     for (auto* t : ticks)
-        EXPECT_EQ (t->getTooltip(), "Ticked: on, unticked: off");
+        EXPECT_EQ (t->getTooltip(), juce::String());
 
     juce::Value v ((juce::int64) 5);
     ToggleButtonListPropertyComponent row ("Midi Input", v, { "Port A", "Port B", "Port C" });

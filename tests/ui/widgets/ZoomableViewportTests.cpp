@@ -174,14 +174,14 @@ TEST_F (ViewportFixture, ZoomingOnAPointOrAnAreaCentresIt)
     EXPECT_NEAR (areaCentre.x, 200.0f, 3.0f);
     EXPECT_NEAR (areaCentre.y, 150.0f, 3.0f);
 
-    // A huge area is shown at least at the smallest zoom, from its start (scrolled from there,
-    // not cut at both ends); an empty one changes nothing.
+    // A huge area is shown at the smallest zoom, still centred on its centre; an empty one
+    // changes nothing.
     content().setSize (3000, 6000);
     viewport->fitToArea ({ 100, 200, 2000, 4000 });
     EXPECT_FLOAT_EQ (viewport->getZoomFactor(), 0.25f);
-    const auto start = viewport->getLocalPoint (&content(), juce::Point<float> (100.0f, 200.0f));
-    EXPECT_NEAR (start.x, 0.0f, 3.0f);
-    EXPECT_NEAR (start.y, 0.0f, 3.0f);
+    const auto middle = viewport->getLocalPoint (&content(), juce::Point<float> (1100.0f, 2200.0f));
+    EXPECT_NEAR (middle.x, (float) (viewport->getWidth() / 2), 3.0f);
+    EXPECT_NEAR (middle.y, (float) (viewport->getHeight() / 2), 3.0f);
     viewport->fitToArea ({ 0, 0, 100000, 100000 });
     EXPECT_FLOAT_EQ (viewport->getZoomFactor(), 0.25f);
     viewport->fitToArea ({});

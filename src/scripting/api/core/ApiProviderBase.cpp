@@ -11,24 +11,6 @@ void ApiProviderBase::getTypeBadge (int, juce::Colour& colour, char& letter) con
     letter = 'U';
 }
 
-void ApiProviderBase::drawTypeBadge (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, char letter,
-                                     float cornerSize)
-{
-    g.setColour (colour);
-    g.fillRoundedRectangle (area, cornerSize);
-    g.setColour (juce::Colours::black.withAlpha (0.4f));
-    g.drawRoundedRectangle (area.reduced (0.5f), cornerSize, 1.0f);
-
-    if (letter == 0)
-        return;
-
-    const auto bright = colour.getFloatAlpha() > 0.5f && colour.getPerceivedBrightness() > 0.6f;
-    g.setColour (bright ? juce::Colours::black.withAlpha (0.8f) : juce::Colours::white);
-    g.setFont (EmbeddedTypefaces::getUIFont (true, juce::jmin (14.0f, area.getHeight() * 0.75f)));
-    g.drawText (juce::String::charToString ((juce::juce_wchar) (juce::uint8) letter), area,
-                juce::Justification::centred, false);
-}
-
 DebugableObjectBase* ApiProviderBase::getDebugObject (const juce::String& token)
 {
     if (token.isEmpty())

@@ -22,11 +22,6 @@ public:
     /** The colour and one-letter badge of an entry type: white 'U' by default. */
     virtual void getTypeBadge (int type, juce::Colour& colour, char& letter) const;
 
-    /** A type badge as the lists draw it: the rounded square in its colour, outlined, with its
-        letter in dark or white, whichever reads on the colour (a white badge is no empty box). */
-    static void drawTypeBadge (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, char letter,
-                               float cornerSize);
-
     /** The object of the first top-level entry whose object's debug name or instance name is
         the token; null for an empty token or when none matches. */
     virtual DebugableObjectBase* getDebugObject (const juce::String& token);

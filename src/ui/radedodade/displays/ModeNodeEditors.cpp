@@ -374,7 +374,7 @@ midi_logic::dynamic::editor::editor (midi_logic::dynamic* logic, vezu::PooledUIU
     addAndMakeVisible (modeSelector);
     addAndMakeVisible (meter);
     addAndMakeVisible (dragger);
-    setSize (256, 72);
+    setSize (256, 58);
 }
 
 juce::Component* midi_logic::dynamic::editor::createExtraComponent (mothernode* node, vezu::PooledUIUpdater* updater)
@@ -389,40 +389,31 @@ void midi_logic::dynamic::editor::timerCallback()
         meter.setColour (vezu::VuMeter::ledColour, modeEditorNodeColour (*nc, juce::Colours::white));
 }
 
-midi_logic::dynamic::editor::Layout midi_logic::dynamic::editor::getLayout() const
-{
-    auto b = getLocalBounds();
-    const auto take = [&b] (int h) { return b.removeFromTop (juce::jmin (h, b.getHeight())); };
-
-    Layout l;
-    l.valueLabel = take (18);
-    l.meter = take (8);
-    take (4);
-    l.modeLabel = take (18).withWidth (juce::jmin (128, getWidth()));
-    auto row = take (24);
-    const int m = juce::jmin (100, row.getWidth());
-    l.modeBox = row.removeFromLeft (m);
-    row.removeFromLeft (juce::jmin (10, row.getWidth()));
-    l.dragger = row;
-    return l;
-}
-
 void midi_logic::dynamic::editor::resized()
 {
-    const auto l = getLayout();
-    meter.setBounds (l.meter);
-    modeSelector.setBounds (l.modeBox);
-    dragger.setBounds (l.dragger);
+    const int W = getWidth(), H = getHeight();
+    const int a = juce::jmin (8, H);
+    meter.setBounds (0, 0, W, a);
+    const int l = juce::jmin (18, H - a);
+    const int r = juce::jmin (24, H - a - l);
+    const int m = juce::jmin (100, W);
+    const int gap = juce::jmin (10, W - m);
+    modeSelector.setBounds (0, a + l, m, r);
+    dragger.setBounds (m + gap, a + l, W - m - gap, r);
 }
 
 void midi_logic::dynamic::editor::paint (juce::Graphics& g)
 {
-    const auto l = getLayout();
-    // Light enough to read on the node's dark box (about 5:1).
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
+    const int W = getWidth(), H = getHeight();
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
     g.setFont (vezu::EmbeddedTypefaces::getUIFont (true, 14.0f));
-    g.drawText ("Normalised MIDI Value", l.valueLabel, juce::Justification::centredLeft, true);
-    g.drawText ("Mode", l.modeLabel, juce::Justification::centredLeft, true);
+
+    const int t = juce::jmin (18, H);
+    g.drawText ("Normalised MIDI Value", 0, 0, W, t, juce::Justification::topLeft, true);
+
+    const int b = H - t;
+    const int k = juce::jmin (b, meter.getHeight());
+    g.drawText ("Mode", 0, t + k, juce::jmin (W, 128), juce::jmin (18, b - k), juce::Justification::topLeft, true);
 }
 
 //==============================================================================

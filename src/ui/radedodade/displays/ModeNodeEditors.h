@@ -139,14 +139,6 @@ public:
     ComboBoxWithModeProperty& getModeSelector() noexcept { return modeSelector; }
     VuMeterWithModValue& getMeter() noexcept { return meter; }
 
-    /** Where paint and resized put things: each label above what it names. */
-    struct Layout
-    {
-        juce::Rectangle<int> valueLabel, meter, modeLabel, modeBox, dragger;
-    };
-
-    Layout getLayout() const;
-
     ModulationSourceBaseComponent dragger;
 
 private:

@@ -131,7 +131,7 @@ TEST (ControlNodeEditors, EachNodeTypeGetsItsDisplayAtItsSize)
         { "control.smoothed_parameter", false, 200, 58, typeid (smoothers::dynamic_base::editor) },
         { "control.smoothed_parameter_unscaled", true, 200, 58, typeid (smoothers::dynamic_base::editor) },
         { "control.xfader", false, 256, 184, typeid (faders::dynamic::editor) },
-        { "control.midi", false, 256, 72, typeid (midi_logic::dynamic::editor) },
+        { "control.midi", false, 256, 58, typeid (midi_logic::dynamic::editor) },
         { "control.clone_cable", false, 150, 236, typeid (duplilogic::dynamic::editor) },
     };
 
@@ -465,23 +465,9 @@ TEST (ControlNodeEditors, TheMidiMeterShowsEachNewValueInTheNodesColour)
     f.waitForMode (e.getModeSelector(), "Gate");
     EXPECT_EQ (e.getModeSelector().getText(), "Gate");
     EXPECT_EQ (e.getModeSelector().getNumItems(), 5);
-    // Each label is painted where no child covers it, above what it names.
-    const auto l = e.getLayout();
-    EXPECT_EQ (e.getMeter().getBounds(), l.meter);
-    EXPECT_EQ (e.getModeSelector().getBounds(), l.modeBox);
-    EXPECT_EQ (e.dragger.getBounds(), l.dragger);
-
-    for (const auto& label : { l.valueLabel, l.modeLabel })
-    {
-        EXPECT_GE (label.getHeight(), 14);
-        EXPECT_TRUE (e.getLocalBounds().contains (label));
-
-        for (auto* c : e.getChildren())
-            EXPECT_FALSE (c->isVisible() && c->getBounds().intersects (label)) << c->getName();
-    }
-
-    EXPECT_LE (l.valueLabel.getBottom(), l.meter.getY());
-    EXPECT_LE (l.modeLabel.getBottom(), l.modeBox.getY());
+    EXPECT_EQ (e.getMeter().getBounds(), juce::Rectangle<int> (0, 0, 256, 8));
+    EXPECT_EQ (e.getModeSelector().getBounds(), juce::Rectangle<int> (0, 26, 100, 24));
+    EXPECT_EQ (e.dragger.getBounds(), juce::Rectangle<int> (110, 26, 146, 24));
 
     auto& meter = e.getMeter();
     ASSERT_NE (meter.source, nullptr);
