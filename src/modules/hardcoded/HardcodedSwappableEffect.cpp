@@ -377,6 +377,9 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& name, bool /*synch
         currentEffect = name;
         connectNode (incoming.get(), true);
 
+        // The outgoing network's filters must not keep their curves in the shared graphs.
+        removeDeadFilterSources();
+
         bool dataChanged = false;
 
         for (int t = 0; t < (int) DataType::numDataTypes; ++t)

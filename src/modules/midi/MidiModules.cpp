@@ -204,7 +204,13 @@ void ChokeGroupProcessor::chokeMessageSent()
             if (kill)
                 synth->killVoicesOfNote (off.getNoteNumber());
             else
-                synth->handleNoteOff (off);
+            {
+                // A fresh note-off: the stored one's velocity and timestamp belong to its own block.
+                VezuEvent fresh (VezuEvent::Type::NoteOff, (uint8_t) off.getNoteNumber(), 0,
+                                 (uint8_t) off.getChannel());
+                fresh.setEventId (off.getEventId());
+                synth->handleNoteOff (fresh);
+            }
         }
     }
 

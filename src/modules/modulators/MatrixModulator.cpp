@@ -607,7 +607,7 @@ void MatrixModulator::updateBypassAfterChange()
     if (!items.empty())
     {
         if (isBypassed())
-            setBypassed (false, juce::sendNotificationAsync);
+            setBypassed (false, juce::sendNotificationSync);
 
         return;
     }
@@ -617,7 +617,7 @@ void MatrixModulator::updateBypassAfterChange()
 
     if (chain == nullptr || synth == nullptr || chain != synth->getGainChain())
     {
-        setBypassed (true, juce::sendNotificationAsync);
+        setBypassed (true, juce::sendNotificationSync);
         return;
     }
 
@@ -628,7 +628,7 @@ void MatrixModulator::updateBypassAfterChange()
 
         if (p != this && dynamic_cast<EnvelopeModulator*> (p) != nullptr && !p->isBypassed())
         {
-            setBypassed (true, juce::sendNotificationAsync);
+            setBypassed (true, juce::sendNotificationSync);
             return;
         }
     }

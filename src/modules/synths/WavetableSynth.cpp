@@ -1245,6 +1245,20 @@ void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
     {
         synth.setDisplayTableIndex (synth.getTableIndexValue (startSample));
         synth.triggerWaveformUpdate();
+
+        // Resynthesised audio shows where in the slot's range the table index reads. A load
+        // holding the slot skips this block's position rather than wait.
+        if (synth.getCurrentBankIndex() == WavetableSynth::resynthesisIndex)
+        {
+            auto& file = synth.AudioSampleProcessor::getBuffer();
+            const juce::ScopedTryLock sl (file.getBufferLock());
+
+            if (sl.isLocked())
+            {
+                const auto r = file.getCurrentRange();
+                file.setDisplayPosition ((float) (r.getEnd() - r.getStart()) * synth.getDisplayTableIndex());
+            }
+        }
     }
 }
 

@@ -103,8 +103,7 @@ void Properties::fromJSON (const juce::var& object, const RangeReader& readRange
     if (auto* ranges = object.getProperty ("RangeProperties", juce::var()).getDynamicObject())
         if (readRange != nullptr)
             for (const auto& p : ranges->getProperties())
-                if (p.value.isString() || (p.value.isObject() && !p.value.isArray()))
-                    rangeProperties[p.name.toString()] = readRange (p.value);
+                rangeProperties[p.name.toString()] = readRange (p.value); // any other value: a default record
 
     broadcaster.sendMessage (juce::sendNotificationSync, this, juce::String());
 }

@@ -54,8 +54,9 @@ public:
 
     /** Replaces every entry with what the object holds (a missing "SelectableSources" is true,
         a missing "IsNormalized" true, an unknown mode text no mode), then tells the listeners
-        with an empty key. An init value that is no object, or a range that is neither an object
-        nor a text, leaves its target at the defaults. */
+        with an empty key. An init value that is no object leaves its target at the defaults; every
+        range entry becomes a record (one that is neither an object nor a text a default one with
+        no mode), so writing the properties back keeps it. */
     void fromJSON (const juce::var& object, const RangeReader& readRange);
 
     /** "Scale", "Unipolar", "Bipolar"; "" for any other value. */

@@ -1,6 +1,7 @@
 // Node creation, lookup, unique ids and the node list's tree order.
 
 #include "radedodade/core/DspNetwork.h"
+#include "runtime/containers/ExternalDataHolder.h"
 
 #include <functional>
 
@@ -234,6 +235,10 @@ void DspNetwork::clear (bool removeNodesFromSignalChain, bool removeDetachedNode
 
             ++i;
         }
+
+        // The deleted nodes' filters leave their links behind in the host's filter objects.
+        if (auto* holder = dynamic_cast<diza::ExternalDataHolder*> (getParentHolder()))
+            holder->removeDeadFilterSources();
     }
 }
 

@@ -116,11 +116,12 @@ public:
         the container has no macro parameter of that name. */
     juce::var addMacroConnection (const juce::var& sourceName, Parameter* target);
 
-protected:
     /** The box of an unlocked container in the graph: its header (with the parameter area when
-        shown) over its children, stacked or side by side. */
+        shown) over its children, stacked or side by side. Also the box of a locked one that the
+        graph shows as its root. */
     juce::Rectangle<int> getContainerPositionInCanvas (juce::Point<int> topLeft, bool vertical) const;
 
+protected:
     /** Attaches the "Nodes" listener (which takes the existing children in at once) and, for
         types without fixed parameters, the "Parameters" listener; types with fixed parameters
         get them built. Called by each type's constructor once its members exist. */

@@ -327,6 +327,13 @@ ExternalData ExternalDataHolder::getData (DataType t, int index)
     return {};
 }
 
+void ExternalDataHolder::removeDeadFilterSources()
+{
+    for (int i = 0; i < getNumDataObjects (DataType::Filter); ++i)
+        if (auto* f = getFilterData (i))
+            f->removeDeadFilters();
+}
+
 //==============================================================================
 ExternalDataHolderWithForcedUpdate::~ExternalDataHolderWithForcedUpdate() = default;
 

@@ -155,6 +155,10 @@ public:
     /** The record of that object; the empty record when there is none. */
     ExternalData getData (DataType t, int index);
 
+    /** Every filter data object of the holder drops the filters that no longer exist, so the
+        curves of deleted filters and swapped-out networks go from its graphs. */
+    void removeDeadFilterSources();
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalDataHolder)
 };

@@ -103,6 +103,8 @@ bool FilterDataObject::addFilter (Broadcaster* b)
     {
         const SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
+        removeDeadFiltersUnlocked();
+
         if (indexOfUnlocked (b) != -1 || numFilters >= maxFilters)
             return false;
 
@@ -169,9 +171,49 @@ void FilterDataObject::setSampleRate (double newSampleRate)
     setDisplayPosition (static_cast<float> (newSampleRate));
 }
 
+int FilterDataObject::removeDeadFiltersUnlocked() noexcept
+{
+    int removed = 0;
+
+    for (int i = 0; i < numFilters;)
+    {
+        if (entries[static_cast<size_t> (i)].filter.get() != nullptr)
+        {
+            ++i;
+            continue;
+        }
+
+        const int last = --numFilters;
+
+        if (i != last)
+            entries[static_cast<size_t> (i)] = entries[static_cast<size_t> (last)];
+
+        entries[static_cast<size_t> (last)] = Entry();
+        ++removed;
+    }
+
+    return removed;
+}
+
+int FilterDataObject::removeDeadFilters()
+{
+    int removed = 0;
+
+    {
+        const SimpleReadWriteLock::ScopedWriteLock sl (lock);
+        removed = removeDeadFiltersUnlocked();
+    }
+
+    if (removed > 0)
+        setDisplayPosition (0.0f);
+
+    return removed;
+}
+
 void FilterDataObject::refreshCoefficients()
 {
     const SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    removeDeadFiltersUnlocked();
 
     for (int i = 0; i < numFilters; ++i)
     {

@@ -79,7 +79,8 @@ public:
     CoefficientRecord getCoefficients (int index) const;
 
     /** Lists the filter with an empty record and posts its index as the display position.
-        False when it is listed already or the list is full. */
+        False when it is listed already or the list is full (dead entries are dropped first,
+        so they take no room). */
     bool addFilter (Broadcaster* b);
 
     /** Moves the last entry into the filter's place. False when it was not listed. */
@@ -106,7 +107,12 @@ public:
     void setSampleRate (double newSampleRate);
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
-    /** Pulls every live filter's record. */
+    /** Drops the entries whose filter no longer exists (the last entry moves into each place)
+        and, when any went, posts a display event so the graphs lose their curves. Returns how
+        many went. */
+    int removeDeadFilters();
+
+    /** Drops the dead entries, then pulls every live filter's record. */
     void refreshCoefficients();
 
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value) override;
@@ -119,6 +125,7 @@ private:
     };
 
     int indexOfUnlocked (const Broadcaster* b) const noexcept;
+    int removeDeadFiltersUnlocked() noexcept;
 
     mutable SimpleReadWriteLock lock;
     std::atomic<double> sampleRate{ -1.0 };

@@ -30,6 +30,18 @@ struct PropertyObjectRegistry
     }
 };
 
+struct ComponentRegistry
+{
+    std::mutex lock;
+    std::map<int, SimpleRingBuffer::ComponentCreator> creators;
+
+    static ComponentRegistry& get()
+    {
+        static ComponentRegistry r;
+        return r;
+    }
+};
+
 float loudestOf (const float* data, int num) noexcept
 {
     const auto r = juce::FloatVectorOperations::findMinAndMax (data, num);
@@ -79,6 +91,25 @@ SimpleRingBuffer::WriterBase::~WriterBase()
 SimpleRingBuffer::PropertyObject::PropertyObject (WriterBase* w) : writer (w) {}
 
 SimpleRingBuffer::PropertyObject::~PropertyObject() = default;
+
+ComplexDataUIBase::EditorBase* SimpleRingBuffer::PropertyObject::createComponent()
+{
+    SimpleRingBuffer::ComponentCreator creator;
+
+    {
+        auto& r = ComponentRegistry::get();
+        const std::lock_guard<std::mutex> sl (r.lock);
+        auto it = r.creators.find (getClassIndex());
+
+        if (it == r.creators.end())
+            it = r.creators.find (0);
+
+        if (it != r.creators.end())
+            creator = it->second;
+    }
+
+    return creator ? creator() : nullptr;
+}
 
 bool SimpleRingBuffer::PropertyObject::validateInt (const juce::Identifier& id, int& value) const
 {
@@ -230,6 +261,13 @@ SimpleRingBuffer::PropertyObject* SimpleRingBuffer::createPropertyObject (int ty
     }
 
     return creator ? creator (writer) : nullptr;
+}
+
+void SimpleRingBuffer::registerComponentType (int typeId, ComponentCreator creator)
+{
+    auto& r = ComponentRegistry::get();
+    const std::lock_guard<std::mutex> sl (r.lock);
+    r.creators.emplace (typeId, std::move (creator));
 }
 
 //==============================================================================

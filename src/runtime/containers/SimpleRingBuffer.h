@@ -83,6 +83,11 @@ public:
         virtual juce::String getStateAsBase64() const { return {}; }
         virtual void restoreStateFromBase64 (const juce::String&) {}
 
+        /** A new display of this kind (the caller owns it, not yet connected): the one registered
+            for the class index, else the one registered for 0; null while none is. Message
+            thread. */
+        virtual ComplexDataUIBase::EditorBase* createComponent();
+
         /** The stored ids in the order they were first set. */
         juce::Array<juce::Identifier> getPropertyList() const;
 
@@ -107,11 +112,16 @@ public:
     /** A new object of the kind, or null for a kind nobody registered. */
     static PropertyObject* createPropertyObject (int typeId, WriterBase* writer);
 
+    /** The displays live in the interface layer above this one, which registers one creator per
+        type id (0 for the base object's display). The first creator of a type id wins. */
+    using ComponentCreator = std::function<ComplexDataUIBase::EditorBase*()>;
+    static void registerComponentType (int typeId, ComponentCreator creator);
+
     SimpleRingBuffer();
     ~SimpleRingBuffer() override;
 
-    /** Ring buffers are not saved: only the empty text they write reads back. */
-    bool fromBase64String (const juce::String& b64) override { return b64.isEmpty(); }
+    /** Ring buffers are not saved: any text reads back as nothing, which is no failure. */
+    bool fromBase64String (const juce::String&) override { return true; }
     juce::String toBase64String() const override { return {}; }
 
     void setGlobalUIUpdater (PooledUIUpdater* u) override;

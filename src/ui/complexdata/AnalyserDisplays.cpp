@@ -1,7 +1,5 @@
 #include "ui/complexdata/AnalyserDisplays.h"
 
-#include "ui/complexdata/ModPlotter.h"
-
 namespace radedodade::analyse::ui
 {
 
@@ -38,33 +36,3 @@ juce::Colour simple_gon_display::getColourForAnalyserBase (int colourId)
 }
 
 } // namespace radedodade::analyse::ui
-
-namespace vezu
-{
-
-juce::Component* createRingBufferDisplay (SimpleRingBuffer& rb)
-{
-    const auto properties = rb.getPropertyObject();
-    RingBufferComponentBase* display = nullptr;
-
-    switch (properties != nullptr ? properties->getClassIndex() : 0)
-    {
-    case 3001:
-        display = new radedodade::analyse::ui::simple_fft_display();
-        break;
-    case 3002:
-        display = new radedodade::analyse::ui::simple_osc_display();
-        break;
-    case 3003:
-        display = new radedodade::analyse::ui::simple_gon_display();
-        break;
-    default:
-        display = new ModPlotter();
-        break;
-    }
-
-    display->setComplexDataUIBase (&rb);
-    return display->asComponent();
-}
-
-} // namespace vezu

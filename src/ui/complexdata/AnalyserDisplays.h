@@ -1,17 +1,8 @@
 // The inline displays of the analyser nodes (spectrum, oscilloscope, goniometer) with their
-// sizes and colours, and the display a ring buffer's property object asks for.
+// sizes and colours.
 #pragma once
 
 #include "ui/complexdata/AnalyserDisplayBases.h"
-
-namespace vezu
-{
-
-/** A new display for the buffer's property type, connected to it (the caller owns it): the
-    analysers' for 3001 ... 3003, the modulation plotter for the rest. Message thread. */
-juce::Component* createRingBufferDisplay (SimpleRingBuffer& rb);
-
-} // namespace vezu
 
 namespace radedodade::analyse::ui
 {

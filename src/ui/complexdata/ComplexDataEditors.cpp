@@ -1,18 +1,69 @@
 #include "ui/complexdata/ComplexDataEditors.h"
 
 #include "runtime/containers/ComplexDataEditorFactory.h"
+#include "radedodade/nodes/analyse/AnalyserHelpers.h"
+#include "radedodade/nodes/envelope/EnvelopeNodes.h"
+#include "radedodade/nodes/envelope/FlexAhdsr.h"
+#include "ui/complexdata/AhdsrGraph.h"
+#include "ui/complexdata/AnalyserDisplays.h"
 #include "ui/complexdata/FilterGraph.h"
+#include "ui/complexdata/FlexAhdsrGraph.h"
+#include "ui/complexdata/ModPlotter.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 #include "ui/complexdata/SliderPack.h"
 #include "ui/complexdata/TableEditor.h"
 
+#include <mutex>
+
 namespace vezu::ComplexDataEditors
 {
+
+void registerRingBufferComponents()
+{
+    static std::once_flag once;
+    std::call_once (once,
+                    []
+                    {
+                        namespace analyse = radedodade::analyse;
+                        using RB = SimpleRingBuffer;
+                        using Editor = ComplexDataUIBase::EditorBase;
+
+                        RB::registerComponentType (0, []() -> Editor* { return new ModPlotter(); });
+                        RB::registerComponentType (radedodade::envelope::pimpl::ahdsr_base::displayTypeId,
+                                                   []() -> Editor* { return new AhdsrGraph(); });
+                        RB::registerComponentType (flex_ahdsr_base::displayTypeId,
+                                                   []() -> Editor* { return new FlexAhdsrGraph(); });
+                        RB::registerComponentType (analyse::Helpers::FFT::typeId,
+                                                   []() -> Editor* { return new analyse::ui::simple_fft_display(); });
+                        RB::registerComponentType (analyse::Helpers::Oscilloscope::typeId,
+                                                   []() -> Editor* { return new analyse::ui::simple_osc_display(); });
+                        RB::registerComponentType (analyse::Helpers::GonioMeter::typeId,
+                                                   []() -> Editor* { return new analyse::ui::simple_gon_display(); });
+                    });
+}
 
 juce::Component* createEditorFor (ComplexDataUIBase* object)
 {
     if (object == nullptr)
         return nullptr;
+
+    if (auto* rb = dynamic_cast<SimpleRingBuffer*> (object))
+    {
+        registerRingBufferComponents();
+        const auto properties = rb->getPropertyObject();
+        auto* editor = properties != nullptr ? properties->createComponent() : nullptr;
+
+        if (editor == nullptr)
+            return nullptr;
+
+        editor->setComplexDataUIBase (rb);
+
+        if (auto* c = dynamic_cast<juce::Component*> (editor))
+            return c;
+
+        delete editor;
+        return nullptr;
+    }
 
     // Each kind's editor joins here as it is built: a dynamic_cast to the data type, then the
     // editor bound to it.
@@ -50,6 +101,7 @@ juce::Component* createEditorFor (ComplexDataUIBase* object)
 
 void install()
 {
+    registerRingBufferComponents();
     ComplexDataEditorFactory::set (&createEditorFor);
 }
 

@@ -14,8 +14,13 @@ class ComplexDataUIBase;
 namespace ComplexDataEditors
 {
 
-/** A new editor attached to the object, or null for kinds without one (yet). */
+/** A new editor attached to the object, or null for kinds without one (yet). A ring buffer gets
+    the display its property object creates. */
 juce::Component* createEditorFor (ComplexDataUIBase* object);
+
+/** Registers the ring-buffer displays of every property type with the ring buffer (once): the
+    base's plotter, the envelope graphs of 2002 and 2003, the analysers of 3001 ... 3003. */
+void registerRingBufferComponents();
 
 /** Installs createEditorFor as the factory of ComplexDataUIBase::createEditor. */
 void install();

@@ -65,6 +65,11 @@ void ModPlotter::ModPlotterPropertyObject::transformReadBuffer (juce::AudioSampl
     }
 }
 
+ComplexDataUIBase::EditorBase* ModPlotter::ModPlotterPropertyObject::createComponent()
+{
+    return new ModPlotter();
+}
+
 void ModPlotter::registerPropertyObjectType()
 {
     static std::once_flag once;

@@ -38,6 +38,7 @@ public:
         void initialiseRingBuffer (SimpleRingBuffer* b) override;
         void transformReadBuffer (juce::AudioSampleBuffer& b) override;
         void setTransformFunction (std::function<void (float*, int)> f) override { transformFunction = std::move (f); }
+        ComplexDataUIBase::EditorBase* createComponent() override;
 
         std::function<void (float*, int)> transformFunction;
     };

@@ -3,6 +3,7 @@
 #include "modules/effects/AnalyserEffect.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "ui/complexdata/AnalyserDisplays.h"
+#include "ui/complexdata/ComplexDataEditors.h"
 
 namespace vezu
 {
@@ -43,14 +44,15 @@ juce::Component* AudioAnalyserComponent::Panel::buildContent (int index)
         {
             if (auto* rb = holder->getDisplayBuffer (index))
             {
-                c.reset (createRingBufferDisplay (*rb));
+                c.reset (ComplexDataEditors::createEditorFor (rb));
 
                 const std::pair<int, int> colours[] = { { 0, ColourHolder::bgColour },
                                                         { 1, ColourHolder::itemColour1 },
                                                         { 2, ColourHolder::itemColour2 } };
 
                 for (auto [id, holderId] : colours)
-                    c->setColour (id, getColourHolder().getColour (holderId));
+                    if (c != nullptr)
+                        c->setColour (id, getColourHolder().getColour (holderId));
             }
         }
     }

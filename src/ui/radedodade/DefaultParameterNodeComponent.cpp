@@ -125,7 +125,15 @@ void DefaultParameterNodeComponent::resized()
     }
 }
 
-std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node)
+juce::Rectangle<int> getRootPositionInCanvas (const NodeBase& root, juce::Point<int> topLeft)
+{
+    if (auto* c = dynamic_cast<const NodeContainer*> (&root); c != nullptr && c->isLockedContainer())
+        return c->getContainerPositionInCanvas (topLeft, !root.laysOutChildrenHorizontally());
+
+    return root.getPositionInCanvas (topLeft);
+}
+
+std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node, bool shownAsRoot)
 {
     if (auto* spec = dynamic_cast<analyse::SpecNode*> (node))
         return std::make_unique<analyse::SpecNode::Comp> (spec);
@@ -140,7 +148,7 @@ std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node)
     if (auto* c = dynamic_cast<NodeContainer*> (node))
     {
         // A locked container is a box with knobs; serial containers follow "IsVertical".
-        if (c->isLockedContainer())
+        if (c->isLockedContainer() && !shownAsRoot)
         {
             auto box = std::make_unique<DefaultParameterNodeComponent> (node);
             box->setExtraComponent (new LockedContainerExtraComponent (node));

@@ -38,7 +38,12 @@ private:
 
 /** The component a node is shown with: containers their container box (a locked one the knob
     grid with the locked display), ordinary (wrapper) nodes the knob grid with the inline display
-    their type's factory builds; every other node a plain node box. */
-std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node);
+    their type's factory builds; every other node a plain node box. shownAsRoot: the node is the
+    graph's root, where a locked container opens like an unlocked one, since there is nothing
+    else to work on. */
+std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node, bool shownAsRoot = false);
+
+/** The area of the graph's root in the canvas: a locked container's is that of its open box. */
+juce::Rectangle<int> getRootPositionInCanvas (const NodeBase& root, juce::Point<int> topLeft);
 
 } // namespace radedodade

@@ -248,7 +248,7 @@ void DspNetworkGraph::rebuildNodes()
     if (shown == nullptr)
         return;
 
-    root = createNodeComponent (shown);
+    root = createNodeComponent (shown, true);
     addAndMakeVisible (*root);
 
     // The container shown as root has its comment drawn in full beside it.
@@ -308,7 +308,7 @@ void DspNetworkGraph::resizeNodes()
             stack.add (child);
     }
 
-    auto r = shown->getPositionInCanvas ({ 10, 10 });
+    auto r = getRootPositionInCanvas (*shown, { 10, 10 });
 
     if (isShowingRootNode())
     {
@@ -367,7 +367,7 @@ void DspNetworkGraph::resized()
     }
 
     auto* shown = getCurrentRootNode();
-    auto r = shown->getPositionInCanvas ({ 10, 10 });
+    auto r = getRootPositionInCanvas (*shown, { 10, 10 });
 
     if (showingContainer)
         r = shown->getBoundsWithoutHelp (r);

@@ -4,6 +4,7 @@
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "radedodade/core/NetworkError.h"
+#include "runtime/containers/FilterDataObject.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "support/AllocationCounter.h"
 #include "support/ModuleHostFixtures.h"
@@ -278,6 +279,31 @@ TEST_F (HardcodedEffectsTest, LoadingSwappingAndClearingFollowTheLibrary)
     // A polyphonic module swaps with no master effect.
     HardcodedPolyphonicFX poly (mc.controller(), "poly", 4);
     EXPECT_FALSE (fx->swap (&poly));
+}
+
+// Loading a network drops the module's links to filters that have gone (those of a deleted or
+// swapped-out network), so its filter graphs stop drawing them.
+TEST_F (HardcodedEffectsTest, LoadingANetworkDropsTheFiltersThatHaveGone)
+{
+    struct Filter : public FilterDataObject::Broadcaster
+    {
+        FilterDataObject::CoefficientRecord getDisplayCoefficients() const override { return {}; }
+    };
+
+    auto fx = makeMaster();
+    Filter kept;
+    auto* filters = fx->getFilterData (0);
+    ASSERT_NE (filters, nullptr);
+
+    auto gone = std::make_unique<Filter>();
+    ASSERT_TRUE (filters->addFilter (gone.get()));
+    ASSERT_TRUE (filters->addFilter (&kept));
+    gone.reset();
+    ASSERT_EQ (filters->getNumFilters(), 2);
+
+    ASSERT_TRUE (fx->setEffect ("gain", false));
+    EXPECT_EQ (filters->getNumFilters(), 1);
+    EXPECT_EQ (filters->indexOf (&kept), 0);
 }
 
 TEST_F (HardcodedEffectsTest, AnEmptyLibraryKeepsTheNameAndSendsNothing)

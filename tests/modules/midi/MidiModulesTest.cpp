@@ -4,6 +4,7 @@
 
 #include "engine/KillStateHandler.h"
 #include "modules/midi/MidiModules.h"
+#include "modules/synths/AudioLooper.h"
 #include "modules/synths/SineSynth.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
@@ -12,6 +13,9 @@
 #include "../synths/SynthRendering.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <vector>
 
 namespace vezu::test
 {
@@ -206,6 +210,73 @@ TEST_F (ChokeRig, ANoteOnChokesTheOtherSynthsHeldNotesButNeverItsOwn)
             play (b, nullptr);
         }
     }
+}
+
+// Without KillVoice every remembered note, held or released, ends with a fresh note-off of its
+// channel, number and event id: no velocity and no timestamp carried over from another block.
+TEST (ChokeGroupProcessor, AReleasingChokeSendsFreshNoteOffs)
+{
+    struct RecordingSynth : public AudioLooper
+    {
+        using AudioLooper::AudioLooper;
+        void handleNoteOff (const VezuEvent& e) override
+        {
+            offs.push_back (e);
+            AudioLooper::handleNoteOff (e);
+        }
+        std::vector<VezuEvent> offs;
+    };
+
+    registerAudioRoadModuleTypes();
+    BareModuleHost mc;
+    RecordingSynth synth (mc.host(), "s", 4);
+    auto* p = new ChokeGroupProcessor (mc.host(), "choke");
+    p->setAttribute (ChokeGroupProcessor::ChokeGroup, 2.0f, juce::dontSendNotification);
+    p->setAttribute (ChokeGroupProcessor::KillVoice, 0.0f, juce::dontSendNotification);
+    synth.getMidiProcessorChain()->getHandler()->add (p, nullptr);
+
+    struct Case
+    {
+        bool released;
+        int number, channel;
+        uint16_t id;
+    };
+
+    const Case cases[] = { { false, 40, 3, 5 }, { true, 41, 7, 6 } };
+
+    for (const auto& c : cases)
+    {
+        auto on = note (true, c.number, c.id);
+        on.setChannel (c.channel);
+        on.setTimeStamp (30);
+        p->processEvent (on);
+
+        if (c.released)
+        {
+            auto off = VezuEvent (VezuEvent::Type::NoteOff, (uint8_t) c.number, 90, (uint8_t) c.channel);
+            off.setEventId (c.id);
+            off.setTimeStamp (100);
+            p->processEvent (off);
+        }
+    }
+
+    p->chokeMessageSent();
+    ASSERT_EQ (synth.offs.size(), std::size (cases));
+
+    for (size_t i = 0; i < synth.offs.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].released ? "released" : "held");
+        const auto& e = synth.offs[i];
+        EXPECT_TRUE (e.isNoteOff());
+        EXPECT_EQ (e.getNoteNumber(), cases[i].number);
+        EXPECT_EQ (e.getChannel(), cases[i].channel);
+        EXPECT_EQ (e.getEventId(), cases[i].id);
+        EXPECT_EQ (e.getVelocity(), 0);
+        EXPECT_EQ (e.getTimeStamp(), 0);
+    }
+
+    EXPECT_EQ (p->getNumActiveNotes(), 0);
+    EXPECT_EQ (p->getNumReleasedNotes(), 0);
 }
 
 TEST (Transposer, NoteOnsMoveAndTheirNoteOffsStillEndTheVoice)

@@ -227,6 +227,17 @@ TEST_F (MatrixModulatorTest, TheOnlyGainEnvelopeOfASynthStaysOnWithoutConnection
 
     ASSERT_FALSE (gainHasOtherEnvelope);
 
+    // The bypass changes are sent synchronously: a synchronous listener hears them at once.
+    struct BypassRecorder : public Processor::BypassListener
+    {
+        using Processor::BypassListener::BypassListener;
+        void bypassStateChanged (Processor*, bool b) override { states.push_back (b); }
+        std::vector<bool> states;
+    };
+
+    BypassRecorder heard (pitch->getDispatcher().getManager().getRootObject());
+    pitch->addBypassListener (&heard, dispatch::sendNotificationSync);
+
     auto a = connect ("gainMatrix", 0, MatrixIds::Scale, 1.0);
     auto b = connect ("pitchMatrix", 0, MatrixIds::Unipolar, 1.0);
     EXPECT_FALSE (gain->isBypassed());
@@ -237,10 +248,13 @@ TEST_F (MatrixModulatorTest, TheOnlyGainEnvelopeOfASynthStaysOnWithoutConnection
     matrix.removeChild (b, nullptr);
     EXPECT_FALSE (gain->isBypassed()) << "the synth's only gain envelope";
     EXPECT_TRUE (pitch->isBypassed());
+    EXPECT_EQ (heard.states, std::vector<bool> ({ true }));
 
     // A new connection turns it on again.
     connect ("pitchMatrix", 1, MatrixIds::Unipolar, 1.0);
     EXPECT_FALSE (pitch->isBypassed());
+    EXPECT_EQ (heard.states, std::vector<bool> ({ true, false }));
+    pitch->removeBypassListener (&heard);
 }
 
 /** A polyphonic envelope whose value tells the voice: 0.25 for voice 0, 0.5 for voice 1 ... */

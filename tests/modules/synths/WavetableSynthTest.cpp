@@ -1132,6 +1132,18 @@ TEST (WavetableResynthesis, AToneIsResynthesisedIntoTablesThatPlayAtThePlayedPit
         EXPECT_NEAR (wavetableSynthFrequencyOf (out), expected, expected * 0.01);
         EXPECT_NEAR (out.getMagnitude (0, 0, out.getNumSamples()), 1.0f, 0.1f);
     }
+
+    // The slot's display shows where in the range the table index reads.
+    for (float index : { 0.25f, 0.75f })
+    {
+        SCOPED_TRACE (index);
+        r.set (WavetableSynth::TableIndexValue, index);
+        r.play (57, 4);
+        const auto range = r.synth->getBuffer().getCurrentRange();
+        EXPECT_NEAR (r.synth->getDisplayTableIndex(), index, 0.01f);
+        EXPECT_FLOAT_EQ (r.synth->getBuffer().getUpdater().getLastDisplayPosition(),
+                         (float) range.getLength() * r.synth->getDisplayTableIndex());
+    }
 }
 
 TEST (WavetableResynthesis, APowerOfTwoSelectionIsCutWithoutAnalysis)

@@ -274,6 +274,39 @@ TEST_F (FilterPublishingTest, ThreeFilterNodesPublishIntoTheHostsFilterDataByInd
     EXPECT_EQ (first->slot.getOwnObject()->getNumFilters(), 1);
 }
 
+// Removing the detached nodes also drops the host's links to filters that no longer exist.
+TEST_F (FilterPublishingTest, ClearingDetachedNodesDropsTheHostsLinksToFiltersThatHaveGone)
+{
+    struct Filter : public vezu::FilterDataObject::Broadcaster
+    {
+        vezu::FilterDataObject::CoefficientRecord getDisplayCoefficients() const override { return {}; }
+    };
+
+    Filter kept;
+    auto gone = std::make_unique<Filter>();
+
+    for (auto* f : host.filters)
+    {
+        f->addFilter (gone.get());
+        f->addFilter (&kept);
+    }
+
+    gone.reset();
+    network->clear (true, false);
+    EXPECT_EQ (host.filters[0]->getNumFilters(), 2) << "clearing the chain alone deletes no node";
+
+    network->clear (false, true);
+
+    for (auto* f : host.filters)
+    {
+        EXPECT_EQ (f->getNumFilters(), 1);
+        EXPECT_EQ (f->indexOf (&kept), 0);
+    }
+
+    for (auto* f : host.filters)
+        f->removeFilter (&kept);
+}
+
 TEST_F (FilterPublishingTest, DisplayNoticesFromAnotherThreadDoNotRaceAnObjectSwitch)
 {
     NodeBase::Ptr node (new FilterNode (network.get(), slotTreeWith ("Filter", 0)));

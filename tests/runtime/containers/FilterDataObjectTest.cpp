@@ -1,9 +1,11 @@
 // The filter data object: its list of filters, the display index it posts, and the refresh that
 // pulls every filter's record.
+#include "runtime/containers/ExternalDataHolder.h"
 #include "runtime/containers/FilterDataObject.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -104,7 +106,7 @@ TEST_F (FilterDataObjectTest, ADisplayEventPullsEveryLiveFiltersRecord)
     for (auto& f : filters)
         data->addFilter (f.get());
 
-    filters[1].reset(); // a filter that has gone keeps its last record and is not asked
+    filters[1].reset(); // a filter that has gone is dropped, so no graph draws it
 
     ASSERT_TRUE (data->postDisplayUpdate (filters[2].get()));
     EXPECT_EQ (data->getUpdater().getLastDisplayPosition(), 2.0f);
@@ -112,9 +114,9 @@ TEST_F (FilterDataObjectTest, ADisplayEventPullsEveryLiveFiltersRecord)
 
     // The tick would deliver it on the message thread; deliver it here.
     data->sendDisplayPositionMessage (2.0f, juce::sendNotificationSync, true);
+    EXPECT_EQ (data->getNumFilters(), 2);
     EXPECT_EQ (markerAt (0), 1.0f);
-    EXPECT_TRUE (data->getCoefficients (1).isOff());
-    EXPECT_EQ (markerAt (2), 3.0f);
+    EXPECT_EQ (markerAt (1), 3.0f) << "the last entry moved into the dead one's place";
     EXPECT_EQ (filters[0]->numRequests, 1);
 
     // Other events change no record.
@@ -124,6 +126,70 @@ TEST_F (FilterDataObjectTest, ADisplayEventPullsEveryLiveFiltersRecord)
 
     TestFilter stranger (7.0f);
     EXPECT_FALSE (data->postDisplayUpdate (&stranger)) << "a filter that is not listed posts nothing";
+}
+
+TEST_F (FilterDataObjectTest, DeadFiltersNeitherCountNorTakeRoom)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (FilterDataObject&)> cleanUp;
+    };
+
+    // A holder with one filter data object, as a module or a network host has.
+    struct OneFilterHolder : public diza::ExternalDataHolder
+    {
+        explicit OneFilterHolder (FilterDataObject* d) : filter (d) {}
+        int getNumDataObjects (DataType t) const override { return t == DataType::Filter ? 1 : 0; }
+        Table* getTable (int) override { return nullptr; }
+        SliderPackData* getSliderPack (int) override { return nullptr; }
+        MultiChannelAudioBuffer* getAudioFile (int) override { return nullptr; }
+        FilterDataObject* getFilterData (int index) override { return index == 0 ? filter.get() : nullptr; }
+        SimpleRingBuffer* getDisplayBuffer (int) override { return nullptr; }
+        FilterDataObject::Ptr filter;
+    };
+
+    const Case cases[] = {
+        { "removeDeadFilters", [] (FilterDataObject& d) { EXPECT_EQ (d.removeDeadFilters(), 2); } },
+        { "the holder's clean-up", [] (FilterDataObject& d) { OneFilterHolder (&d).removeDeadFilterSources(); } },
+        { "a display event",
+          [] (FilterDataObject& d) { d.sendDisplayPositionMessage (0.0f, juce::sendNotificationSync, true); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FilterDataObject::Ptr d = new FilterDataObject();
+        std::vector<std::unique_ptr<TestFilter>> live;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            live.push_back (std::make_unique<TestFilter> ((float) (i + 1)));
+            d->addFilter (live.back().get());
+        }
+
+        live[0].reset();
+        live[1].reset();
+        c.cleanUp (*d);
+
+        EXPECT_EQ (d->getNumFilters(), 1);
+        EXPECT_EQ (d->indexOf (live[2].get()), 0);
+        EXPECT_EQ (d->getCoefficients (1).numStages, 0) << "nothing left past the live entry";
+        EXPECT_EQ (d->removeDeadFilters(), 0);
+    }
+
+    // A list full of filters that have gone takes new ones instead of refusing them.
+    std::vector<std::unique_ptr<TestFilter>> many;
+    for (int i = 0; i < FilterDataObject::maxFilters; ++i)
+    {
+        many.push_back (std::make_unique<TestFilter> ((float) i));
+        ASSERT_TRUE (data->addFilter (many.back().get()));
+    }
+
+    many.clear();
+    EXPECT_TRUE (data->addFilter (filters[0].get()));
+    EXPECT_EQ (data->getNumFilters(), 1);
+    EXPECT_EQ (data->indexOf (filters[0].get()), 0);
 }
 
 TEST_F (FilterDataObjectTest, AChangedSampleRateRefreshesTheRecords)

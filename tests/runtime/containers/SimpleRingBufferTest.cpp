@@ -323,12 +323,23 @@ TEST (SimpleRingBuffer, ThePathUsesOnePointPerGroupOfSamples)
     EXPECT_TRUE (empty->getPropertyObject()->createPath ({ 0, 10 }, { 0.0f, 1.0f }, { 0, 0, 10, 10 }, 0.0).isEmpty());
 }
 
-TEST (SimpleRingBuffer, OnlyTheEmptyTextReadsBack)
+TEST (SimpleRingBuffer, AnyTextReadsBackAsNothing)
 {
     SimpleRingBuffer rb;
+    rb.setRingBufferSize (1, 1024);
+    const float one = 1.0f;
+    const float* channels[] = { &one };
+    rb.write (channels, 1, 1);
     EXPECT_TRUE (rb.toBase64String().isEmpty());
-    EXPECT_TRUE (rb.fromBase64String (rb.toBase64String()));
-    EXPECT_FALSE (rb.fromBase64String ("AAAA")) << "a ring buffer has no text form to restore";
+
+    for (const juce::String text : { "", "AAAA", "{not base-64 at all" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_TRUE (rb.fromBase64String (text)) << "no text form, so nothing to fail on";
+        EXPECT_EQ (rb.getNumSamples(), 1024);
+        EXPECT_EQ (rb.getNumChannels(), 1);
+        EXPECT_TRUE (rb.toBase64String().isEmpty());
+    }
 }
 
 } // namespace

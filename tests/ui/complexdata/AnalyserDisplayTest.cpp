@@ -7,6 +7,7 @@
 #include "runtime/containers/ComplexDataTypes.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/AnalyserDisplays.h"
+#include "ui/complexdata/ComplexDataEditors.h"
 #include "ui/complexdata/ModPlotter.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ juce::Image analyserDisplaySnapshot (juce::Component& c, juce::Colour background
 
 template <typename T> std::unique_ptr<T> displayFor (SimpleRingBuffer& rb)
 {
-    std::unique_ptr<juce::Component> c (createRingBufferDisplay (rb));
+    std::unique_ptr<juce::Component> c (ComplexDataEditors::createEditorFor (&rb));
     auto* typed = dynamic_cast<T*> (c.get());
     EXPECT_NE (typed, nullptr);
 
@@ -154,7 +155,7 @@ TEST (AnalyserDisplays, EachPropertyTypeGetsItsDisplaySizeAndColours)
     {
         SCOPED_TRACE (c.type);
         auto rb = makeBuffer (c.type, 1, 8192);
-        std::unique_ptr<juce::Component> display (createRingBufferDisplay (*rb));
+        std::unique_ptr<juce::Component> display (ComplexDataEditors::createEditorFor (rb.get()));
         auto* sized = dynamic_cast<ComponentWithDefinedSize*> (display.get());
         ASSERT_NE (sized, nullptr);
         EXPECT_EQ (sized->getFixedBounds(), c.size);
@@ -358,7 +359,8 @@ TEST (AnalyserDisplays, SignalsOfNoDrawableSizeStayInTheArea)
         {
             const auto what = juce::String (t.name) + ", " + s.name;
             auto rb = makeBuffer (t.id, t.numChannels, t.numSamples);
-            std::unique_ptr<juce::Component> display (t.id == 1000 ? new ModPlotter() : createRingBufferDisplay (*rb));
+            std::unique_ptr<juce::Component> display (t.id == 1000 ? new ModPlotter()
+                                                                   : ComplexDataEditors::createEditorFor (rb.get()));
             ASSERT_NE (display, nullptr) << what;
 
             if (auto* plotter = dynamic_cast<ModPlotter*> (display.get()))

@@ -4,6 +4,13 @@
 #include "runtime/containers/ComplexDataEditorFactory.h"
 #include "runtime/containers/ComplexDataTypes.h"
 #include "runtime/containers/SimpleRingBuffer.h"
+#include "radedodade/nodes/analyse/AnalyserHelpers.h"
+#include "radedodade/nodes/envelope/EnvelopeNodes.h"
+#include "radedodade/nodes/envelope/FlexAhdsr.h"
+#include "ui/complexdata/AhdsrGraph.h"
+#include "ui/complexdata/AnalyserDisplays.h"
+#include "ui/complexdata/FlexAhdsrGraph.h"
+#include "ui/complexdata/ModPlotter.h"
 #include "ui/complexdata/ComplexDataEditors.h"
 #include "ui/complexdata/FilterGraph.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
@@ -392,11 +399,67 @@ TEST (MultiChannelAudioBufferDisplay, CreatedForAudioFileAndFilterSlots)
     ASSERT_NE (graph, nullptr);
     EXPECT_EQ (graph->getFilterData(), filters.get());
 
-    // Ring buffers get their displays from their property objects, not from this factory.
+    // A ring buffer gets the display its property object creates, connected to it.
     SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
-    std::unique_ptr<juce::Component> none (ComplexDataUIBase::createEditor (ring.get()));
-    EXPECT_EQ (none, nullptr);
+    std::unique_ptr<juce::Component> plotter (ComplexDataUIBase::createEditor (ring.get()));
+    auto* display = dynamic_cast<ModPlotter*> (plotter.get());
+    ASSERT_NE (display, nullptr);
+    EXPECT_EQ (display->getRingBuffer(), ring.get());
     EXPECT_EQ (ComplexDataUIBase::createEditor (nullptr), nullptr);
+    ComplexDataEditorFactory::set (nullptr);
+}
+
+template <typename T> bool isA (juce::Component* c)
+{
+    return dynamic_cast<T*> (c) != nullptr;
+}
+
+TEST (ComplexDataEditors, EachRingBufferPropertyObjectCreatesItsDisplay)
+{
+    using RB = SimpleRingBuffer;
+
+    struct Case
+    {
+        const char* name;
+        RB::PropertyObject* (*make)();
+        bool (*isExpected) (juce::Component*);
+    };
+
+    const Case cases[] = {
+        { "base", []() -> RB::PropertyObject* { return new RB::PropertyObject (nullptr); }, &isA<ModPlotter> },
+        { "ahdsr 2002",
+          []() -> RB::PropertyObject*
+          { return new radedodade::envelope::pimpl::ahdsr_base::AhdsrRingBufferProperties (nullptr); },
+          &isA<AhdsrGraph> },
+        { "flex ahdsr 2003", []() -> RB::PropertyObject* { return new flex_ahdsr_base::Properties (nullptr); },
+          &isA<FlexAhdsrGraph> },
+        { "spectrum 3001", []() -> RB::PropertyObject* { return new radedodade::analyse::Helpers::FFT (nullptr); },
+          &isA<radedodade::analyse::ui::simple_fft_display> },
+        { "oscilloscope 3002",
+          []() -> RB::PropertyObject* { return new radedodade::analyse::Helpers::Oscilloscope (nullptr); },
+          &isA<radedodade::analyse::ui::simple_osc_display> },
+        { "goniometer 3003",
+          []() -> RB::PropertyObject* { return new radedodade::analyse::Helpers::GonioMeter (nullptr); },
+          &isA<radedodade::analyse::ui::simple_gon_display> },
+    };
+
+    ComplexDataEditors::install();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RB::Ptr ring (new RB());
+        ring->setPropertyObject (c.make());
+
+        std::unique_ptr<juce::Component> editor (ComplexDataUIBase::createEditor (ring.get()));
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (c.isExpected (editor.get()));
+
+        auto* display = dynamic_cast<RingBufferComponentBase*> (editor.get());
+        ASSERT_NE (display, nullptr);
+        EXPECT_EQ (display->getRingBuffer(), ring.get());
+    }
+
     ComplexDataEditorFactory::set (nullptr);
 }
 

@@ -818,6 +818,50 @@ TEST (ContainerComponent, AShownContainerDrawsItsBarAndTheCablesFromItsBreadcrum
     vezu::test::expectMatchesReference (img, folder, "network-graph-shown-container", 0.01, 24, 1);
 }
 
+// The goto of a locked container shows it as the root: there it opens with its children laid
+// out as an unlocked one's, while a locked container inside it stays a knob box.
+TEST (ContainerComponent, ALockedContainerShownAsRootOpensWithItsChildren)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto nested = containerTree ("nested", "chain", gains ("n", 1));
+    nested.setProperty (PropertyIds::Locked, true, nullptr);
+    auto children = gains ("l", 2);
+    children.add (nested);
+    auto locked = containerTree ("locked", "chain", children);
+    auto network = makePrepared ({ locked });
+    auto* lockedNode = network->getNodeWithId ("locked");
+
+    // The box the container has unlocked.
+    const auto open = lockedNode->getBoundsWithoutHelp (lockedNode->getPositionInCanvas ({ 10, 10 }));
+    lockedNode->getValueTree().setProperty (PropertyIds::Locked, true, nullptr);
+    ASSERT_NE (lockedNode->getPositionInCanvas ({ 10, 10 }).getHeight(), open.getHeight());
+
+    // Where it sits inside the network's root, it folds.
+    DspNetworkGraph graph (network.get());
+    OnDesktop shown (graph);
+    runContainerLoop (50);
+    EXPECT_EQ (findContainer (&graph, "locked"), nullptr);
+
+    graph.setCurrentRootNode (lockedNode, false, false);
+    runContainerLoop (50);
+
+    auto* rootBox = dynamic_cast<ContainerComponent*> (graph.getRootComponent());
+    ASSERT_NE (rootBox, nullptr);
+    EXPECT_EQ (rootBox->getNode(), lockedNode);
+    EXPECT_EQ (childIds (*rootBox).joinIntoString (","), "l1,l2,nested");
+
+    EXPECT_EQ (rootBox->getBounds().getWidth(), open.getWidth());
+    EXPECT_EQ (rootBox->getBounds().getHeight(), open.getHeight());
+
+    auto* nestedBox = rootBox->getChildComponents().getLast();
+    ASSERT_NE (nestedBox, nullptr);
+    EXPECT_NE (dynamic_cast<DefaultParameterNodeComponent*> (nestedBox), nullptr) << "still locked inside";
+
+    const auto img = renderBox (graph);
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
+    vezu::test::expectMatchesReference (img, folder, "network-graph-locked-root", 0.01, 24, 1);
+}
+
 TEST (ContainerComponent, TheToolbarAsksForANewNameUntilItIsFree)
 {
     juce::ScopedJuceInitialiser_GUI gui;

@@ -3,7 +3,10 @@
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/core/VarConversions.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "scripting/drawing/PathObject.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
 {
@@ -13,6 +16,40 @@ namespace
 SimpleRingBuffer* bufferOf (ApiClass* o)
 {
     return static_cast<ScriptRingBuffer*> (o)->getRingBuffer();
+}
+
+/** One state import of a property object, undone by importing what it exported before. */
+class PropertyStateChange : public juce::UndoableAction
+{
+public:
+    PropertyStateChange (SimpleRingBuffer::PropertyObject::Ptr p, juce::String before, juce::String after)
+        : properties (std::move (p)), oldState (std::move (before)), newState (std::move (after))
+    {
+    }
+
+    bool perform() override { return restore (newState); }
+    bool undo() override { return restore (oldState); }
+
+private:
+    bool restore (const juce::String& state)
+    {
+        if (properties == nullptr)
+            return false;
+
+        properties->restoreStateFromBase64 (state);
+        return true;
+    }
+
+    SimpleRingBuffer::PropertyObject::Ptr properties;
+    juce::String oldState, newState;
+};
+
+juce::UndoManager* undoManagerOf (ApiClass* o)
+{
+    auto* p = static_cast<ScriptRingBuffer*> (o)->getScriptProcessor();
+    auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
+    auto* host = mc != nullptr ? hostOf (mc) : nullptr;
+    return host != nullptr ? host->getControlUndoManager() : nullptr;
 }
 } // namespace
 
@@ -72,12 +109,25 @@ ScriptRingBuffer::ScriptRingBuffer (JavascriptProcessor* p, int i, diza::Externa
                       return juce::var (props != nullptr ? props->getStateAsBase64() : juce::String());
                   });
     addFunction2 ("fromBase64",
-                  [] (ApiClass* o, const juce::var& text, const juce::var&)
+                  [] (ApiClass* o, const juce::var& text, const juce::var& useUndoManager)
                   {
                       auto* rb = bufferOf (o);
+                      auto props = rb != nullptr ? rb->getPropertyObject() : nullptr;
 
-                      if (auto props = rb != nullptr ? rb->getPropertyObject() : nullptr)
+                      if (props == nullptr)
+                          return juce::var::undefined();
+
+                      auto* um = (bool) useUndoManager ? undoManagerOf (o) : nullptr;
+
+                      if (um != nullptr)
+                      {
+                          um->beginNewTransaction();
+                          um->perform (new PropertyStateChange (props, props->getStateAsBase64(), text.toString()));
+                      }
+                      else
+                      {
                           props->restoreStateFromBase64 (text.toString());
+                      }
 
                       return juce::var::undefined();
                   });

@@ -8,6 +8,7 @@
 #include "radedodade/data/OpaqueNodeDataHolder.h"
 #include "radedodade/data/SlotEditorFactory.h"
 #include "ui/complexdata/AnalyserDisplays.h"
+#include "ui/complexdata/ComplexDataEditors.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/JSONEditor.h"
 #include "ui/look/PopupLookAndFeel.h"
@@ -430,7 +431,7 @@ template <class ComponentType> juce::Component* makeSlotEditorComponent (vezu::C
     if constexpr (std::is_same_v<ComponentType, vezu::RingBufferComponentBase>)
     {
         auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (d);
-        return rb != nullptr ? vezu::createRingBufferDisplay (*rb) : nullptr;
+        return rb != nullptr ? vezu::ComplexDataEditors::createEditorFor (rb) : nullptr;
     }
     else if constexpr (std::is_same_v<ComponentType, vezu::FilterGraph>)
     {

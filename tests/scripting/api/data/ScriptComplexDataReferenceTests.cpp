@@ -235,6 +235,42 @@ TEST_F (DataReferences, ModuleReferencesAndMissingData)
     EXPECT_EQ (ring.getRingBuffer(), nullptr);
 }
 
+// "fromBase64" with the undo manager is one undoable step that brings back the property object's
+// earlier state; without it the import stays.
+TEST_F (DataReferences, DisplayBufferImportIsUndoableOnRequest)
+{
+    struct StatefulProperties : public SimpleRingBuffer::PropertyObject
+    {
+        juce::String getStateAsBase64() const override { return state; }
+        void restoreStateFromBase64 (const juce::String& b64) override { state = b64; }
+        juce::String state = "old";
+    };
+
+    struct Case
+    {
+        const char* useUndo;
+        const char* afterUndo;
+    };
+
+    const Case cases[] = { { "true", "old" }, { "false", "new" } };
+    auto* um = mc.host()->getControlUndoManager();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.useUndo);
+        compile ("const var rb = Engine.createAndRegisterRingBuffer(0);");
+        auto* properties = new StatefulProperties();
+        module.getDisplayBuffer (0)->setPropertyObject (properties);
+        um->clearUndoHistory();
+
+        run (juce::String ("rb.fromBase64(\"new\", ") + c.useUndo + ");");
+        EXPECT_EQ (properties->state, "new");
+
+        um->undo();
+        EXPECT_EQ (properties->state, c.afterUndo);
+    }
+}
+
 // The audio file reference loads buffers (read up to the shortest one), sets ranges that can
 // be widened again and unloads on an empty range.
 TEST_F (DataReferences, AudioFileReferenceLoadsBuffersAndRanges)

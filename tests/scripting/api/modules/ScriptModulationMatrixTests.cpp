@@ -339,6 +339,7 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
     EXPECT_EQ (ids.joinIntoString (","), "No connection,Cut,Env,Pitch,T");
 
     const auto defaults = R"({"Intensity": 0.0, "IsNormalized": true})";
+    const auto defaultRecord = "a default record without mode";
 
     const struct
     {
@@ -356,7 +357,8 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
           R"({"Intensity": 0.5, "IsNormalized": false, "Mode": "Unipolar"})", nullptr },
         { "a preset by its name", R"({"RangeProperties": {"Pitch": "Gain6dB"}})", "Pitch", defaults, R"("Gain6dB")" },
         { "an init value that is a number", R"({"DefaultInitValues": {"Env": 5}})", "Env", defaults, nullptr },
-        { "a range that is an array", R"({"RangeProperties": {"Env": [0, 1]}})", "Env", defaults, nullptr },
+        { "a range that is an array", R"({"RangeProperties": {"Env": [0, 1]}})", "Env", defaults, defaultRecord },
+        { "a range that is a number", R"({"RangeProperties": {"Env": 5}})", "Env", defaults, defaultRecord },
         { "no object at all", "[1, 2]", "T", defaults, nullptr },
     };
 
@@ -378,6 +380,12 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
 
         if (c.writtenRange == nullptr)
             EXPECT_TRUE (range.isVoid()) << text (range);
+        else if (c.writtenRange == defaultRecord)
+        {
+            DualRangeData d;
+            d.mode = {};
+            EXPECT_EQ (text (range), text (ScriptingObjects::MatrixRanges::toVar (d)));
+        }
         else
             EXPECT_EQ (text (range), c.writtenRange);
 
