@@ -670,8 +670,11 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
                 driver->setAudioDevice (text);
 
             if (driver->getDeviceManager() != nullptr && driver->getDeviceManager()->getCurrentAudioDevice() == nullptr)
+            {
                 mc->showMessageWindow ("Error initialising driver",
                                        "The audio driver could not be opened. The default settings will be loaded.", 3);
+                driver->resetToDefault();
+            }
 
             sendAsyncChangeMessage();
         }

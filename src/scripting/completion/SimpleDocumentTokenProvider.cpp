@@ -22,14 +22,22 @@ juce::Array<SimpleDocumentTokenProvider::Word> SimpleDocumentTokenProvider::find
     auto p = text.getCharPointer();
     int line = 0;
 
-    const auto isWordChar = [] (juce::juce_wchar c)
-    { return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-'; };
+    // A word never starts with a digit: a number or a unit ("10px", "2em") is no word of its own.
+    const auto continuesWord = [] (juce::juce_wchar c, bool wordStarted)
+    {
+        return juce::CharacterFunctions::isLetter (c) || c == '_' ||
+               (wordStarted && juce::CharacterFunctions::isLetterOrDigit (c));
+    };
 
+    // Only a character after a word ends it: the word still being typed at the very end of the
+    // document is not offered back as its own completion.
     while (!p.isEmpty())
     {
-        if (!isWordChar (*p))
+        const auto c = *p;
+
+        if (!continuesWord (c, false))
         {
-            if (*p == '\n')
+            if (c == '\n')
                 ++line;
 
             ++p;
@@ -38,16 +46,15 @@ juce::Array<SimpleDocumentTokenProvider::Word> SimpleDocumentTokenProvider::find
 
         const auto start = p;
 
-        while (!p.isEmpty() && isWordChar (*p))
+        while (!p.isEmpty() && continuesWord (*p, true))
             ++p;
+
+        if (p.isEmpty())
+            break;
 
         const juce::String word (start, p);
 
-        // Numbers and units ("10px", "-2em") are no words; "--accent" is one.
-        const auto first = word.trimCharactersAtStart ("-")[0];
-
-        if (first == 0 || juce::CharacterFunctions::isDigit (first) || word.length() < minimumWordLength ||
-            word.length() >= maxWordLength || taken.contains (word))
+        if (word.length() < minimumWordLength || word.length() >= maxWordLength || taken.contains (word))
             continue;
 
         taken.add (word);

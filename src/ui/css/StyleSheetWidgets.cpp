@@ -42,9 +42,12 @@ void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEdito
         j != editor.getJustificationType())
         editor.setJustification (j);
 
-    editor.applyFontToAllText (sheet.getFont (stateAndElement, bounds), true);
-    editor.setIndents (juce::roundToInt (sheet.getPixelValue (bounds, { "padding-left", state })),
-                       juce::roundToInt (sheet.getPixelValue (bounds, { "padding-top", state })));
+    // The font is the plain state's: a font that changes on hover would reflow the text under
+    // the mouse. Margin and padding already act through the border, so no indent adds to them.
+    const auto font = sheet.getFont (makeStateAndElement (0, PseudoElementType::None), bounds);
+    editor.setIndents (0, 0);
+    editor.applyFontToAllText (font, true);
+    editor.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
 
     area = bounds;
     const auto text =

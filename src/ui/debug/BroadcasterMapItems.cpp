@@ -1,6 +1,13 @@
 #include "ui/debug/BroadcasterMapItems.h"
 
+#include "control/ControlledObject.h"
+#include "control/ModuleHost.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/containers/ComplexDataUIBase.h"
+#include "runtime/containers/ExternalDataHolder.h"
 #include "runtime/scripting/ConstScriptingObject.h"
+#include "scripting/api/broadcasters/ScriptBroadcasterForwarding.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <cmath>
@@ -63,6 +70,24 @@ CallItem::CallItem (PooledUIUpdater* updater, JavascriptProcessor* p, const juce
 CallItem::~CallItem()
 {
     detachFromUpdater();
+}
+
+ComponentWithPreferredSize* CallItem::create (juce::Component*, const juce::var& entry)
+{
+    using Site = ScriptBroadcaster::ScriptCallListener::ScriptCallItem;
+    const juce::ReferenceCountedObjectPtr<Site> site (dynamic_cast<Site*> (entry.getObject()));
+
+    if (site == nullptr)
+        return nullptr;
+
+    auto* p = site->processor;
+    auto* module = dynamic_cast<Processor*> (p);
+    auto* host = module != nullptr ? module->getModuleHost() : nullptr;
+
+    // The item holds the site, which the source may drop while the map still shows it.
+    return new CallItem (
+        host != nullptr ? host->getGlobalUIUpdater() : nullptr, p, site->name, [site] { return site->active.load(); },
+        [site] { return site->callCount.load(); });
 }
 
 void CallItem::timerCallback()
@@ -188,9 +213,167 @@ void DebugableObjectItem::paint (juce::Graphics& g)
     g.drawText (text, area, juce::Justification::centredLeft, true);
 }
 
+//==============================================================================
+namespace
+{
+/** The module of that id in the module tree of the map's controller. */
+Processor* findModule (juce::Component* mapComponent, const juce::var& id)
+{
+    if (!id.isString())
+        return nullptr;
+
+    for (auto* c = mapComponent; c != nullptr; c = c->getParentComponent())
+    {
+        if (auto* controlled = dynamic_cast<ControlledObject*> (c))
+        {
+            auto* host = controlled->getModuleHost();
+            auto* root = host != nullptr ? host->getMainSynthChain() : nullptr;
+            return root != nullptr ? ProcessorHelpers::findProcessorById (root, id.toString()) : nullptr;
+        }
+    }
+
+    return nullptr;
+}
+
+juce::Colour connectionColour (float level)
+{
+    return juce::Colours::white.withAlpha (
+        (juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, level * 0.7f + 0.3f) * 255.0f));
+}
+} // namespace
+
+ModuleConnectionViewer::ParameterConnection::ParameterConnection (Processor* m, int parameterIndex)
+    : SimpleTimer (m != nullptr ? m->getModuleHost()->getGlobalUIUpdater() : nullptr), module (m),
+      index (parameterIndex)
+{
+    if (m != nullptr)
+        lastValue = m->getAttribute (index);
+
+    setSize (getPreferredWidth(), getPreferredHeight());
+}
+
+ModuleConnectionViewer::ParameterConnection::~ParameterConnection()
+{
+    detachFromUpdater();
+}
+
+juce::String ModuleConnectionViewer::ParameterConnection::getText() const
+{
+    auto* m = module.get();
+
+    if (m == nullptr)
+        return {};
+
+    return m->getId() + "." + m->getIdentifierForParameterIndex (index).toString() + ": " +
+           juce::String (m->getAttribute (index), 1);
+}
+
+int ModuleConnectionViewer::ParameterConnection::getPreferredWidth() const
+{
+    return (int) std::ceil (SimpleVarBody::getMonospaceFont().getStringWidthFloat (getText())) + 30;
+}
+
+void ModuleConnectionViewer::ParameterConnection::timerCallback()
+{
+    const auto before = flashLevel;
+
+    if (auto* m = module.get())
+    {
+        if (const auto v = m->getAttribute (index); v != lastValue)
+        {
+            lastValue = v;
+            flashLevel = 1.0f;
+        }
+    }
+
+    flashLevel = juce::jmax (0.0f, flashLevel - 0.05f);
+
+    if (flashLevel != before)
+        repaint();
+}
+
+void ModuleConnectionViewer::ParameterConnection::paint (juce::Graphics& g)
+{
+    g.setColour (connectionColour (flashLevel));
+    g.setFont (SimpleVarBody::getMonospaceFont());
+    g.drawText (getText(),
+                juce::Rectangle<int> (9, 9, juce::jmax (0, getWidth() - 18), juce::jmax (0, getHeight() - 18)),
+                juce::Justification::left, true);
+}
+
+ModuleConnectionViewer::ModuleConnectionViewer (Processor* module, const juce::Array<int>& parameterIndexes)
+{
+    juce::Array<ComponentWithPreferredSize*> children;
+
+    for (auto i : parameterIndexes)
+    {
+        auto* row = rows.add (new ParameterConnection (module, i));
+        addAndMakeVisible (row);
+        children.add (row);
+    }
+
+    Margins margins;
+    margins.top = 10;
+    setLayoutChildren (children, Layout::vertical, 0, margins, false);
+    setSize (getPreferredWidth(), getPreferredHeight());
+}
+
+ComponentWithPreferredSize* ModuleConnectionViewer::create (juce::Component* mapComponent, const juce::var& entry)
+{
+    auto* module = findModule (mapComponent, entry["processorId"]);
+    const auto* ids = entry["parameterIds"].getArray();
+
+    if (module == nullptr || ids == nullptr)
+        return nullptr;
+
+    juce::Array<int> indexes;
+
+    for (const auto& id : *ids)
+        if (const auto text = id.toString(); text.isNotEmpty())
+            if (const auto i = module->getParameterIndexForIdentifier (text); i != -1)
+                indexes.add (i);
+
+    return new ModuleConnectionViewer (module, indexes);
+}
+
+ComponentWithPreferredSize* createComplexDataMapEditor (juce::Component* mapComponent, const juce::var& entry)
+{
+    auto* holder = dynamic_cast<diza::ExternalDataHolder*> (findModule (mapComponent, entry["processorId"]));
+
+    if (holder == nullptr)
+        return nullptr;
+
+    const auto typeName = entry["type"].toString().upToFirstOccurrenceOf (".", false, false);
+    auto type = diza::ExternalData::DataType::numDataTypes;
+
+    for (int t = 0; t < 5; ++t)
+    {
+        if (diza::ExternalData::getDataTypeName ((diza::ExternalData::DataType) t, false) == typeName)
+        {
+            type = (diza::ExternalData::DataType) t;
+            break;
+        }
+    }
+
+    auto* data = type != diza::ExternalData::DataType::numDataTypes
+                     ? holder->getComplexBaseType (type, (int) entry["index"])
+                     : nullptr;
+
+    if (data == nullptr)
+        return nullptr;
+
+    return new PrefferedSizeWrapper<ComplexDataUIBase::EditorBase, 200, 100> (ComplexDataUIBase::createEditor (data));
+}
+
 void installBroadcasterMapItems()
 {
-    ComponentWithPreferredSize::BodyFactory::installCreator ("DebugableObjectItem", DebugableObjectItem::create);
+    using Factory = ComponentWithPreferredSize::BodyFactory;
+
+    Factory::installCreator ("CallItem", CallItem::create);
+    Factory::installCreator ("DebugableObjectItem", DebugableObjectItem::create);
+    Factory::installCreator ("SpecViewer", SpecViewer::create);
+    Factory::installCreator ("ModuleConnectionViewer", ModuleConnectionViewer::create);
+    Factory::installCreator ("ComplexDataEditor", createComplexDataMapEditor);
 }
 
 } // namespace vezu::ScriptingObjects

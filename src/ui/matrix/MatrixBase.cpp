@@ -11,6 +11,7 @@
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/Renderer.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/look/PathFactory.h"
 
@@ -96,6 +97,27 @@ void MatrixBase::applySliderStyle (juce::Slider& s, int style)
     }
 }
 
+MatrixHelpers::Style::Style (juce::Component& c)
+{
+    if (auto* r = simple_css::CSSRootComponent::findRootComponent (&c))
+    {
+        if (auto s = r->css.getForComponent (&c))
+        {
+            root = r;
+            sheet = s;
+        }
+    }
+}
+
+juce::Rectangle<int> MatrixHelpers::Style::getContentArea (juce::Rectangle<int> bounds) const
+{
+    if (sheet == nullptr)
+        return bounds;
+
+    const auto full = bounds.toFloat();
+    return sheet->getArea (sheet->getArea (full, { "margin", 0 }), { "padding", 0 }).toNearestInt();
+}
+
 // Search bar ------------------------------------------------------------------------------------
 
 MatrixBase::SearchBar::ClearButton::ClearButton()
@@ -112,6 +134,17 @@ void MatrixBase::SearchBar::ClearButton::resized()
 
 void MatrixBase::SearchBar::ClearButton::paintButton (juce::Graphics& g, bool isMouseOver, bool)
 {
+    // A sheet draws the icon as the box's background image.
+    if (const MatrixHelpers::Style style (*this); style)
+    {
+        style.sheet->setPropertyVariable ("icon", iconData);
+        simple_css::Renderer r (this, style.root->stateTracker);
+        const auto state = r.getPseudoClassState();
+        style.root->stateTracker.checkChanges ({ this }, style.sheet, state);
+        r.drawBackground (g, getLocalBounds().toFloat(), style.sheet);
+        return;
+    }
+
     g.setColour (juce::Colours::white.withAlpha (isMouseOver ? 0.5f : 0.4f));
     g.fillPath (iconPath);
 }
@@ -176,9 +209,20 @@ int MatrixBase::SearchBar::getPreferredHeight() const
 void MatrixBase::SearchBar::editorShown (juce::Label*, juce::TextEditor& editor)
 {
     simple_css::setSelectorsOfComponent (&editor, { ".search" });
+
+    if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
+        root->css.clearCache (&editor);
+
     editor.addListener (&editorListener);
-    editor.setSelectAllWhenFocused (true);
     clearButton.setVisible (false);
+
+    if (const MatrixHelpers::Style style (editor); style)
+    {
+        style.sheet->setPropertyVariable ("icon", searchIcon);
+        simple_css::StyleSheet::applyStyleToJuceComponent (style.sheet, style.root, editor, 0);
+    }
+
+    editor.setSelectAllWhenFocused (true);
 }
 
 void MatrixBase::SearchBar::editorHidden (juce::Label*, juce::TextEditor& editor)

@@ -37,6 +37,21 @@ juce::StringArray getSourceIds (MainController* mc);
 /** The first matrix modulator below the root whose target id (custom id, else module id) is
     the id; null for an empty id. */
 MatrixModulator* findMatrixModulator (MainController* mc, const juce::String& targetId);
+
+/** The nearest style-sheet root above the component and the root's style for it; both null
+    unless both exist. */
+struct Style
+{
+    explicit Style (juce::Component& c);
+
+    explicit operator bool() const noexcept { return sheet != nullptr; }
+
+    /** The bounds less the style's "margin" and then its "padding". */
+    juce::Rectangle<int> getContentArea (juce::Rectangle<int> bounds) const;
+
+    simple_css::CSSRootComponent* root = nullptr;
+    simple_css::StyleSheet::Ptr sheet;
+};
 } // namespace MatrixHelpers
 
 class MatrixBase : public juce::Component, public ControlledObject

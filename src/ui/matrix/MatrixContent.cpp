@@ -1,5 +1,7 @@
 #include "ui/matrix/MatrixContent.h"
 
+#include "ui/css/Renderer.h"
+
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
 #include "pools/ids/SharedIdentifiers.h"
@@ -158,9 +160,20 @@ void MatrixContent::setSliderStyle (int style)
         r->setSliderStyle (style);
 }
 
-void MatrixContent::paint (juce::Graphics&)
+void MatrixContent::paint (juce::Graphics& g)
 {
-    // Drawn by the style sheet only (its ":empty" rule shows a text without rows).
+    // Drawn by the style sheet only: without rows its ":empty" rule may show a text as content.
+    const MatrixHelpers::Style style (*this);
+
+    if (!style)
+        return;
+
+    simple_css::Renderer r (this, style.root->stateTracker);
+    r.stateIsForced = true;
+    r.pseudoClassState = rows.isEmpty() ? (int) simple_css::Empty : 0;
+    const auto area = getLocalBounds().toFloat();
+    r.drawBackground (g, area, style.sheet);
+    r.renderText (g, area, {}, style.sheet);
 }
 
 void MatrixContent::resized()
@@ -168,7 +181,10 @@ void MatrixContent::resized()
     auto area = getLocalBounds();
 
     if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
+    {
+        area = MatrixHelpers::Style (*this).getContentArea (area);
         header->setCSS (root->css);
+    }
 
     const auto rowWidth = area.getWidth() - viewport.getScrollBarThickness();
 

@@ -9,6 +9,7 @@
 #include "runtime/text/TextReaders.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
+#include "ui/css/Renderer.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/widgets/ModulationDrag.h"
 
@@ -89,7 +90,25 @@ void MatrixContent::Controller::ModulationDragger::mouseUp (const juce::MouseEve
 
 void MatrixContent::Controller::ModulationDragger::paint (juce::Graphics& g)
 {
-    // Plain drawing until the style sheets come: a pill with the icon and the name.
+    // The selected source is ":checked", so ".dragger:checked" rules mark it.
+    if (const MatrixHelpers::Style style (*this); style)
+    {
+        simple_css::Renderer r (this, style.root->stateTracker);
+        auto state = simple_css::Renderer::getPseudoClassState (this);
+
+        if (active)
+            state |= (int) simple_css::Checked;
+
+        r.stateIsForced = true;
+        r.pseudoClassState = state;
+        style.root->stateTracker.checkChanges ({ this }, style.sheet, state);
+        r.drawBackground (g, getLocalBounds().toFloat(), style.sheet);
+        r.renderText (g, juce::Rectangle<int> (2, 0, juce::jmax (0, getWidth() - 4), getHeight()).toFloat(), getName(),
+                      style.sheet);
+        return;
+    }
+
+    // Without a sheet: a pill with the icon and the name.
     const auto area = getLocalBounds().toFloat().reduced (0.5f);
     const auto over = isMouseOver (true);
 
@@ -205,12 +224,28 @@ void MatrixContent::Controller::setActiveDragger (int index)
 
 void MatrixContent::Controller::paint (juce::Graphics& g)
 {
-    // The style sheet draws the box; the plain drawing only says why the buttons are off.
-    if (!data.isValid() && getWidth() > 0 && getHeight() > 0)
+    const juce::String text = data.isValid() ? "" : "No global modulator container found!";
+
+    if (const MatrixHelpers::Style style (*this); style)
+    {
+        simple_css::Renderer r (this, style.root->stateTracker);
+        const auto state = r.getPseudoClassState();
+        style.root->stateTracker.checkChanges ({ this }, style.sheet, state);
+        const auto area = getLocalBounds().toFloat();
+        r.drawBackground (g, area, style.sheet);
+
+        if (getWidth() > 0 && getHeight() > 0)
+            r.renderText (g, area, text, style.sheet);
+
+        return;
+    }
+
+    // Without a sheet the plain drawing only says why the buttons are off.
+    if (text.isNotEmpty() && getWidth() > 0 && getHeight() > 0)
     {
         g.setColour (juce::Colours::white.withAlpha (0.5f));
         g.setFont (juce::Font (14.0f));
-        g.drawText ("No global modulator container found!", getLocalBounds(), juce::Justification::centred, true);
+        g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
     }
 }
 

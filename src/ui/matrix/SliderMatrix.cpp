@@ -9,6 +9,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/Renderer.h"
 #include "ui/matrix/MatrixContent.h"
 
 namespace vezu
@@ -141,8 +142,22 @@ void SliderMatrix::setSliderStyle (int style)
 
 void SliderMatrix::paint (juce::Graphics& g)
 {
-    // The style sheet draws the box; the plain drawing only shows the empty state.
-    if (content.getWidth() <= 0 || content.getHeight() <= 0)
+    const auto empty = content.getWidth() <= 0 || content.getHeight() <= 0;
+
+    if (const MatrixHelpers::Style style (*this); style)
+    {
+        simple_css::Renderer r (this, style.root->stateTracker);
+        const auto area = getLocalBounds().toFloat();
+        r.drawBackground (g, area, style.sheet);
+
+        if (empty)
+            r.renderText (g, area, "No connections", style.sheet);
+
+        return;
+    }
+
+    // Without a sheet the plain drawing only shows the empty state.
+    if (empty)
     {
         g.setColour (juce::Colours::white.withAlpha (0.4f));
         g.setFont (juce::Font (14.0f));
@@ -156,6 +171,7 @@ void SliderMatrix::resized()
 
     if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
     {
+        area = MatrixHelpers::Style (*this).getContentArea (area);
         header->setCSS (root->css);
 
         for (auto* r : rows)

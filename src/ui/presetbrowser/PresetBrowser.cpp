@@ -89,6 +89,16 @@ PresetBrowser::PresetBrowser (MainController* mc, int width, int height) : Contr
 
     defaultRoot = rootFile;
 
+    // Opened while an expansion is current, the browser starts with that expansion's presets.
+    if (auto* expansions = getModuleHost()->getExpansionHandler())
+    {
+        if (auto* e = expansions->getCurrentExpansion())
+        {
+            rootFile = e->getSubDirectory (FileHandlerBase::UserPresets);
+            currentExpansion = e;
+        }
+    }
+
     bankColumn->setNewRootDirectory (rootFile);
     rebuildAllPresets();
 

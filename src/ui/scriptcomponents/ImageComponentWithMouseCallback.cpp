@@ -1,5 +1,7 @@
 #include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
 
+#include "ui/css/StyleSheetLookAndFeel.h"
+
 namespace vezu
 {
 
@@ -50,6 +52,11 @@ void ImageComponentWithMouseCallback::paint (juce::Graphics& g)
 {
     if (!image.isValid())
         return;
+
+    // A sheet with an "img" rule draws the picture its own way.
+    if (auto* laf = dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&getLookAndFeel()))
+        if (laf->drawImageOnComponent (g, *this, image))
+            return;
 
     g.setOpacity (juce::jlimit (0.0f, 1.0f, alpha));
 

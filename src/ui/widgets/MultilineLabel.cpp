@@ -1,5 +1,7 @@
 #include "ui/widgets/MultilineLabel.h"
 
+#include "ui/css/CSSRootComponent.h"
+
 namespace vezu
 {
 
@@ -19,6 +21,10 @@ juce::TextEditor* MultilineLabel::createEditorComponent()
     ed->setReturnKeyStartsNewLine (multiline);
 
     ed->setJustification (justification);
+
+    // Under a style-sheet root the editor takes the sheet's fonts and colours as the label does.
+    if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
+        root->stateTracker.registerComponentToUpdate (ed);
 
     if (auto* laf = &getLookAndFeel(); laf != &ed->getLookAndFeel())
         ed->setLookAndFeel (laf);

@@ -1,8 +1,10 @@
 #include "ui/widgets/SliderHoverPopup.h"
 
 #include "control/ModuleHost.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/core/Processor.h"
+#include "processors/core/ProcessorIterator.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
@@ -10,6 +12,7 @@
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/css/CSSRootComponent.h"
 #include "ui/look/KnobModulationDisplay.h"
 #include "ui/look/PopupLookAndFeel.h"
 
@@ -62,6 +65,36 @@ ScriptingApi::Content::ScriptSlider* scriptSliderOf (Processor* p, int index)
         return nullptr;
 
     return dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponent (index));
+}
+
+/** The matrix modulator a slider for that target drives: its own processor, the module its
+    script component is connected to, else the first in the module tree answering to the id. */
+MatrixModulator* matrixModulatorFor (Processor* p, int index, const juce::String& targetId)
+{
+    if (auto* mm = dynamic_cast<MatrixModulator*> (p))
+        return mm;
+
+    auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p);
+    auto* content = host != nullptr ? host->getScriptingContent() : nullptr;
+
+    if (content != nullptr && juce::isPositiveAndBelow (index, content->getNumComponents()))
+        if (auto* c = content->getComponent (index))
+            if (auto* mm = dynamic_cast<MatrixModulator*> (c->connectedProcessor.get()))
+                return mm;
+
+    auto* moduleHost = p->getModuleHost();
+    auto* root = moduleHost != nullptr ? moduleHost->getMainSynthChain() : nullptr;
+
+    if (root == nullptr)
+        return nullptr;
+
+    ProcessorIterator<MatrixModulator> it (root);
+
+    while (auto* mm = it.getNextProcessor())
+        if (mm->getTargetId() == targetId)
+            return mm;
+
+    return nullptr;
 }
 } // namespace
 
@@ -358,9 +391,28 @@ void DiVivada::HoverPopup::rebuild()
 
     auto* p = s->getProcessor();
 
-    // Script sliders describe their target per source; matrix modulator targets have no
-    // description to read here yet, so their amounts show as percentages.
-    if (p != nullptr && ModulationMatrixHelpers::getMatrixTargetIndex (p->getModuleHost(), targetId) != 1)
+    // A matrix modulator target reads in the units of the modulator's value; script sliders
+    // describe their target per source.
+    if (p != nullptr && ModulationMatrixHelpers::getMatrixTargetIndex (p->getModuleHost(), targetId) == 1)
+    {
+        if (auto* mm = matrixModulatorFor (p, s->getAttributeIndex(), targetId))
+        {
+            const auto& range = mm->getRangeData();
+
+            for (auto sourceIndex : sourceIndexes)
+            {
+                Converter::ConstructData d;
+                d.target = mm;
+                d.parameterIndex = MatrixModulator::Value;
+                d.textConverter = range.mode;
+                d.intensityMode = (int) getConnection (sourceIndex)[MatrixIds::Mode];
+                d.targetRange = range.inputRange;
+                d.owner = s;
+                converters.add (new Converter (d));
+            }
+        }
+    }
+    else if (p != nullptr)
     {
         if (auto* ss = scriptSliderOf (p, s->getAttributeIndex()))
         {
@@ -623,8 +675,14 @@ void DiVivada::HoverPopup::showTextEditor()
         textEditor->setLookAndFeel (&s->getLookAndFeel());
 
     addAndMakeVisible (*textEditor);
-    textEditor->setText (converters[hoverIndex]->getText (values[(size_t) hoverIndex]), juce::dontSendNotification);
     textEditor->setBounds (labelArea);
+
+    // Below a style-sheet root the editor looks like the rest of that interface.
+    if (auto* root = simple_css::CSSRootComponent::findRootComponent (slider.getComponent()))
+        if (auto sheet = root->css.getForComponent (textEditor.get()))
+            simple_css::StyleSheet::applyStyleToJuceComponent (sheet, root, *textEditor, 0);
+
+    textEditor->setText (converters[hoverIndex]->getText (values[(size_t) hoverIndex]), juce::dontSendNotification);
     textEditor->onReturnKey = [this] { applyEditorText(); };
     textEditor->onFocusLost = [this] { applyEditorText(); };
     textEditor->grabKeyboardFocus();

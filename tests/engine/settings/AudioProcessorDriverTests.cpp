@@ -2,9 +2,11 @@
 // initialisation with its fall-backs and log lines, the reset with the MIDI inputs, the setters'
 // error texts and "DeviceSettings.xml"; and that without devices (the plug-in) nothing happens.
 
+#include "engine/MainController.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/settings/AudioDeviceOptions.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "engine/settings/VezuSettings.h"
 #include "support/ScopedTemporaryHome.h"
 #include "support/StandInAudioDevices.h"
 
@@ -318,6 +320,51 @@ TEST (AudioProcessorDriver, ResetToDefaultEnablesTheMidiInputsAgainByIndex)
     plain.setMidiInputs (&rig.midi);
     EXPECT_TRUE (plain.getMidiInputState().isZero());
     plain.attachAudioDevices (nullptr, nullptr);
+}
+
+TEST (AudioProcessorDriver, ADriverOrDeviceSettingThatLeavesNoDeviceOpenResetsTheDriver)
+{
+    const struct
+    {
+        const char *key, *value, *openError;
+        bool reset;
+    } cases[] = {
+        { "Device", "Second Out", "", false },
+        { "Device", "Main Out", "refused", true },
+        { "Driver", "Stand-in", "refused", true },
+        { "Driver", "", "refused", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.key) + " = " + c.value + ", open error " + c.openError);
+        DeviceOffer offer;
+        offer.openError = c.openError;
+        Rig rig (offer);
+        rig.host->initialiseAudioDriver (nullptr);
+
+        auto* mc = dynamic_cast<MainController*> (&rig.host->moduleHost());
+        ASSERT_NE (mc, nullptr);
+        mc->setGlobalSettings (rig.host.get());
+        rig.host->initialiseSettingsData (mc);
+        juce::StringArray messages;
+        mc->setMessageWindowFunction ([&] (const juce::String& title, const juce::String& text, int icon)
+                                      { messages.add (title + ": " + text + " " + juce::String (icon)); });
+
+        // The reset enables the MIDI inputs that were on again: that is how it shows.
+        rig.midi.names = { "Keys" };
+        rig.host->toggleMidiInput ("Keys", true);
+        rig.midi.calls.clear();
+
+        rig.host->getSettingsData()->applySetting (c.key, c.value);
+
+        EXPECT_EQ (rig.midi.calls.joinIntoString ("|"), c.reset ? "Keys on" : "");
+        EXPECT_EQ (messages.joinIntoString ("|"),
+                   c.reset ? "Error initialising driver: The audio driver could not be opened. The default settings "
+                             "will be loaded. 3"
+                           : "");
+        mc->setGlobalSettings (nullptr);
+    }
 }
 
 TEST (AudioProcessorDriver, SettersChangeOneFieldAndReturnTheDeviceManagersError)

@@ -30,9 +30,15 @@ TEST (SimpleDocumentTokens, WordsAreDistinctInOrderOfFirstUse)
     const Case cases[] = {
         { "", {} },
         { "var x = myValue; myValue += other_name;", { "var", "myValue", "other_name" } },
+        // A hyphen ends a word; a digit continues one but starts none.
         { "margin-top: 10px -2em; -webkit 2nd ab abc --accent: -- ---",
-          { "margin-top", "-webkit", "abc", "--accent" } },
-        { "Caps caps", { "Caps", "caps" } },
+          { "margin", "top", "webkit", "abc", "accent" } },
+        { "x1abc 9lives 123 _a1 _ab;", { "x1abc", "lives", "_a1", "_ab" } },
+        // The word at the very end of the document has no character after it.
+        { "Caps caps", { "Caps" } },
+        { "word", {} },
+        { "word\n", { "word" } },
+        { "first second", { "first" } },
     };
 
     for (const auto& c : cases)
@@ -49,7 +55,7 @@ TEST (SimpleDocumentTokens, WordTokensComeLastAndNameTheLineOfTheirFirstUse)
     mcl::SimpleDocumentTokenProvider::collectDocumentWords (tokens, doc);
     EXPECT_EQ (texts (tokens),
                juce::StringArray (juce::Array<juce::String> ({ "abc", "abc_1", "first", "second", longest })))
-        << "too short, a digit first, 60 characters and repeats are no words";
+        << "too short, 60 characters and repeats are no words; a digit starts none";
 
     ASSERT_EQ (tokens.size(), 5);
     EXPECT_EQ (tokens[2]->markdownDescription, "local token, first occurrence at `Line 2`")
@@ -63,7 +69,7 @@ TEST (SimpleDocumentTokens, WordTokensComeLastAndNameTheLineOfTheirFirstUse)
 TEST (SimpleDocumentTokens, EditsOfTheDocumentAskForARebuild)
 {
     juce::CodeDocument doc;
-    doc.replaceAllContent ("alpha beta");
+    doc.replaceAllContent ("alpha beta ");
 
     mcl::TokenCollection collection;
     auto* provider = new mcl::SimpleDocumentTokenProvider (doc);
@@ -74,7 +80,7 @@ TEST (SimpleDocumentTokens, EditsOfTheDocumentAskForARebuild)
     EXPECT_FALSE (collection.isRebuildPending());
 
     // Typing starts no rebuild: the words are read five seconds after the last change.
-    doc.insertText (doc.getNumCharacters(), " gamma");
+    doc.insertText (doc.getNumCharacters(), "gamma ");
     EXPECT_FALSE (collection.isRebuildPending());
     EXPECT_TRUE (provider->isTimerRunning());
     EXPECT_EQ (provider->getTimerInterval(), mcl::SimpleDocumentTokenProvider::rebuildDelayMilliseconds);
@@ -101,7 +107,7 @@ TEST (SimpleDocumentTokens, EditsOfTheDocumentAskForARebuild)
 TEST (SimpleDocumentTokens, AnOwningCollectionDeletesItsProvidersBeforeTheDocument)
 {
     juce::CodeDocument doc;
-    doc.replaceAllContent ("word");
+    doc.replaceAllContent ("word\n");
 
     {
         mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("CSS");
@@ -113,7 +119,7 @@ TEST (SimpleDocumentTokens, AnOwningCollectionDeletesItsProvidersBeforeTheDocume
 
     // The provider stopped listening when the collection went.
     doc.insertText (0, "more ");
-    EXPECT_EQ (doc.getAllContent(), "more word");
+    EXPECT_EQ (doc.getAllContent(), "more word\n");
 }
 
 } // namespace

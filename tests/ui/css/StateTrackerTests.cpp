@@ -188,11 +188,60 @@ TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
     root.stateTracker.checkChanges (CurrentComponentInfo (&editor), editorSheet, 0);
     EXPECT_EQ (editor.findColour (juce::TextEditor::textColourId), juce::Colours::red);
     EXPECT_EQ (editor.findColour (juce::CaretComponent::caretColourId), juce::Colour (0xFF00FF00));
-    EXPECT_EQ (editor.getLeftIndent(), 7);
+    EXPECT_EQ (editor.getLeftIndent(), 0);
     EXPECT_EQ (editor.getBorder().getLeft(), 7);
     EXPECT_TRUE (editor.getJustificationType().testFlags (juce::Justification::right));
     EXPECT_EQ (editor.findColour (juce::TextEditor::highlightedTextColourId), juce::Colours::blue);
     EXPECT_EQ (editor.findColour (juce::TextEditor::highlightColourId), juce::Colour (0xFF00FF00));
+}
+
+TEST (CssStateTracker, ATextEditorTakesMarginAndPaddingOnceAndThePlainFont)
+{
+    // Margin and padding act through the border alone; the font is the plain state's, whatever
+    // state the editor is styled with.
+    const struct
+    {
+        const char *margin, *padding;
+        int state;
+        int border;
+        float fontHeight;
+    } cases[] = {
+        { "2px", "3px", 0, 5, 20.0f },
+        { "0px", "7px", Hover, 7, 20.0f },
+        { "1.4px", "0px", 0, 1, 20.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.margin) + " " + c.padding + " state " + juce::String (c.state));
+        juce::TextEditor editor;
+        editor.setBounds (0, 0, 100, 40);
+        editor.setIndents (4, 4);
+        editor.setText ("abc");
+        editor.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::red);
+
+        std::vector<std::pair<juce::String, juce::String>> sides;
+
+        for (auto* side : { "-left", "-top", "-right", "-bottom" })
+        {
+            sides.emplace_back (juce::String ("margin") + side, c.margin);
+            sides.emplace_back (juce::String ("padding") + side, c.padding);
+        }
+
+        StyleSheet::Ptr sheet = plainSheetWith (sides, "input");
+        Property size ("font-size");
+        size.setValue (0, { PropertyType::Font, "20px" });
+        size.setValue (Hover, { PropertyType::Font, "35px" });
+        sheet->getProperties (PseudoElementType::None).push_back (size);
+
+        StyleSheet::applyStyleToJuceComponent (sheet, nullptr, editor, c.state);
+
+        EXPECT_EQ (editor.getBorder(), juce::BorderSize<int> (c.border));
+        EXPECT_EQ (editor.getLeftIndent(), 0);
+        EXPECT_EQ (editor.getTopIndent(), 0);
+        EXPECT_FLOAT_EQ (editor.getFont().getHeight(), c.fontHeight);
+        EXPECT_EQ (editor.findColour (juce::PopupMenu::backgroundColourId), juce::Colours::transparentBlack);
+    }
 }
 
 TEST (CssStateTracker, AListBoxTakesWholePixelsOfItsSheet)

@@ -8,6 +8,7 @@
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
+#include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
 
 #include <gtest/gtest.h>
 
@@ -692,6 +693,47 @@ TEST (StyleSheetLookAndFeel, PopupItemSizesComeFromThePopupItemRule)
 }
 
 // The reference picture --------------------------------------------------------------------------
+
+TEST (StyleSheetLookAndFeel, AnImageRuleDrawsTheScriptImageInPlaceOfItsPlainDrawing)
+{
+    // The plain drawing takes the component's alpha, here 0; the sheet's drawing does not.
+    const struct
+    {
+        const char* sheet; // null: the base look
+        bool drawn;
+    } cases[] = {
+        { nullptr, false },
+        { ".unrelated { background-color: #ff0000; }", false },
+        { "img { background-color: #ff0000; }", true },
+    };
+
+    juce::Image picture (juce::Image::ARGB, 10, 10, true);
+    picture.clear (picture.getBounds(), blue);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sheet != nullptr ? c.sheet : "base look");
+        StyleSheetLookAndFeelRoot root;
+        StyleSheetLookAndFeel laf (root);
+        GlobalVezuLookAndFeel base;
+
+        if (c.sheet != nullptr)
+            root.install (c.sheet);
+
+        root.setLookAndFeel (c.sheet != nullptr ? static_cast<juce::LookAndFeel*> (&laf) : &base);
+        ImageComponentWithMouseCallback image;
+        root.addAndMakeVisible (image);
+        image.setBounds (0, 0, 40, 40);
+        image.setImage (picture);
+        image.setAlpha (0.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        const auto shown = image.createComponentSnapshot (image.getLocalBounds());
+        EXPECT_EQ (shown.getPixelAt (20, 20).getAlpha() != 0, c.drawn);
+        root.removeChildComponent (&image);
+        root.setLookAndFeel (nullptr);
+    }
+}
 
 TEST (StyleSheetLookAndFeel, StyledWidgetsMatchTheirReference)
 {

@@ -5,6 +5,8 @@
 #include "MatrixTestFixture.h"
 #include "support/ScriptedInterface.h"
 #include "support/ReferenceImages.h"
+#include "ui/css/Parser.h"
+#include "ui/look/PathFactory.h"
 
 namespace vezu::test
 {
@@ -453,6 +455,89 @@ TEST_F (MatrixEditorFixture, EachEditorIsDrawnAsInItsReferenceImage)
         controller.setActiveDragger (1);
         expectMatchesReference (matrixEditorRender (controller), referenceFolder, "matrix-controller", 0.01, 24, 1);
     }
+}
+
+/** Matrix editors inside a style-sheet root, as a scripted interface shows them. */
+struct StyledRoot : juce::Component, simple_css::CSSRootComponent
+{
+    explicit StyledRoot (const juce::String& code)
+    {
+        animator.stopTimer();
+        simple_css::Parser p (code);
+        EXPECT_TRUE (p.parse().wasOk()) << code;
+        css = p.getCSSValues();
+        css.setAnimator (&animator);
+    }
+};
+
+const char* matrixSheet =
+    ".matrix { background: #202020; margin: 4px; padding: 6px; color: #ffcc00; font-size: 16px; }\n"
+    ".matrix:empty { background: #402020; content: 'Nothing here'; }\n"
+    "#controller { background: #303050; color: white; font-size: 14px; }\n"
+    ".dragger { background: #555555; border-radius: 12px; color: white; font-size: 13px; }\n"
+    ".dragger:checked { background: #22aa66; }\n"
+    "#clearsearch { background-color: #aa3333; background-image: var(--icon); }\n";
+
+TEST_F (MatrixEditorFixture, TheStyleSheetDrawsTheEditorsBoxesTheirEmptyStateAndTheCheckedDragger)
+{
+    connect ("Gain", 2, -0.25, 2);
+
+    StyledRoot root (matrixSheet);
+    root.setSize (520, 400);
+
+    MatrixContent table (mc.controller(), "Cutoff");
+    SliderMatrix sliders (mc.controller(), "Cutoff");
+    MatrixContent::Controller controller (mc.controller(), nullptr);
+
+    for (auto* c : std::initializer_list<juce::Component*>{ &table, &sliders, &controller })
+        root.addAndMakeVisible (c);
+
+    table.setBounds (0, 0, 520, 120);
+    sliders.setBounds (0, 120, 520, 120);
+    controller.setBounds (0, 240, 520, 160);
+    controller.setData (matrix, "Cutoff", &um());
+    controller.setActiveDragger (1);
+    table.getSearchBar().getClearButton().setVisible (true);
+    pumpUntil ([] { return false; }, 50);
+
+    // Margin and padding come off the editors' areas before the search bar takes its row.
+    EXPECT_EQ (table.getSearchBar().getBounds().getTopLeft(), juce::Point<int> (10, 10));
+    EXPECT_EQ (sliders.getSearchBar().getBounds().getTopLeft(), juce::Point<int> (10, 10));
+    EXPECT_EQ (table.getSearchBar().getWidth(), 500);
+
+    // The ":empty" box with its content, the slider matrix's box, the controller's box with the
+    // selected dragger ":checked" and the clear button's icon over its sheet's background.
+    const auto picture = renderComponent (root, juce::Colour (0xff000000), juce::Image::ARGB, false);
+    EXPECT_EQ (picture.getPixelAt (5, 115), juce::Colour (0xff402020));
+    EXPECT_EQ (picture.getPixelAt (5, 235), juce::Colour (0xff202020));
+    auto* env = controller.getDragger (1);
+    ASSERT_NE (env, nullptr);
+    EXPECT_EQ (picture.getPixelAt (env->getBounds().getCentreX(), 240 + env->getY() + 2), juce::Colour (0xff22aa66));
+    expectMatchesReference (picture, referenceFolder, "styled-matrix-editors", 0.01, 24, 1);
+}
+
+TEST_F (MatrixEditorFixture, TheSearchEditorTakesTheSearchIconAndItsSheet)
+{
+    StyledRoot root (".search { color: #ff00ff00; background-image: var(--icon); }");
+    root.setSize (400, 200);
+    MatrixContent table (mc.controller(), {});
+    root.addAndMakeVisible (table);
+    table.setBounds (root.getLocalBounds());
+
+    auto& bar = table.getSearchBar();
+    bar.showEditor();
+    auto* editor = bar.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (classesOf (*editor), "search");
+    EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId), juce::Colour (0xff00ff00));
+
+    auto sheet = root.css.getForComponent (editor);
+    ASSERT_NE (sheet, nullptr);
+    juce::MemoryOutputStream magnifier;
+    PathFactory::magnifier().writePathToStream (magnifier);
+    EXPECT_EQ (sheet->getPropertyValueString ({ "background-image", 0 }), magnifier.getMemoryBlock().toBase64Encoding())
+        << "the sheet's icon is the search icon";
+    bar.hideEditor (true);
 }
 
 } // namespace

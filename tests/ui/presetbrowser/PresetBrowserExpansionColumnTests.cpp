@@ -135,6 +135,40 @@ TEST_F (ExpansionColumnTest, TheBrowserFollowsTheHandlersCurrentExpansion)
     handler.setCurrentExpansion (nullptr, juce::dontSendNotification);
 }
 
+TEST_F (ExpansionColumnTest, ABrowserOpenedWhileAnExpansionIsCurrentShowsItsPresets)
+{
+    auto* beta = handler.getExpansionFromName ("Beta");
+    ASSERT_NE (beta, nullptr);
+
+    const struct
+    {
+        Expansion* current;
+        bool showExpansions;
+        juce::File root;
+        const char* bank;
+    } cases[] = {
+        { beta, true, beta->getRootFolder().getChildFile ("UserPresets"), "BankBeta" },
+        { beta, false, beta->getRootFolder().getChildFile ("UserPresets"), "BankBeta" },
+        { nullptr, true, root, "User" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current != nullptr ? "Beta" : "none") + (c.showExpansions ? " shown" : ""));
+        handler.setCurrentExpansion (c.current, juce::dontSendNotification);
+        auto& pb = browserWithExpansions (c.showExpansions);
+
+        EXPECT_EQ (pb.getCurrentExpansion(), c.current);
+        EXPECT_EQ (pb.getRootFolder(), c.root);
+
+        auto& banks = *pb.getColumn (0);
+        banks.getListBox().updateContent();
+        EXPECT_EQ (namesOf (banks.getModel().getEntries()), juce::StringArray (c.bank));
+    }
+
+    handler.setCurrentExpansion (nullptr, juce::dontSendNotification);
+}
+
 TEST_F (ExpansionColumnTest, TheColumnTakesTheFirstShareOfTheWidth)
 {
     using R = juce::Rectangle<int>;

@@ -1,5 +1,7 @@
 // A password label masks its text on screen and in its editor.
 
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/Parser.h"
 #include "ui/widgets/MultilineLabel.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,44 @@ TEST (MultilineLabel, APasswordShowsOneStarPerCharacterAndNothingWhileEdited)
     // The editor draws the stars: the label under it shows only its background.
     EXPECT_TRUE (sameImages (paintLabel (*secret), paintLabel (*makeLabel ("", true))));
     secret->hideEditor (true);
+}
+
+TEST (MultilineLabel, ItsEditorFollowsTheSheetOfTheNearestRoot)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    struct Root : juce::Component, simple_css::CSSRootComponent
+    {
+    } root;
+
+    root.animator.stopTimer();
+    root.setSize (200, 100);
+    juce::Component middle;
+    root.addAndMakeVisible (middle);
+    middle.setBounds (0, 0, 200, 100);
+
+    auto label = makeLabel ("text", false);
+    middle.addAndMakeVisible (*label);
+    label->showEditor();
+    auto* ed = label->getCurrentTextEditor();
+    ASSERT_NE (ed, nullptr);
+
+    simple_css::Parser parser ("input { color: #ff00ff00; }");
+    ASSERT_TRUE (parser.parse().wasOk());
+    root.css = parser.getCSSValues();
+    auto sheet = root.css.getForComponent (ed);
+    ASSERT_NE (sheet, nullptr);
+
+    // As the sheet's look does when it paints the editor.
+    root.stateTracker.checkChanges ({ ed }, sheet, 0);
+    EXPECT_EQ (ed->findColour (juce::TextEditor::textColourId), juce::Colour (0xff00ff00));
+    label->hideEditor (true);
+
+    // Without a root the editor is left as the label made it.
+    auto lone = makeLabel ("text", false);
+    lone->showEditor();
+    ASSERT_NE (lone->getCurrentTextEditor(), nullptr);
+    lone->hideEditor (true);
 }
 
 } // namespace

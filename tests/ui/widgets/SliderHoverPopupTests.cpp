@@ -3,6 +3,7 @@
 // drag marks of modulation sources.
 
 #include "support/TestPaths.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "../../processors/modulators/TestModulators.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/modulators/ModulationQueries.h"
@@ -10,6 +11,8 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/Parser.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -372,6 +375,61 @@ TEST_F (HoverPopupFixture, AScriptSliderShowsAndTakesTypedAmountsInItsOwnUnits)
     um.beginNewTransaction();
     um.undo();
     EXPECT_NE (p->getIntensity (1), 0.0f) << "typed amounts are undoable";
+
+    knob.deleteHoverPopup();
+}
+
+TEST_F (HoverPopupFixture, AMatrixModulatorTargetReadsInTheModulatorsUnitsAndItsEditorFollowsTheSheet)
+{
+    auto* mm = new MatrixModulator (mc.host(), "mm", 8, Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (mm, nullptr);
+    auto d = mm->getRangeData();
+    d.mode = "Frequency";
+    d.inputRange = DualRangeData::Range ({ 20.0, 20020.0 });
+    mm->setRangeData (d);
+
+    connect ("mm", 0, 0.5, 1);
+    connect ("mm", 1, 0.5, 0);
+
+    JavascriptMidiProcessor script (mc.controller(), "Script");
+    compileScript (script, "const var k = Content.addKnob(\"Knob\", 0, 0);\n"
+                           "k.set(\"matrixTargetId\", \"mm\");");
+
+    struct Root : juce::Component, simple_css::CSSRootComponent
+    {
+    } root;
+
+    simple_css::Parser parser ("input { color: #ff00ff00; }");
+    ASSERT_TRUE (parser.parse().wasOk());
+    root.css = parser.getCSSValues();
+    root.setBounds (0, 0, 400, 200);
+
+    DiVivada knob ("Knob");
+    root.addAndMakeVisible (knob);
+    knob.setBounds (20, 100, 100, 40);
+    knob.setup (&script, 0, "Knob");
+    knob.showHoverPopup (true);
+    auto* p = knob.getHoverPopup();
+    ASSERT_NE (p, nullptr);
+    ASSERT_NE (p->getConverter (0), nullptr) << "one converter per connection";
+    ASSERT_NE (p->getConverter (1), nullptr);
+
+    // Unipolar 0.5 of 20 ... 20020 Hz from its middle reaches three quarters of the range; a
+    // scaled connection stays a percentage.
+    EXPECT_EQ (p->getConverter (0)->getText (0.5),
+               ValueToTextConverter::createForMode ("Frequency").getTextForValue (15020.0));
+    EXPECT_EQ (p->getConverter (1)->getText (0.5), "50%");
+    EXPECT_EQ (p->getConverter (0)->getData().target.get(), mm);
+    EXPECT_EQ (p->getConverter (0)->getData().parameterIndex, (int) MatrixModulator::Value);
+
+    p->performMenuItem (0, 2);
+    auto* editor = p->getTextEditor();
+    ASSERT_NE (editor, nullptr) << "Enter value opens the editor";
+    EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId), juce::Colour (0xff00ff00));
+
+    editor->setText (p->getConverter (0)->getText (0.25), juce::dontSendNotification);
+    editor->onReturnKey();
+    EXPECT_NEAR (p->getIntensity (0), 0.25, 0.01);
 
     knob.deleteHoverPopup();
 }

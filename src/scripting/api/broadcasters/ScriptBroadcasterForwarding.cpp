@@ -81,7 +81,7 @@ juce::Result ScriptBroadcaster::OtherBroadcasterTarget::callSync (const juce::Ar
 //==============================================================================
 ScriptBroadcaster::ScriptCallListener::ScriptCallListener (ScriptBroadcaster* b, const juce::Identifier& name,
                                                            const juce::String& file, int position)
-    : ListenerBase (juce::var()), processor (b->getScriptProcessor())
+    : ListenerBase (juce::var(), "CallItem"), processor (b->getScriptProcessor())
 {
     items.add (new ScriptCallItem (processor, name, file, position));
 }
@@ -110,7 +110,7 @@ int ScriptBroadcaster::ScriptCallListener::addCallSite (const juce::Identifier& 
 //==============================================================================
 ScriptBroadcaster::DebugableObjectListener::DebugableObjectListener (ScriptBroadcaster* b, DebugableObjectBase* o,
                                                                      const juce::Identifier& callbackId)
-    : ListenerBase (juce::var()), object (o), name (callbackId), broadcaster (b)
+    : ListenerBase (juce::var(), "DebugableObjectItem"), object (o), name (callbackId), broadcaster (b)
 {
 }
 

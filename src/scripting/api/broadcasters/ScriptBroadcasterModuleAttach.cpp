@@ -323,7 +323,8 @@ void ScriptBroadcaster::attachToSampleMap (const juce::var& samplerIds, const ju
         return;
     }
 
-    setEnableQueue (maps.size() > 1);
+    // Several senders or events, or a sample property, can send in bursts: queued, none is lost.
+    setEnableQueue (maps.size() > 1 || events.size() > 1 || events.getFirst().kind == 2);
     addSource (std::make_unique<SamplemapListener> (this, maps, events, metadataValue));
 }
 

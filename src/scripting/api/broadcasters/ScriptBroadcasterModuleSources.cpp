@@ -161,7 +161,7 @@ juce::var MPL::ProcessorListener::createChildObject() const
 MPL::ModuleParameterListener (ScriptBroadcaster* b, const juce::Array<juce::WeakReference<Processor>>& modules,
                               const juce::Array<juce::uint16>& parameterIndexes, const juce::var& metadataValue,
                               const juce::Identifier& specialParameter, bool useIndexes)
-    : ListenerBase (metadataValue)
+    : ListenerBase (metadataValue, "ModuleConnectionViewer")
 {
     for (const auto& m : modules)
         if (auto* p = m.get())
@@ -435,7 +435,7 @@ CDL::DataType CDL::getDataTypeForName (const juce::String& name)
 CDL::ComplexDataListener (ScriptBroadcaster* b, const juce::Array<juce::WeakReference<Processor>>& modules,
                           DataType type, bool displayMode, const juce::Array<int>& indexes,
                           const juce::String& typeAndEvent, const juce::var& metadataValue)
-    : ListenerBase (metadataValue), itemId (typeAndEvent)
+    : ListenerBase (metadataValue, "ComplexDataEditor"), itemId (typeAndEvent)
 {
     for (const auto& m : modules)
     {
@@ -686,7 +686,7 @@ juce::Result SML::callItem (TargetBase* target)
 //==============================================================================
 ScriptBroadcaster::ProcessingSpecSource::ProcessingSpecSource (ScriptBroadcaster* b, MainController* m,
                                                                const juce::var& metadataValue)
-    : ListenerBase (metadataValue), broadcaster (b), mc (m)
+    : ListenerBase (metadataValue, "SpecViewer"), broadcaster (b), mc (m)
 {
     // The broadcaster calls at once with the current pair: the first message goes out now.
     mc->processingSpecBroadcaster.addListener (this, [] (ProcessingSpecSource& s, double sampleRate, int blockSize)

@@ -630,6 +630,46 @@ TEST_F (BroadcasterModuleSources, ASamplerOfTheModuleTreeCanBeAttachedTo)
     EXPECT_TRUE (takeLog().contains ("SampleMapChanged,Sampler1,"));
 }
 
+TEST_F (BroadcasterModuleSources, ASampleMapSourceQueuesForSeveralSamplersEventsOrAProperty)
+{
+    for (auto* id : { "Sampler1", "Sampler2" })
+        mc.root().getHandler()->add (new ModulatorSampler (mc.host(), id, 2), nullptr);
+
+    const struct
+    {
+        const char *samplers, *events;
+        bool queued;
+    } cases[] = {
+        { "\"Sampler1\"", "\"SampleMapChanged\"", false },
+        { "[\"Sampler1\"]", "[\"SamplesAddedOrRemoved\"]", false },
+        { "[\"Sampler1\", \"Sampler2\"]", "\"SampleMapChanged\"", true },
+        { "\"Sampler1\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true },
+        { "\"Sampler1\"", "7", true },
+        { "\"Sampler1\"", "[0]", true },
+    };
+
+    juce::String code;
+
+    for (int i = 0; i < juce::numElementsInArray (cases); ++i)
+    {
+        const auto name = "bc" + juce::String (i);
+        code << "const var " << name << " = Engine.createBroadcaster({\"id\": \"" << name
+             << "\", \"args\": [\"eventType\", \"samplerId\", \"data\"]});\n"
+             << name << ".attachToSampleMap(" << cases[i].samplers << ", " << cases[i].events << ", \"\");\n";
+    }
+
+    compile (code);
+
+    for (int i = 0; i < juce::numElementsInArray (cases); ++i)
+    {
+        SCOPED_TRACE (juce::String (cases[i].samplers) + " " + cases[i].events);
+        auto* b = broadcaster ("bc" + juce::String (i));
+        ASSERT_NE (b, nullptr);
+        EXPECT_EQ (b->getNumSources(), 1);
+        EXPECT_EQ (b->isQueueEnabled(), cases[i].queued);
+    }
+}
+
 //==============================================================================
 TEST_F (BroadcasterModuleSources, CallSitesAndCallingObjectsAreRecordedOnce)
 {
