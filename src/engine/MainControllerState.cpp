@@ -156,7 +156,10 @@ juce::Result MainController::restoreStateFromChunk (const void* data, size_t num
 
     {
         UserPresetHandler::ScopedInternalPresetLoadSetter internalLoad (*userPresetHandler);
-        restoreStateFromValueTree (state, programNumber);
+
+        // A script's preset pre-callback sees a host restore as it sees a preset load.
+        const auto processed = userPresetHandler->preprocessPresetTree (state);
+        restoreStateFromValueTree (processed, programNumber);
     }
 
     ksh.setStateLoadInProgress (wasLoading);
@@ -185,10 +188,7 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     if (chain != nullptr && chain->isUsingFrontendMacros())
         chain->loadMacrosFromValueTree (state, false);
 
-    if (const auto automation = state.getChildWithName (UserPresetIds::MidiAutomation); automation.isValid())
-        midiAutomationHandler->restoreFromValueTree (automation);
-    else
-        midiAutomationHandler->resetUserPresetState();
+    userPresetHandler->restoreStateManagers (state, UserPresetIds::MidiAutomation);
 
     if (globalSettings != nullptr)
     {
@@ -208,8 +208,7 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
                                                                                                               : -1.0);
     }
 
-    if (const auto modules = state.getChildWithName ("Modules"); modules.isValid())
-        moduleStateManager->restoreFromValueTree (modules);
+    userPresetHandler->restoreStateManagers (state, UserPresetIds::Modules);
 
     if (const auto text = state.getProperty ("UserPreset").toString(); text.isNotEmpty())
     {
@@ -226,10 +225,7 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     else if (const auto interfaceData = state.getChildWithName ("InterfaceData"); interfaceData.isValid() && chain)
         ModuleStateTree::restoreInterfaceData (*chain, interfaceData);
 
-    if (const auto mpe = state.getChildWithName (UserPresetIds::MPEData); mpe.isValid())
-        midiAutomationHandler->getMPEData().restoreFromValueTree (mpe);
-    else
-        midiAutomationHandler->getMPEData().resetUserPresetState();
+    userPresetHandler->restoreStateManagers (state, UserPresetIds::MPEData);
 
     userPresetHandler->sendPresetChangeMessage();
 }

@@ -351,8 +351,15 @@ template <typename F> void forEachPreloadFollower (MainController* mc, F&& f)
 
 void SM::refreshPendingPreloads()
 {
-    deferPreloadRefresh.store (false);
+    if (!deferPreloadRefresh.exchange (false))
+        return;
+
     forEachPreloadFollower (mc, [] (PreloadFollower& f) { f.runPendingPreloadRefresh(); });
+}
+
+void SM::reloadAllSampleData()
+{
+    forEachPreloadFollower (mc, [] (PreloadFollower& f) { f.reloadSampleData(); });
 }
 
 void SM::setDiskMode (int mode)

@@ -24,6 +24,9 @@ public:
     /** Disk mode + 1. */
     virtual void setPreloadFactor (int factor) = 0;
     virtual void runPendingPreloadRefresh() = 0;
+
+    /** Loads the sample data again (the samples were missing and are there now). */
+    virtual void reloadSampleData() = 0;
 };
 
 class SampleManager
@@ -107,8 +110,12 @@ public:
     void setDeferPreloadRefresh (bool shouldDefer) noexcept { deferPreloadRefresh.store (shouldDefer); }
 
     /** Ends a deferred preload refresh (started by a module-tree restore or preset load). The
-        samplers that marked themselves pending refresh their buffers here. */
+        samplers that marked themselves pending refresh their buffers here. Nothing happens when
+        no refresh is deferred. */
     void refreshPendingPreloads();
+
+    /** Every sampler of the module tree loads its sample data again. */
+    void reloadAllSampleData();
     bool isPreloadRefreshDeferred() const noexcept { return deferPreloadRefresh.load(); }
 
     /** Any thread, the audio thread included (a host switches inside its process call): the

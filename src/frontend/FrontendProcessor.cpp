@@ -687,11 +687,28 @@ void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The interface timers run while the restore applies its values (a closed editor has them
+    // suspended), and are suspended again a while after it. The switch belongs to the message
+    // thread: a host that restores on another thread gets the restore without it.
+    const auto liftedSuspension = suspender.suspended && juce::MessageManager::existsAndIsCurrentThread();
+
+    if (liftedSuspension)
+    {
+        suspender.suspended = false;
+        updateSuspendState();
+    }
+
     // Bytes that are not a state of ours change nothing; the host is not told, so say it here.
     lastStateRestore = restoreStateFromChunk (data, sizeInBytes > 0 ? (size_t) sizeInBytes : 0u, programNumber);
 
     if (lastStateRestore.failed())
         writeToConsole (lastStateRestore.getErrorMessage(), 1);
+
+    if (liftedSuspension)
+    {
+        suspender.suspended = true;
+        suspender.startTimer (500);
+    }
 }
 
 juce::String FrontendProcessor::getStateVersion() const

@@ -115,7 +115,7 @@ std::unique_ptr<FrontendProcessor> createFrontendProcessor (const EmbeddedResour
     try
     {
         processor->readGlobalSettingsFile (true);
-        processor->suspendProcessing (!processor->allSamplesFound());
+        processor->getFrontendHandler()->resumeAfterSampleCheck();
     }
     catch (const juce::String& error)
     {

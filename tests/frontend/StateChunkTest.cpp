@@ -4,6 +4,7 @@
 #include "FrontendTestSupport.h"
 
 #include "engine/userpresets/UserPresetHandler.h"
+#include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/content/ScriptingContent.h"
 
 namespace
@@ -88,6 +89,44 @@ TEST (StateChunk, TheWriterOrderAndEveryValueComeBackInASecondInstance)
     EXPECT_EQ (b->getTempoOverride(), -1.0);
     EXPECT_EQ (b->getMidiChannelSetting(), 1 << 3);
     EXPECT_FALSE (b->getMidiAutomationHandler()->getMPEData().isMpeEnabled());
+}
+
+// With the editor closed the interface timers are suspended; a restore wakes them for its
+// duration (a script's preset pre-callback runs then, and its timers with it) and asks for the
+// suspension again after it.
+TEST (StateChunk, ARestoreRunsThePresetListenersWithTheInterfaceTimersAwake)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* updater = p->getGlobalUIUpdater();
+    p->updateSuspendState();
+    ASSERT_TRUE (updater->isSuspended()) << "no editor is open";
+
+    struct Listener final : public UserPresetHandler::Listener
+    {
+        explicit Listener (PooledUIUpdater& u) : updater (u) {}
+        void presetChanged (const juce::File&) override {}
+
+        juce::ValueTree prePresetLoad (const juce::ValueTree& preset, const juce::File&) override
+        {
+            seen.add (preset.getType().toString() + (updater.isSuspended() ? " suspended" : " awake"));
+            return preset;
+        }
+
+        PooledUIUpdater& updater;
+        juce::StringArray seen;
+    } listener (*updater);
+
+    p->getUserPresetHandler().addListener (&listener);
+    stateChunkRestore (*p, treeOf (stateChunkStateOf (*p)));
+    p->getUserPresetHandler().removeListener (&listener);
+
+    ASSERT_TRUE (p->getLastStateRestoreResult().wasOk());
+    EXPECT_EQ (listener.seen.joinIntoString (","), "ControlData awake");
+    EXPECT_FALSE (updater->isSuspended()) << "the suspension comes back later, not at once";
+
+    p->updateSuspendState();
+    EXPECT_TRUE (updater->isSuspended()) << "the restore asked for the suspension again";
 }
 
 TEST (StateChunk, BytesThatAreNoControlDataTreeChangeNothingAndAreReported)

@@ -1153,20 +1153,9 @@ ZevuDecoder::ZevuDecoder (Dialog& dialog, int width, const juce::var& descriptio
                 // Only the archive's own parts: "name.hr1", "name.hr2" ... (other files that share
                 // the name stay).
                 source.deleteFile();
-                const auto base = source.getFileNameWithoutExtension();
 
-                for (int part = 1;; ++part)
-                {
-                    const auto f = source.getSiblingFile (base + ".hr" + juce::String (part));
-
-                    if (f == source)
-                        continue;
-
-                    if (!f.existsAsFile())
-                        break;
-
+                for (const auto& f : zevu::ZevuArchiver::getPartFiles (source))
                     f.deleteFile();
-                }
             }
 
             return juce::Result::ok();

@@ -3,6 +3,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "control/ModuleHost.h"
 #include "engine/OverlayMessageBroadcaster.h"
+#include "engine/SampleManager.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/settings/GlobalSettingManager.h"
@@ -231,6 +232,19 @@ juce::String FrontendHandler::getFirstMissingSample()
     return {};
 }
 
+void FrontendHandler::resumeAfterSampleCheck()
+{
+    const auto found = areAllSamplesFound();
+    auto* host = getModuleHost();
+
+    // Only the plug-in's controller is an audio processor; the switch takes its callback lock.
+    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (host))
+        processor->suspendProcessing (!found);
+
+    if (found)
+        host->getSampleManager().refreshPendingPreloads();
+}
+
 void FrontendHandler::applySampleAvailability()
 {
     const auto found = areAllSamplesFound();
@@ -239,9 +253,12 @@ void FrontendHandler::applySampleAvailability()
     if (auto* settings = host->getGlobalSettings())
         settings->setAllSamplesFound (found);
 
-    // Only the plug-in's controller is an audio processor; the switch takes its callback lock.
-    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (host))
-        processor->suspendProcessing (!found);
+    // Samples missing at start-up left the deferred preload refreshes waiting: they run here
+    // too, or the samplers would keep deferring every later one.
+    resumeAfterSampleCheck();
+
+    if (found)
+        host->getSampleManager().reloadAllSampleData();
 }
 
 void FrontendHandler::checkAllSamplesFound()

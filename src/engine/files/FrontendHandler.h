@@ -82,8 +82,14 @@ public:
     /** Takes a known result without checking (the settings file says every sample was found). */
     void setAllSamplesFound (bool b) noexcept { allSamplesFound.store (b); }
 
-    /** Message thread. Hands the flag to the global settings and, in the plug-in, resumes the
-        audio when it is set (suspends it otherwise). */
+    /** Right after the start-up sample check. With the flag set, the plug-in's audio resumes
+        and the preload refreshes deferred while the module tree was built run; without it the
+        audio is suspended until the samples are found. */
+    void resumeAfterSampleCheck();
+
+    /** Message thread, once the samples are in place (or gone). Hands the flag to the global
+        settings and resumes or suspends the audio as resumeAfterSampleCheck does; with the flag
+        set every sampler then loads its sample data again. */
     void applySampleAvailability();
 
     /** Replaces the sampler's check of one sample map. */

@@ -310,7 +310,24 @@ void UserPresetHandler::removeStateManager (UserPresetStateManager* m)
 int UserPresetHandler::getNumStateManagers() const
 {
     const juce::ScopedLock sl (lock);
-    return stateManagers.size();
+    int n = 0;
+
+    for (const auto& m : stateManagers)
+        n += m != nullptr ? 1 : 0;
+
+    return n;
+}
+
+juce::ValueTree UserPresetHandler::preprocessPresetTree (const juce::ValueTree& preset)
+{
+    auto tree = preset;
+    const auto file = getCurrentlyLoadedFile();
+
+    for (auto& l : getListeners())
+        if (auto* listener = l.get())
+            tree = listener->prePresetLoad (tree, file);
+
+    return tree;
 }
 
 // Loading ------------------------------------------------------------------------------------------
@@ -346,11 +363,7 @@ void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juc
 
     setCurrentlyLoadedFile (newFile);
 
-    auto tree = preset.createCopy();
-
-    for (auto& l : getListeners())
-        if (auto* listener = l.get())
-            tree = listener->prePresetLoad (tree, newFile);
+    auto tree = preprocessPresetTree (preset.createCopy());
 
     {
         const juce::ScopedLock sl (lock);
@@ -734,7 +747,7 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
     return result;
 }
 
-template <typename Fn> void UserPresetHandler::forEachStateManager (const juce::Identifier& id, Fn&& fn) const
+bool UserPresetHandler::processStateManagers (bool save, juce::ValueTree presetRoot, const juce::Identifier& id) const
 {
     const auto additional = id == UserPresetIds::AdditionalStates;
 
@@ -747,33 +760,35 @@ template <typename Fn> void UserPresetHandler::forEachStateManager (const juce::
 
         const auto own = manager->getUserPresetStateId();
 
-        if (additional ? !isCoreStateId (own) : own == id)
-            fn (*manager, own);
+        if (additional ? isCoreStateId (own) : own != id)
+            continue;
+
+        if (save)
+        {
+            if (auto v = manager->exportAsValueTree(); v.isValid() && presetRoot.isValid())
+                presetRoot.addChild (v, -1, nullptr);
+        }
+        else if (const auto child = presetRoot.getChildWithName (own); child.isValid())
+        {
+            manager->restoreFromValueTree (child);
+        }
+        else
+        {
+            manager->resetUserPresetState();
+        }
     }
+
+    return true;
 }
 
 void UserPresetHandler::exportStateManagers (juce::ValueTree& target, const juce::Identifier& id) const
 {
-    forEachStateManager (id,
-                         [&target] (UserPresetStateManager& manager, const juce::Identifier&)
-                         {
-                             if (auto v = manager.exportAsValueTree(); v.isValid())
-                                 target.addChild (v, -1, nullptr);
-                         });
+    processStateManagers (true, target, id);
 }
 
 void UserPresetHandler::restoreStateManagers (const juce::ValueTree& source, const juce::Identifier& id)
 {
-    forEachStateManager (id,
-                         [&source] (UserPresetStateManager& manager, const juce::Identifier& own)
-                         {
-                             const auto child = source.getChildWithName (own);
-
-                             if (child.isValid())
-                                 manager.restoreFromValueTree (child);
-                             else
-                                 manager.resetUserPresetState();
-                         });
+    processStateManagers (false, source, id);
 }
 
 void UserPresetHandler::addListener (Listener* l)
@@ -791,6 +806,12 @@ void UserPresetHandler::removeListener (Listener* l)
 juce::Array<juce::WeakReference<UserPresetStateManager>> UserPresetHandler::getManagers() const
 {
     const juce::ScopedLock sl (lock);
+
+    // A manager that went without unregistering leaves an empty entry: it goes here.
+    for (int i = stateManagers.size(); --i >= 0;)
+        if (stateManagers.getReference (i) == nullptr)
+            stateManagers.remove (i);
+
     return stateManagers;
 }
 

@@ -136,7 +136,15 @@ public:
     /** Registers a manager weakly (once). Message thread. */
     void addStateManager (UserPresetStateManager* m);
     void removeStateManager (UserPresetStateManager* m);
+
+    /** The registered managers that still exist. */
     int getNumStateManagers() const;
+
+    /** Drops the entries of managers that no longer exist, then, for each manager with that id
+        (the additional states id stands for every manager whose id is not a core state's):
+        saving appends its export to the preset root, restoring hands it the root's child of its
+        type or resets it when there is none. */
+    bool processStateManagers (bool save, juce::ValueTree presetRoot, const juce::Identifier& id) const;
 
     // Loading -----------------------------------------------------------------------------------
 
@@ -271,6 +279,10 @@ public:
         tree has none. */
     void restoreStateManagers (const juce::ValueTree& source, const juce::Identifier& id);
 
+    /** Each listener's prePresetLoad in turn, with the current file; its result replaces the
+        tree. The host state restore runs it too. */
+    juce::ValueTree preprocessPresetTree (const juce::ValueTree& preset);
+
     /** Tells the listeners on the message thread that the current file changed. */
     void sendPresetChangeMessage();
 
@@ -311,9 +323,6 @@ private:
     void restoreInterface (const juce::ValueTree& preset);
     juce::Array<juce::WeakReference<UserPresetStateManager>> getManagers() const;
 
-    /** Calls fn (manager, its id) for each live registered manager with that id; the additional
-        states id stands for every manager whose id is not a core state's. */
-    template <typename Fn> void forEachStateManager (const juce::Identifier& id, Fn&& fn) const;
     juce::Array<juce::WeakReference<Listener>> getListeners() const;
 
     mutable juce::CriticalSection lock;
@@ -336,7 +345,7 @@ private:
     juce::File folderOverride;
     juce::File currentFile;
     juce::StringArray tagList;
-    juce::Array<juce::WeakReference<UserPresetStateManager>> stateManagers;
+    mutable juce::Array<juce::WeakReference<UserPresetStateManager>> stateManagers;
     juce::Array<juce::WeakReference<Listener>> listeners;
     ModuleLoader moduleLoader;
     OverwriteCheck overwriteCheck;

@@ -1326,7 +1326,7 @@ void ModulatorSampler::requestPreloadSizeRefresh()
     if (getNumSounds() == 0)
         return;
 
-    if (auto* host = getModuleHost(); host != nullptr && host->getSampleManager().isPreloading())
+    if (auto* host = getModuleHost(); host != nullptr && host->getSampleManager().isPreloadRefreshDeferred())
     {
         pendingPreloadRefresh.store (true);
         return;

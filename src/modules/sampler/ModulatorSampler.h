@@ -236,6 +236,7 @@ public:
     void requestPreloadSizeRefresh();
     bool isPreloadRefreshPending() const noexcept { return pendingPreloadRefresh.load(); }
     void runPendingPreloadRefresh() override;
+    void reloadSampleData() override { reloadSampleMap(); }
 
     /** The preload pass (loading thread): false when a sample failed. */
     bool refreshPreloadSizes();

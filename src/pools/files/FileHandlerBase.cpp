@@ -1,6 +1,7 @@
 // Folder kinds, file lists, pool ownership and the "LinkWindows" redirect files.
 
 #include "pools/files/FileHandlerBase.h"
+#include "pools/pools/AudioFormatRegistry.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/references/PoolEntryReference.h"
 
@@ -347,6 +348,40 @@ juce::String FileHandlerBase::getFileNameFromReference (const juce::String& refe
         return referenceText.fromFirstOccurrenceOf ("}", false, false);
 
     return referenceText;
+}
+
+std::unique_ptr<juce::AudioFormatReader>
+FileHandlerBase::createReaderForStream (std::unique_ptr<juce::InputStream> stream)
+{
+    if (stream == nullptr)
+        return {};
+
+    juce::AudioFormatManager formats;
+    AudioFormatRegistry::registerFormats (formats);
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (std::move (stream)));
+}
+
+juce::Array<juce::File> getFilesWithSameBaseName (const juce::File& file)
+{
+    juce::Array<juce::File> result;
+    const auto folder = file.getParentDirectory();
+
+    if (file == juce::File() || !folder.isDirectory())
+        return result;
+
+    // Compared by name, not by wildcard: a base name may hold "*", "?" or "[".
+    const auto prefix = file.getFileNameWithoutExtension() + ".";
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        const auto name = entry.getFile().getFileName();
+
+        if (name.startsWith (prefix) && !name.substring (prefix.length()).containsChar ('.'))
+            result.add (entry.getFile());
+    }
+
+    result.sort();
+    return result;
 }
 
 } // namespace vezu

@@ -14,8 +14,19 @@
 #include <memory>
 #include <optional>
 
+namespace juce
+{
+class AudioFormatReader;
+class InputStream;
+} // namespace juce
+
 namespace vezu
 {
+
+/** Every file (hidden ones too, no folders) in the file's folder named as the file without its
+    extension, a "." and one extension: the parts of a multi-part file ("a.hr1", "a.hr2" ...). The
+    file itself is among them when it exists. Sorted by name. */
+juce::Array<juce::File> getFilesWithSameBaseName (const juce::File& file);
 
 class PoolCollection;
 class PoolReferenceResolver;
@@ -126,6 +137,10 @@ public:
 
     /** Replaces the folder's link file with one naming the target, through a temporary file. */
     static juce::Result writeLinkFile (const juce::File& folder, const juce::File& target);
+
+    /** A reader for the stream from the basic audio formats and those added to the format
+        registry (the lossless sample format in the plug-in); none when no format reads it. */
+    static std::unique_ptr<juce::AudioFormatReader> createReaderForStream (std::unique_ptr<juce::InputStream> stream);
 
     /** The short name under which a sampler sound shows a sample reference. */
     static juce::String getFileNameFromReference (const juce::String& referenceText);

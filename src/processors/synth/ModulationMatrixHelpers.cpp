@@ -193,13 +193,15 @@ int getMatrixTargetIndex (ModuleHost* host, const juce::String& targetId)
     if (targetId.isEmpty())
         return 0;
 
-    // A matrix modulator answers to its module id (no such module can be built yet).
+    // A matrix modulator answers to its target id: its custom id, or its module id without
+    // one. Its value attribute (index 2) is named after it, so the module tree core needs no
+    // knowledge of the class.
     if (auto* root = getRoot (host))
     {
         ProcessorIterator<Processor> it (root);
 
         while (auto* p = it.getNextProcessor())
-            if (p->getType().toString() == "MatrixModulator" && p->getId() == targetId)
+            if (p->getType().toString() == "MatrixModulator" && p->getParameterName (2) == targetId)
                 return 1;
     }
 

@@ -88,14 +88,14 @@ Slider::MultiMatrixModulatorConnection::MultiMatrixModulatorConnection (ScriptSl
                                                                         const juce::String& id)
     : MatrixConnectionBase (s, data, id)
 {
-    // Matrix modulators have no class of their own yet: known by their type id, and named by
-    // their module id (their value parameter has no custom name).
+    // Every matrix modulator with this target id (its custom id, or its module id without one),
+    // which names its value attribute (index 2).
     if (auto* root = rootOf (getModuleHost()))
     {
         ProcessorIterator<Processor> it (root);
 
         while (auto* p = it.getNextProcessor())
-            if (p->getType().toString() == "MatrixModulator" && p->getId() == id)
+            if (p->getType().toString() == "MatrixModulator" && p->getParameterName (2) == id)
                 modulators.add (p);
     }
 

@@ -312,7 +312,9 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
                 m->setIntensity (v);
             break;
         default:
-            target->setAttribute (component->connectedParameterIndex, v, juce::sendNotificationAsync);
+            // Synchronous: the module's own followers hear the value now, not on a timer that
+            // pauses while no editor shows.
+            target->setAttribute (component->connectedParameterIndex, v, juce::sendNotificationSync);
             break;
         }
 

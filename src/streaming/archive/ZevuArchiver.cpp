@@ -4,6 +4,7 @@
 #include "runtime/audio/WavChunkCheck.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/JSONReader.h"
+#include "pools/files/FileHandlerBase.h"
 #include "streaming/codec/BlockCoder.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 
@@ -167,6 +168,22 @@ juce::File ZevuArchiver::getPartFile (const juce::File& firstPart, int partIndex
     return f;
 }
 
+juce::Array<juce::File> ZevuArchiver::getPartFiles (const juce::File& firstPart)
+{
+    auto files = vezu::getFilesWithSameBaseName (firstPart);
+
+    for (int i = files.size(); --i >= 0;)
+    {
+        const auto extension = files.getReference (i).getFileExtension();
+
+        if (!extension.startsWith (".hr") || extension.length() < 4 ||
+            !extension.substring (3).containsOnly ("0123456789"))
+            files.remove (i);
+    }
+
+    return files;
+}
+
 juce::var ZevuArchiver::readMetadata (const juce::File& archiveFile)
 {
     juce::FileInputStream in (archiveFile);
@@ -213,8 +230,7 @@ bool ZevuArchiver::extractSampleData (const ExtractionOptions& o)
     if (!targetDirectory.isDirectory() && !targetDirectory.createDirectory())
         status ("Can't create target directory");
 
-    const auto numParts = juce::jmax (1, o.sourceFile.getParentDirectory().getNumberOfChildFiles (
-                                             juce::File::findFiles, o.sourceFile.getFileNameWithoutExtension() + ".*"));
+    const auto numParts = juce::jmax (1, getPartFiles (o.sourceFile).size());
     int partIndex = 1;
     auto partFile = o.sourceFile;
     auto stream = std::make_unique<juce::FileInputStream> (partFile);

@@ -79,6 +79,10 @@ public:
     static juce::String getFlagName (int value);
 
     juce::File getPartFile (const juce::File& firstPart, int partIndex);
+
+    /** The parts of the archive beside the first one ("name.hr1", "name.hr2" ...), sorted by
+        name; other files that share the base name are none of them. */
+    static juce::Array<juce::File> getPartFiles (const juce::File& firstPart);
     int readFlag (juce::InputStream& stream);
     bool readAndCheckFlag (juce::InputStream* stream, ArchiveFlag expected);
 

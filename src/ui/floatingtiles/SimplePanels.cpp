@@ -2,6 +2,7 @@
 
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/FloatingTileList.h"
 
 namespace vezu
 {
@@ -193,7 +194,7 @@ juce::var VisibilityToggleBar::toDynamicObject() const
 
     for (const auto& t : controlledTiles)
         if (auto* tile = t.getComponent())
-            ids.add (tile->getLayoutData().getID());
+            ids.add (FloatingTileList::getTileIdentifier (tile).toString());
 
     storePropertyUnlessDefault (obj, IconIds, juce::var (ids));
     storePropertyUnlessDefault (obj, Alignment, alignment);
@@ -254,7 +255,8 @@ void VisibilityToggleBar::siblingContentChanged()
 
             for (auto* p : panels)
             {
-                if (auto* t = p->getParentShell(); t != nullptr && t->getLayoutData().getID() == id)
+                if (auto* t = p->getParentShell();
+                    t != nullptr && FloatingTileList::getTileIdentifier (t).toString() == id)
                 {
                     match = t;
                     break;

@@ -510,6 +510,8 @@ TEST (MultipageBackgroundTasks, ZevuCleanupDeletesOnlyTheArchiveParts)
             out.writeInt ((int) zevu::ArchiveFlag::EndMetadata);
             out.writeInt ((int) zevu::ArchiveFlag::EndOfArchive);
             folder.getChildFile ("Archive.hr1").replaceWithData (out.getData(), out.getDataSize());
+            folder.getChildFile ("Archive.hr2").replaceWithText ("a second part");
+            folder.getChildFile ("Archive.hr2.txt").replaceWithText ("notes on it");
             folder.getChildFile ("Archive.txt").replaceWithText ("notes");
             folder.getChildFile ("Archive.wav").replaceWithText ("a sample");
         });
@@ -517,6 +519,8 @@ TEST (MultipageBackgroundTasks, ZevuCleanupDeletesOnlyTheArchiveParts)
     ASSERT_TRUE (errors (d).isEmpty()) << errors (d).joinIntoString ("|");
 
     EXPECT_FALSE (d.folder.getChildFile ("Archive.hr1").exists());
+    EXPECT_FALSE (d.folder.getChildFile ("Archive.hr2").exists());
+    EXPECT_TRUE (d.folder.getChildFile ("Archive.hr2.txt").existsAsFile());
     EXPECT_TRUE (d.folder.getChildFile ("Archive.txt").existsAsFile());
     EXPECT_TRUE (d.folder.getChildFile ("Archive.wav").existsAsFile());
 }

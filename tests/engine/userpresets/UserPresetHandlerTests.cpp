@@ -9,6 +9,7 @@
 
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
+#include "pools/ids/SharedIdentifiers.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "processors/midi/MidiProcessor.h"
 #include "processors/midi/MidiProcessorChain.h"
@@ -658,4 +659,104 @@ TEST (UserPresetHandlerStatics, OnlyControlDataTreesAreControlData)
 }
 
 } // namespace
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+// A host restore goes the way of a preset load: the listeners rewrite the tree first (a script's
+// preset pre-callback sees it, with the current file), then each state manager takes its child
+// or is reset for want of one, "Modules" as well.
+TEST_F (UserPresetHandlerTest, AHostRestorePassesTheListenersAndResetsManagersWithoutTheirChild)
+{
+    struct ChunkRewriter final : public UserPresetHandler::Listener
+    {
+        void presetChanged (const juce::File&) override {}
+
+        juce::ValueTree prePresetLoad (const juce::ValueTree& preset, const juce::File& f) override
+        {
+            seenType = preset.getType().toString();
+            seenFile = f;
+            auto copy = preset.createCopy();
+            copy.setProperty ("Program", 5, nullptr);
+            return copy;
+        }
+
+        juce::String seenType;
+        juce::File seenFile;
+    } rewriter;
+
+    ModulesRecorder modules;
+    handler.addStateManager (&modules);
+    handler.addListener (&rewriter);
+    const auto current = folder.getFile().getChildFile ("A/One.preset");
+    handler.setCurrentlyLoadedFile (current);
+
+    struct Case
+    {
+        const char* name;
+        juce::ValueTree chunk;
+        juce::var expectedModules;
+    };
+
+    const Case cases[] = {
+        { "with", juce::ValueTree ("ControlData", {}, { juce::ValueTree ("Modules", { { "value", 3 } }) }), 3 },
+        { "without", juce::ValueTree ("ControlData"), "reset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        modules.value = "initial";
+        rewriter.seenType = {};
+
+        juce::MemoryOutputStream out;
+        c.chunk.writeToStream (out);
+        int program = 0;
+        ASSERT_TRUE (mc.controller()->restoreStateFromChunk (out.getData(), out.getDataSize(), program).wasOk());
+
+        EXPECT_EQ (rewriter.seenType, "ControlData");
+        EXPECT_EQ (rewriter.seenFile, current);
+        EXPECT_EQ (program, 5) << "the rewritten tree is the one restored";
+        EXPECT_EQ (modules.value, c.expectedModules);
+    }
+
+    handler.removeListener (&rewriter);
+    handler.removeStateManager (&modules);
+}
+
+// A manager deleted without unregistering is no longer counted and takes part in nothing; the
+// additional states are those of the managers without a core id.
+TEST_F (UserPresetHandlerTest, DeletedManagersLeaveTheListAndAdditionalStatesSkipTheCoreOnes)
+{
+    const auto before = handler.getNumStateManagers();
+    RecordingStateManager kept;
+    ModulesRecorder core;
+    auto gone = std::make_unique<RecordingStateManager>();
+
+    for (UserPresetStateManager* m :
+         { (UserPresetStateManager*) &kept, (UserPresetStateManager*) &core, (UserPresetStateManager*) gone.get() })
+        handler.addStateManager (m);
+
+    EXPECT_EQ (handler.getNumStateManagers(), before + 3);
+    gone.reset();
+    EXPECT_EQ (handler.getNumStateManagers(), before + 2);
+
+    juce::ValueTree preset ("Preset");
+    EXPECT_TRUE (handler.processStateManagers (true, preset, UserPresetIds::AdditionalStates));
+    EXPECT_EQ (preset.getNumChildren(), 1);
+    EXPECT_TRUE (preset.getChildWithName ("Recorder").isValid());
+    EXPECT_FALSE (preset.getChildWithName ("Modules").isValid());
+
+    // Restoring a tree without the child resets the manager; saving into no tree adds nothing.
+    EXPECT_TRUE (handler.processStateManagers (false, juce::ValueTree ("Preset"), UserPresetIds::AdditionalStates));
+    EXPECT_EQ (kept.value, juce::var ("default"));
+    EXPECT_EQ (core.value, juce::var ("initial"));
+    EXPECT_TRUE (handler.processStateManagers (true, juce::ValueTree(), "Recorder"));
+
+    handler.removeStateManager (&kept);
+    handler.removeStateManager (&core);
+    EXPECT_EQ (handler.getNumStateManagers(), before);
+}
+
 } // namespace vezu::test

@@ -10,6 +10,8 @@
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/modulators/TestModulators.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "support/AllocationCounter.h"
 #include "support/ModuleHostFixtures.h"
@@ -457,4 +459,35 @@ TEST_F (MatrixModulatorTest, BlocksRenderWithoutAllocating)
 }
 
 } // namespace
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+// A matrix modulator in the tree is a matrix target under its target id: the custom id when it
+// has one, otherwise its module id.
+TEST_F (MatrixModulatorTest, TheMatrixTargetIndexKnowsAModulatorByItsTargetId)
+{
+    auto* m = new MatrixModulator (mc.host(), "mm", 4, Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (m, nullptr);
+
+    struct Case
+    {
+        const char* customId;
+        const char* asked;
+        int expected;
+    };
+
+    const Case cases[] = {
+        { "", "", 0 }, { "", "mm", 1 }, { "", "Cutoff", 2 }, { "Cutoff", "Cutoff", 1 }, { "Cutoff", "mm", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.customId) + " / " + c.asked);
+        m->setCustomId (c.customId);
+        EXPECT_EQ (ModulationMatrixHelpers::getMatrixTargetIndex (mc.host(), c.asked), c.expected);
+    }
+}
+
 } // namespace vezu::test

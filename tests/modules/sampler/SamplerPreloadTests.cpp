@@ -1,6 +1,10 @@
 // The sampler's preload sizes, the preload factor of the disk mode and the memory estimate.
 #include "support/SamplerRig.h"
 
+#include "engine/SampleManager.h"
+#include "engine/files/FrontendHandler.h"
+#include "processors/synth/ModulatorSynthChain.h"
+
 namespace vezu::test
 {
 
@@ -150,6 +154,97 @@ TEST (ModulatorSamplerPreload, EveryLoaderStreamsTheKindTheSampleMapStores)
 
         const auto preload = (juce::int64) rig.sound (0)->getReferenceToSound()->getMemoryUsage();
         EXPECT_EQ (s.getMemoryUsage(), (juce::int64) c.bytesPerVoice * 1 * 4096 * s.getNumVoices() + preload);
+    }
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+// While the sample manager defers preload refreshes a sampler only marks itself pending (being
+// busy preloading is no deferral); once the samples are found at start-up the pending refreshes
+// run, and when they are found later every sampler also loads its map again.
+TEST (ModulatorSamplerPreload, DeferredRefreshesRunOnceTheSamplesAreFoundAndTheMapsReload)
+{
+    SamplePoolInstaller installer;
+    RootChainHost mc;
+    auto& samples = mc.host()->getSampleManager();
+    auto& handler = *mc.getFrontendHandler();
+    auto* s = new ModulatorSampler (mc.host(), "Sampler", 4);
+    mc.root().getHandler()->add (s, nullptr);
+    s->prepareToPlay (44100.0, 512);
+    s->setAttribute (S::PreloadSize, 8192.0f, juce::dontSendNotification);
+
+    SamplerRig files;
+    const auto mapFile = files.folder.getChildFile ("Map.xml");
+    ASSERT_TRUE (mapFile.replaceWithText (
+        SamplerRig::oneSampleMap ("Map", files.writeSample ("a.wav", 30000), 127).toXmlString()));
+    s->loadSampleMap (PoolEntryReference (&handler, mapFile.getFullPathName(), FileHandlerBase::SampleMaps));
+    SamplerRig::settle();
+    ASSERT_EQ (s->getNumSounds(), 1);
+    const auto preload = [s] { return s->getSamplerSound (0)->getReferenceToSound()->getPreloadBufferSize(); };
+
+    // Busy preloading, but nothing deferred: the refresh runs at once.
+    samples.setPreloadPending();
+    s->setPreloadFactor (2);
+    samples.clearPreloadPending();
+    EXPECT_FALSE (s->isPreloadRefreshPending());
+    EXPECT_EQ (preload(), 16384);
+
+    samples.refreshPendingPreloads();
+    EXPECT_FALSE (samples.isPreloadRefreshDeferred()) << "nothing was deferred: nothing to do";
+
+    struct Case
+    {
+        const char* name;
+        bool found;
+        bool laterImport;
+        int expectedPreload;
+        bool expectedDeferred;
+        bool expectedReload;
+    };
+
+    const Case cases[] = {
+        { "missing at start-up", false, false, 16384, true, false },
+        { "found at start-up", true, false, 8192, false, false },
+        { "found by the import", true, true, -1, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        s->setPreloadFactor (2);
+        SamplerRig::settle();
+        samples.setDeferPreloadRefresh (true);
+        s->setPreloadFactor (1);
+        EXPECT_TRUE (s->isPreloadRefreshPending());
+        EXPECT_EQ (preload(), 16384);
+
+        // A mark on the loaded map: a map loaded again has none.
+        auto loaded = s->getSampleMap()->getValueTree();
+        loaded.setProperty ("Marked", true, nullptr);
+        handler.setAllSamplesFound (c.found);
+
+        if (c.laterImport)
+            handler.applySampleAvailability();
+        else
+            handler.resumeAfterSampleCheck();
+
+        SamplerRig::settle();
+        ASSERT_EQ (s->getNumSounds(), 1);
+        EXPECT_EQ (s->isPreloadRefreshPending(), c.expectedDeferred);
+
+        // Sounds loaded again take their preloads from the load itself.
+        if (c.expectedPreload > 0)
+        {
+            EXPECT_EQ (preload(), c.expectedPreload);
+        }
+
+        EXPECT_EQ (samples.isPreloadRefreshDeferred(), c.expectedDeferred);
+        EXPECT_EQ (!s->getSampleMap()->getValueTree().hasProperty ("Marked"), c.expectedReload);
+
+        samples.refreshPendingPreloads();
     }
 }
 

@@ -219,3 +219,78 @@ TEST (FileHandlerBase, SubDirectoryTableFollowsRedirectFilesOnly)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace vezu;
+using namespace vezu::test;
+
+// The parts of a multi-part file: the same name without extension, a "." and one extension;
+// hidden files count, folders and longer or other names do not. A base name is matched as it
+// stands, not as a wildcard.
+TEST (FileHandlerBase, FilesWithTheSameBaseNameAreThePartsBesideAFile)
+{
+    TemporaryFolder temp ("same-base-name");
+    const auto& dir = temp.folder;
+
+    for (auto* name : { "Samples.hr1", "Samples.hr2", "Samples.txt", "Samples", "Samples.hr1.bak", "SamplesX.hr1",
+                        "samples.hr3", ".notes.hr1", "[a].hr1", "a.hr1" })
+        dir.getChildFile (name).replaceWithText ("x");
+
+    dir.getChildFile ("Samples.dir").createDirectory();
+
+    struct Case
+    {
+        const char* file;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "Samples.hr1", "Samples.hr1,Samples.hr2,Samples.txt" },
+        { "Samples.hr9", "Samples.hr1,Samples.hr2,Samples.txt" },
+        { "[a].hr2", "[a].hr1" },
+        { ".notes.hr2", ".notes.hr1" },
+        { "Other.hr1", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray names;
+
+        for (const auto& f : getFilesWithSameBaseName (dir.getChildFile (c.file)))
+            names.add (f.getFileName());
+
+        EXPECT_EQ (names.joinIntoString (","), c.expected) << c.file;
+    }
+
+    EXPECT_TRUE (getFilesWithSameBaseName (juce::File()).isEmpty());
+}
+
+TEST (FileHandlerBase, AReaderForAStreamComesFromTheRegisteredFormats)
+{
+    juce::MemoryBlock wav;
+
+    {
+        juce::WavAudioFormat format;
+        auto* out = new juce::MemoryOutputStream (wav, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out, 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> b (2, 100);
+        b.clear();
+        writer->writeFromAudioSampleBuffer (b, 0, 100);
+    }
+
+    auto reader = FileHandlerBase::createReaderForStream (std::make_unique<juce::MemoryInputStream> (wav, true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->lengthInSamples, 100);
+
+    const juce::MemoryBlock junk (256, true);
+    EXPECT_EQ (FileHandlerBase::createReaderForStream (std::make_unique<juce::MemoryInputStream> (junk, true)),
+               nullptr);
+    EXPECT_EQ (FileHandlerBase::createReaderForStream (nullptr), nullptr);
+}
+
+} // namespace

@@ -176,6 +176,24 @@ TEST (CloneAndPackNodes, CloneCountsAreLimitedAndEachNodeSendsWhatItsCountAsks)
     forward.setValue (7.5);
     expectValues (sentToClones (forward), { 7.5, 7.5, 7.5 }, "forward");
     EXPECT_FALSE (forward.getHolder().normalised);
+
+    // The count is compared as given: the stored count again sends nothing, a count outside
+    // 1 ... 128 sends each time although the stored count stays.
+    struct Repeat
+    {
+        double count;
+        int stored;
+        bool sendsAgain;
+    };
+
+    for (const auto& c : { Repeat{ 3.0, 3, false }, Repeat{ 0.0, 1, true }, Repeat{ 200.0, 128, true } })
+    {
+        forward.setNumClones (c.count);
+        forward.getHolder().callEachClone (0, -1.0);
+        forward.setNumClones (c.count);
+        EXPECT_EQ (forward.getNumClones(), c.stored) << c.count;
+        EXPECT_DOUBLE_EQ (forward.getHolder().getCloneValue (0), c.sendsAgain ? 7.5 : -1.0) << c.count;
+    }
 }
 
 TEST (CloneAndPackNodes, APackCableAndATableCableSendWhatTheirValuePointsAt)

@@ -291,6 +291,22 @@ TEST_F (ScriptMidi, TheDispatchFollowsMacrosConnectionsAndRadioGroupsBeforeTheCa
     }
 
     EXPECT_DOUBLE_EQ ((double) module.getScriptEngine()->evaluate ("lastControl"), -1.0);
+
+    // A parameter index sets the attribute, and the module's synchronous followers hear it at
+    // once.
+    struct Follower final : Processor::AttributeListener
+    {
+        using Processor::AttributeListener::AttributeListener;
+        void attributeChanged (Processor*, int index) override { heard.add (index); }
+        juce::Array<int> heard;
+    } follower (hostOf (mc.controller())->getRootDispatcher());
+
+    target.updateNumAttributes (4);
+    knob->connectedProcessor = &target;
+    knob->connectedParameterIndex = 3;
+    follower.registerAt (&target, { 3 }, dispatch::DispatchType::sendNotificationSync);
+    module.controlCallback (knob, 1.0f);
+    EXPECT_EQ (follower.heard, juce::Array<int> (3));
 }
 
 TEST_F (ScriptMidi, AConnectedParameterIndexSetsIntensityOrBypassAndAConnectedPanelRepaints)

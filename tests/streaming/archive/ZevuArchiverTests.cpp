@@ -552,3 +552,23 @@ TEST (ArchiverHelpers, FlagNamesAndAudioFileHelpers)
 
 } // namespace
 } // namespace zevu
+
+// The parts of an archive are the files beside its first part named "base.hrN"; anything else
+// that shares the base name is none of them (and is neither counted nor deleted with them).
+TEST (ArchiverHelpers, ThePartsOfAnArchiveAreItsNumberedFilesOnly)
+{
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("parts", "");
+    ASSERT_TRUE (dir.createDirectory());
+
+    for (auto* name : { "A.hr1", "A.hr2", "A.hr10", "A.txt", "A.hr", "A.hrx", "A.hr1.bak", "B.hr3" })
+        dir.getChildFile (name).replaceWithText ("x");
+
+    juce::StringArray names;
+
+    for (const auto& f : zevu::ZevuArchiver::getPartFiles (dir.getChildFile ("A.hr1")))
+        names.add (f.getFileName());
+
+    EXPECT_EQ (names.joinIntoString (","), "A.hr1,A.hr10,A.hr2");
+    EXPECT_TRUE (zevu::ZevuArchiver::getPartFiles (dir.getChildFile ("C.hr1")).isEmpty());
+    dir.deleteRecursively();
+}

@@ -149,10 +149,15 @@ void clone_forward::createParameters (ParameterDataList& list)
 
 void clone_forward::setNumClones (double v)
 {
-    const auto n = limitNumClones (v);
+    // Compared before the limit: a count outside 1 ... 128 never equals the stored one, so it
+    // sends every time it is given.
+    const auto requested = std::isnan (v) ? 0.0 : std::trunc (v);
 
-    if (numClones.exchange (n) != n)
-        sendToClones();
+    if (requested == (double) numClones.load())
+        return;
+
+    numClones.store (limitNumClones (v));
+    sendToClones();
 }
 
 void clone_forward::setValue (double v)

@@ -39,6 +39,12 @@ public:
 
     juce::Identifier getType() const override { return "MatrixModulator"; }
     juce::String getDescription() const override { return "test"; }
+
+    // As a matrix modulator does: the value attribute is named after the target id.
+    juce::String getParameterName (int index) const override
+    {
+        return index == 2 ? getId() : TimeVariantModulator::getParameterName (index);
+    }
     float getAttribute (int index) const override { return index == 2 ? value.load() : 0.0f; }
     void handleVezuEvent (const VezuEvent&) override {}
     void calculateBlock (int start, int n) override
