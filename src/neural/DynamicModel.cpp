@@ -147,12 +147,7 @@ NeuralNetwork::ModelBase* DynamicModel::clone() const
 
 juce::Result DynamicModel::loadWeights (const juce::String& jsonText)
 {
-    auto parsed = nlohmann::json::parse (jsonText.toStdString(), nullptr, false);
-
-    if (parsed.is_discarded())
-        return juce::Result::fail ("The weights are not valid JSON");
-
-    weights = std::move (parsed);
+    weights = nlohmann::json::parse (jsonText.toStdString());
     return loadLayerWeights();
 }
 
@@ -212,11 +207,6 @@ std::vector<DynamicModel::LayerDescription> DynamicModel::parseLayerDescriptions
             LayerDescription d;
             d.type = toIdentifier (e["type"].toString());
             d.name = e["name"].toString();
-
-            // An unnamed layer is named by its position, as PyTorch names a sequence's layers:
-            // two Linear layers without names would otherwise read the same weights.
-            if (d.name.isEmpty())
-                d.name = juce::String ((int) result.size());
 
             d.inputs = readSize ((double) e["inputs"]);
             d.outputs = readSize ((double) e["outputs"]);

@@ -45,18 +45,8 @@ void NAMModel::process (const float* input, float* output) noexcept
 
 juce::Result NAMModel::loadWeights (const juce::String& jsonText)
 {
-    // Refusals name the document, never the JSON library's internals.
-    const auto document = nlohmann::json::parse (jsonText.toStdString(), nullptr, false);
-
-    if (document.is_discarded())
-        return juce::Result::fail ("The NAM document is not valid JSON");
-
-    if (!document.is_object())
-        return juce::Result::fail ("The NAM document is not an object");
-
-    if (!document.contains ("weights"))
-        return juce::Result::fail ("The NAM document has no \"weights\"");
-
+    // A text that is not JSON leaves with the parser's exception, for the caller to report.
+    const auto document = nlohmann::json::parse (jsonText.toStdString());
     std::vector<float> numbers;
 
     try
@@ -76,13 +66,9 @@ juce::Result NAMModel::loadWeights (const juce::String& jsonText)
             numbers.push_back (e.get<float>());
         }
     }
-    catch (const nlohmann::json::exception&)
+    catch (const std::exception& e)
     {
-        return juce::Result::fail ("The NAM document's \"weights\" could not be read");
-    }
-    catch (const std::bad_alloc&)
-    {
-        return juce::Result::fail ("Not enough memory for the NAM document's weights");
+        return juce::Result::fail (e.what());
     }
 
     // Never read past the numbers that are there; a longer array keeps its tail unread.

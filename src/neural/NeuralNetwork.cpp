@@ -12,18 +12,6 @@ namespace vezu
 {
 namespace
 {
-/** A refusal in the engine's words: the JSON library's own texts name its internals. */
-juce::String describeFailure (const std::exception& e)
-{
-    if (dynamic_cast<const nlohmann::json::parse_error*> (&e) != nullptr)
-        return "The model document is not valid JSON";
-
-    if (dynamic_cast<const nlohmann::json::exception*> (&e) != nullptr)
-        return "The model document does not have the form this model needs";
-
-    return e.what();
-}
-
 /** Runs a model construction; what it throws becomes the failure text. */
 template <typename Make> juce::Result makeModel (std::unique_ptr<NeuralNetwork::ModelBase>& result, Make&& make)
 {
@@ -34,7 +22,7 @@ template <typename Make> juce::Result makeModel (std::unique_ptr<NeuralNetwork::
     }
     catch (const std::exception& e)
     {
-        return juce::Result::fail (describeFailure (e));
+        return juce::Result::fail (e.what());
     }
 }
 } // namespace
@@ -238,7 +226,7 @@ juce::Result NeuralNetwork::replaceModel (std::unique_ptr<ModelBase> first)
     }
     catch (const std::exception& e)
     {
-        return juce::Result::fail (describeFailure (e));
+        return juce::Result::fail (e.what());
     }
 
     swapInstances (newInstances);
@@ -339,7 +327,7 @@ juce::Result NeuralNetwork::loadWeights (const juce::String& jsonText)
             }
             catch (const std::exception& e)
             {
-                r = juce::Result::fail (describeFailure (e));
+                r = juce::Result::fail (e.what());
             }
 
             if (result.wasOk())

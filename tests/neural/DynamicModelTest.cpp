@@ -248,8 +248,8 @@ TEST (DynamicModel, WeightSetsThatDoNotFitAreRefusedWithAMessage)
     for (const auto& c : cases)
         EXPECT_EQ (n->loadWeights (c.weights).getErrorMessage(), c.message) << c.weights;
 
-    // Text that is not JSON at all: said in the engine's words, and the network still runs.
-    EXPECT_EQ (n->loadWeights (R"({"0.weight": [[1, 2)").getErrorMessage(), "The weights are not valid JSON");
+    // Text that is not JSON at all: the parser's message, and the network still runs.
+    EXPECT_TRUE (n->loadWeights (R"({"0.weight": [[1, 2)").getErrorMessage().contains ("parse error"));
     EXPECT_TRUE (std::isfinite (run (*n, { 1.0f, 2.0f })));
 
     // A layer of a weighted kind that is not marked as an activation needs weights it cannot have.

@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase{ "while (a) { break; continue; }", "{(for nop a nop {break; nop; continue; nop})}" },
         ParseCase{ "do { x++; } while (x < 3)", "{(do {(post= (+ x i1))} (< x 3))}" },
         ParseCase{ "do x++; while (x < 3)", "error: Line 1, column 4: Found identifier when expecting '{'" },
-        ParseCase{ "for (;;) x();", "error: Line 1, column 6: for (;;) is not part of the language: a for loop "
-                                    "starts with its counter (or write while (true))" },
+        ParseCase{ "for (;;) x();", "error: Line 1, column 6: Found ';' when expecting an expression" },
         ParseCase{ "for (i = 0; ; i++) x;", "{(for (= def:i 0) true (post= (+ i i1)) x)}" },
         ParseCase{ "for (i = 0; i < 4; i++) x;", "{(for (= def:i 0) (< i 4) (post= (+ i i1)) x)}" },
         ParseCase{ "for (i = 0; i < 4;) x;", "{(for (= def:i 0) (< i 4) nop x)}" },
@@ -139,9 +138,7 @@ INSTANTIATE_TEST_SUITE_P (
                    "{(= def:f (function f () {(for (var i 0) (< i 4) (post= (+ i i1)) {})}))}" },
         ParseCase{ "for (x in list) { x; } x;", "{(for-in list {iterator}); x}" },
         ParseCase{ "for (x in a) for (y in b) { x; y; }", "{(for-in a (for-in b {iterator; iterator}))}" },
-        ParseCase{ "for (var x in list) {}",
-                   "error: Line 1, column 19: for (var x in ...) is not part of the language: a for-in loop "
-                   "names its variable without var (for (x in ...))" },
+        ParseCase{ "for (var x in list) {}", "error: Line 1, column 19: Found ')' when expecting ';'" },
         ParseCase{ "return;", "{(return undefined)}" },
         ParseCase{ "function f() { return x }", "{(= def:f (function f () {(return x)}))}" },
         ParseCase{ "switch (v) { case 1: case 2: { f(); } default: g(); }",
@@ -218,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase{ "inline function f() {}; f();", "{nop; (inline f)}" },
         ParseCase{ "inline function f() { inline function g() {} }",
                    "error: Line 1, column 30: No nested inline functions allowed." },
-        ParseCase{ "inline function f(a) { var x = 1; }", "error: Line 1, column 28: Can't declare var statement in "
-                                                          "inline function (use local for a variable of the call)" },
+        ParseCase{ "inline function f(a) { var x = 1; }",
+                   "error: Line 1, column 28: Can't declare var statement in inline function" },
         ParseCase{ "inline function f(a) { for (var i = 0; i < 1; i++) {} }",
                    "error: Line 1, column 29: Can't use var initialiser inside inline function" },
         ParseCase{ "inline function f(a) { local g = function() { return a; }; }",
@@ -263,20 +260,17 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase{ "Math.", "error: Line 1, column 6: Found eof when expecting identifier" },
         ParseCase{ "Math.abs(1).x", "{(. (api Math.abs 1) x)}" }));
 
-// JavaScript that the language leaves out says so; the words stay ordinary names elsewhere.
+// JavaScript that the language leaves out is a wrong token like any other; the words are ordinary
+// names.
 INSTANTIATE_TEST_SUITE_P (
     LeftOutJavaScript, ParseTrees,
-    testing::Values (
-        ParseCase{ "try { f(); } catch (e) {}", "error: Line 1, column 1: try/catch is not part of the language" },
-        ParseCase{ "let x = 1;",
-                   "error: Line 1, column 1: let is not part of the language: declare variables with var or const" },
-        ParseCase{ "delete o.a;",
-                   "error: Line 1, column 1: delete is not part of the language: set the property to undefined" },
-        ParseCase{ "x = 2 ** 3;", "error: Line 1, column 8: ** is not part of the language: use Math.pow" },
-        ParseCase{ "x **= 3;", "error: Line 1, column 4: ** is not part of the language: use Math.pow" },
-        ParseCase{ "x = `a${b}`;",
-                   "error: Line 1, column 5: template strings are not part of the language: join texts with +" },
-        ParseCase{ "let = try;", "{(= let try)}" }, ParseCase{ "delete(1);", "{(call delete 1)}" }));
+    testing::Values (ParseCase{ "try { f(); } catch (e) {}", "error: Line 1, column 5: Found '{' when expecting ';'" },
+                     ParseCase{ "let x = 1;", "error: Line 1, column 5: Found identifier when expecting ';'" },
+                     ParseCase{ "delete o.a;", "error: Line 1, column 8: Found identifier when expecting ';'" },
+                     ParseCase{ "x = 2 ** 3;", "error: Line 1, column 8: Found '*' when expecting an expression" },
+                     ParseCase{ "x **= 3;", "error: Line 1, column 4: Found '*=' when expecting an expression" },
+                     ParseCase{ "x = `a${b}`;", "error: Line 1, column 5: Unexpected character '`' in source" },
+                     ParseCase{ "let = try;", "{(= let try)}" }, ParseCase{ "delete(1);", "{(call delete 1)}" }));
 
 INSTANTIATE_TEST_SUITE_P (Callbacks, ParseTrees,
                           testing::Values (ParseCase{ "function onControl(c, v) { local t; v; }", "{nop}" },
@@ -363,8 +357,7 @@ TEST (Parser, ThirtyTwoRegistersFitAndTheThirtyThirdIsRefused)
     EXPECT_FALSE (ok.parse (code).startsWith ("error"));
 
     ScriptFixture full;
-    EXPECT_EQ (full.parse (code + "reg r32;"), "error: Line 33, column 5: r32: error at definition: a namespace holds "
-                                               "at most 32 reg (use var or const var)");
+    EXPECT_EQ (full.parse (code + "reg r32;"), "error: Line 33, column 5: r32: error at definition");
 
     // A name already in a full table is a duplicate, not one too many.
     ScriptFixture again;

@@ -129,14 +129,13 @@ const char* const toggleBlock = R"(
 }
 .toggle-button::after { background: transparent; }
 .toggle-button::after:checked { background: #ccc; }
-.no-label { width: 100%; }
+.no-label { color: white; width: 100%; }
 )";
 
 const char* const brightBlock = R"(
 * { color: #333; }
 body { background-color: #cccccf; }
 #header { background-color: #aaa; }
-#title { color: #14532d; }
 #content { border-top: 0px; background-color: transparent; padding: 30px 100px; }
 #footer { background-color: #aaa; }
 button { background: #bbb; border: 1px solid #999; }
@@ -155,7 +154,7 @@ input:focus { border-color: #eee; }
 .popup { background: #ddd; border-color: #888; }
 .popup-item, .popup-item:active { color: #333; }
 ::selection { background: var(--headlineColour); color: #ddd; }
-.tag-button { background: #666; border-color: #555; color: #eee; }
+.tag-button { background: #666; border-color: #555; }
 .tag-button:hover { background: #777; }
 .tag-button:checked { background: #fff; border-color: #333; }
 .help-button, .stop-button, .retry-button { background-color: #444; }
@@ -167,11 +166,6 @@ progress::after { background: #eee; }
 #total-progress::before { background: #888; }
 #total-progress::after { background: #fff; }
 .fold-bar, .fold-bar:checked, .fold-bar:hover { background: #aaa; border: 1px solid #999; color: #333; }
-th { background: #b4b4b8; color: #222; }
-td { color: #333; border-color: #aaa; }
-tr:hover { background: #c4c4c8; }
-tr:focus, tr:checked { background: #bbbbbf; }
-td:checked { color: #111; }
 .help-popup { background: #888; border-color: #777; }
 .help-popup::before { background: #888; }
 .modal-bg { background: rgba(200, 200, 200, 0.8); }
@@ -252,7 +246,7 @@ progress::before {
     background: linear-gradient(to bottom, #999, #888); width: var(--progress);
 }
 #total-progress {
-    box-shadow: none; border: 0px; margin: 0px; background: transparent; color: #999; height: 24px;
+    box-shadow: none; border: 0px; margin: 0px; background: transparent; color: #777; height: 24px;
     width: 100%; font-size: 14px; vertical-align: top; text-align: right;
 }
 #total-progress::after:hover { background: white; transition: all 0.4s ease-in-out; }

@@ -46,7 +46,7 @@ template <class T> bool visitInputElements (juce::Component* c, const std::funct
 
 namespace
 {
-/** The share of an element's row its label column takes at most. */
+/** The share of an element's row its label takes at most. */
 constexpr float maxLabelShare = 0.4f;
 } // namespace
 
@@ -191,7 +191,7 @@ void LabelledComponent::postInit()
 
 void LabelledComponent::resized()
 {
-    alignLabelColumn();
+    capLabelWidth();
     FlexboxComponent::resized();
 
     if (helpButton != nullptr)
@@ -210,28 +210,10 @@ juce::Component* LabelledComponent::getLabelDisplay() const
     return nullptr;
 }
 
-void LabelledComponent::alignLabelColumn()
+void LabelledComponent::capLabelWidth()
 {
-    auto* own = dynamic_cast<SimpleTextDisplay*> (getLabelDisplay());
-    auto* parent = getParentComponent();
-    auto sheet = own != nullptr ? getChildSheet (own) : nullptr;
-
-    if (sheet == nullptr || parent == nullptr)
-        return;
-
-    // The labelled elements of one container line their fields up after the widest label, as a
-    // form does; each label is measured as its flex item is.
-    float widest = 0.0f;
-
-    for (auto* sibling : parent->getChildren())
-        if (auto* lc = dynamic_cast<LabelledComponent*> (sibling); lc != nullptr && lc->isVisible())
-            if (auto* t = dynamic_cast<SimpleTextDisplay*> (lc->getLabelDisplay()))
-                widest = juce::jmax (widest, sheet->getLocalBoundsFromText (t->getText(), 0).getWidth() + 4.0f);
-
-    // A long label must not push the fields out of the row: past a share of the row it is
-    // elided, and the fields keep the rest.
-    const auto most = juce::jmax (40.0f, (float) getWidth() * maxLabelShare);
-    own->setColumnWidth (juce::jmin (widest, most));
+    if (auto* own = dynamic_cast<SimpleTextDisplay*> (getLabelDisplay()))
+        own->setMaxWidth (juce::jmax (40.0f, (float) getWidth() * maxLabelShare));
 }
 
 // TextInput -------------------------------------------------------------------------------
@@ -715,7 +697,8 @@ BetterFileSelector::BetterFileSelector (const juce::String& name, const juce::Fi
     addFlexItem (browseButton);
 
     simple_css::setDefaultInlineStyle (this, "display: flex; gap: 10px; height: auto; flex-grow: 1;");
-    simple_css::setDefaultInlineStyle (&pathField, "flex-grow: 1; height: 100%;");
+    // In a narrow row the button gives up room before the path does.
+    simple_css::setDefaultInlineStyle (&pathField, "flex-grow: 1; flex-shrink: 0; min-width: 80px; height: 100%;");
 
     pathField.setTextToShowWhenEmpty (directory ? "No folder selected" : "No file selected",
                                       juce::Colours::black.withAlpha ((juce::uint8) 76));

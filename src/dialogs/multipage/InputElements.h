@@ -39,8 +39,8 @@ public:
     juce::Component* getLabelDisplay() const;
 
 protected:
-    /** The label takes the width of the widest label of its container's labelled elements. */
-    void alignLabelColumn();
+    /** A label past a share of the row is elided: the fields keep their room. */
+    void capLabelWidth();
 
     juce::String label;
     bool required = false;

@@ -72,7 +72,6 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
     void storeCapturedLocals (juce::NamedValueSet& list, bool store) override;
     juce::String getComment() const override { return commentDoc; }
     juce::Identifier getName() const override { return name; }
-    int getNumParameters() const override { return parameters.size(); }
     DebugableObjectBase::Location getDefinitionLocation() const override { return { locationFile, charOffset }; }
 
     // What the debugger shows: the signature, and below it the variables of the last scope a

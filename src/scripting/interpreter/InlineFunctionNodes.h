@@ -28,7 +28,7 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
     ~Object() override;
 
     int getParameterIndex (const juce::Identifier& id) const noexcept;
-    int getNumParameters() const noexcept override { return parameters.size(); }
+    int getNumParameters() const noexcept { return parameters.size(); }
 
     /** Calls the function with ready-made values; parameters past them read void. Gives the
         returned value, or undefined when the body ends without return. Not re-entrant for one

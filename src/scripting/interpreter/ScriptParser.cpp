@@ -239,36 +239,10 @@ Parser::StatementPtr Parser::parseStatement()
     if (t == TT::openParen || t == TT::openBracket)
         return parseExpressionStatement (parsePrimary (nullptr));
 
-    if (t == TT::identifier)
-        refuseLeftOutStatement();
-
     if (t == TT::identifier || t == TT::literal || t == TT::minus)
         return parseExpressionStatement (parseExpression());
 
     throwError ("Found " + getTokenName (t) + " when expecting a statement");
-}
-
-void Parser::refuseLeftOutStatement() const
-{
-    // Only where the next character shows the JavaScript statement: these are ordinary names
-    // otherwise ("let = 2;").
-    auto* next = getCursor();
-
-    while (*next == ' ' || *next == '\t' || *next == '\n' || *next == '\r')
-        ++next;
-
-    const bool nameFollows =
-        juce::CharacterFunctions::isLetter ((juce::juce_wchar) (unsigned char) *next) || *next == '_' || *next == '$';
-    const auto word = currentValue.toString();
-
-    if (word == "try" && *next == '{')
-        throwError ("try/catch is not part of the language");
-
-    if (word == "let" && nameFollows)
-        throwError ("let is not part of the language: declare variables with var or const");
-
-    if (word == "delete" && nameFollows)
-        throwError ("delete is not part of the language: set the property to undefined");
 }
 
 //==============================================================================
@@ -554,10 +528,6 @@ Parser::StatementPtr Parser::parseSwitch()
 Parser::StatementPtr Parser::parseForLoop()
 {
     expect (TT::openParen);
-
-    if (currentType == TT::semicolon)
-        throwError ("for (;;) is not part of the language: a for loop starts with its counter (or write "
-                    "while (true))");
     const bool hasVar = currentType == TT::var;
 
     if (hasVar)
@@ -568,14 +538,9 @@ Parser::StatementPtr Parser::parseForLoop()
         advance();
     }
 
-    const auto numIteratorsBefore = iteratorNames.size();
     const juce::ScopedValueSetter<bool> head (readingForHead, true);
     ExpPtr initialiserExpression = parseExpression();
     StatementPtr initialiser;
-
-    if (hasVar && iteratorNames.size() > numIteratorsBefore)
-        throwError ("for (var x in ...) is not part of the language: a for-in loop names its variable without var "
-                    "(for (x in ...))");
 
     if (auto* a = dynamic_cast<Assignment*> (initialiserExpression.get()))
     {

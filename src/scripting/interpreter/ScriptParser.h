@@ -95,10 +95,6 @@ struct VezuJavascriptEngine::RootObject::ScriptParser : public ScriptTokenizer
     IncludeContext::Ptr includeContext;
 
 private:
-    /** A statement that JavaScript has and this language leaves out ("let x", "try {",
-        "delete o.x") is an error that says so, in place of a bare wrong-token message. */
-    void refuseLeftOutStatement() const;
-
     enum class HeldKind
     {
         registerVariable,

@@ -56,7 +56,7 @@ Parser::StatementPtr Parser::applyListRule (StatementPtr declaration, bool expec
 Parser::StatementPtr Parser::parseVarDeclaration()
 {
     if (currentInlineFunction != nullptr)
-        throwError ("Can't declare var statement in inline function (use local for a variable of the call)");
+        throwError ("Can't declare var statement in inline function");
 
     const auto nameLocation = location;
     const auto name = readIdentifier();
@@ -92,8 +92,6 @@ Parser::StatementPtr Parser::parseRegisterDeclaration (JavascriptNamespace* ns, 
         auto& t = *prepass;
         t.skipTypeAnnotation();
         const auto name = identifierFrom (t.currentValue);
-        const auto tableWasFull =
-            ns->registers.getNumUsedRegisters() == RegisterTable::numSlots && ns->registers.getRegisterIndex (name) < 0;
 
         ns->registers.addRegister (name, {});
         ns->registerLocations.add ({ t.location.externalFile, t.location.position });
@@ -104,10 +102,7 @@ Parser::StatementPtr Parser::parseRegisterDeclaration (JavascriptNamespace* ns, 
 
         if (ns->registers.getNumUsedRegisters() != ns->registerLocations.size())
             t.throwError ((ns->id.isNull() ? juce::String() : ns->id.toString() + ".") + name.toString() +
-                          ": error at definition" +
-                          (tableWasFull ? ": a namespace holds at most " + juce::String (RegisterTable::numSlots) +
-                                              " reg (use var or const var)"
-                                        : juce::String()));
+                          ": error at definition");
 
         return nullptr;
     }

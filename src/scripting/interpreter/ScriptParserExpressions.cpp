@@ -281,9 +281,6 @@ ExpPtr Parser::parseProduct()
     {
         if (accept (TT::times))
         {
-            if (currentType == TT::times || currentType == TT::timesEquals)
-                throwError ("** is not part of the language: use Math.pow");
-
             auto b = parseUnary();
             a = makeBinary<MultiplyOp> (a, std::move (b), TT::times);
         }

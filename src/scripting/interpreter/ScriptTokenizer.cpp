@@ -326,9 +326,6 @@ TokenType RootObject::ScriptTokenizer::readToken()
         }
     }
 
-    if (*decoded == '`')
-        throwError ("template strings are not part of the language: join texts with +");
-
     throwError ("Unexpected character '" + juce::String::charToString (*decoded) + "' in source");
 }
 

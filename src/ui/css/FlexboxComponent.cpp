@@ -660,7 +660,9 @@ float FlexboxComponent::getStyledHeightForWidth (float width)
 
     if (wrap == 0)
     {
-        const auto current = getLocalBounds().toFloat();
+        // The children are measured at the width asked for: at the current one a markdown
+        // text narrower now would keep the height of a wider layout and lose its last lines.
+        const juce::Rectangle<float> current (width, (float) getHeight());
         const auto gap = getGap (styleSheet, current);
         const auto last = getFirstAndLastChild().second;
 

@@ -80,16 +80,15 @@ public:
         juce::String getTextToCalculate() const override { return text; }
         void paint (juce::Graphics& g) override;
 
-        /** The width its flex item takes (at least the sheet's min-width): labels of a form
-            share the widest one's width, so the fields beside them start in one column, and a
-            label longer than the column is elided. */
-        void setColumnWidth (float w) noexcept { columnWidth = w; }
-        float getColumnWidth() const noexcept { return columnWidth; }
+        /** The most its flex item takes (at least the sheet's min-width): a longer text is
+            elided, so that a long label leaves the fields beside it their room. */
+        void setMaxWidth (float w) noexcept { maxWidth = w; }
+        float getMaxWidth() const noexcept { return maxWidth; }
 
     private:
         const ElementType elementType;
         juce::String text;
-        float columnWidth = 0.0f;
+        float maxWidth = 0.0f;
     };
 
     /** A type selector only names the box's type; a class or id selector is written to the

@@ -577,21 +577,6 @@ MarkdownStyleData StyleSheet::Collection::getMarkdownStyleData (juce::Component*
     if (headline != nullptr)
         md.headlineColour = headline->getColourOrGradient (area, { "color", 0 }, md.headlineColour).colour;
 
-    // Inline code and links follow the text: the defaults are made for light text on a dark
-    // ground, and on a light one they would not read (white code, a pale blue link). A sheet's
-    // own "code" and "a" rules win.
-    if (md.textColour.getPerceivedBrightness() < 0.5f)
-    {
-        md.codeColour = md.textColour;
-        md.linkColour = juce::Colour (0xff1f3f99);
-    }
-
-    if (auto code = findRuleForSelector (Selector ("code")))
-        md.codeColour = code->getColourOrGradient (area, { "color", 0 }, md.codeColour).colour;
-
-    if (auto link = findRuleForSelector (Selector ("a")))
-        md.linkColour = link->getColourOrGradient (area, { "color", 0 }, md.linkColour).colour;
-
     const float defaultTops[] = { 29.1f, 24.4f, 19.1f, 5.0f };
     size_t k = 0;
 

@@ -83,13 +83,12 @@ juce::FlexItem StyleSheet::getFlexItem (juce::Component* child, juce::Rectangle<
             item.width = t.getWidth() + 4.0f;
     }
 
-    if (auto* d = dynamic_cast<FlexboxComponent::SimpleTextDisplay*> (content);
-        d != nullptr && d->getColumnWidth() > 0.0f)
+    if (auto* d = dynamic_cast<FlexboxComponent::SimpleTextDisplay*> (content); d != nullptr && d->getMaxWidth() > 0.0f)
     {
-        // A text in a column of labels is as wide as the column (or the sheet's least width):
-        // a longer one is elided.
-        const auto w = juce::jmax (d->getColumnWidth(), item.minWidth);
-        item.width = item.minWidth = item.maxWidth = w;
+        // A text wider than its most (or the sheet's least width) is elided.
+        const auto most = juce::jmax (d->getMaxWidth(), item.minWidth);
+        item.width = juce::jmin (item.width, most);
+        item.maxWidth = item.maxWidth >= 0.0f ? juce::jmin (item.maxWidth, most) : most;
     }
 
     if (auto* box = dynamic_cast<FlexboxComponent*> (content))

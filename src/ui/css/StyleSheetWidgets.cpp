@@ -18,7 +18,7 @@ int wholePixels (float size)
     return std::isfinite (size) ? (int) juce::jlimit (0.0f, 1.0e6f, size) : 0;
 }
 
-constexpr float sheetPlaceholderAlpha = 0.85f;
+constexpr juce::uint8 sheetPlaceholderAlpha = 0x80;
 
 void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEditor& editor, int state)
 {
@@ -55,13 +55,12 @@ void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEdito
     editor.setColour (juce::TextEditor::textColourId, text.colour);
     editor.applyColourToAllText (text.colour, true);
 
-    // The placeholder follows the sheet's text, a little lighter yet still readable: given the
-    // editor's first colours it stayed pale on the sheet's own background. The sheet's look
+    // The placeholder is the sheet's text colour at half alpha. The sheet's look
     // draws it (in italics, where the typed text starts); the toolkit would start it left of
     // the text, by the sheet's margin and padding.
     if (const auto empty = editor.getTextToShowWhenEmpty(); empty.isNotEmpty())
     {
-        const auto colour = text.colour.withMultipliedAlpha (sheetPlaceholderAlpha);
+        const auto colour = text.colour.withAlpha (sheetPlaceholderAlpha);
         const auto drawnBySheet = dynamic_cast<StyleSheetLookAndFeel*> (&editor.getLookAndFeel()) != nullptr;
         editor.getProperties().set (StyleSheetLookAndFeel::placeholderColourProperty, (juce::int64) colour.getARGB());
         editor.setTextToShowWhenEmpty (empty, drawnBySheet ? juce::Colours::transparentBlack : colour);

@@ -125,14 +125,14 @@ MarkdownParser::Headline::Headline (MarkdownParser& p, int line, int lvl, const 
 
     const auto& style = p.styleData;
 
-    if (auto* m = style.getMarginOverride (12 + juce::jmin (level, 4)))
+    if (auto* m = style.getMarginOverride (12 + level))
     {
         topMargin = m->marginTop;
         bottomGap = m->marginBottom;
     }
     else
     {
-        topMargin = style.fontSize / 17.0f * (float) (juce::jmax (0, 4 - level) * 5) + 15.0f;
+        topMargin = style.fontSize / 17.0f * (float) ((4 - level) * 5) + 15.0f;
         bottomGap = 10.0f;
     }
 
@@ -219,15 +219,13 @@ juce::String MarkdownParser::Headline::generateHtml() const
 //==============================================================================
 MarkdownParser::BulletPointList::BulletPointList (MarkdownParser& p, int line,
                                                   const juce::Array<juce::AttributedString>& items,
-                                                  const juce::Array<juce::Array<HyperLink>>& itemLinks,
-                                                  const juce::Array<int>& depths)
+                                                  const juce::Array<juce::Array<HyperLink>>& itemLinks)
     : Element (p, line)
 {
     for (int i = 0; i < items.size(); ++i)
     {
         Row r;
         r.content = items[i];
-        r.depth = juce::jmax (0, depths[i]);
         r.layout = MarkdownTextLayout (items[i], 0.0f, p.stringWidthFunction, false);
 
         if (i < itemLinks.size())
@@ -248,12 +246,11 @@ float MarkdownParser::BulletPointList::getHeightForWidth (float width)
     cachedWidth = width;
     hyperLinks.clear();
 
+    const auto indent = parent.styleData.fontSize * 1.2f;
     float h = 0.0f;
 
     for (auto& r : rows)
     {
-        const auto indent = juce::jmin (getRowIndent (r), juce::jmax (parent.styleData.fontSize * 1.2f, width * 0.5f));
-        r.indent = indent;
         r.layout = MarkdownTextLayout (r.content, width - indent, parent.stringWidthFunction, false);
         r.layout.addXOffset (indent);
         r.layout.styleData = parent.styleData;
@@ -265,11 +262,6 @@ float MarkdownParser::BulletPointList::getHeightForWidth (float width)
 
     cachedHeight = h + 2.0f * inset;
     return cachedHeight;
-}
-
-float MarkdownParser::BulletPointList::getRowIndent (const Row& r) const
-{
-    return parent.styleData.fontSize * 1.2f * (float) (1 + r.depth);
 }
 
 void MarkdownParser::BulletPointList::drawRowMarker (juce::Graphics& g, int, juce::Rectangle<float> rowArea,
@@ -295,9 +287,7 @@ void MarkdownParser::BulletPointList::draw (juce::Graphics& g, juce::Rectangle<f
         area.removeFromTop (juce::jmin (rowGap, area.getHeight()));
         const auto rowArea = area.removeFromTop (juce::jmin (r.layout.getHeight(), area.getHeight()));
 
-        // A nested row's marker moves in with its text.
-        const auto markerShift = juce::jmax (0.0f, r.indent - parent.styleData.fontSize * 1.2f);
-        drawRowMarker (g, i, rowArea, area.withTrimmedLeft (juce::jmin (markerShift, area.getWidth())));
+        drawRowMarker (g, i, rowArea, area);
         r.layout.draw (g, rowArea.getTopLeft());
     }
 }
@@ -305,11 +295,11 @@ void MarkdownParser::BulletPointList::draw (juce::Graphics& g, juce::Rectangle<f
 void MarkdownParser::BulletPointList::searchInContent (const juce::String& s)
 {
     juce::RectangleList<float> all;
+    const auto indent = parent.styleData.fontSize * 1.2f;
     float rowTop = inset;
 
     for (const auto& r : rows)
     {
-        const auto indent = r.indent > 0.0f ? r.indent : getRowIndent (r);
         rowTop += rowGap;
         searchInAttributedString (r.content, s);
 
@@ -332,68 +322,29 @@ juce::String MarkdownParser::BulletPointList::getTextToCopy() const
     juce::MemoryOutputStream s;
 
     for (const auto& r : rows)
-        s << juce::String::repeatedString ("  ", r.depth) << "- " << r.content.getText() << "\n";
+        s << "- " << r.content.getText() << "\n";
 
     return s.toUTF8();
 }
 
-// A nested row opens a list inside the item above it; each level is closed where it ends.
 juce::String MarkdownParser::BulletPointList::generateHtml() const
 {
     juce::MemoryOutputStream inner;
-    const auto tag = getListTag();
-    int open = 0;
 
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        const auto& r = rows.getReference (i);
-        const auto depth = juce::jmin (r.depth, open + 1);
+    for (const auto& r : rows)
+        inner << "<li>" << toHtml (r.content) << "</li>\n";
 
-        if (i > 0)
-        {
-            if (depth > open)
-                inner << "\n<" << tag << ">\n";
-            else
-            {
-                inner << "</li>\n";
-
-                for (int k = depth; k < open; ++k)
-                    inner << "</" << tag << "></li>\n";
-            }
-        }
-
-        inner << "<li>" << toHtml (r.content);
-        open = i > 0 ? depth : 0;
-    }
-
-    if (!rows.isEmpty())
-        inner << "</li>\n";
-
-    for (int k = 0; k < open; ++k)
-        inner << "</" << tag << "></li>\n";
-
-    return HtmlHelpers::wrapInTag (inner.toUTF8(), tag);
+    return HtmlHelpers::wrapInTag (inner.toUTF8(), getListTag());
 }
 
 void MarkdownParser::EnumerationList::drawRowMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> rowArea,
                                                      juce::Rectangle<float> area)
 {
-    if (rows[rowIndex].depth > 0)
-    {
-        BulletPointList::drawRowMarker (g, rowIndex, rowArea, area);
-        return;
-    }
-
-    int number = firstNumber;
-
-    for (int i = 0; i < rowIndex; ++i)
-        number += rows[i].depth == 0 ? 1 : 0;
-
     const auto font = parent.styleData.getBoldFont();
     const auto colour = parent.styleData.textColour;
     g.setFont (font);
     g.setColour (colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.8f))));
-    g.drawText (juce::String (number) + ".",
+    g.drawText (juce::String (rowIndex + 1) + ".",
                 juce::Rectangle<float> (area.getX() + 5.0f, rowArea.getY() + 3.0f - font.getHeight(), area.getWidth(),
                                         rowArea.getHeight()),
                 juce::Justification::topLeft, true);
@@ -402,15 +353,10 @@ void MarkdownParser::EnumerationList::drawRowMarker (juce::Graphics& g, int rowI
 juce::String MarkdownParser::EnumerationList::getTextToCopy() const
 {
     juce::MemoryOutputStream s;
-    int n = firstNumber;
+    int n = 1;
 
     for (const auto& r : rows)
-    {
-        if (r.depth > 0)
-            s << juce::String::repeatedString ("  ", r.depth) << "- " << r.content.getText() << "\n";
-        else
-            s << n++ << ". " << r.content.getText() << "\n";
-    }
+        s << n++ << ". " << r.content.getText() << "\n";
 
     return s.toUTF8();
 }
@@ -591,15 +537,6 @@ float MarkdownParser::ImageElement::getHeightForWidth (float width)
         image = parent.getImage (imageLink, width);
     }
 
-    // A picture no provider has stands as its alt text, one line of text high.
-    missing = false;
-
-    for (auto* p : parent.getImageProviders())
-        missing = missing || p->isPlaceholder (image);
-
-    if (missing && !isGif)
-        return std::ceil (parent.styleData.fontSize * 1.5f);
-
     return image.isValid() ? (float) image.getHeight() + extra : 0.0f;
 }
 
@@ -610,16 +547,6 @@ void MarkdownParser::ImageElement::draw (juce::Graphics& g, juce::Rectangle<floa
     // The picture reaches half the top margin up into it.
     const auto x = (int) area.getX();
     const auto y = (int) ((float) (int) area.getY() - getTopMargin() * 0.5f);
-
-    if (missing && !isGif)
-    {
-        const auto& style = parent.styleData;
-        g.setColour (style.textColour.withMultipliedAlpha (0.75f));
-        g.setFont (style.font.withHeight (style.fontSize).italicised());
-        g.drawText (imageName.isNotEmpty() ? imageName : imageLink.toString (MarkdownLink::UrlWithAnchor),
-                    area.withHeight (std::ceil (style.fontSize * 1.5f)), juce::Justification::centredLeft, true);
-        return;
-    }
 
     if (image.isValid())
         g.drawImageAt (image, x, y);
@@ -744,7 +671,7 @@ juce::Component* MarkdownParser::CodeBlock::createComponent (int maxWidth)
     if (codeComponent == nullptr)
         codeComponent = makeComponent();
 
-    codeComponent->setSize (juce::jmax (0, maxWidth - juce::roundToInt (indent)), codeComponent->getPreferredHeight());
+    codeComponent->setSize (maxWidth, codeComponent->getPreferredHeight());
     codeComponent->resized();
     return codeComponent.get();
 }
@@ -811,9 +738,8 @@ juce::String MarkdownParser::CodeBlock::generateHtml() const
 }
 
 //==============================================================================
-MarkdownParser::MarkdownTable::Row
-MarkdownParser::MarkdownTable::makeRow (const ParsedRow& cells, int rowIndex, const juce::Array<int>& widths,
-                                        const juce::Array<juce::Justification>& alignments)
+MarkdownParser::MarkdownTable::Row MarkdownParser::MarkdownTable::makeRow (const ParsedRow& cells, int rowIndex,
+                                                                           const juce::Array<int>& widths)
 {
     Row r;
     r.rowIndex = rowIndex;
@@ -826,9 +752,6 @@ MarkdownParser::MarkdownTable::makeRow (const ParsedRow& cells, int rowIndex, co
         c.cellLinks = cells[i].cellLinks;
         c.index = i;
         c.widthSpec = widths[i];
-        if (juce::isPositiveAndBelow (i, alignments.size()))
-            c.justification = alignments.getReference (i);
-
         r.cells.add (c);
     }
 
@@ -839,12 +762,11 @@ MarkdownParser::MarkdownTable::makeRow (const ParsedRow& cells, int rowIndex, co
 }
 
 MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser& p, int line, const ParsedRow& header,
-                                              const juce::Array<int>& widths, const juce::Array<ParsedRow>& body,
-                                              const juce::Array<juce::Justification>& alignments)
-    : Element (p, line), headerRow (makeRow (header, -1, widths, alignments)), widthValues (widths), style (p.styleData)
+                                              const juce::Array<int>& widths, const juce::Array<ParsedRow>& body)
+    : Element (p, line), headerRow (makeRow (header, -1, widths)), widthValues (widths), style (p.styleData)
 {
     for (int i = 0; i < body.size(); ++i)
-        rows.add (makeRow (body[i], i, widths, alignments));
+        rows.add (makeRow (body[i], i, widths));
 
     rows.minimiseStorageOverheads();
 }
@@ -903,7 +825,7 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& r, float width, float& y)
         {
             contentHeight = c.layout.getHeight();
         }
-        else
+        else if (c.imageLink.getType() != MarkdownLink::invalid)
         {
             c.image = parent.getImage (c.imageLink, textWidth - 4.0f);
             contentHeight = c.image.isValid() ? (float) c.image.getHeight() : 0.0f;
@@ -911,17 +833,8 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& r, float width, float& y)
 
         r.height = juce::jmax (r.height, 2.0f * r.inset + contentHeight);
 
-        // A centred or right column moves its text by what the widest line leaves free.
-        auto shift = 0.0f;
-
-        if (!c.justification.testFlags (juce::Justification::left))
-        {
-            const auto free = juce::jmax (0.0f, textWidth - c.layout.getWidth());
-            shift = c.justification.testFlags (juce::Justification::right) ? free : free * 0.5f;
-        }
-
         c.layout.addYOffset (2.0f * r.inset + 10.0f);
-        c.layout.addXOffset (x + r.inset + shift);
+        c.layout.addXOffset (x + r.inset);
         c.layout.updateHyperlinkAreas (c.cellLinks, y + 2.0f * r.inset);
         hyperLinks.addArray (c.cellLinks);
 

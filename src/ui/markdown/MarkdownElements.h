@@ -79,9 +79,8 @@ private:
 class MarkdownParser::BulletPointList : public Element
 {
 public:
-    /** depths holds each item's nesting level (0 for the list's own level; missing ones are 0). */
     BulletPointList (MarkdownParser& parent, int lineNumber, const juce::Array<juce::AttributedString>& items,
-                     const juce::Array<juce::Array<HyperLink>>& itemLinks, const juce::Array<int>& depths = {});
+                     const juce::Array<juce::Array<HyperLink>>& itemLinks);
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
@@ -96,14 +95,9 @@ public:
         juce::AttributedString content;
         MarkdownTextLayout layout;
         juce::Array<HyperLink> rowLinks;
-        int depth = 0;
-        float indent = 0.0f; // where the text starts, set by the layout
     };
 
     const juce::Array<Row>& getRows() const noexcept { return rows; }
-
-    /** Where a row's text starts: one marker's width in, one more per nesting level. */
-    float getRowIndent (const Row& r) const;
 
 protected:
     virtual void drawRowMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> rowArea,
@@ -120,10 +114,6 @@ class MarkdownParser::EnumerationList : public BulletPointList
 {
 public:
     using BulletPointList::BulletPointList;
-
-    /** The number of the first item (a list split by an item's code goes on counting). Nested
-        rows are bullets and are not counted. */
-    int firstNumber = 1;
 
     juce::String getTextToCopy() const override;
     juce::String getListTag() const override { return "ol"; }
@@ -248,7 +238,6 @@ private:
     juce::String imageName;
     MarkdownLink imageLink;
     bool fileNameEndsInGif = false;
-    bool missing = false;
     int linkIndex = 0;
 };
 
@@ -262,9 +251,8 @@ public:
 
     void draw (juce::Graphics&, juce::Rectangle<float>) override {}
     float getHeightForWidth (float width) override;
-    float getTopMargin() const override { return indent > 0.0f ? 10.0f : 30.0f; }
+    float getTopMargin() const override { return 30.0f; }
     juce::Component* createComponent (int maxWidth) override;
-    float getIndent() const override { return indent; }
     void searchInContent (const juce::String& s) override;
     void addImageLinks (juce::Array<MarkdownLink>& links) override;
     juce::String getTextToCopy() const override { return code; }
@@ -273,9 +261,6 @@ public:
     juce::String getCode() const { return code; }
     int getLanguage() const noexcept { return language; }
     MarkdownCodeComponentBase* getCodeComponent() const noexcept { return codeComponent.get(); }
-
-    /** Where a list item's code stands: as far in as the item's text. */
-    float indent = 0.0f;
 
     /** Shows the block as a picture of its floating-tile layout; set before the first layout. */
     void setUseSnapshot (bool shouldUseSnapshot) noexcept { useSnapshot = shouldUseSnapshot; }
@@ -300,7 +285,6 @@ public:
         int index = 0;
         juce::Rectangle<float> area;
         int widthSpec = 0;
-        juce::Justification justification = juce::Justification::left;
         juce::Image image;
         juce::Array<HyperLink> cellLinks;
     };
@@ -318,9 +302,8 @@ public:
     // are weights that share the table's width.
     static constexpr int fixedWidthOffset = 100000;
 
-    /** The alignments are the columns' (":---:" centred, "---:" right); a missing one is left. */
     MarkdownTable (MarkdownParser& parent, int lineNumber, const ParsedRow& header, const juce::Array<int>& widths,
-                   const juce::Array<ParsedRow>& body, const juce::Array<juce::Justification>& alignments = {});
+                   const juce::Array<ParsedRow>& body);
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
@@ -334,8 +317,7 @@ public:
     const juce::Array<int>& getWidthValues() const noexcept { return widthValues; }
 
 private:
-    static Row makeRow (const ParsedRow& cells, int rowIndex, const juce::Array<int>& widths,
-                        const juce::Array<juce::Justification>& alignments);
+    static Row makeRow (const ParsedRow& cells, int rowIndex, const juce::Array<int>& widths);
     void layoutRow (Row& r, float width, float& y);
     void drawRow (juce::Graphics& g, Row& r, juce::Rectangle<float> rowArea, float textOffset);
 

@@ -67,8 +67,6 @@ public:
         virtual float getHeightForWidth (float width) = 0;
         virtual float getTopMargin() const = 0;
         virtual juce::Component* createComponent (int maxWidth);
-        /** How far right of the page's left edge its component stands (a list item's code). */
-        virtual float getIndent() const { return 0.0f; }
         virtual juce::String getTextQuery() const { return {}; }
         virtual void searchInContent (const juce::String& searchText);
         virtual void addImageLinks (juce::Array<MarkdownLink>& links);
@@ -139,9 +137,6 @@ public:
         static constexpr int maxImageSize = 4096;
         virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
         virtual juce::Identifier getId() const;
-
-        /** True for the placeholder this provider hands out for a picture nobody can show. */
-        bool isPlaceholder (const juce::Image& img) const noexcept { return img.isValid() && img == placeholder; }
 
     protected:
         MarkdownParser* parent = nullptr;
@@ -276,9 +271,7 @@ private:
     Element* parseImage();
     bool isImageLink() const;
     void parseButton();
-    void parseCodeBlock (int indent = 0);
-    bool parseCodeBlockOfItem (int depth);
-    int indentOfNested (const juce::String& marker) const;
+    void parseCodeBlock();
     void parseTable();
     ParsedRow parseTableRow();
     bool parseTableCell (ParsedCell& cell, bool isHeader);

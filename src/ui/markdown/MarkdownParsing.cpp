@@ -192,7 +192,7 @@ void MarkdownParser::parseHeadline()
     while (iterator.advanceIfNextIs ('#'))
         ++level;
 
-    level = juce::jlimit (1, 6, level);
+    level = juce::jlimit (1, 4, level);
     currentFont =
         styleData.getBoldFont().withHeight (styleData.fontSize * styleData.headlineFontSizeFactors[(size_t) level - 1]);
     iterator.skipWhitespace();
@@ -222,53 +222,8 @@ void MarkdownParser::parseHeadline()
     parseInline();
     isBold = false;
 
-    const auto content = currentlyParsedBlock.toAttributedString();
-
-    // A page whose header names it and whose text opens with the same title shows it once: the
-    // header's title stands.
-    if (level == 1 && iconLinkText.isEmpty() && elements.size() == 1)
-        if (auto* title = dynamic_cast<Headline*> (elements.getFirst()); title != nullptr && title->getLevel() == 1)
-            if (const auto text = content.getText().trim();
-                text.isNotEmpty() && text == title->getContent().getText().trim() && text == header.getKeywords()[0])
-                return;
-
     const bool first = elements.isEmpty();
-    elements.add (new Headline (*this, line, level, iconLinkText, content, first));
-}
-
-namespace
-{
-constexpr int maxNestedItemIndent = 8;
-}
-
-int MarkdownParser::indentOfNested (const juce::String& marker) const
-{
-    // Blanks, then the marker: a nested item ("- ") or a fence ("```") that belongs to the item
-    // above; 0 for a line that is not indented or starts with something else.
-    const auto start = iterator.peekString (maxNestedItemIndent + marker.length());
-    int n = 0;
-
-    while (n < start.length() && (start[n] == ' ' || start[n] == '\t'))
-        ++n;
-
-    return n > 0 && n <= maxNestedItemIndent && start.substring (n).startsWith (marker) ? n : 0;
-}
-
-bool MarkdownParser::parseCodeBlockOfItem (int depth)
-{
-    const auto indent = indentOfNested ("```");
-
-    if (indent == 0)
-        return false;
-
-    // The fence and its lines stand as far in as the item's text.
-    iterator.advance (indent);
-    parseCodeBlock (indent);
-
-    if (auto* block = dynamic_cast<CodeBlock*> (elements.getLast()))
-        block->indent = styleData.fontSize * 1.2f * (float) (1 + depth);
-
-    return true;
+    elements.add (new Headline (*this, line, level, iconLinkText, currentlyParsedBlock.toAttributedString(), first));
 }
 
 void MarkdownParser::parseBulletList()
@@ -276,65 +231,19 @@ void MarkdownParser::parseBulletList()
     const int line = iterator.lineNumber;
     juce::Array<juce::AttributedString> items;
     juce::Array<juce::Array<HyperLink>> itemLinks;
-    juce::Array<int> depths;
 
-    // An indented "- " line is a nested item of the same list, one level in for each deeper
-    // indentation: read as a paragraph it would begin with a literal "- " after a gap.
-    juce::Array<int> indents{ 0 };
-    int indent = 0;
-
-    const auto skipIndentOfNestedItem = [this, &indent]
+    // Every item is one line.
+    while (iterator.peek() == '-')
     {
-        const auto start = iterator.peekString (maxNestedItemIndent + 2);
-        const auto dash = start.indexOfChar ('-');
-        indent = 0;
-
-        if (dash > 0 && start.substring (0, dash).containsOnly (" \t") && start[dash + 1] == ' ')
-        {
-            iterator.advance (dash);
-            indent = dash;
-        }
-    };
-
-    const auto finishList = [&]
-    {
-        if (!items.isEmpty())
-            elements.add (new BulletPointList (*this, line, items, itemLinks, depths));
-
-        items.clear();
-        itemLinks.clear();
-        depths.clear();
-    };
-
-    for (skipIndentOfNestedItem(); iterator.peek() == '-'; skipIndentOfNestedItem())
-    {
-        if (items.isEmpty())
-            indents = { indent };
-
-        while (indents.size() > 1 && indent < indents.getLast())
-            indents.removeLast();
-
-        if (indent > indents.getLast())
-            indents.add (indent);
-
-        depths.add (indents.size() - 1);
         skipTagAndBlank();
         resetCurrentBlock();
         resetForNewBlock();
         parseInline();
         itemLinks.add (currentLinks);
         items.add (currentlyParsedBlock.toAttributedString());
-
-        // A fenced block indented under the item is its code: the list goes on below it.
-        if (const auto depth = depths.getLast(); indentOfNested ("```") > 0)
-        {
-            finishList();
-            parseCodeBlockOfItem (depth);
-            iterator.advanceIfNextIs ('\n');
-        }
     }
 
-    finishList();
+    elements.add (new BulletPointList (*this, line, items, itemLinks));
     currentFont = getStyleFont (styleData.fontSize);
 }
 
@@ -343,30 +252,11 @@ void MarkdownParser::parseEnumeration()
     const int line = iterator.lineNumber;
     juce::Array<juce::AttributedString> items;
     juce::Array<juce::Array<HyperLink>> itemLinks;
-    juce::Array<int> depths;
-    int numbered = 0, firstNumber = 1;
 
-    auto finishList = [&]
+    const auto finishList = [&]
     {
-        if (!items.isEmpty())
-        {
-            auto* list = new EnumerationList (*this, line, items, itemLinks, depths);
-            list->firstNumber = firstNumber;
-            elements.add (list);
-        }
-
-        firstNumber = numbered + 1;
-        items.clear();
-        itemLinks.clear();
-        depths.clear();
+        elements.add (new EnumerationList (*this, line, items, itemLinks));
         currentFont = getStyleFont (styleData.fontSize);
-    };
-
-    const auto addItem = [&] (int depth)
-    {
-        itemLinks.add (currentLinks);
-        items.add (currentlyParsedBlock.toAttributedString());
-        depths.add (depth);
     };
 
     for (;;)
@@ -384,7 +274,9 @@ void MarkdownParser::parseEnumeration()
 
         if (iterator.peek() != '.')
         {
-            finishList();
+            if (!items.isEmpty())
+                finishList();
+
             iterator = itemStart;
             parseTextBlock();
             return;
@@ -394,40 +286,12 @@ void MarkdownParser::parseEnumeration()
         resetCurrentBlock();
         resetForNewBlock();
 
-        // The item's first line is its own, whatever it starts with; the lines after it go on
-        // the item's text until a block starts, or an indented item or fence that nests in it.
-        do
-        {
+        // An item goes on over lines until one starts a block; one that starts so is empty.
+        while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()))
             parseInline();
-        } while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()) && indentOfNested ("- ") == 0 &&
-                 indentOfNested ("```") == 0);
 
-        addItem (0);
-        ++numbered;
-
-        // Indented "- " lines are the item's own bullets; an indented fence is its code.
-        for (;;)
-        {
-            if (const auto indent = indentOfNested ("- "); indent > 0)
-            {
-                iterator.advance (indent);
-                skipTagAndBlank();
-                resetCurrentBlock();
-                resetForNewBlock();
-                parseInline();
-                addItem (1);
-            }
-            else if (indentOfNested ("```") > 0)
-            {
-                finishList();
-                parseCodeBlockOfItem (0);
-                iterator.advanceIfNextIs ('\n');
-            }
-            else
-            {
-                break;
-            }
-        }
+        itemLinks.add (currentLinks);
+        items.add (currentlyParsedBlock.toAttributedString());
     }
 }
 
@@ -435,10 +299,6 @@ void MarkdownParser::parseComment()
 {
     resetForNewBlock();
     skipTagAndBlank();
-
-    // A quote inside a quote ("> > text") is one box: its markers are not its text.
-    while (iterator.peek() == '>')
-        skipTagAndBlank();
 
     const int line = iterator.lineNumber;
     parseInline();
@@ -486,7 +346,7 @@ void MarkdownParser::parseButton()
     elements.add (new ActionButton (*this, iterator.lineNumber, text.toString(), link.toString()));
 }
 
-void MarkdownParser::parseCodeBlock (int indent)
+void MarkdownParser::parseCodeBlock()
 {
     const int line = iterator.lineNumber;
 
@@ -533,24 +393,6 @@ void MarkdownParser::parseCodeBlock (int indent)
             code = code.substring ((int) strlen (l.first));
             break;
         }
-    }
-
-    if (indent > 0)
-    {
-        // Each line loses the indentation its fence had.
-        auto lines = juce::StringArray::fromLines (code);
-
-        for (auto& l : lines)
-        {
-            int n = 0;
-
-            while (n < indent && n < l.length() && (l[n] == ' ' || l[n] == '\t'))
-                ++n;
-
-            l = l.substring (n);
-        }
-
-        code = lines.joinIntoString ("\n");
     }
 
     elements.add (new CodeBlock (*this, line, code.trim(), language));
@@ -629,7 +471,6 @@ void MarkdownParser::parseTable()
         throw juce::String ("Table lines needed");
 
     juce::Array<int> widths;
-    juce::Array<juce::Justification> alignments;
 
     while (!isLineEnd (iterator.peek()))
     {
@@ -637,38 +478,26 @@ void MarkdownParser::parseTable()
         parseInline();
 
         const auto blockText = currentlyParsedBlock.getText();
-        auto s = blockText.trim();
+        const auto s = blockText.trim();
         int value = 0;
-        auto alignment = juce::Justification (juce::Justification::left);
-        const auto afterColon = blockText.fromFirstOccurrenceOf (":", false, false).trimStart();
 
-        if (s.contains (":") && afterColon.isNotEmpty() && juce::CharacterFunctions::isDigit (afterColon[0]))
+        if (!s.contains (":"))
         {
-            // ":150" is a column of fixed pixels.
-            value = MarkdownTable::fixedWidthOffset + afterColon.getIntValue();
-        }
-        else
-        {
-            // ":---" left, ":---:" centred, "---:" right; the dashes are the column's weight.
-            const auto leftMark = s.startsWithChar (':'), rightMark = s.endsWithChar (':');
-            s = s.trimCharactersAtStart (":").trimCharactersAtEnd (":");
-
-            if (!s.containsOnly ("-=_ ") || s.contains (":"))
+            if (!s.containsOnly ("-=_ "))
                 throw juce::String ("Table lines illegal text: " + blockText);
 
             value = s.length();
-
-            if (leftMark && rightMark)
-                alignment = juce::Justification::horizontallyCentred;
-            else if (rightMark)
-                alignment = juce::Justification::right;
         }
-
-        if (value != 0)
+        else
         {
-            widths.add (value);
-            alignments.add (alignment);
+            // ":150" is a column of fixed pixels.
+            value = MarkdownTable::fixedWidthOffset +
+                    blockText.fromFirstOccurrenceOf (":", false, false).trimStart().getIntValue();
         }
+
+        // An empty cell, such as the one before a leading bar, adds nothing.
+        if (value != 0)
+            widths.add (value);
     }
 
     if (!iterator.advance())
@@ -679,7 +508,7 @@ void MarkdownParser::parseTable()
     while (iterator.peek() == '|')
         body.add (parseTableRow());
 
-    elements.add (new MarkdownTable (*this, startLine, headerRow, widths, body, alignments));
+    elements.add (new MarkdownTable (*this, startLine, headerRow, widths, body));
 }
 
 MarkdownParser::ParsedRow MarkdownParser::parseTableRow()

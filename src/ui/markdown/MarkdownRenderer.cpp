@@ -189,7 +189,7 @@ void MarkdownRenderer::updateCreatedComponents()
                 target->addChildComponent (child);
             }
 
-            child->setTopLeftPosition (componentOffset.x + juce::roundToInt (e->getIndent()), (int) y);
+            child->setTopLeftPosition (componentOffset.x, (int) y);
         }
 
         y += e->getLastHeight();

@@ -60,7 +60,7 @@ struct MarkdownStyleData
     juce::Colour tableHeaderBgColour{ 0x33808080 };
     juce::Colour tableLineColour{ 0x33808080 };
     bool useSpecialBoldFont = false;
-    std::array<float, 6> headlineFontSizeFactors{ { 2.375f, 1.9375f, 1.5f, 1.2f, 1.1f, 1.0f } };
+    std::array<float, 4> headlineFontSizeFactors{ { 2.375f, 1.9375f, 1.5f, 1.2f } };
     std::array<MarginOverride, 8> marginOverrides{};
 };
 

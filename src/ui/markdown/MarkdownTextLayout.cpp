@@ -239,21 +239,6 @@ float MarkdownTextLayout::getHeight() const
     return extent.getLength();
 }
 
-float MarkdownTextLayout::getWidth() const
-{
-    auto right = 0.0f;
-
-    for (const auto* a : { &normalText, &codeText })
-        if (a->getNumGlyphs() > 0)
-            right = juce::jmax (right, a->getBoundingBox (0, -1, false).getRight());
-
-    for (const auto& l : linkTexts)
-        if (l.getNumGlyphs() > 0)
-            right = juce::jmax (right, l.getBoundingBox (0, -1, false).getRight());
-
-    return right;
-}
-
 void MarkdownTextLayout::addXOffset (float dx)
 {
     normalText.moveRangeOfGlyphs (0, -1, dx, 0.0f);

@@ -32,9 +32,6 @@ public:
 
     float getHeight() const;
 
-    /** From the left edge of the laid-out width to the right end of the widest line. */
-    float getWidth() const;
-
     void addXOffset (float x);
     void addYOffset (float y);
 

@@ -22,13 +22,12 @@ size_t countRules (const juce::String& code)
 TEST (DefaultStyleSheet, EachLookIsMadeOfItsBlocks)
 {
     // Base 9 rules; the six shared blocks 46; themes: property editor 16, raw HTML 4, dark 23,
-    // modal popup 23; bright adds 43 after the dark look (its title a dark green that reads on
-    // its grey header).
+    // modal popup 23; bright adds its 37 after the dark look.
     const struct
     {
         int type;
         size_t rules;
-    } cases[] = { { 0, 9 }, { 1, 71 }, { 2, 59 }, { 3, 78 }, { 4, 121 }, { 5, 78 }, { 6, 55 }, { -1, 55 } };
+    } cases[] = { { 0, 9 }, { 1, 71 }, { 2, 59 }, { 3, 78 }, { 4, 115 }, { 5, 78 }, { 6, 55 }, { -1, 55 } };
 
     for (const auto& c : cases)
     {
@@ -40,6 +39,35 @@ TEST (DefaultStyleSheet, EachLookIsMadeOfItsBlocks)
 
     for (const auto* absent : { ".popup", "th {", ".error", "progress", ".fold-bar", ".tag-button" })
         EXPECT_FALSE (none.contains (absent)) << absent;
+}
+
+// The rules as the looks list them: the step count grey, a label-less input white, and the
+// bright block without a title, table or tag-text rule of its own.
+TEST (DefaultStyleSheet, TheLooksHoldTheirListedRules)
+{
+    const auto dark = getDefaultStyleSheetCode (3, {});
+    const auto bright = getDefaultStyleSheetCode (4, {});
+    const auto brightBlock = bright.substring (bright.indexOf ("background-color: #cccccf;"));
+
+    const struct
+    {
+        const juce::String* code;
+        const char* text;
+        bool present;
+    } cases[] = {
+        { &dark, "background: transparent; color: #777; height: 24px;", true },
+        { &dark, ".no-label { color: white; width: 100%; }", true },
+        { &dark, "#title { font-size: 2.0em; font-weight: 500; padding-bottom: 5px; color: var(--headlineColour); }",
+          true },
+        { &brightBlock, ".tag-button { background: #666; border-color: #555; }", true },
+        { &brightBlock, "#title", false },
+        { &brightBlock, "th {", false },
+        { &brightBlock, "td {", false },
+        { &brightBlock, "tr:hover", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.code->contains (c.text), c.present) << c.text;
 }
 
 TEST (DefaultStyleSheet, BrightFollowsDarkAndTheExtraStyleComesLast)

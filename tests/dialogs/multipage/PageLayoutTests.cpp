@@ -6,8 +6,11 @@
 #include "dialogs/multipage/ListElements.h"
 
 #include "dialogs/multipage/ActionDialog.h"
+#include "dialogs/multipage/DisplayElements.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace vezu
 {
@@ -127,6 +130,49 @@ TEST (MultipagePageLayout, ALongLabelIsElidedAndTheFieldsKeepAUsableWidth)
                 EXPECT_LE (field.getRight(), row.getRight());
             }
         }
+    }
+}
+
+// A narrow page (the bright style pads its content 100 px on each side) shows every line of its
+// text, and a file selector's path keeps a usable width beside Browse.
+TEST (MultipagePageLayout, ANarrowPageKeepsEveryLineOfItsTextAndAUsablePathField)
+{
+    for (const auto* sheet : { "Bright", "Dark" })
+    {
+        SCOPED_TRACE (sheet);
+        test::ActionDialog d (
+            { R"({ "Type": "MarkdownText", "Text": "The impulse response shapes the sound of the cabinet; pick a file of any length and the engine trims it to the page width." },
+                                  { "Type": "FileSelector", "ID": "ir", "Text": "Impulse" })" },
+            R"({ "ir": "/tmp/cabinets/closed-back-4x12.wav" })");
+        showSettled (d, sheet, 420, 500);
+
+        auto* text = d.first<multipage::factory::MarkdownText>();
+        ASSERT_NE (text, nullptr);
+        auto& display = text->getDisplay();
+        const auto needed = display.renderer.getHeightForWidth ((float) display.getWidth());
+        const auto textArea = boundsIn (*d.dialog, *text);
+        EXPECT_GE ((float) textArea.getHeight(), needed) << "the element holds every line";
+
+        // As drawn: the last row of ink in the text's column lies in the last line's half.
+        const auto image = d.dialog->createComponentSnapshot (d.dialog->getLocalBounds(), false, 1.0f);
+        const auto shown = boundsIn (*d.dialog, display).getIntersection (textArea);
+        const auto background = image.getPixelAt (shown.getRight() - 2, shown.getY() + 1);
+        auto lastInk = -1;
+
+        for (int y = shown.getY(); y < shown.getBottom(); ++y)
+            for (int x = shown.getX(); x < shown.getRight(); ++x)
+                if (const auto p = image.getPixelAt (x, y);
+                    std::abs (p.getBrightness() - background.getBrightness()) > 0.3f)
+                    lastInk = y;
+
+        EXPECT_GT ((float) (lastInk - boundsIn (*d.dialog, display).getY()), needed * 0.75f) << "the last line shows";
+
+        auto* files = d.first<multipage::factory::FileSelector>();
+        ASSERT_NE (files, nullptr);
+        auto& path = files->getSelector().getTextEditor();
+        EXPECT_GE (path.getWidth(), 80) << "a usable path field";
+        EXPECT_GE (boundsIn (*d.dialog, *files).getY(), textArea.getBottom()) << "below the text";
+        EXPECT_LE (boundsIn (*d.dialog, files->getSelector()).getRight(), textArea.getRight()) << "in the page";
     }
 }
 

@@ -103,17 +103,21 @@ TEST (ConstObjectCalls, ACallSiteResolvedBeforeARecompileCallsTheNewObject)
     EXPECT_EQ (script.run ("const var c = make(1);\nvar r = f();"), juce::String ("1"));
 }
 
-TEST (ConstObjectCalls, MissingMethodsAndWrongCountsStayLocatedErrors)
+TEST (ConstObjectCalls, AMissingMethodGivesVoidAndTheMethodTakesItsOwnCount)
 {
     const struct
     {
         const char* code;
         const char* expected;
     } cases[] = {
-        { "const var c = make(1);\nvar r = c.nothing();", "error: function not found: c.nothing" },
+        { "const var c = make(1);\nvar r = [c.nothing(), 1];", "[null, 1]" },
+        // The arguments are evaluated all the same.
+        { "const var c = make(1);\nvar n = 0;\nc.nothing(n++, n++);\nvar r = n;", "2" },
+        // Too few: void (0) for the missing; too many: the first two, every one evaluated.
+        { "const var c = make(1);\nvar r = c.add(5);", "5" },
+        { "const var c = make(1);\nvar n = 0;\nvar r = [c.add(1, 2, n++, n++, n++, n++, n++), n];", "[3, 5]" },
         // The second run of the call site takes what the first resolved.
-        { "const var c = make(1);\nvar r = 0; for (var i = 0; i < 2; i++) r = c.add(1);",
-          "error: argument amount mismatch: 1 (Expected: 2)" },
+        { "const var c = make(1);\nvar r = 0; for (var i = 0; i < 2; i++) r += c.add(1);", "2" },
     };
 
     for (const auto& c : cases)
@@ -122,11 +126,10 @@ TEST (ConstObjectCalls, MissingMethodsAndWrongCountsStayLocatedErrors)
         EXPECT_EQ (fresh.run (c.code), juce::String (c.expected)) << c.code;
     }
 
-    // A call site that found no such method says so again on its next run.
+    // A call site that found no such method gives void again on its next run.
     ConstCallScript script;
-    const auto first = script.run ("const var c = make(2);\nfunction f() { return c.nothing(); }\nvar r = f();");
-    EXPECT_EQ (first, "error: function not found: c.nothing");
-    EXPECT_EQ (script.run ("var r = f();"), first);
+    EXPECT_EQ (script.run ("const var c = make(2);\nfunction f() { return c.nothing(); }\nvar r = [f()];"), "[null]");
+    EXPECT_EQ (script.run ("var r = [f(), f()];"), "[null, null]");
 }
 
 } // namespace

@@ -96,7 +96,7 @@ function cb()
 }
 ]=] OUTPUT [=[
 callback 0.0
-Line 2, column 92: function not found: knob.nothing
+Line 2, column 92: function not found
 report: Line 6, column 17: Aborting script execution after error occured during changed() callback
 after changed
 ]=])
@@ -149,13 +149,12 @@ late: 4.0 2.0
 early: 3.0 1.0
 ]=])
 
-# A network never built gives nothing and says why, once.
-zidi_case(neural-without-model-says-why EXIT 0 SCRIPT [=[
+# A network never built gives nothing, silently.
+zidi_case(neural-without-model-gives-void EXIT 0 SCRIPT [=[
 const var nn = Engine.createNeuralNetwork("never");
 Console.print("number: " + typeof nn.process(1.0));
 Console.print("array: " + typeof nn.process([1.0, 2.0]));
 ]=] OUTPUT [=[
-report: Line 2, column 45: NeuralNetwork.process: the network "never" has no model: build or load one first
 number: void
 array: void
 ]=])
@@ -188,7 +187,7 @@ listener 0.5
 after the first message
 listener 0.7
 end of onInit
-level: Line 2, column 89: function not found: missing
+level: Line 2, column 89: function not found
 ]=])
 
 # Reports are written when they are made, with the line of the call, before the error they
@@ -202,7 +201,7 @@ k.setValue(1);
 one
 report: Line 2, column 35: Component with name Gian wasn't found.
 two
-Line 4, column 11: function not found: k.setValue 
+Line 4, column 11: function not found 
 ]=])
 
 # --help is asked for: the usage on standard output and success; a wrong option keeps standard
@@ -286,8 +285,9 @@ report: Line 3, column 22: "Bank//Second" is no user preset name: nothing was sa
 ["Bank/First"]
 ]=])
 
-# A broadcaster's first message is news even when it reads 0; a send or a listener with the
-# wrong number of values is reported at the call and changes nothing.
+# A broadcaster's first message is news even when it reads 0; a send with the wrong number of
+# values is reported at the call and changes nothing; a function of any parameter count is added
+# as a listener (it gets the current values), a listener that is no function is refused.
 zidi_case(broadcaster-first-zero-and-counts EXIT 0 SCRIPT [=[
 const var sel = Engine.createBroadcaster({"id": "selection", "args": ["index"]});
 sel.addListener("", "show", function(index) { Console.print("index " + index); });
@@ -296,14 +296,14 @@ const var lr = Engine.createBroadcaster({"id": "pan", "args": ["left", "right"]}
 lr.addListener("", "both", function(left, right) { Console.print("pan " + left + " " + right); });
 lr.sendSyncMessage([0, 0]);
 lr.sendSyncMessage([1]);
-lr.addListener("", "one", function(left) { Console.print("never"); });
+lr.addListener("", "one", function(left) { Console.print("one " + left); });
 lr.addListener("", "notfn", 42);
 Console.print("left=" + lr.left + " right=" + lr.right);
 ]=] OUTPUT [=[
 index 0
 pan 0 0
 report: Line 7, column 19: pan: argument amount mismatch. Expected: 2
-report: Line 8, column 15: pan: addListener: the function has 1 parameter, nothing was added: argument amount mismatch. Expected: 2
+one 0
 report: Line 9, column 15: pan: addListener: the listener must be a function: nothing was added
 left=0 right=0
 ]=])
@@ -405,7 +405,7 @@ zidi_case(paint-error-fails-the-run EXIT 1 ARGS --paint Meter=meter-bad.png SCRI
 const var p = Content.addPanel("Meter", 0, 0);
 p.setPaintRoutine(function(g) { g.fillRectt([0, 0, 10, 10]); });
 ]=] OUTPUT [=[
-Meter: Line 2, column 44: function not found: g.fillRectt 
+Meter: Line 2, column 44: function not found 
 ]=])
 
 # A panel too big to paint (a mistyped size) is refused by its name and size before any image

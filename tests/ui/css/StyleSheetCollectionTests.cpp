@@ -375,7 +375,7 @@ TEST (StyleSheetCollection, VariablesAndTheAnimatorReachEverySheet)
     EXPECT_TRUE (boxed.getForComponent (&t.label)->drawableSlots[0]);
 }
 
-TEST (StyleSheetCollection, MarkdownStylesComeFromTheComponentAndHeadingRules)
+TEST (StyleSheetCollection, MarkdownStylesComeFromTheComponentAndHeadingRulesOnly)
 {
     juce::Component c;
     const MarkdownStyleData defaults;
@@ -389,9 +389,13 @@ TEST (StyleSheetCollection, MarkdownStylesComeFromTheComponentAndHeadingRules)
 
     auto css = styleSheetCollectionParseCss ("div { color: red; background-color: #112233; font-size: 20px; }"
                                              "h1 { color: lime; font-size: 40px; margin-top: 3px; }"
-                                             "h3 { margin-bottom: 7px; }");
+                                             "h3 { margin-bottom: 7px; }"
+                                             "code { color: blue; } a { color: yellow; }");
     const auto md = css.getMarkdownStyleData (&c);
     EXPECT_EQ (md.textColour, juce::Colour (0xffff0000));
+    // Code and links keep their own colours: neither the text's nor "code" and "a" rules.
+    EXPECT_EQ (md.codeColour, defaults.codeColour);
+    EXPECT_EQ (md.linkColour, defaults.linkColour);
     EXPECT_EQ (md.bgColour, juce::Colour (0xff112233));
     EXPECT_EQ (md.headlineColour, juce::Colour (0xff00ff00));
     EXPECT_FLOAT_EQ (md.fontSize, 20.0f);

@@ -8,6 +8,7 @@
 #include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
 #include "ui/markdown/MarkdownRenderer.h"
+#include "ui/markdown/SimpleMarkdownDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -116,14 +117,16 @@ TEST (MarkdownTable, ColumnsShareTheWidthByWeightAndFixedColumnsKeepTheirPixels)
     }
 }
 
-// An empty cell keeps its column, and the alignment marks of the separator line place the text.
-TEST (MarkdownTable, EmptyCellsKeepTheirColumnAndTheSeparatorAlignsTheText)
+// An empty cell keeps its column and draws nothing; a separator cell with ":" is 100000 plus the
+// number after its first ":" (0 without one), and every cell's text starts at its column's left.
+TEST (MarkdownTable, EmptyCellsKeepTheirColumnAndSeparatorColonsOnlyGiveWidths)
 {
     MarkdownParser p ("| Left | Centre | Right |\n|:---|:---:|---:|\n| [a link](/x) | | empty middle |\n"
                       "| l | mid | end |\n");
     p.parse();
     auto* table = firstElementOf<MarkdownParser::MarkdownTable> (p);
     ASSERT_NE (table, nullptr);
+    EXPECT_EQ (table->getWidthValues(), juce::Array<int> ({ 100000, 100000, 100000 }));
     table->getHeightForWidth (600.0f);
     ASSERT_EQ (table->getRows().size(), 2);
 
@@ -140,33 +143,50 @@ TEST (MarkdownTable, EmptyCellsKeepTheirColumnAndTheSeparatorAlignsTheText)
     const auto& first = table->getRows()[0];
     ASSERT_EQ (first.cells.size(), 3) << "the empty cell is a cell";
     EXPECT_TRUE (first.cells[1].content.getText().isEmpty());
+    EXPECT_FALSE (first.cells[1].image.isValid()) << "an empty cell has no picture";
     EXPECT_EQ (first.cells[2].content.getText().trim(), "empty middle");
     EXPECT_GE (textBox (first.cells[2]).getX(), first.cells[2].area.getX()) << "in the right column";
-
-    const struct
-    {
-        int column;
-        const char* where;
-    } cases[] = { { 0, "left" }, { 1, "centre" }, { 2, "right" } };
+    EXPECT_FLOAT_EQ (first.height, table->getRows()[1].height) << "the empty cell does not grow its row";
 
     for (const auto* row : { &table->getHeaderRow(), &table->getRows().getReference (1) })
     {
-        for (const auto& c : cases)
+        for (int column = 0; column < 3; ++column)
         {
-            SCOPED_TRACE (juce::String (c.where) + " in row " + juce::String (row->rowIndex));
-            const auto& cell = row->cells[c.column];
+            SCOPED_TRACE ("column " + juce::String (column) + " in row " + juce::String (row->rowIndex));
+            const auto& cell = row->cells[column];
             const auto box = textBox (cell);
-            const auto inner = cell.area.reduced (row->inset, 0.0f);
             ASSERT_FALSE (box.isEmpty());
-
-            if (c.column == 0)
-                EXPECT_NEAR (box.getX(), inner.getX(), 2.0f);
-            else if (c.column == 1)
-                EXPECT_NEAR (box.getCentreX(), inner.getCentreX(), 2.0f);
-            else
-                EXPECT_NEAR (box.getRight(), inner.getRight(), 2.0f);
+            EXPECT_NEAR (box.getX(), cell.area.getX() + row->inset, 2.0f);
         }
     }
+
+    MarkdownParser fixed ("| A | B |\n|:150|: x|\n| a | b |\n");
+    fixed.parse();
+    auto* fixedTable = firstElementOf<MarkdownParser::MarkdownTable> (fixed);
+    ASSERT_NE (fixedTable, nullptr);
+    EXPECT_EQ (fixedTable->getWidthValues(), juce::Array<int> ({ 100150, 100000 }));
+}
+
+// An empty cell, drawn as shown, draws nothing: no grey box of the picture placeholder.
+TEST (MarkdownTable, AnEmptyCellDrawsNothing)
+{
+    SimpleMarkdownDisplay display;
+    display.resizeToFit = true;
+    display.setSize (400, 100);
+    display.setText ("| Name | Value |\n|---|---|\n| Gain | |\n");
+    ASSERT_TRUE (vezu::test::pumpPosted());
+    auto* table = firstElementOf<MarkdownParser::MarkdownTable> (display.renderer);
+    ASSERT_NE (table, nullptr);
+
+    const auto img = vezu::test::renderComponent (display, juce::Colours::black, juce::Image::RGB);
+    auto grey = 0;
+
+    for (int y = 0; y < img.getHeight(); ++y)
+        for (int x = 0; x < img.getWidth(); ++x)
+            grey += img.getPixelAt (x, y) == juce::Colour (0xff808080) ? 1 : 0;
+
+    EXPECT_LT (grey, 20) << "no placeholder box";
+    EXPECT_LT (table->getRows()[0].height, 40.0f) << "the row is one line of text high";
 }
 
 TEST (MarkdownTable, RowsAreTheirTextPlusTwiceTheInsetAndTheTableTwentyMore)
@@ -320,42 +340,35 @@ TEST (MarkdownImage, ThePictureReachesHalfTheTopMarginIntoIt)
 }
 
 //==============================================================================
-// A picture nobody can show reads as its alt text, one line high, not as a grey bar.
-TEST (MarkdownImage, AMissingPictureShowsItsAltText)
+// A picture nobody can show is the base provider's "Empty" placeholder: a grey box 40 pixels
+// high across the width.
+TEST (MarkdownImage, AMissingPictureIsTheEmptyPlaceholder)
 {
     MarkdownParser p ("![The cabinet's front](/images/nowhere.png)\n");
     p.parse();
     auto* image = firstElementOf<MarkdownParser::ImageElement> (p);
     ASSERT_NE (image, nullptr);
-    const auto height = image->getHeightForWidth (400.0f);
-    EXPECT_GT (height, 10.0f);
-    EXPECT_LT (height, 40.0f);
+    EXPECT_FLOAT_EQ (image->getHeightForWidth (400.0f), 40.0f);
 
     juce::Image img (juce::Image::RGB, 400, 100, true);
     {
         juce::Graphics g (img);
         g.fillAll (juce::Colours::black);
-        image->draw (g, { 0.0f, 40.0f, 400.0f, height });
+        image->draw (g, { 0.0f, 40.0f, 400.0f, 40.0f });
     }
 
-    auto lit = 0, grey = 0, rightmost = 0;
+    auto grey = 0, rightmost = 0;
 
     for (int y = 0; y < img.getHeight(); ++y)
         for (int x = 0; x < img.getWidth(); ++x)
-        {
-            const auto c = img.getPixelAt (x, y);
-            grey += c == juce::Colour (0xff808080) ? 1 : 0;
-
-            if (c.getBrightness() > 0.3f)
+            if (img.getPixelAt (x, y) == juce::Colour (0xff808080))
             {
-                ++lit;
+                ++grey;
                 rightmost = juce::jmax (rightmost, x);
             }
-        }
 
-    EXPECT_LT (grey, 20) << "no placeholder bar";
-    EXPECT_GT (lit, 50) << "the alt text is drawn";
-    EXPECT_LT (rightmost, 300) << "a line of text, not a bar across the width";
+    EXPECT_GT (grey, 300 * 30) << "the grey box";
+    EXPECT_GT (rightmost, 390) << "across the width";
 }
 
 // The line numbers stand apart from the code: a few pixels of background between the last pixel
@@ -441,31 +454,19 @@ TEST (MarkdownCodeBlock, MoreThanTwentyLinesStartCollapsedUntilExpanded)
     }
 }
 
-// Each deeper indentation nests an item one level in, its text one marker's width further right,
-// and the copied text and the HTML keep the levels.
-TEST (MarkdownBulletList, NestedItemsAreIndentedOneLevelPerIndentation)
+// Every item is one line: an indented "- " line ends the list, and the copied text and the
+// HTML are flat.
+TEST (MarkdownBulletList, AnIndentedItemEndsTheList)
 {
-    MarkdownParser p ("- Amp\n  - Gain\n    - Drive\n  - Tone\n- Cabinet\n");
+    MarkdownParser p ("- Amp\n  - Gain\n- Cabinet\n");
     p.parse();
-    auto* list = firstElementOf<MarkdownParser::BulletPointList> (p);
+    ASSERT_GE (p.getNumElements(), 3);
+    auto* list = dynamic_cast<MarkdownParser::BulletPointList*> (p.getElement (0));
     ASSERT_NE (list, nullptr);
-    ASSERT_EQ (p.getNumElements(), 1) << "one list";
-    list->getHeightForWidth (400.0f);
-
-    const auto& rows = list->getRows();
-    ASSERT_EQ (rows.size(), 5);
-    const int depths[] = { 0, 1, 2, 1, 0 };
-    const auto step = p.getStyleData().fontSize * 1.2f;
-
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        EXPECT_EQ (rows[i].depth, depths[i]) << rows[i].content.getText();
-        EXPECT_FLOAT_EQ (rows[i].indent, step * (float) (1 + depths[i])) << rows[i].content.getText();
-    }
-
-    EXPECT_EQ (list->getTextToCopy(), "- Amp\n  - Gain\n    - Drive\n  - Tone\n- Cabinet\n");
-    EXPECT_EQ (list->generateHtml().removeCharacters ("\n"),
-               "<ul><li>Amp<ul><li>Gain<ul><li>Drive</li></ul></li><li>Tone</li></ul></li><li>Cabinet</li></ul>");
+    ASSERT_EQ (list->getRows().size(), 1);
+    EXPECT_NE (dynamic_cast<MarkdownParser::TextBlock*> (p.getElement (1)), nullptr);
+    EXPECT_EQ (list->getTextToCopy(), "- Amp\n");
+    EXPECT_EQ (list->generateHtml().removeCharacters ("\n"), "<ul><li>Amp</li></ul>");
 }
 
 TEST (MarkdownCodeBlock, ExpandingInAPlainParserOnlySetsTheFlag)

@@ -336,10 +336,12 @@ TEST (MarkdownProviders, WebPicturesStayInTheirCacheFolder)
     EXPECT_FALSE (file.existsAsFile());
 }
 
-TEST (MarkdownRenderer, AListItemsCodeStandsAsFarInAsTheItemsText)
+// A fence under a list item is no part of the item: the code block's component spans the page
+// from its left edge, 30 below the list.
+TEST (MarkdownRenderer, ACodeBlockAfterAListItemStandsAtThePagesLeftEdge)
 {
     MarkdownRenderer r ("", tenPerCharacter);
-    r.setNewText ("- item\n  ```\n  var x = 1;\n  ```\n");
+    r.setNewText ("- item\n```\nvar x = 1;\n```\n");
     r.getHeightForWidth (500.0f);
 
     juce::Component target;
@@ -347,11 +349,13 @@ TEST (MarkdownRenderer, AListItemsCodeStandsAsFarInAsTheItemsText)
     r.setTargetComponent (&target);
     r.updateCreatedComponents();
 
-    auto* list = dynamic_cast<MarkdownParser::BulletPointList*> (r.getElement (0));
-    ASSERT_NE (list, nullptr);
+    ASSERT_EQ (r.getNumElements(), 2);
+    auto* block = dynamic_cast<MarkdownParser::CodeBlock*> (r.getElement (1));
+    ASSERT_NE (block, nullptr);
+    EXPECT_FLOAT_EQ (block->getTopMargin(), 30.0f);
     ASSERT_EQ (target.getNumChildComponents(), 1);
     auto* code = target.getChildComponent (0);
-    EXPECT_EQ (code->getX(), juce::roundToInt (list->getRows()[0].indent)) << "inside its item";
+    EXPECT_EQ (code->getX(), 0);
     EXPECT_EQ (code->getRight(), 500);
 
     r.setTargetComponent (nullptr);

@@ -87,21 +87,24 @@ TEST (MarkdownParser, BlocksBecomeTheirElements)
         { "1. a\n2. b\n3 c", "ol:1. a\\n2. b\\n / p:3 c" },
         { "7. x\n9. y", "ol:1. x\\n2. y\\n" },
         { "- one\n-two", "ul:- one\\n- two\\n" },
-        // An indented item belongs to the list it follows; an indented line of text does not.
-        { "- one\n  - inner\n\t- tabbed\n- two", "ul:- one\\n  - inner\\n  - tabbed\\n- two\\n" },
+        // Every item is one line: a line that starts with a blank is a paragraph.
+        { "- one\n  - inner\n- two", "ul:- one\\n / p:\\n- inner / ul:- two\\n" },
         { "- one\n  text", "ul:- one\\n / p:\\ntext" },
         { "  - alone", "p:\\n- alone" },
         { "* not a list", "p: not a list" },
-        { "##### deep", "h5:deep" },
-        { "####### deeper", "h6:deeper" },
+        // Five or more number signs are a level-4 headline.
+        { "##### deep", "h4:deep" },
+        { "####### deeper", "h4:deeper" },
         { "# Title\ntext", "h1:Title / p:text" },
+        // Each ">" line is a comment of its own; one ">" and one blank are its marker.
         { "> quoted\n> again", "comment:quoted / comment:again" },
-        { "> > inner", "comment:inner" },
-        // Bullets and fenced code indented under an item are the item's own.
-        { "1. first\n   - sub a\n   - sub b\n2. second", "ol:1. first\\n  - sub a\\n  - sub b\\n2. second\\n" },
-        { "- item\n  ```\n  var x = 1;\n    y();\n  ```\n- next",
-          "ul:- item\\n / code0:var x = 1;\\n  y(); / ul:- next\\n" },
-        { "1. a\n   ```\n   b\n   ```\n2. c", "ol:1. a\\n / code0:b / ol:2. c\\n" },
+        { "> > inner", "comment:> inner" },
+        // An item goes on over lines that start a paragraph; one that starts with a block's
+        // character is empty, and each list numbers its items from 1.
+        { "1. first\n   - sub a\n2. second", "ol:1. first\\n - sub a\\n2. second\\n" },
+        { "1. -x", "ol:1. \\n / ul:- x\\n" },
+        { "1. a\n\n5. b", "ol:1. a\\n / ol:1. b\\n" },
+        { "- item\n  ```\n  var x = 1;\n  ```\n- next", "ul:- item\\n / p:\\n\\nvar x = 1;\\n / ul:- next\\n" },
         { "```javascript\nvar x = 1;\n```", "code2:var x = 1;" },
         { "```\nplain\n```", "code0:plain" },
         { "```cpp int a;```", "code1:int a;" },
@@ -120,30 +123,34 @@ TEST (MarkdownParser, BlocksBecomeTheirElements)
     }
 }
 
-// Each of the six heading levels has a size of its own, smaller with each level.
-TEST (MarkdownParser, EachHeadingLevelIsSmallerThanTheOneAbove)
+// Four headline levels, each smaller than the one above; five or more number signs are the fourth.
+TEST (MarkdownParser, FourHeadlineLevelsEachSmallerThanTheOneAbove)
 {
     auto previous = std::numeric_limits<float>::max();
-
-    for (int level = 1; level <= 6; ++level)
+    auto heightOf = [] (int level)
     {
         ParsedText t (juce::String::repeatedString ("#", level) + " Heading");
-        ASSERT_EQ (t.parser.getNumElements(), 1);
-        const auto height = t.parser.getElement (0)->getHeightForWidth (600.0f);
+        EXPECT_EQ (t.parser.getNumElements(), 1);
+        return t.parser.getElement (0)->getHeightForWidth (600.0f);
+    };
+
+    for (int level = 1; level <= 4; ++level)
+    {
+        const auto height = heightOf (level);
         EXPECT_LT (height, previous) << "level " << level;
         previous = height;
     }
+
+    EXPECT_FLOAT_EQ (heightOf (5), previous);
+    EXPECT_FLOAT_EQ (heightOf (6), previous);
 }
 
-// The header's title heads the page; a first headline that repeats it is not drawn again, one
-// that differs, or comes later, is.
-TEST (MarkdownParser, AHeaderTitleIsShownOnceWhenTheTextOpensWithIt)
+// The header's title heads the page; a first headline that repeats it is appended like any other.
+TEST (MarkdownParser, AHeaderTitleIsFollowedByEveryHeadlineOfTheText)
 {
     const BlockCase cases[] = {
-        { "---\nkeywords: Filter\n---\n# Filter\n\nThe tone.\n", "h1:Filter / p:The tone." },
-        { "---\nkeywords: Filter\n---\n\n# Filter\n## Cutoff\n", "h1:Filter / h2:Cutoff" },
+        { "---\nkeywords: Filter\n---\n# Filter\n\nThe tone.\n", "h1:Filter / h1:Filter / p:The tone." },
         { "---\nkeywords: Filter\n---\n# Filters\n", "h1:Filter / h1:Filters" },
-        { "---\nkeywords: Filter\n---\ntext\n# Filter\n", "h1:Filter / p:text / h1:Filter" },
         { "# Filter\n# Filter\n", "h1:Filter / h1:Filter" },
     };
 

@@ -40,7 +40,7 @@ TEST (MarkdownRendering, DocumentsMatchTheirReferenceImages)
                            "### Third level\n#### Fourth level has no rule",
                            420);
     checkAgainstReference ("lists-and-comment",
-                           "- Gain\n  - Drive, nested\n- Bass and *treble*\n\n1. Plug in\n2. Play\n\n"
+                           "- Gain\n- Bass and *treble*\n\n1. Plug in\n2. Play\n\n"
                            "> A note in a grey box\n\n---\n\nAfter the ruler.",
                            420);
     checkAgainstReference ("code-and-link",

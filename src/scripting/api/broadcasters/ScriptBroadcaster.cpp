@@ -804,14 +804,6 @@ bool ScriptBroadcaster::isListenerFunction (const juce::var& function, const cha
         return false;
     }
 
-    if (const auto n = callable->getNumParameters(); n >= 0 && n != getNumArguments())
-    {
-        reportAtCall (juce::String (method) + ": the function has " + juce::String (n) +
-                      (n == 1 ? " parameter" : " parameters") +
-                      ", nothing was added: argument amount mismatch. Expected: " + juce::String (getNumArguments()));
-        return false;
-    }
-
     return true;
 }
 

@@ -173,8 +173,7 @@ public:
     /** Reports under the broadcaster's id, located at the running script call. */
     void reportAtCall (const juce::String& message) const;
 
-    /** A listener is a function of one parameter per argument (any count for native ones);
-        else the method reports it at the call and false. */
+    /** A listener is a function; else the method reports it at the call and false. */
     bool isListenerFunction (const juce::var& function, const char* method) const;
 
     /** Delivers to every target on the calling thread; stops at the first failure. Arguments

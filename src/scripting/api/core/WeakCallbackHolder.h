@@ -49,9 +49,6 @@ public:
         virtual juce::String getComment() const { return {}; }
         virtual juce::Identifier getName() const = 0;
 
-        /** The parameters the callable declares; -1 when it takes any number. */
-        virtual int getNumParameters() const { return -1; }
-
         /** Where the callable was defined, for the debugger; empty when it does not know. */
         virtual DebugableObjectBase::Location getDefinitionLocation() const { return {}; }
 

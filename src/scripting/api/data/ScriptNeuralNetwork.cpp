@@ -125,18 +125,9 @@ juce::var ScriptNeuralNetwork::process (const juce::var& input)
     if (network == nullptr || !network->tryGetSizes (n, m))
         return outputBuffer != nullptr ? juce::var (outputBuffer.get()) : juce::var (0.0);
 
+    // No model yet: nothing runs; void until a model has made the buffers.
     if (n == 0 || m == 0)
-    {
-        // Once per handle: a script may call this for every sample.
-        if (!reportedMissingModel && mayAllocate())
-        {
-            reportedMissingModel = true;
-            report ("NeuralNetwork.process: the network \"" + network->getId().toString() +
-                    "\" has no model: build or load one first");
-        }
-
         return outputBuffer != nullptr ? juce::var (outputBuffer.get()) : juce::var();
-    }
 
     // A model built or loaded through another handle or a node: this handle's buffers are
     // made for it here (never on the audio thread, which then gets what the buffers allow).
@@ -170,22 +161,7 @@ juce::var ScriptNeuralNetwork::process (const juce::var& input)
 
     if (n == 1)
     {
-        // One value, given as a number, an array of one number or a Buffer's first sample; an
-        // array of another length runs nothing, as with a model of more inputs.
-        auto x = 0.0f;
-        auto* a = input.getArray();
-        auto* b = VariantBuffer::fromVar (input);
-
-        if ((a != nullptr && a->size() != 1) || (b != nullptr && b->size() < 1))
-            return zero();
-
-        if (a != nullptr)
-            x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) a->getReference (0)));
-        else if (b != nullptr)
-            x = b->getReadPointer()[0];
-        else
-            x = (float) (double) input;
-
+        const auto x = (float) (double) input;
         network->processChecked (0, &x, 1, out, capacity);
         return result();
     }

@@ -36,7 +36,7 @@ public:
 
     /** A number for one input, an array of exactly as many numbers as the model takes, or a
         Buffer holding at least that many samples; a number (one output) or the output Buffer.
-        Any other input gives 0 on every output. Without a model: nothing, and a report once. */
+        Any other input gives 0 on every output. Without a model: nothing. */
     juce::var process (const juce::var& input);
 
     void clearModel();
@@ -80,7 +80,6 @@ private:
     VariantBuffer::Ptr inputBuffer, outputBuffer;
     juce::ReferenceCountedObjectPtr<ONNXLoader> onnx;
     std::vector<float> onnxOutputs;
-    bool reportedMissingModel = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptNeuralNetwork)
 };

@@ -60,8 +60,7 @@ TimerObject::~TimerObject()
 void TimerObject::startTimer (int intervalMs)
 {
     if (intervalMs <= minimumIntervalExclusive)
-        throw juce::String ("Go easy on the timer: the interval must be at least " +
-                            juce::String (minimumIntervalExclusive + 1) + " ms, not " + juce::String (intervalMs));
+        throw juce::String ("Go easy on the timer");
 
     internal.startTimer (intervalMs);
     resetCounter();

@@ -26,7 +26,7 @@ public:
     juce::Identifier getObjectTypeName() const override { return "Timer"; }
     bool objectExists() const override { return true; }
 
-    /** Throws "Go easy on the timer" (with the limit) for 10 ms or less. Message or scripting thread. */
+    /** Throws "Go easy on the timer" for 10 ms or less. Message or scripting thread. */
     void startTimer (int intervalMs);
     void stopTimer();
     bool isTimerRunning() const { return internal.isTimerRunning(); }

@@ -67,17 +67,9 @@ void bindParameters (const RootObject::FunctionObject& f, juce::DynamicObject& s
         scopeObject.setProperty (captured.name, captured.value);
 }
 
-// "function not found", naming what the call tried to call.
-[[noreturn]] void throwFunctionNotFound (const RootObject::FunctionCall& call, const juce::Identifier& name = {})
+[[noreturn]] void throwFunctionNotFound (const RootObject::FunctionCall& call)
 {
-    auto called = call.object != nullptr ? call.object->getStatementText() : juce::String();
-
-    // A literal's method ("ab".nothing()) has no text for its object.
-    if (called.isEmpty() || called.startsWithChar ('.'))
-        called = name.isNull() ? called.substring (1) : name.toString();
-
-    throw RootObject::Error::fromLocation (call.location, called.isEmpty() ? juce::String ("function not found")
-                                                                           : "function not found: " + called);
+    throw RootObject::Error::fromLocation (call.location, "function not found");
 }
 
 // Runs a native method; a text it throws becomes a located error.
@@ -964,12 +956,13 @@ int checkedArgumentCount (const RootObject::FunctionCall& call)
 
 using ArgumentBuffer = EvaluatedArguments<ApiClass::maxArguments>;
 
-// Calls the method findFunction gave (slot -1: none of that name, a located error).
-juce::var callApiSlot (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
-                       const juce::Identifier& name, int slot, int numArgs)
+juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
+                         const juce::Identifier& name)
 {
-    if (slot < 0)
-        throwFunctionNotFound (call, name);
+    int slot = -1, numArgs = -1;
+
+    if (!api.findFunction (name, slot, numArgs))
+        throwFunctionNotFound (call);
 
     if (call.arguments.size() != numArgs)
         throw RootObject::Error::fromLocation (call.location,
@@ -980,12 +973,26 @@ juce::var callApiSlot (const RootObject::Scope& scope, const RootObject::Functio
     return callNative (call.location, [&] { return api.callFunction (slot, buffer.get(), numArgs); });
 }
 
-juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
-                         const juce::Identifier& name)
+// A constant's object is called leniently: every argument is evaluated, a name the object
+// lacks gives void, and the method gets its own count (void for missing ones, surplus dropped).
+juce::var callConstObjectSlot (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
+                               int slot, int numArgs)
 {
-    int slot = -1, numArgs = -1;
-    api.findFunction (name, slot, numArgs);
-    return callApiSlot (scope, call, api, name, slot, numArgs);
+    const auto numGiven = juce::jmin (call.arguments.size(), ApiClass::maxArguments);
+    const ArgumentBuffer buffer (scope, call.arguments, numGiven);
+
+    for (int i = numGiven; i < call.arguments.size(); ++i)
+        call.arguments.getUnchecked (i)->getResult (scope);
+
+    if (slot < 0)
+        return {};
+
+    if (numGiven >= numArgs)
+        return callNative (call.location, [&] { return api.callFunction (slot, buffer.get(), numArgs); });
+
+    juce::var padded[ApiClass::maxArguments];
+    std::copy_n (buffer.get(), numGiven, padded);
+    return callNative (call.location, [&] { return api.callFunction (slot, padded, numArgs); });
 }
 
 juce::var functionEvalCallInline (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
@@ -1212,7 +1219,7 @@ juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject:
         if (auto* o = thisValue.getDynamicObject(); o != nullptr && o->hasMethod (memberName))
             return callNative (call.location, [&] { return o->invokeMethod (memberName, args); });
 
-    throwFunctionNotFound (call, memberName);
+    throwFunctionNotFound (call);
 }
 
 // A plain call f(...) of what f names, when that is no script function run by the call node.
@@ -1613,7 +1620,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         // A method of the script object a constant holds, found by name once, not on every call.
         if (constParent != nullptr && constParent == dot->parent.get())
             if (const auto method = findConstObjectMethod (*constParent); method.object != nullptr)
-                return callApiSlot (scope, *this, *method.object, dot->child, method.functionIndex, method.numArgs);
+                return callConstObjectSlot (scope, *this, *method.object, method.functionIndex, method.numArgs);
 
         // A script method of a plain object, called with arguments whose evaluation can change
         // nothing stored, reads its this-object where it is stored: the callee's scope takes its
