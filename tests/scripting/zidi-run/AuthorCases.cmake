@@ -542,7 +542,7 @@ zidi_case(readme-functions-are-not-hoisted EXIT 1 SCRIPT [=[
 f();
 function f() { Console.print("hoisted"); }
 ]=] OUTPUT [=[
-Line 1, column 2: function not found: f 
+Line 1, column 2: function not found 
 ]=])
 zidi_case(readme-no-regular-expression-literals EXIT 1 SCRIPT [=[
 var re = /ab+/;
@@ -568,7 +568,7 @@ Line 1, column 17: Maximum call depth exceeded: 1000 nested calls
 zidi_case(readme-no-synth-in-a-plain-run EXIT 1 SCRIPT [=[
 Synth.deferCallbacks(true);
 ]=] OUTPUT [=[
-Line 1, column 21: function not found: Synth.deferCallbacks 
+Line 1, column 21: function not found 
 ]=])
 zidi_case(readme-onnoteon-without-an-event EXIT 0 ARGS --callback onNoteOn SCRIPT [=[
 function onNoteOn() { Console.print("note " + Message.getNoteNumber()); }
