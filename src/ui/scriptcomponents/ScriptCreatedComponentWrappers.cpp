@@ -4,6 +4,7 @@
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 
 #include "control/FontProvider.h"
+#include "control/InterfaceServices.h"
 #include "control/ModuleHost.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
@@ -576,6 +577,12 @@ void FloatingTileWrapper::updateLookAndFeel()
 {
     auto* tile = getComponent();
     auto* laf = getLocalLookAndFeel();
+
+    // Without a look of its own the tile's editors take the interface's, so that a global
+    // script look draws them too.
+    if (laf == nullptr)
+        if (auto* mc = getMainController())
+            laf = mainLookAndFeelOf (*mc);
 
     // Only a scripted look reaches inside: the tile's contents keep their own looks otherwise.
     if (tile == nullptr || dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (laf) == nullptr)
