@@ -576,6 +576,11 @@ FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int i
 void FloatingTileWrapper::updateLookAndFeel()
 {
     auto* tile = getComponent();
+
+    // A local look object given since the wrapper was built counts from now on.
+    if (getLocalLookAndFeel() == nullptr)
+        createLocalLookAndFeel();
+
     auto* laf = getLocalLookAndFeel();
 
     // Without a look of its own the tile's editors take the interface's, so that a global

@@ -405,7 +405,9 @@ TEST_F (Interface, WithoutALocalLookATilesEditorsDrawThroughTheGlobalScriptLook)
              "laf.registerFunction(\"drawBlackNote\", function(g, obj) { g.fillAll(0xFFFF0000); });\n"
              "const t = Content.addFloatingTile(\"Tile\", 0, 0);\n"
              "t.set(\"width\", 400); t.set(\"height\", 80);\n"
-             "t.set(\"ContentType\", \"Keyboard\");");
+             "t.set(\"ContentType\", \"Keyboard\");\n"
+             "const localLook = Content.createLocalLookAndFeel();\n"
+             "localLook.registerFunction(\"drawKeyboardBackground\", function(g, obj) {});");
     ui->setVisible (true);
     pumpPosted();
     pumpSharedTicks();
@@ -414,13 +416,14 @@ TEST_F (Interface, WithoutALocalLookATilesEditorsDrawThroughTheGlobalScriptLook)
     auto* main = mainLookAndFeelOf (*mc.controller());
     EXPECT_EQ (&tile->getLookAndFeel(), main);
 
-    int editors = 0;
     std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
     {
         EXPECT_EQ (&c.getLookAndFeel(), main) << c.getName();
 
         if (auto* editor = dynamic_cast<ComplexDataUIBase::EditorBase*> (&c))
-            editors += editor->getSpecialLookAndFeel() == main;
+        {
+            EXPECT_EQ (editor->getSpecialLookAndFeel(), main) << c.getName();
+        }
 
         for (auto* child : c.getChildren())
             walk (*child);
@@ -431,6 +434,15 @@ TEST_F (Interface, WithoutALocalLookATilesEditorsDrawThroughTheGlobalScriptLook)
     const auto img = renderComponent (*tile);
     EXPECT_EQ (img.getPixelAt (img.getWidth() / 2, img.getHeight() / 2), juce::Colour (0xFFFF0000));
     EXPECT_EQ (img.getPixelAt (img.getWidth() / 4, 10), juce::Colour (0xFFFF0000));
+
+    // A local look given later takes over at the tile's next change.
+    eval ("t.setLocalLookAndFeel(localLook);");
+    set ("Tile", "itemColour", (juce::int64) 0xFF445566);
+    auto* local = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LocalLaf*> (&tile->getLookAndFeel());
+    ASSERT_NE (local, nullptr);
+    EXPECT_NE (static_cast<juce::LookAndFeel*> (local), main);
+    main = local;
+    walk (*tile);
 }
 
 TEST (WrapperFonts, FacesTheMachineLacksFallBackToTheEnginesOwn)
