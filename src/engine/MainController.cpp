@@ -152,10 +152,11 @@ void MainController::stopForShutdown()
     getSampleManager().stopLoadingThread();
 }
 
-void MainController::setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf)
+void MainController::setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf, GlobalFontReceiver fontReceiver)
 {
     // The first one comes with the instance, which hosts build on a thread of their own.
     jassert (mainLookAndFeel == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread());
+    globalFontReceiver = std::move (fontReceiver);
     mainLookAndFeel = std::move (laf);
 }
 

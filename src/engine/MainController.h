@@ -499,10 +499,14 @@ public:
 
     // Look-and-feel ------------------------------------------------------------------------------
 
+    /** Gives the main look-and-feel a new global font; the interface layer makes it with the
+        look-and-feel, whose type the engine does not know. Message thread. */
+    using GlobalFontReceiver = std::function<void (const juce::Font&)>;
+
     /** Message thread. The look-and-feel of the instance's widgets; the interface layer makes it
         (the engine knows only its base). Replacing it deletes the old one, which no component may
-        still use. */
-    void setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf);
+        still use. The receiver (may be empty) is told each later change of the global font. */
+    void setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf, GlobalFontReceiver fontReceiver = {});
     juce::LookAndFeel* getMainLookAndFeel() const noexcept { return mainLookAndFeel.get(); }
 
     // Fonts (engine/MainControllerFonts.cpp) ---------------------------------------------------
@@ -519,7 +523,9 @@ public:
         italic as the description said. */
     juce::Font getFontFromString (const juce::String& description, float height) const override;
 
-    /** A description gives the global font at height 14; an empty one the default typeface at 13. */
+    /** A description gives the global font at height 14; an empty one the default typeface at 13.
+        The main look-and-feel receives it: at once on the message thread, else through a
+        message. */
     void changeGlobalFont (const juce::String& description);
     const juce::Font& getGlobalFont() const noexcept { return globalFont; }
 
@@ -640,6 +646,7 @@ private:
 
     // Declared early so that it goes last: every other member may hold widgets drawn by it.
     std::unique_ptr<juce::LookAndFeel> mainLookAndFeel;
+    GlobalFontReceiver globalFontReceiver;
 
     std::unique_ptr<PooledUIUpdater> pooledUIUpdater;
     std::unique_ptr<UpdateDispatcher> updateDispatcher;

@@ -72,6 +72,18 @@ void MainController::changeGlobalFont (const juce::String& description)
         globalFont = getFontFromString (description, 14.0f);
     else
         globalFont = juce::Font (13.0f);
+
+    if (!globalFontReceiver)
+        return;
+
+    // Widgets read the look's font while they paint: it changes on the message thread only.
+    // The receiver holds its look-and-feel weakly, so a message that arrives late does nothing.
+    auto tell = [receiver = globalFontReceiver, font = globalFont] { receiver (font); };
+
+    if (juce::MessageManager::existsAndIsLockedByCurrentThread())
+        tell();
+    else
+        juce::MessageManager::callAsync (std::move (tell));
 }
 
 float MainController::getStringWidthFromWidthTable (const CustomFontWidthTable& table, const juce::String& text,

@@ -120,7 +120,9 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         [this] (const juce::ValueTree& map, const juce::File& folder, const juce::Array<juce::File>& files)
         { return ModulatorSampler::checkSampleMapFiles (map, folder, files, this); });
     // Draws by default until the interface script makes a global script look-and-feel.
-    setMainLookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this));
+    auto mainLook = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this);
+    auto fontReceiver = mainLook->createGlobalFontReceiver();
+    setMainLookAndFeel (std::move (mainLook), std::move (fontReceiver));
     AlertHelpers::setMainController (this);
     // No modal loop inside the host: the caller goes on and the window opens on the message thread.
     setMessageWindowFunction (

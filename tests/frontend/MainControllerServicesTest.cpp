@@ -24,7 +24,13 @@ TEST (FrontendServices, TheProjectsFontsAndIncludeScriptsReachTheMainController)
     const auto name = scripts.getChild (0)["FileName"].toString();
     EXPECT_EQ (processor->getEmbeddedScriptContent (name), scripts.getChild (0)["Content"].toString());
 
-    EXPECT_NE (dynamic_cast<GlobalVezuLookAndFeel*> (processor->getMainLookAndFeel()), nullptr);
+    auto* main = dynamic_cast<GlobalVezuLookAndFeel*> (processor->getMainLookAndFeel());
+    ASSERT_NE (main, nullptr);
+
+    // The main look takes each new global font.
+    processor->changeGlobalFont ("regular");
+    EXPECT_EQ (main->getPopupFont().getTypefacePtr(), regular);
+    EXPECT_FLOAT_EQ (main->getPopupFont().getHeight(), 14.0f);
 }
 
 #include "modules/effects/ConvolutionEffect.h"

@@ -2,6 +2,7 @@
 
 #include "runtime/ProjectInfo.h"
 #include "runtime/text/JSONReader.h"
+#include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/api/files/ScriptFile.h"
@@ -499,9 +500,15 @@ juce::var MultipageDialog::createDialogData (const juce::String& styleText)
     properties->setProperty ("UseGlobalAppData", false);
 
     auto* layout = multipageChildObject (r, "LayoutData").getDynamicObject();
+    auto sheetCode = styleText;
 
-    if (styleText.isNotEmpty())
-        layout->setProperty ("Style", styleText);
+    // Shown on screen, the dialog takes the sheet of its local script look.
+    if (sheetCode.isEmpty())
+        if (auto* laf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (getLocalLookAndFeel().getObject()))
+            sheetCode = laf->getStyleSheetCode();
+
+    if (sheetCode.isNotEmpty())
+        layout->setProperty ("Style", sheetCode);
 
     for (const auto* id : { "DialogWidth", "DialogHeight", "ConfirmClose", "UseViewport", "StyleSheet" })
         layout->setProperty (id, getPropertyValue (id));

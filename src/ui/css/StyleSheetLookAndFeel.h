@@ -146,6 +146,9 @@ protected:
         only through their own overrides or have no style sheets to draw from. */
     StyleSheetLookAndFeel();
 
+    /** The text of a button that has a sheet; false without one. Records no state. */
+    bool drawButtonTextFromSheet (juce::Graphics& g, juce::Button& b);
+
 private:
     /** The widget's merged sheet, or null (also without a root). */
     StyleSheet::Ptr getSheet (juce::Component& c) const;
@@ -163,9 +166,6 @@ private:
 
     /** The button's own sheet in the collection of the nearest root above it. */
     static StyleSheet::Ptr getButtonSheet (juce::Button& b, CSSRootComponent*& buttonRoot);
-
-    /** The text of a button that has a sheet; false without one. Records no state. */
-    bool drawButtonTextFromSheet (juce::Graphics& g, juce::Button& b);
 
     ScrollbarFader::Laf fallbackScrollbars;
     CSSRootComponent* root = nullptr;

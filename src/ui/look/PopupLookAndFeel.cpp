@@ -44,6 +44,17 @@ PopupLookAndFeel::PopupLookAndFeel() : comboBoxFont (EmbeddedTypefaces::getUIBol
 
 PopupLookAndFeel::~PopupLookAndFeel() = default;
 
+std::function<void (const juce::Font&)> PopupLookAndFeel::createGlobalFontReceiver()
+{
+    juce::WeakReference<juce::LookAndFeel> weak (this);
+
+    return [weak] (const juce::Font& f)
+    {
+        if (auto* laf = dynamic_cast<PopupLookAndFeel*> (weak.get()))
+            laf->setComboBoxFont (f);
+    };
+}
+
 // Popup menus ----------------------------------------------------------------------------------
 
 void PopupLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)

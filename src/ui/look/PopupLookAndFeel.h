@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace vezu
 {
 
@@ -18,6 +20,10 @@ public:
 
     /** Message thread; later paints use the new font. */
     void setComboBoxFont (const juce::Font& f) { comboBoxFont = f; }
+
+    /** What the main controller tells a new global font when this look is its main one: the
+        font becomes the combo box font. Holds the look weakly: once it is gone, nothing. */
+    std::function<void (const juce::Font&)> createGlobalFontReceiver();
 
     // Popup menus and menu bars
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;

@@ -975,6 +975,187 @@ void ScriptedLookAndFeel::CombinedLaf::positionComboBoxText (juce::ComboBox& box
     css.positionComboBoxText (box, label);
 }
 
+void ScriptedLookAndFeel::CombinedLaf::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool isOver, bool isDown)
+{
+    if (!css.drawButtonTextFromSheet (g, b))
+        Laf::drawButtonText (g, b, isOver, isDown);
+}
+
+// Scrollbars ------------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::CombinedLaf::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width,
+                                                      int height, bool isVertical, int thumbStartPosition,
+                                                      int thumbSize, bool isMouseOver, bool isMouseDown)
+{
+    static const juce::Identifier name ("drawScrollbar");
+
+    if (hasRegisteredFunction (name))
+        Laf::drawScrollbar (g, bar, x, y, width, height, isVertical, thumbStartPosition, thumbSize, isMouseOver,
+                            isMouseDown);
+    else
+        css.drawScrollbar (g, bar, x, y, width, height, isVertical, thumbStartPosition, thumbSize, isMouseOver,
+                           isMouseDown);
+}
+
+bool ScriptedLookAndFeel::CombinedLaf::areScrollbarButtonsVisible()
+{
+    return css.areScrollbarButtonsVisible();
+}
+
+juce::ImageEffectFilter* ScriptedLookAndFeel::CombinedLaf::getScrollbarEffect()
+{
+    return css.getScrollbarEffect();
+}
+
+int ScriptedLookAndFeel::CombinedLaf::getMinimumScrollbarThumbSize (juce::ScrollBar& bar)
+{
+    return css.getMinimumScrollbarThumbSize (bar);
+}
+
+// Table headers, slider packs, table editors, preset browser tags ---------------------------------
+
+void ScriptedLookAndFeel::CombinedLaf::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
+{
+    static const juce::Identifier name ("drawTableHeaderBackground");
+
+    if (hasRegisteredFunction (name))
+        Laf::drawTableHeaderBackground (g, header);
+    else
+        css.drawTableHeaderBackground (g, header);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header,
+                                                              const juce::String& columnName, int columnId, int width,
+                                                              int height, bool isMouseOver, bool isMouseDown,
+                                                              int columnFlags)
+{
+    static const juce::Identifier name ("drawTableHeaderColumn");
+
+    if (hasRegisteredFunction (name))
+        Laf::drawTableHeaderColumn (g, header, columnName, columnId, width, height, isMouseOver, isMouseDown,
+                                    columnFlags);
+    else
+        css.drawTableHeaderColumn (g, header, columnName, columnId, width, height, isMouseOver, isMouseDown,
+                                   columnFlags);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int sliderIndex,
+                                                                   juce::Rectangle<int> sliderBounds, float intensity)
+{
+    static const juce::Identifier name ("drawSliderPackFlashOverlay");
+
+    if (hasRegisteredFunction (name))
+        Laf::drawSliderPackFlashOverlay (g, pack, sliderIndex, sliderBounds, intensity);
+    else
+        css.drawSliderPackFlashOverlay (g, pack, sliderIndex, sliderBounds, intensity);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f,
+                                                            const juce::String& text, juce::Rectangle<int> textBox)
+{
+    css.drawTableValueLabel (g, te, f, text, textBox);
+}
+
+juce::Font ScriptedLookAndFeel::CombinedLaf::getTagFont (juce::Component& tag)
+{
+    return css.getTagFont (tag);
+}
+
+// Labels, text editors, progress bars --------------------------------------------------------------
+
+void ScriptedLookAndFeel::CombinedLaf::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    css.drawLabel (g, label);
+}
+
+juce::Font ScriptedLookAndFeel::CombinedLaf::getLabelFont (juce::Label& label)
+{
+    return css.getLabelFont (label);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::fillTextEditorBackground (juce::Graphics& g, int width, int height,
+                                                                 juce::TextEditor& editor)
+{
+    css.fillTextEditorBackground (g, width, height, editor);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawTextEditorOutline (juce::Graphics& g, int width, int height,
+                                                              juce::TextEditor& editor)
+{
+    css.drawTextEditorOutline (g, width, height, editor);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width,
+                                                        int height, double progress, const juce::String& textToShow)
+{
+    css.drawProgressBar (g, bar, width, height, progress, textToShow);
+}
+
+bool ScriptedLookAndFeel::CombinedLaf::isProgressBarOpaque (juce::ProgressBar& bar)
+{
+    return css.isProgressBarOpaque (bar);
+}
+
+// Popup menus ---------------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::CombinedLaf::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
+                                                                           const juce::PopupMenu::Options& options)
+{
+    static const juce::Identifier name ("drawPopupMenuBackground");
+
+    if (hasRegisteredFunction (name))
+        Laf::drawPopupMenuBackgroundWithOptions (g, width, height, options);
+    else
+        css.drawPopupMenuBackgroundWithOptions (g, width, height, options);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawPopupMenuItemWithOptions (juce::Graphics& g,
+                                                                     const juce::Rectangle<int>& area,
+                                                                     bool isHighlighted,
+                                                                     const juce::PopupMenu::Item& item,
+                                                                     const juce::PopupMenu::Options& options)
+{
+    static const juce::Identifier name ("drawPopupMenuItem");
+
+    if (hasRegisteredFunction (name))
+        Laf::drawPopupMenuItemWithOptions (g, area, isHighlighted, item, options);
+    else
+        css.drawPopupMenuItemWithOptions (g, area, isHighlighted, item, options);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g,
+                                                                              const juce::Rectangle<int>& area,
+                                                                              const juce::String& sectionName,
+                                                                              const juce::PopupMenu::Options& options)
+{
+    static const juce::Identifier name ("drawPopupMenuItem");
+
+    if (hasRegisteredFunction (name))
+        Laf::drawPopupMenuSectionHeaderWithOptions (g, area, sectionName, options);
+    else
+        css.drawPopupMenuSectionHeaderWithOptions (g, area, sectionName, options);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator,
+                                                                             int standardMenuItemHeight,
+                                                                             int& idealWidth, int& idealHeight,
+                                                                             const juce::PopupMenu::Options& options)
+{
+    static const juce::Identifier name ("getIdealPopupMenuItemSize");
+
+    if (hasRegisteredFunction (name))
+        Laf::getIdealPopupMenuItemSizeWithOptions (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight,
+                                                   options);
+    else
+        css.getIdealPopupMenuItemSizeWithOptions (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight,
+                                                  options);
+}
+
+juce::Font ScriptedLookAndFeel::CombinedLaf::getPopupMenuFont()
+{
+    return css.getPopupMenuFont();
+}
+
 } // namespace vezu::ScriptingObjects
 
 namespace vezu

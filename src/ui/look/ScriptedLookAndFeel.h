@@ -341,6 +341,9 @@ public:
     /** The popup as the widget's "label" element, the text centred in it. */
     bool drawValuePopup (juce::Graphics& g, juce::Component& popup, const juce::String& text) override;
 
+    /** For the combined look, whose button text tries the sheet before the script. */
+    using simple_css::StyleSheetLookAndFeel::drawButtonTextFromSheet;
+
     /** The variables the sheet reads, as set so far (colours as "#AARRGGBB"). */
     const juce::NamedValueSet& getVariables() const noexcept { return variables; }
 
@@ -452,7 +455,10 @@ private:
     valuetree::PropertyListener colourListener, additionalListener, styleListener;
 };
 
-/** Script functions first; operations without a function go to the style sheet. */
+/** Script functions first; operations without a function go to the style sheet. Operations
+    no script function draws (labels, text editors, progress bars, the scrollbar's buttons and
+    thumb size, the popup font, tag fonts, table value labels) are the sheet's alone; text
+    buttons take their text from the sheet when it has a rule for them. */
 class ScriptedLookAndFeel::CombinedLaf : public ScriptedLookAndFeel::LocalLaf
 {
 public:
@@ -468,9 +474,50 @@ public:
     void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                            float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& s) override;
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool isHighlighted, bool isDown) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& b, bool isOver, bool isDown) override;
     void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox& box) override;
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+
+    void drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height, bool isVertical,
+                        int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
+    bool areScrollbarButtonsVisible() override;
+    juce::ImageEffectFilter* getScrollbarEffect() override;
+    int getMinimumScrollbarThumbSize (juce::ScrollBar& bar) override;
+
+    void drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header) override;
+    void drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
+                                int columnId, int width, int height, bool isMouseOver, bool isMouseDown,
+                                int columnFlags) override;
+
+    void drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int sliderIndex,
+                                     juce::Rectangle<int> sliderBounds, float intensity) override;
+    void drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f, const juce::String& text,
+                              juce::Rectangle<int> textBox) override;
+    juce::Font getTagFont (juce::Component& tag) override;
+
+    void drawLabel (juce::Graphics& g, juce::Label& label) override;
+    juce::Font getLabelFont (juce::Label& label) override;
+    void fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
+    void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
+    void drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height, double progress,
+                          const juce::String& textToShow) override;
+    bool isProgressBarOpaque (juce::ProgressBar& bar) override;
+
+    // The framework draws menus only through these: a registered menu function still draws its
+    // part, the sheet the rest.
+    void drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
+                                             const juce::PopupMenu::Options& options) override;
+    void drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area, bool isHighlighted,
+                                       const juce::PopupMenu::Item& item,
+                                       const juce::PopupMenu::Options& options) override;
+    void drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                const juce::String& sectionName,
+                                                const juce::PopupMenu::Options& options) override;
+    void getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                               int& idealWidth, int& idealHeight,
+                                               const juce::PopupMenu::Options& options) override;
+    juce::Font getPopupMenuFont() override;
 
 private:
     CSSLaf css;

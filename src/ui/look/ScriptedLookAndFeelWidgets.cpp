@@ -199,6 +199,17 @@ void ScriptedLookAndFeel::Laf::drawLinearSlider (juce::Graphics& g, int x, int y
         o->setProperty ("clicked", isMouseButtonDownOver (s, false));
         o->setProperty ("hover", s.isMouseOver (false));
         writeScriptColours (*o, &s);
+
+        // The bars of a slider pack carry no colours of their own: the pack's name and colours.
+        if (auto* pack = s.findParentComponentOfClass<SliderPack>())
+        {
+            o->setProperty ("text", pack->getName());
+            writeComponentColour (*o, "bgColour", pack, juce::Slider::backgroundColourId);
+            writeComponentColour (*o, "itemColour1", pack, juce::Slider::thumbColourId);
+            writeComponentColour (*o, "itemColour2", pack, juce::Slider::textBoxOutlineColourId);
+            writeComponentColour (*o, "textColour", pack, juce::Slider::trackColourId);
+        }
+
         addParentTypeProperty (*o, &s);
 
         if (paint (g, name, o, &s))

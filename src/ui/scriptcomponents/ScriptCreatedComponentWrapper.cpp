@@ -167,24 +167,37 @@ void ScriptCreatedComponentWrapper::initAllProperties()
         if (i != ScriptComponent::parentComponent)
             updateComponent (i, scriptComponent->getPropertyValueByIndex (i));
 
-    if (auto laf = createLocalScriptLookAndFeel (getMainController(), *scriptComponent, *component,
-                                                 simple_css::CSSRootComponent::findRootComponent (&contentComponent)))
-    {
-        localLookAndFeel = std::move (laf);
-        component->setLookAndFeel (localLookAndFeel.get());
-
-        for (auto* child : component->getChildren())
-            child->setLookAndFeel (localLookAndFeel.get());
-
-        if (const auto state = scriptComponent->getStyleSheetPseudoState(); state != 0)
-            simple_css::setManualPseudoState (component.get(), state);
-    }
-
+    createLocalLookAndFeel();
     mouseCallbacks.clear();
 
     for (const auto& entry : scriptComponent->getMouseListeners())
         if (entry.listener != nullptr)
             mouseCallbacks.add (new AdditionalMouseCallback (scriptComponent.get(), *component, entry));
+}
+
+bool ScriptCreatedComponentWrapper::createLocalLookAndFeel()
+{
+    if (component == nullptr || scriptComponent == nullptr)
+        return false;
+
+    auto laf = createLocalScriptLookAndFeel (getMainController(), *scriptComponent, *component,
+                                             simple_css::CSSRootComponent::findRootComponent (&contentComponent));
+
+    if (laf == nullptr)
+        return false;
+
+    // The widgets let go of the old look before it is deleted.
+    component->setLookAndFeel (laf.get());
+
+    for (auto* child : component->getChildren())
+        child->setLookAndFeel (laf.get());
+
+    localLookAndFeel = std::move (laf);
+
+    if (const auto state = scriptComponent->getStyleSheetPseudoState(); state != 0)
+        simple_css::setManualPseudoState (component.get(), state);
+
+    return true;
 }
 
 void ScriptCreatedComponentWrapper::asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)

@@ -145,6 +145,11 @@ protected:
     /** Made from the component's local look-and-feel by initAllProperties; null without one. */
     juce::LookAndFeel* getLocalLookAndFeel() const noexcept { return localLookAndFeel.get(); }
 
+    /** Makes the look-and-feel of the component's local look object (replacing the one made
+        before) and sets it on the widget and its children; false (nothing changed) when the
+        component has no local look object. */
+    bool createLocalLookAndFeel();
+
     /** The main controller of the content's module, or null. */
     class MainController* getMainController() const;
 

@@ -4,6 +4,7 @@
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 
 #include "control/FontProvider.h"
+#include "control/InterfaceServices.h"
 #include "control/ModuleHost.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
@@ -575,7 +576,18 @@ FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int i
 void FloatingTileWrapper::updateLookAndFeel()
 {
     auto* tile = getComponent();
+
+    // A local look object given since the wrapper was built counts from now on.
+    if (getLocalLookAndFeel() == nullptr)
+        createLocalLookAndFeel();
+
     auto* laf = getLocalLookAndFeel();
+
+    // Without a look of its own the tile's editors take the interface's, so that a global
+    // script look draws them too.
+    if (laf == nullptr)
+        if (auto* mc = getMainController())
+            laf = mainLookAndFeelOf (*mc);
 
     // Only a scripted look reaches inside: the tile's contents keep their own looks otherwise.
     if (tile == nullptr || dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (laf) == nullptr)

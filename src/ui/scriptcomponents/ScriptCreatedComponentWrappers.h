@@ -13,6 +13,7 @@
 #include "ui/widgets/HiComboBox.h"
 #include "ui/widgets/HiToggleButton.h"
 #include "ui/widgets/MultilineLabel.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 namespace vezu
 {
@@ -337,7 +338,11 @@ private:
 
 /** A script web view on screen: a web view of the component's data, whose page follows the
     interface scale factor. */
-class WebViewWrapper final : public ScriptCreatedComponentWrapper, public GlobalSettingManager::ScaleFactorListener
+/** A script web view on screen: the page follows the interface's scale factor and the zoom of
+    the viewport the interface sits in (the nearest one when it is built). */
+class WebViewWrapper final : public ScriptCreatedComponentWrapper,
+                             public GlobalSettingManager::ScaleFactorListener,
+                             public ZoomableViewport::ZoomListener
 {
 public:
     WebViewWrapper (ScriptContentComponent& content, int index);
@@ -345,11 +350,13 @@ public:
 
     void updateComponent() override {}
     void scaleFactorChanged (float newScaleFactor) override;
+    void zoomFactorChanged (float newZoomFactor) override;
 
     vezu::WebViewWrapper* getWebView() const;
 
 private:
     juce::WeakReference<GlobalSettingManager> settings;
+    juce::WeakReference<ZoomableViewport> viewport;
 };
 
 /** A script slider pack on screen: the pack editor on the component's data, with the

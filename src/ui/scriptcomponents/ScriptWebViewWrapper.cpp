@@ -28,10 +28,18 @@ WebViewWrapper::WebViewWrapper (ScriptContentComponent& content, int index)
         if (settings != nullptr)
             settings->addScaleFactorListener (this);
     }
+
+    viewport = content.findParentComponentOfClass<ZoomableViewport>();
+
+    if (viewport != nullptr)
+        viewport->addZoomListener (this);
 }
 
 WebViewWrapper::~WebViewWrapper()
 {
+    if (viewport != nullptr)
+        viewport->removeZoomListener (this);
+
     if (settings != nullptr)
         settings->removeScaleFactorListener (this);
 }
@@ -45,6 +53,11 @@ void WebViewWrapper::scaleFactorChanged (float newScaleFactor)
 {
     if (auto* view = getWebView())
         view->refreshBounds (newScaleFactor);
+}
+
+void WebViewWrapper::zoomFactorChanged (float newZoomFactor)
+{
+    scaleFactorChanged (newZoomFactor);
 }
 
 } // namespace vezu::ScriptCreatedComponentWrappers

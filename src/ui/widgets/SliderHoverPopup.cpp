@@ -9,6 +9,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -28,17 +29,15 @@ constexpr int itemColourId = 0xff123533;
 constexpr juce::uint32 closeAfterMs = 300;
 constexpr int fadeOutMs = 150;
 
+// Scripts get rectangle objects and may give back either those or arrays of four numbers.
 juce::var rectangleToVar (juce::Rectangle<int> r)
 {
-    return juce::Array<juce::var>{ r.getX(), r.getY(), r.getWidth(), r.getHeight() };
+    return VarConversions::rectangleToVar (r.toFloat(), true);
 }
 
 juce::Rectangle<int> rectangleFromVar (const juce::var& v)
 {
-    if (auto* a = v.getArray(); a != nullptr && a->size() == 4)
-        return { (int) (*a)[0], (int) (*a)[1], (int) (*a)[2], (int) (*a)[3] };
-
-    return {};
+    return VarConversions::toRectangleInt (v);
 }
 
 DiVivada* asSlider (juce::Component* c)
@@ -125,10 +124,12 @@ juce::var Layout::toJSON() const
 
 void Layout::fromJSON (const juce::var& v)
 {
+    if (!v.isObject())
+        return;
+
     margin = (int) v.getProperty ("margin", margin);
 
-    if (v.hasProperty ("labelArea"))
-        labelArea = rectangleFromVar (v["labelArea"]);
+    labelArea = rectangleFromVar (v["labelArea"]);
 
     auto s = (double) v.getProperty ("mouseSensitivity", (double) sensitivity);
 

@@ -36,10 +36,13 @@ struct DiVivada::HoverPopupLookandFeel
         int dragStyle = 7; // 2 horizontal only, 3 vertical only, anything else both
         float sensitivity = 1.0f;
 
-        /** "margin", "labelArea", "mouseSensitivity", "dragDirection", "dragAreas". */
+        /** "margin", "labelArea", "mouseSensitivity", "dragDirection", "dragAreas", the
+            rectangles as rectangle objects. */
         juce::var toJSON() const;
 
-        /** Reads what a script answered back over this layout; missing keys keep their value. */
+        /** Reads what a script answered back over this layout (anything but an object changes
+            nothing); missing keys keep their value, but a missing or unreadable label area is
+            emptied. Rectangles are arrays of four numbers or rectangle objects. */
         void fromJSON (const juce::var& v);
     };
 

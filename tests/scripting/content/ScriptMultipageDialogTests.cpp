@@ -111,6 +111,37 @@ TEST_F (MultipageDialogScript, DescriptionCarriesTheComponentProperties)
     EXPECT_EQ (style["Font"].toString(), "Default");
 }
 
+TEST_F (MultipageDialogScript, ALocalScriptLooksSheetBecomesTheStyleOfTheDialogShownOnScreen)
+{
+    struct Case
+    {
+        const char* setup;
+        const char* argument;
+        const char* style; // null: no "Style" at all
+    };
+
+    const Case cases[] = {
+        { "", "", nullptr },
+        { "const a = Content.createLocalLookAndFeel(); a.setInlineStyleSheet(\"button { color: red; }\");"
+          "d.setLocalLookAndFeel(a);",
+          "", "button { color: red; }" },
+        { "", "label { color: blue; }", "label { color: blue; }" },
+        { "const b = Content.createLocalLookAndFeel(); d.setLocalLookAndFeel(b);", "", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setup);
+        run (c.setup);
+        const auto layout = dialog().createDialogData (c.argument)["LayoutData"];
+
+        if (c.style == nullptr)
+            EXPECT_FALSE (layout.hasProperty ("Style"));
+        else
+            EXPECT_EQ (layout["Style"].toString().trim(), c.style);
+    }
+}
+
 TEST_F (MultipageDialogScript, ADataFileWithoutItsObjectsGivesAFreshDescriptionAndAReport)
 {
     juce::TemporaryFile file (".json");

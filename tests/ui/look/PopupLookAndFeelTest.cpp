@@ -2,6 +2,9 @@
 
 #include "ui/look/CustomColourIds.h"
 #include "ui/look/PopupLookAndFeel.h"
+#include "engine/MainController.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,51 @@ TEST (PopupLookAndFeel, ASeparatorFillsOneRowAtTheTopPlusHalfItsHeightLessOne)
         for (int y = 0; y < 20; ++y)
             EXPECT_EQ (y == 5 + c.row, img.getPixelAt (10, y).getAlpha() > 0) << c.height << " row " << y;
     }
+}
+
+TEST (PopupLookAndFeel, TheMainLookReceivesEveryNewGlobalFontOnTheMessageThread)
+{
+    test::BareModuleHost host;
+    auto& mc = *host.controller();
+    auto owned = std::make_unique<PopupLookAndFeel>();
+    auto* laf = owned.get();
+    auto receiver = laf->createGlobalFontReceiver();
+    mc.setMainLookAndFeel (std::move (owned), receiver);
+
+    struct Case
+    {
+        const char* description;
+        bool fromOtherThread;
+        float height;
+        bool bold;
+    };
+
+    for (const auto& c : { Case{ "Lato Bold", false, 14.0f, true }, Case{ "", false, 13.0f, false },
+                           Case{ "Lato Bold", true, 14.0f, true }, Case{ "", true, 13.0f, false } })
+    {
+        SCOPED_TRACE (juce::String (c.description) + (c.fromOtherThread ? " (other thread)" : ""));
+        const auto before = laf->getPopupFont();
+
+        if (c.fromOtherThread)
+        {
+            test::runOnOtherThread ([&] { mc.changeGlobalFont (c.description); });
+            EXPECT_EQ (laf->getPopupFont(), before) << "not while the message thread may paint";
+            ASSERT_TRUE (test::pumpPosted());
+        }
+        else
+        {
+            mc.changeGlobalFont (c.description);
+        }
+
+        EXPECT_EQ (laf->getPopupFont(), mc.getGlobalFont());
+        EXPECT_FLOAT_EQ (laf->getPopupFont().getHeight(), c.height);
+        EXPECT_EQ (laf->getPopupFont().isBold(), c.bold);
+    }
+
+    // A receiver whose look is gone does nothing.
+    mc.setMainLookAndFeel (nullptr);
+    receiver (juce::Font (30.0f));
+    mc.changeGlobalFont ("Lato");
 }
 
 TEST (PopupLookAndFeel, IdealMenuItemSizes)

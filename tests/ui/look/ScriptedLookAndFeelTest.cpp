@@ -166,6 +166,61 @@ TEST_F (ScriptedLaf, SliderButtonAndComboFunctionsReceiveTheWidgetsState)
         c->setLookAndFeel (nullptr);
 }
 
+TEST_F (ScriptedLaf, ALinearSliderInsideASliderPackReportsThePacksNameAndColours)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawLinearSlider" }));
+    ScriptLaf::Laf laf (mc.controller());
+
+    SliderPack pack;
+    pack.setName ("Steps");
+    pack.setColour (juce::Slider::backgroundColourId, juce::Colour (0xFF101010));
+    pack.setColour (juce::Slider::thumbColourId, juce::Colour (0xFF202020));
+    pack.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xFF303030));
+    pack.setColour (juce::Slider::trackColourId, juce::Colour (0xFF404040));
+    pack.setBounds (0, 0, 100, 40);
+
+    // A bar of the pack one level down, and a slider of its own name and colours outside.
+    juce::Component holder;
+    holder.setBounds (0, 0, 100, 40);
+    pack.addAndMakeVisible (holder);
+    juce::Slider bar (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
+    bar.setName ("bar3");
+    bar.setColour ((int) 0xFF123535, juce::Colour (0xFFABCDEF));
+    bar.setBounds (0, 0, 10, 40);
+    holder.addAndMakeVisible (bar);
+
+    juce::Slider single (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    single.setName ("Alone");
+    single.setColour ((int) 0xFF123535, juce::Colour (0xFFABCDEF));
+    single.setBounds (0, 0, 100, 20);
+
+    struct Case
+    {
+        juce::Slider* slider;
+        const char* text;
+        juce::int64 bg, item1, item2, textColour;
+    };
+
+    const Case cases[] = {
+        { &bar, "Steps", 0xFF101010, 0xFF202020, 0xFF303030, 0xFF404040 },
+        { &single, "Alone", 0xFFABCDEF, 0, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        c.slider->setLookAndFeel (&laf);
+        EXPECT_TRUE (isRed (paint (*c.slider)));
+        const auto o = seen ("drawLinearSlider");
+        EXPECT_EQ (o["text"].toString(), c.text);
+        EXPECT_EQ ((juce::int64) o["bgColour"], c.bg);
+        EXPECT_EQ ((juce::int64) o["itemColour1"], c.item1);
+        EXPECT_EQ ((juce::int64) o["itemColour2"], c.item2);
+        EXPECT_EQ ((juce::int64) o["textColour"], c.textColour);
+        c.slider->setLookAndFeel (nullptr);
+    }
+}
+
 TEST_F (ScriptedLaf, TheMidiDropZoneFunctionReceivesItsStateAndText)
 {
     ScriptLaf::Laf laf (mc.controller());

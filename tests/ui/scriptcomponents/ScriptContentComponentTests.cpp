@@ -9,6 +9,8 @@
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "control/InterfaceServices.h"
+#include "engine/MainController.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
@@ -18,6 +20,7 @@
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/scriptcomponents/ScriptWrapperRegistry.h"
+#include "support/ReferenceImages.h"
 #include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
@@ -390,6 +393,56 @@ TEST_F (Interface, AScriptedLookReachesEveryComponentInsideAFloatingTileAlsoAfte
     set ("Tile", "ContentType", "CustomSettings");
     EXPECT_EQ (tile->getNumChildComponents() > 0, true);
     EXPECT_EQ (othersInside(), 0);
+}
+
+TEST_F (Interface, WithoutALocalLookATilesEditorsDrawThroughTheGlobalScriptLook)
+{
+    mc.controller()->setMainLookAndFeel (
+        std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc.controller()));
+    compile ("const laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "laf.registerFunction(\"drawKeyboardBackground\", function(g, obj) { g.fillAll(0xFFFF0000); });\n"
+             "laf.registerFunction(\"drawWhiteNote\", function(g, obj) { g.fillAll(0xFFFF0000); });\n"
+             "laf.registerFunction(\"drawBlackNote\", function(g, obj) { g.fillAll(0xFFFF0000); });\n"
+             "const t = Content.addFloatingTile(\"Tile\", 0, 0);\n"
+             "t.set(\"width\", 400); t.set(\"height\", 80);\n"
+             "t.set(\"ContentType\", \"Keyboard\");\n"
+             "const localLook = Content.createLocalLookAndFeel();\n"
+             "localLook.registerFunction(\"drawKeyboardBackground\", function(g, obj) {});");
+    ui->setVisible (true);
+    pumpPosted();
+    pumpSharedTicks();
+
+    auto* tile = ui->getWrapperFor ("Tile")->getComponent();
+    auto* main = mainLookAndFeelOf (*mc.controller());
+    EXPECT_EQ (&tile->getLookAndFeel(), main);
+
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        EXPECT_EQ (&c.getLookAndFeel(), main) << c.getName();
+
+        if (auto* editor = dynamic_cast<ComplexDataUIBase::EditorBase*> (&c))
+        {
+            EXPECT_EQ (editor->getSpecialLookAndFeel(), main) << c.getName();
+        }
+
+        for (auto* child : c.getChildren())
+            walk (*child);
+    };
+    walk (*tile);
+
+    // The keyboard as shown: every key drawn by the script.
+    const auto img = renderComponent (*tile);
+    EXPECT_EQ (img.getPixelAt (img.getWidth() / 2, img.getHeight() / 2), juce::Colour (0xFFFF0000));
+    EXPECT_EQ (img.getPixelAt (img.getWidth() / 4, 10), juce::Colour (0xFFFF0000));
+
+    // A local look given later takes over at the tile's next change.
+    eval ("t.setLocalLookAndFeel(localLook);");
+    set ("Tile", "itemColour", (juce::int64) 0xFF445566);
+    auto* local = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LocalLaf*> (&tile->getLookAndFeel());
+    ASSERT_NE (local, nullptr);
+    EXPECT_NE (static_cast<juce::LookAndFeel*> (local), main);
+    main = local;
+    walk (*tile);
 }
 
 TEST (WrapperFonts, FacesTheMachineLacksFallBackToTheEnginesOwn)

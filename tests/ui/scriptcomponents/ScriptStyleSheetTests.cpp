@@ -437,6 +437,54 @@ TEST_F (ScriptStyleSheet, WithFunctionsAndASheetTheSheetDrawsWhatNoFunctionDraws
     EXPECT_EQ (image.getPixelAt (105, 15), juce::Colour (0xFFFFFF00));
 }
 
+TEST_F (ScriptStyleSheet, WithFunctionsAndASheetLabelsButtonTextScrollbarsAndMenusComeFromTheSheet)
+{
+    ASSERT_NO_FATAL_FAILURE (
+        compile ("const laf = Content.createLocalLookAndFeel();\n"
+                 "laf.setInlineStyleSheet(\".scriptlabel { background: #FF204020; color: #FFEEEEEE; } "
+                 ".scriptbutton { background: #FF3060A0; color: #FFFFFF00; font-size: 20px; } "
+                 "scrollbar { background: #FF00FF00; } .popup { background: #FF102030; }\");\n"
+                 "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { g.fillAll(0xFFFF0000); });\n"
+                 "const l = Content.addLabel(\"L\", 10, 10); l.set(\"text\", \"\"); l.setLocalLookAndFeel(laf);\n"
+                 "const b = Content.addButton(\"B\", 160, 10); b.set(\"isMomentary\", true);\n"
+                 "b.set(\"text\", \"WWWW\"); b.setLocalLookAndFeel(laf);\n"));
+
+    auto* combined =
+        dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::CombinedLaf*> (&widget ("L")->getLookAndFeel());
+    ASSERT_NE (combined, nullptr);
+
+    // The interface as shown: the label's box and the button's text are the sheet's.
+    ui->setVisible (true);
+    pumpPosted();
+    const auto shown = snapshot();
+    const auto label = widget ("L")->getBounds();
+    EXPECT_EQ (shown.getPixelAt (label.getX() + 3, label.getCentreY()), juce::Colour (0xFF204020));
+
+    int yellow = 0;
+    const auto button = widget ("B")->getBounds();
+
+    for (int y = button.getY(); y < button.getBottom(); ++y)
+        for (int x = button.getX(); x < button.getRight(); ++x)
+            if (const auto c = shown.getPixelAt (x, y); c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 60)
+                ++yellow;
+
+    EXPECT_GT (yellow, 10) << "the sheet's text colour";
+
+    // A scrollbar thumb and a menu background without functions: the sheet's rules.
+    juce::ScrollBar bar (true);
+    widget ("L")->addChildComponent (bar);
+    const auto thumb =
+        draw (20, 100,
+              [&] (juce::Graphics& g) { combined->drawScrollbar (g, bar, 0, 0, 20, 100, true, 10, 40, false, false); });
+    EXPECT_EQ (thumb.getPixelAt (10, 30), juce::Colour (0xFF00FF00));
+    EXPECT_EQ (thumb.getPixelAt (10, 80).getAlpha(), 0);
+
+    const auto menu = draw (60, 60,
+                            [&] (juce::Graphics& g)
+                            { combined->drawPopupMenuBackgroundWithOptions (g, 60, 60, juce::PopupMenu::Options()); });
+    EXPECT_EQ (menu.getPixelAt (30, 30), juce::Colour (0xFF102030));
+}
+
 TEST_F (ScriptStyleSheet, AStyledImageSeesTheMouseForItselfAndItsChildrenAndAPlainOneLetsClicksThrough)
 {
     compile ("const laf = Content.createLocalLookAndFeel();\n"

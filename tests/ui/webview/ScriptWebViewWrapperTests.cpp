@@ -8,6 +8,7 @@
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/webview/WebViewWrapper.h"
+#include "ui/widgets/ZoomableViewport.h"
 #include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,37 @@ TEST (ScriptWebViewWrapper, ShowsAViewOfTheComponentsDataAndRecompilingClosesIt)
 
     ui = nullptr;
     EXPECT_FALSE (data.hasWebViews());
+}
+
+TEST (ScriptWebViewWrapper, ThePageFollowsTheZoomOfTheViewportTheInterfaceSitsIn)
+{
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
+    compileScript (module, "const wv = Content.addWebView(\"WV\", 0, 0);\n");
+
+    auto& data = mc.host()->getOrCreateWebViewData ("WV");
+    data.setScaleFactorToZoom (true);
+
+    auto* ui = new ScriptContentComponent (&module);
+    ui->setSize (600, 400);
+    ZoomableViewport viewport (ui);
+    viewport.setSize (800, 600);
+
+    // The interface built its views before it had a parent: the rebuild after a compilation
+    // finds the viewport.
+    module.compileScript();
+    ASSERT_TRUE (module.getLastResult().wasOk());
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return dynamic_cast<ScriptCreatedComponentWrappers::WebViewWrapper*> (ui->getWrapperFor ("WV")) != nullptr;
+        }));
+
+    for (const auto zoom : { 1.5f, 0.75f })
+    {
+        viewport.applyZoom (zoom);
+        EXPECT_EQ (data.getPersistentCalls()["scaleFactor"], vezu::WebViewWrapper::createScaleScript (true, zoom, 0, 0))
+            << zoom;
+    }
 }
 
 } // namespace vezu::test

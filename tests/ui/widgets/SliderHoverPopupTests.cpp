@@ -8,6 +8,7 @@
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "runtime/scripting/RectangleDynamicObject.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -510,12 +511,81 @@ TEST (HoverPopupLayout, TheScriptFormIsReadBackWithinItsLimits)
         EXPECT_EQ (l.margin, c.margin);
     }
 
-    // Written out, the default reads back to itself.
+    // Written out, the default reads back to itself; its rectangles are rectangle objects.
     auto again = base;
+    again.labelArea = {};
+    again.items.clear();
     again.fromJSON (base.toJSON());
     EXPECT_EQ (again.items, base.items);
     EXPECT_EQ (again.labelArea, base.labelArea);
-    EXPECT_EQ (base.toJSON()["dragDirection"].toString(), "Diagonal");
+    const auto form = base.toJSON();
+    EXPECT_EQ (form["dragDirection"].toString(), "Diagonal");
+    EXPECT_NE (dynamic_cast<RectangleDynamicObject*> (form["labelArea"].getDynamicObject()), nullptr);
+    ASSERT_EQ (form["dragAreas"].size(), 1);
+    EXPECT_NE (dynamic_cast<RectangleDynamicObject*> (form["dragAreas"][0].getDynamicObject()), nullptr);
+}
+
+TEST (HoverPopupLayout, RectanglesAreReadFromArraysOrRectangleObjects)
+{
+    const auto rect = [] (double x, double y, double w, double h) {
+        return juce::var (new RectangleDynamicObject ({ x, y, w, h }));
+    };
+    const auto array = [] (int x, int y, int w, int h) { return juce::var (juce::Array<juce::var>{ x, y, w, h }); };
+
+    struct Case
+    {
+        const char* name;
+        juce::var labelArea;
+        juce::Array<juce::var> dragAreas;
+        juce::Rectangle<int> expectedLabel;
+        juce::Array<juce::Rectangle<int>> expectedAreas;
+    };
+
+    using R = juce::Rectangle<int>;
+    const Case cases[] = {
+        { "arrays", array (1, 2, 30, 40), { array (0, 0, 20, 20) }, R (1, 2, 30, 40), { R (0, 0, 20, 20) } },
+        { "objects",
+          rect (1, 2, 30, 40),
+          { rect (5, 0, 20, 20), rect (9, 0, 0, 20) },
+          R (1, 2, 30, 40),
+          { R (5, 0, 20, 20) } },
+        { "mixed",
+          rect (0.4, 1.6, 10, 10),
+          { array (0, 0, 8, 8), rect (10, 0, 8, 8) },
+          R (0, 2, 10, 10),
+          { R (0, 0, 8, 8), R (10, 0, 8, 8) } },
+        { "unreadable label", juce::var ("wide"), {}, {}, {} },
+        { "three numbers",
+          juce::var (juce::Array<juce::var>{ 1, 2, 3 }),
+          { juce::var (juce::Array<juce::var>{ 1, 2, 3 }) },
+          {},
+          {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DiVivada::HoverPopupLookandFeel::Layout l;
+        l.labelArea = { 7, 7, 7, 7 };
+        l.items.add ({ 1, 1, 1, 1 });
+
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("labelArea", c.labelArea);
+        o->setProperty ("dragAreas", c.dragAreas);
+        l.fromJSON (juce::var (o));
+        EXPECT_EQ (l.labelArea, c.expectedLabel);
+        EXPECT_EQ (l.items, c.expectedAreas);
+    }
+
+    // Only an object is read; an object without the label area empties it.
+    DiVivada::HoverPopupLookandFeel::Layout l;
+    l.labelArea = { 7, 7, 7, 7 };
+    l.dragStyle = 2;
+    l.fromJSON (juce::var (5));
+    EXPECT_EQ (l.labelArea, juce::Rectangle<int> (7, 7, 7, 7));
+    EXPECT_EQ (l.dragStyle, 2);
+    l.fromJSON (juce::var (new juce::DynamicObject()));
+    EXPECT_TRUE (l.labelArea.isEmpty());
 }
 
 TEST (HoverPopupSearch, ATreeWithoutPopupsNeverAsksThePredicate)
