@@ -343,7 +343,9 @@ void TextDocument::navigateBracketedWord (Point& p, NavigationDirection directio
 
     advance (p, direction);
 
-    while (isBlank (getCharacter (p)) && p.x == line && getCharacter (p) != '\n' && advance (p, direction))
+    // The line break counts as a blank: forwards over trailing blanks the step ends on the next
+    // line's start.
+    while (isBlank (getCharacter (p)) && p.x == line && advance (p, direction))
     {
     }
 
@@ -354,7 +356,7 @@ void TextDocument::navigateBracketedWord (Point& p, NavigationDirection directio
 
     if (backwards)
     {
-        while (isBlank (getCharacter (p)) && getCharacter (p) != '\n' && p.x == line && moveHorizontally (p, true))
+        while (isBlank (getCharacter (p)) && p.x == line && moveHorizontally (p, true))
         {
         }
 

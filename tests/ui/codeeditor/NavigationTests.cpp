@@ -74,6 +74,22 @@ const NavigationCase navigationCases[] = {
     { "document start", "ab\ncd", { 1, 1 }, NavTarget::document, NavDir::rowUp, { 0, 0 } },
     { "none", "ab", { 0, 1 }, NavTarget::none, NavDir::nextColumn, { 0, 1 } },
     { "bracketed word", "f(\"name\")", { 0, 1 }, NavTarget::bracketedWord, NavDir::nextColumn, { 0, 7 } },
+    // The line break is a blank like any other: trailing blanks lead on to the next line.
+    { "bracketed word over trailing blanks",
+      "foo   \nbar",
+      { 0, 3 },
+      NavTarget::bracketedWord,
+      NavDir::nextColumn,
+      { 1, 0 } },
+    { "bracketed word at a line end", "foo\nbar", { 0, 3 }, NavTarget::bracketedWord, NavDir::nextColumn, { 1, 0 } },
+    { "bracketed word over a blank", "foo bar", { 0, 3 }, NavTarget::bracketedWord, NavDir::nextColumn, { 0, 7 } },
+    { "bracketed word backwards", "foo bar", { 0, 7 }, NavTarget::bracketedWord, NavDir::previousColumn, { 0, 4 } },
+    { "bracketed word backwards over a line start",
+      "foo\n  x",
+      { 1, 1 },
+      NavTarget::bracketedWord,
+      NavDir::previousColumn,
+      { 0, 3 } },
 
     // Rows: the sticky column survives short lines and counts tabs as visual columns.
     { "row down from the last line fails", "ab\ncd", { 1, 1 }, NavTarget::step, NavDir::rowDown, { 1, 1 } },

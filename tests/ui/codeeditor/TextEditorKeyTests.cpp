@@ -228,6 +228,8 @@ const KeyCase keyCases[] = {
     { "CtrlLSelectsTheLine", "one\nt¦wo\nthree", "ctrl+l", "one\n«two»\nthree" },
     { "CtrlASelectsAll", "a¦b\ncd", "ctrl+a", "«ab\ncd»" },
     { "CtrlBackspaceDeletesAWord", "foo bar¦", "ctrl+backspace", "foo ¦" },
+    { "CtrlRightOverTrailingBlanksGoesToTheNextLine", "foo¦   \nbar", "ctrl+right", "foo   \n¦bar" },
+    { "CtrlDeleteOverTrailingBlanksJoinsTheLines", "foo¦   \nbar", "ctrl+delete", "foo¦bar" },
 
     // Line moves.
     { "CtrlShiftUpMovesTheLineUp", "a\nb¦", "ctrl+shift+up", "b¦\na" },
