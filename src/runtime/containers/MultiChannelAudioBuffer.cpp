@@ -311,8 +311,21 @@ bool MultiChannelAudioBuffer::loadXYZ (const juce::Identifier& id, const juce::S
 {
     setXYZProvider (id);
 
+    // A set that cannot be made keeps its reference, as a missing file does, so that saving the
+    // state keeps what was asked for; the items it had stay until a set loads.
+    auto keepFailedReference = [this, &ref] (const juce::String& error)
+    {
+        const juce::ScopedLock sl (dataLock);
+        reference = ref;
+        referenceLoaded = false;
+        lastError = error;
+    };
+
     if (currentXYZProvider == nullptr)
+    {
+        keepFailedReference ("No provider for " + id.toString());
         return false;
+    }
 
     bool ok = false;
 
@@ -324,8 +337,7 @@ bool MultiChannelAudioBuffer::loadXYZ (const juce::Identifier& id, const juce::S
     }
     catch (const juce::String& e)
     {
-        const juce::ScopedLock sl (dataLock);
-        lastError = e;
+        keepFailedReference (e);
         return false;
     }
 
@@ -337,6 +349,7 @@ bool MultiChannelAudioBuffer::loadXYZ (const juce::Identifier& id, const juce::S
         {
             const juce::ScopedLock sl (dataLock);
             reference = ref;
+            referenceLoaded = ok;
             xyzItems.swapWith (items);
         }
 
@@ -352,8 +365,11 @@ bool MultiChannelAudioBuffer::loadFromReference (const juce::String& newReferenc
     if (auto* um = getUndoManager (useUndo))
         return um->perform (new LoadAction (*this, newReference));
 
-    // The loaded reference again changes nothing; one that did not load tries again.
-    if (newReference == toBase64String() && (newReference.isEmpty() ? !isXYZ() : isNotEmpty()))
+    // The loaded file again changes nothing; one that did not load tries again, and an XYZ set
+    // is always read again (its set file may have been edited under the same name).
+    const auto xyzId = parseXYZProviderId (newReference);
+
+    if (newReference == toBase64String() && xyzId.isNull() && (newReference.isEmpty() ? !isXYZ() : isReferenceLoaded()))
         return false;
 
     if (newReference.isEmpty() && isXYZ())
@@ -371,8 +387,8 @@ bool MultiChannelAudioBuffer::loadFromReference (const juce::String& newReferenc
         return true;
     }
 
-    if (const auto id = parseXYZProviderId (newReference); !id.isNull())
-        return loadXYZ (id, newReference);
+    if (!xyzId.isNull())
+        return loadXYZ (xyzId, newReference);
 
     currentXYZProvider = nullptr;
     SampleReference::Ptr loaded;
@@ -404,6 +420,7 @@ void MultiChannelAudioBuffer::applyReference (const juce::String& newReference, 
         {
             const juce::ScopedLock sl (dataLock);
             reference = ok && loaded->reference.isNotEmpty() ? loaded->reference : newReference;
+            referenceLoaded = ok;
             std::swap (fullData, full);
             std::swap (rangeData, copy);
             sampleRate = ok ? loaded->sampleRate : 0.0;
@@ -455,6 +472,7 @@ void MultiChannelAudioBuffer::loadBuffer (const juce::AudioBuffer<float>& newSam
         {
             const juce::ScopedLock sl (dataLock);
             reference = "{INTERNAL}";
+            referenceLoaded = true;
             std::swap (fullData, full);
             std::swap (rangeData, copy);
             sampleRate = newSampleRate;
@@ -518,8 +536,9 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
 
         {
             const juce::ScopedLock sl (dataLock);
+            // The loop range stays as set (a file's loop points survive narrowing the range and
+            // widening it again); getLoopRange clips it into the range.
             range = clamped;
-            loopRange = range.getIntersectionWith (loopRange);
             std::swap (rangeData, copy);
         }
 
@@ -556,7 +575,8 @@ juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relative) const
     const juce::ScopedLock sl (dataLock);
     juce::Range<int> r = range;
 
-    if (!loopRange.isEmpty() && loopRange.getStart() < range.getEnd())
+    // A loop wholly outside the range would loop over nothing: the range plays instead.
+    if (!loopRange.isEmpty() && loopRange.getStart() < range.getEnd() && loopRange.getEnd() > range.getStart())
     {
         const int start = juce::jmax (loopRange.getStart(), range.getStart());
         r = { start, juce::jmax (start, juce::jmin (range.getEnd(), loopRange.getEnd())) };
@@ -584,6 +604,12 @@ juce::String MultiChannelAudioBuffer::getLastError() const
 {
     const juce::ScopedLock sl (dataLock);
     return lastError;
+}
+
+bool MultiChannelAudioBuffer::isReferenceLoaded() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return referenceLoaded;
 }
 
 bool MultiChannelAudioBuffer::isEmpty() const

@@ -201,7 +201,7 @@ public:
     void loadBuffer (const juce::AudioBuffer<float>& samples, double sampleRate, juce::Range<int> loop = {});
 
     /** Clamped to the loaded length (kept as asked while nothing is loaded); the loop range is
-        clipped into it. */
+        kept and clipped into it when read. */
     void setRange (juce::Range<int> newRange);
 
     /** Clipped to the sample range. */
@@ -218,6 +218,10 @@ public:
 
     bool isEmpty() const;
     bool isNotEmpty() const;
+
+    /** Whether the current reference loaded (a missing file or an XYZ set that could not be made
+        keeps its text without being loaded). */
+    bool isReferenceLoaded() const;
 
     /** Copies the samples of the current range (no channels when nothing is loaded). */
     void copyCurrentRange (juce::AudioBuffer<float>& destination, double& sampleRate) const;
@@ -291,6 +295,7 @@ private:
 
     mutable juce::CriticalSection dataLock;
     juce::String reference;
+    bool referenceLoaded = false;
     juce::String lastError;
     SampleData::Ptr fullData, rangeData;
     double sampleRate = 0.0;

@@ -76,6 +76,30 @@ TEST (MultiChannelAudioBuffer, RangesAreClampedToTheContent)
     EXPECT_EQ (b->getLoopRange (true), juce::Range<int> (0, 90));
 }
 
+TEST (MultiChannelAudioBuffer, TheLoopRangeOutlivesANarrowerSampleRange)
+{
+    RampProvider* p = nullptr;
+    auto b = withProvider (p);
+    ASSERT_TRUE (b->fromBase64String ("len:100"));
+    b->setLoopRange ({ 20, 80 });
+
+    const struct
+    {
+        juce::Range<int> range, loop;
+    } cases[] = {
+        { { 50, 100 }, { 50, 80 } },  // clipped while read
+        { { 0, 100 }, { 20, 80 } },   // and whole again once the range is
+        { { 90, 100 }, { 90, 100 } }, // a loop wholly outside the range: the range
+        { { 0, 10 }, { 0, 10 } },     { { 0, 100 }, { 20, 80 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        b->setRange (c.range);
+        EXPECT_EQ (b->getLoopRange(), c.loop) << c.range.getStart() << " " << c.range.getEnd();
+    }
+}
+
 TEST (MultiChannelAudioBuffer, LoadsAnnounceOnceAndAMissingReferenceKeepsItsText)
 {
     RampProvider* p = nullptr;
@@ -224,6 +248,65 @@ TEST (MultiChannelAudioBuffer, XYZProvidersAreMadeForTheBuffersOwnHost)
     b->setDisabledXYZProviders ({ "NoteList" });
     EXPECT_FALSE (b->getAvailableXYZProviders().contains ("NoteList"));
     EXPECT_TRUE (other->getAvailableXYZProviders().contains ("NoteList"));
+}
+
+TEST (MultiChannelAudioBuffer, AnXYZSetThatCannotBeMadeKeepsItsReference)
+{
+    MultiChannelAudioBuffer::Ptr b (new MultiChannelAudioBuffer());
+    int parses = 0;
+
+    struct CountingProvider : public NoteListProvider
+    {
+        CountingProvider (MultiChannelAudioBuffer::XYZPool::Ptr p, TestHost& h, int& n)
+            : NoteListProvider (std::move (p), h), count (n)
+        {
+        }
+
+        bool parse (const juce::String& ref, juce::Array<MultiChannelAudioBuffer::XYZItem>& items) override
+        {
+            ++count;
+            return NoteListProvider::parse (ref, items);
+        }
+
+        int& count;
+    };
+
+    MultiChannelAudioBuffer::registerXYZProvider (
+        "CountedNotes", [&parses] (MultiChannelAudioBuffer::XYZHost& h)
+        { return new CountingProvider (h.getXYZPool(), dynamic_cast<TestHost&> (h), parses); });
+
+    TestHost host;
+    b->setXYZHost (&host);
+    auto* p = new RampProvider();
+    b->setProvider (p);
+    ASSERT_TRUE (b->fromBase64String ("len:10")) << "file content first: the buffer is not empty";
+    ASSERT_TRUE (b->fromBase64String ("{XYZ::CountedNotes}60"));
+    ASSERT_EQ (b->getXYZItems().size(), 1);
+
+    const struct
+    {
+        const char* reference;
+        int parsesAfterRetry;
+    } cases[] = {
+        { "{XYZ::Unregistered}60", 1 },     // no provider: nothing parses
+        { "{XYZ::CountedNotes}48,bad", 3 }, // a sample that cannot load, tried again
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (b->fromBase64String (c.reference));
+        EXPECT_EQ (b->toBase64String(), c.reference) << "kept for export";
+        EXPECT_FALSE (b->isReferenceLoaded());
+        EXPECT_EQ (b->getXYZItems().size(), 1) << "the set there was stays";
+
+        EXPECT_FALSE (b->fromBase64String (c.reference));
+        EXPECT_EQ (parses, c.parsesAfterRetry) << c.reference;
+    }
+
+    EXPECT_TRUE (b->fromBase64String ("{XYZ::CountedNotes}48,50"));
+    EXPECT_EQ (b->getXYZItems().size(), 2);
+    EXPECT_TRUE (b->isReferenceLoaded());
+    EXPECT_EQ (parses, 4);
 }
 
 TEST (MultiChannelAudioBuffer, TheRegistryGoesWithTheLastBuffer)
