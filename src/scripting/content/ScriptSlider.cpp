@@ -8,6 +8,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/content/ScriptSliderMatrix.h"
+#include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "runtime/math/RangeSkew.h"
 
@@ -31,17 +32,17 @@ double cleanFloat (double v)
 }
 } // namespace
 
-Slider::ModifierObject::ModifierObject()
+Slider::ModifierObject::ModifierObject (JavascriptProcessor* p) : ConstScriptingObject (p, 13)
 {
     for (const auto* action : { "TextInput", "FineTune", "ResetToDefault", "ContextMenu", "ScaleModulation" })
-        setProperty (action, juce::String (action));
+        addConstant (action, juce::String (action));
 
     const std::pair<const char*, int> flags[] = { { "disabled", 0 },    { "noKeyModifier", 1024 }, { "shiftDown", 1 },
                                                   { "rightClick", 32 }, { "cmdDown", 2 },          { "altDown", 4 },
                                                   { "ctrlDown", 2 },    { "doubleClick", 512 } };
 
     for (const auto& [name, value] : flags)
-        setProperty (name, value);
+        addConstant (name, value);
 }
 
 const juce::StringArray& Slider::getModeNames()
@@ -196,7 +197,9 @@ void Slider::addSliderMethods()
 
                    return contains ((double) arg (a, 0));
                });
-    setMethod ("createModifiers", [] (const Args&) -> juce::var { return new ModifierObject(); });
+    setMethod ("createModifiers",
+               [this] (const Args&) -> juce::var
+               { return new ModifierObject (dynamic_cast<JavascriptProcessor*> (getContent().getScriptProcessor())); });
     setMethod ("connectToModulatedParameter",
                none ([this] (const Args& a) { connectToModulatedParameter (arg (a, 0).toString(), arg (a, 1)); }));
     setMethod ("setModifiers", none ([this] (const Args& a) { setModifiers (arg (a, 0).toString(), arg (a, 1)); }));

@@ -8,6 +8,8 @@
 #include "pools/pools/SharedPool.h"
 #include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
 #include "scripting/content/ScriptingContent.h"
+#include "runtime/scripting/ConstScriptingObject.h"
+#include "runtime/scripting/ScriptObjectTypeNames.h"
 
 namespace vezu::ScriptingApi
 {
@@ -47,11 +49,14 @@ public:
         Range = 9
     };
 
-    /** The constants a script combines for setModifiers. */
-    class ModifierObject final : public juce::DynamicObject
+    /** The constants a script combines for setModifiers (read-only, like every constant). */
+    class ModifierObject final : public ConstScriptingObject
     {
     public:
-        ModifierObject();
+        explicit ModifierObject (JavascriptProcessor* p);
+        VEZU_SCRIPT_OBJECT_TYPE (ModifierObject)
+
+        bool objectExists() const override { return true; }
     };
 
     struct MatrixTargetInfo;

@@ -168,6 +168,15 @@ TEST_F (ScriptControls, SliderPropertiesAreLimitedAndTheRangeStyleHasASecondValu
     EXPECT_EQ ((int) eval ("m.cmdDown | m.shiftDown"), 3);
     EXPECT_EQ ((int) eval ("m.ctrlDown | m.shiftDown"), 3);
     EXPECT_EQ (eval ("m.TextInput").toString(), "TextInput");
+
+    // They are constants: a script's write leaves them, and the debugger names the object.
+    run ("m.TextInput = \"X\"; m.shiftDown = 9;");
+    EXPECT_EQ (eval ("m.TextInput").toString(), "TextInput");
+    EXPECT_EQ ((int) eval ("m.shiftDown"), 1);
+    auto* modifiers = dynamic_cast<DebugableObjectBase*> (eval ("m").getObject());
+    ASSERT_NE (modifiers, nullptr);
+    EXPECT_EQ (modifiers->getObjectTypeName().toString(), "Modifiers");
+
     run ("k.setModifiers(m.ResetToDefault, [m.doubleClick, m.noKeyModifier]);");
     EXPECT_EQ (juce::JSON::toString (k->getModifiers()["ResetToDefault"], true), "[512, 1024]");
 }

@@ -353,7 +353,7 @@ juce::var ScriptUnorderedStack::getByIndex (int index) const
 
 DebugInformationBase::Ptr ScriptUnorderedStack::getChildElement (int index)
 {
-    if (isEventStack || !juce::isPositiveAndBelow (index, numbers.size()))
+    if (!juce::isPositiveAndBelow (index, numbers.size()))
         return nullptr;
 
     const juce::WeakReference<ConstScriptingObject> weakThis (this);

@@ -77,8 +77,10 @@ public:
     juce::var getByIndex (int index) const override;
     int getIndexForKey (const juce::var& key) const override { return (int) key; }
 
+    /** The count of the stack in use; the children are the numbers, which stay readable by index
+        in event mode too. */
     juce::String getDebugValue() const override { return "Used: " + juce::String (size()); }
-    int getNumChildElements() const override { return isEventStack ? 0 : numbers.size(); }
+    int getNumChildElements() const override { return numbers.size(); }
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 
 private:

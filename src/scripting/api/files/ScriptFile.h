@@ -58,6 +58,10 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "File"; }
     juce::String getDebugValue() const override { return file.getFullPathName(); }
+
+    /** The debugger's action: the enclosing folder opens in the file browser. */
+    void performDebugAction() override { file.revealToUser(); }
+
     bool objectExists() const override { return true; }
 
     const juce::File& getFile() const noexcept { return file; }

@@ -241,7 +241,7 @@ public:
     ScriptingSlotFX (JavascriptProcessor* p, Processor* module);
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingSlotFX)
 
-    juce::String getDebugValue() const override { return getModuleIdOrInvalid(); }
+    juce::String getDebugName() const override { return getModuleIdOrInvalid(); }
 
     /** An effect reference to what the slot hosts afterwards, or for a network holder the
         network of that id (the active one of that id stays as it is; any other name discards
@@ -263,6 +263,8 @@ class ScriptRoutingMatrix final : public ModuleReference
 public:
     ScriptRoutingMatrix (JavascriptProcessor* p, Processor* module);
     VEZU_SCRIPT_OBJECT_TYPE (ScriptRoutingMatrix)
+
+    juce::String getDebugName() const override { return getModuleIdOrInvalid(); }
 
     bool addConnection (int source, int destination);
     bool removeConnection (int source, int destination);

@@ -96,5 +96,28 @@ TEST (ScriptUnorderedStack, NumbersAndEventsChangeWithoutAllocating)
     EXPECT_EQ (buffer->getReadPointer()[1], 2.0f);
 }
 
+// The debugger's text counts the stack in use; its children are the numbers in either mode.
+TEST (ScriptUnorderedStack, TheDebuggerCountsTheStackInUseAndListsTheNumbers)
+{
+    juce::ReferenceCountedObjectPtr<Stack> s (new Stack (nullptr));
+
+    for (int i = 1; i <= 3; ++i)
+        s->insert (i * 10);
+
+    EXPECT_EQ (s->getDebugValue(), "Used: 3");
+    EXPECT_EQ (s->getNumChildElements(), 3);
+
+    s->setIsEventStack (true, Stack::BitwiseEqual);
+    s->insertEvent (makeEvent (VezuEvent::Type::NoteOn, 60, 100, 1, 5));
+
+    EXPECT_EQ (s->getDebugValue(), "Used: 1");
+    EXPECT_EQ (s->getNumChildElements(), 3);
+
+    auto child = s->getChildElement (2);
+    ASSERT_NE (child, nullptr);
+    EXPECT_EQ (child->getVariantCopy(), juce::var (30.0));
+    EXPECT_EQ (s->getChildElement (3), nullptr);
+}
+
 } // namespace
 } // namespace vezu::test

@@ -467,7 +467,9 @@ TEST_F (ModuleReferences, EachKindIsNamedByItsModuleUntilItHasGone)
     compile ("const var env = Synth.getModulator(\"env\");\n"
              "const var noMidi = Synth.getMidiProcessor(\"missing\");\n"
              "const var eqs = Synth.getEffect(\"UltraEqs\");\n"
-             "const var child = master.getChildSynthByIndex(99);\n");
+             "const var child = master.getChildSynthByIndex(99);\n"
+             "const var matrix = master.getRoutingMatrix();\n"
+             "const var noMatrix = child.getRoutingMatrix();\n");
     module.getScriptEngine()->registerNativeObject (
         "self", juce::var (new ScriptingObjects::ScriptingMidiProcessor (&module, &module)));
 
@@ -498,7 +500,9 @@ TEST_F (ModuleReferences, EachKindIsNamedByItsModuleUntilItHasGone)
              { "noMidi", "Invalid", "MidiProcessor", "" },
              { "master", mc.root().getId().toRawUTF8(), "ChildSynth",
                (juce::String (mc.root().getNumActiveVoices()) + " voices").toRawUTF8() },
-             { "child", "Invalid", "ChildSynth", "0 voices" } });
+             { "child", "Invalid", "ChildSynth", "0 voices" },
+             { "matrix", mc.root().getId().toRawUTF8(), "RoutingMatrix", mc.root().getId().toRawUTF8() },
+             { "noMatrix", "Invalid", "RoutingMatrix", "" } });
 
     auto* effects = mc.root().getEffectChain()->getHandler();
     effects->remove (ProcessorHelpers::findProcessorById (&mc.root(), "UltraEqs"), true);
