@@ -629,8 +629,12 @@ public:
     /** Takes the tree as the property data; a rebuild makes the components it describes. */
     void setContentProperties (const juce::ValueTree& tree, bool rebuildComponents);
 
-    /** Numeric texts become numbers and non-finite numbers 0, at every depth. */
-    static void normaliseNumericProperties (juce::ValueTree tree);
+    /** The ids whose restored values are numbers whatever form they were stored in. */
+    static const juce::Array<juce::Identifier>& getNumericPropertyIds();
+
+    /** At every depth, the properties of getNumericPropertyIds() become their number as a 32-bit
+        float (infinite, not-a-number and denormal values 0); every other property stays. */
+    static void sanitizeNumberProperties (juce::ValueTree tree);
 
     // Size and front interface -----------------------------------------------------------------
 
