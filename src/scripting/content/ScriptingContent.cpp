@@ -83,7 +83,48 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
 
 // Content --------------------------------------------------------------------------------------
 
-Content::Content (ProcessorWithScriptingContent* h) : host (h)
+struct Content::AsyncRebuildMessageBroadcaster final : juce::AsyncUpdater
+{
+    explicit AsyncRebuildMessageBroadcaster (Content& c) : owner (c) {}
+    ~AsyncRebuildMessageBroadcaster() override { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override
+    {
+        auto& listeners = owner.rebuildListeners;
+
+        // A listener may remove itself (or others) while it rebuilds: the walk reads the list
+        // by index each time.
+        for (int i = 0; i < listeners.size();)
+        {
+            if (auto* l = listeners.getReference (i).get())
+            {
+                l->contentWasRebuilt();
+                ++i;
+            }
+            else
+            {
+                listeners.remove (i);
+                --owner.numShownInterfaces;
+            }
+        }
+    }
+
+    void notify()
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            cancelPendingUpdate();
+            handleAsyncUpdate();
+        }
+        else
+            triggerAsyncUpdate();
+    }
+
+    Content& owner;
+};
+
+Content::Content (ProcessorWithScriptingContent* h)
+    : host (h), rebuildNotifier (std::make_unique<AsyncRebuildMessageBroadcaster> (*this))
 {
     addScriptMethods();
     addServiceMethods();
@@ -91,6 +132,7 @@ Content::Content (ProcessorWithScriptingContent* h) : host (h)
 
 Content::~Content()
 {
+    rebuildNotifier = nullptr;
     treeWatcher = nullptr;
     releaseScriptObjects();
     masterReference.clear();
@@ -544,6 +586,13 @@ void Content::endDefinition()
     defining = false;
     ready = true;
     watchContentProperties();
+    sendRebuildMessage();
+}
+
+void Content::sendRebuildMessage()
+{
+    if (rebuildNotifier != nullptr)
+        rebuildNotifier->notify();
 }
 
 void Content::releaseScriptObjects()
@@ -578,6 +627,8 @@ void Content::setContentProperties (const juce::ValueTree& tree, bool rebuildCom
         if (auto* c = getComponentWithName (child["id"].toString()))
             for (int i = 0; i < child.getNumProperties(); ++i)
                 c->setScriptObjectProperty (child.getPropertyName (i), child.getProperty (child.getPropertyName (i)));
+
+    sendRebuildMessage();
 }
 
 const juce::Array<juce::Identifier>& Content::getNumericPropertyIds()

@@ -799,6 +799,10 @@ public:
 
     /** Tells the live rebuild listeners the state. */
     void sendRebuildStateMessage (bool isRebuilding);
+
+    /** The component list is complete again: every live rebuild listener gets contentWasRebuilt
+        on the message thread (at once there, else once for every request made meanwhile). */
+    void sendRebuildMessage();
     bool isInitialising() const noexcept { return !ready; }
 
     /** Told when components of the interface tree are added, removed or moved, or their "id"
@@ -818,6 +822,8 @@ public:
     void restoreAllControlsFromPreset (const juce::ValueTree& v);
 
 private:
+    struct AsyncRebuildMessageBroadcaster;
+
     struct KeyPressCallback
     {
         juce::KeyPress key;
@@ -863,6 +869,7 @@ private:
     juce::Array<juce::WeakReference<ScreenshotListener>> screenshotListeners;
     juce::ReferenceCountedArray<ScriptComponent> openPopups;
     std::unique_ptr<ValueTreeUpdateWatcher> treeWatcher;
+    std::unique_ptr<AsyncRebuildMessageBroadcaster> rebuildNotifier;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Content)
     JUCE_DECLARE_NON_COPYABLE (Content)
