@@ -545,6 +545,10 @@ void ScriptContentComponent::refreshParent (ScriptCreatedComponentWrapper& w)
     if (c == nullptr || sc == nullptr || c->getParentComponent() == nullptr)
         return;
 
+    // A child shown in the overlay goes back to its parent when the popup closes, not before.
+    if (c == modalOverlay->popupComponent && modalOverlay->liftedFrom != nullptr)
+        return;
+
     const auto parentName = sc->getPropertyValue ("parentComponent").toString();
     juce::Component* newParent = this;
 

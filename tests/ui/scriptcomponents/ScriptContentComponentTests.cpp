@@ -486,6 +486,41 @@ TEST_F (Interface, ARangeSlidersThumbsFollowTheScriptAndComeBackAtEveryModuleNot
     EXPECT_TRUE (pumpUntil ([&] { return shows (0.3, 0.9); })) << slider->getMinValue() << " " << slider->getMaxValue();
 }
 
+TEST_F (Interface, AModuleNoticeLeavesAChildPanelsPopupInTheOverlay)
+{
+    compile ("const outer = Content.addPanel(\"Outer\", 50, 40); outer.set(\"width\", 300);\n"
+             "outer.set(\"height\", 200);\n"
+             "const inner = Content.addPanel(\"Inner\", 10, 20); inner.set(\"parentComponent\", \"Outer\");\n"
+             "inner.set(\"isPopupPanel\", true); inner.setIsModalPopup(true);");
+
+    auto* inner = ui->getWrapperFor ("Inner")->getComponent();
+    auto* outer = ui->getWrapperFor ("Outer")->getComponent();
+    ASSERT_EQ (inner->getParentComponent(), outer);
+
+    eval ("inner.showAsPopup(true)");
+    ASSERT_TRUE (pumpUntil ([&] { return ui->getModalOverlay()->isVisible() && inner->isVisible(); }));
+    ASSERT_EQ (inner->getParentComponent(), ui.get());
+
+    // Heard after the view's own listener, which refreshes every wrapper.
+    struct Heard final : public Processor::OtherListener
+    {
+        explicit Heard (Processor& p) : OtherListener (&p, 0) {}
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    } heard (module);
+
+    const auto shownAt = inner->getBounds();
+    module.sendOtherChangeMessage (Processor::CustomChange);
+    ASSERT_TRUE (pumpUntil ([&] { return heard.count > 0; }));
+    EXPECT_EQ (inner->getParentComponent(), ui.get());
+    EXPECT_TRUE (showsOnTop (inner));
+    EXPECT_EQ (inner->getBounds(), shownAt);
+
+    eval ("inner.closeAsPopup()");
+    ASSERT_TRUE (pumpUntil ([&] { return !ui->getModalOverlay()->isVisible(); }));
+    EXPECT_EQ (inner->getParentComponent(), outer);
+}
+
 TEST_F (Interface, ARecompilationRebuildsTheWrappersOfTheKeptAndTheNewComponents)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0);");
