@@ -2,6 +2,8 @@
 
 #include "radedodade/core/NetworkError.h"
 
+#include <cmath>
+
 namespace radedodade
 {
 
@@ -29,6 +31,16 @@ int PrepareSpecs::checkMatches (const PrepareSpecs& other) const
         Error::throwError (Error::BlockSizeMismatch, blockSize, other.blockSize);
 
     return numChannels;
+}
+
+bool ProcessDataDyn::isSilent() const noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            if (std::abs (channels[c][i]) > silenceLevel)
+                return false;
+
+    return true;
 }
 
 } // namespace radedodade

@@ -39,6 +39,13 @@ struct PrepareSpecs
 /** One block: channel pointers, the block's events, and their counts. */
 struct ProcessDataDyn
 {
+    /** The silence level of a block: 10^-4.5, about -90 dB. */
+    static constexpr float silenceLevel = 3.1622777e-5f;
+
+    /** True when no sample of any channel exceeds the silence level in magnitude; a block
+        with no channels is silent. */
+    bool isSilent() const noexcept;
+
     float** channels = nullptr;
     vezu::VezuEvent* events = nullptr;
     int numSamples = 0;

@@ -5,10 +5,12 @@
 #include "scripting/content/ScriptingContent.h"
 #include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/content/ScriptControlHelpers.h"
+#include "scripting/content/ScriptPanel.h"
 
 #include "control/ModuleHost.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/modulators/Modulation.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/gui/PseudoClassFlags.h"
 #include "runtime/text/JSONReader.h"
@@ -463,7 +465,17 @@ void Component::setScriptObjectPropertyWithChangeMessage (const juce::Identifier
     {
         const auto wasVisible = (bool) getPropertyValue (id);
         setScriptObjectProperty (index, v, notify);
-        juce::ignoreUnused (wasVisible); // panels repaint here once they exist
+
+        // A hidden panel skips its paint routine: shown again it would stay blank.
+        if (wasVisible != (bool) v)
+        {
+            if (auto* panel = dynamic_cast<ScriptPanel*> (this))
+                panel->repaint();
+
+            for (auto* c : getChildComponents())
+                if (auto* panel = dynamic_cast<ScriptPanel*> (c))
+                    panel->repaint();
+        }
     }
     else if (id == getBaseId (automationID))
         setCustomAutomationId (v.toString());
@@ -852,7 +864,8 @@ void Component::updateValueFromProcessorConnection()
     switch (connectedParameterIndex)
     {
     case -2:
-        v = 0.0; // no modulation module type reports an intensity yet
+        if (auto* m = dynamic_cast<Modulation*> (p))
+            v = m->getIntensity();
         break;
     case -3:
         v = p->isBypassed() ? 1.0 : 0.0;

@@ -110,16 +110,9 @@ juce::Image Image::getImage() const
     if (blendModeIndex == 0 && hasImage())
         return *image.getData();
 
-    // The placeholder of a missing picture: a crossed frame of the component's size.
-    const auto w = juce::jmax (1, (int) getPropertyValue (getBaseId (width)));
-    const auto h = juce::jmax (1, (int) getPropertyValue (getBaseId (height)));
-    juce::Image missing (juce::Image::ARGB, w, h, true);
-    juce::Graphics g (missing);
-    g.setColour (juce::Colours::grey.withAlpha (0.6f));
-    g.drawRect (missing.getBounds(), 1);
-    g.drawLine (0.0f, 0.0f, (float) w, (float) h);
-    g.drawLine ((float) w, 0.0f, 0.0f, (float) h);
-    return missing;
+    // What a missing picture looks like everywhere else too, at the component's size.
+    return ImagePool::createMissingImage (juce::jmax (1, (int) getPropertyValue (getBaseId (width))),
+                                          juce::jmax (1, (int) getPropertyValue (getBaseId (height))));
 }
 
 juce::StringArray Image::getPopupMenuItems() const

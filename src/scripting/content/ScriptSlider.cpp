@@ -515,6 +515,7 @@ void Slider::connectToModulatedParameter (const juce::String& moduleId, const ju
         return;
 
     const auto p = parameter.toString();
+    const auto index = module->getParameterIndexForIdentifier (p);
     modulatedModule = module;
 
     if (p == "GainModulation")
@@ -522,12 +523,11 @@ void Slider::connectToModulatedParameter (const juce::String& moduleId, const ju
     else if (p == "PitchModulation")
         modulationQuery = new ModulatorChain::SpecialQueryFunctions::PitchModulation();
     else
-        modulationQuery = nullptr; // modules have no query of their own for other parameters yet
+        modulationQuery = index >= 0 ? module->getChainOutputQuery (index).get() : nullptr;
 
     if (auto* c = ModulationMatrixHelpers::getFirstContainer (
             module->getModuleHost() != nullptr ? module->getModuleHost()->getMainSynthChain() : nullptr))
     {
-        const auto index = module->getParameterIndexForIdentifier (p);
         modulationPopupData = c->createMatrixPopupData (module->getIdentifierForParameterIndex (index).toString());
     }
 }

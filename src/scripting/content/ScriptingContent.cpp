@@ -83,7 +83,48 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
 
 // Content --------------------------------------------------------------------------------------
 
-Content::Content (ProcessorWithScriptingContent* h) : host (h)
+struct Content::AsyncRebuildMessageBroadcaster final : juce::AsyncUpdater
+{
+    explicit AsyncRebuildMessageBroadcaster (Content& c) : owner (c) {}
+    ~AsyncRebuildMessageBroadcaster() override { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override
+    {
+        auto& listeners = owner.rebuildListeners;
+
+        // A listener may remove itself (or others) while it rebuilds: the walk reads the list
+        // by index each time.
+        for (int i = 0; i < listeners.size();)
+        {
+            if (auto* l = listeners.getReference (i).get())
+            {
+                l->contentWasRebuilt();
+                ++i;
+            }
+            else
+            {
+                listeners.remove (i);
+                --owner.numShownInterfaces;
+            }
+        }
+    }
+
+    void notify()
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            cancelPendingUpdate();
+            handleAsyncUpdate();
+        }
+        else
+            triggerAsyncUpdate();
+    }
+
+    Content& owner;
+};
+
+Content::Content (ProcessorWithScriptingContent* h)
+    : host (h), rebuildNotifier (std::make_unique<AsyncRebuildMessageBroadcaster> (*this))
 {
     addScriptMethods();
     addServiceMethods();
@@ -91,6 +132,7 @@ Content::Content (ProcessorWithScriptingContent* h) : host (h)
 
 Content::~Content()
 {
+    rebuildNotifier = nullptr;
     treeWatcher = nullptr;
     releaseScriptObjects();
     masterReference.clear();
@@ -544,6 +586,13 @@ void Content::endDefinition()
     defining = false;
     ready = true;
     watchContentProperties();
+    sendRebuildMessage();
+}
+
+void Content::sendRebuildMessage()
+{
+    if (rebuildNotifier != nullptr)
+        rebuildNotifier->notify();
 }
 
 void Content::releaseScriptObjects()
@@ -578,32 +627,58 @@ void Content::setContentProperties (const juce::ValueTree& tree, bool rebuildCom
         if (auto* c = getComponentWithName (child["id"].toString()))
             for (int i = 0; i < child.getNumProperties(); ++i)
                 c->setScriptObjectProperty (child.getPropertyName (i), child.getProperty (child.getPropertyName (i)));
+
+    sendRebuildMessage();
 }
 
-void Content::normaliseNumericProperties (juce::ValueTree tree)
+const juce::Array<juce::Identifier>& Content::getNumericPropertyIds()
 {
+    static const juce::Array<juce::Identifier> numericPropertyIds{ "x",
+                                                                   "y",
+                                                                   "width",
+                                                                   "height",
+                                                                   "min",
+                                                                   "max",
+                                                                   "stepSize",
+                                                                   "middlePosition",
+                                                                   "defaultValue",
+                                                                   "numStrips",
+                                                                   "scaleFactor",
+                                                                   "mouseSensitivity",
+                                                                   "radioGroup",
+                                                                   "fontSize",
+                                                                   "FontSize",
+                                                                   "sliderAmount",
+                                                                   "alpha",
+                                                                   "offset",
+                                                                   "scale",
+                                                                   "borderSize",
+                                                                   "borderRadius" };
+
+    return numericPropertyIds;
+}
+
+void Content::sanitizeNumberProperties (juce::ValueTree tree)
+{
+    const auto& ids = getNumericPropertyIds();
+
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto id = tree.getPropertyName (i);
-        const auto v = tree[id];
 
-        if (v.isDouble() && !std::isfinite ((double) v))
-            tree.setProperty (id, 0.0, nullptr);
-        else if (v.isString())
-        {
-            // Only a text that is a whole number literal becomes a number ("12", "-0.5").
-            const auto text = v.toString().trim().toStdString();
-            char* end = nullptr;
-            const auto d = std::strtod (text.c_str(), &end);
+        if (!ids.contains (id))
+            continue;
 
-            if (!text.empty() && end == text.c_str() + text.size() &&
-                text.find_first_not_of ("0123456789.-+eE") == std::string::npos)
-                tree.setProperty (id, std::isfinite (d) ? d : 0.0, nullptr);
-        }
+        auto f = (float) (double) tree[id];
+
+        if (!std::isfinite (f) || std::fpclassify (f) == FP_SUBNORMAL)
+            f = 0.0f;
+
+        tree.setProperty (id, (double) f, nullptr);
     }
 
     for (auto child : tree)
-        normaliseNumericProperties (child);
+        sanitizeNumberProperties (child);
 }
 
 void Content::makeFrontInterface (int newWidth, int newHeight)

@@ -629,8 +629,12 @@ public:
     /** Takes the tree as the property data; a rebuild makes the components it describes. */
     void setContentProperties (const juce::ValueTree& tree, bool rebuildComponents);
 
-    /** Numeric texts become numbers and non-finite numbers 0, at every depth. */
-    static void normaliseNumericProperties (juce::ValueTree tree);
+    /** The ids whose restored values are numbers whatever form they were stored in. */
+    static const juce::Array<juce::Identifier>& getNumericPropertyIds();
+
+    /** At every depth, the properties of getNumericPropertyIds() become their number as a 32-bit
+        float (infinite, not-a-number and denormal values 0); every other property stays. */
+    static void sanitizeNumberProperties (juce::ValueTree tree);
 
     // Size and front interface -----------------------------------------------------------------
 
@@ -795,6 +799,10 @@ public:
 
     /** Tells the live rebuild listeners the state. */
     void sendRebuildStateMessage (bool isRebuilding);
+
+    /** The component list is complete again: every live rebuild listener gets contentWasRebuilt
+        on the message thread (at once there, else once for every request made meanwhile). */
+    void sendRebuildMessage();
     bool isInitialising() const noexcept { return !ready; }
 
     /** Told when components of the interface tree are added, removed or moved, or their "id"
@@ -814,6 +822,8 @@ public:
     void restoreAllControlsFromPreset (const juce::ValueTree& v);
 
 private:
+    struct AsyncRebuildMessageBroadcaster;
+
     struct KeyPressCallback
     {
         juce::KeyPress key;
@@ -859,6 +869,7 @@ private:
     juce::Array<juce::WeakReference<ScreenshotListener>> screenshotListeners;
     juce::ReferenceCountedArray<ScriptComponent> openPopups;
     std::unique_ptr<ValueTreeUpdateWatcher> treeWatcher;
+    std::unique_ptr<AsyncRebuildMessageBroadcaster> rebuildNotifier;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Content)
     JUCE_DECLARE_NON_COPYABLE (Content)

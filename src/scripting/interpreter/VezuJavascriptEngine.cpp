@@ -453,6 +453,12 @@ juce::var VezuJavascriptEngine::evaluate (const juce::String& code)
     return root->evaluate (code);
 }
 
+bool VezuJavascriptEngine::isCallbackDefined (int callbackIndex) const
+{
+    auto* c = root->getSpecialData().callbacks.getObjectPointer (callbackIndex);
+    return c != nullptr && c->isDefined();
+}
+
 juce::var VezuJavascriptEngine::executeCallback (int callbackIndex, juce::Result* result)
 {
     auto* c = root->getSpecialData().callbacks[callbackIndex].get();

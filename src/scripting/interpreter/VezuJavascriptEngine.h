@@ -90,6 +90,9 @@ public:
         void afterwards, whatever happened. */
     juce::var executeCallback (int callbackIndex, juce::Result* result);
 
+    /** Whether the registered callback at that index has a body. */
+    bool isCallbackDefined (int callbackIndex) const;
+
     /** Calls a script or inline function value from native code (timers, broadcasters, ...). */
     juce::var callExternalFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
                                     juce::Result* result = nullptr);

@@ -338,16 +338,17 @@ void JavascriptMidiProcessor::runCallbacksForEvent (VezuEvent& e)
 
 void JavascriptMidiProcessor::runTimerCallback()
 {
-    if (isBypassed() || !snippets[onTimer]->isSnippetActive())
+    // The compiled callback decides, not the editor's text: a script run straight into the
+    // engine (as the script runner does) defines onTimer without any snippet.
+    auto* engine = getScriptEngine();
+
+    if (isBypassed() || engine == nullptr || !engine->isCallbackDefined (onTimer) || !lastResultWasOk())
         return;
 
-    if (auto* engine = getScriptEngine())
-    {
-        engine->setCallbackTimeLimit (callbackSeconds);
-
-        if (lastResultWasOk())
-            runCallback (onTimer);
-    }
+    engine->setCallbackTimeLimit (callbackSeconds);
+    auto r = getLastResult();
+    engine->executeCallback (onTimer, &r);
+    setLastResult (r);
 }
 
 // Deferred mode ----------------------------------------------------------------------------------

@@ -65,7 +65,7 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
     {
         interfaceData = juce::ValueTree (uiDataId);
         auto copy = oldProperties.createCopy();
-        ScriptingApi::Content::normaliseNumericProperties (copy);
+        ScriptingApi::Content::sanitizeNumberProperties (copy);
         copy.setProperty (deviceTypeId, "Desktop", nullptr);
         interfaceData.appendChild (copy, nullptr);
         applyContentProperties (copy);
@@ -74,7 +74,7 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
     if (uiData.isValid())
     {
         interfaceData = uiData;
-        ScriptingApi::Content::normaliseNumericProperties (interfaceData);
+        ScriptingApi::Content::sanitizeNumberProperties (interfaceData);
         applyDeviceContentProperties (0);
     }
 

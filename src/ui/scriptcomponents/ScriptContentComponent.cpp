@@ -7,6 +7,8 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/dispatch/RootObject.h"
 #include "scripting/content/ScriptPanel.h"
+#include "scripting/content/ScriptSlider.h"
+#include "scripting/drawing/ScriptShader.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/css/ControlledDataProvider.h"
 #include "ui/scriptcomponents/ComponentDragInfo.h"
@@ -51,6 +53,16 @@ struct ScriptContentComponent::RebuildNotifier final : public juce::AsyncUpdater
         if (parent.processorRef != nullptr)
             parent.rebuildWrappers (parent.processor->getScriptingContent());
     }
+
+    ScriptContentComponent& parent;
+};
+
+/** Every notice on the module's other sender places, shows and fills every wrapper again. */
+struct ScriptContentComponent::Updater final : public Processor::OtherListener
+{
+    Updater (ScriptContentComponent& p, Processor& module) : OtherListener (&module, 0), parent (p) {}
+
+    void otherChange (Processor*) override { parent.refreshAllWrappers(); }
 
     ScriptContentComponent& parent;
 };
@@ -139,6 +151,9 @@ ScriptContentComponent::ScriptContentComponent (ProcessorWithScriptingContent* p
     : processor (p), processorRef (dynamic_cast<Processor*> (p)), modalOverlay (std::make_unique<ModalOverlay> (*this)),
       rebuildNotifier (std::make_unique<RebuildNotifier> (*this))
 {
+    if (auto* proc = processorRef.get())
+        updater = std::make_unique<Updater> (*this, *proc);
+
     setName ("Content");
     rebuildWrappers (processor != nullptr ? processor->getScriptingContent() : nullptr);
     setInterceptsMouseClicks (true, true);
@@ -218,7 +233,10 @@ void ScriptContentComponent::deleteAllWrappers()
 {
     for (auto* w : wrappers)
         if (auto* sc = w->getScriptComponent())
+        {
             sc->removeChangeListener (this);
+            sc->removeRefreshListener (this);
+        }
 
     shownValues.clearQuick();
     wrappers.clear (true);
@@ -283,6 +301,7 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
         auto* w = wrappers.add (ScriptCreatedComponentWrappers::create (*this, i));
         shownValues.add (sc->getValue());
         sc->addChangeListener (this);
+        sc->addRefreshListener (this);
 
         auto* c = w->getComponent();
 
@@ -526,6 +545,10 @@ void ScriptContentComponent::refreshParent (ScriptCreatedComponentWrapper& w)
     if (c == nullptr || sc == nullptr || c->getParentComponent() == nullptr)
         return;
 
+    // A child shown in the overlay goes back to its parent when the popup closes, not before.
+    if (c == modalOverlay->popupComponent && modalOverlay->liftedFrom != nullptr)
+        return;
+
     const auto parentName = sc->getPropertyValue ("parentComponent").toString();
     juce::Component* newParent = this;
 
@@ -605,11 +628,17 @@ void ScriptContentComponent::refreshRangeAndMacro (int index)
 
     if (auto* s = dynamic_cast<juce::Slider*> (w->getComponent()))
         if (s->getSliderStyle() == juce::Slider::TwoValueHorizontal)
-            if (auto* sc = w->getScriptComponent())
+            if (auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (w->getScriptComponent()))
             {
-                s->setMinValue ((double) sc->getPropertyValue ("minValue"), juce::dontSendNotification);
-                s->setMaxValue ((double) sc->getPropertyValue ("maxValue"), juce::dontSendNotification);
+                s->setMinAndMaxValues (ss->getRangeMinValue(), ss->getRangeMaxValue(), juce::dontSendNotification);
             }
+}
+
+void ScriptContentComponent::componentNeedsRefresh (ScriptComponent& c)
+{
+    for (int i = 0; i < wrappers.size(); ++i)
+        if (wrappers.getUnchecked (i)->getScriptComponent() == &c)
+            refreshRangeAndMacro (i);
 }
 
 void ScriptContentComponent::updateValues()
@@ -787,6 +816,13 @@ juce::Result ScriptContentComponent::writeScreenshot (const juce::File& target, 
     // thread while that waits for the script lock would never go on.
     const auto shownSize = getLocalBounds();
 
+    // While the capture is drawn, shaders hand out the render they cached for it.
+    struct ScopedScreenshotMode
+    {
+        ScopedScreenshotMode() { ScriptingObjects::ScriptShader::setScreenshotMode (true); }
+        ~ScopedScreenshotMode() { ScriptingObjects::ScriptShader::setScreenshotMode (false); }
+    } screenshotMode;
+
     if (auto* c = content.get())
         setSize (juce::jmax (getWidth(), c->getContentWidth()), juce::jmax (getHeight(), c->getContentHeight()));
 
@@ -897,6 +933,7 @@ void ScriptContentComponent::onScriptCompiled (CompilableScript* script)
 void ScriptContentComponent::processorDeleted (Processor*)
 {
     rebuildNotifier->cancelPendingUpdate();
+    updater = nullptr;
     currentDragInfo = nullptr;
     content = nullptr;
     deleteAllWrappers();

@@ -27,6 +27,7 @@ class ScriptContentComponent : public juce::Component,
                                public juce::DragAndDropTarget,
                                public ScriptingApi::Content::RebuildListener,
                                public ScriptingApi::Content::ScreenshotListener,
+                               public ScriptingApi::Content::ScriptComponent::RefreshListener,
                                private SafeChangeListener,
                                public simple_css::CSSRootComponent
 {
@@ -63,7 +64,12 @@ public:
     void refreshVisibility (ScriptCreatedComponentWrapper& w);
     void refreshParent (ScriptCreatedComponentWrapper& w);
     void refreshPosition (ScriptCreatedComponentWrapper& w);
+    /** A macro-controlled widget shows its value again; a two-value slider's thumbs go to the
+        script slider's minimum and maximum value. */
     void refreshRangeAndMacro (int index);
+
+    /** A script asked its component to be read again (a range slider's new thumbs). */
+    void componentNeedsRefresh (ScriptComponent& c) override;
 
     /** Hands changed component values to their wrappers. Each component tells this one of a new
         value (once per tick from other threads); this compares them with the ones shown. */
@@ -169,6 +175,7 @@ public:
 private:
     struct ModalOverlay;
     struct RebuildNotifier;
+    struct Updater;
     struct ParentMouseForwarder;
 
     void deleteAllWrappers();
@@ -183,6 +190,7 @@ private:
     juce::Array<juce::var> shownValues;
     std::unique_ptr<ModalOverlay> modalOverlay;
     std::unique_ptr<RebuildNotifier> rebuildNotifier;
+    std::unique_ptr<Updater> updater;
     juce::ReferenceCountedObjectPtr<ScriptCreatedComponentWrapper::ValuePopup::Properties> valuePopupProperties;
     std::unique_ptr<ComponentDragInfo> currentDragInfo;
     ScriptingApi::Content::TextInputDataBase::Ptr currentTextInput;

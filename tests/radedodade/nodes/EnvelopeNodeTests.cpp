@@ -714,6 +714,32 @@ TEST_F (EnvelopeNodeTest, TheDisplayShowsTheTwoLevelsInDecibelsWhenGivenAsGains)
     }
 }
 
+TEST (ProcessDataSilence, EverySampleOfEveryChannelMustBeWithinTenToTheMinusFourPointFive)
+{
+    struct Case
+    {
+        int channel;
+        float peak;
+        bool silent;
+    };
+
+    const Case cases[] = {
+        { 0, 0.0f, true },      { 0, 3.1e-5f, true },  { 1, -3.1e-5f, true }, { 0, 3.2e-5f, false },
+        { 1, -3.2e-5f, false }, { 1, 5.0e-5f, false }, { 0, 1.0e-4f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> l (16, 0.0f), r (16, 0.0f);
+        (c.channel == 0 ? l : r)[15] = c.peak;
+        float* p[2] = { l.data(), r.data() };
+        const ProcessDataDyn d{ p, nullptr, 16, 0, 2 };
+        EXPECT_EQ (d.isSilent(), c.silent) << c.peak << " on channel " << c.channel;
+    }
+
+    EXPECT_TRUE ((ProcessDataDyn{ nullptr, nullptr, 16, 0, 0 }.isSilent())) << "no channels";
+}
+
 TEST_F (EnvelopeNodeTest, VoiceResetsComeFromReleasedSilentVoicesAndKillVoice)
 {
     struct Resetter : public diza::Types::VoiceResetter
@@ -751,11 +777,14 @@ TEST_F (EnvelopeNodeTest, VoiceResetsComeFromReleasedSilentVoicesAndKillVoice)
     EXPECT_EQ (block (0.0f, { noteOn() }), 0u) << "a held voice is never reset";
     EXPECT_EQ (block (0.0f), 0u);
     EXPECT_EQ (block (1.0e-4f, { noteOff() }), 0u) << "1e-4 is above 10^-4.5";
-    EXPECT_EQ (block (5.0e-5f), 1u) << "the first silent block after the release";
+    EXPECT_EQ (block (5.0e-5f), 0u) << "5e-5 (about -86 dB) is above 10^-4.5 as well";
+    EXPECT_EQ (block (-3.2e-5f), 0u) << "the magnitude counts";
+    EXPECT_EQ (block (3.1e-5f), 1u) << "the first silent block after the release";
     EXPECT_EQ (resetter.calls.back(), std::make_pair (false, 5));
 
     killer->getParameterFromName ("Threshold")->setValueProperty (-60.0);
-    EXPECT_EQ (block (5.0e-5f), 2u) << "the threshold is not read";
+    EXPECT_EQ (block (5.0e-5f), 1u) << "the threshold is not read";
+    EXPECT_EQ (block (3.1e-5f), 2u);
     EXPECT_EQ (block (0.0f, { noteOn() }), 2u) << "a new note prevents the reset";
 
     killer->getParameterFromName ("Active")->setValueProperty (0.0);

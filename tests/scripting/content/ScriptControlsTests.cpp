@@ -374,8 +374,27 @@ TEST_F (ScriptControls, ImagesBlendTheirPictureAndDropItWithTheFile)
     auto* image = get<ScriptControlsContent::ScriptImage> ("I");
     ASSERT_NE (image, nullptr);
 
-    // The placeholder has the component's size until a file loads.
-    EXPECT_EQ (image->getImage().getBounds(), juce::Rectangle<int> (0, 0, 50, 50));
+    // The placeholder is the pool's picture of a missing image, of the component's size, until a
+    // file loads.
+    const auto isMissingImage = [] (const juce::Image& shown, int w, int h)
+    {
+        const auto expected = ImagePool::createMissingImage (w, h);
+
+        if (shown.getBounds() != expected.getBounds())
+            return false;
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (shown.getPixelAt (x, y) != expected.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (isMissingImage (image->getImage(), 50, 50));
+    run ("i.set(\"width\", 120); i.set(\"height\", 30);");
+    EXPECT_TRUE (isMissingImage (image->getImage(), 120, 30)) << "the grey \"Missing\" picture";
+    run ("i.set(\"width\", 50); i.set(\"height\", 50);");
     const auto all = juce::JSON::toString (eval ("i.getAllProperties()"), true);
     EXPECT_TRUE (all.contains ("isPluginParameter"));
     EXPECT_FALSE (all.contains ("bgColour"));
@@ -410,7 +429,7 @@ TEST_F (ScriptControls, ImagesBlendTheirPictureAndDropItWithTheFile)
     // Clearing the file drops the blended copy too: the placeholder shows.
     run ("i.set(\"blendMode\", \"Multiply\"); i.set(\"fileName\", \"\");");
     EXPECT_FALSE (image->hasImage());
-    EXPECT_EQ (image->getImage().getWidth(), 50);
+    EXPECT_TRUE (isMissingImage (image->getImage(), 50, 50));
 
     run ("i.setAlpha(2.0); i.set(\"popupMenuItems\", \"one\\n\\n  \\ntwo\\n\");");
     EXPECT_DOUBLE_EQ ((double) image->getPropertyValue ("alpha"), 2.0);

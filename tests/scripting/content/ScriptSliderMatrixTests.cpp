@@ -7,6 +7,7 @@
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "processors/modulators/ModulatorChain.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/content/ScriptSliderMatrix.h"
@@ -229,6 +230,25 @@ TEST_F (ScriptSliderMatrix, ATargetIdMakesACableConnectionThatFollowsTheMatrix)
     popup = dynamic_cast<GlobalContainerMatrixModulationPopupData*> (knob->getModulationPopupData());
     ASSERT_NE (popup, nullptr);
     EXPECT_EQ (popup->getTargetId(), "Balance");
+
+    // Any other parameter shows through the module's own query for it.
+    container->getGainChain()->getHandler()->add (new SimpleEnvelope (mc.host(), "simple", 4, Modulation::GainMode),
+                                                  nullptr);
+
+    struct Case
+    {
+        const char* module;
+        const char* parameter;
+        bool hasQuery;
+    };
+
+    for (const auto& c : { Case{ "simple", "Attack", true }, Case{ "simple", "Release", false },
+                           Case{ "simple", "NoSuchParameter", false }, Case{ "gmc", "GainModulation", true },
+                           Case{ "nowhere", "Attack", false } })
+    {
+        knob->connectToModulatedParameter (c.module, c.parameter);
+        EXPECT_EQ (knob->getModulationQuery() != nullptr, c.hasQuery) << c.module << " " << c.parameter;
+    }
 }
 
 TEST_F (ScriptSliderMatrix, SourceValuesModulateTheSlidersValueThroughItsControlCallback)

@@ -13,6 +13,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
+#include <limits>
+
 namespace vezu::test
 {
 namespace
@@ -580,6 +583,55 @@ TEST_F (ScriptingContentContent, PopupsTheTreeWatcherAndFactoriesWithoutTheirCla
     EXPECT_TRUE (eval ("Content.createMarkdownRenderer()").isUndefined());
 
     content().treeStructureBroadcaster.removeListener (&changes);
+}
+
+TEST (ScriptingContentRestore, OnlyTheNumericPropertiesBecome32BitFloats)
+{
+    struct Case
+    {
+        const char* id;
+        juce::var stored;
+        juce::var restored;
+    };
+
+    const auto inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        { "text", "12", "12" }, // a label's text stays text
+        { "items", "1\n2", "1\n2" },
+        { "tooltip", 0.1, 0.1 }, // not a numeric id: untouched
+        { "x", "12", 12.0 },
+        { "min", "-0.5", -0.5 },
+        { "width", 0.1, (double) 0.1f }, // the float's value, not the double's
+        { "FontSize", 13, 13.0 },
+        { "fontSize", true, 1.0 },
+        { "max", inf, 0.0 },
+        { "defaultValue", std::nan (""), 0.0 },
+        { "alpha", 1.0e-40, 0.0 }, // denormal as a float
+        { "height", 1.0e40, 0.0 }, // beyond a float
+        { "borderRadius", "abc", 0.0 },
+    };
+
+    juce::ValueTree root ("ContentProperties");
+    juce::ValueTree child ("Component");
+    juce::ValueTree grandChild ("Component");
+    child.appendChild (grandChild, nullptr);
+    root.appendChild (child, nullptr);
+
+    for (auto tree : { root, child, grandChild })
+        for (const auto& c : cases)
+            tree.setProperty (c.id, c.stored, nullptr);
+
+    ScriptingApi::Content::sanitizeNumberProperties (root);
+
+    for (auto tree : { root, child, grandChild })
+        for (const auto& c : cases)
+        {
+            const auto v = tree[c.id];
+            EXPECT_TRUE (v.equalsWithSameType (c.restored))
+                << tree.getType().toString() << " " << c.id << ": " << v.toString() << " for " << c.stored.toString();
+        }
+
+    EXPECT_EQ (ScriptingApi::Content::getNumericPropertyIds().size(), 21);
 }
 
 TEST (ValueTreeUpdateWatcher, DelaysSuspendsAndNeverNotifiesItsOwnChanges)

@@ -361,6 +361,81 @@ TEST_F (ScriptMidi, AConnectedParameterIndexSetsIntensityOrBypassAndAConnectedPa
     module.getScriptingContent()->removeRebuildListener (&shown);
 }
 
+TEST_F (ScriptMidi, AConnectedControlReadsTheIntensityTheBypassOrTheAttributeOfItsModule)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n" + juce::String (countingScript));
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    auto* knob = module.getScriptingContent()->getComponent (0);
+    ASSERT_NE (knob, nullptr);
+
+    JavascriptVoiceStartModulator modulator (mc.controller(), "Mod", 8, Modulation::GainMode);
+    JavascriptMidiProcessor plain (mc.controller(), "Plain");
+    modulator.setIntensity (0.375f);
+
+    struct Case
+    {
+        Processor* target;
+        int index;
+        bool bypassed;
+        double value;
+    };
+
+    const Case cases[] = { { &modulator, -2, false, 0.375 }, // the modulation intensity
+                           { &plain, -2, false, 0.0 },       // no modulation: 0
+                           { &modulator, -3, true, 1.0 },
+                           { &modulator, -4, true, 0.0 },
+                           { &modulator, -4, false, 1.0 } };
+
+    for (const auto& c : cases)
+    {
+        c.target->setBypassed (c.bypassed, juce::dontSendNotification);
+        knob->connectedProcessor = c.target;
+        knob->connectedParameterIndex = c.index;
+        knob->setValue (0.5);
+        knob->updateValueFromProcessorConnection();
+        EXPECT_DOUBLE_EQ ((double) knob->getValue(), c.value) << c.target->getId() << " " << c.index;
+    }
+}
+
+TEST_F (ScriptMidi, APanelShownAgainRunsItsRoutineWithThePanelsBelowIt)
+{
+    compile (juce::String ("var paints = 0; var childPaints = 0;\n"
+                           "var p = Content.addPanel(\"P\", 0, 0); var c = Content.addPanel(\"C\", 0, 0);\n"
+                           "c.set(\"parentComponent\", \"P\");\n"
+                           "p.setPaintRoutine(function(g) { paints++; });\n"
+                           "c.setPaintRoutine(function(g) { childPaints++; });\n") +
+             countingScript);
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+
+    struct Shown : ScriptingApi::Content::RebuildListener
+    {
+        void contentWasRebuilt() override {}
+    } shown;
+    module.getScriptingContent()->addRebuildListener (&shown);
+    test::pumpPosted();
+
+    struct Step
+    {
+        const char* code;
+        int paints, childPaints;
+    };
+
+    // A hidden panel skips its routine; shown again it runs it, and so does every panel below it.
+    for (const auto& step : { Step{ "p.showControl(false);", 0, 0 }, Step{ "p.showControl(false);", 0, 0 },
+                              Step{ "p.showControl(true);", 1, 1 }, Step{ "p.showControl(true);", 0, 0 },
+                              Step{ "c.showControl(false);", 0, 0 }, Step{ "c.showControl(true);", 0, 1 },
+                              Step{ "p.set(\"visible\", false);", 0, 0 }, Step{ "p.set(\"visible\", true);", 1, 1 } })
+    {
+        const auto paints = read ("paints"), childPaints = read ("childPaints");
+        module.getScriptEngine()->execute (step.code);
+        test::pumpPosted();
+        EXPECT_EQ (read ("paints") - paints, step.paints) << step.code;
+        EXPECT_EQ (read ("childPaints") - childPaints, step.childPaints) << step.code;
+    }
+
+    module.getScriptingContent()->removeRebuildListener (&shown);
+}
+
 TEST_F (ScriptMidi, ControlCallbacksQueuedWhileTheAudioRunsEndOnTheLatestValue)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n" + juce::String (countingScript));

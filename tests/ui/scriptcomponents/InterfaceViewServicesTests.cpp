@@ -231,20 +231,26 @@ TEST_F (InterfaceView, TheParentHearsTheMouseOfTheWidgetsAfterARebuildAndNothing
     b->removeFromDesktop();
 }
 
-TEST_F (InterfaceView, AfterARebuildNoticeTheViewWantsTheKeysOnlyWhenTheScriptListensToThem)
+TEST_F (InterfaceView, AfterEachRecompilationTheViewWantsTheKeysOnlyWhenTheScriptListensToThem)
 {
+    const juce::String knob = "Content.addKnob(\"K\", 0, 0);";
+    const juce::String keys = knob + "Content.setKeyPressCallback(\"x\", function(e) {});";
+
+    show (knob);
+    EXPECT_TRUE (ui->getWantsKeyboardFocus()) << "wanted until the content is rebuilt";
+
     struct Case
     {
-        const char* script;
+        juce::String script;
         bool wantsKeys;
     };
 
-    for (const auto& c : { Case{ "Content.addKnob(\"K\", 0, 0);", false },
-                           Case{ "Content.setKeyPressCallback(\"x\", function(e) {});", true } })
+    // The shown view hears of each rebuild of its content from the content itself.
+    for (const auto& c : { Case{ knob, false }, Case{ keys, true }, Case{ keys, true }, Case{ knob, false } })
     {
         SCOPED_TRACE (c.script);
-        show (c.script);
-        ui->contentWasRebuilt();
+        compileScript (module, c.script);
+        pumpPosted();
         EXPECT_EQ (ui->getWantsKeyboardFocus(), c.wantsKeys);
         EXPECT_EQ (ui->getNumWrappers(), module.getScriptingContent()->getNumComponents());
     }

@@ -7,6 +7,7 @@
 
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptPanel.h"
+#include "scripting/drawing/ScriptShader.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "control/InterfaceServices.h"
@@ -474,7 +475,20 @@ TEST_F (Interface, ScreenshotsReplaceTheFileOnlyWhenCompleteAndReportFailures)
     const auto target = temp.getFile();
     ASSERT_TRUE (target.replaceWithText ("old"));
 
+    // The capture is drawn in screenshot mode, which ends with it.
+    struct ModeWitness final : public juce::Component
+    {
+        void paint (juce::Graphics&) override { seen.push_back (ScriptingObjects::ScriptShader::isInScreenshotMode()); }
+        std::vector<bool> seen;
+    } witness;
+
+    witness.setBounds (0, 0, 10, 10);
+    ui->addAndMakeVisible (witness);
     ASSERT_TRUE (ui->writeScreenshot (target, { 0.0f, 0.0f, 200.0f, 100.0f }).wasOk());
+    ui->removeChildComponent (&witness);
+    ASSERT_FALSE (witness.seen.empty());
+    EXPECT_EQ (witness.seen, std::vector<bool> (witness.seen.size(), true));
+    EXPECT_FALSE (ScriptingObjects::ScriptShader::isInScreenshotMode());
     auto img = juce::ImageFileFormat::loadFrom (target);
     EXPECT_EQ (img.getWidth(), 200);
     EXPECT_EQ (img.getHeight(), 100);
@@ -498,6 +512,66 @@ TEST_F (Interface, ScreenshotsReplaceTheFileOnlyWhenCompleteAndReportFailures)
                     return true;
             return false;
         }));
+}
+
+TEST_F (Interface, ARangeSlidersThumbsFollowTheScriptAndComeBackAtEveryModuleNotice)
+{
+    compile ("const r = Content.addKnob(\"R\", 0, 0); r.set(\"style\", \"Range\");\n"
+             "r.set(\"width\", 200); r.set(\"height\", 30); r.setMinValue(0.2); r.setMaxValue(0.7);");
+
+    auto* slider = wrapper<SliderWrapper> ("R")->getSlider();
+    ASSERT_NE (slider, nullptr);
+    ASSERT_EQ (slider->getSliderStyle(), juce::Slider::TwoValueHorizontal);
+
+    const auto shows = [slider] (double lo, double hi)
+    { return std::abs (slider->getMinValue() - lo) < 1.0e-9 && std::abs (slider->getMaxValue() - hi) < 1.0e-9; };
+
+    EXPECT_TRUE (shows (0.2, 0.7)) << slider->getMinValue() << " " << slider->getMaxValue();
+
+    // Later calls move them once the refresh arrives.
+    eval ("r.setMinValue(0.3)");
+    eval ("r.setMaxValue(0.9)");
+    EXPECT_TRUE (pumpUntil ([&] { return shows (0.3, 0.9); })) << slider->getMinValue() << " " << slider->getMaxValue();
+
+    // Each notice of the module refreshes every wrapper.
+    slider->setMinAndMaxValues (0.0, 0.1, juce::dontSendNotification);
+    module.sendOtherChangeMessage (Processor::CustomChange);
+    EXPECT_TRUE (pumpUntil ([&] { return shows (0.3, 0.9); })) << slider->getMinValue() << " " << slider->getMaxValue();
+}
+
+TEST_F (Interface, AModuleNoticeLeavesAChildPanelsPopupInTheOverlay)
+{
+    compile ("const outer = Content.addPanel(\"Outer\", 50, 40); outer.set(\"width\", 300);\n"
+             "outer.set(\"height\", 200);\n"
+             "const inner = Content.addPanel(\"Inner\", 10, 20); inner.set(\"parentComponent\", \"Outer\");\n"
+             "inner.set(\"isPopupPanel\", true); inner.setIsModalPopup(true);");
+
+    auto* inner = ui->getWrapperFor ("Inner")->getComponent();
+    auto* outer = ui->getWrapperFor ("Outer")->getComponent();
+    ASSERT_EQ (inner->getParentComponent(), outer);
+
+    eval ("inner.showAsPopup(true)");
+    ASSERT_TRUE (pumpUntil ([&] { return ui->getModalOverlay()->isVisible() && inner->isVisible(); }));
+    ASSERT_EQ (inner->getParentComponent(), ui.get());
+
+    // Heard after the view's own listener, which refreshes every wrapper.
+    struct Heard final : public Processor::OtherListener
+    {
+        explicit Heard (Processor& p) : OtherListener (&p, 0) {}
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    } heard (module);
+
+    const auto shownAt = inner->getBounds();
+    module.sendOtherChangeMessage (Processor::CustomChange);
+    ASSERT_TRUE (pumpUntil ([&] { return heard.count > 0; }));
+    EXPECT_EQ (inner->getParentComponent(), ui.get());
+    EXPECT_TRUE (showsOnTop (inner));
+    EXPECT_EQ (inner->getBounds(), shownAt);
+
+    eval ("inner.closeAsPopup()");
+    ASSERT_TRUE (pumpUntil ([&] { return !ui->getModalOverlay()->isVisible(); }));
+    EXPECT_EQ (inner->getParentComponent(), outer);
 }
 
 TEST_F (Interface, ARecompilationRebuildsTheWrappersOfTheKeptAndTheNewComponents)

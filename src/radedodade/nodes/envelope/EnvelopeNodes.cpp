@@ -728,23 +728,9 @@ template <int NV> void silent_killer<NV>::handleVezuEvent (vezu::VezuEvent& e) n
         noteHeld.get() = false;
 }
 
-template <int NV> bool silent_killer<NV>::isSilent (const ProcessDataDyn& d) noexcept
-{
-    for (int c = 0; c < d.numChannels; ++c)
-    {
-        const float* x = d.channels[c];
-
-        for (int i = 0; i < d.numSamples; ++i)
-            if (std::abs (x[i]) > silenceLevel)
-                return false;
-    }
-
-    return true;
-}
-
 template <int NV> void silent_killer<NV>::process (ProcessDataDyn& d) noexcept
 {
-    if (active && !noteHeld.get() && isSilent (d))
+    if (active && !noteHeld.get() && d.isSilent())
         resetCurrentVoice();
 }
 

@@ -464,7 +464,6 @@ template <int NV> class silent_killer : public voice_manager_base, public polyph
 {
 public:
     static constexpr int NumVoices = NV;
-    static constexpr float silenceLevel = 5.6234132e-5f; // 10^-4.5
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "Send a voice reset message as soon when silence is detected"; }
     bool isProcessingVezuEvent() const noexcept { return true; }
@@ -485,8 +484,6 @@ public:
     void setActive (double v);
 
     void createParameters (ParameterDataList& list);
-
-    static bool isSilent (const ProcessDataDyn& d) noexcept;
 
 private:
     PerVoiceData<bool, NV> noteHeld;

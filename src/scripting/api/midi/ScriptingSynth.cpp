@@ -544,7 +544,12 @@ void Synth::startTimer (double seconds)
 
     if (scriptProcessor != nullptr && scriptProcessor->isDeferred())
     {
+        // The message thread's timer takes over: the synth's slot is freed for the others.
+        if (auto* owner = midiProcessor->getOwnerSynth(); owner != nullptr && midiProcessor->getIndex() >= 0)
+            owner->stopSynthTimer (midiProcessor->getIndex());
+
         scriptProcessor->startDeferredTimer (seconds);
+        midiProcessor->setIndex (-1);
         return;
     }
 
@@ -569,9 +574,20 @@ void Synth::stopTimer()
         return;
 
     if (scriptProcessor != nullptr && scriptProcessor->isDeferred())
+    {
+        if (auto* owner = midiProcessor->getOwnerSynth(); owner != nullptr && midiProcessor->getIndex() >= 0)
+            owner->stopSynthTimer (midiProcessor->getIndex());
+
         scriptProcessor->stopDeferredTimer();
-    else if (auto* owner = midiProcessor->getOwnerSynth())
+        return;
+    }
+
+    // The slot is given up: another processor may take it, and this one no longer answers to
+    // the timer events sent for it.
+    if (auto* owner = midiProcessor->getOwnerSynth())
         owner->stopSynthTimer (midiProcessor->getIndex());
+
+    midiProcessor->setIndex (-1);
 }
 
 bool Synth::isTimerRunning() const

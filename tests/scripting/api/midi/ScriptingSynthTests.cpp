@@ -242,18 +242,60 @@ TEST_F (SynthFixture, TheTimerRunsOnTheOwnerSynthOrOnTheMessageThreadWhenDeferre
 {
     compile ("var ticks = 0;", {}, "ticks++;");
 
+    // A timer event of the slot reaches onTimer only while the processor holds that slot.
+    const auto timerEventReachesOnTimer = [this] (int slot)
+    {
+        const auto before = (int) eval ("ticks");
+        VezuEvent e (Type::TimerEvent, 0, 0, slot);
+        module.processEvent (e);
+        return (int) eval ("ticks") > before;
+    };
+
     eval ("Synth.startTimer(0.25)");
+    EXPECT_EQ (module.getIndex(), 0);
     EXPECT_TRUE ((bool) eval ("Synth.isTimerRunning()"));
     EXPECT_DOUBLE_EQ ((double) eval ("Synth.getTimerInterval()"), 0.25);
+    EXPECT_TRUE (timerEventReachesOnTimer (0));
+
+    // Stopped, the slot is free for another module, whose events are no longer this one's.
     eval ("Synth.stopTimer()");
     EXPECT_FALSE ((bool) eval ("Synth.isTimerRunning()"));
+    EXPECT_EQ (module.getIndex(), -1);
+    EXPECT_EQ (mc.root().getFreeTimerSlot(), 0);
+    mc.root().startSynthTimer (0, 1.0, 0);
+    EXPECT_FALSE (timerEventReachesOnTimer (0));
+    mc.root().stopSynthTimer (0);
 
+    // Deferred, the message thread's timer replaces the slot the processor held.
+    eval ("Synth.startTimer(0.25)");
+    ASSERT_EQ (module.getIndex(), 0);
     eval ("Synth.deferCallbacks(true)");
     eval ("Synth.startTimer(0.5)");
+    EXPECT_EQ (module.getIndex(), -1);
+    EXPECT_DOUBLE_EQ (mc.root().getTimerInterval (0), 0.0);
     EXPECT_DOUBLE_EQ ((double) eval ("Synth.getTimerInterval()"), 0.5);
     EXPECT_TRUE ((bool) eval ("Synth.isTimerRunning()"));
     eval ("Synth.stopTimer()");
     EXPECT_DOUBLE_EQ ((double) eval ("Synth.getTimerInterval()"), 0.0);
+
+    // ... and runs onTimer there.
+    eval ("ticks = 0");
+    eval ("Synth.startTimer(0.01)");
+    EXPECT_TRUE (pumpUntil ([&] { return (int) eval ("ticks") >= 2; }));
+    eval ("Synth.stopTimer()");
+}
+
+TEST_F (SynthFixture, AnOnTimerRunStraightIntoTheEngineRunsAsTheCompiledOne)
+{
+    // What the script runner does: the code goes to the engine, no editor text to the module.
+    compile ("var ticks = 0;");
+    const auto r = module.getScriptEngine()->execute ("function onTimer() { ticks++; }");
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    eval ("Synth.deferCallbacks(true)");
+    eval ("Synth.startTimer(0.01)");
+    EXPECT_TRUE (pumpUntil ([&] { return (int) eval ("ticks") >= 2; }));
+    eval ("Synth.stopTimer()");
 }
 
 TEST_F (SynthFixture, KeyStateAndLegato)
