@@ -1,6 +1,10 @@
 #include "scripting/content/TextInputData.h"
 
+#include "control/FontProvider.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "scripting/api/core/VarConversions.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 #include <atomic>
 
@@ -11,7 +15,9 @@ namespace vezu
 struct TextInputData::Editor final : juce::TextEditor::Listener
 {
     Editor (JavascriptProcessor* p, const juce::var& props, const juce::var& f)
-        : properties (props.clone()), callback (p, nullptr, f, 2)
+        : properties (props.clone()), callback (p, nullptr, f, 2),
+          host (p != nullptr && p->getScriptMainController() != nullptr ? hostOf (p->getScriptMainController())
+                                                                        : nullptr)
     {
         callback.incRefCount();
 
@@ -60,9 +66,16 @@ struct TextInputData::Editor final : juce::TextEditor::Listener
         textEditor->setColour (juce::CaretComponent::caretColourId, text);
 
         const auto fontName = get ("fontName", "").toString();
-        font = fontName.isEmpty() ? juce::Font (14.0f)
-                                  : juce::Font (fontName, get ("fontStyle", "plain").toString(),
-                                                (float) (double) get ("fontSize", 13.0));
+        const auto size = (float) (double) get ("fontSize", 13.0);
+
+        // A font the project loaded comes before a system font of that name.
+        if (fontName.isEmpty())
+            font = juce::Font (14.0f);
+        else if (auto typeface = host != nullptr ? host->getFontProvider().findCustomTypeface (fontName) : nullptr)
+            font = juce::Font (typeface).withHeight (size);
+        else
+            font = juce::Font (fontName, get ("fontStyle", "plain").toString(), size);
+
         textEditor->setFont (font);
         textEditor->applyFontToAllText (font);
         textEditor->setBorder ({});
@@ -117,6 +130,7 @@ struct TextInputData::Editor final : juce::TextEditor::Listener
 
     juce::var properties;
     WeakCallbackHolder callback;
+    ModuleHost* const host;
     juce::Justification alignment = juce::Justification::centred;
     juce::Font font;
     std::unique_ptr<juce::TextEditor> textEditor;
@@ -167,6 +181,11 @@ juce::TextEditor* TextInputData::getEditor() const
 juce::Justification TextInputData::getAlignment() const noexcept
 {
     return editor->alignment;
+}
+
+juce::Font TextInputData::getFont() const
+{
+    return editor->font;
 }
 
 } // namespace vezu

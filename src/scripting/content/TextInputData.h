@@ -33,6 +33,9 @@ public:
     juce::TextEditor* getEditor() const;
     juce::Justification getAlignment() const noexcept;
 
+    /** The font of the last editor shown. */
+    juce::Font getFont() const;
+
 private:
     struct Editor;
     std::shared_ptr<Editor> editor;

@@ -407,6 +407,45 @@ TEST_F (ScriptingContentContent, TextInputCommitsOrCancelsOnceAndGoesQuietlyOnAn
     EXPECT_EQ ((int) eval ("answers.length"), 2);
 }
 
+TEST_F (ScriptingContentContent, TextInputTakesAProjectFontBeforeASystemFontOfThatName)
+{
+    juce::ValueTree fonts ("CustomFonts"), font ("Font");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (juce::File ("/usr/share/fonts/truetype/lato/Lato-Regular.ttf").loadFileAsData (bytes));
+    font.setProperty ("Data", bytes, nullptr);
+    font.setProperty ("FontId", "ProjectFace", nullptr);
+    fonts.appendChild (font, nullptr);
+    mc.loadCustomFonts (fonts);
+
+    compile ("function answer(ok, text) {}");
+    juce::Component host;
+    host.setSize (300, 100);
+
+    struct Case
+    {
+        const char* properties;
+        const char* typefaceName;
+        float height;
+    };
+
+    for (const auto& c : { Case{ "{fontName: \"ProjectFace\", fontSize: 20}", "Lato", 20.0f },
+                           Case{ "{fontName: \"NoSuchFace\", fontSize: 18}", "NoSuchFace", 18.0f },
+                           Case{ "{fontSize: 30}", nullptr, 14.0f } })
+    {
+        eval ("Content.showModalTextInput(" + juce::String (c.properties) + ", answer)");
+        auto* input = dynamic_cast<TextInputData*> (content().getCurrentTextInput().get());
+        ASSERT_NE (input, nullptr) << c.properties;
+        input->show (host);
+
+        if (c.typefaceName != nullptr)
+        {
+            EXPECT_EQ (input->getFont().getTypefaceName(), juce::String (c.typefaceName)) << c.properties;
+        }
+
+        EXPECT_FLOAT_EQ (input->getFont().getHeight(), c.height) << c.properties;
+    }
+}
+
 } // namespace vezu::test
 
 namespace vezu::test
