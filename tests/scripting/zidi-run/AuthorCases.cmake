@@ -576,6 +576,36 @@ function onNoteOn() { Console.print("note " + Message.getNoteNumber()); }
 note 0
 ]=])
 
+# The deprecated Engine settings calls act as Settings does: the disk mode is stored and read
+# back, the zoom reads in single precision and a zoom of NaN is the smallest; the preload progress
+# is the sample manager's, 0 while nothing loads.
+zidi_case(engine-settings-calls-act-as-settings EXIT 0 SCRIPT [=[
+Engine.setDiskMode(1);
+Console.print("disk mode " + Settings.getDiskMode());
+Engine.setDiskMode(0);
+Settings.setZoomLevel(1.1);
+Console.print("same zoom " + (Engine.getZoomLevel() == Settings.getZoomLevel()));
+Engine.setZoomLevel(Math.sqrt(-1));
+Console.print("zoom " + Settings.getZoomLevel());
+Engine.setZoomLevel(1.0);
+Console.print("idle progress " + Engine.getPreloadProgress());
+const var task = Engine.createBackgroundTask("Loader");
+task.setForwardStatusToLoadingThread(true);
+task.setProgress(0.25);
+Console.print("progress " + Engine.getPreloadProgress());
+]=] OUTPUT [=[
+report: Line 1, column 19: Engine.setDiskMode() is deprecated. Use Settings.setDiskMode() instead.
+disk mode 1
+report: Line 3, column 19: Engine.setDiskMode() is deprecated. Use Settings.setDiskMode() instead.
+report: Line 5, column 50: Engine.getZoomLevel() is deprecated. Use Settings.getZoomLevel() instead.
+same zoom 1
+report: Line 6, column 20: Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead.
+zoom 0.25
+report: Line 8, column 20: Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead.
+idle progress 0.0
+progress 0.25
+]=])
+
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} case(s) differ from their expected output")
 endif()

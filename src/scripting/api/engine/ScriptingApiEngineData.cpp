@@ -2,6 +2,7 @@
 
 #include "scripting/api/engine/ScriptingApiEngineMethods.h"
 #include "runtime/text/ObjectWithJSONConverter.h"
+#include "scripting/api/files/ScriptExpansion.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/data/ScriptRingBuffer.h"
 #include "scripting/api/engine/ScriptUndoableAction.h"
@@ -438,10 +439,12 @@ juce::var EngineMethods::getComplexDataReference (ApiClass* o, const juce::var& 
     }
 }
 
-juce::var EngineMethods::getExpansionList (ApiClass*)
+juce::var EngineMethods::getExpansionList (ApiClass* o)
 {
-    // No expansion handler for scripts in this product: the list is empty.
-    return juce::Array<juce::var>();
+    // A handler object for this one call, as Engine.createExpansionHandler() makes it.
+    const juce::var handler (createExpansionHandler (o));
+    auto* h = dynamic_cast<ScriptExpansionHandler*> (handler.getObject());
+    return h != nullptr ? h->getExpansionList() : juce::var (juce::Array<juce::var>());
 }
 
 } // namespace vezu::ScriptingApi

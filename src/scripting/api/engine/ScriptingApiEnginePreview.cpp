@@ -129,11 +129,11 @@ void Engine::PreviewHandler::previewBuffer (const juce::var& buffers, const juce
 
     auto job = std::make_unique<Job> (processor, buffers, callback, rate);
 
-    // Nothing to play: the running preview goes on.
+    hostOf (mc)->stopBufferPreview();
+
+    // Nothing to play: the call only stops, and the running job tells its end.
     if (!job->hasAudio())
         return;
-
-    hostOf (mc)->stopBufferPreview();
 
     // A stop told just now belongs to the job this one replaces, which ends without a report.
     cancelPendingUpdate();

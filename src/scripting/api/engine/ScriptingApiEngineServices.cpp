@@ -19,6 +19,7 @@
 #include "scripting/api/modules/ScriptingGlobalRouting.h"
 #include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/api/modules/ScriptingModuleReferences.h"
+#include "scripting/api/engine/ScriptingSettings.h"
 #include "scripting/api/engine/ScriptingTransportHandler.h"
 #include "scripting/api/engine/TimerObject.h"
 
@@ -483,7 +484,7 @@ juce::var EngineMethods::reloadAllSamples (ApiClass* o)
 
 juce::var EngineMethods::getPreloadProgress (ApiClass* o)
 {
-    return mc (o) != nullptr && mc (o)->getSampleManager().isPreloading() ? 0.0 : 1.0;
+    return mc (o) != nullptr ? mc (o)->getSampleManager().getPreloadProgress() : 0.0;
 }
 
 juce::var EngineMethods::getPreloadMessage (ApiClass* o)
@@ -789,7 +790,7 @@ juce::var EngineMethods::getZoomLevel (ApiClass* o)
 
     if (auto* m = mc (o))
         if (auto* settings = m->getGlobalSettings())
-            return settings->getGlobalScaleFactor();
+            return Settings::roundZoomLevel (settings->getGlobalScaleFactor());
 
     return 1.0;
 }
@@ -800,7 +801,7 @@ juce::var EngineMethods::setZoomLevel (ApiClass* o, const juce::var& level)
 
     if (auto* m = mc (o))
         if (auto* settings = m->getGlobalSettings())
-            settings->setGlobalScaleFactor (juce::jlimit (0.25, 2.0, (double) level));
+            settings->setGlobalScaleFactor (Settings::limitZoomLevel ((double) level), juce::sendNotificationAsync);
 
     return juce::var::undefined();
 }
@@ -809,8 +810,19 @@ juce::var EngineMethods::setDiskMode (ApiClass* o, const juce::var& mode)
 {
     reportDeprecated (o, "setDiskMode");
 
+    // As Settings.setDiskMode: the setting is stored too, so it is read back and saved.
     if (auto* m = mc (o))
-        m->getSampleManager().setDiskMode ((int) mode);
+    {
+        if (auto* settings = m->getGlobalSettings())
+        {
+            settings->setDiskMode ((int) mode);
+            m->getSampleManager().setDiskMode (settings->getDiskMode());
+        }
+        else
+        {
+            m->getSampleManager().setDiskMode ((int) mode);
+        }
+    }
 
     return juce::var::undefined();
 }

@@ -243,6 +243,27 @@ void ScriptingConsole::stop (bool condition)
 
     const auto started = juce::Time::getMillisecondCounter();
 
+    // The watch views show the values the script stopped with while it waits.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        juce::MessageManager::callAsync (
+            [safe = juce::WeakReference<JavascriptProcessor> (p)]
+            {
+                auto* jp = safe.get();
+
+                if (jp == nullptr)
+                    return;
+
+                if (auto* engine = jp->getScriptEngine())
+                {
+                    const juce::ScopedReadLock sl (jp->getDebugLock());
+                    engine->rebuildDebugInformation();
+                }
+
+                jp->notifyComponentsRebuilt();
+            });
+    }
+
     {
         const JavascriptThreadPool::BreakpointSleeper pause (
             hostOf (mc)->getJavascriptThreadPool(),

@@ -101,16 +101,13 @@ void Settings::registerMethods()
                   [] (ApiClass* o)
                   {
                       auto* d = driverOf (o);
-                      return juce::var (d != nullptr ? (double) (float) d->getGlobalScaleFactor() : 1.0);
+                      return juce::var (d != nullptr ? roundZoomLevel (d->getGlobalScaleFactor()) : 1.0);
                   });
     addFunction1 ("setZoomLevel",
                   [] (ApiClass* o, V level)
                   {
-                      // NaN fails both comparisons of jlimit; it reads as the smallest zoom.
-                      const auto v = std::isfinite ((double) level) ? (double) level : 0.25;
-
                       if (auto* d = driverOf (o))
-                          d->setGlobalScaleFactor (juce::jlimit (0.25, 2.0, v), juce::sendNotificationAsync);
+                          d->setGlobalScaleFactor (limitZoomLevel ((double) level), juce::sendNotificationAsync);
 
                       return juce::var();
                   });

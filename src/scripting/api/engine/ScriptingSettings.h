@@ -10,6 +10,8 @@
 
 #include "runtime/scripting/ConstScriptingObject.h"
 
+#include <cmath>
+
 namespace juce
 {
 class AudioDeviceManager;
@@ -48,6 +50,15 @@ public:
     {
         return (highestActiveChannel - 1) / 2;
     }
+
+    /** A zoom a script asks for, limited to 0.25 ... 2.0 (NaN reads as the smallest). */
+    static double limitZoomLevel (double level) noexcept
+    {
+        return std::isfinite (level) ? juce::jlimit (0.25, 2.0, level) : 0.25;
+    }
+
+    /** The zoom as scripts read it: in single precision. */
+    static double roundZoomLevel (double level) noexcept { return (double) (float) level; }
 
     /** Writes the text to the processor's console. */
     void report (const juce::String& message) const;

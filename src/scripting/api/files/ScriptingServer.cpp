@@ -207,8 +207,8 @@ juce::var Server::downloadFile (const juce::String& subURL, const juce::var& par
 
     const auto request = getRequestURL (sub, params);
 
-    if (request.url.isEmpty() || server == nullptr ||
-        dynamic_cast<WeakCallbackHolder::CallableObject*> (f.getObject()) == nullptr)
+    // No callback is needed: the script can follow the download through the object returned.
+    if (request.url.isEmpty() || server == nullptr)
         return {};
 
     auto* download = new ScriptingObjects::ScriptDownloadObject (getScriptProcessor(), server, request.url,

@@ -138,24 +138,34 @@ TEST_F (EngineRenderAndPreview, BuffersBeyondTheSecondAreNotReadAndARateBelowThe
     EXPECT_EQ (mc.host()->getPreviewPosition(), 256);
 }
 
-TEST_F (EngineRenderAndPreview, AValueWithoutABufferPlaysNothingAndKeepsTheRunningPreview)
+// A value without a buffer only stops: a script ends its preview so.
+TEST_F (EngineRenderAndPreview, AValueWithoutABufferStopsTheRunningPreviewWhoseJobTellsItsEnd)
 {
-    execute ("Engine.playBuffer(filled(44100, 0.5), onPosition, 0);");
-    renderBlock();
-
     for (auto* code : { "Engine.playBuffer([], onPosition2, 0);", "Engine.playBuffer('text', onPosition2, 0);",
                         "Engine.playBuffer(Buffer.create(0), onPosition2, 0);" })
     {
         SCOPED_TRACE (code);
-        execute (code);
-        EXPECT_GT (mc.host()->getPreviewPosition(), 0);
-        EXPECT_FALSE (mc.isPreviewFading());
-    }
+        execute ("Engine.playBuffer(filled(44100, 0.5), onPosition, 0);");
+        renderBlock();
+        ASSERT_GT (mc.host()->getPreviewPosition(), 0);
+        const auto reportsBefore = recorder->get ("position").size();
 
-    EXPECT_FLOAT_EQ (renderBlock().getSample (0, 0), 0.5f);
-    runMessageLoopUntil ([] { return false; }, 100);
-    EXPECT_TRUE (recorder->get ("position2").empty());
-    EXPECT_FALSE (recorder->get ("position").empty()) << "the first job still reports";
+        execute (code);
+        EXPECT_TRUE (mc.isPreviewFading());
+
+        ASSERT_TRUE (runMessageLoopUntil (
+            [&]
+            {
+                renderBlock();
+                const auto calls = recorder->get ("position");
+                return calls.size() > reportsBefore && !(bool) calls.back().a;
+            },
+            20000));
+
+        EXPECT_EQ ((double) recorder->get ("position").back().b, 1.0);
+        EXPECT_EQ (renderBlock().getMagnitude (0, 512), 0.0f);
+        EXPECT_TRUE (recorder->get ("position2").empty()) << "nothing played, nothing reports";
+    }
 }
 
 TEST_F (EngineRenderAndPreview, ASecondBufferStopsTheFirstWhoseJobEndsWithoutAFinalReport)

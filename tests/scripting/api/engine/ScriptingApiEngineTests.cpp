@@ -3,6 +3,7 @@
 // folder, and the settings it clamps.
 
 #include "scripting/processor/ScriptTestModule.h"
+#include "engine/MainController.h"
 #include "engine/KillStateHandler.h"
 #include "engine/OverlayMessageBroadcaster.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
@@ -314,6 +315,28 @@ TEST_F (ScriptingApiEngineTest, SettingsAreClampedAndOverlayMessagesStayCritical
 
     execute ("Engine.allNotesOff();");
     EXPECT_TRUE (settings.consumeAllNotesOffRequest());
+}
+
+// The meters of a script: channel 0 is the left one, every other number the right one.
+TEST_F (ScriptingApiEngineTest, MasterPeakLevelsGiveTheRightChannelForEveryNumberButZero)
+{
+    mc.controller()->prepareToPlay (44100.0, 256);
+    juce::AudioSampleBuffer buffer (2, 256);
+    buffer.clear();
+    buffer.setSample (0, 10, 0.5f);
+    buffer.setSample (1, 10, 0.25f);
+    juce::MidiBuffer midi;
+    mc.controller()->processHostBlockSplit (buffer, midi);
+
+    const auto left = (double) mc.controller()->getMainPeakLevel (0);
+    const auto right = (double) mc.controller()->getMainPeakLevel (1);
+    ASSERT_GT (right, 0.0);
+    ASSERT_NE (left, right);
+
+    EXPECT_EQ ((double) run ("Engine.getMasterPeakLevel(0)"), left);
+
+    for (auto* channel : { "1", "5", "-1" })
+        EXPECT_EQ ((double) run (juce::String ("Engine.getMasterPeakLevel(") + channel + ")"), right) << channel;
 }
 
 TEST_F (ScriptingApiEngineTest, IsMpeEnabledFollowsTheMpeSwitch)

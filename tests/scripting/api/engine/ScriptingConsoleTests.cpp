@@ -113,8 +113,18 @@ protected:
     juce::ReferenceCountedObjectPtr<Marks> marks;
 };
 
+/** Counts the rebuild notices its processor sends to the tools that show its values. */
+struct RebuildCounter final : public ApiProviderBase::ApiComponentBase
+{
+    using ApiComponentBase::ApiComponentBase;
+    void providerWasRebuilt() override { ++numRebuilds; }
+    int numRebuilds = 0;
+};
+
 TEST_F (ScriptingConsoleTest, StopPausesTheScriptingThreadUntilThePoolWakesIt)
 {
+    const RebuildCounter watcher (&module);
+
     const auto r = module.getScriptEngine()->execute (
         "Console.stop(true);" // initialisation runs on the message thread: only reported
         "Engine.showYesNoWindow('T', 'M', function(ok) {"
@@ -125,6 +135,7 @@ TEST_F (ScriptingConsoleTest, StopPausesTheScriptingThreadUntilThePoolWakesIt)
     ASSERT_TRUE (runMessageLoopUntil ([this] { return reached (0); }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
     EXPECT_FALSE (reached (1));
+    EXPECT_EQ (watcher.numRebuilds, 1) << "the paused script's values are shown";
 
     mc.getJavascriptThreadPool().wakeUpSleeper();
     EXPECT_TRUE (runMessageLoopUntil ([this] { return reached (1); }));

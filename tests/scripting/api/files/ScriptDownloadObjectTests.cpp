@@ -298,9 +298,18 @@ TEST_F (ServerDownload, TheServerThreadRunsTheDownloadAndTheScriptHearsTheEnd)
     EXPECT_EQ (eval ("d.getDownloadedTarget().toString(0)").toString(), target.getFullPathName());
     EXPECT_EQ ((int) eval ("Server.getPendingDownloads().length"), 1);
     EXPECT_TRUE ((bool) eval ("Server.getPendingDownloads()[0] == d"));
+}
 
-    EXPECT_TRUE (eval ("Server.downloadFile(\"file.bin\", {}, " + fileExpression + ", 5)").isVoid())
-        << "no callback, no download";
+// A script may follow a download through the object alone: without a function it still runs.
+TEST_F (ServerDownload, ADownloadWithoutACallbackStillRuns)
+{
+    const auto fileExpression = "FileSystem.fromAbsolutePath(\"" + target.getFullPathName() + "\")";
+    run ("var d = Server.downloadFile(\"file.bin\", {}, " + fileExpression + ", undefined);");
+
+    ASSERT_EQ (eval ("typeof d").toString(), "object");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return (bool) eval ("d.data.finished && d.data.success"); }));
+    EXPECT_EQ (targetText(), content);
+    EXPECT_EQ (eval ("d.getStatusText()").toString(), "Completed");
 }
 
 } // namespace vezu::test

@@ -187,6 +187,78 @@ TEST_F (MessageFixture, ModuleIdsListTheTypesTheOwnersChainsAllowOnceInCodePoint
     ASSERT_EQ (object.getNumConstants(), ids.size());
     EXPECT_EQ (object.getConstantName (0), ids[0]);
     EXPECT_EQ (object.getConstantValue (0).toString(), ids[0].toString());
+
+    // The root synth chain of a project: its MIDI, gain, effect and pitch chains together.
+    juce::StringArray names;
+
+    for (const auto& id : ids)
+        names.add (id.toString());
+
+    const juce::StringArray expected = { "AHDSR",
+                                         "Analyser",
+                                         "Arpeggiator",
+                                         "ArrayModulator",
+                                         "CC2Note",
+                                         "CCSwapper",
+                                         "ChannelFilter",
+                                         "ChannelSetter",
+                                         "ChokeGroupProcessor",
+                                         "Chorus",
+                                         "Constant",
+                                         "Convolution",
+                                         "CurveEq",
+                                         "Delay",
+                                         "Dynamics",
+                                         "EmptyFX",
+                                         "EventDataEnvelope",
+                                         "EventDataModulator",
+                                         "FlexAHDSR",
+                                         "GlobalEnvelopeModulator",
+                                         "GlobalStaticTimeVariantModulator",
+                                         "GlobalTimeVariantModulator",
+                                         "GlobalVoiceStartModulator",
+                                         "Hardcoded Envelope Modulator",
+                                         "Hardcoded Master FX",
+                                         "Hardcoded Timevariant Modulator",
+                                         "HardcodedPolyphonicFX",
+                                         "HarmonicFilterMono",
+                                         "KeyNumber",
+                                         "LFO",
+                                         "LegatoWithRetrigger",
+                                         "MPEModulator",
+                                         "MacroModulator",
+                                         "MatrixModulator",
+                                         "MidiController",
+                                         "MidiMetronome",
+                                         "MidiMuter",
+                                         "MidiPlayer",
+                                         "NoiseGrainPlayer",
+                                         "PhaseFX",
+                                         "PitchWheel",
+                                         "PolyScriptFX",
+                                         "PolyphonicFilter",
+                                         "RadedodadeVoiceKiller",
+                                         "Random",
+                                         "ReleaseTrigger",
+                                         "RouteFX",
+                                         "Saturator",
+                                         "ScriptEnvelopeModulator",
+                                         "ScriptFX",
+                                         "ScriptProcessor",
+                                         "ScriptTimeVariantModulator",
+                                         "ScriptVoiceStartModulator",
+                                         "SendFX",
+                                         "ShapeFX",
+                                         "SimpleEnvelope",
+                                         "SimpleGain",
+                                         "SimpleReverb",
+                                         "SlotFX",
+                                         "TableEnvelope",
+                                         "Transposer",
+                                         "Velocity" };
+
+    EXPECT_EQ (names.size(), 62);
+    EXPECT_EQ (names.joinIntoString (" | "), expected.joinIntoString (" | "));
 }
 
 } // namespace vezu::test
