@@ -23,11 +23,38 @@ const char* iconGlyph (int type)
         return nullptr;
     }
 }
+
+juce::Image drawIcon (const char* glyph)
+{
+    // A pale green glyph in a light ring, on a transparent ground.
+    juce::Image image (juce::Image::ARGB, iconWidth, iconHeight, true);
+    juce::Graphics g (image);
+    const auto ring = juce::Rectangle<float> (7.0f, 11.0f, 60.0f, 60.0f);
+
+    g.setColour (juce::Colour (0xff90ffb1).withAlpha (0.12f));
+    g.fillEllipse (ring);
+    g.setColour (juce::Colours::white.withAlpha (0.7f));
+    g.drawEllipse (ring.reduced (1.5f), 2.0f);
+
+    juce::GlyphArrangement ga;
+    ga.addLineOfText (MarkdownFonts::getBold (40.0f), glyph, 0.0f, 0.0f);
+    juce::Path p;
+    ga.createPath (p);
+    p.applyTransform (p.getTransformToScaleToFit (ring.reduced (18.0f), true));
+
+    g.setColour (juce::Colour (0xff90ffb1));
+    g.fillPath (p);
+    g.setColour (juce::Colours::white.withAlpha (0.5f));
+    g.strokePath (p, juce::PathStrokeType (1.0f));
+    return image;
+}
 } // namespace
 
 void MessageWithIcon::LookAndFeelMethods::paintMessage (MessageWithIcon& m, juce::Graphics& g)
 {
-    const auto& image = m.getIcon();
+    // Asked again at every paint: a look-and-feel that paints its icons (a script's) shows its
+    // current drawing, not the one it made when the message was built.
+    const auto image = createIcon (m.getIconType());
 
     if (image.isValid())
         g.drawImageAt (image, 0, 0);
@@ -52,26 +79,14 @@ juce::Image MessageWithIcon::LookAndFeelMethods::createIcon (int type)
     if (glyph == nullptr)
         return {};
 
-    // A pale green glyph in a light ring, on a transparent ground.
-    juce::Image image (juce::Image::ARGB, iconWidth, iconHeight, true);
-    juce::Graphics g (image);
-    const auto ring = juce::Rectangle<float> (7.0f, 11.0f, 60.0f, 60.0f);
+    // Drawn once per kind and shared: every paint of a message asks for its icon.
+    const auto hash = (juce::int64) 0x4d736749636f6e00 + type;
 
-    g.setColour (juce::Colour (0xff90ffb1).withAlpha (0.12f));
-    g.fillEllipse (ring);
-    g.setColour (juce::Colours::white.withAlpha (0.7f));
-    g.drawEllipse (ring.reduced (1.5f), 2.0f);
+    if (auto cached = juce::ImageCache::getFromHashCode (hash); cached.isValid())
+        return cached;
 
-    juce::GlyphArrangement ga;
-    ga.addLineOfText (MarkdownFonts::getBold (40.0f), glyph, 0.0f, 0.0f);
-    juce::Path p;
-    ga.createPath (p);
-    p.applyTransform (p.getTransformToScaleToFit (ring.reduced (18.0f), true));
-
-    g.setColour (juce::Colour (0xff90ffb1));
-    g.fillPath (p);
-    g.setColour (juce::Colours::white.withAlpha (0.5f));
-    g.strokePath (p, juce::PathStrokeType (1.0f));
+    auto image = drawIcon (glyph);
+    juce::ImageCache::addImageToCache (image, hash);
     return image;
 }
 

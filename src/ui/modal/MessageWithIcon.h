@@ -26,6 +26,7 @@ public:
     public:
         virtual ~LookAndFeelMethods() = default;
 
+        /** The icon createIcon gives at this paint, the text beside it. */
         virtual void paintMessage (MessageWithIcon& message, juce::Graphics& g);
         virtual MarkdownStyleData getAlertWindowMarkdownStyleData();
         /** Other kinds have no icon (an invalid image). */
@@ -42,6 +43,7 @@ public:
 
     const juce::String& getMessage() const noexcept { return message; }
     int getIconType() const noexcept { return iconType; }
+    /** The icon the message was sized for. */
     const juce::Image& getIcon() const noexcept { return icon; }
     MarkdownRenderer& getRenderer() noexcept { return renderer; }
 

@@ -4,6 +4,7 @@
 #include "pools/files/FileHandlerBase.h"
 #include "pools/references/PoolEntryReference.h"
 #include "runtime/updaters/UpdateDispatcher.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 
 namespace vezu
 {
@@ -60,6 +61,15 @@ void MidiFileDragAndDropper::setHover (bool isHovering)
 
 void MidiFileDragAndDropper::paint (juce::Graphics& g)
 {
+    // The instance's script look-and-feel decides whatever look this area has, so a script's
+    // drop-area function reaches every drop area of the instance.
+    if (auto* player = getConnectedPlayer(); player != nullptr && player->getMainController() != nullptr)
+    {
+        ScriptingObjects::ScriptedLookAndFeel::Laf scripted (player->getMainController());
+        scripted.drawMidiDropper (g, getLocalBounds().toFloat(), getText(), *this);
+        return;
+    }
+
     auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
 
     if (methods == nullptr)

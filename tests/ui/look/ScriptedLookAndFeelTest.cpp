@@ -5,6 +5,7 @@
 #include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/modal/MessageWithIcon.h"
 #include "ui/widgets/MidiFileDragAndDropper.h"
 #include "support/ReferenceImages.h"
 #include "support/ScriptedInterface.h"
@@ -541,6 +542,50 @@ TEST_F (ScriptedLaf, AlertMessagesTakeTheScriptsStyleAndIcon)
     EXPECT_EQ (icon.getWidth(), builtIn.getWidth());
     EXPECT_EQ (icon.getPixelAt (icon.getWidth() / 2, icon.getHeight() / 2).getARGB(), 0xffff0000u);
     EXPECT_FALSE (laf.createIcon (3).isValid()) << "type -1 asks for no icon";
+}
+
+TEST_F (ScriptedLaf, AnAlertMessageShowsTheIconTheScriptPaintsAtEachPaint)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "var iconColour = 0xFFFF0000; var iconCalls = 0;\n"
+             "laf.registerFunction(\"drawAlertWindowIcon\", function(g, obj) {"
+             "  iconCalls++; g.fillAll(iconColour); });");
+    ScriptLaf::Laf laf (mc.controller());
+    MessageWithIcon message (MessageWithIcon::Warning, &laf, "Careful");
+    juce::AlertWindow window ("Title", {}, juce::MessageBoxIconType::NoIcon);
+    window.setLookAndFeel (&laf);
+    window.addCustomComponent (&message);
+    EXPECT_EQ ((int) eval ("iconCalls"), 1) << "asked once to size the message";
+
+    // Later paints show what the function draws now, not the icon it drew for the size.
+    for (auto colour : { 0xFF00FF00u, 0xFF0000FFu })
+    {
+        eval ("iconColour = " + juce::String (colour));
+        const auto img = paint (message);
+        EXPECT_EQ (img.getPixelAt (37, 41), juce::Colour (colour));
+    }
+
+    EXPECT_EQ ((int) eval ("iconCalls"), 3);
+    window.removeChildComponent (&message);
+}
+
+TEST_F (ScriptedLaf, APlayersDropAreaDrawsThroughTheScriptWhateverLookItHas)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawMidiDropper" }));
+    auto player = std::make_unique<MidiPlayer> (mc.host(), "Player");
+    juce::LookAndFeel_V4 plain;
+    ScriptLaf::Laf scripted (mc.controller());
+
+    for (auto* own : { (juce::LookAndFeel*) &plain, (juce::LookAndFeel*) &scripted, (juce::LookAndFeel*) nullptr })
+    {
+        eval ("seen = {}");
+        MidiFileDragAndDropper dropper (player.get());
+        dropper.setBounds (0, 0, 120, 40);
+        dropper.setLookAndFeel (own);
+        EXPECT_TRUE (isRed (paint (dropper)));
+        EXPECT_EQ (seen ("drawMidiDropper")["text"].toString(), "Drop MIDI file here");
+        dropper.setLookAndFeel (nullptr);
+    }
 }
 
 TEST_F (ScriptedLaf, ATableEditorDrawsOnlyItsScriptedPartsAndTheDefaultsOfTheRest)
