@@ -196,7 +196,7 @@ void Handler::setGlobalBounds (juce::Rectangle<int> componentArea, juce::Rectang
 
 juce::Rectangle<int> Handler::getFlippedBounds (juce::Rectangle<int> area) const
 {
-    const auto scaled = area.toFloat() * globalScale;
+    const auto scaled = area.toFloat() * globalScale.load();
     const auto flipped = juce::Rectangle<float> (scaled.getX() - (float) globalBounds.getX(),
                                                  (float) (topLevelBounds.getHeight() + globalBounds.getY()) -
                                                      (scaled.getY() + scaled.getHeight()),

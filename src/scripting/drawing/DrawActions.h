@@ -185,7 +185,8 @@ public:
     void setGlobalBounds (juce::Rectangle<int> componentArea, juce::Rectangle<int> topLevelArea, float scale) const;
     juce::Rectangle<int> getGlobalBounds() const noexcept { return globalBounds; }
     juce::Rectangle<int> getTopLevelBounds() const noexcept { return topLevelBounds; }
-    float getScaleFactor() const noexcept { return globalScale; }
+    /** Any thread: the scale of the last replay for a component (addNoise records with it). */
+    float getScaleFactor() const noexcept { return globalScale.load(); }
 
     /** The area scaled by the replay scale, moved by the component's x and measured from the
         top-level component's bottom (y grows upwards). */
@@ -217,7 +218,9 @@ private:
     // Message thread: the replay's state.
     mutable bool drawingOnParent = false;
     mutable juce::Rectangle<int> globalBounds, topLevelBounds;
-    mutable float globalScale = 1.0f;
+
+    // Written by the replay, read by the recording thread too.
+    mutable std::atomic<float> globalScale{ 1.0f };
 
     // Panels on screen may outlive the script panel that owns the handler.
     JUCE_DECLARE_WEAK_REFERENCEABLE (Handler)

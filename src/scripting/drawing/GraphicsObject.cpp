@@ -423,9 +423,9 @@ struct GraphicsMethods
             if (obj->hasProperty ("scaleFactor"))
                 scale = (float) (double) obj->getProperty ("scaleFactor");
 
-            // -1 stands for the display's scale, which the recording does not know: 1.
+            // -1 stands for the display's scale: the one the last replay of this drawing used.
             if (scale == -1.0f)
-                scale = 1.0f;
+                scale = g.handler.getScaleFactor();
 
             if (obj->getProperty ("area").isArray())
                 noiseArea = VarConversions::toRectangleInt (obj->getProperty ("area"));

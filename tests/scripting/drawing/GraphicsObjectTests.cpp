@@ -272,6 +272,67 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
     }
 }
 
+TEST_F (Recording, NoiseAtTheDisplayScaleUsesTheScaleOfTheLastReplayClamped)
+{
+    record ("");
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+
+    struct Case
+    {
+        float replayScale;
+        const char* expected;
+    };
+
+    for (const auto& c : { Case{ 1.0f, "addNoise [0.5, 1.0, [0, 0, 8, 8], false]" },
+                           Case{ 1.5f, "addNoise [0.5, 1.5, [0, 0, 8, 8], false]" },
+                           Case{ 3.0f, "addNoise [0.5, 2.0, [0, 0, 8, 8], false]" } })
+    {
+        // What a replay for the panel on a display of that scale leaves in the handler.
+        p->getDrawActionHandler()->setGlobalBounds ({}, {}, c.replayScale);
+        EXPECT_EQ (record ("g.addNoise({alpha: 0.5, scaleFactor: -1, area: [0, 0, 8, 8]});").joinIntoString ("\n"),
+                   juce::String (c.expected))
+            << c.replayScale;
+    }
+}
+
+TEST_F (Recording, AnImageFrameIsDrawnAtItsOwnScaleIntoTheTruncatedArea)
+{
+    // A strip of two 20 x 20 frames: red above green.
+    juce::Image strip (juce::Image::ARGB, 20, 40, true);
+    strip.clear ({ 0, 0, 20, 20 }, juce::Colours::red);
+    strip.clear ({ 0, 20, 20, 20 }, juce::Colours::green);
+
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        float scale;
+        int yOffset;
+        int x, y;
+        juce::uint32 expected;
+    };
+
+    const auto red = juce::Colours::red.getARGB(), green = juce::Colours::green.getARGB();
+
+    for (const auto& c : {
+             Case{ { 0, 0, 20, 20 }, 1.0f, 20, 10, 10, green },
+             // Half of the frame lies beyond the strip: the rest of the area stays empty.
+             Case{ { 0, 0, 20, 20 }, 1.0f, 30, 10, 5, green },
+             Case{ { 0, 0, 20, 20 }, 1.0f, 30, 10, 15, 0u },
+             // Scale 2: the 10 x 10 area shows the whole first frame; x 0.6 is drawn from x 0.
+             Case{ { 0.6f, 0, 10, 10 }, 2.0f, 0, 0, 5, red },
+             Case{ { 0.6f, 0, 10, 10 }, 2.0f, 0, 10, 5, 0u },
+         })
+    {
+        DrawActions::Handler handler;
+        handler.addDrawAction (ScriptedDrawActions::drawImage (strip, c.area, c.scale, c.yOffset));
+        handler.flush();
+
+        const auto image = handler.drawToImage (20, 20);
+        EXPECT_EQ (image.getPixelAt (c.x, c.y).getARGB(), c.expected)
+            << c.area.toString() << " y offset " << c.yOffset << " at " << c.x << ", " << c.y;
+    }
+}
+
 TEST_F (Recording, StringWidthsAreMeasuredWithTheLastFontAndSpacing)
 {
     record ("g.setFontWithSpacing(\"Default\", 20, 0.1); P.set(\"text\", \"\" + g.getStringWidth(\"abc\"));");
@@ -337,7 +398,14 @@ TEST_F (Recording, PathMethodsBuildTheShapesTheirArgumentsDescribe)
            Case{ "Q.startNewSubPath(0, 5); Q.lineTo(10, 5); Q.createStrokedPath(2, [0]).getBounds(1)",
                  "[0.0, 4.0, 10.0, 2.0]" },
            Case{ "Q.addRoundedRectangleCustomisable([0, 0, 10, 10], [2, 2], [true]); Q.getBounds(1)",
-                 "[0.0, 0.0, 10.0, 10.0]" } })
+                 "[0.0, 0.0, 10.0, 10.0]" },
+           // Start and line coordinates are cleaned (a subnormal float is 0) ...
+           Case{ "Q.startNewSubPath(1e-40, 1e-40); Q.lineTo(10, 10); Q.getBounds(1)", "[0.0, 0.0, 10.0, 10.0]" },
+           // ... and point arrays read their first two elements, whatever their length.
+           Case{ "Q.addTriangle([2, 2, 9], [10, 2, 9], [2, 10, 9]); Q.getBounds(1)", "[2.0, 2.0, 8.0, 8.0]" },
+           Case{ "Q.addQuadrilateral([1, 1, 0], [4, 1, 0], [4, 4, 0], [1, 4, 0]); Q.getBounds(1)",
+                 "[1.0, 1.0, 3.0, 3.0]" },
+           Case{ "Q.startNewSubPath(0, 0); Q.cubicTo([0, 8, 1], [8, 8, 1], 8, 0); Q.getBounds(1)[3] > 5.9", "true" } })
     {
         engine->evaluate ("Q.clear()");
         const auto statements = juce::StringArray::fromTokens (c.calls, ";", "");
