@@ -27,7 +27,7 @@ DrawActions::PostActionBase* applySepia();
 DrawActions::PostActionBase* applyVignette (float amount, float radius, float falloff);
 
 /** Noise at alpha over the area, stretched from a noise image of the area's size times the
-    scale factor; the noise images are made once per size and kind and kept for the process. */
+    scale factor; the noise images are made once per size and kind and kept while a handler lives. */
 DrawActions::ActionBase* addNoise (float alpha, float noiseScale, juce::Rectangle<int> area, bool monochromatic);
 
 /** The shadow of what lies below (the parent image's alpha) in an image of its own. */

@@ -129,6 +129,10 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
           "addNoise [0.5, 2.0, [1, 2, 3, 4], true]" },
         { "g.addNoise({alpha: 0.5, area: [0, 0, 0, 4]});", "" },
         { "g.addNoise(\"much\");", "" },
+        // Integer areas round their components to the nearest integer.
+        { "g.flip(true, [0, 0, 10.6, 10]);", "addTransform [-1.0, 0.0, 11.0, 0.0, 1.0, 0.0]" },
+        { "g.flip(false, [0, 0, 10, 19.5]);", "addTransform [1.0, 0.0, 0.0, 0.0, -1.0, 20.0]" },
+        { "g.addNoise({alpha: 0.5, area: [0.4, 0, 7.6, 7.5]});", "addNoise [0.5, 1.0, [0, 0, 8, 8], false]" },
         { "g.drawRepaintMarker(\"\");", "drawRepaintMarker [\"anonymous repaint\"]" },
         { "g.addDropShadowFromAlpha(0xFF000000, 4);", "addDropShadowFromAlpha" },
         // No shadow object: a transparent shadow of radius 1.
@@ -331,6 +335,43 @@ TEST_F (Recording, AnImageFrameIsDrawnAtItsOwnScaleIntoTheTruncatedArea)
         EXPECT_EQ (image.getPixelAt (c.x, c.y).getARGB(), c.expected)
             << c.area.toString() << " y offset " << c.yOffset << " at " << c.x << ", " << c.y;
     }
+}
+
+TEST (NoiseMaps, OneCacheServesEveryHandlerAndIsFreedWithTheLastThatHoldsIt)
+{
+    std::weak_ptr<DrawActions::NoiseMapCache> cache;
+    DrawActions::ActionBase::Ptr kept;
+
+    {
+        DrawActions::Handler first, second;
+        kept = ScriptedPostDrawActions::addNoise (1.0f, 1.0f, { 0, 0, 8, 8 }, true);
+        first.addDrawAction (kept.get());
+        first.flush();
+
+        const auto image = first.drawToImage (8, 8);
+        cache = DrawActions::NoiseMapCache::getSharedIfAlive();
+        ASSERT_NE (cache.lock(), nullptr);
+        EXPECT_EQ (cache.lock()->getNumNoiseMaps(), 1u);
+        EXPECT_EQ (image.getPixelAt (3, 3).getAlpha(), 255) << "monochromatic noise is opaque";
+
+        // Another handler gets the same cache: the noise image is not made twice.
+        second.addDrawAction (ScriptedPostDrawActions::addNoise (1.0f, 1.0f, { 0, 0, 8, 8 }, true));
+        second.flush();
+        second.drawToImage (8, 8);
+        EXPECT_EQ (cache.lock()->getNumNoiseMaps(), 1u);
+    }
+
+    // A recorded noise action that outlives the handlers still draws with the cache.
+    ASSERT_FALSE (cache.expired());
+    juce::Image image (juce::Image::ARGB, 8, 8, true);
+    {
+        juce::Graphics g (image);
+        kept->perform (g);
+    }
+    EXPECT_EQ (image.getPixelAt (3, 3).getAlpha(), 255);
+
+    kept = nullptr;
+    EXPECT_TRUE (cache.expired()) << "the noise images are freed with the last holder";
 }
 
 TEST_F (Recording, StringWidthsAreMeasuredWithTheLastFontAndSpacing)
