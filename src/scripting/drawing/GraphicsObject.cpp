@@ -368,7 +368,7 @@ struct GraphicsMethods
         }
 
         auto& g = self (o);
-        g.record (Post::drawTextShadow (text.toString(), g.currentFont, area (a),
+        g.record (Post::drawTextShadow (text.toString(), area (a),
                                         juce::Justification (VarConversions::toJustification (align.toString())), c,
                                         radius, offset, spread, inner));
         return none();

@@ -128,12 +128,12 @@ DrawActions::ActionBase* addDropShadowFromAlpha (juce::Colour c, int radius)
     return new DropShadowFromAlpha (c, radius);
 }
 
-DrawActions::ActionBase* drawTextShadow (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
-                                         juce::Justification j, juce::Colour c, int radius, juce::Point<int> offset,
-                                         int spread, bool inner)
+DrawActions::ActionBase* drawTextShadow (const juce::String& text, juce::Rectangle<float> area, juce::Justification j,
+                                         juce::Colour c, int radius, juce::Point<int> offset, int spread, bool inner)
 {
     // The glyphs are laid out where the list is drawn, not where the script records it: typefaces
     // are shared by the whole process and FreeType faces are not safe to use from two threads.
+    // The font is the replay's, as for the text drawn over the shadow.
     auto outline = std::make_shared<std::optional<juce::Path>>();
 
     return new ScriptedDrawActions::Action (
@@ -146,8 +146,8 @@ DrawActions::ActionBase* drawTextShadow (const juce::String& text, const juce::F
             {
                 // Laid out as drawText lays it out: one line, justified in the area.
                 juce::GlyphArrangement glyphs;
-                glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), j, 1,
-                                      1.0f);
+                glyphs.addFittedText (g.getCurrentFont(), text, area.getX(), area.getY(), area.getWidth(),
+                                      area.getHeight(), j, 1, 1.0f);
                 juce::Path p;
                 glyphs.createPath (p);
                 *outline = std::move (p);

@@ -33,10 +33,10 @@ DrawActions::ActionBase* addNoise (float alpha, float noiseScale, juce::Rectangl
 /** The shadow of what lies below (the parent image's alpha) in an image of its own. */
 DrawActions::ActionBase* addDropShadowFromAlpha (juce::Colour c, int radius);
 
-/** The blurred shadow of the text laid out in the area; the text itself is not drawn. */
-DrawActions::ActionBase* drawTextShadow (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
-                                         juce::Justification j, juce::Colour c, int radius, juce::Point<int> offset,
-                                         int spread, bool inner);
+/** The blurred shadow of the text laid out in the area with the replay's font; the text itself
+    is not drawn. */
+DrawActions::ActionBase* drawTextShadow (const juce::String& text, juce::Rectangle<float> area, juce::Justification j,
+                                         juce::Colour c, int radius, juce::Point<int> offset, int spread, bool inner);
 
 /** Fills the clip with another translucent colour at every replay, to show repaints. */
 DrawActions::ActionBase* drawRepaintMarker (const juce::String& label);

@@ -337,6 +337,41 @@ TEST_F (Recording, AnImageFrameIsDrawnAtItsOwnScaleIntoTheTruncatedArea)
     }
 }
 
+TEST_F (Recording, ATextShadowTakesTheFontOfItsPaintNotOneLeftByAnEarlierPaint)
+{
+    const juce::String shadow = "g.drawAlignedTextShadow(\"Wide\", [0, 0, 100, 50], \"left\", {Radius: 2});";
+
+    record (shadow);
+    const auto fresh = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"))
+                           ->getDrawActionHandler()
+                           ->drawToImage (100, 50);
+
+    // A first paint sets a big font; the second paints the same shadow without any setFont, so
+    // its text (and the shadow under it) is drawn with the replay's default font.
+    record ("g.setFont(\"Default\", 40);" + shadow);
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+    const auto big = p->getDrawActionHandler()->drawToImage (100, 50);
+    auto* engine = module.getScriptEngine();
+    ASSERT_NE (engine, nullptr);
+    engine->evaluate ("P.setPaintRoutine(function(g) { " + shadow + " });");
+    juce::String error;
+    p->recordPaintRoutine (true, error);
+    ASSERT_TRUE (error.isEmpty()) << error;
+    const auto again = p->getDrawActionHandler()->drawToImage (100, 50);
+
+    int differing = 0, bigDiffers = 0;
+
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x)
+        {
+            differing += fresh.getPixelAt (x, y) != again.getPixelAt (x, y) ? 1 : 0;
+            bigDiffers += fresh.getPixelAt (x, y) != big.getPixelAt (x, y) ? 1 : 0;
+        }
+
+    EXPECT_EQ (differing, 0) << "the second paint's shadow is laid out with the default font";
+    EXPECT_GT (bigDiffers, 0) << "a 40 pixel font lays the shadow out elsewhere";
+}
+
 TEST (NoiseMaps, OneCacheServesEveryHandlerAndIsFreedWithTheLastThatHoldsIt)
 {
     std::weak_ptr<DrawActions::NoiseMapCache> cache;
@@ -508,9 +543,8 @@ TEST (TextShadow, GlyphsAreLaidOutWhereTheShadowIsDrawnNotWhereTheScriptRecordsI
     std::thread scriptThread (
         [&]
         {
-            action = ScriptedPostDrawActions::drawTextShadow ("SHADOW", font.withHeight (16.0f), { 0, 0, 80, 24 },
-                                                              juce::Justification::centred, juce::Colours::white, 2, {},
-                                                              0, false);
+            action = ScriptedPostDrawActions::drawTextShadow ("SHADOW", { 0, 0, 80, 24 }, juce::Justification::centred,
+                                                              juce::Colours::white, 2, {}, 0, false);
         });
     scriptThread.join();
     EXPECT_EQ (counting->lookups.load(), 0);
@@ -520,6 +554,7 @@ TEST (TextShadow, GlyphsAreLaidOutWhereTheShadowIsDrawnNotWhereTheScriptRecordsI
     for (int pass = 0; pass < 2; ++pass)
     {
         juce::Graphics g (image);
+        g.setFont (font.withHeight (16.0f));
         action->perform (g);
     }
 
