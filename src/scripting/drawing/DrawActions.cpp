@@ -23,6 +23,89 @@ struct Handler::Notifier final : juce::AsyncUpdater
     Handler& owner;
 };
 
+// Noise ---------------------------------------------------------------------------------------
+
+namespace
+{
+juce::SpinLock noiseCacheLock;
+std::weak_ptr<NoiseMapCache> noiseCache;
+
+juce::Image makeNoise (int w, int h, bool monochromatic)
+{
+    juce::Image image (juce::Image::ARGB, w, h, false);
+    juce::Random r;
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelAt (x, y,
+                              monochromatic ? juce::Colour (0.0f, 0.0f, r.nextFloat(), 1.0f)
+                                            : juce::Colour ((juce::uint32) r.nextInt()));
+
+    return image;
+}
+} // namespace
+
+NoiseMapCache::Ptr NoiseMapCache::getShared()
+{
+    const juce::SpinLock::ScopedLockType sl (noiseCacheLock);
+    auto cache = noiseCache.lock();
+
+    if (cache == nullptr)
+    {
+        cache = std::make_shared<NoiseMapCache>();
+        noiseCache = cache;
+    }
+
+    return cache;
+}
+
+NoiseMapCache::Ptr NoiseMapCache::getSharedIfAlive()
+{
+    const juce::SpinLock::ScopedLockType sl (noiseCacheLock);
+    return noiseCache.lock();
+}
+
+juce::Image NoiseMapCache::getNoiseMap (int width, int height, bool monochromatic)
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    auto& image = maps[{ width, height, monochromatic }];
+
+    if (!image.isValid())
+        image = makeNoise (width, height, monochromatic);
+
+    return image;
+}
+
+size_t NoiseMapCache::getNumNoiseMaps() const
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    return maps.size();
+}
+
+void NoiseMapCache::drawNoise (juce::Graphics& g, juce::Rectangle<int> area, float alpha, bool monochromatic,
+                               float noiseScale)
+{
+    const auto scaled = noiseScale != 1.0f;
+    const auto w = scaled ? juce::jmax (1, juce::roundToInt ((float) area.getWidth() * noiseScale)) : area.getWidth();
+    const auto h = scaled ? juce::jmax (1, juce::roundToInt ((float) area.getHeight() * noiseScale)) : area.getHeight();
+
+    if (w <= 0 || h <= 0)
+        return;
+
+    const auto noise = getNoiseMap (w, h, monochromatic);
+
+    const juce::Graphics::ScopedSaveState ss (g);
+    g.setColour (juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)));
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+    if (scaled)
+        g.drawImage (noise, area.toFloat());
+    else
+        g.drawImageAt (noise, area.getX(), area.getY());
+}
+
+// Handler -------------------------------------------------------------------------------------
+
 Handler::Listener::~Listener()
 {
     masterReference.clear();
@@ -196,7 +279,7 @@ void Handler::setGlobalBounds (juce::Rectangle<int> componentArea, juce::Rectang
 
 juce::Rectangle<int> Handler::getFlippedBounds (juce::Rectangle<int> area) const
 {
-    const auto scaled = area.toFloat() * globalScale;
+    const auto scaled = area.toFloat() * globalScale.load();
     const auto flipped = juce::Rectangle<float> (scaled.getX() - (float) globalBounds.getX(),
                                                  (float) (topLevelBounds.getHeight() + globalBounds.getY()) -
                                                      (scaled.getY() + scaled.getHeight()),

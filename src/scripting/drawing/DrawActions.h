@@ -12,6 +12,10 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 
 namespace vezu::DrawActions
 {
@@ -116,6 +120,34 @@ private:
     const float opacity;
 };
 
+/** The noise images of addNoise, one per size and kind, made on first use and never changed.
+    One cache serves the process while any handler (or a recorded noise action) holds it; the
+    last one to let go frees the images. */
+class NoiseMapCache
+{
+public:
+    using Ptr = std::shared_ptr<NoiseMapCache>;
+
+    /** Any thread: the process's cache, made when none is alive. */
+    static Ptr getShared();
+
+    /** The cache if one is alive, else null (nothing is made). */
+    static Ptr getSharedIfAlive();
+
+    /** Message thread: the noise image of that size and kind. */
+    juce::Image getNoiseMap (int width, int height, bool monochromatic);
+
+    /** Message thread: the noise over the area at alpha; a scale other than 1 stretches a noise
+        image of the scaled size over the area. */
+    void drawNoise (juce::Graphics& g, juce::Rectangle<int> area, float alpha, bool monochromatic, float noiseScale);
+
+    size_t getNumNoiseMaps() const;
+
+private:
+    mutable std::mutex lock;
+    std::map<std::tuple<int, int, bool>, juce::Image> maps;
+};
+
 class Handler
 {
 public:
@@ -185,7 +217,8 @@ public:
     void setGlobalBounds (juce::Rectangle<int> componentArea, juce::Rectangle<int> topLevelArea, float scale) const;
     juce::Rectangle<int> getGlobalBounds() const noexcept { return globalBounds; }
     juce::Rectangle<int> getTopLevelBounds() const noexcept { return topLevelBounds; }
-    float getScaleFactor() const noexcept { return globalScale; }
+    /** Any thread: the scale of the last replay for a component (addNoise records with it). */
+    float getScaleFactor() const noexcept { return globalScale.load(); }
 
     /** The area scaled by the replay scale, moved by the component's x and measured from the
         top-level component's bottom (y grows upwards). */
@@ -213,11 +246,14 @@ private:
 
     juce::Array<juce::WeakReference<Listener>> listeners;
     std::unique_ptr<Notifier> notifier;
+    const NoiseMapCache::Ptr noiseMaps = NoiseMapCache::getShared();
 
     // Message thread: the replay's state.
     mutable bool drawingOnParent = false;
     mutable juce::Rectangle<int> globalBounds, topLevelBounds;
-    mutable float globalScale = 1.0f;
+
+    // Written by the replay, read by the recording thread too.
+    mutable std::atomic<float> globalScale{ 1.0f };
 
     // Panels on screen may outlive the script panel that owns the handler.
     JUCE_DECLARE_WEAK_REFERENCEABLE (Handler)

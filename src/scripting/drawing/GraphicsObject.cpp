@@ -28,6 +28,15 @@ struct GraphicsMethods
     static juce::Rectangle<float> area (const juce::var& v) { return VarConversions::toRectangleFloat (v); }
     static juce::Colour colour (const juce::var& v) { return juce::Colour (VarConversions::toColour (v)); }
 
+    /** Components rounded to the nearest integer (halves to even), from arrays as from
+        rectangle objects: a 10.6 wide area is 11 pixels. */
+    static juce::Rectangle<int> integerArea (const juce::var& v)
+    {
+        const auto r = area (v);
+        auto round = [] (float f) { return (int) std::nearbyint (juce::jlimit (-1.0e9f, 1.0e9f, f)); };
+        return { round (r.getX()), round (r.getY()), round (r.getWidth()), round (r.getHeight()) };
+    }
+
     /** Zero, denormal, infinite and NaN values become 0. */
     static float number (const juce::var& v)
     {
@@ -182,7 +191,7 @@ struct GraphicsMethods
 
     static juce::var flip (ApiClass* o, const juce::var& horizontal, const juce::var& a)
     {
-        const auto r = VarConversions::toRectangleInt (a);
+        const auto r = integerArea (a);
         self (o).record (Actions::addTransform ((bool) horizontal
                                                     ? juce::AffineTransform (-1, 0, (float) r.getWidth(), 0, 1, 0)
                                                     : juce::AffineTransform (1, 0, 0, 0, -1, (float) r.getHeight())));
@@ -192,7 +201,7 @@ struct GraphicsMethods
     static juce::var drawDropShadow (ApiClass* o, const juce::var& a, const juce::var& c, const juce::var& radius)
     {
         juce::Path p;
-        p.addRectangle (VarConversions::toRectangleInt (a).toFloat());
+        p.addRectangle (integerArea (a).toFloat());
         self (o).record (Actions::drawShadowFromPath (p, colour (c), (int) radius, {}, 0, false));
         return none();
     }
@@ -230,9 +239,7 @@ struct GraphicsMethods
     static juce::var drawFittedText (ApiClass* o, const juce::var& text, const juce::var& a, const juce::var& align,
                                      const juce::var& maxLines, const juce::var& minScale)
     {
-        const auto r = area (a);
-        const juce::Rectangle<int> rounded ((int) std::nearbyint (r.getX()), (int) std::nearbyint (r.getY()),
-                                            (int) std::nearbyint (r.getWidth()), (int) std::nearbyint (r.getHeight()));
+        const auto rounded = integerArea (a);
         self (o).record (Actions::drawFittedText (
             text.toString(), rounded, juce::Justification (VarConversions::toJustification (align.toString())),
             (int) maxLines, (float) (double) minScale));
@@ -361,7 +368,7 @@ struct GraphicsMethods
         }
 
         auto& g = self (o);
-        g.record (Post::drawTextShadow (text.toString(), g.currentFont, area (a),
+        g.record (Post::drawTextShadow (text.toString(), area (a),
                                         juce::Justification (VarConversions::toJustification (align.toString())), c,
                                         radius, offset, spread, inner));
         return none();
@@ -423,12 +430,12 @@ struct GraphicsMethods
             if (obj->hasProperty ("scaleFactor"))
                 scale = (float) (double) obj->getProperty ("scaleFactor");
 
-            // -1 stands for the display's scale, which the recording does not know: 1.
+            // -1 stands for the display's scale: the one the last replay of this drawing used.
             if (scale == -1.0f)
-                scale = 1.0f;
+                scale = g.handler.getScaleFactor();
 
             if (obj->getProperty ("area").isArray())
-                noiseArea = VarConversions::toRectangleInt (obj->getProperty ("area"));
+                noiseArea = integerArea (obj->getProperty ("area"));
         }
         else if (data.isInt() || data.isDouble() || data.isInt64())
             alpha = (float) (double) data;
@@ -552,9 +559,7 @@ struct GraphicsMethods
             return false;
 
         // Halves round to even, as the rendering thread's integer areas do.
-        const auto f = area (a);
-        auto even = [] (float v) { return (int) std::nearbyint (v); };
-        const juce::Rectangle<int> r (even (f.getX()), even (f.getY()), even (f.getWidth()), even (f.getHeight()));
+        const auto r = integerArea (a);
 
         self (o).record (new ShaderAction (ScriptShader::Ptr (ScriptShader::fromVar (shader)), r));
         return true;

@@ -18,6 +18,21 @@ struct PathMethods
         return std::isfinite (x) ? x : 0.0f;
     }
 
+    /** Zero, subnormal, infinite and NaN values become 0. */
+    static float cleaned (const juce::var& v)
+    {
+        const auto x = (float) (double) v;
+        return std::isnormal (x) ? x : 0.0f;
+    }
+
+    /** Elements 0 and 1 of an array of any length; a missing element reads as 0. */
+    static juce::Point<float> pointArray (const juce::var& v)
+    {
+        auto* a = v.getArray();
+        auto at = [a] (int i) { return a != nullptr && i < a->size() ? f (a->getReference (i)) : 0.0f; };
+        return { at (0), at (1) };
+    }
+
     static juce::var none() { return juce::var::undefined(); }
 };
 
@@ -34,13 +49,13 @@ PathObject::PathObject (JavascriptProcessor* proc) : ConstScriptingObject (proc,
     addFunction2 ("startNewSubPath",
                   [] (ApiClass* o, const juce::var& x, const juce::var& y)
                   {
-                      M::p (o).startNewSubPath (M::f (x), M::f (y));
+                      M::p (o).startNewSubPath (M::cleaned (x), M::cleaned (y));
                       return M::none();
                   });
     addFunction2 ("lineTo",
                   [] (ApiClass* o, const juce::var& x, const juce::var& y)
                   {
-                      M::p (o).lineTo (M::f (x), M::f (y));
+                      M::p (o).lineTo (M::cleaned (x), M::cleaned (y));
                       return M::none();
                   });
     addFunction4 ("quadraticTo",
@@ -92,21 +107,21 @@ void PathObject::addMoreMethods()
     addFunction4 ("cubicTo",
                   [] (ApiClass* o, const juce::var& cp1, const juce::var& cp2, const juce::var& x, const juce::var& y)
                   {
-                      M::p (o).cubicTo (toPointFloat (cp1), toPointFloat (cp2), { M::f (x), M::f (y) });
+                      M::p (o).cubicTo (M::pointArray (cp1), M::pointArray (cp2), { M::f (x), M::f (y) });
                       return M::none();
                   });
     addFunction4 ("addQuadrilateral",
                   [] (ApiClass* o, const juce::var& a, const juce::var& b, const juce::var& c, const juce::var& d)
                   {
-                      const auto p1 = toPointFloat (a), p2 = toPointFloat (b), p3 = toPointFloat (c),
-                                 p4 = toPointFloat (d);
+                      const auto p1 = M::pointArray (a), p2 = M::pointArray (b), p3 = M::pointArray (c),
+                                 p4 = M::pointArray (d);
                       M::p (o).addQuadrilateral (p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
                       return M::none();
                   });
     addFunction3 ("addTriangle",
                   [] (ApiClass* o, const juce::var& a, const juce::var& b, const juce::var& c)
                   {
-                      M::p (o).addTriangle (toPointFloat (a), toPointFloat (b), toPointFloat (c));
+                      M::p (o).addTriangle (M::pointArray (a), M::pointArray (b), M::pointArray (c));
                       return M::none();
                   });
     addFunction3 ("addArc",
@@ -114,7 +129,7 @@ void PathObject::addMoreMethods()
                   {
                       const auto r = VarConversions::toRectangleFloat (a);
                       M::p (o).addCentredArc (r.getCentreX(), r.getCentreY(), r.getWidth() * 0.5f, r.getHeight() * 0.5f,
-                                              0.0f, M::f (from), M::f (to), true);
+                                              0.0f, M::cleaned (from), M::cleaned (to), true);
                       return M::none();
                   });
     addFunction4 ("addPolygon",
@@ -206,7 +221,7 @@ void PathObject::addMoreMethods()
                   [] (ApiClass* o, const juce::var& a, const juce::var& sizes, const juce::var& curves)
                   {
                       const auto r = VarConversions::toRectangleFloat (a);
-                      const auto cs = toPointFloat (sizes);
+                      const auto cs = M::pointArray (sizes);
 
                       // A short flag array leaves the missing corners square.
                       bool flags[4] = { false, false, false, false };

@@ -227,17 +227,16 @@ ActionBase* drawImage (const juce::Image& image, juce::Rectangle<float> area, fl
     return make ("drawImage", { toVar (area), scale, yOffset },
                  [image, area, scale, yOffset] (juce::Graphics& g)
                  {
-                     if (!image.isValid() || scale <= 0.0f)
+                     // One frame of a vertical strip: the full width, the area's height in image
+                     // pixels, from the y offset on. A frame cut off by the image's end is drawn
+                     // at its own scale rather than stretched over the area.
+                     const auto sourceHeight = (int) ((double) area.getHeight() * (double) scale);
+
+                     if (!image.isValid() || scale <= 0.0f || sourceHeight <= 0)
                          return;
 
-                     const auto source = juce::Rectangle<int> (0, yOffset, juce::roundToInt (area.getWidth() * scale),
-                                                               juce::roundToInt (area.getHeight() * scale));
-                     const auto clipped = source.getIntersection (image.getBounds());
-
-                     if (clipped.isEmpty())
-                         return;
-
-                     g.drawImage (image.getClippedImage (clipped), area, juce::RectanglePlacement::stretchToFit);
+                     g.drawImage (image, (int) area.getX(), (int) area.getY(), (int) area.getWidth(),
+                                  (int) area.getHeight(), 0, yOffset, image.getWidth(), sourceHeight, false);
                  });
 }
 

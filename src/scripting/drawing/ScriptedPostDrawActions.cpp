@@ -5,46 +5,11 @@
 #include "scripting/drawing/StackBlur.h"
 
 #include <cmath>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <tuple>
 
 namespace vezu::ScriptedPostDrawActions
 {
-
-namespace
-{
-juce::Image makeNoise (int w, int h, bool monochromatic)
-{
-    juce::Image image (juce::Image::ARGB, w, h, false);
-    juce::Random r;
-
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixelAt (x, y,
-                              monochromatic ? juce::Colour (0.0f, 0.0f, r.nextFloat(), 1.0f)
-                                            : juce::Colour ((juce::uint32) r.nextInt()));
-
-    return image;
-}
-
-/** Message thread (replays); the lock only guards the map itself. */
-juce::Image getNoiseMap (int w, int h, bool monochromatic)
-{
-    static std::mutex lock;
-    static std::map<std::tuple<int, int, bool>, juce::Image> cache;
-
-    const std::lock_guard<std::mutex> sl (lock);
-    auto& image = cache[{ w, h, monochromatic }];
-
-    if (!image.isValid())
-        image = makeNoise (w, h, monochromatic);
-
-    return image;
-}
-} // namespace
 
 DrawActions::PostActionBase* applyMask (const juce::Path& mask, bool invert)
 {
@@ -118,26 +83,14 @@ DrawActions::PostActionBase* applyVignette (float amount, float radius, float fa
 
 DrawActions::ActionBase* addNoise (float alpha, float noiseScale, juce::Rectangle<int> area, bool monochromatic)
 {
+    // The action keeps the cache alive as long as a recording holds it.
+    auto cache = DrawActions::NoiseMapCache::getShared();
+
     return new ScriptedDrawActions::Action (
         "addNoise",
         { alpha, noiseScale, juce::Array<juce::var>{ area.getX(), area.getY(), area.getWidth(), area.getHeight() },
           monochromatic },
-        [=] (juce::Graphics& g)
-        {
-            const auto scaled = noiseScale != 1.0f;
-            const auto w = juce::jmax (1, juce::roundToInt ((float) area.getWidth() * noiseScale));
-            const auto h = juce::jmax (1, juce::roundToInt ((float) area.getHeight() * noiseScale));
-            const auto noise = getNoiseMap (scaled ? w : area.getWidth(), scaled ? h : area.getHeight(), monochromatic);
-
-            const juce::Graphics::ScopedSaveState ss (g);
-            g.setColour (juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)));
-            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-
-            if (scaled)
-                g.drawImage (noise, area.toFloat());
-            else
-                g.drawImageAt (noise, area.getX(), area.getY());
-        });
+        [=] (juce::Graphics& g) { cache->drawNoise (g, area, alpha, monochromatic, noiseScale); });
 }
 
 namespace
@@ -175,12 +128,12 @@ DrawActions::ActionBase* addDropShadowFromAlpha (juce::Colour c, int radius)
     return new DropShadowFromAlpha (c, radius);
 }
 
-DrawActions::ActionBase* drawTextShadow (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
-                                         juce::Justification j, juce::Colour c, int radius, juce::Point<int> offset,
-                                         int spread, bool inner)
+DrawActions::ActionBase* drawTextShadow (const juce::String& text, juce::Rectangle<float> area, juce::Justification j,
+                                         juce::Colour c, int radius, juce::Point<int> offset, int spread, bool inner)
 {
     // The glyphs are laid out where the list is drawn, not where the script records it: typefaces
     // are shared by the whole process and FreeType faces are not safe to use from two threads.
+    // The font is the replay's, as for the text drawn over the shadow.
     auto outline = std::make_shared<std::optional<juce::Path>>();
 
     return new ScriptedDrawActions::Action (
@@ -193,8 +146,8 @@ DrawActions::ActionBase* drawTextShadow (const juce::String& text, const juce::F
             {
                 // Laid out as drawText lays it out: one line, justified in the area.
                 juce::GlyphArrangement glyphs;
-                glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), j, 1,
-                                      1.0f);
+                glyphs.addFittedText (g.getCurrentFont(), text, area.getX(), area.getY(), area.getWidth(),
+                                      area.getHeight(), j, 1, 1.0f);
                 juce::Path p;
                 glyphs.createPath (p);
                 *outline = std::move (p);

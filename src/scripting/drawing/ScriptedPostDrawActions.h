@@ -27,16 +27,16 @@ DrawActions::PostActionBase* applySepia();
 DrawActions::PostActionBase* applyVignette (float amount, float radius, float falloff);
 
 /** Noise at alpha over the area, stretched from a noise image of the area's size times the
-    scale factor; the noise images are made once per size and kind and kept for the process. */
+    scale factor; the noise images are made once per size and kind and kept while a handler lives. */
 DrawActions::ActionBase* addNoise (float alpha, float noiseScale, juce::Rectangle<int> area, bool monochromatic);
 
 /** The shadow of what lies below (the parent image's alpha) in an image of its own. */
 DrawActions::ActionBase* addDropShadowFromAlpha (juce::Colour c, int radius);
 
-/** The blurred shadow of the text laid out in the area; the text itself is not drawn. */
-DrawActions::ActionBase* drawTextShadow (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
-                                         juce::Justification j, juce::Colour c, int radius, juce::Point<int> offset,
-                                         int spread, bool inner);
+/** The blurred shadow of the text laid out in the area with the replay's font; the text itself
+    is not drawn. */
+DrawActions::ActionBase* drawTextShadow (const juce::String& text, juce::Rectangle<float> area, juce::Justification j,
+                                         juce::Colour c, int radius, juce::Point<int> offset, int spread, bool inner);
 
 /** Fills the clip with another translucent colour at every replay, to show repaints. */
 DrawActions::ActionBase* drawRepaintMarker (const juce::String& label);

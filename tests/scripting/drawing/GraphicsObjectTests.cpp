@@ -129,6 +129,10 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
           "addNoise [0.5, 2.0, [1, 2, 3, 4], true]" },
         { "g.addNoise({alpha: 0.5, area: [0, 0, 0, 4]});", "" },
         { "g.addNoise(\"much\");", "" },
+        // Integer areas round their components to the nearest integer.
+        { "g.flip(true, [0, 0, 10.6, 10]);", "addTransform [-1.0, 0.0, 11.0, 0.0, 1.0, 0.0]" },
+        { "g.flip(false, [0, 0, 10, 19.5]);", "addTransform [1.0, 0.0, 0.0, 0.0, -1.0, 20.0]" },
+        { "g.addNoise({alpha: 0.5, area: [0.4, 0, 7.6, 7.5]});", "addNoise [0.5, 1.0, [0, 0, 8, 8], false]" },
         { "g.drawRepaintMarker(\"\");", "drawRepaintMarker [\"anonymous repaint\"]" },
         { "g.addDropShadowFromAlpha(0xFF000000, 4);", "addDropShadowFromAlpha" },
         // No shadow object: a transparent shadow of radius 1.
@@ -272,6 +276,139 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
     }
 }
 
+TEST_F (Recording, NoiseAtTheDisplayScaleUsesTheScaleOfTheLastReplayClamped)
+{
+    record ("");
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+
+    struct Case
+    {
+        float replayScale;
+        const char* expected;
+    };
+
+    for (const auto& c : { Case{ 1.0f, "addNoise [0.5, 1.0, [0, 0, 8, 8], false]" },
+                           Case{ 1.5f, "addNoise [0.5, 1.5, [0, 0, 8, 8], false]" },
+                           Case{ 3.0f, "addNoise [0.5, 2.0, [0, 0, 8, 8], false]" } })
+    {
+        // What a replay for the panel on a display of that scale leaves in the handler.
+        p->getDrawActionHandler()->setGlobalBounds ({}, {}, c.replayScale);
+        EXPECT_EQ (record ("g.addNoise({alpha: 0.5, scaleFactor: -1, area: [0, 0, 8, 8]});").joinIntoString ("\n"),
+                   juce::String (c.expected))
+            << c.replayScale;
+    }
+}
+
+TEST_F (Recording, AnImageFrameIsDrawnAtItsOwnScaleIntoTheTruncatedArea)
+{
+    // A strip of two 20 x 20 frames: red above green.
+    juce::Image strip (juce::Image::ARGB, 20, 40, true);
+    strip.clear ({ 0, 0, 20, 20 }, juce::Colours::red);
+    strip.clear ({ 0, 20, 20, 20 }, juce::Colours::green);
+
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        float scale;
+        int yOffset;
+        int x, y;
+        juce::uint32 expected;
+    };
+
+    const auto red = juce::Colours::red.getARGB(), green = juce::Colours::green.getARGB();
+
+    for (const auto& c : {
+             Case{ { 0, 0, 20, 20 }, 1.0f, 20, 10, 10, green },
+             // Half of the frame lies beyond the strip: the rest of the area stays empty.
+             Case{ { 0, 0, 20, 20 }, 1.0f, 30, 10, 5, green },
+             Case{ { 0, 0, 20, 20 }, 1.0f, 30, 10, 15, 0u },
+             // Scale 2: the 10 x 10 area shows the whole first frame; x 0.6 is drawn from x 0.
+             Case{ { 0.6f, 0, 10, 10 }, 2.0f, 0, 0, 5, red },
+             Case{ { 0.6f, 0, 10, 10 }, 2.0f, 0, 10, 5, 0u },
+         })
+    {
+        DrawActions::Handler handler;
+        handler.addDrawAction (ScriptedDrawActions::drawImage (strip, c.area, c.scale, c.yOffset));
+        handler.flush();
+
+        const auto image = handler.drawToImage (20, 20);
+        EXPECT_EQ (image.getPixelAt (c.x, c.y).getARGB(), c.expected)
+            << c.area.toString() << " y offset " << c.yOffset << " at " << c.x << ", " << c.y;
+    }
+}
+
+TEST_F (Recording, ATextShadowTakesTheFontOfItsPaintNotOneLeftByAnEarlierPaint)
+{
+    const juce::String shadow = "g.drawAlignedTextShadow(\"Wide\", [0, 0, 100, 50], \"left\", {Radius: 2});";
+
+    record (shadow);
+    const auto fresh = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"))
+                           ->getDrawActionHandler()
+                           ->drawToImage (100, 50);
+
+    // A first paint sets a big font; the second paints the same shadow without any setFont, so
+    // its text (and the shadow under it) is drawn with the replay's default font.
+    record ("g.setFont(\"Default\", 40);" + shadow);
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+    const auto big = p->getDrawActionHandler()->drawToImage (100, 50);
+    auto* engine = module.getScriptEngine();
+    ASSERT_NE (engine, nullptr);
+    engine->evaluate ("P.setPaintRoutine(function(g) { " + shadow + " });");
+    juce::String error;
+    p->recordPaintRoutine (true, error);
+    ASSERT_TRUE (error.isEmpty()) << error;
+    const auto again = p->getDrawActionHandler()->drawToImage (100, 50);
+
+    int differing = 0, bigDiffers = 0;
+
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x)
+        {
+            differing += fresh.getPixelAt (x, y) != again.getPixelAt (x, y) ? 1 : 0;
+            bigDiffers += fresh.getPixelAt (x, y) != big.getPixelAt (x, y) ? 1 : 0;
+        }
+
+    EXPECT_EQ (differing, 0) << "the second paint's shadow is laid out with the default font";
+    EXPECT_GT (bigDiffers, 0) << "a 40 pixel font lays the shadow out elsewhere";
+}
+
+TEST (NoiseMaps, OneCacheServesEveryHandlerAndIsFreedWithTheLastThatHoldsIt)
+{
+    std::weak_ptr<DrawActions::NoiseMapCache> cache;
+    DrawActions::ActionBase::Ptr kept;
+
+    {
+        DrawActions::Handler first, second;
+        kept = ScriptedPostDrawActions::addNoise (1.0f, 1.0f, { 0, 0, 8, 8 }, true);
+        first.addDrawAction (kept.get());
+        first.flush();
+
+        const auto image = first.drawToImage (8, 8);
+        cache = DrawActions::NoiseMapCache::getSharedIfAlive();
+        ASSERT_NE (cache.lock(), nullptr);
+        EXPECT_EQ (cache.lock()->getNumNoiseMaps(), 1u);
+        EXPECT_EQ (image.getPixelAt (3, 3).getAlpha(), 255) << "monochromatic noise is opaque";
+
+        // Another handler gets the same cache: the noise image is not made twice.
+        second.addDrawAction (ScriptedPostDrawActions::addNoise (1.0f, 1.0f, { 0, 0, 8, 8 }, true));
+        second.flush();
+        second.drawToImage (8, 8);
+        EXPECT_EQ (cache.lock()->getNumNoiseMaps(), 1u);
+    }
+
+    // A recorded noise action that outlives the handlers still draws with the cache.
+    ASSERT_FALSE (cache.expired());
+    juce::Image image (juce::Image::ARGB, 8, 8, true);
+    {
+        juce::Graphics g (image);
+        kept->perform (g);
+    }
+    EXPECT_EQ (image.getPixelAt (3, 3).getAlpha(), 255);
+
+    kept = nullptr;
+    EXPECT_TRUE (cache.expired()) << "the noise images are freed with the last holder";
+}
+
 TEST_F (Recording, StringWidthsAreMeasuredWithTheLastFontAndSpacing)
 {
     record ("g.setFontWithSpacing(\"Default\", 20, 0.1); P.set(\"text\", \"\" + g.getStringWidth(\"abc\"));");
@@ -337,7 +474,14 @@ TEST_F (Recording, PathMethodsBuildTheShapesTheirArgumentsDescribe)
            Case{ "Q.startNewSubPath(0, 5); Q.lineTo(10, 5); Q.createStrokedPath(2, [0]).getBounds(1)",
                  "[0.0, 4.0, 10.0, 2.0]" },
            Case{ "Q.addRoundedRectangleCustomisable([0, 0, 10, 10], [2, 2], [true]); Q.getBounds(1)",
-                 "[0.0, 0.0, 10.0, 10.0]" } })
+                 "[0.0, 0.0, 10.0, 10.0]" },
+           // Start and line coordinates are cleaned (a subnormal float is 0) ...
+           Case{ "Q.startNewSubPath(1e-40, 1e-40); Q.lineTo(10, 10); Q.getBounds(1)", "[0.0, 0.0, 10.0, 10.0]" },
+           // ... and point arrays read their first two elements, whatever their length.
+           Case{ "Q.addTriangle([2, 2, 9], [10, 2, 9], [2, 10, 9]); Q.getBounds(1)", "[2.0, 2.0, 8.0, 8.0]" },
+           Case{ "Q.addQuadrilateral([1, 1, 0], [4, 1, 0], [4, 4, 0], [1, 4, 0]); Q.getBounds(1)",
+                 "[1.0, 1.0, 3.0, 3.0]" },
+           Case{ "Q.startNewSubPath(0, 0); Q.cubicTo([0, 8, 1], [8, 8, 1], 8, 0); Q.getBounds(1)[3] > 5.9", "true" } })
     {
         engine->evaluate ("Q.clear()");
         const auto statements = juce::StringArray::fromTokens (c.calls, ";", "");
@@ -399,9 +543,8 @@ TEST (TextShadow, GlyphsAreLaidOutWhereTheShadowIsDrawnNotWhereTheScriptRecordsI
     std::thread scriptThread (
         [&]
         {
-            action = ScriptedPostDrawActions::drawTextShadow ("SHADOW", font.withHeight (16.0f), { 0, 0, 80, 24 },
-                                                              juce::Justification::centred, juce::Colours::white, 2, {},
-                                                              0, false);
+            action = ScriptedPostDrawActions::drawTextShadow ("SHADOW", { 0, 0, 80, 24 }, juce::Justification::centred,
+                                                              juce::Colours::white, 2, {}, 0, false);
         });
     scriptThread.join();
     EXPECT_EQ (counting->lookups.load(), 0);
@@ -411,6 +554,7 @@ TEST (TextShadow, GlyphsAreLaidOutWhereTheShadowIsDrawnNotWhereTheScriptRecordsI
     for (int pass = 0; pass < 2; ++pass)
     {
         juce::Graphics g (image);
+        g.setFont (font.withHeight (16.0f));
         action->perform (g);
     }
 
