@@ -556,7 +556,8 @@ juce::var EngineMethods::setGlobalPitchFactor (ApiClass* o, const juce::var& sem
 
 juce::var EngineMethods::getMasterPeakLevel (ApiClass* o, const juce::var& channel)
 {
-    return mc (o) != nullptr ? (double) mc (o)->getMainPeakLevel ((int) channel) : 0.0;
+    // 0 is the left channel; every other number the right one.
+    return mc (o) != nullptr ? (double) mc (o)->getMainPeakLevel ((int) channel == 0 ? 0 : 1) : 0.0;
 }
 
 juce::var EngineMethods::getTextForValue (ApiClass*, const juce::var& value, const juce::var& mode)

@@ -4,6 +4,7 @@
 
 #include "scripting/processor/ScriptTestModule.h"
 #include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
 #include "engine/OverlayMessageBroadcaster.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -605,6 +606,33 @@ TEST_F (ScriptingApiEngineTest, TheUserPresetHandlerShowsItsPreAndPostCallbacksT
     ASSERT_NE (post, nullptr);
     EXPECT_EQ (post->getType(), 2) << "an empty entry: no post callback was set";
     EXPECT_EQ (d->getChildElement (2), nullptr);
+}
+
+TEST_F (ScriptingApiEngineTest, ThePeakOfChannelZeroIsTheLeftOneAndOfEveryOtherTheRightOne)
+{
+    mc.prepareToPlay (44100.0, 64);
+    juce::AudioSampleBuffer block (2, 64);
+    block.clear();
+    block.setSample (0, 3, 0.25f);
+    block.setSample (1, 5, 0.5f);
+    juce::MidiBuffer midi;
+    mc.controller()->processHostBlockSplit (block, midi);
+
+    const auto left = (double) mc.controller()->getMainPeakLevel (0);
+    const auto right = (double) mc.controller()->getMainPeakLevel (1);
+    ASSERT_NE (left, right) << "the block must leave two different peaks";
+
+    const struct
+    {
+        const char* code;
+        double expected;
+    } cases[] = { { "Engine.getMasterPeakLevel(0)", left },
+                  { "Engine.getMasterPeakLevel(1)", right },
+                  { "Engine.getMasterPeakLevel(5)", right },
+                  { "Engine.getMasterPeakLevel(-1)", right } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((double) run (c.code), c.expected) << c.code;
 }
 
 } // namespace vezu::test
