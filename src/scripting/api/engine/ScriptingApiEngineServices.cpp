@@ -798,9 +798,12 @@ juce::var EngineMethods::setZoomLevel (ApiClass* o, const juce::var& level)
 {
     reportDeprecated (o, "setZoomLevel");
 
+    // NaN fails both comparisons of jlimit; it reads as the smallest zoom, as on Settings.
+    const auto v = std::isfinite ((double) level) ? (double) level : 0.25;
+
     if (auto* m = mc (o))
         if (auto* settings = m->getGlobalSettings())
-            settings->setGlobalScaleFactor (juce::jlimit (0.25, 2.0, (double) level));
+            settings->setGlobalScaleFactor (juce::jlimit (0.25, 2.0, v), juce::sendNotificationAsync);
 
     return juce::var::undefined();
 }
@@ -809,8 +812,20 @@ juce::var EngineMethods::setDiskMode (ApiClass* o, const juce::var& mode)
 {
     reportDeprecated (o, "setDiskMode");
 
+    // Stored with the user's settings too, as Settings.setDiskMode does, so it is read back
+    // and saved.
     if (auto* m = mc (o))
-        m->getSampleManager().setDiskMode ((int) mode);
+    {
+        auto diskMode = (int) mode;
+
+        if (auto* settings = m->getGlobalSettings())
+        {
+            settings->setDiskMode (diskMode);
+            diskMode = settings->getDiskMode();
+        }
+
+        m->getSampleManager().setDiskMode (diskMode);
+    }
 
     return juce::var::undefined();
 }
