@@ -2,6 +2,7 @@
 
 #include "scripting/api/engine/ScriptingApiEngineMethods.h"
 #include "runtime/text/ObjectWithJSONConverter.h"
+#include "scripting/api/files/ScriptExpansion.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/data/ScriptRingBuffer.h"
 #include "scripting/api/engine/ScriptUndoableAction.h"
@@ -438,10 +439,11 @@ juce::var EngineMethods::getComplexDataReference (ApiClass* o, const juce::var& 
     }
 }
 
-juce::var EngineMethods::getExpansionList (ApiClass*)
+juce::var EngineMethods::getExpansionList (ApiClass* o)
 {
-    // No expansion handler for scripts in this product: the list is empty.
-    return juce::Array<juce::var>();
+    // The list a script's own expansion handler gives (empty while expansions are off).
+    const juce::var handler (new ScriptExpansionHandler (self (o).getScriptProcessor()));
+    return static_cast<ScriptExpansionHandler*> (handler.getObject())->getExpansionList();
 }
 
 } // namespace vezu::ScriptingApi

@@ -88,6 +88,8 @@ TEST_F (ScriptExpansions, TheHandlerListsSwitchesAndUnloadsExpansions)
         { "eh.getExpansionList().length", "2" },
         { "eh.getExpansionList()[0].getProperties().Name", "Alpha" },
         { "eh.getExpansionList()[1].getProperties().Name", "Beta" },
+        { "Engine.getExpansionList().length", "2" },
+        { "Engine.getExpansionList()[1].getProperties().Name", "Beta" },
         { "eh.getExpansion('alpha') == undefined", "1" },
         { "eh.getExpansion('Beta').getWildcardReference('Images/a.png')", "{EXP::Beta}Images/a.png" },
         { "eh.getExpansion('Beta').getExpansionType()", "0" },
