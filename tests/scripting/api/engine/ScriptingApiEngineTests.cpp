@@ -635,4 +635,27 @@ TEST_F (ScriptingApiEngineTest, ThePeakOfChannelZeroIsTheLeftOneAndOfEveryOtherT
         EXPECT_EQ ((double) run (c.code), c.expected) << c.code;
 }
 
+TEST_F (ScriptingApiEngineTest, TheSystemTimeGivesAZoneWestOfUtcAMinusSign)
+{
+    const auto* previous = std::getenv ("TZ");
+    const juce::String saved = previous != nullptr ? previous : "";
+
+    // Half an hour west of UTC: the hours are 0, the sign must still be there.
+    setenv ("TZ", "XYZ+0:30", 1);
+    tzset();
+    const auto withDividers = run ("Engine.getSystemTime(true)").toString();
+    const auto without = run ("Engine.getSystemTime(false)").toString();
+
+    if (saved.isEmpty())
+        unsetenv ("TZ");
+    else
+        setenv ("TZ", saved.toRawUTF8(), 1);
+
+    tzset();
+
+    EXPECT_TRUE (withDividers.endsWith ("-00:30")) << withDividers;
+    EXPECT_TRUE (without.endsWith ("-0030")) << without;
+    EXPECT_EQ (withDividers.length(), 29) << withDividers;
+}
+
 } // namespace vezu::test
