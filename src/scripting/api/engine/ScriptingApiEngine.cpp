@@ -13,6 +13,7 @@
 #include "runtime/converters/ValueToTextConverter.h"
 #include "scripting/api/engine/AudioRenderer.h"
 #include "scripting/api/engine/ScriptingApiEnginePreview.h"
+#include "scripting/api/engine/ScriptingDate.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 namespace vezu::ScriptingApi
@@ -587,7 +588,8 @@ juce::var EngineMethods::doubleToString (ApiClass*, const juce::var& value, cons
 
 juce::var EngineMethods::getSystemTime (ApiClass*, const juce::var& includeDividers)
 {
-    return juce::Time::getCurrentTime().toISO8601 ((bool) includeDividers);
+    // Date's form: JUCE's own writes an offset under an hour west of UTC with a plus sign.
+    return Date::toISO8601 (juce::Time::currentTimeMillis(), (bool) includeDividers);
 }
 
 juce::var EngineMethods::getOS (ApiClass*)

@@ -874,7 +874,9 @@ juce::var EngineMethods::sortWithFunction (ApiClass* o, const juce::var& array, 
     auto* p = self (o).getScriptProcessor();
     auto* engine = p != nullptr ? p->getScriptEngine() : nullptr;
 
-    if (a == nullptr || engine == nullptr)
+    // Only a script function can compare: anything else leaves the array as it is.
+    if (a == nullptr || engine == nullptr ||
+        dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject()) == nullptr)
         return false;
 
     auto ok = juce::Result::ok();

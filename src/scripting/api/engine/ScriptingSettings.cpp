@@ -2,6 +2,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/CodeHandler.h"
+#include "engine/MainController.h"
 #include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/debug/DebugLogger.h"
@@ -219,8 +220,15 @@ void Settings::registerMethods()
     addFunction0 ("getCurrentBufferSize",
                   [] (ApiClass* o)
                   {
-                      auto* m = ApiClass::as<Settings> (o).getDeviceManager();
-                      return juce::var (m != nullptr ? m->getAudioDeviceSetup().bufferSize : 0);
+                      // The size the engine was last prepared with, which is what it renders in
+                      // (a device may open with another size than the one asked for).
+                      auto& settings = ApiClass::as<Settings> (o);
+                      auto* mc = settings.getMainController();
+
+                      if (settings.getDeviceManager() == nullptr || mc == nullptr)
+                          return juce::var (0);
+
+                      return juce::var (juce::jmax (0, mc->getOriginalBufferSize()));
                   });
     addFunction1 ("setBufferSize",
                   [] (ApiClass* o, V size)

@@ -5,6 +5,7 @@
 #include "scripting/processor/ScriptTestModule.h"
 #include "engine/MainController.h"
 #include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
 #include "engine/OverlayMessageBroadcaster.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -628,6 +629,29 @@ TEST_F (ScriptingApiEngineTest, TheUserPresetHandlerShowsItsPreAndPostCallbacksT
     ASSERT_NE (post, nullptr);
     EXPECT_EQ (post->getType(), 2) << "an empty entry: no post callback was set";
     EXPECT_EQ (d->getChildElement (2), nullptr);
+}
+
+TEST_F (ScriptingApiEngineTest, TheSystemTimeGivesAZoneWestOfUtcAMinusSign)
+{
+    const auto* previous = std::getenv ("TZ");
+    const juce::String saved = previous != nullptr ? previous : "";
+
+    // Half an hour west of UTC: the hours are 0, the sign must still be there.
+    setenv ("TZ", "XYZ+0:30", 1);
+    tzset();
+    const auto withDividers = run ("Engine.getSystemTime(true)").toString();
+    const auto without = run ("Engine.getSystemTime(false)").toString();
+
+    if (saved.isEmpty())
+        unsetenv ("TZ");
+    else
+        setenv ("TZ", saved.toRawUTF8(), 1);
+
+    tzset();
+
+    EXPECT_TRUE (withDividers.endsWith ("-00:30")) << withDividers;
+    EXPECT_TRUE (without.endsWith ("-0030")) << without;
+    EXPECT_EQ (withDividers.length(), 29) << withDividers;
 }
 
 } // namespace vezu::test

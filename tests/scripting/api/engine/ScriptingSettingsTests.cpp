@@ -96,6 +96,8 @@ protected:
         setup.outputChannels.setRange (0, 2, true);
         ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
 
+        // As the device's player does when it starts.
+        mc.prepareToPlay (44100.0, 480);
         driver.attachAudioDevices (&devices, nullptr);
         mc.setGlobalSettings (&driver);
         module.onRegister = [this] (VezuJavascriptEngine& e)
@@ -156,6 +158,9 @@ TEST_F (SettingsWithDevice, SettersChangeOneFieldOfTheSetupAndARefusedOneKeepsTh
 
     run ("Settings.setBufferSize(256)");
     run ("Settings.setSampleRate(48000)");
+    EXPECT_EQ (devices.getAudioDeviceSetup().bufferSize, 256);
+    EXPECT_EQ (run ("Settings.getCurrentBufferSize()"), "480") << "the engine has not been prepared again yet";
+    mc.prepareToPlay (48000.0, 256);
     EXPECT_EQ (run ("Settings.getCurrentBufferSize()"), "256");
     EXPECT_EQ (run ("Settings.getCurrentSampleRate()"), "48000.0");
     EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveOutputChannels().toString (2), "1100")
@@ -170,6 +175,16 @@ TEST_F (SettingsWithDevice, SettersChangeOneFieldOfTheSetupAndARefusedOneKeepsTh
     run ("Settings.setAudioDevice('No Such Device')");
     EXPECT_EQ (run ("Settings.getCurrentAudioDevice()"), R"("Test Device")");
     EXPECT_EQ (run ("Settings.getCurrentSampleRate()"), "48000.0");
+}
+
+TEST_F (SettingsWithDevice, TheCurrentBufferSizeIsTheOneTheEngineWasPreparedWith)
+{
+    // A device may render in another size than its setup asked for: the engine's size counts.
+    mc.prepareToPlay (44100.0, 333);
+    EXPECT_EQ (run ("Settings.getCurrentBufferSize()"), "333");
+
+    driver.attachAudioDevices (nullptr, nullptr);
+    EXPECT_EQ (run ("Settings.getCurrentBufferSize()"), "0") << "without a device manager";
 }
 
 TEST (AudioDeviceLists, TheOutputPairOfTheHighestChannel)
