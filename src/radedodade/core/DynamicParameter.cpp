@@ -23,31 +23,55 @@ void dynamic_base::updateRange (const juce::ValueTree& tree)
 }
 
 //==============================================================================
-send_guard::Scope::Scope (send_guard& g) noexcept
+namespace
 {
-    auto* self = juce::Thread::getCurrentThreadId();
+// Each thread takes its stamps in batches, so opening a send touches nothing shared.
+constexpr std::uint64_t stampBatch = 1024;
+std::atomic<std::uint64_t> stampSource{ 0 };
+} // namespace
 
-    // Only this thread ever writes its own id, so a relaxed look finds it if it is there.
-    for (auto& s : g.senders)
-        if (s.load (std::memory_order_relaxed) == self)
-            return;
+struct send_scope::thread_state
+{
+    std::uint64_t stamp = 0, next = 0, end = 0;
+    int depth = 0;
 
-    for (auto& s : g.senders)
+    // Trivially destructible, so reaching it needs no guard; the library's thread-local block
+    // is set up for the audio thread at the start of its first block (the audio thread mark).
+    static thread_local thread_state current;
+};
+
+thread_local send_scope::thread_state send_scope::thread_state::current;
+
+send_scope::send_scope() noexcept : state (thread_state::current)
+{
+    if (state.depth++ > 0)
+        return;
+
+    if (state.next == state.end)
     {
-        void* expected = nullptr;
-
-        if (s.compare_exchange_strong (expected, self, std::memory_order_acquire, std::memory_order_relaxed))
-        {
-            slot = &s;
-            return;
-        }
+        state.next = stampSource.fetch_add (stampBatch, std::memory_order_relaxed) + 1;
+        state.end = state.next + stampBatch;
     }
+
+    state.stamp = state.next++;
 }
 
-send_guard::Scope::~Scope()
+send_scope::~send_scope()
 {
-    if (slot != nullptr)
-        slot->store (nullptr, std::memory_order_release);
+    --state.depth;
+}
+
+bool send_scope::reach (dynamic_base& target) const noexcept
+{
+    if (state.depth > maxDepth)
+        return false;
+
+    // Only a send of this thread writes this stamp, so a relaxed look finds it if it is there.
+    if (target.reachedIn.load (std::memory_order_relaxed) == state.stamp)
+        return false;
+
+    target.reachedIn.store (state.stamp, std::memory_order_relaxed);
+    return true;
 }
 
 //==============================================================================
@@ -55,24 +79,28 @@ dynamic_base_holder::~dynamic_base_holder() = default;
 
 void dynamic_base_holder::call (double value)
 {
-    const send_guard::Scope guard (sending);
-
-    if (!guard.maySend())
-        return;
-
-    lastValue = value;
-
+    const send_scope send;
     vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     // A swap of the target holds the lock: it forwards this value once it is done.
     if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
     {
+        lastValue = value;
         sentDuringSwap.store (true);
         return;
     }
 
-    if (base != nullptr)
-        base->call (value);
+    if (base == nullptr)
+    {
+        lastValue = value;
+        return;
+    }
+
+    if (!send.reach (*base))
+        return;
+
+    lastValue = value;
+    base->call (value);
 }
 
 double dynamic_base_holder::getDisplayValue() const
@@ -120,10 +148,10 @@ void dynamic_base_holder::setParameter (NodeBase*, dynamic_base::Ptr newTarget)
         lastValue = carried;
 
     // A target in a ring with this holder sends back into it: that value stops here.
-    const send_guard::Scope guard (sending);
+    const send_scope send;
     vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
 
-    if (base != nullptr && guard.maySend())
+    if (base != nullptr && send.reach (*base))
         base->call (lastValue.load());
 }
 
