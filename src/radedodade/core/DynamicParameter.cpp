@@ -30,48 +30,11 @@ constexpr std::uint64_t stampBatch = 1024;
 std::atomic<std::uint64_t> stampSource{ 0 };
 } // namespace
 
-struct send_scope::thread_state
+std::uint64_t send_scope::takeStamps (thread_state& s) noexcept
 {
-    std::uint64_t stamp = 0, next = 0, end = 0;
-    int depth = 0;
-
-    // Trivially destructible, so reaching it needs no guard; the library's thread-local block
-    // is set up for the audio thread at the start of its first block (the audio thread mark).
-    static thread_local thread_state current;
-};
-
-thread_local send_scope::thread_state send_scope::thread_state::current;
-
-send_scope::send_scope() noexcept : state (thread_state::current)
-{
-    if (state.depth++ > 0)
-        return;
-
-    if (state.next == state.end)
-    {
-        state.next = stampSource.fetch_add (stampBatch, std::memory_order_relaxed) + 1;
-        state.end = state.next + stampBatch;
-    }
-
-    state.stamp = state.next++;
-}
-
-send_scope::~send_scope()
-{
-    --state.depth;
-}
-
-bool send_scope::reach (dynamic_base& target) const noexcept
-{
-    if (state.depth > maxDepth)
-        return false;
-
-    // Only a send of this thread writes this stamp, so a relaxed look finds it if it is there.
-    if (target.reachedIn.load (std::memory_order_relaxed) == state.stamp)
-        return false;
-
-    target.reachedIn.store (state.stamp, std::memory_order_relaxed);
-    return true;
+    s.next = stampSource.fetch_add (stampBatch, std::memory_order_relaxed) + 1;
+    s.end = s.next + stampBatch;
+    return s.next++;
 }
 
 //==============================================================================

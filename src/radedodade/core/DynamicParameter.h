@@ -90,24 +90,54 @@ struct dynamic_base : public juce::ReferenceCountedObject
 class send_scope
 {
 public:
-    send_scope() noexcept;
-    ~send_scope();
+    send_scope() noexcept : state (thread_state::current)
+    {
+        if (state.depth++ == 0)
+            state.stamp = state.next != state.end ? state.next++ : takeStamps (state);
+    }
+
+    ~send_scope() { --state.depth; }
 
     /** True, and the target marked, the first time this send reaches it; false after that, and
         beyond maxDepth nested sends (a backstop for two threads that send through the same
         targets at once and so clear each other's marks). */
-    bool reach (dynamic_base& target) const noexcept;
+    bool reach (dynamic_base& target) const noexcept
+    {
+        // Only a send of this thread writes this stamp, so a relaxed look finds it if it is there.
+        if (state.depth > maxDepth || target.reachedIn.load (std::memory_order_relaxed) == state.stamp)
+            return false;
+
+        target.reachedIn.store (state.stamp, std::memory_order_relaxed);
+        return true;
+    }
 
     /** Deeper than any chain of control nodes a network holds, shallow enough for the stack
         of any thread that sends. */
     static constexpr int maxDepth = 512;
 
 private:
-    struct thread_state;
+    // Inline, as every send opens a scope: each holder and chain on the way, with a reach of
+    // each of its targets.
+    struct thread_state
+    {
+        std::uint64_t stamp = 0, next = 0, end = 0;
+        int depth = 0;
+
+        // Trivially destructible, so reaching it needs no guard; the library's thread-local
+        // block is set up for the audio thread at the start of its first block (the audio
+        // thread mark).
+        static thread_local thread_state current;
+    };
+
+    /** A new batch of stamps for the thread; answers the first. */
+    static std::uint64_t takeStamps (thread_state& s) noexcept;
+
     thread_state& state;
 
     JUCE_DECLARE_NON_COPYABLE (send_scope)
 };
+
+inline thread_local send_scope::thread_state send_scope::thread_state::current;
 
 /** Forwards to an exchangeable inner target under its own read-write lock. Modulation sources
     and macro parameters send into a holder; a rebuild of their connections swaps the inner
