@@ -203,7 +203,8 @@ NodeBase::~NodeBase()
 //==============================================================================
 bool NodeBase::isRecordingSignalPeaks() const noexcept
 {
-    return rootNetwork != nullptr && parent.get() != nullptr && rootNetwork->isSignalDisplayEnabled();
+    // The network runs its nodes, so while one runs it exists: no look through the weak parent.
+    return rootNetwork != nullptr && rootNetwork->isSignalDisplayEnabled();
 }
 
 void NodeBase::processRecordingPeaks (ProcessDataDyn& d)

@@ -108,8 +108,8 @@ public:
     };
 
     /** Whether the network's signal display is on, so that processing records peaks. Containers
-        that run some children fused (in one walk) run them apart while it is. Audio thread: a
-        few loads, no cast. */
+        that run some children fused (in one walk) run them apart while it is. Audio thread: two
+        loads, no cast. */
     bool isRecordingSignalPeaks() const noexcept;
 
     /** Applies the stored bypass on first use, stores the specs and resends the values of the
