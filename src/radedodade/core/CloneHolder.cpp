@@ -298,9 +298,16 @@ void clone_holder::rebuild (NodeBase* container)
 void clone_holder::callEachClone (int index, double value)
 {
     // A clone that drives the clone node back sends into this holder again: that stops here.
-    const send_guard::Scope guard (sending);
+    const send_scope send;
 
-    if (index < 0 || !guard.maySend())
+    if (index < 0)
+        return;
+
+    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    const auto locked = sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
+    auto* t = locked ? cloneTargets.getObjectPointer (index) : nullptr;
+
+    if (t != nullptr && !send.reach (*t))
         return;
 
     if (index < maxCloneValues)
@@ -313,13 +320,6 @@ void clone_holder::callEachClone (int index, double value)
         {
         }
     }
-
-    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-
-    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
-        return;
-
-    auto* t = cloneTargets.getObjectPointer (index);
 
     if (t == nullptr)
         return;

@@ -251,31 +251,51 @@ NodeBase::Holder* DspNetwork::getCurrentHolder() noexcept
 
 void DspNetwork::runPostInitFunctions()
 {
-    for (int i = 0; i < postInitFunctions.size();)
+    juce::Array<PostInitFunction> waiting;
+
+    // Functions queued by the ones that run (or by another thread meanwhile) run in this run too.
+    for (;;)
     {
-        auto item = postInitFunctions.getReference (i);
-        bool done = false;
+        juce::Array<PostInitFunction> batch;
 
-        // A check that fails stays queued and runs again at the next run; the others go on.
-        try
         {
-            done = item.f();
-        }
-        catch (const Error& e)
-        {
-            auto* node = item.owner != nullptr ? item.owner.get() : root.get();
-
-            if (node != nullptr)
-                errorHandler.addError (node, e);
-            else
-                errorHandler.addNetworkError (e, Error::getErrorMessage (e));
+            const juce::ScopedLock sl (postInitLock);
+            batch.swapWith (postInitFunctions);
         }
 
-        if (done)
-            postInitFunctions.remove (i);
-        else
-            ++i;
+        if (batch.isEmpty())
+            break;
+
+        for (auto& item : batch)
+        {
+            bool done = false;
+
+            // A check that fails stays queued and runs again at the next run; the others go on.
+            try
+            {
+                done = item.f();
+            }
+            catch (const Error& e)
+            {
+                auto* node = item.owner != nullptr ? item.owner.get() : root.get();
+
+                if (node != nullptr)
+                    errorHandler.addError (node, e);
+                else
+                    errorHandler.addNetworkError (e, Error::getErrorMessage (e));
+            }
+
+            if (!done)
+                waiting.add (std::move (item));
+        }
     }
+
+    if (waiting.isEmpty())
+        return;
+
+    const juce::ScopedLock sl (postInitLock);
+    waiting.addArray (postInitFunctions);
+    postInitFunctions.swapWith (waiting);
 }
 
 void DspNetwork::checkRootId (const juce::var& rootId)

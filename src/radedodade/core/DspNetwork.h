@@ -212,12 +212,20 @@ public:
         when there is none) and keeps the function queued. */
     void addPostInitFunction (std::function<bool()> f, NodeBase* owner = nullptr)
     {
+        const juce::ScopedLock sl (postInitLock);
         postInitFunctions.add ({ std::move (f), owner });
     }
 
-    /** Runs the queue from the front; functions that answer true leave it. */
+    /** Runs the queue from the front; functions that answer true leave it. The thread of a
+        host that builds or restores an instance and the message thread (a deferred rebuild of
+        a container) may run it at once: each run takes the functions queued when it starts, so
+        no function runs on two threads together, and those that wait go back to the front. */
     void runPostInitFunctions();
-    int getNumPendingPostInitFunctions() const noexcept { return postInitFunctions.size(); }
+    int getNumPendingPostInitFunctions() const
+    {
+        const juce::ScopedLock sl (postInitLock);
+        return postInitFunctions.size();
+    }
 
     /** The main controller's global routing manager once it exists: a queued post-init function
         links it at the first run after the manager is made. Null until then. */
@@ -428,6 +436,7 @@ private:
     };
 
     juce::Array<PostInitFunction> postInitFunctions;
+    juce::CriticalSection postInitLock; // held only to take or give back functions, never around one
     juce::ReferenceCountedObjectPtr<routing::GlobalRoutingManager> globalRoutingLink;
     juce::ReferenceCountedArray<juce::ReferenceCountedObject> sharedObjects;
     PrepareSpecs currentSpecs;

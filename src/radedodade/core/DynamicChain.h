@@ -39,15 +39,18 @@ template <int Scaled> struct dynamic_chain : public dynamic_base
         return addParameter (std::move (target), unscaled, r);
     }
 
-    /** Any thread, the audio thread included. */
+    /** Any thread, the audio thread included. A target this send has reached already (along
+        another path, or round a ring) is skipped. */
     void call (double value) override
     {
+        const send_scope send;
         lastValue = value;
 
         if constexpr (Scaled == 0)
         {
             for (auto* t : targets)
-                t->call (value);
+                if (send.reach (*t))
+                    t->call (value);
         }
         else
         {
@@ -56,6 +59,9 @@ template <int Scaled> struct dynamic_chain : public dynamic_base
             for (int i = 0; i < targets.size(); ++i)
             {
                 auto* t = targets.getObjectPointerUnchecked (i);
+
+                if (!send.reach (*t))
+                    continue;
 
                 if (unscaledFlags[(size_t) i])
                     t->call (value);

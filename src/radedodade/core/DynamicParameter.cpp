@@ -23,31 +23,18 @@ void dynamic_base::updateRange (const juce::ValueTree& tree)
 }
 
 //==============================================================================
-send_guard::Scope::Scope (send_guard& g) noexcept
+namespace
 {
-    auto* self = juce::Thread::getCurrentThreadId();
+// Each thread takes its stamps in batches, so opening a send touches nothing shared.
+constexpr std::uint64_t stampBatch = 1024;
+std::atomic<std::uint64_t> stampSource{ 0 };
+} // namespace
 
-    // Only this thread ever writes its own id, so a relaxed look finds it if it is there.
-    for (auto& s : g.senders)
-        if (s.load (std::memory_order_relaxed) == self)
-            return;
-
-    for (auto& s : g.senders)
-    {
-        void* expected = nullptr;
-
-        if (s.compare_exchange_strong (expected, self, std::memory_order_acquire, std::memory_order_relaxed))
-        {
-            slot = &s;
-            return;
-        }
-    }
-}
-
-send_guard::Scope::~Scope()
+std::uint64_t send_scope::takeStamps (thread_state& s) noexcept
 {
-    if (slot != nullptr)
-        slot->store (nullptr, std::memory_order_release);
+    s.next = stampSource.fetch_add (stampBatch, std::memory_order_relaxed) + 1;
+    s.end = s.next + stampBatch;
+    return s.next++;
 }
 
 //==============================================================================
@@ -55,24 +42,28 @@ dynamic_base_holder::~dynamic_base_holder() = default;
 
 void dynamic_base_holder::call (double value)
 {
-    const send_guard::Scope guard (sending);
-
-    if (!guard.maySend())
-        return;
-
-    lastValue = value;
-
+    const send_scope send;
     vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     // A swap of the target holds the lock: it forwards this value once it is done.
     if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
     {
+        lastValue = value;
         sentDuringSwap.store (true);
         return;
     }
 
-    if (base != nullptr)
-        base->call (value);
+    if (base == nullptr)
+    {
+        lastValue = value;
+        return;
+    }
+
+    if (!send.reach (*base))
+        return;
+
+    lastValue = value;
+    base->call (value);
 }
 
 double dynamic_base_holder::getDisplayValue() const
@@ -120,10 +111,10 @@ void dynamic_base_holder::setParameter (NodeBase*, dynamic_base::Ptr newTarget)
         lastValue = carried;
 
     // A target in a ring with this holder sends back into it: that value stops here.
-    const send_guard::Scope guard (sending);
+    const send_scope send;
     vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
 
-    if (base != nullptr && guard.maySend())
+    if (base != nullptr && send.reach (*base))
         base->call (lastValue.load());
 }
 

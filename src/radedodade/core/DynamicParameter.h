@@ -9,8 +9,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <array>
 #include <atomic>
+#include <cstdint>
 
 namespace radedodade
 {
@@ -75,36 +75,69 @@ struct dynamic_base : public juce::ReferenceCountedObject
     ParameterRange range;
     // Written by whichever thread sends (the audio thread included), read for display.
     std::atomic<double> lastValue{ 0.0 };
+    // The stamp of the last send that reached this target (see send_scope).
+    std::atomic<std::uint64_t> reachedIn{ 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (dynamic_base)
 };
 
-/** Marks an output as sending on the threads inside its send. Control nodes connected in a ring
-    (the graph editor lets a user draw one, a stored network can hold one) bring a value back
-    into an output that is still sending it: that send is dropped, so a value goes once round
-    the ring and stops. Other threads sending at the same time pass as before. No allocation,
-    no lock, no wait. */
-struct send_guard
+/** One send of a value through the connections of control nodes, on the thread that sends:
+    the outermost send opens it with a stamp no other send has, the sends it sets off inside
+    (a target's node sending on from its own output) join it. A target is reached at most once
+    per send, so a ring stops after one round and a network where every node drives every other
+    costs one call per connection, not one per path. A value sent on another thread is a send
+    of its own. No allocation, no lock, no wait. */
+class send_scope
 {
-    /** Claims the output for this thread unless the thread is inside its send already. */
-    class Scope
+public:
+    send_scope() noexcept : state (thread_state::current)
     {
-    public:
-        explicit Scope (send_guard& g) noexcept;
-        ~Scope();
+        if (state.depth++ == 0)
+            state.stamp = state.next != state.end ? state.next++ : takeStamps (state);
+    }
 
-        /** False for a send that came back round a ring (or a fifth thread at once): drop it. */
-        bool maySend() const noexcept { return slot != nullptr; }
+    ~send_scope() { --state.depth; }
 
-    private:
-        std::atomic<void*>* slot = nullptr;
+    /** True, and the target marked, the first time this send reaches it; false after that, and
+        beyond maxDepth nested sends (a backstop for two threads that send through the same
+        targets at once and so clear each other's marks). */
+    bool reach (dynamic_base& target) const noexcept
+    {
+        // Only a send of this thread writes this stamp, so a relaxed look finds it if it is there.
+        if (state.depth > maxDepth || target.reachedIn.load (std::memory_order_relaxed) == state.stamp)
+            return false;
 
-        JUCE_DECLARE_NON_COPYABLE (Scope)
+        target.reachedIn.store (state.stamp, std::memory_order_relaxed);
+        return true;
+    }
+
+    /** Deeper than any chain of control nodes a network holds, shallow enough for the stack
+        of any thread that sends. */
+    static constexpr int maxDepth = 512;
+
+private:
+    // Inline, as every send opens a scope: each holder and chain on the way, with a reach of
+    // each of its targets.
+    struct thread_state
+    {
+        std::uint64_t stamp = 0, next = 0, end = 0;
+        int depth = 0;
+
+        // Trivially destructible, so reaching it needs no guard; the library's thread-local
+        // block is set up for the audio thread at the start of its first block (the audio
+        // thread mark).
+        static thread_local thread_state current;
     };
 
-    /** The threads inside the send; more at once than any network has sending threads. */
-    std::array<std::atomic<void*>, 4> senders{};
+    /** A new batch of stamps for the thread; answers the first. */
+    static std::uint64_t takeStamps (thread_state& s) noexcept;
+
+    thread_state& state;
+
+    JUCE_DECLARE_NON_COPYABLE (send_scope)
 };
+
+inline thread_local send_scope::thread_state send_scope::thread_state::current;
 
 /** Forwards to an exchangeable inner target under its own read-write lock. Modulation sources
     and macro parameters send into a holder; a rebuild of their connections swaps the inner
@@ -138,7 +171,6 @@ struct dynamic_base_holder : public dynamic_base
     mutable vezu::SimpleReadWriteLock lock{ true };
     bool ignoreRangeUpdates = true;
     std::atomic<bool> sentDuringSwap{ false };
-    send_guard sending;
 };
 
 } // namespace radedodade::parameter

@@ -36,7 +36,7 @@ NodeBase::Holder::~Holder()
 
 NodeBase::NodeBase (DspNetwork* network, juce::ValueTree d)
     : ConstScriptingObject (network != nullptr ? network->getScriptProcessor() : nullptr, nodeBaseNumConstantSlots),
-      data (d), parent (network)
+      data (d), parent (network), rootNetwork (network)
 {
     auto* um = getUndoManager();
 
@@ -203,8 +203,8 @@ NodeBase::~NodeBase()
 //==============================================================================
 bool NodeBase::isRecordingSignalPeaks() const noexcept
 {
-    auto* network = getRootNetwork();
-    return network != nullptr && network->isSignalDisplayEnabled();
+    // The network runs its nodes, so while one runs it exists: no look through the weak parent.
+    return rootNetwork != nullptr && rootNetwork->isSignalDisplayEnabled();
 }
 
 void NodeBase::processRecordingPeaks (ProcessDataDyn& d)

@@ -108,7 +108,8 @@ public:
     };
 
     /** Whether the network's signal display is on, so that processing records peaks. Containers
-        that run some children fused (in one walk) run them apart while it is. Audio thread. */
+        that run some children fused (in one walk) run them apart while it is. Audio thread: two
+        loads, no cast. */
     bool isRecordingSignalPeaks() const noexcept;
 
     /** Applies the stored bypass on first use, stores the specs and resends the values of the
@@ -344,6 +345,9 @@ private:
     std::array<std::array<float, numSignalChannels>, 2> framePeaks{};
     bool gatheringFramePeaks = false, ranFramesWhileGathering = false;
     juce::WeakReference<Holder> parent;
+    // The network the node was made for (parent, cast once): read on every block of every node,
+    // where a cast costs more than some nodes' processing.
+    DspNetwork* const rootNetwork;
     bool beingReparented = false;
     juce::String currentId;
     std::unique_ptr<HelpManager> helpManager;

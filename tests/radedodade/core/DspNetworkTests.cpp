@@ -1,9 +1,13 @@
 // The network object: defaults, the factory list, the root, the root-id check, the post-init
-// queue, errors while building and preparing, and the parameter handler.
+// queue (run by two threads at once), errors while building and preparing, and the parameter handler.
 
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace radedodade::testing
 {
@@ -208,6 +212,61 @@ TEST_F (DspNetworkTest, PostInitFunctionsStayQueuedUntilTheyAnswerTrue)
     n.prepareToPlay (44100.0, 64); // runs the queue even without channels
     EXPECT_EQ (calls, 4);
     EXPECT_EQ (n.getNumPendingPostInitFunctions(), 0);
+}
+
+// A host's thread builds or restores an instance while the message thread runs a container's
+// deferred rebuild: both run the queue of the same network. Each function runs once, and one
+// that waits stays queued once, where the two runs took the same entries and removed them under
+// each other.
+TEST_F (DspNetworkTest, TwoThreadsRunningThePostInitQueueRunEachFunctionOnce)
+{
+    DspNetwork n (makeNetwork ("net"), nullptr);
+    constexpr int numFunctions = 2000;
+    std::atomic<int> waitingCalls{ 0 };
+
+    for (int round = 0; round < 5; ++round)
+    {
+        std::vector<std::atomic<int>> calls (numFunctions);
+
+        // One function of each round waits (answers false); the others are done at once.
+        n.addPostInitFunction (
+            [&waitingCalls]
+            {
+                ++waitingCalls;
+                return false;
+            });
+
+        for (int i = 0; i < numFunctions; ++i)
+            n.addPostInitFunction (
+                [&calls, i]
+                {
+                    ++calls[(size_t) i];
+                    return true;
+                });
+
+        waitingCalls = 0;
+        std::atomic<bool> go{ false };
+        std::thread other (
+            [&]
+            {
+                while (!go)
+                    std::this_thread::yield();
+
+                n.runPostInitFunctions();
+            });
+
+        go = true;
+        n.runPostInitFunctions();
+        other.join();
+
+        for (int i = 0; i < numFunctions; ++i)
+            ASSERT_EQ (calls[(size_t) i].load(), 1) << "round " << round << ", function " << i;
+
+        // Each run asks every waiting function once (the two runs may also follow each other).
+        EXPECT_GE (waitingCalls.load(), round + 1) << "round " << round;
+        EXPECT_LE (waitingCalls.load(), 2 * (round + 1)) << "round " << round;
+        EXPECT_EQ (n.getNumPendingPostInitFunctions(), round + 1) << "round " << round;
+    }
 }
 
 TEST_F (DspNetworkTest, TheParameterHandlerShowsTheRootParameters)

@@ -1,10 +1,12 @@
 // Dynamic targets: the plain target and the holder whose inner target can be exchanged.
 
+#include "radedodade/core/DynamicChain.h"
 #include "radedodade/core/DynamicParameter.h"
 #include "radedodade/core/PropertyIds.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -159,6 +161,100 @@ TEST (DynamicParameterTest, AValueSentBackIntoASendingHolderIsDroppedButAnotherT
     // The holder is free again once the send is over.
     holder->call (2.0);
     EXPECT_EQ (echo.values, std::vector<double> ({ 1.0, 5.0, 2.0 }));
+}
+
+TEST (DynamicParameterTest, ANetworkWhereEveryNodeDrivesEveryOtherReachesEachTargetOncePerSend)
+{
+    // Twelve stand-ins for control nodes: each input passes its value on through the node's
+    // output, a holder with a chain into the inputs of all the others. Sent along every path,
+    // a value would make 11! calls; past the cap a node stops sending, so a fault fails fast.
+    constexpr int numNodes = 12;
+    constexpr int cap = 100000;
+    int totalCalls = 0;
+
+    struct Node
+    {
+        static void set (void* o, double v)
+        {
+            auto& n = *static_cast<Node*> (o);
+            ++n.calls;
+            n.last = v;
+
+            if (++*n.total < cap)
+                n.output->call (v);
+        }
+
+        dynamic_base_holder::Ptr output{ new dynamic_base_holder() };
+        dynamic_base::Ptr input;
+        int* total = nullptr;
+        int calls = 0;
+        double last = 0.0;
+    };
+
+    std::array<Node, numNodes> nodes;
+
+    for (auto& n : nodes)
+    {
+        n.input = new dynamic_base (&n, Node::set);
+        n.total = &totalCalls;
+    }
+
+    for (int i = 0; i < numNodes; ++i)
+    {
+        dynamic_chain<0>::Ptr chain (new dynamic_chain<0>());
+
+        for (int j = 0; j < numNodes; ++j)
+            if (j != i)
+                chain->addParameter (nodes[(size_t) j].input, false);
+
+        nodes[(size_t) i].output->setParameter (nullptr, chain.get());
+    }
+
+    const auto callsPerNode = [&]
+    {
+        std::vector<int> calls;
+
+        for (auto& n : nodes)
+            calls.push_back (n.calls);
+
+        return calls;
+    };
+
+    const auto reset = [&]
+    {
+        totalCalls = 0;
+
+        for (auto& n : nodes)
+            n.calls = 0;
+    };
+
+    // Straight into the first node's input (as the node's own parameter is set): each other
+    // input once, the first one once more when the value comes back round.
+    reset();
+    nodes[0].input->call (0.5);
+    std::vector<int> expected (numNodes, 1);
+    expected[0] = 2;
+    EXPECT_EQ (callsPerNode(), expected);
+
+    for (auto& n : nodes)
+        EXPECT_EQ (n.last, 0.5);
+
+    // Through a holder (a macro driving the node): the first input is reached by this send
+    // already, so every input takes the value once.
+    dynamic_base_holder::Ptr macro (new dynamic_base_holder());
+    macro->setParameter (nullptr, nodes[3].input);
+    reset();
+    macro->call (0.75);
+    EXPECT_EQ (callsPerNode(), std::vector<int> (numNodes, 1));
+
+    // Each send is a send of its own: the next one reaches every input again.
+    reset();
+    macro->call (0.25);
+    macro->call (0.125);
+    EXPECT_EQ (callsPerNode(), std::vector<int> (numNodes, 2));
+
+    for (auto& n : nodes)
+        EXPECT_EQ (n.last, 0.125);
 }
 
 } // namespace

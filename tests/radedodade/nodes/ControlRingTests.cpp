@@ -1,7 +1,8 @@
 // Control nodes that drive each other in a ring (two, three, a node into its own input, a fader
 // into its own input through its second output, a clone cable driven back from its clones): the
 // network builds, prepares, takes a value and processes with everything finite, where each send
-// used to call the next without end. Ordinary chains and a diamond still carry their values
+// used to call the next without end; twelve nodes that all drive each other do so too, where a
+// value once went along every path. Ordinary chains and a diamond still carry their values
 // through unchanged.
 
 #include "radedodade/core/DspNetwork.h"
@@ -200,6 +201,48 @@ TEST (ControlRings, ChainsAndDiamondsOfControlNodesCarryTheirValuesThrough)
     // e is reached twice in one send of a, once through each input.
     EXPECT_NEAR (targetValue (*network, "e", "Value"), 0.5, 1.0e-9);
     EXPECT_NEAR (targetValue (*network, "e", "Add"), 0.5, 1.0e-9);
+}
+
+TEST (ControlRings, TwelvePmaNodesThatAllDriveEachOtherBuildAndCarryAValue)
+{
+    NodePropertyRegistry::Holder registry;
+
+    // Every pma drives the "Value" of every other one, the last one a gain as well. Sent along
+    // every path, the preparation alone would take 11! sends per node.
+    constexpr int numNodes = 12;
+    juce::StringArray ids;
+
+    for (int i = 0; i < numNodes; ++i)
+        ids.add ("n" + juce::String (i));
+
+    std::vector<std::pair<const char*, const char*>> nodes;
+    std::vector<RingLink> links;
+
+    for (auto& id : ids)
+    {
+        nodes.push_back ({ id.toRawUTF8(), "control.pma" });
+
+        for (auto& other : ids)
+            if (other != id)
+                links.push_back ({ id.toRawUTF8(), other.toRawUTF8(), "Value", -1 });
+    }
+
+    nodes.push_back ({ "gain1", "core.gain" });
+    links.push_back ({ ids[numNodes - 1].toRawUTF8(), "gain1", "Gain", -1 });
+
+    auto network = buildNetwork (nodes, links);
+    ASSERT_EQ (network->getErrorHandler().getNumErrors(), 0);
+
+    network->getNodeWithId ("n0")->getParameterFromName ("Value")->setValueProperty (0.25);
+    testing::ChannelBlock block (2, 64, 0.5f);
+    network->process (block.d);
+
+    for (auto& id : ids)
+        EXPECT_NEAR (targetValue (*network, id.toRawUTF8(), "Value"), 0.25, 1.0e-9) << id;
+
+    auto* gain = network->getNodeWithId ("gain1")->getParameterFromName ("Gain");
+    const auto expected = readRangeFromTree (gain->getTreeData()).convertFrom0to1 (0.25, true);
+    EXPECT_NEAR (targetValue (*network, "gain1", "Gain"), expected, 1.0e-4);
 }
 
 TEST (ControlRings, ACloneCableAndTheNodesInItsClonesThatDriveItBack)
