@@ -94,7 +94,7 @@ struct HiComboBox::FontLookAndFeel : public juce::LookAndFeel_V3
     HiComboBox& box;
 };
 
-HiComboBox::HiComboBox (const juce::String& name) : juce::ComboBox (name)
+HiComboBox::HiComboBox (const juce::String& name) : SubmenuComboBox (name)
 {
     addListener (this);
 }

@@ -200,6 +200,66 @@ TEST_F (Interface, DraggingTheSliderRunsTheControlCallbackAndScriptValuesReachTh
     EXPECT_FALSE ((bool) component ("Button")->getValue());
 }
 
+/** The top level of a combo box's menu: "Name" for an item, "Name>" for a submenu, "*" when ticked. */
+static juce::String describeMenu (juce::ComboBox& box)
+{
+    juce::StringArray entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu(), false); it.next();)
+    {
+        const auto& item = it.getItem();
+        entries.add (item.text + (item.subMenu != nullptr ? ">" : "") + (item.isTicked ? "*" : ""));
+    }
+
+    return entries.joinIntoString ("|");
+}
+
+TEST_F (Interface, AComboBoxWithTheCustomPopupGroupsItsItemsIntoSubmenus)
+{
+    compile ("const c = Content.addComboBox(\"Combo\", 0, 0);\n"
+             "c.set(\"items\", \"A::One\\nA::Two\\nB::Three\");\n"
+             "c.set(\"useCustomPopup\", true);\n"
+             "c.setValue(2);");
+
+    auto* combo = wrapper<ComboBoxWrapper> ("Combo")->getComboBox();
+    ASSERT_NE (combo, nullptr);
+    EXPECT_EQ (describeMenu (*combo), "A>*|B>");
+    EXPECT_EQ (combo->getSelectedId(), 2);
+    EXPECT_EQ (combo->getText(), "Two");
+
+    struct Case
+    {
+        const char* what;
+        const char* property;
+        juce::var value;
+        const char* menu;
+        int selectedId;
+    };
+
+    // Each step starts from the one before it.
+    const Case cases[] = {
+        { "new items regroup", "items", "B::Four\nC::Five\nC::Six", "B>|C>*", 2 },
+        { "the switch turned off flattens them", "useCustomPopup", false, "B::Four|C::Five|C::Six", 2 },
+        { "and on again regroups them", "useCustomPopup", true, "B>|C>*", 2 },
+        { "items without a group stay plain", "items", "Plain\nG::Deep", "Plain|G>*", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        set ("Combo", c.property, c.value);
+        EXPECT_EQ (describeMenu (*combo), c.menu);
+        EXPECT_EQ (combo->getSelectedId(), c.selectedId);
+    }
+
+    // A value from the script moves the tick to the submenu that holds it.
+    set ("Combo", "items", "A::One\nA::Two\nB::Three");
+    component ("Combo")->setValue (3);
+    wrapper<ComboBoxWrapper> ("Combo")->updateValue (3);
+    EXPECT_EQ (describeMenu (*combo), "A>|B>*");
+    EXPECT_EQ (combo->getText(), "Three");
+}
+
 TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0); Content.addButton(\"Button\", 0, 0);\n"
