@@ -918,6 +918,37 @@ TEST_F (Interface, ImagesKeepTheirScaleAboveATenthShowAMissingPictureAndOnlyMenu
     EXPECT_EQ (&menu->getPopupLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
 }
 
+TEST_F (Interface, ALabelBeingEditedPassesTheScriptsKeysToItsCallback)
+{
+    // No updateEachKey: the key callback alone makes the editor's keys reach the script.
+    compile ("var keys = [];\n"
+             "const l = Content.addLabel(\"Label\", 0, 0);\n"
+             "l.set(\"editable\", true);\n"
+             "l.setConsumedKeyPresses(\"x\");\n"
+             "l.setKeyPressCallback(function(e) { keys.push(e.keyCode); });");
+
+    auto* label = wrapper<LabelWrapper> ("Label")->getLabel();
+    ASSERT_NE (label, nullptr);
+    ui->addToDesktop (0);
+    ui->setVisible (true);
+    label->showEditor();
+    auto* editor = label->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+
+    if (!pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 2000))
+        GTEST_SKIP() << "this display gives no window the keyboard focus";
+
+    auto* peer = ui->getPeer();
+    ASSERT_NE (peer, nullptr);
+    editor->setText ({}, false);
+    peer->handleKeyPress (juce::KeyPress ('x', {}, 'x'));
+    peer->handleKeyPress (juce::KeyPress ('y', {}, 'y'));
+
+    ASSERT_TRUE (pumpUntil ([&] { return (int) eval ("keys.length") == 1; }, 20000));
+    EXPECT_EQ ((int) eval ("keys[0]"), (int) 'x');
+    EXPECT_EQ (editor->getText(), "y") << "the consumed key is not typed, the other one is";
+}
+
 TEST_F (Interface, AKeyTheScriptRegisteredIsConsumedAndReachesItsCallback)
 {
     compile ("var keys = []; Content.setKeyPressCallback(\"x\", function(e) { keys.push(e.keyCode); });");
