@@ -7,6 +7,7 @@
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/look/PopupLookAndFeel.h"
+#include "ui/scriptcomponents/DynamicComponentWrapper.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
@@ -189,6 +190,18 @@ bool Callback::alignsMenuToBounds() const
 
     if (sc->getObjectName() == juce::Identifier ("ScriptPanel"))
         return (bool) sc->getPropertyValue ("popupMenuAlign");
+
+    // A dynamic container's menu follows the data of the component it shows.
+    if (sc->getObjectName() == juce::Identifier ("ScriptDynamicContainer"))
+    {
+        auto* w = widget.getComponent();
+        auto* dynamic = dynamic_cast<dyncomp::Base*> (w);
+
+        if (auto* wc = dynamic_cast<ScriptCreatedComponentWrappers::DynamicComponentWrapper::WrapperComponent*> (w))
+            dynamic = wc->getRoot();
+
+        return dynamic != nullptr && (bool) dynamic->getPropertyOrDefault ("popupMenuAlign");
+    }
 
     return true;
 }
