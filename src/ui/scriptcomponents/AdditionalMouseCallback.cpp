@@ -7,6 +7,7 @@
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/look/PopupLookAndFeel.h"
+#include "ui/scriptcomponents/ComponentWithAdditionalMouseProperties.h"
 #include "ui/scriptcomponents/DynamicComponentWrapper.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
 #include "ui/widgets/SubmenuComboBox.h"
@@ -173,6 +174,14 @@ void Callback::deliverMouseEvent (const juce::MouseEvent& e, Action action, Ente
     {
         auto& object = eventObjects[(size_t) juce::jlimit (0, (int) eventObjects.size() - 1, (int) action)];
         MouseCallbackComponent::fillEventObject (object, e.getEventRelativeTo (w), entry.callbackLevel, action, state);
+
+        for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
+            if (auto* extra = dynamic_cast<ComponentWithAdditionalMouseProperties*> (c))
+            {
+                extra->attachAdditionalMouseProperties (e, object);
+                break;
+            }
+
         args[1] = object;
     }
 

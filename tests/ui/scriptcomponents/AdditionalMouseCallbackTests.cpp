@@ -7,7 +7,9 @@
 
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/presetbrowser/PresetBrowser.h"
 #include "ui/scriptcomponents/AdditionalMouseCallback.h"
+#include "ui/scriptcomponents/ComponentWithAdditionalMouseProperties.h"
 #include "ui/scriptcomponents/DynamicComponentWrapper.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "support/ScriptedInterface.h"
@@ -284,6 +286,67 @@ TEST_F (MouseListeners, TheContextMenuAlignsAsTheComponentTypeSays)
     EXPECT_FALSE (alignedFor ("dc", widget));
 
     Callback::getMenuRunner() = previous;
+}
+
+// The preset browser tells which list row, column and file lie under the mouse.
+static_assert (std::is_base_of_v<ComponentWithAdditionalMouseProperties, PresetBrowser>);
+
+TEST_F (MouseListeners, TheNearestComponentWithMorePropertiesCompletesTheEvent)
+{
+    /** Names itself and the component the event came from. */
+    struct Telling final : juce::Component, ComponentWithAdditionalMouseProperties
+    {
+        explicit Telling (const char* n) : name (n) {}
+
+        void attachAdditionalMouseProperties (const juce::MouseEvent& e, juce::var& o) override
+        {
+            o.getDynamicObject()->setProperty ("target", name);
+            o.getDynamicObject()->setProperty ("from", e.eventComponent->getName());
+        }
+
+        juce::String name;
+    };
+
+    Telling outer ("outer"), inner ("inner");
+    juce::Component leaf ("leaf"), plain ("plain");
+    outer.setBounds (50, 0, 50, 40);
+    inner.setBounds (0, 0, 30, 30);
+    leaf.setBounds (0, 0, 10, 10);
+    plain.setBounds (0, 30, 20, 10);
+    widget.addAndMakeVisible (outer);
+    outer.addAndMakeVisible (inner);
+    outer.addAndMakeVisible (plain);
+    inner.addAndMakeVisible (leaf);
+
+    Callback c (button(), widget, entryAt (2));
+
+    struct Case
+    {
+        juce::Component* at;
+        const char* target;
+        const char* from;
+    };
+
+    const Case cases[] = {
+        { &leaf, "inner", "leaf" }, { &plain, "outer", "plain" }, { &inner, "inner", "" }, { &child, "", "" }
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.at->getName());
+        listener.lastValue = juce::var();
+        const juce::Point<float> p (2.0f, 2.0f);
+        c.mouseDown (mouseEventAt (*k.at, p, p, false));
+        ASSERT_TRUE (listener.lastValue.isObject());
+        EXPECT_EQ (listener.lastValue["target"].toString(), k.target);
+        EXPECT_EQ (listener.lastValue["from"].toString(), k.from);
+
+        // The event objects are reused: each case starts from a clean one.
+        for (auto& name : { "target", "from" })
+            listener.lastValue.getDynamicObject()->removeProperty (name);
+    }
+
+    widget.removeChildComponent (&outer);
 }
 
 TEST_F (MouseListeners, AWrapperMakesOneCallbackPerLiveListener)
