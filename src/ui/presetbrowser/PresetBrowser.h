@@ -9,6 +9,7 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "ui/modal/QuasiModalComponent.h"
 #include "ui/presetbrowser/PresetBrowserColumn.h"
+#include "ui/scriptcomponents/ComponentWithAdditionalMouseProperties.h"
 
 namespace vezu
 {
@@ -17,6 +18,7 @@ class PresetBrowser : public juce::Component,
                       public ControlledObject,
                       public QuasiModalComponent,
                       public juce::Button::Listener,
+                      public ComponentWithAdditionalMouseProperties,
                       public PresetBrowserColumn::ColumnListModel::Listener,
                       public juce::Label::Listener,
                       public UserPresetHandler::Listener,
@@ -186,7 +188,7 @@ public:
     std::function<void (const juce::String& message)> onError;
 
     /** Adds what lies under the mouse to a script mouse event object. */
-    void attachAdditionalMouseProperties (const juce::MouseEvent& e, juce::var& obj);
+    void attachAdditionalMouseProperties (const juce::MouseEvent& e, juce::var& obj) override;
 
     /** The drawing methods of the nearest look-and-feel that has them, else the browser's own. */
     PresetBrowserLookAndFeelMethods& getPresetBrowserLookAndFeel();

@@ -7,6 +7,8 @@
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/look/PopupLookAndFeel.h"
+#include "ui/scriptcomponents/ComponentWithAdditionalMouseProperties.h"
+#include "ui/scriptcomponents/DynamicComponentWrapper.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
@@ -172,6 +174,14 @@ void Callback::deliverMouseEvent (const juce::MouseEvent& e, Action action, Ente
     {
         auto& object = eventObjects[(size_t) juce::jlimit (0, (int) eventObjects.size() - 1, (int) action)];
         MouseCallbackComponent::fillEventObject (object, e.getEventRelativeTo (w), entry.callbackLevel, action, state);
+
+        for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
+            if (auto* extra = dynamic_cast<ComponentWithAdditionalMouseProperties*> (c))
+            {
+                extra->attachAdditionalMouseProperties (e, object);
+                break;
+            }
+
         args[1] = object;
     }
 
@@ -189,6 +199,18 @@ bool Callback::alignsMenuToBounds() const
 
     if (sc->getObjectName() == juce::Identifier ("ScriptPanel"))
         return (bool) sc->getPropertyValue ("popupMenuAlign");
+
+    // A dynamic container's menu follows the data of the component it shows.
+    if (sc->getObjectName() == juce::Identifier ("ScriptDynamicContainer"))
+    {
+        auto* w = widget.getComponent();
+        auto* dynamic = dynamic_cast<dyncomp::Base*> (w);
+
+        if (auto* wc = dynamic_cast<ScriptCreatedComponentWrappers::DynamicComponentWrapper::WrapperComponent*> (w))
+            dynamic = wc->getRoot();
+
+        return dynamic != nullptr && (bool) dynamic->getPropertyOrDefault ("popupMenuAlign");
+    }
 
     return true;
 }

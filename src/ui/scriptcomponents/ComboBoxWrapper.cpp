@@ -60,7 +60,11 @@ void ComboBoxWrapper::updateComponent (int propertyIndex, const juce::var& newVa
     else if (id == "popupAlignment")
         cb->getProperties().set ("popupAlignment", newValue);
     else if (id == "useCustomPopup")
+    {
+        // The items are filled anew: the switch regroups them and the selection follows.
         cb->setUseCustomPopup ((bool) newValue);
+        updateItems();
+    }
 }
 
 void ComboBoxWrapper::updateValue (const juce::var&)
@@ -89,7 +93,11 @@ void ComboBoxWrapper::updateItems()
         items.removeEmptyStrings();
     }
     cb->addItemList (items, 1);
+
+    // With the custom popup on, "Group::Item" texts regroup into submenus; the ids stay.
+    cb->rebuildPopupMenu();
     cb->setSelectedId ((int) sc->getValue(), juce::dontSendNotification);
+    cb->updateSubmenuTicks();
 }
 
 void ComboBoxWrapper::updateFont()

@@ -211,11 +211,18 @@ void LabelWrapper::labelTextChanged (juce::Label* l)
 
 void LabelWrapper::editorShown (juce::Label*, juce::TextEditor& editor)
 {
-    if (!updateEachKey)
+    auto* sc = getScriptComponent();
+    const bool scriptHearsKeys = sc != nullptr && sc->hasKeyPressCallback();
+
+    if (!scriptHearsKeys && !updateEachKey)
         return;
 
+    // The editor has the focus now: the keys the script asked for are taken before it types them.
+    editor.removeKeyListener (this);
     editor.addKeyListener (this);
-    valueChecker = std::make_unique<ValueChecker> (*this, editor);
+
+    if (updateEachKey)
+        valueChecker = std::make_unique<ValueChecker> (*this, editor);
 }
 
 void LabelWrapper::editorHidden (juce::Label*, juce::TextEditor& editor)

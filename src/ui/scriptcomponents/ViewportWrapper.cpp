@@ -134,8 +134,13 @@ ViewportWrapper::ViewportWrapper (ScriptContentComponent& content, int index)
                 tableModel->setExternalLookAndFeel (methods);
     }
 
-    if (auto* list = getListBox(); list != nullptr && mode == List && styleSheetOf (*list) != nullptr)
-        list->addMouseListener (listModel.get(), true);
+    if (auto* list = getListBox(); list != nullptr && mode == List)
+        if (auto* css = styleSheetOf (*list))
+        {
+            // The rows' rule sizes them, and the sheet's scroll bar its width.
+            css->styleJuceComponent (*list, simple_css::Selector (simple_css::ElementType::TableRow));
+            list->addMouseListener (listModel.get(), true);
+        }
 
     // Laying the widget out scrolls it to the top on the way: only the position it ends at, the
     // stored one, may be written back, or a rebuilt interface would forget where the user was.

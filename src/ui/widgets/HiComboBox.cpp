@@ -61,6 +61,13 @@ struct HiComboBox::FontLookAndFeel : public juce::LookAndFeel_V3
             juce::LookAndFeel_V3::drawComboBoxTextWhenNothingSelected (g, c, label);
     }
 
+    // The look around places the menu (a script's "popupAlignment" is read there).
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& c, juce::Label& label) override
+    {
+        return forwards() ? around().getOptionsForComboBoxPopupMenu (c, label)
+                          : juce::LookAndFeel_V3::getOptionsForComboBoxPopupMenu (c, label);
+    }
+
     void drawPopupMenuBackground (juce::Graphics& g, int w, int h) override
     {
         if (forwards())
@@ -94,7 +101,7 @@ struct HiComboBox::FontLookAndFeel : public juce::LookAndFeel_V3
     HiComboBox& box;
 };
 
-HiComboBox::HiComboBox (const juce::String& name) : juce::ComboBox (name)
+HiComboBox::HiComboBox (const juce::String& name) : SubmenuComboBox (name)
 {
     addListener (this);
 }

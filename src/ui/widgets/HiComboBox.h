@@ -1,16 +1,17 @@
 // The engine's combo box bound to one module attribute: choosing an item sets the attribute to
-// the item's id.
+// the item's id. With the custom popup on, "Group::Item" texts open as submenus.
 //
 // Threads: message thread only.
 #pragma once
 
 #include "ui/modal/TouchAndHoldComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
+#include "ui/widgets/SubmenuComboBox.h"
 
 namespace vezu
 {
 
-class HiComboBox : public juce::ComboBox,
+class HiComboBox : public SubmenuComboBox,
                    public MacroControlledObject,
                    public TouchAndHoldComponent,
                    private juce::ComboBox::Listener
@@ -22,9 +23,6 @@ public:
     /** The font the box shows its text in (the look-and-feel's when never set). */
     void setTextFont (const juce::Font& f);
     const juce::Font* getTextFont() const noexcept { return textFont.get(); }
-
-    void setUseCustomPopup (bool b) noexcept { useCustomPopup = b; }
-    bool isUsingCustomPopup() const noexcept { return useCustomPopup; }
 
     /** 1 to the number of items. */
     juce::NormalisableRange<double> getControlRange() const override;
@@ -38,7 +36,13 @@ public:
     void touchAndHold (juce::Point<int>) override { showContextMenu(); }
 
 protected:
-    void showValue (double value) override { setSelectedId (juce::roundToInt (value), juce::dontSendNotification); }
+    void showValue (double value) override
+    {
+        setSelectedId (juce::roundToInt (value), juce::dontSendNotification);
+
+        // No change message goes out, so the submenu holding the item is ticked here.
+        updateSubmenuTicks();
+    }
 
 private:
     void comboBoxChanged (juce::ComboBox*) override;
@@ -46,7 +50,6 @@ private:
     struct FontLookAndFeel;
     std::unique_ptr<juce::Font> textFont;
     std::unique_ptr<FontLookAndFeel> fontLookAndFeel;
-    bool useCustomPopup = false;
 };
 
 } // namespace vezu

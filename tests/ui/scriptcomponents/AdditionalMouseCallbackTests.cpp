@@ -7,7 +7,10 @@
 
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/presetbrowser/PresetBrowser.h"
 #include "ui/scriptcomponents/AdditionalMouseCallback.h"
+#include "ui/scriptcomponents/ComponentWithAdditionalMouseProperties.h"
+#include "ui/scriptcomponents/DynamicComponentWrapper.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "support/ScriptedInterface.h"
 
@@ -208,6 +211,142 @@ TEST_F (MouseListeners, EventsAreDroppedWhileACompilationHoldsThePool)
 
     c.mouseDown (mouseEventAt (widget, p, p, false));
     EXPECT_EQ (listener.tags.size(), 1);
+}
+
+TEST_F (MouseListeners, TheContextMenuAlignsAsTheComponentTypeSays)
+{
+    compileScript (module, "Content.addButton(\"B\", 0, 0);\n"
+                           "Content.addPanel(\"Loose\", 0, 30).set(\"popupMenuAlign\", false);\n"
+                           "Content.addPanel(\"Aligned\", 0, 60).set(\"popupMenuAlign\", true);\n"
+                           "const dc = Content.addDynamicContainer(\"dc\", 0, 90);\n"
+                           "dc.setData([{ \"id\": \"b\", \"type\": \"ScriptButton\" }]);");
+
+    ScriptContentComponent ui (&module);
+    ui.setSize (200, 200);
+
+    // The container's widget holds the root of its data once the data arrives.
+    auto* dynamicWidget = dynamic_cast<ScriptCreatedComponentWrappers::DynamicComponentWrapper::WrapperComponent*> (
+        ui.getWrapperFor ("dc")->getComponent());
+    ASSERT_NE (dynamicWidget, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return dynamicWidget->getRoot() != nullptr; }));
+
+    bool aligned = false;
+    int shown = 0;
+    auto previous = Callback::getMenuRunner();
+    Callback::getMenuRunner() = [&] (juce::PopupMenu&, juce::Component*, bool align)
+    {
+        ++shown;
+        aligned = align;
+        return 0;
+    };
+
+    auto entry = entryAt (1);
+    entry.menuModifiers = juce::ModifierKeys::rightButtonModifier;
+    entry.itemsFunction = [] { return juce::StringArray{ "A" }; };
+
+    auto alignedFor = [&] (const char* name, juce::Component& at)
+    {
+        const auto before = shown;
+        Callback c (module.getScriptingContent()->getComponentWithName (name), at, entry);
+        const juce::Point<float> p (5.0f, 5.0f);
+        c.mouseDown (mouseEventAt (at, p, p, false, true));
+        EXPECT_EQ (shown, before + 1) << name << ": the menu was not shown";
+        return aligned;
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char* component;
+        std::function<void()> prepare;
+        bool expected;
+    };
+
+    auto rootNode = [&] { return juce::ValueTree (dynamicWidget->getRoot()->getNode()); };
+
+    const Case cases[] = {
+        { "a button", "B", [] {}, true },
+        { "a panel with popupMenuAlign off", "Loose", [] {}, false },
+        { "a panel with popupMenuAlign on", "Aligned", [] {}, true },
+        { "a dynamic container whose data leaves it unset", "dc", [] {}, false },
+        { "a dynamic container whose data sets it", "dc",
+          [&] { rootNode().setProperty ("popupMenuAlign", true, nullptr); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.prepare();
+        auto* w = ui.getWrapperFor (c.component);
+        ASSERT_NE (w, nullptr);
+        EXPECT_EQ (alignedFor (c.component, *w->getComponent()), c.expected);
+    }
+
+    // Without a dynamic component behind the widget the container's menu is not aligned.
+    EXPECT_FALSE (alignedFor ("dc", widget));
+
+    Callback::getMenuRunner() = previous;
+}
+
+// The preset browser tells which list row, column and file lie under the mouse.
+static_assert (std::is_base_of_v<ComponentWithAdditionalMouseProperties, PresetBrowser>);
+
+TEST_F (MouseListeners, TheNearestComponentWithMorePropertiesCompletesTheEvent)
+{
+    /** Names itself and the component the event came from. */
+    struct Telling final : juce::Component, ComponentWithAdditionalMouseProperties
+    {
+        explicit Telling (const char* n) : name (n) {}
+
+        void attachAdditionalMouseProperties (const juce::MouseEvent& e, juce::var& o) override
+        {
+            o.getDynamicObject()->setProperty ("target", name);
+            o.getDynamicObject()->setProperty ("from", e.eventComponent->getName());
+        }
+
+        juce::String name;
+    };
+
+    Telling outer ("outer"), inner ("inner");
+    juce::Component leaf ("leaf"), plain ("plain");
+    outer.setBounds (50, 0, 50, 40);
+    inner.setBounds (0, 0, 30, 30);
+    leaf.setBounds (0, 0, 10, 10);
+    plain.setBounds (0, 30, 20, 10);
+    widget.addAndMakeVisible (outer);
+    outer.addAndMakeVisible (inner);
+    outer.addAndMakeVisible (plain);
+    inner.addAndMakeVisible (leaf);
+
+    Callback c (button(), widget, entryAt (2));
+
+    struct Case
+    {
+        juce::Component* at;
+        const char* target;
+        const char* from;
+    };
+
+    const Case cases[] = {
+        { &leaf, "inner", "leaf" }, { &plain, "outer", "plain" }, { &inner, "inner", "" }, { &child, "", "" }
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.at->getName());
+        listener.lastValue = juce::var();
+        const juce::Point<float> p (2.0f, 2.0f);
+        c.mouseDown (mouseEventAt (*k.at, p, p, false));
+        ASSERT_TRUE (listener.lastValue.isObject());
+        EXPECT_EQ (listener.lastValue["target"].toString(), k.target);
+        EXPECT_EQ (listener.lastValue["from"].toString(), k.from);
+
+        // The event objects are reused: each case starts from a clean one.
+        for (auto& name : { "target", "from" })
+            listener.lastValue.getDynamicObject()->removeProperty (name);
+    }
+
+    widget.removeChildComponent (&outer);
 }
 
 TEST_F (MouseListeners, AWrapperMakesOneCallbackPerLiveListener)

@@ -200,6 +200,66 @@ TEST_F (Interface, DraggingTheSliderRunsTheControlCallbackAndScriptValuesReachTh
     EXPECT_FALSE ((bool) component ("Button")->getValue());
 }
 
+/** The top level of a combo box's menu: "Name" for an item, "Name>" for a submenu, "*" when ticked. */
+static juce::String describeMenu (juce::ComboBox& box)
+{
+    juce::StringArray entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu(), false); it.next();)
+    {
+        const auto& item = it.getItem();
+        entries.add (item.text + (item.subMenu != nullptr ? ">" : "") + (item.isTicked ? "*" : ""));
+    }
+
+    return entries.joinIntoString ("|");
+}
+
+TEST_F (Interface, AComboBoxWithTheCustomPopupGroupsItsItemsIntoSubmenus)
+{
+    compile ("const c = Content.addComboBox(\"Combo\", 0, 0);\n"
+             "c.set(\"items\", \"A::One\\nA::Two\\nB::Three\");\n"
+             "c.set(\"useCustomPopup\", true);\n"
+             "c.setValue(2);");
+
+    auto* combo = wrapper<ComboBoxWrapper> ("Combo")->getComboBox();
+    ASSERT_NE (combo, nullptr);
+    EXPECT_EQ (describeMenu (*combo), "A>*|B>");
+    EXPECT_EQ (combo->getSelectedId(), 2);
+    EXPECT_EQ (combo->getText(), "Two");
+
+    struct Case
+    {
+        const char* what;
+        const char* property;
+        juce::var value;
+        const char* menu;
+        int selectedId;
+    };
+
+    // Each step starts from the one before it.
+    const Case cases[] = {
+        { "new items regroup", "items", "B::Four\nC::Five\nC::Six", "B>|C>*", 2 },
+        { "the switch turned off flattens them", "useCustomPopup", false, "B::Four|C::Five|C::Six", 2 },
+        { "and on again regroups them", "useCustomPopup", true, "B>|C>*", 2 },
+        { "items without a group stay plain", "items", "Plain\nG::Deep", "Plain|G>*", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        set ("Combo", c.property, c.value);
+        EXPECT_EQ (describeMenu (*combo), c.menu);
+        EXPECT_EQ (combo->getSelectedId(), c.selectedId);
+    }
+
+    // A value from the script moves the tick to the submenu that holds it.
+    set ("Combo", "items", "A::One\nA::Two\nB::Three");
+    component ("Combo")->setValue (3);
+    wrapper<ComboBoxWrapper> ("Combo")->updateValue (3);
+    EXPECT_EQ (describeMenu (*combo), "A>|B>*");
+    EXPECT_EQ (combo->getText(), "Three");
+}
+
 TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0); Content.addButton(\"Button\", 0, 0);\n"
@@ -856,6 +916,37 @@ TEST_F (Interface, ImagesKeepTheirScaleAboveATenthShowAMissingPictureAndOnlyMenu
 
     // Not connected to a processor: the menu draws with the default look.
     EXPECT_EQ (&menu->getPopupLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+}
+
+TEST_F (Interface, ALabelBeingEditedPassesTheScriptsKeysToItsCallback)
+{
+    // No updateEachKey: the key callback alone makes the editor's keys reach the script.
+    compile ("var keys = [];\n"
+             "const l = Content.addLabel(\"Label\", 0, 0);\n"
+             "l.set(\"editable\", true);\n"
+             "l.setConsumedKeyPresses(\"x\");\n"
+             "l.setKeyPressCallback(function(e) { keys.push(e.keyCode); });");
+
+    auto* label = wrapper<LabelWrapper> ("Label")->getLabel();
+    ASSERT_NE (label, nullptr);
+    ui->addToDesktop (0);
+    ui->setVisible (true);
+    label->showEditor();
+    auto* editor = label->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+
+    if (!pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 2000))
+        GTEST_SKIP() << "this display gives no window the keyboard focus";
+
+    auto* peer = ui->getPeer();
+    ASSERT_NE (peer, nullptr);
+    editor->setText ({}, false);
+    peer->handleKeyPress (juce::KeyPress ('x', {}, 'x'));
+    peer->handleKeyPress (juce::KeyPress ('y', {}, 'y'));
+
+    ASSERT_TRUE (pumpUntil ([&] { return (int) eval ("keys.length") == 1; }, 20000));
+    EXPECT_EQ ((int) eval ("keys[0]"), (int) 'x');
+    EXPECT_EQ (editor->getText(), "y") << "the consumed key is not typed, the other one is";
 }
 
 TEST_F (Interface, AKeyTheScriptRegisteredIsConsumedAndReachesItsCallback)

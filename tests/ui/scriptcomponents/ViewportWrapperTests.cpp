@@ -144,6 +144,23 @@ TEST_F (ViewportWrappers, AListOfItemsSetsTheValueAndRunsTheControlCallback)
     EXPECT_EQ (w->getListModel()->getHoverRow(), -1);
 }
 
+TEST_F (ViewportWrappers, AStyledListTakesItsRowHeightAndScrollBarFromTheSheet)
+{
+    const juce::String plainList = juce::String (threeItems) + "V.set(\"scrollBarThickness\", 12);\n";
+    compile (plainList);
+    ASSERT_NE (wrapper()->getListBox(), nullptr);
+    EXPECT_EQ (wrapper()->getListBox()->getRowHeight(), 28);
+    EXPECT_EQ (wrapper()->getListBox()->getViewport()->getScrollBarThickness(), 12);
+
+    compile (plainList + "const laf = Content.createLocalLookAndFeel();\n"
+                         "laf.setInlineStyleSheet(\"tr { font-size: 40px; } scrollbar { width: 7px; }\");\n"
+                         "V.setLocalLookAndFeel(laf);\n");
+    auto* list = wrapper()->getListBox();
+    ASSERT_NE (list, nullptr);
+    EXPECT_GE (list->getRowHeight(), 40);
+    EXPECT_EQ (list->getViewport()->getScrollBarThickness(), 7);
+}
+
 TEST_F (ViewportWrappers, ScrollingWritesThePositionAndTheScriptScrolls)
 {
     compile ("const var V = Content.addViewport(\"V\", 0, 0);\n"
