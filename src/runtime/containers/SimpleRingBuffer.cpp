@@ -18,29 +18,21 @@ namespace
 const juce::Identifier bufferLengthId ("BufferLength");
 const juce::Identifier numChannelsId ("NumChannels");
 
-struct PropertyObjectRegistry
+/** The creators registered by type id, one table per kind of creator. */
+template <class Creator> struct CreatorRegistry
 {
     std::mutex lock;
-    std::map<int, SimpleRingBuffer::PropertyObjectCreator> creators;
+    std::map<int, Creator> creators;
 
-    static PropertyObjectRegistry& get()
+    static CreatorRegistry& get()
     {
-        static PropertyObjectRegistry r;
+        static CreatorRegistry r;
         return r;
     }
 };
 
-struct ComponentRegistry
-{
-    std::mutex lock;
-    std::map<int, SimpleRingBuffer::ComponentCreator> creators;
-
-    static ComponentRegistry& get()
-    {
-        static ComponentRegistry r;
-        return r;
-    }
-};
+using PropertyObjectRegistry = CreatorRegistry<SimpleRingBuffer::PropertyObjectCreator>;
+using ComponentRegistry = CreatorRegistry<SimpleRingBuffer::ComponentCreator>;
 
 float loudestOf (const float* data, int num) noexcept
 {

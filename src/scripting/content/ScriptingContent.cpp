@@ -631,36 +631,9 @@ void Content::setContentProperties (const juce::ValueTree& tree, bool rebuildCom
     sendRebuildMessage();
 }
 
-const juce::Array<juce::Identifier>& Content::getNumericPropertyIds()
-{
-    static const juce::Array<juce::Identifier> numericPropertyIds{ "x",
-                                                                   "y",
-                                                                   "width",
-                                                                   "height",
-                                                                   "min",
-                                                                   "max",
-                                                                   "stepSize",
-                                                                   "middlePosition",
-                                                                   "defaultValue",
-                                                                   "numStrips",
-                                                                   "scaleFactor",
-                                                                   "mouseSensitivity",
-                                                                   "radioGroup",
-                                                                   "fontSize",
-                                                                   "FontSize",
-                                                                   "sliderAmount",
-                                                                   "alpha",
-                                                                   "offset",
-                                                                   "scale",
-                                                                   "borderSize",
-                                                                   "borderRadius" };
-
-    return numericPropertyIds;
-}
-
 void Content::sanitizeNumberProperties (juce::ValueTree tree)
 {
-    const auto& ids = getNumericPropertyIds();
+    const auto& ids = ScriptComponent::getNumericPropertyIds();
 
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {

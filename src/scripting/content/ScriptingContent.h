@@ -629,10 +629,7 @@ public:
     /** Takes the tree as the property data; a rebuild makes the components it describes. */
     void setContentProperties (const juce::ValueTree& tree, bool rebuildComponents);
 
-    /** The ids whose restored values are numbers whatever form they were stored in. */
-    static const juce::Array<juce::Identifier>& getNumericPropertyIds();
-
-    /** At every depth, the properties of getNumericPropertyIds() become their number as a 32-bit
+    /** At every depth, the properties of ScriptComponent::getNumericPropertyIds() become their number as a 32-bit
         float (infinite, not-a-number and denormal values 0); every other property stays. */
     static void sanitizeNumberProperties (juce::ValueTree tree);
 

@@ -670,7 +670,7 @@ TEST (ScriptingContentRestore, OnlyTheNumericPropertiesBecome32BitFloats)
                 << tree.getType().toString() << " " << c.id << ": " << v.toString() << " for " << c.stored.toString();
         }
 
-    EXPECT_EQ (ScriptingApi::Content::getNumericPropertyIds().size(), 21);
+    EXPECT_EQ (ScriptingApi::Content::ScriptComponent::getNumericPropertyIds().size(), 21);
 }
 
 TEST (ValueTreeUpdateWatcher, DelaysSuspendsAndNeverNotifiesItsOwnChanges)
