@@ -1,6 +1,7 @@
 #include "frontend/FrontendStartup.h"
 
 #include "engine/CodeHandler.h"
+#include "engine/files/FrontendHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"

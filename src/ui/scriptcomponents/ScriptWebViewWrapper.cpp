@@ -3,6 +3,7 @@
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
 #include "scripting/content/ScriptWebView.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/webview/WebViewWrapper.h"
 

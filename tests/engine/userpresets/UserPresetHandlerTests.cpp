@@ -1,6 +1,7 @@
 // The user preset handler of a headless main controller: stepping through the folder, saving
 // beside existing notes and tags, restoring registered state managers, refusing bad files.
 
+#include "engine/MainController.h"
 #include "engine/SampleManager.h"
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
