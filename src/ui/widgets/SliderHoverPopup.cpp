@@ -4,7 +4,6 @@
 #include "modules/modulators/MatrixModulator.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/core/Processor.h"
-#include "processors/core/ProcessorIterator.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
@@ -16,6 +15,7 @@
 #include "ui/css/CSSRootComponent.h"
 #include "ui/look/KnobModulationDisplay.h"
 #include "ui/look/PopupLookAndFeel.h"
+#include "ui/matrix/MatrixBase.h"
 
 namespace vezu
 {
@@ -81,19 +81,7 @@ MatrixModulator* matrixModulatorFor (Processor* p, int index, const juce::String
             if (auto* mm = dynamic_cast<MatrixModulator*> (c->connectedProcessor.get()))
                 return mm;
 
-    auto* moduleHost = p->getModuleHost();
-    auto* root = moduleHost != nullptr ? moduleHost->getMainSynthChain() : nullptr;
-
-    if (root == nullptr)
-        return nullptr;
-
-    ProcessorIterator<MatrixModulator> it (root);
-
-    while (auto* mm = it.getNextProcessor())
-        if (mm->getTargetId() == targetId)
-            return mm;
-
-    return nullptr;
+    return MatrixHelpers::findMatrixModulator (p->getMainController(), targetId);
 }
 } // namespace
 
