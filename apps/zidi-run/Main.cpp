@@ -33,7 +33,7 @@
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/interpreter/ScriptParser.h"
-#include "scripting/interpreter/ScriptTokenizer.h"
+#include "scripting/interpreter/FunctionNodes.h"
 #include "scripting/interpreter/SpecialData.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -100,28 +100,18 @@ private:
     vezu::AudioProcessorDriver settings;
 };
 
-/** The script module the file runs in: one callback (the one asked for), the Console writing to
-    standard output, the Buffer factory and the Engine. */
+/** The script module the file runs in: no callbacks of its own (--callback calls a function of
+    the script), the Console writing to standard output, the Buffer factory and the Engine. */
 class RunnerProcessor final : public vezu::Processor,
                               public vezu::JavascriptProcessor,
                               public vezu::ProcessorWithScriptingContent,
                               public vezu::FrontInterfaceSource
 {
 public:
-    RunnerProcessor (vezu::MainController* mc, const juce::String& callbackName, int numCallbackParameters)
+    explicit RunnerProcessor (vezu::MainController* mc)
         : Processor (mc, interfaceId, 1), JavascriptProcessor (mc), ProcessorWithScriptingContent (mc)
     {
         createContent();
-
-        if (callbackName.isNotEmpty())
-        {
-            juce::StringArray parameters;
-
-            for (int i = 0; i < numCallbackParameters; ++i)
-                parameters.add ("arg" + juce::String (i));
-
-            callbacks.add (new SnippetDocument (juce::Identifier (callbackName), parameters.joinIntoString (" ")));
-        }
     }
 
     ~RunnerProcessor() override { releaseScriptResources(); }
@@ -174,16 +164,15 @@ public:
         restoreAllControlsFromPreset (v);
     }
 
-    SnippetDocument* getSnippet (int i) override { return callbacks[i]; }
-    const SnippetDocument* getSnippet (int i) const override { return callbacks[i]; }
-    int getNumSnippets() const override { return callbacks.size(); }
+    SnippetDocument* getSnippet (int) override { return nullptr; }
+    const SnippetDocument* getSnippet (int) const override { return nullptr; }
+    int getNumSnippets() const override { return 0; }
 
 protected:
     void applyAttribute (int, float) override {}
     double getBlockLengthMs() const override { return 0.0; }
 
 private:
-    juce::OwnedArray<SnippetDocument> callbacks;
     bool frontInterface = false;
 };
 
@@ -311,63 +300,21 @@ struct FolderIncludes : public Parser::IncludeContext
     bool anywhere;
 };
 
-/** The parameter count of the top-level "function NAME(a, b)" the parser will define, read with
-    the engine's own tokenizer: comments, strings, other names that start alike and functions
-    nested in braces do not count. 0 when there is none, or when the text does not tokenize (the
-    compile then reports where). */
-int countCallbackParameters (const juce::String& text, const juce::String& name)
-{
-    namespace TT = vezu::TokenTypes;
-
-    try
-    {
-        Engine::RootObject::ScriptTokenizer t (text, {});
-        int depth = 0;
-
-        while (t.currentType != TT::eof)
-        {
-            if (t.currentType == TT::openBrace)
-                ++depth;
-            else if (t.currentType == TT::closeBrace)
-                --depth;
-            else if (depth == 0 && t.currentType == TT::function)
-            {
-                t.advance();
-
-                if (t.currentType != TT::identifier || t.currentValue.toString() != name)
-                    continue;
-
-                t.advance();
-
-                if (t.currentType != TT::openParen)
-                    continue;
-
-                int count = 0;
-
-                for (t.advance(); t.currentType != TT::closeParen && t.currentType != TT::eof; t.advance())
-                    if (t.currentType == TT::identifier)
-                        ++count;
-
-                return count;
-            }
-
-            t.advance();
-        }
-    }
-    catch (...)
-    {
-    }
-
-    return 0;
-}
-
 juce::var parseArgument (const juce::String& text)
 {
-    // Numbers, booleans, arrays and objects as JSON; any other text as a string.
+    // Numbers, booleans, arrays and objects as JSON; any other text as a string. A text that
+    // starts as JSON does was most likely meant as JSON: the author hears that it was not.
     juce::var value;
 
     if (vezu::JSONReader::parseAnyValue (text, value).failed())
+    {
+        const auto first = text.trimStart()[0];
+
+        if (first == '[' || first == '{' || first == '"' || first == '-' || juce::CharacterFunctions::isDigit (first))
+            std::cerr << "zidi-run: --arg '" << text << "' is not JSON: passed as text" << std::endl;
+
         return juce::var (text);
+    }
 
     return value;
 }
@@ -585,7 +532,11 @@ int main (int argc, char* argv[])
         const auto& a = args[i];
         const auto hasValue = i + 1 < args.size();
 
-        if (a == "--callback" && hasValue)
+        if (a == "--callback" && hasValue && callbackName.isNotEmpty())
+            return std::cerr << "zidi-run: --callback " << callbackName << " and --callback " << args[i + 1]
+                             << ": a run calls one callback\n",
+                   2;
+        else if (a == "--callback" && hasValue)
             callbackName = args[++i];
         else if (a == "--arg" && hasValue)
             callbackArguments.add (parseArgument (args[++i]));
@@ -616,10 +567,18 @@ int main (int argc, char* argv[])
     if (fileName.isEmpty())
         return printUsage (std::cerr), 2;
 
+    if (!callbackArguments.isEmpty() && callbackName.isEmpty())
+        return std::cerr << "zidi-run: --arg without --callback: the values would go to no callback\n", 2;
+
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
 
     if (!file.existsAsFile())
         return fail ("zidi-run: cannot read " + file.getFullPathName());
+
+    const auto presetRoot = file.getParentDirectory().getChildFile (presetFolder);
+
+    if (presetFolder.isNotEmpty() && !presetRoot.isDirectory())
+        return std::cerr << "zidi-run: --user-presets: there is no folder " << presetRoot.getFullPathName() << "\n", 2;
 
     juce::String code;
     if (const auto r = Parser::readIncludeFile (file, code); r.failed())
@@ -632,13 +591,6 @@ int main (int argc, char* argv[])
     std::unique_ptr<vezu::MainController> mainController;
     std::unique_ptr<RunnerProcessor> runner;
     vezu::JavascriptProcessor* processor = nullptr;
-    const auto numCallbackParameters = countCallbackParameters (code, callbackName);
-    constexpr auto maxCallbackParameters = Engine::RootObject::Callback::maxParameters;
-
-    if (numCallbackParameters > maxCallbackParameters)
-        return fail ("zidi-run: " + callbackName + " has " + juce::String (numCallbackParameters) +
-                     " parameters: a callback takes at most " + juce::String (maxCallbackParameters));
-
     if (useProject)
     {
         auto fp = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
@@ -653,7 +605,7 @@ int main (int argc, char* argv[])
         // Dialog types and ids, as the plug-in installs them (the project run gets them there).
         vezu::multipage::installScriptDialogSupport();
         auto headless = std::make_unique<HeadlessMainController>();
-        runner = std::make_unique<RunnerProcessor> (headless.get(), callbackName, numCallbackParameters);
+        runner = std::make_unique<RunnerProcessor> (headless.get());
         headless->script = runner.get();
         mainController = std::move (headless);
         processor = runner.get();
@@ -668,7 +620,7 @@ int main (int argc, char* argv[])
         mc.getJavascriptThreadPool().getGlobalServer().setInitialised();
 
     if (presetFolder.isNotEmpty())
-        mc.getUserPresetHandler().setUserPresetFolder (file.getParentDirectory().getChildFile (presetFolder));
+        mc.getUserPresetHandler().setUserPresetFolder (presetRoot);
 
     processor->rebuildEngine();
     auto& engine = *processor->getScriptEngine();
@@ -683,7 +635,7 @@ int main (int argc, char* argv[])
         engine.registerApiClass (new vezu::ScriptingApi::FileSystem (processor));
 
     // Under --project the interface's own callbacks (onNoteOn, onTimer, onControl, ...) run as
-    // they are; any other name becomes a callback of the file's own.
+    // they are; any other name calls the function the script defines under it.
     auto callbackIndex = -1;
 
     if (callbackName.isNotEmpty())
@@ -693,12 +645,6 @@ int main (int argc, char* argv[])
         for (int i = 0; i < callbacks.size(); ++i)
             if (callbacks[i]->getName().toString() == callbackName)
                 callbackIndex = i;
-
-        if (callbackIndex < 0 && useProject)
-            engine.registerCallbackName (callbackName, numCallbackParameters, 0.0);
-
-        if (callbackIndex < 0)
-            callbackIndex = callbacks.size() - 1;
     }
 
     engine.setKeepConsoleCalls (true);
@@ -772,25 +718,52 @@ int main (int argc, char* argv[])
 
     if (callbackName.isNotEmpty())
     {
-        const auto c = engine.getRootObject()->getSpecialData().callbacks[callbackIndex];
+        const auto c = callbackIndex >= 0 ? engine.getRootObject()->getSpecialData().callbacks[callbackIndex] : nullptr;
 
-        if (c == nullptr || c->getBody() == nullptr)
+        // The function the engine holds under the name once the script ran: the last definition
+        // of the file or of its includes.
+        const auto function = engine.getRootObject()->getProperty (juce::Identifier (callbackName));
+        auto* f = Engine::RootObject::FunctionObject::fromVar (function);
+
+        if ((c == nullptr || c->getBody() == nullptr) && f == nullptr)
             return finish (fail ("zidi-run: " + file.getFileName() + " defines no callback " + callbackName +
-                                 " (a function " + callbackName + "() of the file's top level)"));
+                                 " (a function " + callbackName + "() of the script or its includes)"));
 
         // An interface callback has the parameters the interface gives it.
-        const auto numParameters = c->getNumArgs();
+        const auto numParameters = c != nullptr ? c->getNumArgs() : f->parameters.size();
+        constexpr auto maxParameters = Engine::RootObject::Callback::maxParameters;
 
-        for (int i = 0; i < callbackArguments.size() && i < numParameters; ++i)
-            engine.setCallbackParameter (callbackIndex, i, callbackArguments[i]);
+        if (c == nullptr && numParameters > maxParameters)
+            return finish (fail ("zidi-run: " + callbackName + " has " + juce::String (numParameters) +
+                                 " parameters: a callback takes at most " + juce::String (maxParameters)));
 
         if (callbackArguments.size() > numParameters)
             std::cerr << "zidi-run: " << callbackName << " takes " << numParameters
                       << (numParameters == 1 ? " parameter" : " parameters") << ": "
                       << (callbackArguments.size() - numParameters) << " --arg value(s) not passed" << std::endl;
 
+        while (callbackArguments.size() > numParameters)
+            callbackArguments.removeLast();
+
         auto result = juce::Result::ok();
-        engine.executeCallback (callbackIndex, &result);
+
+        if (c != nullptr)
+        {
+            for (int i = 0; i < callbackArguments.size(); ++i)
+                engine.setCallbackParameter (callbackIndex, i, callbackArguments[i]);
+
+            engine.executeCallback (callbackIndex, &result);
+        }
+        else
+        {
+            const juce::var::NativeFunctionArgs call (juce::var(), callbackArguments.getRawDataPointer(),
+                                                      callbackArguments.size());
+            engine.callExternalFunction (function, call, &result);
+
+            // Named as the engine names a callback's errors.
+            if (result.failed() && result.getErrorMessage().startsWith ("Line "))
+                result = juce::Result::fail (callbackName + "() - " + result.getErrorMessage());
+        }
 
         if (result.failed())
             return finish (fail (result.getErrorMessage()));

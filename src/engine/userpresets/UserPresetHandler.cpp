@@ -509,7 +509,20 @@ void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)
     const auto content = preset.getChildWithProperty (ModuleStateTree::Ids::Processor, processor->getId());
 
     if (!content.isValid() || !content.hasType ("Content"))
+    {
+        // Saved by an interface of another id: nothing of it fits, and the user must hear why.
+        juce::StringArray others;
+
+        for (const auto& child : preset)
+            if (child.hasType ("Content") && child.hasProperty (ModuleStateTree::Ids::Processor))
+                others.addIfNotAlreadyThere (child[ModuleStateTree::Ids::Processor].toString());
+
+        getModuleHost()->writeToConsole (
+            "The preset holds no controls for the interface \"" + processor->getId() + "\"" +
+                (others.isEmpty() ? juce::String() : "; it holds those of: " + others.joinIntoString (", ")),
+            1);
         return;
+    }
 
     // The rest of the preset still applies and the listeners still hear of the load.
     try

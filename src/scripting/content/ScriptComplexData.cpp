@@ -5,6 +5,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/text/JSONReader.h"
 #include "scripting/api/data/ScriptComplexDataReference.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/content/ScriptControlHelpers.h"
@@ -235,7 +236,15 @@ juce::ValueTree Complex::exportState()
 
 void Complex::restoreState (const juce::ValueTree& v)
 {
-    ScriptComponent::restoreState (v);
+    // The data comes back from "data": a stored "JSON" text that is no JSON (a buffer is written as
+    // "buffer[N]") gives void, which leaves the data to that restore and is no failure to report.
+    juce::var parsed;
+
+    if (const auto stored = v["value"]; stored.isString() && stored.toString().startsWith ("JSON") &&
+                                        JSONReader::parse (stored.toString().substring (4), parsed).failed())
+        setValue (juce::var());
+    else
+        ScriptComponent::restoreState (v);
 
     if (auto* d = cachedObject.get())
         d->fromBase64String (v.getProperty ("data", juce::String()).toString());

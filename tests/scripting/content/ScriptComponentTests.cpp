@@ -335,6 +335,24 @@ TEST_F (ScriptComponents, AStoredJsonValueThatIsRefusedKeepsTheValueAndSaysWhy)
     }
 }
 
+// A slider pack writes its buffer as "JSONbuffer[N]", which is no JSON: its values come back from
+// "data", and nothing failed that a report would explain.
+TEST_F (ScriptComponents, ASliderPackComesBackFromItsDataWithoutAReport)
+{
+    compile ("var p = Content.addSliderPack(\"Pack\", 0, 0);\np.set(\"sliderAmount\", 4);");
+    auto* p = component ("Pack");
+    eval ("p.setSliderAtIndex(2, 0.5);");
+    const auto state = p->exportState();
+    ASSERT_TRUE (state["value"].toString().startsWith ("JSONbuffer")) << state["value"].toString();
+
+    eval ("p.setSliderAtIndex(2, 0.1);");
+    mc.consoleLines().clear();
+    p->restoreState (state);
+
+    EXPECT_DOUBLE_EQ ((double) eval ("p.getSliderValueAt(2)"), 0.5);
+    EXPECT_EQ (mc.drainConsole().joinIntoString ("\n"), "");
+}
+
 TEST_F (ScriptComponents, StyleSheetPseudoStatesAndClasses)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);");

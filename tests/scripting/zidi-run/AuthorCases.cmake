@@ -606,6 +606,144 @@ idle progress 0.0
 progress 0.25
 ]=])
 
+# A listener that removes itself while a message is delivered: every other listener still hears
+# that message, and the removed one hears no later one.
+zidi_case(listener-removes-itself EXIT 0 SCRIPT [=[
+const var B = Engine.createBroadcaster({"id": "B", "args": ["v"]});
+B.addListener("a", {"id": "oneShot", "priority": 3}, function(v) { Console.print("oneShot " + v); B.removeListener({"id": "oneShot", "priority": 3}); });
+B.addListener("b", {"id": "B", "priority": 2}, function(v) { Console.print("B " + v); });
+B.addListener("c", {"id": "C", "priority": 1}, function(v) { Console.print("C " + v); });
+B.sendSyncMessage(1);
+B.sendSyncMessage(2);
+const var All = Engine.createBroadcaster({"id": "All", "args": ["v"]});
+All.addListener("x", {"id": "X", "priority": 2}, function(v) { Console.print("X " + v); All.removeAllListeners(); });
+All.addListener("y", {"id": "Y", "priority": 1}, function(v) { Console.print("Y " + v); });
+All.sendSyncMessage(1);
+All.sendSyncMessage(2);
+Console.print("done");
+]=] OUTPUT [=[
+oneShot 1
+B 1
+C 1
+B 2
+C 2
+X 1
+done
+]=])
+
+# One search, recursive or not: the pattern matches names without case at every depth.
+zidi_case(find-files-matches-alike-at-every-depth EXIT 0 ARGS --callback cb --arg "${WORK_DIR}" SCRIPT [=[
+function cb(folder)
+{
+    var d = FileSystem.fromAbsolutePath(folder).getChildFile("found");
+    d.createDirectory("sub");
+    for (n in ["a.wav", "b.WAV", "F.Wav", "sub/d.wav", "sub/E.WAV", "c.txt"])
+        d.getChildFile(n).writeString("x");
+    for (r in [false, true])
+    {
+        for (p in ["*.wav", "*.WAV"])
+        {
+            var names = [];
+            for (f in FileSystem.findFiles(d, p, r))
+                if (f.isFile())
+                    names.push(f.toString(0).replace(d.toString(0) + "/", ""));
+            names.sort(function(a, b) { return a < b ? -1 : (a > b ? 1 : 0); });
+            Console.print(p + " " + r + ": " + names.join(" "));
+        }
+    }
+}
+]=] OUTPUT [=[
+*.wav 0: F.Wav a.wav b.WAV
+*.WAV 0: F.Wav a.wav b.WAV
+*.wav 1: F.Wav a.wav b.WAV sub/E.WAV sub/d.wav
+*.WAV 1: F.Wav a.wav b.WAV sub/E.WAV sub/d.wav
+]=])
+
+# A slider pack's values come back from its data: its "JSON" value text is no failure to report.
+zidi_case(slider-pack-preset-saves EXIT 0 FRESH packs ARGS --user-presets packs --callback save --wait 500 SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+const var SP = Content.addSliderPack("SP", 0, 0);
+SP.set("sliderAmount", 8);
+function save() { SP.setSliderAtIndex(2, 0.5); Engine.saveUserPreset("Pack"); }
+]=] OUTPUT "")
+zidi_case(slider-pack-preset-loads-without-a-report EXIT 0 ARGS --user-presets packs --callback load SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+const var SP = Content.addSliderPack("SP", 0, 0);
+SP.set("sliderAmount", 8);
+function load() { Engine.loadUserPreset("Pack"); Console.print("slider 2: " + SP.getSliderValueAt(2)); }
+]=] OUTPUT [=[
+report: Line 4, column 40: Do not load user presets at startup.
+slider 2: 0.5
+]=])
+
+# A preset of another interface id restores nothing here, and says whose controls it holds.
+zidi_case(preset-of-another-interface-is-reported EXIT 0 ARGS --callback load --arg "${WORK_DIR}" SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+const var Drive = Content.addKnob("Drive", 0, 0);
+Drive.set("max", 10);
+function load(folder)
+{
+    var f = FileSystem.fromAbsolutePath(folder).getChildFile("OtherId.preset");
+    f.writeString("<Preset Version=\"1.0.1\"><Content Processor=\"OldScript\"><Control type=\"ScriptSlider\" id=\"Drive\" value=\"4.0\"/></Content></Preset>");
+    Engine.loadUserPreset(f);
+    Console.print("Drive " + Drive.getValue());
+}
+]=] OUTPUT [=[
+report: Line 8, column 26: Do not load user presets at startup.
+report: Line 8, column 26: The preset holds no controls for the interface "Interface"; it holds those of: OldScript
+Drive 0.0
+]=])
+
+# --callback calls the function the engine holds under the name once the script ran: defined
+# twice (the last counts), beside a nested one of the same name, or in an included file.
+file(WRITE "${WORK_DIR}/callback-include-part.js" "function fromInclude(a, b) { Console.print(\"include \" + a + b); }\n")
+zidi_case(callback-defined-twice EXIT 0 ARGS --callback cb --arg 1 --arg 2 SCRIPT [=[
+function cb(a) { Console.print("first " + a); }
+function cb(a, b) { Console.print("second " + a + b); }
+]=] OUTPUT [=[
+second 12
+]=])
+zidi_case(callback-beside-a-nested-namesake EXIT 0 ARGS --callback cb --arg 1 --arg 2 SCRIPT [=[
+function outer() { function cb() { return 0; } return cb(); }
+function cb(a, b) { Console.print("cb " + a + b + " " + outer()); }
+]=] OUTPUT [=[
+cb 12 0
+]=])
+zidi_case(callback-in-an-included-file EXIT 0 ARGS --callback fromInclude --arg 1 --arg 2 SCRIPT [=[
+include("callback-include-part.js");
+]=] OUTPUT [=[
+include 12
+]=])
+zidi_case(callback-that-is-no-function EXIT 1 ARGS --callback cb SCRIPT [=[
+var cb = 5;
+]=] OUTPUT [=[
+zidi-run: callback-that-is-no-function.js defines no callback cb (a function cb() of the script or its includes)
+]=])
+
+# The command line says what it does not take.
+zidi_case(arg-that-is-no-json-is-named EXIT 0 ARGS --arg "{1, 2" --arg plain --callback cb SCRIPT [=[
+function cb(a, b) { Console.print(a + "|" + b); }
+]=] OUTPUT [=[
+zidi-run: --arg '{1, 2' is not JSON: passed as text
+{1, 2|plain
+]=])
+zidi_case(second-callback-is-refused EXIT 2 ARGS --callback a --callback b SCRIPT [=[
+function a() {}
+function b() {}
+]=] OUTPUT [=[
+zidi-run: --callback a and --callback b: a run calls one callback
+]=])
+zidi_case(arg-without-callback-is-refused EXIT 2 ARGS --arg 5 SCRIPT [=[
+Console.print("not run");
+]=] OUTPUT [=[
+zidi-run: --arg without --callback: the values would go to no callback
+]=])
+zidi_case(missing-presets-folder-is-refused EXIT 2 ARGS --user-presets no-such-folder SCRIPT [=[
+Console.print("not run");
+]=] OUTPUT [=[
+zidi-run: --user-presets: there is no folder $DIR/no-such-folder
+]=])
+
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} case(s) differ from their expected output")
 endif()

@@ -1,9 +1,9 @@
-// A callback sees the arguments it is run with and its own locals; its return value is kept.
+// A callback sees the arguments it is run with and its own variables.
 var calls = 0;
 
 function onControl(number, value)
 {
-    local doubled = value * 2;
+    var doubled = value * 2;
     calls += 1;
     Console.print(number);
     Console.print(doubled);

@@ -479,6 +479,26 @@ juce::Result ScriptBroadcaster::sendToTargets (const juce::Array<juce::var>& arg
     return deliver (&args);
 }
 
+struct ScriptBroadcaster::ScopedDelivery
+{
+    explicit ScopedDelivery (ScriptBroadcaster& b) : owner (b) { ++owner.deliveryDepth; }
+
+    ~ScopedDelivery()
+    {
+        if (--owner.deliveryDepth == 0)
+            owner.purgeRemovedTargets();
+    }
+
+    ScriptBroadcaster& owner;
+};
+
+void ScriptBroadcaster::purgeRemovedTargets()
+{
+    for (int i = targets.size(); --i >= 0;)
+        if (targets.getUnchecked (i)->removed)
+            targets.remove (i);
+}
+
 juce::Result ScriptBroadcaster::deliver (const juce::Array<juce::var>* explicitArgs)
 {
     const int n = defaultValues.size();
@@ -505,6 +525,8 @@ juce::Result ScriptBroadcaster::deliver (const juce::Array<juce::var>* explicitA
                 return juce::Result::ok();
     }
 
+    const ScopedDelivery delivery (*this);
+
     if (realtimeMode.load())
     {
         juce::Array<juce::var> current;
@@ -517,6 +539,10 @@ juce::Result ScriptBroadcaster::deliver (const juce::Array<juce::var>* explicitA
         for (int i = 0; i < targets.size(); ++i)
         {
             auto* t = targets.getUnchecked (i);
+
+            if (t->removed)
+                continue;
+
             auto r = t->callSync (args);
 
             if (r.failed())
@@ -532,6 +558,10 @@ juce::Result ScriptBroadcaster::deliver (const juce::Array<juce::var>* explicitA
     for (int i = 0; i < targets.size(); ++i)
     {
         auto* t = targets.getUnchecked (i);
+
+        if (t->removed)
+            continue;
+
         const auto copy = explicitArgs != nullptr ? *explicitArgs : getLastValues();
         auto r = t->callSync (copy);
 
@@ -660,9 +690,11 @@ void ScriptBroadcaster::initialiseItem (ItemBase* item)
         {
             auto args = source->getInitialArgs (i);
             replaceLastValues (juce::Array<juce::var> (args));
+            const ScopedDelivery delivery (*this);
 
             for (int t = 0; t < targets.size(); ++t)
-                targets.getUnchecked (t)->callSync (args);
+                if (auto* target = targets.getUnchecked (t); !target->removed)
+                    target->callSync (args);
         }
     }
 }
@@ -754,7 +786,25 @@ template <class Item> bool removeFirstMatching (juce::OwnedArray<Item>& items, c
 
 bool ScriptBroadcaster::removeTarget (const juce::var& metadataValue)
 {
-    return removeFirstMatching (targets, metadataValue);
+    const auto wanted = BroadcasterMetadata::fromVar (metadataValue, true);
+
+    for (int i = 0; i < targets.size(); ++i)
+    {
+        auto* t = targets.getUnchecked (i);
+
+        if (t->removed || !(t->metadata == wanted))
+            continue;
+
+        // The target may be the one running now: it stays allocated until the delivery ends.
+        if (deliveryDepth > 0)
+            t->removed = true;
+        else
+            targets.remove (i);
+
+        return true;
+    }
+
+    return false;
 }
 
 bool ScriptBroadcaster::removeSource (const juce::var& metadataValue)
@@ -764,7 +814,14 @@ bool ScriptBroadcaster::removeSource (const juce::var& metadataValue)
 
 void ScriptBroadcaster::removeAllTargets()
 {
-    targets.clear();
+    if (deliveryDepth == 0)
+    {
+        targets.clear();
+        return;
+    }
+
+    for (auto* t : targets)
+        t->removed = true;
 }
 
 void ScriptBroadcaster::removeAllSources()

@@ -112,6 +112,8 @@ public:
 
         const juce::var obj;
         std::atomic<bool> enabled{ true };
+        // Removed while a message was being delivered: skipped, deleted once the delivery ends.
+        bool removed = false;
         juce::String locationFile;
         int locationCharPosition = 0;
 
@@ -372,6 +374,12 @@ private:
 
     juce::OwnedArray<ListenerBase> sources;
     juce::OwnedArray<TargetBase> targets;
+
+    // A listener may remove itself (or others) while it is called: the loops over the targets
+    // keep their indices, and the removed ones go when the outermost delivery ends.
+    int deliveryDepth = 0;
+    struct ScopedDelivery;
+    void purgeRemovedTargets();
 
     juce::WeakReference<ScriptJobTarget> ownerTarget;
 

@@ -78,11 +78,26 @@ struct FileSystemMethods
     {
         juce::Array<juce::var> result;
 
+        // The toolkit matches a pattern without case in one folder but with case below it: the
+        // names are matched here, the same way at every depth.
+        juce::StringArray patterns;
+        patterns.addTokens (wildcard.toString(), ";,", "\"'");
+        patterns.trim();
+        patterns.removeEmptyStrings();
+
+        const auto matches = [&patterns] (const juce::String& name)
+        {
+            for (const auto& p : patterns)
+                if (name.matchesWildcard (p, true))
+                    return true;
+
+            return false;
+        };
+
         if (auto* d = ScriptFile::fromVar (directory); d != nullptr && d->getFile().isDirectory())
-            for (const auto& f :
-                 d->getFile().findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
-                                              (bool) recursive, wildcard.toString()))
-                if (f.getFileName() != ".DS_Store")
+            for (const auto& f : d->getFile().findChildFiles (
+                     juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, (bool) recursive, "*"))
+                if (f.getFileName() != ".DS_Store" && matches (f.getFileName()))
                     result.add (file (o, f));
 
         return result;

@@ -819,6 +819,44 @@ TEST (ScriptBroadcaster, ItemsAreRemovedByTheirIdInEitherForm)
     EXPECT_FALSE (b->removeSource ("standin"));
 }
 
+TEST (ScriptBroadcaster, ATargetRemovedDuringADeliveryLeavesEveryOtherOneHearingIt)
+{
+    // The target removing itself is still running when it goes: it must stay allocated until
+    // the delivery ends (the sanitizer build catches a read of the freed target).
+    struct Case
+    {
+        const char* name;
+        const char* removal;
+        const char* expected;
+    };
+
+    for (const auto& c :
+         { Case{ "itself", "b.removeListener({\"id\": \"one\", \"priority\": 3});", "one1,two1,three1,two2,three2" },
+           Case{ "a later one", "b.removeListener({\"id\": \"three\", \"priority\": 1});", "one1,two1,one2,two2" },
+           Case{ "all of them", "b.removeAllListeners();", "one1" } })
+    {
+        SCOPED_TRACE (c.name);
+        BroadcasterFixture f;
+        const auto code =
+            juce::String ("var heard = [];\n"
+                          "var b = Engine.createBroadcaster({\"id\": \"b\", \"args\": [\"v\"]});\n"
+                          "var done = false;\n"
+                          "b.addListener(0, {\"id\": \"one\", \"priority\": 3}, function(v) {\n"
+                          "    heard.push(\"one\" + v);\n"
+                          "    if (!done) { done = true; ") +
+            c.removal +
+            " }\n"
+            "});\n"
+            "b.addListener(0, {\"id\": \"two\", \"priority\": 2}, function(v) { heard.push(\"two\" + v); });\n"
+            "b.addListener(0, {\"id\": \"three\", \"priority\": 1}, function(v) { heard.push(\"three\" + v); });\n"
+            "b.sendSyncMessage(1);\n"
+            "b.sendSyncMessage(2);\n";
+
+        ASSERT_TRUE (f.execute (code).wasOk()) << f.module.getScriptEngine()->getLastErrorText();
+        EXPECT_EQ (f.eval ("heard.join(\",\")").toString(), c.expected);
+    }
+}
+
 //==============================================================================
 TEST (ScriptBroadcaster, MemberAccessReadsAndAssignsNamedArguments)
 {

@@ -795,3 +795,45 @@ TEST_F (ScriptFileReports, MisusedTargetsAreReportedAndTheCallGoesOn)
     EXPECT_TRUE (path ("src/inner.txt").existsAsFile());
 }
 } // namespace vezu::test
+
+namespace vezu::test
+{
+using FileSystemSearch = ZipExtraction;
+
+TEST_F (FileSystemSearch, APatternMatchesNamesWithoutCaseInTheFolderAndBelowIt)
+{
+    for (const auto* name : { "a.wav", "b.WAV", "F.Wav", "sub/d.wav", "sub/E.WAV", "c.txt", "sub/g.aif" })
+        path (name).create();
+
+    const auto dir = "FileSystem.fromAbsolutePath(\"" + folder.getFullPathName() + "\")";
+
+    const struct
+    {
+        const char* pattern;
+        bool recursive;
+        const char* expected;
+    } cases[] = {
+        { "*.wav", false, "F.Wav a.wav b.WAV" },
+        { "*.WAV", false, "F.Wav a.wav b.WAV" },
+        { "*.wav", true, "F.Wav a.wav b.WAV sub/E.WAV sub/d.wav" },
+        { "*.WAV", true, "F.Wav a.wav b.WAV sub/E.WAV sub/d.wav" },
+        { "*.wav;*.AIF", true, "F.Wav a.wav b.WAV sub/E.WAV sub/d.wav sub/g.aif" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.pattern) + (c.recursive ? " recursive" : ""));
+        const auto found =
+            eval ("FileSystem.findFiles(" + dir + ", \"" + c.pattern + "\", " + (c.recursive ? "true" : "false") + ")");
+        juce::StringArray names;
+
+        for (const auto& v : *found.getArray())
+            if (auto* f = dynamic_cast<ScriptingObjects::ScriptFile*> (v.getObject());
+                f != nullptr && f->getFile().existsAsFile())
+                names.add (f->getFile().getRelativePathFrom (folder));
+
+        names.sort (false);
+        EXPECT_EQ (names.joinIntoString (" "), c.expected);
+    }
+}
+} // namespace vezu::test
