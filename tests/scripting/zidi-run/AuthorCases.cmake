@@ -744,6 +744,51 @@ Console.print("not run");
 zidi-run: --user-presets: there is no folder $DIR/no-such-folder
 ]=])
 
+# What the README says of a script author's third week, as the runner prints it.
+zidi_case(readme-third-week-lines EXIT 1 SCRIPT [=[
+const var rm = Engine.getGlobalRoutingManager();
+const var c1 = rm.getCable("c");
+const var c2 = rm.getCable("c");
+c1.setRange(0, 100);
+c2.setRange(0, 10);
+c1.setValue(50);
+Console.print("cable " + c1.getValue() + " " + c2.getValue());
+const var k = Content.addKnob("k", 0, 0);
+k.set("processorId", "GlobalCable");
+k.set("parameterId", "c");
+c1.setValueNormalised(0.9);
+Console.print("knob " + k.getValue());
+var x = 3;
+function readsRoot(root) { return root.x; }
+Console.print("root.x " + readsRoot(7));
+const var L = Engine.createBroadcaster({"id": "L", "args": ["v"]});
+for (n in ["L1", "L2", "L3", "L4", "L5"]) L.addListener(n, n, function(v) { Console.print(this); });
+L.sendSyncMessage(1);
+Console.print(Engine.getMilliSecondsForQuarterBeatsWithTempo(1, 120) + " " + Engine.getSamplesForMilliSeconds(100));
+Engine.setLatencySamples(64);
+Console.print("latency " + Engine.getLatencySamples());
+Console.print([Math.min(1, 2), Math.max(1, 2), Math.abs(-1), Math.range(5, 0, 2), Math.sign(-3)].join(" "));
+Console.print(JSON.stringify({"b": Buffer.create(3)}).replace("\r", "").replace("\n", "").replace(" ", ""));
+Console.startBenchmark();
+Console.stopBenchmark();
+const var b = Buffer.create(4);
+b[10] = 1;
+]=] OUTPUT [=[
+cable 50.0 5.0
+knob 0.0
+root.x 3
+L1
+L5
+L4
+L3
+L2
+nan 0.0
+latency 0
+1.0 2.0 1.0 2.0 -1.0
+{"b":buffer[3]}
+Line 27, column 5: Buffer (size: 4), Max: 0.000, RMS: 0.000 Error: Invalid sample index: 10 
+]=])
+
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} case(s) differ from their expected output")
 endif()
