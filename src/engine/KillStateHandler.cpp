@@ -496,6 +496,28 @@ bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Fun
     return killVoicesAndCall (module, removeAfterwards, SampleLoadingThread);
 }
 
+void KSH::callNowOrOnLoadingThread (EngineModule* module, const SafeFunctionCall::Function& f)
+{
+    auto* m = mc;
+    juce::WeakReference<Dispatchable> ref (module);
+
+    auto callAndTell = [f, m, ref] (Processor* p)
+    {
+        const auto status = f != nullptr ? f (p) : SafeFunctionCall::OK;
+
+        if (auto* target = static_cast<EngineModule*> (ref.get()))
+            m->getProcessorChangeHandler().sendProcessorChangeMessage (target, ProcessorChangeHandler::ProcessorRemoved,
+                                                                       false);
+
+        return status;
+    };
+
+    if (getCurrentThread() == ScriptingThread)
+        callAndTell (module != nullptr ? module->getProcessor() : nullptr);
+    else
+        killVoicesAndCall (module, callAndTell, SampleLoadingThread);
+}
+
 // Ducks -------------------------------------------------------------------------------------------
 
 bool KSH::isAudioTicking (int withinMs) const noexcept

@@ -239,6 +239,11 @@ public:
         the processor change notifier, which deletes it on the message thread. */
     bool callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Function& f);
 
+    /** Runs f for the module at once on the scripting thread, else on the sample-loading thread
+        with the voices killed; either way the module list listeners hear of the module (kind 1)
+        afterwards. Never blocks. */
+    void callNowOrOnLoadingThread (EngineModule* module, const SafeFunctionCall::Function& f);
+
     // Per block (audio thread) --------------------------------------------------------------------
 
     /** The state machine step; call once per block before anything renders. */

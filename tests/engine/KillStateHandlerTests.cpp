@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "engine/MainController.h"
 
+#include "engine/ProcessorChangeHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 
 namespace vezu::test
@@ -490,4 +491,69 @@ TEST (KillStateHandler, AThreadIsAnAudioThreadOnlyWhileItsBlockRuns)
         });
 }
 
+} // namespace vezu::test
+
+namespace vezu::test
+{
+TEST (KillStateHandler, CallNowOrOnLoadingThreadRunsOnTheScriptingThreadOrTheLoadingThreadAndTellsTheListeners)
+{
+    HeadlessMainController mc;
+    auto& ksh = mc.getKillStateHandler();
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+    audio.startFreeRunning();
+
+    struct Heard final : ProcessorChangeHandler::Listener
+    {
+        void moduleListChanged (EngineModule* p, int kind) override
+        {
+            module = p;
+            eventKind = kind;
+        }
+        EngineModule* module = nullptr;
+        int eventKind = -1;
+    } heard;
+
+    mc.getProcessorChangeHandler().addProcessorChangeListener (&heard);
+
+    for (const bool fromScriptingThread : { true, false })
+    {
+        SCOPED_TRACE (fromScriptingThread ? "scripting thread" : "message thread");
+        heard.module = nullptr;
+        heard.eventKind = -1;
+        std::atomic<int> kind{ -1 }, stateWhenRun{ -1 };
+        std::atomic<bool> ranBeforeReturn{ false };
+        const auto call = [&]
+        {
+            ksh.callNowOrOnLoadingThread (&mc.chain, recordThread (mc, kind, stateWhenRun));
+            ranBeforeReturn = kind.load() != -1;
+        };
+
+        if (fromScriptingThread)
+            mc.getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, &mc.chain,
+                                                 [&] (Processor*)
+                                                 {
+                                                     call();
+                                                     return SafeFunctionCall::OK;
+                                                 });
+        else
+            call();
+
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return kind.load() != -1 && heard.module != nullptr; }));
+        EXPECT_EQ (kind.load(), fromScriptingThread ? KSH::ScriptingThread : KSH::SampleLoadingThread);
+        EXPECT_EQ (ranBeforeReturn.load(), fromScriptingThread);
+
+        if (!fromScriptingThread)
+        {
+            EXPECT_EQ (stateWhenRun.load(), KSH::Suspended);
+        }
+
+        EXPECT_EQ (heard.module, &mc.chain);
+        EXPECT_EQ (heard.eventKind, 1);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return ksh.getState() == KSH::Running; }));
+    }
+
+    mc.getProcessorChangeHandler().removeProcessorChangeListener (&heard);
+    audio.stopFreeRunning();
+}
 } // namespace vezu::test

@@ -266,6 +266,26 @@ public:
     StartData getVoiceStartData (SynthSoundWithBitmask* sound) noexcept;
     StartData getVoiceStartData (const VezuEvent&, const juce::SynthesiserSound* sound) noexcept override;
     void setLayerValue (int layerIndex, juce::uint8 value) noexcept;
+
+    // The start data of the sounds of one group of a layer: delay, offset, fade-in time and
+    // hand-over position (kinds 0 to 3).
+    void setStartDelay (int layerIndex, juce::uint8 groupValue, double x) noexcept
+    {
+        getActiveState().updateStartData (0, layerIndex, groupValue, x);
+    }
+    void setStartOffset (int layerIndex, juce::uint8 groupValue, double x) noexcept
+    {
+        getActiveState().updateStartData (1, layerIndex, groupValue, x);
+    }
+    void setFadeInTime (int layerIndex, juce::uint8 groupValue, double x) noexcept
+    {
+        getActiveState().updateStartData (2, layerIndex, groupValue, x);
+    }
+    void setHandOverPosition (int layerIndex, juce::uint8 groupValue, double x) noexcept
+    {
+        getActiveState().updateStartData (3, layerIndex, groupValue, x);
+    }
+
     void setLayerCallbacksSuspended (bool shouldBeSuspended) noexcept { callbacksSuspended.store (shouldBeSuspended); }
 
     /** The per-sample group gain for the voice, or null when the constant gain applies. */

@@ -696,7 +696,7 @@ void ModulatorSampler::refreshRRGroupAmountFromSounds()
     for (auto* s : getSoundsForIteration())
         highest = juce::jmax (highest, static_cast<juce::int64> (s->getSampleProperty (SampleIds::RRGroup)));
 
-    applyAttribute (RRGroupAmount, (float) highest);
+    setAttribute (RRGroupAmount, (float) highest, juce::sendNotificationSync);
 }
 
 void ModulatorSampler::setNumChannels (int n)
@@ -1530,13 +1530,14 @@ juce::ValueTree ModulatorSampler::exportAsValueTree() const
         channels.addChild (channelData[(size_t) i].exportAsValueTree(), -1, nullptr);
 
     v.addChild (channels, -1, nullptr);
-    exportGroupLayers (v);
 
     if (const auto options = getTimestretchOptions(); options.mode != (int) TimestretchOptions::Mode::Disabled)
         v.addChild (options.exportAsValueTree(), -1, nullptr);
 
     for (int i = 0; i < numCrossfadeTables; ++i)
         v.setProperty ("Group" + juce::String (i) + "Table", getTableUnchecked (i)->exportPoints(), nullptr);
+
+    exportGroupLayers (v);
 
     const auto& map = sampleMap->getValueTree();
     const bool fromPool = sampleMap->getReference().isValid();
@@ -1554,9 +1555,10 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
     if (auto* host = getModuleHost())
         host->getSampleManager().setPreloadMessage ("Loading " + getId());
 
-    preloadSize = (int) v.getProperty ("PreloadSize", preloadSize);
+    // Through the setters: the voices' loaders and the preload buffers follow the restored sizes.
+    setAttribute (PreloadSize, (float) (int) v["PreloadSize"], juce::dontSendNotification);
     useStaticMatrix = (bool) v["UseStaticMatrix"];
-    bufferSize = (int) v.getProperty ("BufferSize", 4096);
+    applyAttribute (BufferSize, (float) (int) v.getProperty ("BufferSize", 4096));
     pitchTracking = (bool) v["PitchTracking"];
     oneShot = (bool) v["OneShot"];
 

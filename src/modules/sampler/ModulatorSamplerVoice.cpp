@@ -28,6 +28,8 @@ ModulatorSamplerVoice::ModulatorSamplerVoice (ModulatorSampler* owner, int numMi
         auto v = std::make_unique<StreamingSamplerVoice> (pool);
         v->setVoiceIndex (getVoiceIndex());
         v->setLoaderBufferSize (owner->getBufferSize());
+        v->setStartCallback ([owner] (bool deferred, int voiceIndex)
+                             { owner->notifyVoicePending (deferred, voiceIndex); });
         streamers.push_back (std::move (v));
     }
 

@@ -1,5 +1,6 @@
 #include "modules/synths/AudioLooper.h"
 
+#include "control/LockHelpers.h"
 #include "control/ModuleHost.h"
 #include "runtime/math/PitchDetection.h"
 
@@ -166,6 +167,30 @@ void AudioLooper::refreshSyncState()
             q = std::pow (2.0, std::round (std::log2 (seconds * 120.0 / 60.0)));
 
         sourceTempo.store (60.0 / (seconds / q));
+
+        // The stretchers read the file at its own rate; their output is resampled to the
+        // module's. The wrapper steps its engine's output by the ratio per output sample, so the
+        // ratio is the file's rate over the module's.
+        if (const double moduleRate = ModulatorSynth::getSampleRate(); moduleRate > 0.0)
+        {
+            const double ratio = fileRate / moduleRate;
+            const int size = ratio == 1.0 ? 0 : 8 * juce::jmax (1, getLargestBlockSize());
+            juce::HeapBlock<float> memory;
+
+            if (size > 0)
+                memory.calloc ((size_t) size);
+
+            {
+                LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+                std::swap (memory, stretchBuffer);
+                stretchBufferSize = size;
+                resampleRatio.store (ratio);
+
+                for (int i = 0; i < getNumVoices(); ++i)
+                    if (auto* v = dynamic_cast<AudioLooperVoice*> (getVoice (i)))
+                        v->setStretcherResampling (ratio, stretchBuffer.get(), stretchBufferSize, fileRate);
+            }
+        }
     }
 }
 
@@ -264,10 +289,19 @@ void AudioLooperVoice::prepareStretcher (double sampleRate)
 {
     stretcher.setEnabled (true);
 
-    if (sampleRate > 0.0)
+    // Until a file gives its rate, the engine runs at the module's.
+    if (const auto ratio = looper.getResampleRatio(); sampleRate > 0.0 && ratio == 1.0)
         stretcher.configure (2, sampleRate);
+}
 
-    stretcher.setResampleBuffer (1.0, nullptr, 0);
+void AudioLooperVoice::setStretcherResampling (double ratio, float* memory, int numFloats, double fileRate)
+{
+    stretcher.setResampleBuffer (ratio, memory, numFloats);
+
+    if (fileRate > 0.0)
+        stretcher.configure (2, fileRate);
+
+    engineSampleCarry = 0.0;
 }
 
 void AudioLooperVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel)
@@ -306,8 +340,9 @@ void AudioLooperVoice::startNote (int midiNoteNumber, float velocity, juce::Synt
         const int length = data.getNumSamples();
         const int p = juce::jlimit (0, length - 1, (int) std::nearbyint (voiceUptime));
         const float* in[2] = { data.getReadPointer (0, p), data.getReadPointer (data.getNumChannels() > 1 ? 1 : 0, p) };
-        const double rateRatio = (fileRate > 0.0 && getSampleRate() > 0.0) ? fileRate / getSampleRate() : 1.0;
-        voiceUptime = (double) p + (double) stretcher.preRoll (in, length - p, looper.getTempoRatio() * rateRatio);
+        // The engine reads and writes at the file's rate: only the tempo stretches.
+        voiceUptime = (double) p + (double) stretcher.preRoll (in, length - p, looper.getTempoRatio());
+        engineSampleCarry = 0.0;
     }
 }
 
@@ -325,44 +360,57 @@ int AudioLooperVoice::wrapDisplayPosition (int p, int n, int o, bool rev) noexce
 void AudioLooperVoice::renderSynchronised (const float* l, const float* r, int len, int startSample, int numSamples)
 {
     const double ratio = looper.getTempoRatio();
-    const double fileRate = looper.getBuffer().getSampleRate();
-    const double rateRatio = (fileRate > 0.0 && getSampleRate() > 0.0) ? fileRate / getSampleRate() : 1.0;
+    const double resample = looper.getResampleRatio();
 
-    // The input is fed at the file's rate, so only the pitch (tracking and modulation) transposes.
-    const double transposition = uptimeDelta / rateRatio;
+    // The engine runs at the file's rate and the wrapper resamples its output to the module's,
+    // so the rate part of the pitch step is done there: only the pitch (tracking, modulation,
+    // the global factor) transposes.
+    const double transposition = uptimeDelta / resample;
 
     if (const auto* pitch = looper.getPitchValuesForVoice())
-        stretcher.setTranspositionFactor ((double) pitch[startSample] * transposition, 0.0);
+        stretcher.setTranspositionFactor ((double) pitch[startSample] * transposition, 0.17);
     else
-        stretcher.setTranspositionFactor (transposition, 0.0);
+        stretcher.setTranspositionFactor (transposition, 0.17);
+
+    // The engine's samples for this block at the file's rate, the fraction carried on.
+    engineSampleCarry += (double) numSamples * resample;
+    const int engineSamples = (int) engineSampleCarry;
+    engineSampleCarry -= (double) engineSamples;
+
+    // What one call of the wrapper writes for n engine samples.
+    const auto outputsFor = [resample] (int n, int room)
+    { return juce::jlimit (0, room, resample == 1.0 ? n : (int) std::round ((double) n / resample)); };
 
     // The whole range repeats; a range shorter than the block's input wraps as often as it
     // needs, every read staying inside it.
-    double need = (double) numSamples * ratio * rateRatio;
-    int outDone = 0;
+    double need = (double) engineSamples * ratio;
+    int outDone = 0, engineDone = 0;
     double p = std::nearbyint (voiceUptime);
 
     if (p >= len || p < 0)
         p = 0;
 
-    while (outDone < numSamples)
+    while (outDone < numSamples && engineDone < engineSamples)
     {
         const double available = (double) len - p;
         const double take = juce::jmin (available, need);
-        int outputs = numSamples - outDone;
+        int engineOut = engineSamples - engineDone;
 
         if (take < need && need > 0.0)
-            outputs = juce::jlimit (0, numSamples - outDone, (int) std::round (outputs * take / need));
+            engineOut = juce::jlimit (0, engineSamples - engineDone, (int) std::round (engineOut * take / need));
 
         const int inputs = juce::jlimit (0, len - (int) p, (int) std::round (take));
         const float* in[2] = { l + (int) p, r + (int) p };
         float* out[2] = { voiceBuffer.getWritePointer (0, startSample + outDone),
                           voiceBuffer.getWritePointer (1, startSample + outDone) };
 
-        if (outputs > 0)
-            stretcher.process (in, juce::jmax (1, inputs), out, outputs);
+        if (engineOut > 0)
+        {
+            stretcher.process (in, juce::jmax (1, inputs), out, engineOut, numSamples - outDone);
+            outDone += outputsFor (engineOut, numSamples - outDone);
+        }
 
-        outDone += outputs;
+        engineDone += engineOut;
         need -= take;
         p += take;
 
@@ -371,6 +419,16 @@ void AudioLooperVoice::renderSynchronised (const float* l, const float* r, int l
 
         if (need <= 0.0)
             break;
+    }
+
+    // The resampling rounds its count per call: a sample it leaves continues the last one.
+    if (const int missing = numSamples - outDone; outDone > 0 && missing > 0 && missing <= 2)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (voiceBuffer.getWritePointer (c, startSample + outDone),
+                                               voiceBuffer.getSample (c, startSample + outDone - 1), missing);
+
+        outDone = numSamples;
     }
 
     if (outDone < numSamples)

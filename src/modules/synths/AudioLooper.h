@@ -70,6 +70,10 @@ public:
     /** The note a frequency lies nearest to in the note table, or -1 outside it. */
     static int getNoteForFrequency (double hz) noexcept;
 
+    /** Audio thread: the stretchers run at the file's rate; this many of their samples make one
+        sample at the module's rate (1 when the rates are the same or unknown). */
+    double getResampleRatio() const noexcept { return resampleRatio.load(); }
+
 protected:
     void applyAttribute (int index, float value) override;
 
@@ -83,6 +87,12 @@ private:
     std::atomic<int> rootNote{ 64 }, sampleStartMod{ 0 }, syncMode{ 1 };
     std::atomic<double> syncLengthInQuarters{ 0.0 };
     std::atomic<double> sourceTempo{ 120.0 };
+
+    // The stretchers' output at the file's rate, resampled to the module's: one staging memory
+    // for every voice (they render one after another), eight floats per sample of the block.
+    std::atomic<double> resampleRatio{ 1.0 };
+    juce::HeapBlock<float> stretchBuffer;
+    int stretchBufferSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE (AudioLooper)
 };
@@ -103,12 +113,18 @@ public:
     /** Not the audio thread: makes (once) and shapes the stretcher the synchronised modes use. */
     void prepareStretcher (double sampleRate);
 
+    /** With the audio held: the stretcher runs at the file's rate and its output is resampled
+        through the looper's staging memory. */
+    void setStretcherResampling (double ratio, float* memory, int numFloats, double fileRate);
+
 private:
     void renderSynchronised (const float* l, const float* r, int rangeLength, int startSample, int numSamples);
 
     AudioLooper& looper;
     // Made only for a synchronised mode: free-running voices need none.
     TimeStretcher stretcher{ false };
+    // The fraction of an engine sample a block leaves, so the file keeps its length.
+    double engineSampleCarry = 0.0;
     juce::Random random;
 };
 

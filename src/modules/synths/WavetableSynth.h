@@ -240,8 +240,10 @@ protected:
     void prepareVoiceStart (int voiceIndex, const VezuEvent& e) override;
 
 private:
+    // Both changes of the slot's audio (a new file, or its samples written in place) build the
+    // bank anew.
     void bufferWasLoaded() override;
-    void bufferWasModified() override {}
+    void bufferWasModified() override { bufferWasLoaded(); }
 
     void setTableIndex (float value) noexcept;
     void loadResynthesisBank();

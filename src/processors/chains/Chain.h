@@ -9,6 +9,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace vezu
@@ -104,6 +107,31 @@ public:
     void setFactoryType (FactoryType* newFactoryType);
     FactoryType* getFactoryType() const noexcept { return factoryType.get(); }
 
+    /** The owner synth tells its chains while a voice's start waits for a time-stretch pre-roll on
+        the loading thread (true) and when it is done (false). Any thread; never waits. */
+    void setVoiceStartDeferred (int voiceIndex, bool deferred) noexcept
+    {
+        if (!juce::isPositiveAndBelow (voiceIndex, maxTrackedVoices))
+            return;
+
+        const auto bit = std::uint64_t (1) << (voiceIndex % 64);
+        auto& word = deferredVoiceStarts[(size_t) (voiceIndex / 64)];
+
+        if (deferred)
+            word.fetch_or (bit, std::memory_order_relaxed);
+        else
+            word.fetch_and (~bit, std::memory_order_relaxed);
+    }
+
+    bool isVoiceStartDeferred (int voiceIndex) const noexcept
+    {
+        return juce::isPositiveAndBelow (voiceIndex, maxTrackedVoices) &&
+               (deferredVoiceStarts[(size_t) (voiceIndex / 64)].load (std::memory_order_relaxed) >> (voiceIndex % 64)) &
+                   1;
+    }
+
+    static constexpr int maxTrackedVoices = 256;
+
 protected:
     /** The handler is a member of the chain class, not built yet here: only its address is kept. */
     Chain (Processor& module, Handler& handler, std::unique_ptr<FactoryType> factory) noexcept
@@ -115,6 +143,7 @@ private:
     Processor& chainModule;
     Handler& chainHandler;
     std::unique_ptr<FactoryType> factoryType;
+    std::array<std::atomic<std::uint64_t>, maxTrackedVoices / 64> deferredVoiceStarts{};
 
     JUCE_DECLARE_NON_COPYABLE (Chain)
 };

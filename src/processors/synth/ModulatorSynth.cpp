@@ -112,6 +112,17 @@ ModulatorSynth::~ModulatorSynth()
     masterReference.clear();
 }
 
+void ModulatorSynth::notifyVoicePending (bool deferred, int voiceIndex)
+{
+    // The render holds the audio lock already: called from there, the guard passes through.
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    for (int i = 0; i < getNumInternalChains(); ++i)
+        if (auto* chain = dynamic_cast<Chain*> (getChildProcessor (i));
+            chain != nullptr && dynamic_cast<MidiProcessorChain*> (chain) == nullptr)
+            chain->setVoiceStartDeferred (voiceIndex, deferred);
+}
+
 void ModulatorSynth::clearVoicesUnderAudioLock()
 {
     LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());

@@ -133,6 +133,10 @@ public:
     int getNumInternalChains() const override { return numInternalChains; }
 
     MidiProcessorChain* getMidiProcessorChain() const noexcept { return midiProcessorChain.get(); }
+
+    /** A voice's start waits (true) or waited (false) for its time-stretch pre-roll on the loading
+        thread: the modulation chains and the effect chain are told, under the audio lock. */
+    void notifyVoicePending (bool deferred, int voiceIndex);
     EffectProcessorChain* getEffectChain() const noexcept { return effectChain.get(); }
     ModulatorChain* getGainChain() const noexcept { return gainChain; }
     ModulatorChain* getPitchChain() const noexcept { return pitchChain; }

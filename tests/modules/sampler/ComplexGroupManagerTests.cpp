@@ -466,6 +466,18 @@ TEST (ComplexGroupManager, StartDataEntries)
     EXPECT_EQ (s.getStartData (a1b2).values[2], 0.05);
     EXPECT_EQ (s.getStartData (a1b2).values[0], 0.0);
     EXPECT_EQ (rig.manager.getVoiceStartData (nullptr).isSpecial(), false);
+
+    // The manager's setters write the four kinds in their order.
+    s.updateStartData (2, 1, 2, 0.0);
+    rig.manager.setStartDelay (0, 1, 10.0);
+    rig.manager.setStartOffset (0, 1, 20.0);
+    rig.manager.setFadeInTime (0, 1, 30.0);
+    rig.manager.setHandOverPosition (0, 1, 40.0);
+    rig.manager.setStartDelay (7, 1, 1.0); // no such layer
+    const auto d = s.getStartData (a1b2);
+
+    for (int kind = 0; kind < 4; ++kind)
+        EXPECT_EQ (d.values[(size_t) kind], 10.0 * (kind + 1)) << kind;
 }
 
 TEST (ComplexGroupManager, AudioThreadSeesWholeStatesWhileTheTreeChanges)

@@ -1,5 +1,6 @@
 // The sampler module's attributes, chains, voices, mic positions and state.
 #include "support/SamplerRig.h"
+#include "support/MessageLoop.h"
 
 #include "modules/sampler/ModulatorSamplerVoice.h"
 
@@ -261,6 +262,85 @@ TEST (ModulatorSampler, StateRestoresItsDefaultsForMissingProperties)
     EXPECT_FLOAT_EQ (other.sampler->getAttribute (S::RRGroupAmount), 1.0f);
     EXPECT_EQ (other.sampler->getNumMicPositions(), 1);
     EXPECT_FLOAT_EQ (other.sampler->getAttribute (S::PreloadSize), 2048.0f);
+}
+
+// A loaded map sets the group count and tells the listeners at once (they may read it next).
+TEST (ModulatorSampler, TheGroupCountFromTheSoundsIsAnnouncedAtOnce)
+{
+    struct Heard : Processor::AttributeListener
+    {
+        using Processor::AttributeListener::AttributeListener;
+        void attributeChanged (Processor* p, int index) override { values.add ({ index, p->getAttribute (index) }); }
+        juce::Array<std::pair<int, float>> values;
+    };
+
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    Heard heard (s.getDispatcher().getManager().getRootObject());
+    heard.registerAt (&s, { (juce::uint16) S::RRGroupAmount }, dispatch::sendNotificationSync);
+
+    const auto f = rig.writeSample ("groups.wav", 300);
+    rig.load (SamplerRig::mapTree ("Groups", { SamplerRig::sampleTree (f, { { "RRGroup", 3 } }) }));
+
+    ASSERT_FALSE (heard.values.isEmpty());
+    EXPECT_EQ (heard.values.getLast().first, (int) S::RRGroupAmount);
+    EXPECT_FLOAT_EQ (heard.values.getLast().second, 3.0f);
+
+    // Nothing while the module's notifications are off.
+    heard.values.clear();
+    s.setNotificationsSuppressed (true);
+    s.refreshRRGroupAmountFromSounds();
+    s.setNotificationsSuppressed (false);
+    EXPECT_TRUE (heard.values.isEmpty());
+}
+
+// The restore goes through the setters: the voices' loaders take the restored buffer size.
+TEST (ModulatorSampler, ARestoredBufferSizeReachesTheVoiceLoaders)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    s.setAttribute (S::BufferSize, 8192.0f, juce::dontSendNotification);
+    const auto exported = s.exportAsValueTree();
+
+    SamplerRig other;
+    other.sampler->restoreFromValueTree (exported);
+    const auto wanted = (size_t) (8192 * other.sampler->getPreloadFactor()) * 4;
+
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            auto* v = dynamic_cast<ModulatorSamplerVoice*> (other.sampler->getVoice (0));
+            return v != nullptr && v->getStreamingVoice (0).getLoader().getMemoryUsage() >= wanted;
+        },
+        5000));
+}
+
+// Time stretching, then the crossfade tables, then the layers, then the sample map.
+TEST (ModulatorSampler, TheStateIsWrittenInItsOrder)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    s.enableComplexGroupManager (true);
+    s.getComplexGroupManager()->getStateTree().appendChild (SamplerRig::groupLayer ("RR", "a,b"), nullptr);
+    auto options = s.getTimestretchOptions();
+    options.mode = (int) S::TimestretchOptions::Mode::TimeVariant;
+    s.setTimestretchOptions (options);
+
+    const auto v = s.exportAsValueTree();
+    const auto childIndex = [&v] (const char* type) { return v.indexOf (v.getChildWithName (type)); };
+
+    ASSERT_GE (childIndex ("TimestretchOptions"), 0);
+    ASSERT_GE (childIndex ("Layers"), 0);
+    EXPECT_LT (childIndex ("channels"), childIndex ("TimestretchOptions"));
+    EXPECT_LT (childIndex ("TimestretchOptions"), childIndex ("Layers"));
+
+    juce::StringArray properties;
+
+    for (int i = 0; i < v.getNumProperties(); ++i)
+        properties.add (v.getPropertyName (i).toString());
+
+    EXPECT_LT (properties.indexOf ("UseStaticMatrix"), properties.indexOf ("Group0Table"));
+    EXPECT_LT (properties.indexOf ("Group7Table"), properties.indexOf ("SampleMapID"));
 }
 
 } // namespace vezu::test

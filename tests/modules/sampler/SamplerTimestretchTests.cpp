@@ -7,6 +7,8 @@
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/sampler/TimestretchOptions.h"
+#include "engine/streaming/SampleThreadPool.h"
+#include "engine/SampleManager.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "streaming/stretch/TimeStretcher.h"
 
@@ -246,6 +248,67 @@ TEST (SamplerTimestretch, ATempoSyncedStartOfASampleNotLoadedYetKeepsTheFixedRat
     auto* second = startNote (2);
     ASSERT_NE (second, nullptr);
     EXPECT_NEAR (s.getTimestretchRatio (second->getVoiceIndex()), 1.0, 1.0e-9);
+}
+
+// A voice whose pre-roll waits for the loading thread tells the sampler's chains, and tells them
+// again when it is done there.
+TEST (SamplerTimestretch, TheChainsKnowWhileAVoiceStartWaitsForItsPreRoll)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    s.addDefaultGainEnvelope();
+    rig.load (SamplerRig::oneSampleMap ("one", rig.writeSample ("pending.wav", 32768), 72));
+    s.prepareToPlay (44100.0, 256);
+    s.setNonRealtime (false);
+    s.setTimestretchRatio (1.5);
+    s.setTimestretchOptions (optionsWith (TSO::Mode::VoiceStart));
+    rig.mc.getKillStateHandler().tick();
+
+    // The loading thread is held, so the deferred pre-roll waits where it is queued.
+    struct Gate final : SampleThreadPool::Job
+    {
+        Gate() : Job ("gate") {}
+        JobStatus runJob() override
+        {
+            entered = true;
+
+            while (!open)
+                std::this_thread::yield();
+
+            return jobHasFinished;
+        }
+        std::atomic<bool> entered{ false }, open{ false };
+    } gate;
+
+    auto& pool = rig.mc.getSampleManager().getGlobalSampleThreadPool();
+    ASSERT_TRUE (pool.addJob (&gate));
+    sleepUntil ([&] { return gate.entered.load(); });
+
+    rig.renderBlock ({ SamplerRig::noteOn (1) }, 256);
+    ASSERT_EQ (s.getNumActiveVoices(), 1);
+
+    int index = -1;
+
+    for (int i = 0; i < s.getNumVoices(); ++i)
+        if (auto* v = s.getVoice (i); v != nullptr && v->isVoiceActive())
+            index = i;
+
+    const auto chainsSay = [&] (bool deferred)
+    {
+        for (auto* chain : { static_cast<Chain*> (s.getGainChain()), static_cast<Chain*> (s.getPitchChain()),
+                             static_cast<Chain*> (s.getEffectChain()) })
+            if (chain->isVoiceStartDeferred (index) != deferred)
+                return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (chainsSay (true));
+
+    gate.open = true;
+    sleepUntil ([&] { return chainsSay (false); });
+    EXPECT_TRUE (chainsSay (false));
+    pool.detachJob (&gate);
 }
 
 TEST (SamplerTimestretch, ResettingOrDeletingTheSamplerWaitsForAPreRollOnTheLoadingThread)

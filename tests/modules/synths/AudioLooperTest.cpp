@@ -5,6 +5,7 @@
 #include "modules/synths/AudioLooper.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/SignalMeasures.h"
 
 #include "SynthRendering.h"
 
@@ -222,6 +223,68 @@ TEST_F (AudioLooperTest, SynchronisedReadsStayInsideARangeShorterThanTheBlock)
     EXPECT_EQ (looper.getNumActiveVoices(), 1);
     EXPECT_GE (voice().getReadPosition(), 0.0);
     EXPECT_LT (voice().getReadPosition(), 4.0);
+}
+
+// A synchronised file at another rate than the module's keeps its length and its pitch: the
+// stretcher reads it at its own rate and its output is resampled to the module's.
+TEST_F (AudioLooperTest, ASynchronisedFileAtAnotherRateKeepsItsLengthAndItsPitch)
+{
+    constexpr double moduleRate = 44100.0;
+    constexpr int block = 512;
+    looper.prepareToPlay (moduleRate, block);
+
+    for (const double fileRate : { 48000.0, 44100.0, 22050.0 })
+    {
+        SCOPED_TRACE (fileRate);
+
+        // Four seconds of 440 Hz: eight quarters at 120 beats per minute.
+        const int length = (int) (4.0 * fileRate);
+        juce::AudioSampleBuffer b (2, length);
+
+        for (int i = 0; i < length; ++i)
+            for (int c = 0; c < 2; ++c)
+                b.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / fileRate));
+
+        looper.getBuffer().loadBuffer (b, fileRate);
+        looper.setSyncMode (5);
+        ASSERT_DOUBLE_EQ (looper.getResampleRatio(), fileRate / moduleRate);
+
+        constexpr int numBlocks = 120;
+        juce::AudioSampleBuffer out (2, block * numBlocks);
+        double startPosition = 0.0;
+        const int measuredFrom = 20;
+
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            VezuEventList events;
+
+            if (i == 0)
+            {
+                VezuEvent e (VezuEvent::Type::NoteOn, 64, 127, 1);
+                e.setEventId ((uint16_t) (fileRate / 10));
+                events.addEvent (e);
+            }
+
+            if (i == measuredFrom)
+                startPosition = voice().getReadPosition();
+
+            juce::AudioSampleBuffer chunk (2, block);
+            chunk.clear();
+            looper.renderNextBlock (chunk, events);
+            out.copyFrom (0, i * block, chunk, 0, 0, block);
+        }
+
+        // The file's own seconds pass at the host's: its rate's samples per second, at the tempo.
+        const double outputSeconds = (double) (numBlocks - measuredFrom) * block / moduleRate;
+        const double expected = outputSeconds * fileRate * looper.getTempoRatio();
+        EXPECT_NEAR (voice().getReadPosition() - startPosition, expected, expected * 0.005);
+
+        const int skip = measuredFrom * block;
+        EXPECT_NEAR (measureFrequency (out.getReadPointer (0, skip), out.getNumSamples() - skip, moduleRate), 440.0,
+                     440.0 * 0.005);
+
+        looper.resetAllVoices();
+    }
 }
 
 TEST_F (AudioLooperTest, TheStateRoundTripsAndMissingValuesReadAsZero)

@@ -12,6 +12,7 @@
 #include "modules/synths/WavetableSynth.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
+#include "runtime/containers/VariantBuffer.h"
 #include "support/AllocationCounter.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
@@ -1580,6 +1581,54 @@ TEST (WavetableResynthesis, BuffersFromMemoryAreCachedByTheirSamples)
     r.load (small, 48000.0, "");
     EXPECT_EQ (r.synth->getResynthesisCacheName(), smallName);
     EXPECT_EQ (r.cacheFolder().getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST (WavetableResynthesis, SamplesWrittenIntoTheSlotRebuildTheTables)
+{
+    ResynthesisRig r;
+    r.load (cycleFile (512, 32), 48000.0, "");
+    ASSERT_EQ (r.tableCount(), 32);
+    const auto before = r.synth->getTablesAsBuffer();
+
+    // A script writes the slot's samples and announces the change, as AudioFile.update() does.
+    auto& buffer = r.synth->getBuffer();
+    const int loads = r.synth->getNumBankLoads();
+
+    for (int c = 0;; ++c)
+    {
+        auto channel = buffer.getChannelBuffer (c, false);
+        auto* samples = VariantBuffer::fromVar (channel);
+
+        if (samples == nullptr)
+            break;
+
+        juce::FloatVectorOperations::negate (samples->getWritePointer(), samples->getReadPointer(), samples->size());
+    }
+
+    buffer.getUpdater().postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::ContentChanged, -1,
+                                              juce::sendNotificationAsync);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            r.start();
+            r.render (1);
+            return r.synth->getNumBankLoads() > loads;
+        }));
+
+    const auto after = r.synth->getTablesAsBuffer();
+    ASSERT_EQ (after.getNumSamples(), before.getNumSamples());
+    float largestDifference = 0.0f;
+
+    for (int i = 0; i < after.getNumSamples(); ++i)
+    {
+        EXPECT_NEAR (after.getSample (0, i), -before.getSample (0, i), 0.01f) << i;
+        largestDifference = juce::jmax (largestDifference, std::abs (after.getSample (0, i) - before.getSample (0, i)));
+
+        if (::testing::Test::HasFailure())
+            break;
+    }
+
+    EXPECT_GT (largestDifference, 0.5f);
 }
 
 TEST (WavetableResynthesis, NewPostProcessingRebuildsTheBankFromTheKeptTables)
