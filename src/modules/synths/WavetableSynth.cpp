@@ -980,7 +980,7 @@ void WavetableSynth::loadBankTree (const juce::ValueTree& bankTree)
     numBankLoads.fetch_add (1, std::memory_order_release);
 }
 
-void WavetableSynth::bufferWasLoaded()
+void WavetableSynth::audioBufferChanged()
 {
     loadWavetableAtIndex (resynthesisIndex);
 }

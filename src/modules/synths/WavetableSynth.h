@@ -242,8 +242,9 @@ protected:
 private:
     // Both changes of the slot's audio (a new file, or its samples written in place) build the
     // bank anew.
-    void bufferWasLoaded() override;
-    void bufferWasModified() override { bufferWasLoaded(); }
+    void audioBufferChanged();
+    void bufferWasLoaded() override { audioBufferChanged(); }
+    void bufferWasModified() override { audioBufferChanged(); }
 
     void setTableIndex (float value) noexcept;
     void loadResynthesisBank();
