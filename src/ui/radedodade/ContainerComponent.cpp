@@ -11,6 +11,7 @@
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/ContainerExtras.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "ui/radedodade/GraphActions.h"
 #include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/MacroParameterSlider.h"
 
@@ -498,8 +499,14 @@ void ContainerComponent::mouseDown (const juce::MouseEvent& e)
     auto* g = findGraph();
     auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
 
-    if (!e.mods.isShiftDown() || g == nullptr || network == nullptr)
+    if (g == nullptr || network == nullptr)
         return;
+
+    if (!e.mods.isShiftDown())
+    {
+        DspNetworkGraph::Actions::showCreateNodePopup (*g);
+        return;
+    }
 
     if (!e.mods.isCtrlDown())
         network->getSelection().deselectAll();

@@ -406,14 +406,18 @@ void DspNetworkGraph::setProfiling (bool shouldProfile)
 
 bool DspNetworkGraph::startNodeDrag (NodeComponent* c)
 {
-    if (c == nullptr || c->getNode() == getCurrentRootNode() || c == root.get())
+    auto* container = c != nullptr ? dynamic_cast<NodeDropTarget*> (c->getParentComponent()) : nullptr;
+
+    if (container == nullptr || c->getNode() == getCurrentRootNode() || c == root.get())
         return false;
+
+    // Drawn from an image while it moves.
+    if (c->getCachedComponentImage() == nullptr)
+        c->setBufferedToImage (true);
 
     // The component leaves its container for the drag; the graph owns it until the drop.
     const auto bounds = getLocalArea (c->getParentComponent(), c->getBounds());
-
-    if (auto* container = c->findParentComponentOfClass<NodeDropTarget>())
-        container->removeDraggedNode (c);
+    container->removeDraggedNode (c);
 
     if (auto* p = c->getParentComponent())
         p->removeChildComponent (c);

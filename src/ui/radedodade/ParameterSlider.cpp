@@ -571,6 +571,16 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    if (auto* g = findParentComponentOfClass<DspNetworkGraph>();
+        g != nullptr && g->isParameterListMode() && isEnabled())
+    {
+        if (auto* p = parameter.get())
+            p->setInParameterList (!p->isInParameterList());
+
+        g->repaint();
+        return;
+    }
+
     if (isEnabled())
         juce::Slider::mouseDown (e);
 }
