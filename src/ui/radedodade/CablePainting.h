@@ -1,9 +1,11 @@
 // The cables the graph draws over its node boxes, in graph coordinates so that they cross
 // container borders, each through the look-and-feel's cable painter (hanging): macro knob and
-// modulation source cables, the cables out of the handles of nodes with several outputs (one
-// hue per output), bypass cables, the marks of automated knobs whose
-// source is off screen, send/receive cables, the cables out of locked containers and out of
-// the breadcrumbs, with the shown container's bar and the fade of a modulation drag below.
+// modulation source cables (faint ones into the other clones of a cloned target), the cables
+// out of the handles of nodes with several outputs (one hue per output), bypass cables, the
+// marks of automated knobs whose source is off screen and of listed knobs, send/receive
+// cables, the cables into locked containers and out of the breadcrumbs, with the shown
+// container's bar and the fade of a modulation drag below, and on top the cables of drags in
+// progress: from each drag's source to its image, and the live cable that follows the mouse.
 // Components only publish where their plugs are ("circleOffsetX", "circleOffsetY").
 //
 // Message thread only.

@@ -494,6 +494,18 @@ void ContainerComponent::paintHelpAreas (juce::Graphics& g)
 }
 
 //==============================================================================
+void ContainerComponent::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (auto* g = findGraph())
+        g->addDragSource (this, details.sourceComponent.get());
+}
+
+void ContainerComponent::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (auto* g = findGraph())
+        g->removeDragSource (this, details.sourceComponent.get());
+}
+
 void ContainerComponent::mouseDown (const juce::MouseEvent& e)
 {
     auto* g = findGraph();

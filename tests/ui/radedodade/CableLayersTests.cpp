@@ -1,0 +1,326 @@
+// Cable layers of the graph seen in its picture: the bypass cable of a node switched by a bare
+// modulation source, the marks of listed knobs, and the faint cables from a source outside a
+// clone container into every shown clone.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NodeBase.h"
+#include "radedodade/core/Parameter.h"
+#include "radedodade/core/PropertyIds.h"
+#include "support/ReferenceImages.h"
+#include "support/radedodade/CableCurves.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/CablePainting.h"
+#include "ui/radedodade/ContainerExtras.h"
+#include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/GraphActions.h"
+#include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
+#include "ui/radedodade/ParameterSlider.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+namespace radedodade
+{
+namespace
+{
+
+using testing::makeNetwork;
+using testing::makeNode;
+
+void runLayerLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+juce::ValueTree layerConnection (const juce::String& nodeId, const juce::String& parameterId)
+{
+    juce::ValueTree c (PropertyIds::Connection);
+    c.setProperty (PropertyIds::NodeId, nodeId, nullptr);
+    c.setProperty (PropertyIds::ParameterId, parameterId, nullptr);
+    return c;
+}
+
+/** A modulation source "lfo1" in the given colour modulating the targets ("node.parameter"). */
+juce::ValueTree layerSource (juce::Colour colour, juce::StringArray targets)
+{
+    auto lfo = makeNode ("lfo1", "core.peak");
+    lfo.setProperty (PropertyIds::NodeColour, (juce::int64) colour.getARGB(), nullptr);
+    auto list = lfo.getOrCreateChildWithName (PropertyIds::ModulationTargets, nullptr);
+
+    for (const auto& t : targets)
+        list.appendChild (
+            layerConnection (t.upToFirstOccurrenceOf (".", false, false), t.fromFirstOccurrenceOf (".", false, false)),
+            nullptr);
+
+    return lfo;
+}
+
+/** The graph of a network on the desktop, with a drag bar put into lfo1's box. */
+struct LayerGraph
+{
+    LayerGraph (std::initializer_list<juce::ValueTree> nodes)
+    {
+        network = new DspNetwork (makeNetwork ("net", juce::Array<juce::ValueTree> (nodes)));
+        network->setNumChannels (2);
+        network->prepareToPlay (44100.0, 512);
+        graph = std::make_unique<DspNetworkGraph> (network.get());
+
+        // The pointer is kept off the window, where it would hover a knob.
+        if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+
+        graph->setVisible (true);
+        graph->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        runLayerLoop (50);
+
+        if (auto* lfoBox = box ("lfo1"))
+        {
+            lfoBox->addAndMakeVisible (bar);
+            bar.setBounds (10, lfoBox->getHeight() - 40, 256, 28);
+        }
+    }
+
+    ~LayerGraph()
+    {
+        if (auto* p = bar.getParentComponent())
+            p->removeChildComponent (&bar);
+
+        graph->removeFromDesktop();
+    }
+
+    NodeComponent* box (const juce::String& id) const
+    {
+        juce::Array<NodeComponent*> boxes;
+        GraphLookup::collectShowing (boxes, graph.get());
+
+        for (auto* b : boxes)
+            if (b->getNode() != nullptr && b->getNode()->getId() == id)
+                return b;
+
+        return nullptr;
+    }
+
+    ParameterSlider* knob (const juce::String& nodeId, const juce::String& parameterId = "Gain") const
+    {
+        juce::Array<ParameterSlider*> knobs;
+        GraphLookup::collectShowing (knobs, graph.get());
+
+        for (auto* k : knobs)
+            if (k->getNode()->getId() == nodeId && k->getParameter() != nullptr &&
+                k->getParameter()->getId() == parameterId)
+                return k;
+
+        return nullptr;
+    }
+
+    juce::Image render() const { return vezu::test::renderComponent (*graph, std::nullopt, juce::Image::RGB); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    DspNetwork::Ptr network;
+    std::unique_ptr<DspNetworkGraph> graph;
+    ModulationSourceBaseComponent bar{ nullptr };
+};
+
+/** The largest rise of a measure of the pixels within a radius, from before to after. */
+int layerRise (const juce::Image& before, const juce::Image& after, juce::Point<float> p, int radius,
+               const std::function<int (juce::Colour)>& measure)
+{
+    int rise = 0;
+
+    for (int y = juce::roundToInt (p.y) - radius; y <= juce::roundToInt (p.y) + radius; ++y)
+        for (int x = juce::roundToInt (p.x) - radius; x <= juce::roundToInt (p.x) + radius; ++x)
+            if (after.getBounds().contains (x, y))
+                rise = juce::jmax (rise, measure (after.getPixelAt (x, y)) - measure (before.getPixelAt (x, y)));
+
+    return rise;
+}
+
+/** How much redder the pixels near the point got. */
+int layerRedRise (const juce::Image& before, const juce::Image& after, juce::Point<float> p)
+{
+    return layerRise (before, after, p, 2, [] (juce::Colour c) { return c.getRed() - c.getGreen(); });
+}
+
+TEST (CableLayers, ANodeSwitchedByABareModulationSourceGetsItsBypassCable)
+{
+    const juce::Colour blue (0xFF3366FF);
+    LayerGraph f ({ layerSource (blue, { "gain2.Bypassed" }), makeNode ("gain2", "core.gain") });
+    auto* gain2 = f.network->getNodeWithId ("gain2");
+    ASSERT_NE (gain2, nullptr);
+    ASSERT_EQ (gain2->getDynamicBypassSource (true), "lfo1");
+    ASSERT_NE (f.box ("lfo1"), nullptr);
+
+    NodeComponent::Header* header = nullptr;
+    juce::Array<NodeComponent::Header*> headers;
+    GraphLookup::collectShowing (headers, f.graph.get());
+
+    for (auto* h : headers)
+        if (auto* nc = h->findParentComponentOfClass<NodeComponent>(); nc != nullptr && nc->getNode() == gain2)
+            header = h;
+
+    ASSERT_NE (header, nullptr);
+    const auto target = CablePainting::getCablePlugArea (&header->powerButton, true).translated (0.0f, -60.0f);
+    const auto middle = vezu::test::hangingCableMiddle (CablePainting::getCablePlugArea (&f.bar, false), target);
+    EXPECT_TRUE (vezu::test::hasColourNear (f.render(), middle, blue)) << middle.toString();
+
+    // Without the connection the place stays free of the source's colour.
+    f.network->getNodeWithId ("lfo1")
+        ->getValueTree()
+        .getChildWithName (PropertyIds::ModulationTargets)
+        .removeAllChildren (nullptr);
+    gain2->getDynamicBypassSource (true);
+    EXPECT_FALSE (vezu::test::hasColourNear (f.render(), middle, blue)) << middle.toString();
+}
+
+TEST (CableLayers, ListedKnobsCarryTheListIconAndTheModeLightsEveryKnob)
+{
+    LayerGraph f ({ makeNode ("gain1", "core.gain") });
+    auto* knob = f.knob ("gain1");
+    ASSERT_NE (knob, nullptr);
+    const auto area = f.graph->getLocalArea (knob, knob->getLocalBounds());
+    const auto corner = area.withLeft (area.getRight() - 17).withHeight (17).reduced (2);
+
+    const auto brightness = [&] (juce::Rectangle<int> r)
+    {
+        const auto img = f.render();
+        juce::int64 sum = 0;
+
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                sum += img.getPixelAt (x, y).getBrightness() * 255.0f;
+
+        return sum;
+    };
+
+    const auto plainCorner = brightness (corner), plainKnob = brightness (area);
+
+    knob->getParameter()->setInParameterList (true);
+    const auto listedCorner = brightness (corner);
+    EXPECT_GT (listedCorner, plainCorner + 200) << "a listed knob shows the icon outside the mode";
+
+    ASSERT_TRUE (DspNetworkGraph::Actions::toggleParameterListMode (*f.graph));
+    EXPECT_GT (brightness (corner), listedCorner) << "brighter in the mode";
+
+    knob->getParameter()->setInParameterList (false);
+    const auto unlistedInMode = brightness (corner);
+    EXPECT_LT (unlistedInMode, listedCorner) << "an unlisted knob's icon is faint";
+    EXPECT_GT (brightness (area), plainKnob + 1000) << "the mode lights the whole knob";
+}
+
+/** A clone container of four clones (each a chain with the gain "cg<n>") that uses two. */
+juce::ValueTree layerClones()
+{
+    auto clone = makeNode ("clone", "container.clone");
+    auto list = clone.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (int i = 1; i <= 4; ++i)
+    {
+        auto chain = makeNode ("c" + juce::String (i), "container.chain");
+        chain.getOrCreateChildWithName (PropertyIds::Nodes, nullptr)
+            .appendChild (makeNode ("cg" + juce::String (i), "core.gain"), nullptr);
+        list.appendChild (chain, nullptr);
+    }
+
+    auto parameters = clone.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+
+    for (auto [id, value, max] : { std::tuple{ "NumClones", 2.0, 16.0 }, std::tuple{ "SplitSignal", 2.0, 2.0 } })
+    {
+        juce::ValueTree p (PropertyIds::Parameter);
+        p.setProperty (PropertyIds::ID, id, nullptr);
+        p.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+        p.setProperty (PropertyIds::MaxValue, max, nullptr);
+        p.setProperty (PropertyIds::Value, value, nullptr);
+        parameters.appendChild (p, nullptr);
+    }
+
+    return clone;
+}
+
+TEST (CableLayers, ASourceOutsideAClonedNodeReachesEveryShownCloneFaintlyAndGreyPastTheCount)
+{
+    const juce::Colour red (0xFFFF3030);
+    LayerGraph f ({ layerSource (red, { "cg1.Gain" }), layerClones() });
+    ASSERT_NE (f.box ("lfo1"), nullptr);
+    const auto from = CablePainting::getCablePlugArea (&f.bar, false);
+
+    juce::Array<juce::Point<float>> middles;
+
+    for (int i = 1; i <= 4; ++i)
+    {
+        auto* k = f.knob ("cg" + juce::String (i));
+        ASSERT_NE (k, nullptr) << i;
+        middles.add (vezu::test::hangingCableMiddle (from, CablePainting::getCablePlugArea (k, true)));
+    }
+
+    const auto with = f.render();
+    f.network->getNodeWithId ("lfo1")
+        ->getValueTree()
+        .getChildWithName (PropertyIds::ModulationTargets)
+        .removeAllChildren (nullptr);
+    const auto without = f.render();
+
+    // Clone 1 has its own cable; the same parameter in every clone gets a faint one, in the
+    // source's colour up to the clone count (2) and grey past it. Each ends in a pin of its
+    // colour at the knob's plug.
+    EXPECT_GT (layerRedRise (without, with, middles[0]), 100) << "the cable itself";
+    const auto faint = layerRedRise (without, with, middles[1]);
+    EXPECT_GT (faint, 6) << "clone 2";
+    EXPECT_LT (faint, 60) << "clone 2 is faint";
+
+    const juce::Colour grey (0xFF808080);
+
+    for (int i = 1; i <= 4; ++i)
+    {
+        const auto plug = CablePainting::getCablePlugArea (f.knob ("cg" + juce::String (i)), true).getCentre();
+        const auto pastCount = i > 2;
+        EXPECT_EQ (vezu::test::hasColourNear (with, plug, red, 3, 30), !pastCount) << "clone " << i;
+        EXPECT_EQ (vezu::test::hasColourNear (with, plug, grey, 3, 12), pastCount) << "clone " << i;
+        EXPECT_FALSE (vezu::test::hasColourNear (without, plug, grey, 3, 12)) << "clone " << i;
+    }
+}
+
+TEST (CableLayers, AModulationSourceOutsideALockedContainerHangsACableToItsDisplay)
+{
+    const juce::Colour green (0xFF33CC66);
+    auto in1 = makeNode ("in1", "core.gain");
+    in1.setProperty (PropertyIds::NodeColour, (juce::int64) green.getARGB(), nullptr);
+    juce::ValueTree gain (PropertyIds::Parameter);
+    gain.setProperty (PropertyIds::ID, "Gain", nullptr);
+    gain.setProperty (PropertyIds::MinValue, -100.0, nullptr);
+    gain.setProperty (PropertyIds::MaxValue, 0.0, nullptr);
+    gain.setProperty (PropertyIds::Value, 0.0, nullptr);
+    gain.setProperty (PropertyIds::Automated, true, nullptr);
+    in1.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (gain, nullptr);
+
+    auto locked = makeNode ("locked", "container.chain");
+    locked.setProperty (PropertyIds::Locked, true, nullptr);
+    locked.getOrCreateChildWithName (PropertyIds::Nodes, nullptr).appendChild (in1, nullptr);
+
+    LayerGraph f ({ layerSource (juce::Colour (0xFFFF3030), { "in1.Gain" }), locked });
+    ASSERT_NE (f.box ("lfo1"), nullptr);
+
+    juce::Array<LockedContainerExtraComponent*> displays;
+    GraphLookup::collectShowing (displays, f.graph.get());
+    ASSERT_EQ (displays.size(), 1);
+    ASSERT_EQ (displays[0]->getExternalConnections().size(), 1);
+
+    const auto middle = vezu::test::hangingCableMiddle (CablePainting::getCablePlugArea (&f.bar, false),
+                                                        CablePainting::getCablePlugArea (displays[0], false));
+    const auto with = f.render();
+    f.network->getNodeWithId ("lfo1")
+        ->getValueTree()
+        .getChildWithName (PropertyIds::ModulationTargets)
+        .removeAllChildren (nullptr);
+    const auto without = f.render();
+
+    // In the colour of the node the connection names, at half strength.
+    const auto rise = layerRise (without, with, middle, 2, [] (juce::Colour c) { return c.getGreen() - c.getRed(); });
+    EXPECT_GT (rise, 20);
+    EXPECT_LT (rise, 130);
+}
+
+} // namespace
+} // namespace radedodade
