@@ -667,85 +667,17 @@ struct Painter
         }
     }
 
-    /** The cable from the source being dragged to the mouse: green over a knob that takes it,
-        red over one that does not, faint elsewhere; it swings with the mouse's speed. */
     void paintLiveDragCable()
     {
         auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-        auto* under = mouse.getComponentUnderMouse();
 
-        if (!mouse.isDragging() || under == nullptr || !containsOrIs (&graph, under))
+        if (!mouse.isDragging())
             return;
 
-        juce::Component* source = nullptr;
-        juce::var description;
-        juce::Rectangle<float> from;
+        const auto p = graph.getLocalPoint (nullptr, mouse.getScreenPosition());
 
-        for (auto* c = under; c != nullptr && c != &graph && source == nullptr; c = c->getParentComponent())
-        {
-            if (auto* m = dynamic_cast<ModulationSourceBaseComponent*> (c))
-            {
-                source = m;
-                description = m->createDragDescription();
-                from = getCablePlugArea (m, false);
-            }
-            else if (auto* d = dynamic_cast<MacroParameterSlider::Dragger*> (c))
-            {
-                auto* macro = d->findParentComponentOfClass<MacroParameterSlider>();
-
-                if (macro == nullptr || !macro->isDragging())
-                    return;
-
-                source = d;
-                description = macro->createDragDescription();
-                from = getCablePlugArea (&macro->getKnob(), true);
-            }
-            else if (auto* o = dynamic_cast<MultiOutputDragSource*> (c))
-            {
-                source = c;
-                description = o->createDragDescription();
-                from = getCablePlugArea (c, false);
-            }
-        }
-
-        if (source == nullptr || from.isEmpty())
-            return;
-
-        auto p = graph.getLocalPoint (nullptr, mouse.getScreenPosition());
-        auto to = from.withCentre (p);
-        auto colour = juce::Colours::white;
-        auto alpha = 0.3f;
-        auto hanging = false;
-        auto* at = graph.getComponentAt (p.roundToInt());
-        auto* knob = dynamic_cast<ParameterSlider*> (at);
-
-        if (knob == nullptr && at != nullptr)
-            knob = at->findParentComponentOfClass<ParameterSlider>();
-
-        if (knob != nullptr)
-        {
-            const juce::DragAndDropTarget::SourceDetails details (description, source,
-                                                                  knob->getLocalPoint (&graph, p.roundToInt()));
-            alpha = 1.0f;
-
-            if (knob->isInterestedInDragSource (details))
-            {
-                colour = juce::Colour (0xFF90FFB1);
-                to = getCablePlugArea (knob, true);
-                p = to.getCentre();
-                hanging = true;
-            }
-            else
-            {
-                colour = juce::Colour (0xFFBB3434);
-            }
-        }
-
-        const auto last = graph.getLastDragPoint();
-        const juce::Point<float> velocity (juce::jlimit (-20.0f, 20.0f, p.x - last.x),
-                                           juce::jlimit (-20.0f, 20.0f, p.y - last.y));
-        cable (from, to, colour, alpha, colour, hanging, velocity);
-        graph.setLastDragPoint (last * 0.4f + p * 0.6f);
+        if (const auto c = getLiveDragCable (graph, mouse.getComponentUnderMouse(), p))
+            cable (c->from, c->to, c->colour, c->alpha, c->colour, c->hanging, c->velocity);
     }
 
     DspNetworkGraph& graph;
@@ -791,6 +723,77 @@ juce::Colour getCableColour (juce::Component* c, juce::Colour defaultColour)
             return colour;
 
     return defaultColour;
+}
+
+std::optional<LiveDragCable> getLiveDragCable (DspNetworkGraph& graph, juce::Component* under, juce::Point<float> p)
+{
+    if (under == nullptr || (under != &graph && !graph.isParentOf (under)))
+        return std::nullopt;
+
+    juce::Component* source = nullptr;
+    juce::var description;
+    LiveDragCable c;
+
+    for (auto* s = under; s != nullptr && s != &graph && source == nullptr; s = s->getParentComponent())
+    {
+        if (auto* m = dynamic_cast<ModulationSourceBaseComponent*> (s))
+        {
+            source = m;
+            description = m->createDragDescription();
+            c.from = getCablePlugArea (m, false);
+        }
+        else if (auto* d = dynamic_cast<MacroParameterSlider::Dragger*> (s))
+        {
+            auto* macro = d->findParentComponentOfClass<MacroParameterSlider>();
+
+            if (macro == nullptr || !macro->isDragging())
+                return std::nullopt;
+
+            source = d;
+            description = macro->createDragDescription();
+            c.from = getCablePlugArea (&macro->getKnob(), true);
+        }
+        else if (auto* o = dynamic_cast<MultiOutputDragSource*> (s))
+        {
+            source = s;
+            description = o->createDragDescription();
+            c.from = getCablePlugArea (s, false);
+        }
+    }
+
+    if (source == nullptr || c.from.isEmpty())
+        return std::nullopt;
+
+    c.to = c.from.withCentre (p);
+    auto* at = graph.getComponentAt (p.roundToInt());
+    auto* knob = dynamic_cast<ParameterSlider*> (at);
+
+    if (knob == nullptr && at != nullptr)
+        knob = at->findParentComponentOfClass<ParameterSlider>();
+
+    if (knob != nullptr)
+    {
+        const juce::DragAndDropTarget::SourceDetails details (description, source,
+                                                              knob->getLocalPoint (&graph, p.roundToInt()));
+        c.alpha = 1.0f;
+
+        if (knob->isInterestedInDragSource (details))
+        {
+            c.colour = juce::Colour (0xFF90FFB1);
+            c.to = getCablePlugArea (knob, true);
+            p = c.to.getCentre();
+            c.hanging = true;
+        }
+        else
+        {
+            c.colour = juce::Colour (0xFFBB3434);
+        }
+    }
+
+    const auto last = graph.getLastDragPoint();
+    c.velocity = { juce::jlimit (-20.0f, 20.0f, p.x - last.x), juce::jlimit (-20.0f, 20.0f, p.y - last.y) };
+    graph.setLastDragPoint (last * 0.4f + p * 0.6f);
+    return c;
 }
 
 void paintCables (DspNetworkGraph& graph, juce::Graphics& g)

@@ -14,6 +14,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace radedodade
 {
 
@@ -29,6 +31,23 @@ juce::Rectangle<float> getCablePlugArea (juce::Component* c, bool tall);
 
 /** The colour of the node box around the component, or the default when it has none. */
 juce::Colour getCableColour (juce::Component* c, juce::Colour defaultColour);
+
+/** The cable that follows the mouse while a connection is dragged. */
+struct LiveDragCable
+{
+    juce::Rectangle<float> from, to;
+    juce::Colour colour = juce::Colours::white;
+    float alpha = 0.3f;
+    bool hanging = false;
+    juce::Point<float> velocity;
+};
+
+/** The live cable for a drag out of under (the component the mouse went down on) with the
+    mouse at p (graph coordinates): none when under is no drag source inside the graph. Over a
+    knob it is opaque, green and ending in the knob's plug when the knob takes the drag, red when
+    it does not; elsewhere white and faint. It swings with the mouse's way from the graph's last
+    drag point, which moves 60 % towards p. */
+std::optional<LiveDragCable> getLiveDragCable (DspNetworkGraph& graph, juce::Component* under, juce::Point<float> p);
 
 /** All cable layers, in order, over the graph's children. */
 void paintCables (DspNetworkGraph& graph, juce::Graphics& g);

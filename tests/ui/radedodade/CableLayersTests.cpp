@@ -322,5 +322,54 @@ TEST (CableLayers, AModulationSourceOutsideALockedContainerHangsACableToItsDispl
     EXPECT_LT (rise, 130);
 }
 
+TEST (CableLayers, TheLiveDragCableShowsWhetherTheKnobUnderTheMouseTakesTheDrag)
+{
+    LayerGraph f ({ layerSource (juce::Colour (0xFFFF3030), {}), makeNode ("gain2", "core.gain") });
+    auto* knob = f.knob ("gain2");
+    ASSERT_NE (knob, nullptr);
+    const auto from = CablePainting::getCablePlugArea (&f.bar, false);
+    const auto overKnob = f.graph->getLocalPoint (knob, knob->getLocalBounds().getCentre()).toFloat();
+    const juce::Point<float> elsewhere (2.0f, (float) f.graph->getHeight() - 2.0f);
+    ASSERT_EQ (f.graph->getComponentAt (elsewhere.roundToInt()), f.graph.get());
+
+    // A knob takes the source's drag: opaque green, hanging into its plug.
+    auto c = CablePainting::getLiveDragCable (*f.graph, &f.bar, overKnob);
+    ASSERT_TRUE (c.has_value());
+    EXPECT_EQ (c->from, from);
+    EXPECT_EQ (c->to, CablePainting::getCablePlugArea (knob, true));
+    EXPECT_EQ (c->colour, juce::Colour (0xFF90FFB1));
+    EXPECT_EQ (c->alpha, 1.0f);
+    EXPECT_TRUE (c->hanging);
+
+    // Away from knobs: white and faint, ending at the mouse in a plug-sized square.
+    c = CablePainting::getLiveDragCable (*f.graph, &f.bar, elsewhere);
+    ASSERT_TRUE (c.has_value());
+    EXPECT_EQ (c->to, from.withCentre (elsewhere));
+    EXPECT_EQ (c->colour, juce::Colours::white);
+    EXPECT_EQ (c->alpha, 0.3f);
+    EXPECT_FALSE (c->hanging);
+
+    // A bar without a source offers nothing a knob takes: red, straight.
+    ModulationSourceBaseComponent orphan (nullptr);
+    f.box ("gain2")->addAndMakeVisible (orphan);
+    orphan.setBounds (0, 0, 100, 28);
+    c = CablePainting::getLiveDragCable (*f.graph, &orphan, overKnob);
+    f.box ("gain2")->removeChildComponent (&orphan);
+    ASSERT_TRUE (c.has_value());
+    EXPECT_EQ (c->colour, juce::Colour (0xFFBB3434));
+    EXPECT_EQ (c->alpha, 1.0f);
+    EXPECT_FALSE (c->hanging);
+
+    // The swing is the way from the last drag point, at most 20 a side, and the point follows.
+    f.graph->setLastDragPoint ({ elsewhere.x - 5.0f, elsewhere.y + 50.0f });
+    c = CablePainting::getLiveDragCable (*f.graph, &f.bar, elsewhere);
+    EXPECT_EQ (c->velocity, juce::Point<float> (5.0f, -20.0f));
+    EXPECT_EQ (f.graph->getLastDragPoint(), juce::Point<float> (elsewhere.x - 2.0f, elsewhere.y + 20.0f));
+
+    // A press on anything that is no drag source draws no live cable.
+    EXPECT_FALSE (CablePainting::getLiveDragCable (*f.graph, knob, overKnob).has_value());
+    EXPECT_FALSE (CablePainting::getLiveDragCable (*f.graph, nullptr, overKnob).has_value());
+}
+
 } // namespace
 } // namespace radedodade
