@@ -44,9 +44,9 @@ juce::ValueTree layerConnection (const juce::String& nodeId, const juce::String&
 }
 
 /** A modulation source "lfo1" in the given colour modulating the targets ("node.parameter"). */
-juce::ValueTree layerSource (juce::Colour colour, juce::StringArray targets)
+juce::ValueTree layerSource (juce::Colour colour, juce::StringArray targets, const juce::String& path = "core.peak")
 {
-    auto lfo = makeNode ("lfo1", "core.peak");
+    auto lfo = makeNode ("lfo1", path);
     lfo.setProperty (PropertyIds::NodeColour, (juce::int64) colour.getARGB(), nullptr);
     auto list = lfo.getOrCreateChildWithName (PropertyIds::ModulationTargets, nullptr);
 
@@ -75,7 +75,12 @@ struct LayerGraph
         graph->setVisible (true);
         graph->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         runLayerLoop (50);
+        placeBar();
+    }
 
+    /** Again after a rebuild of the boxes. */
+    void placeBar()
+    {
         if (auto* lfoBox = box ("lfo1"))
         {
             lfoBox->addAndMakeVisible (bar);
@@ -369,6 +374,112 @@ TEST (CableLayers, TheLiveDragCableShowsWhetherTheKnobUnderTheMouseTakesTheDrag)
     // A press on anything that is no drag source draws no live cable.
     EXPECT_FALSE (CablePainting::getLiveDragCable (*f.graph, knob, overKnob).has_value());
     EXPECT_FALSE (CablePainting::getLiveDragCable (*f.graph, nullptr, overKnob).has_value());
+}
+
+// With the cables faint, hovering a macro knob raises its cables and, through the cable node
+// it drives, the cables that node sends on.
+TEST (CableLayers, HoveringAMacroKnobRaisesTheCablesOfTheCableNodeItDrives)
+{
+    const juce::Colour red (0xFFFF3030);
+    LayerGraph f ({ layerSource (red, { "gain2.Gain" }, "control.normaliser"), makeNode ("gain2", "core.gain") });
+    auto root = f.network->getRootNode()->getValueTree();
+    juce::ValueTree level (PropertyIds::Parameter);
+    level.setProperty (PropertyIds::ID, "Level", nullptr);
+    level.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+    level.setProperty (PropertyIds::MaxValue, 1.0, nullptr);
+    level.setProperty (PropertyIds::Value, 0.5, nullptr);
+    level.getOrCreateChildWithName (PropertyIds::Connections, nullptr)
+        .appendChild (layerConnection ("lfo1", "Value"), nullptr);
+    root.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (level, nullptr);
+    root.setProperty (PropertyIds::ShowParameters, true, nullptr);
+    runLayerLoop (100);
+    f.placeBar();
+
+    auto* macro = f.knob ("net", "Level");
+    auto* target = f.knob ("gain2");
+    ASSERT_NE (macro, nullptr);
+    ASSERT_NE (target, nullptr);
+    ASSERT_NE (f.knob ("lfo1", "Value"), nullptr);
+    ASSERT_NE (f.bar.getSourceNodeFromParent(), nullptr);
+
+    ASSERT_TRUE (DspNetworkGraph::Actions::toggleCableDisplay (*f.graph));
+    ASSERT_FALSE (f.graph->isShowingCables());
+    const auto middle = vezu::test::hangingCableMiddle (CablePainting::getCablePlugArea (&f.bar, false),
+                                                        CablePainting::getCablePlugArea (target, true));
+    const auto away = f.render();
+
+    // The window hears of the pointer as its peer does from the display.
+    auto* peer = f.graph->getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                            f.graph->getLocalPoint (macro, macro->getLocalBounds().getCentre()).toFloat(), {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+    const auto hovering = [&]
+    {
+        auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+        return under != nullptr && (under == macro || macro->isParentOf (under));
+    };
+
+    for (int i = 0; i < 50 && !hovering(); ++i)
+        runLayerLoop (20);
+
+    ASSERT_TRUE (hovering());
+    EXPECT_GT (layerRedRise (away, f.render(), middle), 40) << "the cable out of the cable node is raised";
+
+    // What rose there is that cable.
+    f.network->getNodeWithId ("lfo1")
+        ->getValueTree()
+        .getChildWithName (PropertyIds::ModulationTargets)
+        .removeAllChildren (nullptr);
+    EXPECT_LT (layerRedRise (away, f.render(), middle), 10);
+}
+
+// A drag out of a modulation source hangs a white cable from the source to its image under the
+// mouse while the drag lasts.
+TEST (CableLayers, ADragOutOfAModulationSourceHangsACableToItsImage)
+{
+    LayerGraph f ({ layerSource (juce::Colour (0xFFFF3030), {}), makeNode ("gain2", "core.gain") });
+    auto* peer = f.graph->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto send = [&] (juce::Point<float> p, bool down)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p,
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
+                                     : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        runLayerLoop (20);
+    };
+
+    const auto start = f.graph->getLocalPoint (&f.bar, f.bar.getLocalBounds().getCentre()).toFloat();
+    const juce::Point<float> end ((float) f.graph->getWidth() - 60.0f, start.y + 40.0f);
+    const auto before = f.render();
+
+    send (start, true);
+    send (start + juce::Point<float> (20.0f, 5.0f), true);
+    send (end, true);
+    juce::Desktop::setMousePosition (f.graph->localPointToGlobal (end).roundToInt()); // the pointer itself
+    const auto sources = f.graph->getDragSources();
+    ASSERT_EQ (sources.size(), 1);
+    EXPECT_EQ (sources[0], &f.bar);
+    const auto during = f.render();
+    const auto mouse = f.graph->getMouseXYRelative().toFloat();
+    EXPECT_LT (mouse.getDistanceFrom (end), 2.0f);
+    // Between the ends, the hanging cable passes well below both.
+    const auto plug = CablePainting::getCablePlugArea (&f.bar, false).getCentre();
+    const auto white = [] (juce::Colour c) { return juce::jmin (c.getRed(), c.getGreen(), c.getBlue()); };
+    int rise = 0;
+
+    for (auto x = plug.x + 40.0f; x < mouse.x - 40.0f; x += 8.0f)
+        for (auto y = juce::jmax (plug.y, mouse.y) + 20.0f; y < juce::jmax (plug.y, mouse.y) + 110.0f; y += 4.0f)
+            rise = juce::jmax (rise, layerRise (before, during, { x, y }, 2, white));
+
+    EXPECT_GT (rise, 60);
+    send (end, false);
+    runLayerLoop (400);
+    EXPECT_TRUE (f.graph->getDragSources().isEmpty());
 }
 
 } // namespace
