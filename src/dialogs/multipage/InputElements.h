@@ -183,6 +183,15 @@ private:
             juce::TextEditor::focusGained (cause);
         }
 
+        // A single-line field has no rows to move between: up and down go on to the parent.
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            if (!isMultiLine() && (key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey)))
+                return false;
+
+            return juce::TextEditor::keyPressed (key);
+        }
+
         std::function<void()> onFocusGained;
     };
 

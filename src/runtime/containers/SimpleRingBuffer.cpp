@@ -152,7 +152,8 @@ void SimpleRingBuffer::PropertyObject::setProperty (const juce::Identifier& id, 
 
     auto* b = getRingBuffer();
 
-    if (b == nullptr || !(value.isInt() || value.isInt64() || value.isDouble()))
+    // A tree read from XML or written by a combo box holds the number as text.
+    if (b == nullptr || !(value.isInt() || value.isInt64() || value.isDouble() || value.isString()))
         return;
 
     const int v = static_cast<int> (value);

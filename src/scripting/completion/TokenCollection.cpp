@@ -20,26 +20,33 @@ bool TokenCollection::Token::matchesInput (const juce::String& input, const juce
 
 juce::Array<juce::Range<int>> TokenCollection::Token::findParameterRanges (const juce::String& code)
 {
+    // Brackets are not counted for nesting: an opening one moves the start, a closing one ends a
+    // range without resetting it.
     juce::Array<juce::Range<int>> ranges;
-    int start = -1;
+    int start = 0;
+    int p = 0;
 
-    for (int i = 0; i < code.length(); ++i)
+    for (auto t = code.getCharPointer(); !t.isEmpty(); ++p)
     {
-        const auto ch = code[i];
+        const auto ch = t.getAndAdvance();
 
-        if ((ch == ',' || ch == ')' || ch == '>') && start >= 0)
+        if (ch == '(' || ch == '<')
         {
-            if (i > start)
-                ranges.add ({ start, i });
-
-            start = -1;
+            start = p + 1;
         }
-
-        if (ch == '(' || ch == '<' || ch == ',')
+        else if (ch == ')' || ch == '>')
         {
-            start = i + 1;
+            if (p > start)
+                ranges.add ({ start, p });
+        }
+        else if (ch == ',')
+        {
+            if (p > start)
+                ranges.add ({ start, p });
 
-            while (start < code.length() && code[start] == ' ')
+            start = p + 1;
+
+            if (*t == ' ')
                 ++start;
         }
     }

@@ -303,3 +303,43 @@ juce::Array<vezu::PathFactory::Description> FullEditor::getDescriptionList() con
 }
 
 } // namespace mcl
+
+namespace vezu
+{
+
+mcl::FullEditor* findCodeEditorIn (juce::Component* c)
+{
+    if (c == nullptr)
+        return nullptr;
+
+    if (auto* e = dynamic_cast<mcl::FullEditor*> (c))
+        return e;
+
+    if (auto* e = c->findParentComponentOfClass<mcl::FullEditor>())
+        return e;
+
+    for (auto* child : c->getChildren())
+        if (auto* e = dynamic_cast<mcl::FullEditor*> (child))
+            return e;
+
+    return nullptr;
+}
+
+juce::String getSelectedEditorText (juce::Component* c)
+{
+    auto* e = findCodeEditorIn (c);
+
+    if (e == nullptr)
+        return {};
+
+    auto& doc = e->editor.getTextDocument();
+    return doc.getNumSelections() > 0 ? doc.getSelectedText (doc.getSelection (0)) : juce::String();
+}
+
+bool insertTextIntoEditor (juce::Component* c, const juce::String& text)
+{
+    auto* e = findCodeEditorIn (c);
+    return e != nullptr && e->editor.insert (text);
+}
+
+} // namespace vezu

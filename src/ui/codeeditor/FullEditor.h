@@ -66,3 +66,18 @@ private:
 };
 
 } // namespace mcl
+
+namespace vezu
+{
+
+/** The code editor a tool component works with: the component itself, else its nearest parent
+    that is one, else the first of its direct children that is one; null for none. */
+mcl::FullEditor* findCodeEditorIn (juce::Component* c);
+
+/** The text of the first selection of the editor found from c; empty without one. */
+juce::String getSelectedEditorText (juce::Component* c);
+
+/** Inserts the text at the caret of the editor found from c; false without one. */
+bool insertTextIntoEditor (juce::Component* c, const juce::String& text);
+
+} // namespace vezu

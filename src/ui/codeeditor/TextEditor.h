@@ -242,6 +242,10 @@ public:
     // Keys ------------------------------------------------------------------------------------
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /** Asks gotoFunction for the identifier at the selection's tail (the first selection's when
+        the tail is at the document start) and jumps to the line it gives; false without one. */
+    bool gotoDefinition (Selection s);
+
     // Painting --------------------------------------------------------------------------------
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;

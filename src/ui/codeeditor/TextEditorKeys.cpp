@@ -11,6 +11,21 @@ bool TextEditor::matchesMapping (const juce::KeyPress& key, const char* id) cons
     return vezu::TopLevelWindowWithKeyMappings::matches (this, key, juce::Identifier (id));
 }
 
+bool TextEditor::gotoDefinition (Selection s)
+{
+    if (gotoFunction == nullptr)
+        return false;
+
+    auto start = s.tail == Selection::Point() ? document.getSelection (0).tail : s.tail;
+    auto end = start;
+    document.navigate (start, Target::identifier, Direction::previousColumn);
+    document.navigate (start, Target::expression, Direction::previousColumn);
+    document.navigate (end, Target::identifier, Direction::nextColumn);
+    const auto line = gotoFunction (document.createPosition (start), document.getSelectedText ({ start, end }));
+    document.scrollToLine (line, false);
+    return true;
+}
+
 bool TextEditor::keyPressed (const juce::KeyPress& key)
 {
     autocompleteDelayTimer.stopTimer();
@@ -136,19 +151,7 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
     }
 
     if (matchesMapping (key, "goto_definition"))
-    {
-        if (gotoFunction == nullptr)
-            return false;
-
-        auto start = document.getSelection (0).tail;
-        auto end = start;
-        document.navigate (start, Target::identifier, Direction::previousColumn);
-        document.navigate (start, Target::expression, Direction::previousColumn);
-        document.navigate (end, Target::identifier, Direction::nextColumn);
-        const auto line = gotoFunction (document.createPosition (start), document.getSelectedText ({ start, end }));
-        document.scrollToLine (line, false);
-        return true;
-    }
+        return gotoDefinition ({});
 
     if (code == juce::KeyPress::backspaceKey)
     {

@@ -115,6 +115,7 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerType<TableEditorPanel> (28);
     registerType<SliderPackPanel> (29);
     registerType<radedodade::DspNetworkGraphPanel> (35);
+    registerType<radedodade::DspNetworkPropertyPanel> (36);
     registerType<MarkdownEditorPanel> (72);
 }
 

@@ -1,6 +1,8 @@
 #include "ui/radedodade/CablePainting.h"
 
+#include "radedodade/containers/CloneNode.h"
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
@@ -11,6 +13,7 @@
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/DynamicCableEditor.h"
 #include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/MacroParameterSlider.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/MultiOutputDragSource.h"
 #include "ui/radedodade/ParameterSlider.h"
@@ -99,12 +102,12 @@ struct Painter
     }
 
     void cable (juce::Rectangle<float> from, juce::Rectangle<float> to, juce::Colour colour, float alpha,
-                juce::Colour hole, bool hanging = true)
+                juce::Colour hole, bool hanging = true, juce::Point<float> velocity = {})
     {
         if (from.isEmpty() || to.isEmpty())
             return;
 
-        vezu::GlobalVezuLookAndFeel::drawConnectionCable (g, from, to, colour, alpha, hole, false, hanging, {});
+        vezu::GlobalVezuLookAndFeel::drawConnectionCable (g, from, to, colour, alpha, hole, false, hanging, velocity);
     }
 
     void cable (juce::Rectangle<float> from, ParameterSlider* target, juce::Colour colour, float alpha,
@@ -168,19 +171,110 @@ struct Painter
         g.fillAll();
     }
 
-    void paintMacroCables()
+    /** A cable from each shown drag's source to the mouse. */
+    void paintDragImages()
     {
-        juce::Array<juce::Component*> hoveredMacros;
+        const auto mouse = graph.getMouseXYRelative().toFloat();
+        const auto target = juce::Rectangle<float> (6.0f, 6.0f).withCentre (mouse);
 
-        if (!showCables)
-            if (auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse())
-                for (auto* k : knobs)
-                    if (dynamic_cast<NodeContainer::MacroParameter*> (k->getParameter()) != nullptr &&
-                        (k == under || k->isParentOf (under)))
-                        hoveredMacros.add (k);
+        for (auto* source : graph.getDragSources())
+            cable (getCablePlugArea (source, false), target, juce::Colours::white, 0.6f, juce::Colour (holeColour));
+    }
 
+    static bool containsOrIs (juce::Component* c, juce::Component* other)
+    {
+        return c != nullptr && other != nullptr && (c == other || c->isParentOf (other));
+    }
+
+    /** With the cables faint, the sources around the component under the mouse draw theirs
+        brighter. */
+    void collectHoveredSources()
+    {
+        if (showCables)
+            return;
+
+        auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+
+        if (under == nullptr)
+            return;
+
+        for (auto* k : knobs)
+            if (dynamic_cast<NodeContainer::MacroParameter*> (k->getParameter()) != nullptr && containsOrIs (k, under))
+                hoveredMacros.add (k);
+
+        for (auto* m : modulationSources)
+            if (containsOrIs (m, under))
+                hoveredSources.add (m);
+
+        for (auto* m : multiOutputs)
+            if (containsOrIs (asComponent (m), under))
+                hoveredMultiOutputs.add (m);
+    }
+
+    /** A hovered cable that ends at a cable node lights the cables leaving that node too. */
+    void followCableNode (ParameterSlider* target, bool withMultiOutputs)
+    {
+        auto* n = target->getNode();
+
+        if (dynamic_cast<InterpretedCableNode*> (n) == nullptr)
+            return;
+
+        auto* box = target->findParentComponentOfClass<NodeComponent>();
+
+        while (box != nullptr && box->getNode() != n)
+            box = box->findParentComponentOfClass<NodeComponent>();
+
+        if (box == nullptr)
+            return;
+
+        juce::Array<ModulationSourceBaseComponent*> sources;
+        GraphLookup::collectShowing (sources, box);
+
+        if (!sources.isEmpty())
+            hoveredSources.addIfNotAlreadyThere (sources.getFirst());
+
+        if (!withMultiOutputs)
+            return;
+
+        juce::Array<MultiOutputDragSource*> outputs;
+        GraphLookup::collectShowing (outputs, box);
+
+        for (auto* o : outputs)
+            hoveredMultiOutputs.addIfNotAlreadyThere (o);
+    }
+
+    /** In parameter-list mode every knob shows whether it is listed; outside it the listed ones. */
+    void paintListMark (ParameterSlider* k)
+    {
+        const auto listed = k->getParameter()->isInParameterList();
+        const auto mode = graph.isParameterListMode();
+        const auto area = graph.getLocalArea (k, k->getLocalBounds()).toFloat();
+
+        if (mode)
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.06f));
+            g.fillRoundedRectangle (area.reduced (1.0f), 5.0f);
+        }
+
+        if (!mode && !listed)
+            return;
+
+        auto icon = ParameterSlider::ParameterIcons().createPath ("list");
+        const auto corner = area.withLeft (area.getRight() - 17.0f).withHeight (17.0f).reduced (2.0f);
+        vezu::PathFactory::scalePathToArea (icon, corner);
+        g.setColour (juce::Colours::white.withAlpha (mode ? (listed ? 0.35f : 0.05f) : 0.3f));
+        g.fillPath (icon);
+    }
+
+    void paintKnobsAndMacroCables()
+    {
         for (auto* source : knobs)
         {
+            if (source->getParameter() == nullptr)
+                continue;
+
+            paintListMark (source);
+
             auto* macro = dynamic_cast<NodeContainer::MacroParameter*> (source->getParameter());
 
             if (macro == nullptr)
@@ -204,9 +298,14 @@ struct Painter
 
                 cable (getCablePlugArea (source, true), target, colour, alphaFor (hovered, target), holeFor (target));
 
-                // Hovering follows chains of macro parameters.
-                if (hovered && dynamic_cast<NodeContainer::MacroParameter*> (target->getParameter()) != nullptr)
-                    hoveredMacros.addIfNotAlreadyThere (target);
+                // Hovering follows chains of macro parameters and of cable nodes.
+                if (hovered)
+                {
+                    if (dynamic_cast<NodeContainer::MacroParameter*> (target->getParameter()) != nullptr)
+                        hoveredMacros.addIfNotAlreadyThere (target);
+
+                    followCableNode (target, true);
+                }
 
                 withCable.addIfNotAlreadyThere (target);
             }
@@ -223,7 +322,7 @@ struct Painter
             if (sc == nullptr || !isUnfolded (n))
                 continue;
 
-            const auto hovered = !showCables && isUnderMouse (sc);
+            const auto hovered = hoveredMultiOutputs.contains (source);
             const auto colour = multiOutputCableColour (source->getOutputIndex(), source->getNumOutputs());
 
             for (auto* k : knobs)
@@ -234,14 +333,15 @@ struct Painter
 
                 cable (getCablePlugArea (sc, false), k, colour, alphaFor (hovered, k), holeFor (k));
                 withCable.addIfNotAlreadyThere (k);
+
+                if (hovered)
+                    followCableNode (k, true);
             }
         }
     }
 
     void paintModulationCables()
     {
-        const auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-
         for (auto* source : modulationSources)
         {
             auto* n = source->getSourceNodeFromParent();
@@ -249,8 +349,9 @@ struct Painter
             if (!isUnfolded (n))
                 continue;
 
-            const auto hovered = !showCables && under != nullptr && (under == source || source->isParentOf (under));
+            const auto hovered = hoveredSources.contains (source);
             const auto colour = getCableColour (source, juce::Colour (modulationCableColour));
+            const auto from = getCablePlugArea (source, false);
 
             for (auto c : n->getValueTree().getChildWithName (PropertyIds::ModulationTargets))
             {
@@ -265,9 +366,47 @@ struct Painter
                     if (p == nullptr || !isUnfolded (kn) || kn->getId() != nodeId || p->getId() != parameterId)
                         continue;
 
-                    cable (getCablePlugArea (source, false), k, colour, alphaFor (hovered, k), holeFor (k));
+                    const auto alpha = alphaFor (hovered, k);
+                    cable (from, k, colour, alpha, holeFor (k));
                     withCable.addIfNotAlreadyThere (k);
+
+                    if (hovered)
+                        followCableNode (k, false);
+
+                    paintCloneCables (*n, *k, from, colour, alpha);
                 }
+            }
+        }
+    }
+
+    /** A source outside a clone container reaches the same parameter in every clone: faint
+        cables, grey past the clone count. */
+    void paintCloneCables (NodeBase& sourceNode, ParameterSlider& k, juce::Rectangle<float> from, juce::Colour colour,
+                           float alpha)
+    {
+        auto* clone = dynamic_cast<CloneNode*> (k.getNode()->findParentCloneNode());
+
+        if (clone == nullptr || sourceNode.findParentCloneNode() == clone)
+            return;
+
+        auto* countParameter = clone->getParameterFromIndex (0);
+        const auto numClones = countParameter != nullptr ? countParameter->getValue() : 0.0;
+        int drawn = 0;
+
+        for (const auto& tree : clone->getTreesAtSamePlace (k.getParameter()->getTreeData()))
+        {
+            if (!tree.isValid())
+                continue;
+
+            for (auto* other : knobs)
+            {
+                if (other->getParameter() == nullptr || other->getParameter()->getTreeData() != tree)
+                    continue;
+
+                const auto c = (double) drawn < numClones ? colour : juce::Colour (0xFF808080);
+                cable (from, other, c, alpha * 0.1f, holeFor (other));
+                ++drawn;
+                break;
             }
         }
     }
@@ -302,8 +441,22 @@ struct Painter
                 continue;
             }
 
-            if (text.isEmpty() || !text.contains ("."))
-                continue; // modulation sources draw with their drag sources
+            if (text.isEmpty())
+                continue;
+
+            if (!text.contains ("."))
+            {
+                // A bare node id: that node's modulation source.
+                for (auto* source : modulationSources)
+                    if (auto* sn = source->getSourceNodeFromParent(); sn != nullptr && sn->getId() == text)
+                    {
+                        cable (getCablePlugArea (source, false), target, getCableColour (source, bypassColour),
+                               alphaFor (false, h), holeFor (source));
+                        break;
+                    }
+
+                continue;
+            }
 
             auto* knob = findKnob (text.upToFirstOccurrenceOf (".", false, false),
                                    text.fromFirstOccurrenceOf (".", false, false));
@@ -399,7 +552,10 @@ struct Painter
                 }
 
                 if (!parameterTree.hasType (PropertyIds::Parameter))
-                    continue; // modulation sources draw with their drag sources
+                {
+                    paintLockedModulationCable (c, *display);
+                    continue;
+                }
 
                 for (auto* k : knobs)
                 {
@@ -411,6 +567,26 @@ struct Painter
                            0.5f, juce::Colour (holeColour));
                 }
             }
+        }
+    }
+
+    /** From the modulation source whose node holds the connection to the locked container's plug. */
+    void paintLockedModulationCable (const juce::ValueTree& connection, juce::Component& display)
+    {
+        auto* network = graph.getNetwork();
+
+        for (auto* source : modulationSources)
+        {
+            auto* n = source->getSourceNodeFromParent();
+
+            if (n == nullptr || !connection.isAChildOf (n->getValueTree()))
+                continue;
+
+            auto* target =
+                network != nullptr ? network->getNodeWithId (connection[PropertyIds::NodeId].toString()) : nullptr;
+            cable (getCablePlugArea (source, false), getCablePlugArea (&display, false), nodeColourOrWhite (target),
+                   0.5f * baseAlpha, juce::Colour (holeColour));
+            return;
         }
     }
 
@@ -491,6 +667,19 @@ struct Painter
         }
     }
 
+    void paintLiveDragCable()
+    {
+        auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+
+        if (!mouse.isDragging())
+            return;
+
+        const auto p = graph.getLocalPoint (nullptr, mouse.getScreenPosition());
+
+        if (const auto c = getLiveDragCable (graph, mouse.getComponentUnderMouse(), p))
+            cable (c->from, c->to, c->colour, c->alpha, c->colour, c->hanging, c->velocity);
+    }
+
     DspNetworkGraph& graph;
     juce::Graphics& g;
     juce::Array<ParameterSlider*> knobs;
@@ -500,6 +689,9 @@ struct Painter
     juce::Array<MultiOutputDragSource*> multiOutputs;
     juce::Array<ModulationSourceBaseComponent*> modulationSources;
     juce::Array<juce::Component*> withCable;
+    juce::Array<ParameterSlider*> hoveredMacros;
+    juce::Array<ModulationSourceBaseComponent*> hoveredSources;
+    juce::Array<MultiOutputDragSource*> hoveredMultiOutputs;
     bool showCables = true;
     float baseAlpha = 1.0f, hoverAlpha = 0.5f;
 };
@@ -533,12 +725,85 @@ juce::Colour getCableColour (juce::Component* c, juce::Colour defaultColour)
     return defaultColour;
 }
 
+std::optional<LiveDragCable> getLiveDragCable (DspNetworkGraph& graph, juce::Component* under, juce::Point<float> p)
+{
+    if (under == nullptr || (under != &graph && !graph.isParentOf (under)))
+        return std::nullopt;
+
+    juce::Component* source = nullptr;
+    juce::var description;
+    LiveDragCable c;
+
+    for (auto* s = under; s != nullptr && s != &graph && source == nullptr; s = s->getParentComponent())
+    {
+        if (auto* m = dynamic_cast<ModulationSourceBaseComponent*> (s))
+        {
+            source = m;
+            description = m->createDragDescription();
+            c.from = getCablePlugArea (m, false);
+        }
+        else if (auto* d = dynamic_cast<MacroParameterSlider::Dragger*> (s))
+        {
+            auto* macro = d->findParentComponentOfClass<MacroParameterSlider>();
+
+            if (macro == nullptr || !macro->isDragging())
+                return std::nullopt;
+
+            source = d;
+            description = macro->createDragDescription();
+            c.from = getCablePlugArea (&macro->getKnob(), true);
+        }
+        else if (auto* o = dynamic_cast<MultiOutputDragSource*> (s))
+        {
+            source = s;
+            description = o->createDragDescription();
+            c.from = getCablePlugArea (s, false);
+        }
+    }
+
+    if (source == nullptr || c.from.isEmpty())
+        return std::nullopt;
+
+    c.to = c.from.withCentre (p);
+    auto* at = graph.getComponentAt (p.roundToInt());
+    auto* knob = dynamic_cast<ParameterSlider*> (at);
+
+    if (knob == nullptr && at != nullptr)
+        knob = at->findParentComponentOfClass<ParameterSlider>();
+
+    if (knob != nullptr)
+    {
+        const juce::DragAndDropTarget::SourceDetails details (description, source,
+                                                              knob->getLocalPoint (&graph, p.roundToInt()));
+        c.alpha = 1.0f;
+
+        if (knob->isInterestedInDragSource (details))
+        {
+            c.colour = juce::Colour (0xFF90FFB1);
+            c.to = getCablePlugArea (knob, true);
+            p = c.to.getCentre();
+            c.hanging = true;
+        }
+        else
+        {
+            c.colour = juce::Colour (0xFFBB3434);
+        }
+    }
+
+    const auto last = graph.getLastDragPoint();
+    c.velocity = { juce::jlimit (-20.0f, 20.0f, p.x - last.x), juce::jlimit (-20.0f, 20.0f, p.y - last.y) };
+    graph.setLastDragPoint (last * 0.4f + p * 0.6f);
+    return c;
+}
+
 void paintCables (DspNetworkGraph& graph, juce::Graphics& g)
 {
     Painter p (graph, g);
     p.paintShownContainer();
     p.paintDragOverlay();
-    p.paintMacroCables();
+    p.paintDragImages();
+    p.collectHoveredSources();
+    p.paintKnobsAndMacroCables();
     p.paintMultiOutputCables();
     p.paintModulationCables();
     p.paintBypassCables();
@@ -546,6 +811,7 @@ void paintCables (DspNetworkGraph& graph, juce::Graphics& g)
     p.paintSendCables();
     p.paintLockedContainers();
     p.paintBreadcrumbCables();
+    p.paintLiveDragCable();
 }
 
 } // namespace radedodade::CablePainting

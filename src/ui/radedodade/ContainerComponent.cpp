@@ -11,6 +11,7 @@
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/ContainerExtras.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "ui/radedodade/GraphActions.h"
 #include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/MacroParameterSlider.h"
 
@@ -493,13 +494,31 @@ void ContainerComponent::paintHelpAreas (juce::Graphics& g)
 }
 
 //==============================================================================
+void ContainerComponent::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (auto* g = findGraph())
+        g->addDragSource (this, details.sourceComponent.get());
+}
+
+void ContainerComponent::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (auto* g = findGraph())
+        g->removeDragSource (this, details.sourceComponent.get());
+}
+
 void ContainerComponent::mouseDown (const juce::MouseEvent& e)
 {
     auto* g = findGraph();
     auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
 
-    if (!e.mods.isShiftDown() || g == nullptr || network == nullptr)
+    if (g == nullptr || network == nullptr)
         return;
+
+    if (!e.mods.isShiftDown())
+    {
+        DspNetworkGraph::Actions::showCreateNodePopup (*g);
+        return;
+    }
 
     if (!e.mods.isCtrlDown())
         network->getSelection().deselectAll();

@@ -129,6 +129,11 @@ public:
     /** The node's container colour, or the node's header colour while that is transparent. */
     juce::Colour getHeaderColour() const override;
 
+    /** Drags started here are reported to the graph, which draws their cables. */
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
+
+    /** Shift starts the lasso; a plain click opens the node creation popup at the hovered place. */
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;

@@ -406,14 +406,18 @@ void DspNetworkGraph::setProfiling (bool shouldProfile)
 
 bool DspNetworkGraph::startNodeDrag (NodeComponent* c)
 {
-    if (c == nullptr || c->getNode() == getCurrentRootNode() || c == root.get())
+    auto* container = c != nullptr ? dynamic_cast<NodeDropTarget*> (c->getParentComponent()) : nullptr;
+
+    if (container == nullptr || c->getNode() == getCurrentRootNode() || c == root.get())
         return false;
+
+    // Drawn from an image while it moves.
+    if (c->getCachedComponentImage() == nullptr)
+        c->setBufferedToImage (true);
 
     // The component leaves its container for the drag; the graph owns it until the drop.
     const auto bounds = getLocalArea (c->getParentComponent(), c->getBounds());
-
-    if (auto* container = c->findParentComponentOfClass<NodeDropTarget>())
-        container->removeDraggedNode (c);
+    container->removeDraggedNode (c);
 
     if (auto* p = c->getParentComponent())
         p->removeChildComponent (c);
@@ -422,6 +426,45 @@ bool DspNetworkGraph::startNodeDrag (NodeComponent* c)
     addAndMakeVisible (c);
     c->setBounds (bounds);
     return true;
+}
+
+void DspNetworkGraph::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    addDragSource (this, details.sourceComponent.get());
+}
+
+void DspNetworkGraph::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    removeDragSource (this, details.sourceComponent.get());
+}
+
+void DspNetworkGraph::addDragSource (juce::Component* container, juce::Component* source)
+{
+    if (container != nullptr && source != nullptr)
+        dragSources.add ({ container, source });
+
+    repaint();
+}
+
+void DspNetworkGraph::removeDragSource (juce::Component* container, juce::Component* source)
+{
+    dragSources.removeIf (
+        [&] (const DragSource& d)
+        { return d.container == nullptr || d.source == nullptr || (d.container == container && d.source == source); });
+    repaint();
+}
+
+juce::Array<juce::Component*> DspNetworkGraph::getDragSources() const
+{
+    juce::Array<juce::Component*> sources;
+
+    // A container deleted during its drag never reports the end: only active drags count.
+    for (const auto& d : dragSources)
+        if (auto* dnd = dynamic_cast<juce::DragAndDropContainer*> (d.container.getComponent());
+            dnd != nullptr && dnd->isDragAndDropActive() && d.source != nullptr)
+            sources.addIfNotAlreadyThere (d.source.getComponent());
+
+    return sources;
 }
 
 void DspNetworkGraph::DragOverlay::setEnabled (bool shouldBeEnabled)

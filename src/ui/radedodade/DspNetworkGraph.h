@@ -135,6 +135,22 @@ public:
     bool isParameterListMode() const noexcept { return parameterListMode; }
     bool isParameterPopupShown() const noexcept { return parameterPopupShown; }
 
+    //==============================================================================
+    // Drags of connections, for the cables that follow the mouse.
+
+    /** The containers inside the graph report their drags here too. */
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
+    void addDragSource (juce::Component* container, juce::Component* source);
+    void removeDragSource (juce::Component* container, juce::Component* source);
+
+    /** The source components of the drags whose images are shown now. */
+    juce::Array<juce::Component*> getDragSources() const;
+
+    /** The smoothed mouse position of the live drag cable (graph coordinates). */
+    juce::Point<float> getLastDragPoint() const noexcept { return lastDragPoint; }
+    void setLastDragPoint (juce::Point<float> p) noexcept { lastDragPoint = p; }
+
 private:
     void finishRootChange();
     void rebuildBreadcrumbs();
@@ -148,6 +164,14 @@ private:
     bool parameterListMode = false;
     bool parameterPopupShown = false;
     bool copyDrag = false;
+    juce::Point<float> lastDragPoint;
+
+    struct DragSource
+    {
+        juce::Component::SafePointer<juce::Component> container, source;
+    };
+
+    juce::Array<DragSource> dragSources;
     juce::ValueTree networkTree;
     vezu::valuetree::RecursivePropertyListener lockListener, bypassListener, foldListener;
     vezu::valuetree::ChildListener nodeListener;

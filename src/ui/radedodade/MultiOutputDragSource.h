@@ -2,6 +2,8 @@
 // its cable painting ask it which node and output it stands for.
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 namespace radedodade
 {
 
@@ -19,6 +21,9 @@ public:
 
     /** Whether this output modulates the parameter. */
     virtual bool isConnected (Parameter* p) const = 0;
+
+    /** What a knob receives when this output is dropped on it. */
+    virtual juce::var createDragDescription() const = 0;
 };
 
 } // namespace radedodade

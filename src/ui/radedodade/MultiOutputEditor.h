@@ -46,7 +46,7 @@ public:
         bool isConnected (Parameter* p) const override;
 
         /** {"ID", "ParameterId", "SwitchTarget"}; void without a node. */
-        juce::var createDragDescription() const;
+        juce::var createDragDescription() const override;
 
         /** The icon and label colour: the output's hue, the given alpha. */
         juce::Colour getColour (float alpha) const;

@@ -6,6 +6,7 @@
 #include "ui/radedodade/GraphActions.h"
 #include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/GraphToolbarStates.h"
+#include "ui/radedodade/PropertyEditor.h"
 
 namespace radedodade
 {
@@ -188,12 +189,12 @@ void DspNetworkGraph::WrapperWithMenuBar::addButton (const juce::String& iconId)
 }
 
 //==============================================================================
-DspNetworkGraphPanel::DspNetworkGraphPanel (vezu::FloatingTile* parent) : PanelWithProcessorConnection (parent)
+DspNetworkPanel::DspNetworkPanel (vezu::FloatingTile* parent) : PanelWithProcessorConnection (parent)
 {
     setOpaque (true);
 }
 
-DspNetwork* DspNetworkGraphPanel::getNetworkForIndex (int index) const
+DspNetwork* DspNetworkPanel::getNetworkForIndex (int index) const
 {
     auto* holder = dynamic_cast<DspNetwork::Holder*> (getConnectedProcessor());
 
@@ -204,28 +205,38 @@ DspNetwork* DspNetworkGraphPanel::getNetworkForIndex (int index) const
     return id.isNotEmpty() ? holder->getOrCreate (id) : nullptr;
 }
 
-juce::Component* DspNetworkGraphPanel::buildContent (int index)
+juce::Component* DspNetworkPanel::buildContent (int index)
 {
     if (auto* network = getNetworkForIndex (index))
-        return new DspNetworkGraph::WrapperWithMenuBar (new DspNetworkGraph (network));
+        return createNetworkContent (*network);
 
     return nullptr;
 }
 
-void DspNetworkGraphPanel::listSelectableModules (juce::StringArray& ids)
+void DspNetworkPanel::listSelectableModules (juce::StringArray& ids)
 {
     GraphLookup::getScriptProcessorIds (getMainController(), ids);
 }
 
-void DspNetworkGraphPanel::listSelectableIndexes (juce::StringArray& ids)
+void DspNetworkPanel::listSelectableIndexes (juce::StringArray& ids)
 {
     if (auto* holder = dynamic_cast<DspNetwork::Holder*> (getConnectedProcessor()))
         ids.addArray (holder->getIdList());
 }
 
-void DspNetworkGraphPanel::paint (juce::Graphics& g)
+void DspNetworkPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff1d1d1d));
+}
+
+juce::Component* DspNetworkGraphPanel::createNetworkContent (DspNetwork& network)
+{
+    return new DspNetworkGraph::WrapperWithMenuBar (new DspNetworkGraph (&network));
+}
+
+juce::Component* DspNetworkPropertyPanel::createNetworkContent (DspNetwork& network)
+{
+    return new NodePropertyContent (&network);
 }
 
 } // namespace radedodade

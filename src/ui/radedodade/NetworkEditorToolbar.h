@@ -52,16 +52,15 @@ private:
     DspNetwork::Ptr network;
 };
 
-/** The graph editor with its toolbar for one network of the connected script module. */
-class DspNetworkGraphPanel : public vezu::PanelWithProcessorConnection
+/** A panel that shows one network of the connected script module, chosen by its index among
+    the module's networks. */
+class DspNetworkPanel : public vezu::PanelWithProcessorConnection
 {
 public:
-    explicit DspNetworkGraphPanel (vezu::FloatingTile* parent);
-
-    static juce::Identifier getPanelId() { return "DspNetworkGraph"; }
-    juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
+    explicit DspNetworkPanel (vezu::FloatingTile* parent);
 
     juce::Identifier getAcceptedModuleType() const override { return "ScriptProcessor"; }
+    /** The network content; null (the empty content) past the module's networks. */
     juce::Component* buildContent (int index) override;
     void listSelectableModules (juce::StringArray& ids) override;
     void listSelectableIndexes (juce::StringArray& ids) override;
@@ -70,6 +69,35 @@ public:
 
     /** The network at the index of the connected module's holder, or null. */
     DspNetwork* getNetworkForIndex (int index) const;
+
+protected:
+    virtual juce::Component* createNetworkContent (DspNetwork& network) = 0;
+};
+
+/** The graph editor with its toolbar. */
+class DspNetworkGraphPanel : public DspNetworkPanel
+{
+public:
+    explicit DspNetworkGraphPanel (vezu::FloatingTile* parent) : DspNetworkPanel (parent) {}
+
+    static juce::Identifier getPanelId() { return "DspNetworkGraph"; }
+    juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
+
+private:
+    juce::Component* createNetworkContent (DspNetwork& network) override;
+};
+
+/** The property editors of the network's selected nodes. */
+class DspNetworkPropertyPanel : public DspNetworkPanel
+{
+public:
+    explicit DspNetworkPropertyPanel (vezu::FloatingTile* parent) : DspNetworkPanel (parent) {}
+
+    static juce::Identifier getPanelId() { return "DspNetworkProperties"; }
+    juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
+
+private:
+    juce::Component* createNetworkContent (DspNetwork& network) override;
 };
 
 } // namespace radedodade

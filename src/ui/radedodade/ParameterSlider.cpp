@@ -49,6 +49,15 @@ juce::Path ParameterSlider::ParameterIcons::createPath (const juce::String& name
         p.addRectangle (0.0f, 20.0f, 12.0f, 60.0f);
         p.addRectangle (88.0f, 20.0f, 12.0f, 60.0f);
     }
+    else if (name == "list")
+    {
+        // Three bullets with their lines.
+        for (float y : { 10.0f, 45.0f, 80.0f })
+        {
+            p.addEllipse (0.0f, y, 12.0f, 12.0f);
+            p.addRoundedRectangle (24.0f, y + 1.0f, 76.0f, 10.0f, 3.0f);
+        }
+    }
     else if (name == "unscaled")
     {
         p.addRectangle (44.0f, 20.0f, 12.0f, 60.0f);
@@ -568,6 +577,16 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
             viewport->showInOverlay (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
         }
 
+        return;
+    }
+
+    if (auto* g = findParentComponentOfClass<DspNetworkGraph>();
+        g != nullptr && g->isParameterListMode() && isEnabled())
+    {
+        if (auto* p = parameter.get())
+            p->setInParameterList (!p->isInParameterList());
+
+        g->repaint();
         return;
     }
 

@@ -462,6 +462,28 @@ TEST (MultipageFileSelector, ReturnSetsAbsolutePathsAndNotifiesOncePerFile)
     EXPECT_EQ (notifications, 2);
 }
 
+TEST (MultipageFileSelector, UpAndDownPassToTheParentWhileThePathIsOneLine)
+{
+    test::ActionDialog d ({ R"({ "Type": "FileSelector", "ID": "f", "Text": "Target" })" }, R"({ "f": "/tmp/start" })");
+    auto* fs = d.find<FileSelector> ("f");
+    ASSERT_NE (fs, nullptr);
+    auto& field = fs->getSelector().getTextEditor();
+
+    struct Case
+    {
+        int key;
+        bool multiLine, consumed;
+    };
+
+    for (const auto& c : { Case{ juce::KeyPress::upKey, false, false }, Case{ juce::KeyPress::downKey, false, false },
+                           Case{ juce::KeyPress::leftKey, false, true }, Case{ juce::KeyPress::upKey, true, true },
+                           Case{ juce::KeyPress::downKey, true, true } })
+    {
+        field.setMultiLine (c.multiLine);
+        EXPECT_EQ (field.keyPressed (juce::KeyPress (c.key)), c.consumed) << c.key << " multi-line " << c.multiLine;
+    }
+}
+
 TEST (MultipageColourChooser, ShowsTheStoredColourAndStoresChanges)
 {
     test::ActionDialog d ({ R"({ "Type": "ColourChooser", "ID": "c", "Text": "Colour" })" }, R"({ "c": 4278190335 })");

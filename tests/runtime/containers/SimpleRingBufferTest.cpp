@@ -298,6 +298,14 @@ TEST (SimpleRingBuffer, PropertiesKeepTheirOrderAndSizeALiveBuffer)
     rb->setProperty ("BufferLength", 1024);
     EXPECT_EQ (rb->getNumSamples(), 1024);
     EXPECT_EQ ((int) rb->getProperty ("BufferLength"), 1024);
+
+    // A number as text, as a tree read from XML holds it, sizes the buffer too; other text not.
+    rb->setProperty ("BufferLength", "2048");
+    EXPECT_EQ (rb->getNumSamples(), 2048);
+    rb->setProperty ("NumChannels", "2");
+    EXPECT_EQ (rb->getNumChannels(), 2);
+    rb->setProperty ("BufferLength", "long");
+    EXPECT_EQ (rb->getNumSamples(), 2048);
 }
 
 TEST (SimpleRingBuffer, ThePathUsesOnePointPerGroupOfSamples)

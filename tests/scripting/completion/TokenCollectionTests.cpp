@@ -153,6 +153,22 @@ TEST (TokenCollection, ParameterRangesAreTheArgumentsOfTheInsertedCode)
     EXPECT_EQ (mcl::TokenCollection::Token::findParameterRanges ("Array<int>"), Ranges (juce::Range<int> (6, 9)));
     EXPECT_TRUE (mcl::TokenCollection::Token::findParameterRanges ("f()").isEmpty());
     EXPECT_TRUE (mcl::TokenCollection::Token::findParameterRanges ("_ : x : _").isEmpty());
+
+    // The start is 0 before any bracket, a closing bracket leaves it where it is, and only one
+    // blank after a comma is skipped.
+    using R = juce::Range<int>;
+    struct Case
+    {
+        const char* code;
+        Ranges expected;
+    };
+
+    for (const auto& c : { Case{ "a, b", Ranges (R (0, 1)) }, Case{ "f(a)b)", Ranges (R (2, 3), R (2, 5)) },
+                           Case{ "f(a,  b)", Ranges (R (2, 3), R (5, 7)) }, Case{ "x)", Ranges (R (0, 1)) },
+                           Case{ "f(g(a), b)", Ranges (R (4, 5), R (4, 6), R (8, 9)) },
+                           Case{ "\xc3\xa4(\xc3\xb6)", Ranges (R (2, 3)) } })
+        EXPECT_EQ (mcl::TokenCollection::Token::findParameterRanges (juce::String::fromUTF8 (c.code)), c.expected)
+            << c.code;
 }
 
 struct FixedTokensProvider : public mcl::TokenCollection::Provider

@@ -463,6 +463,33 @@ juce::String fullEditorWideBlocks()
     return lines.joinIntoString ("\n");
 }
 
+// A tool component reaches the editor it sits in, is, or holds as a child, reads its first
+// selection and inserts at its caret.
+TEST (FullEditorLookup, ToolComponentsFindTheEditorAroundOrBesideThem)
+{
+    FullEditorRig rig ("value = 1;");
+    auto* fe = rig.editor.get();
+    juce::Component panel, first;
+    panel.addAndMakeVisible (first);
+    panel.addAndMakeVisible (*fe);
+
+    EXPECT_EQ (vezu::findCodeEditorIn (nullptr), nullptr);
+    EXPECT_EQ (vezu::findCodeEditorIn (fe), fe);
+    EXPECT_EQ (vezu::findCodeEditorIn (&fe->editor), fe) << "a parent";
+    EXPECT_EQ (vezu::findCodeEditorIn (&panel), fe) << "the second child";
+    EXPECT_EQ (vezu::findCodeEditorIn (&first), nullptr) << "a sibling is no child";
+
+    rig.doc.setSelections ({ mcl::Selection (juce::Point<int> (0, 5), juce::Point<int> (0, 0)) }, false);
+    EXPECT_EQ (vezu::getSelectedEditorText (&panel), "value");
+    EXPECT_EQ (vezu::getSelectedEditorText (&first), "");
+
+    rig.doc.setSelections ({ mcl::Selection (juce::Point<int> (0, 9)) }, false);
+    EXPECT_TRUE (vezu::insertTextIntoEditor (&fe->editor, " + 2"));
+    EXPECT_EQ (rig.code.getAllContent(), "value = 1 + 2;");
+    EXPECT_FALSE (vezu::insertTextIntoEditor (&first, "x"));
+    EXPECT_EQ (rig.code.getAllContent(), "value = 1 + 2;");
+}
+
 struct FullEditorGotoWindow : juce::Component, vezu::TopLevelWindowWithKeyMappings
 {
     FullEditorGotoWindow()

@@ -126,6 +126,14 @@ TEST (CodeEditorMappedKeys, TokenSelectionGotoDefinitionAndCollapsingSelections)
     e.g.doc.setSelections ({ Selection (P (0, 3)) }, false);
     EXPECT_TRUE (e.editor.keyPressed (gotoKey));
     EXPECT_EQ (asked, "value");
+
+    // The same lookup for a given selection; one at the document start stands for the first.
+    EXPECT_TRUE (e.editor.gotoDefinition (Selection (P (0, 17))));
+    EXPECT_EQ (asked, "other.member");
+    EXPECT_TRUE (e.editor.gotoDefinition (Selection()));
+    EXPECT_EQ (asked, "value");
+    e.editor.gotoFunction = nullptr;
+    EXPECT_FALSE (e.editor.gotoDefinition (Selection (P (0, 17))));
 }
 
 } // namespace

@@ -525,8 +525,10 @@ TEST (ContainerComponent, DropsLandAtTheMarkedPlace)
 
     // The first child leaves for the drag; a grey placeholder keeps its place.
     auto* dragged = chain->getChildComponents()[0];
+    EXPECT_EQ (dragged->getCachedComponentImage(), nullptr);
     ASSERT_TRUE (graph.startNodeDrag (dragged));
     EXPECT_NE (dynamic_cast<DeactivatedComponent*> (chain->getChildComponents()[0]), nullptr);
+    EXPECT_NE (dragged->getCachedComponentImage(), nullptr) << "drawn from an image while it moves";
 
     // Past the last child: the drop index counts the placeholder, the move does not.
     auto* last = chain->getChildComponents().getLast();

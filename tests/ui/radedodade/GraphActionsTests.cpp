@@ -6,10 +6,12 @@
 #include "radedodade/core/PropertyIds.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "support/ReferenceImages.h"
+#include "support/MouseEvents.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphActions.h"
+#include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/KeyboardPopup.h"
 #include "ui/radedodade/NetworkEditorToolbar.h"
 #include "ui/radedodade/MacroParameterSlider.h"
@@ -276,6 +278,88 @@ TEST (GraphActions, TheCreationPopupOpensAfterTheSelectedNodeOrInsideTheSelected
     s.select ({ "net" });
     EXPECT_TRUE (GA::showCreateNodePopup (*s.graph));
     EXPECT_EQ (s.viewport->getOverlayPopup(), nullptr);
+}
+
+TEST (GraphActions, APlainClickInAContainerOpensTheCreationPopupAtTheHoveredPlace)
+{
+    ShownGraph s;
+    s.viewport->setSize (1600, 1000);
+    runActionLoop (50);
+
+    juce::Array<ContainerComponent*> containers;
+    GraphLookup::collectShowing (containers, s.graph);
+    ContainerComponent* chain2 = nullptr;
+
+    for (auto* c : containers)
+        if (c->getNode() == s.node ("chain2"))
+            chain2 = c;
+
+    ASSERT_NE (chain2, nullptr);
+
+    // Hovering the place after gain3, then a click there: the popup inserts at that place.
+    const auto place = chain2->getInsertRuler (1).getCentre().toFloat();
+    ASSERT_EQ (chain2->getInsertPosition (place.toInt()), 1);
+    chain2->mouseMove (vezu::test::mouseEventWith (*chain2, {}, place, place, false));
+    ASSERT_EQ (chain2->getHoverInsertPosition(), 1);
+
+    const juce::ModifierKeys click (juce::ModifierKeys::leftButtonModifier);
+    chain2->mouseDown (vezu::test::mouseEventWith (*chain2, click, place, place, false));
+    EXPECT_FALSE (chain2->isLassoActive());
+    auto* holder = s.viewport->getOverlayPopup();
+    ASSERT_NE (holder, nullptr);
+    auto* popup = dynamic_cast<KeyboardPopup*> (holder->getContent());
+    ASSERT_NE (popup, nullptr);
+
+    popup->addNode ("core.gain");
+    runActionLoop (100);
+    const auto nodes = s.node ("chain2")->getValueTree().getChildWithName (PropertyIds::Nodes);
+    ASSERT_EQ (nodes.getNumChildren(), 2);
+    EXPECT_EQ (nodes.getChild (0)[PropertyIds::ID].toString(), "gain3");
+    s.viewport->showInOverlay (nullptr, {});
+}
+
+TEST (GraphActions, InParameterListModeAClickOnAnEnabledKnobListsOrUnlistsItsParameter)
+{
+    ShownGraph s;
+    s.viewport->setSize (1600, 1000);
+    runActionLoop (50);
+
+    juce::Array<ParameterSlider*> knobs;
+    GraphLookup::collectShowing (knobs, s.graph);
+    ParameterSlider* knob = nullptr;
+
+    for (auto* k : knobs)
+        if (k->getParameter() != nullptr && k->getParameter()->getParentNode() == s.node ("gain2") &&
+            k->getParameter()->getId() == "Gain")
+            knob = k;
+
+    ASSERT_NE (knob, nullptr);
+    auto* parameter = knob->getParameter();
+    const auto centre = knob->getLocalBounds().getCentre().toFloat();
+    const juce::ModifierKeys click (juce::ModifierKeys::leftButtonModifier);
+    const auto press = [&]
+    {
+        knob->mouseDown (vezu::test::mouseEventWith (*knob, click, centre, centre, false));
+        knob->mouseUp (vezu::test::mouseEventWith (*knob, click, centre, centre, false));
+    };
+
+    press();
+    EXPECT_FALSE (parameter->isInParameterList()) << "outside the mode a click is the knob's own";
+
+    ASSERT_TRUE (GA::toggleParameterListMode (*s.graph));
+    press();
+    EXPECT_TRUE (parameter->isInParameterList());
+    press();
+    EXPECT_FALSE (parameter->isInParameterList());
+
+    knob->setEnabled (false);
+    press();
+    EXPECT_FALSE (parameter->isInParameterList()) << "a driven knob is not listed";
+    knob->setEnabled (true);
+
+    press();
+    GA::toggleParameterListMode (*s.graph);
+    EXPECT_TRUE (GA::createParameterListScript (*s.network).contains ("\"gain2.Gain\""));
 }
 
 TEST (GraphActions, TheWrapMenuOffersEveryWrapAndANetworkOnlyForANodeThatCanBecomeOne)

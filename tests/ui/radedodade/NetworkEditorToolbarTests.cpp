@@ -19,6 +19,7 @@
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphActions.h"
 #include "ui/radedodade/NetworkEditorToolbar.h"
+#include "ui/radedodade/PropertyEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -360,27 +361,45 @@ TEST (ParameterList, SwitchingTheModeOffEditsTheListedValuesAndApplyingWritesThe
     root.showPopupForComponent (nullptr, nullptr, {});
 }
 
-TEST (NetworkGraphPanel, TheEqualiserNetworkOfTheProductMatchesItsReferenceImage)
+/** The product's equaliser network, held by a script effect "UltraEqs" of the root chain. */
+struct EqualiserHost
 {
+    EqualiserHost()
+    {
+        fx = new vezu::JavascriptMasterEffect (mc.controller(), "UltraEqs");
+        mc.root().getEffectChain()->getHandler()->add (fx, nullptr);
+
+        juce::ValueTree counts ("Processor");
+        counts.setProperty (diza::ExternalData::getNumIdentifier (diza::ExternalData::DataType::Filter), 3, nullptr);
+        vezu::ProcessorWithExternalData::restoreDataCounts (*fx, counts, diza::ExternalData::DataType::Filter);
+
+        const auto file = juce::File (VEZU_PRODUCT_DIR).getChildFile ("Networks/script_fx1.xml");
+        const auto xml = juce::parseXML (file);
+        EXPECT_NE (xml, nullptr) << file.getFullPathName();
+
+        if (xml == nullptr)
+            return;
+
+        juce::ValueTree state ("Processor"), networks ("Networks");
+        networks.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
+        state.appendChild (networks, nullptr);
+        holder().restoreNetworks (state);
+    }
+
+    DspNetwork::Holder& holder() { return static_cast<DspNetwork::Holder&> (*fx); }
+
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
     vezu::test::RootChainHost mc;
+    vezu::JavascriptMasterEffect* fx = nullptr;
+};
 
-    auto* fx = new vezu::JavascriptMasterEffect (mc.controller(), "UltraEqs");
-    mc.root().getEffectChain()->getHandler()->add (fx, nullptr);
-
-    juce::ValueTree counts ("Processor");
-    counts.setProperty (diza::ExternalData::getNumIdentifier (diza::ExternalData::DataType::Filter), 3, nullptr);
-    vezu::ProcessorWithExternalData::restoreDataCounts (*fx, counts, diza::ExternalData::DataType::Filter);
-
-    const auto file = juce::File (VEZU_PRODUCT_DIR).getChildFile ("Networks/script_fx1.xml");
-    const auto xml = juce::parseXML (file);
-    ASSERT_NE (xml, nullptr) << file.getFullPathName();
-    juce::ValueTree state ("Processor"), networks ("Networks");
-    networks.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
-    state.appendChild (networks, nullptr);
-    auto& holder = static_cast<DspNetwork::Holder&> (*fx);
-    holder.restoreNetworks (state);
+TEST (NetworkGraphPanel, TheEqualiserNetworkOfTheProductMatchesItsReferenceImage)
+{
+    EqualiserHost host;
+    auto& mc = host.mc;
+    auto* fx = host.fx;
+    auto& holder = host.holder();
     ASSERT_EQ (holder.getIdList(), juce::StringArray ("script_fx1"));
 
     vezu::FloatingTile tile (
@@ -415,6 +434,39 @@ TEST (NetworkGraphPanel, TheEqualiserNetworkOfTheProductMatchesItsReferenceImage
     tile.removeFromDesktop();
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
     vezu::test::expectMatchesReference (img, folder, "network-editor-ultraeqs", 0.01, 24, 1);
+}
+
+TEST (NetworkPropertyPanel, ShowsTheEditorsOfTheSelectedNodesOfTheChosenNetwork)
+{
+    EqualiserHost host;
+    ASSERT_EQ (host.holder().getIdList(), juce::StringArray ("script_fx1"));
+
+    vezu::FloatingTile tile (
+        host.mc.controller(), nullptr,
+        juce::JSON::parse (R"({"Type": "DspNetworkProperties", "ProcessorId": "UltraEqs", "Index": 0})"));
+    auto* panel = dynamic_cast<DspNetworkPropertyPanel*> (tile.getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getConnectedProcessor(), host.fx);
+
+    juce::StringArray modules, indexes;
+    panel->listSelectableModules (modules);
+    panel->listSelectableIndexes (indexes);
+    EXPECT_TRUE (modules.contains ("UltraEqs"));
+    EXPECT_EQ (indexes, juce::StringArray ("script_fx1"));
+    EXPECT_EQ (panel->buildContent (1), nullptr) << "past the holder's networks";
+
+    tile.setSize (400, 600);
+    runToolbarLoop (100);
+    auto* content = panel->getContent<NodePropertyContent>();
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->getNumEditors(), 0);
+
+    auto* network = host.holder().getNetwork (0);
+    ASSERT_NE (network, nullptr);
+    network->getSelection().selectOnly (network->getNodeWithId ("ultra_low_eq"));
+    runToolbarLoop (100);
+    ASSERT_EQ (content->getNumEditors(), 1);
+    EXPECT_GT (content->getEditor (0)->getHeight(), 0);
 }
 
 } // namespace

@@ -191,7 +191,9 @@ TEST_F (NodeBox, ShortDragsSelectAndDoubleClicksFold)
     network->undo();
     EXPECT_FALSE ((bool) node->getValueTree()[PropertyIds::Folded]);
 
-    // 26 pixels starts it; with Alt the drop is a copy and the box shows the copy mark.
+    // 26 pixels starts it (from inside a container); with Alt the drop is a copy and the box
+    // shows the copy mark.
+    graph->getRootComponent()->addAndMakeVisible (*box);
     h.mouseDrag (event (h, start + juce::Point<float> (26.0f, 0.0f), start, juce::ModifierKeys::altModifier));
     EXPECT_TRUE (h.isDragging());
     EXPECT_EQ (graph->getDraggedComponent(), box.get());
@@ -247,6 +249,12 @@ TEST_F (NodeBox, DragsMoveTheMarkerBetweenContainersAndDropIntoTheLastOne)
     root->addAndMakeVisible (b);
     a.setBounds (0, 0, 300, 400);
     b.setBounds (300, 0, 300, 400);
+
+    // Only a box inside a container can be dragged.
+    graph->addAndMakeVisible (*box);
+    EXPECT_FALSE (graph->startNodeDrag (box.get()));
+    EXPECT_EQ (box->getParentComponent(), graph.get());
+    EXPECT_EQ (graph->getDraggedComponent(), nullptr);
 
     // The box starts its drag from inside the first container.
     a.addAndMakeVisible (*box);

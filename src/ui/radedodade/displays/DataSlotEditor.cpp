@@ -1,5 +1,6 @@
 #include "ui/radedodade/displays/DataSlotEditor.h"
 
+#include "engine/fonts/EmbeddedTypefaces.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/NetworkErrorHandler.h"
@@ -510,6 +511,87 @@ juce::Component* createSlotEditor (data::pimpl::dynamic_base* slot, vezu::Pooled
     default:
         return nullptr;
     }
+}
+
+//==============================================================================
+RingBufferPropertyEditor::RingBufferPropertyEditor (data::dynamic::displaybuffer* s, void* c) : slot (s), context (c)
+{
+    auto* rb = s != nullptr ? dynamic_cast<vezu::SimpleRingBuffer*> (s->getLinkedData()) : nullptr;
+    auto props = rb != nullptr ? rb->getPropertyObject() : nullptr;
+
+    if (props == nullptr)
+        return;
+
+    for (const auto& id : props->getPropertyList())
+        addAndMakeVisible (
+            items.add (new Item (s, id, juce::StringArray ({ "1", "2" }), props->getProperty (id).toString())));
+}
+
+RingBufferPropertyEditor::~RingBufferPropertyEditor() = default;
+
+void RingBufferPropertyEditor::resized()
+{
+    int x = 0;
+
+    for (auto* item : items)
+    {
+        const auto w = juce::jlimit (0, juce::jmax (0, getWidth() - x), item->getWidth());
+        item->setBounds (x, 0, w, getHeight());
+        x += w;
+    }
+}
+
+RingBufferPropertyEditor::Item::Item (data::dynamic::displaybuffer* s, const juce::Identifier& propertyId,
+                                      const juce::StringArray& choices, const juce::String& currentValue)
+    : font (vezu::EmbeddedTypefaces::getUIFont (false, 14.0f).withHeight (13.0f)), id (propertyId), slot (s)
+{
+    comboBox.setLookAndFeel (&comboLookAndFeel);
+    comboBox.addListener (this);
+    comboBox.addItemList (choices, 1);
+    comboBox.setText (currentValue, juce::dontSendNotification);
+    comboBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xffdadada));
+    addAndMakeVisible (comboBox);
+    setSize (getLabelWidth() + 70, 28);
+}
+
+RingBufferPropertyEditor::Item::~Item()
+{
+    comboBox.removeListener (this);
+    comboBox.setLookAndFeel (nullptr);
+}
+
+int RingBufferPropertyEditor::Item::getLabelWidth() const
+{
+    return juce::roundToInt (font.getStringWidthFloat (id.toString())) + 10;
+}
+
+void RingBufferPropertyEditor::Item::resized()
+{
+    const auto labelWidth = juce::jmin (getLabelWidth(), getWidth());
+    comboBox.setBounds (labelWidth + 1, 1, juce::jmax (0, getWidth() - labelWidth - 2),
+                        juce::jmax (0, getHeight() - 2));
+}
+
+void RingBufferPropertyEditor::Item::paint (juce::Graphics& g)
+{
+    g.setFont (font);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 76));
+    g.drawText (id.toString(), 0, 0, juce::jmin (comboBox.getX(), getWidth()), getHeight(),
+                juce::Justification::centred, true);
+}
+
+void RingBufferPropertyEditor::Item::comboBoxChanged (juce::ComboBox*)
+{
+    auto* s = slot.get();
+
+    if (s == nullptr)
+        return;
+
+    auto tree = s->getSlotTree();
+    auto* node = s->getOwnerNode();
+
+    if (tree.isValid())
+        tree.setProperty (id, comboBox.getText(), node != nullptr ? node->getUndoManager() : nullptr);
 }
 
 void registerDataSlotEditors()

@@ -10,6 +10,7 @@
 #include "radedodade/data/DynamicSlotTypes.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 #include "ui/look/ExternalDataIcons.h"
+#include "ui/look/RadedodadeComboBoxLookAndFeel.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/displays/ComplexUiLaf.h"
 #include "ui/radedodade/displays/RadedodadeExtraComponent.h"
@@ -146,6 +147,58 @@ using displaybuffer_editor_with_mod =
     editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 1>;
 using ahdsr_editor = editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::AhdsrGraph, 0>;
 using flex_ahdsr_editor = editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::FlexAhdsrGraph, 0>;
+
+/** A row of combo boxes, one per property of the display buffer's property object, each
+    offering "1" and "2"; a choice is written into the slot's tree, which hands it to the buffer
+    and keeps it with the network. */
+class RingBufferPropertyEditor : public juce::Component
+{
+public:
+    class Item;
+
+    /** No items when the slot's data object has no property object. context is kept for the
+        embedder. */
+    RingBufferPropertyEditor (data::dynamic::displaybuffer* slot, void* context);
+    ~RingBufferPropertyEditor() override;
+
+    /** The items left to right, each at its own width while there is room. */
+    void resized() override;
+
+    int getNumItems() const noexcept { return items.size(); }
+    Item* getItem (int index) const noexcept { return items[index]; }
+    void* getContext() const noexcept { return context; }
+
+private:
+    juce::WeakReference<data::dynamic::displaybuffer> slot;
+    void* context = nullptr;
+    juce::OwnedArray<Item> items;
+};
+
+/** The property's name on the left, its combo box on the right. */
+class RingBufferPropertyEditor::Item : public juce::Component, public juce::ComboBox::Listener
+{
+public:
+    Item (data::dynamic::displaybuffer* slot, const juce::Identifier& id, const juce::StringArray& choices,
+          const juce::String& currentValue);
+    ~Item() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    /** Writes the chosen text into the slot's tree. */
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    const juce::Identifier& getPropertyId() const noexcept { return id; }
+    juce::ComboBox& getComboBox() noexcept { return comboBox; }
+
+private:
+    int getLabelWidth() const;
+
+    juce::Font font;
+    juce::Identifier id;
+    vezu::RadedodadeComboBoxLookAndFeel comboLookAndFeel;
+    juce::ComboBox comboBox;
+    juce::WeakReference<data::dynamic::displaybuffer> slot;
+};
 
 /** The editor of the slot's kind (filters never with a drag source); null for other kinds. */
 juce::Component* createSlotEditor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* updater,

@@ -368,6 +368,61 @@ TEST_F (DataSlotEditorTest, PropertiesAppliedInThePopupAreStoredInTheSlotTree)
     EXPECT_EQ (slot_editor::showPropertyEditor (*rb, n->slot.get(), target), nullptr);
 }
 
+TEST_F (DataSlotEditorTest, TheRowEditorWritesEachChosenPropertyIntoTheSlotTree)
+{
+    auto* n = addNode<data::dynamic::displaybuffer> ("d");
+    network->setUndoEnabled (true);
+    auto* slot = dynamic_cast<data::dynamic::displaybuffer*> (n->slot.get());
+    ASSERT_NE (slot, nullptr);
+    auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (slot->getLinkedData());
+    ASSERT_NE (rb, nullptr);
+    ASSERT_NE (rb->getPropertyObject(), nullptr);
+    rb->setProperty ("BufferLength", 4096);
+    rb->setProperty ("NumChannels", 2);
+    slot->bindToNode (n); // the slot follows the properties the buffer has when it is bound
+    const auto ids = rb->getPropertyObject()->getPropertyList();
+    ASSERT_EQ (ids, (juce::Array<juce::Identifier>{ "BufferLength", "NumChannels" }));
+
+    int context = 0;
+    RingBufferPropertyEditor editor (slot, &context);
+    EXPECT_EQ (editor.getContext(), &context);
+    ASSERT_EQ (editor.getNumItems(), ids.size());
+
+    RingBufferPropertyEditor::Item* channels = nullptr;
+
+    for (int i = 0; i < editor.getNumItems(); ++i)
+    {
+        auto* item = editor.getItem (i);
+        EXPECT_EQ (item->getPropertyId(), ids[i]);
+        EXPECT_EQ (item->getHeight(), 28);
+        auto& box = item->getComboBox();
+        ASSERT_EQ (box.getNumItems(), 2);
+        EXPECT_EQ (box.getItemText (0), "1");
+        EXPECT_EQ (box.getItemId (1), 2);
+        EXPECT_EQ (box.getText(), rb->getPropertyObject()->getProperty (ids[i]).toString());
+
+        if (ids[i] == juce::Identifier ("NumChannels"))
+            channels = item;
+    }
+
+    // Left to right at their own widths; the last one gets what is left.
+    const auto first = editor.getItem (0)->getWidth();
+    editor.setSize (first + 20, 30);
+    EXPECT_EQ (editor.getItem (0)->getBounds(), juce::Rectangle<int> (0, 0, first, 30));
+
+    EXPECT_EQ (editor.getItem (1)->getBounds(), juce::Rectangle<int> (first, 0, 20, 30));
+
+    ASSERT_NE (channels, nullptr);
+    channels->getComboBox().setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (slot->getSlotTree()["NumChannels"].toString(), "1");
+    EXPECT_EQ (rb->getNumChannels(), 1) << "the slot hands it on";
+    network->getUndoManager()->undo();
+    EXPECT_FALSE (slot->getSlotTree().hasProperty ("NumChannels")) << "one undo step";
+
+    // Without a slot there is nothing to edit.
+    EXPECT_EQ (RingBufferPropertyEditor (nullptr, nullptr).getNumItems(), 0);
+}
+
 /** The slot editors, installed for one test only: other tests' node boxes keep their sizes. */
 struct ScopedEditorFactories
 {
