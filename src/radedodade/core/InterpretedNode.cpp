@@ -8,6 +8,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/data/OpaqueNodeDataHolder.h"
 #include "radedodade/factory/CompiledLibrary.h"
+#include "radedodade/nodes/control/ControlNodeBases.h"
 
 namespace radedodade
 {
@@ -163,6 +164,12 @@ void InterpretedNodeCore::completeLibraryBinding (OpaqueNode& opaque)
         self.extraComponentFunction = [h = juce::WeakReference<OpaqueNodeDataHolder> (dataHolder),
                                        withDragSource] (void*, vezu::PooledUIUpdater* u)
         { return OpaqueNodeDataHolder::createEditor (h.get(), u, withDragSource); };
+        self.resetExtraComponentSize();
+    }
+    else if (dynamic_cast<ModulationSourceNode*> (&self) != nullptr)
+    {
+        // A modulation output with no data to show gets its drag source alone.
+        self.extraComponentFunction = control::pimpl::modulation_display_factory::create;
         self.resetExtraComponentSize();
     }
 

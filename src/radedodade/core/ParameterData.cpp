@@ -75,6 +75,11 @@ vezu::ValueToTextConverter ParameterData::getValueToTextConverter() const
     return {};
 }
 
+void ParameterData::setTextMode (const juce::String& modeName)
+{
+    info.mode = static_cast<uint8_t> (juce::jmax (0, getValueToTextModeNames().indexOf (modeName)));
+}
+
 void ParameterData::setParameterValueNames (const juce::StringArray& names)
 {
     parameterNames = names;

@@ -57,6 +57,10 @@ struct ParameterData
         ("Decibel"); any other mode gives an inactive one, which shows the plain number. */
     vezu::ValueToTextConverter getValueToTextConverter() const;
 
+    /** The text mode by its name (one of getValueToTextModeNames()); an unknown name gives
+        "Undefined". */
+    void setTextMode (const juce::String& modeName);
+
     /** Two or more names make the range 0 ... count - 1 with interval 1, skew 1, not inverted. */
     void setParameterValueNames (const juce::StringArray& names);
 

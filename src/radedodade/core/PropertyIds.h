@@ -133,6 +133,25 @@ juce::var getDefaultValue (const juce::Identifier& id);
 
 } // namespace PropertyIds
 
+/** The names of the code generator's optimisation passes, in their order: plain texts, not
+    pooled identifiers. */
+namespace OptimisationIds
+{
+
+// clang-format off
+static const juce::String SmallObjectOptimisation ("SmallObjectOptimisation");
+static const juce::String ConstantFolding ("ConstantFolding");
+static const juce::String Inlining ("Inlining");
+static const juce::String AutoVectorisation ("AutoVectorisation");
+static const juce::String DeadCodeElimination ("DeadCodeElimination");
+static const juce::String BinaryOpOptimisation ("BinaryOpOptimisation");
+static const juce::String LoopOptimisation ("LoopOptimisation");
+static const juce::String AsmOptimisation ("AsmOptimisation");
+static const juce::String NoSafeChecks ("NoSafeChecks");
+// clang-format on
+
+} // namespace OptimisationIds
+
 /** Command names of the graph editor's keyboard shortcuts, in the order it tests them. */
 namespace ShortcutIds
 {

@@ -47,7 +47,7 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addMonoEntry ("map", InterpretedNode::createNode<map>);
     addMonoEntry ("table", InterpretedNode::createNode<complex_data_lut<512>>);
     addMonoEntry ("pack", InterpretedNode::createNode<complex_data_lut<0>>);
-    addPolyPair ("neural", InterpretedNode::createNode<neural<256>>, InterpretedNode::createNode<neural<1>>);
+    addPolyPair ("neural", NeuralNode<256>::createNode, NeuralNode<1>::createNode);
 
     // Listed by name, not by registration.
     sortEntriesNaturally();

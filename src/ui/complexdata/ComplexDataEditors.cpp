@@ -10,6 +10,7 @@
 #include "ui/complexdata/FlexAhdsrGraph.h"
 #include "ui/complexdata/ModPlotter.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
+#include "ui/complexdata/OscillatorDisplay.h"
 #include "ui/complexdata/SliderPack.h"
 #include "ui/complexdata/TableEditor.h"
 
@@ -39,6 +40,9 @@ void registerRingBufferComponents()
                                                    []() -> Editor* { return new analyse::ui::simple_osc_display(); });
                         RB::registerComponentType (analyse::Helpers::GonioMeter::typeId,
                                                    []() -> Editor* { return new analyse::ui::simple_gon_display(); });
+                        RB::registerComponentType (OscillatorDisplayProvider::displayTypeId,
+                                                   []() -> Editor*
+                                                   { return new OscillatorDisplayProvider::osc_display(); });
                     });
 }
 

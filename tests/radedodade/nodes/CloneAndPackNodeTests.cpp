@@ -177,7 +177,7 @@ TEST (CloneAndPackNodes, CloneCountsAreLimitedAndEachNodeSendsWhatItsCountAsks)
     expectValues (sentToClones (forward), { 7.5, 7.5, 7.5 }, "forward");
     EXPECT_FALSE (forward.getHolder().normalised);
 
-    // The count is compared as given: the stored count again sends nothing, a count outside
+    // Both compare the count as given: the stored count again sends nothing, a count outside
     // 1 ... 128 sends each time although the stored count stays.
     struct Repeat
     {
@@ -186,14 +186,23 @@ TEST (CloneAndPackNodes, CloneCountsAreLimitedAndEachNodeSendsWhatItsCountAsks)
         bool sendsAgain;
     };
 
-    for (const auto& c : { Repeat{ 3.0, 3, false }, Repeat{ 0.0, 1, true }, Repeat{ 200.0, 128, true } })
+    cable.getLogic().onModeChange ("Fixed");
+    cable.setValue (0.25);
+
+    auto expectRepeats = [] (auto& node, double sent, const char* name)
     {
-        forward.setNumClones (c.count);
-        forward.getHolder().callEachClone (0, -1.0);
-        forward.setNumClones (c.count);
-        EXPECT_EQ (forward.getNumClones(), c.stored) << c.count;
-        EXPECT_DOUBLE_EQ (forward.getHolder().getCloneValue (0), c.sendsAgain ? 7.5 : -1.0) << c.count;
-    }
+        for (const auto& c : { Repeat{ 3.0, 3, false }, Repeat{ 0.0, 1, true }, Repeat{ 200.0, 128, true } })
+        {
+            node.setNumClones (c.count);
+            node.getHolder().callEachClone (0, -1.0);
+            node.setNumClones (c.count);
+            EXPECT_EQ (node.getNumClones(), c.stored) << name << " " << c.count;
+            EXPECT_DOUBLE_EQ (node.getHolder().getCloneValue (0), c.sendsAgain ? sent : -1.0) << name << " " << c.count;
+        }
+    };
+
+    expectRepeats (forward, 7.5, "forward");
+    expectRepeats (cable, 0.25, "cable");
 }
 
 TEST (CloneAndPackNodes, APackCableAndATableCableSendWhatTheirValuePointsAt)
@@ -218,10 +227,22 @@ TEST (CloneAndPackNodes, APackCableAndATableCableSendWhatTheirValuePointsAt)
     for (int i = 0; i < size; ++i)
         table->getLookupWritePointer()[i].store ((float) i / (float) size);
 
-    EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, 1.0), values[size - 1]);
-    EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, 0.5), 0.5f);
-    EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, 1.0 / (2.0 * size)), 0.5f / (float) size);
-    EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, -1.0), 0.0f);
+    // The index is truncated towards zero: just below 0 it extrapolates from the first two
+    // values; further down both clamp to the first; from 1 on both to the last.
+    const auto step = 1.0f / (float) size;
+    const std::pair<double, float> lookups[] = {
+        { 1.0, values[size - 1] },
+        { 0.5, 0.5f },
+        { 1.0 / (2.0 * size), 0.5f * step },
+        { -1.0 / (2.0 * size), -0.5f * step },
+        { -0.5, 0.0f },
+        { -1.0, 0.0f },
+        { 1.0e300, values[size - 1] },
+        { -1.0e300, 0.0f },
+    };
+
+    for (const auto& [x, expected] : lookups)
+        EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, x), expected) << x;
 }
 
 TEST (CloneAndPackNodes, PackWritersWriteTheirSlidersAndTheResizerResizesOnTheMessageThread)

@@ -12,6 +12,7 @@
 #include "radedodade/data/DataWrapper.h"
 #include "radedodade/data/DynamicSlotTypes.h"
 #include "radedodade/nodes/envelope/EnvelopeNodes.h"
+#include "radedodade/nodes/envelope/FlexAhdsr.h"
 #include "runtime/events/VezuEvent.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -821,6 +822,40 @@ TEST_F (EnvelopeNodeTest, FaustRecordsThatItIsDisabled)
     EXPECT_EQ (network->getErrorHandler().getErrorForNode (node).code, (int) Error::FaustDisabled);
     EXPECT_EQ (network->getErrorHandler().getErrorMessageForNode (node),
                "f - Faust is disabled. Enable faust and recompile VEZU.");
+}
+
+TEST (FlexAhdsrParameters, TimesShowAsTimeAndLevelsAndCurvesAsPercentages)
+{
+    flex_ahdsr<1> node;
+    ParameterDataList list;
+    node.createParameters (list);
+
+    const std::pair<const char*, const char*> expected[] = {
+        { "Attack", "Time" },
+        { "Hold", "Time" },
+        { "Decay", "Time" },
+        { "Sustain", "NormalizedPercentage" },
+        { "Release", "Time" },
+        { "Mode", "Undefined" },
+        { "AttackLevel", "NormalizedPercentage" },
+        { "AttackCurve", "NormalizedPercentage" },
+        { "DecayCurve", "NormalizedPercentage" },
+        { "ReleaseCurve", "NormalizedPercentage" },
+    };
+
+    ASSERT_EQ (list.size(), 10);
+    const auto modes = ParameterData::getValueToTextModeNames();
+
+    for (int i = 0; i < 10; ++i)
+    {
+        const auto& p = list.getReference (i);
+        EXPECT_EQ (p.info.getId(), expected[i].first);
+        EXPECT_EQ (modes[p.info.mode], expected[i].second) << expected[i].first;
+    }
+
+    // What the text modes give: 1500 ms as a time, a level of 0.25 as a percentage.
+    EXPECT_EQ (list.getReference (0).getValueToTextConverter() (1500.0), "1.5s");
+    EXPECT_EQ (list.getReference (3).getValueToTextConverter() (0.25), "25%");
 }
 
 } // namespace

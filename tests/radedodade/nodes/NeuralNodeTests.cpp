@@ -257,6 +257,17 @@ TEST_F (NeuralNodes, ThePolyphonicNodeHasOneInstancePerChannelAndVoice)
     EXPECT_FLOAT_EQ (b.data[1][7], 0.5f * dry.data[1][7]);
 }
 
+TEST_F (NeuralNodes, TheBoxStartsFromA128By100RectangleInBothVariants)
+{
+    for (auto* h : { &mono, &poly })
+    {
+        auto* node = network (*h, "")->getNodeWithId ("nn");
+        ASSERT_NE (node, nullptr);
+        EXPECT_EQ (node->getPositionInCanvas ({ 10, 20 }), juce::Rectangle<int> (10, 20, 128, 100)) << h->polyphonic;
+        EXPECT_EQ (node->isPolyphonic(), h->polyphonic);
+    }
+}
+
 TEST_F (NeuralNodes, ANAMModelRendersThroughANetworkAsTheModelItselfDoes)
 {
     const auto doc = namDocument();

@@ -129,6 +129,17 @@ clone_node_base::clone_node_base (const juce::Identifier& nodeId) : parameter_no
     p.setCloneListener (this);
 }
 
+bool clone_node_base::storeNumClones (double v) noexcept
+{
+    const auto requested = std::isnan (v) ? 0.0 : std::trunc (v);
+
+    if (requested == (double) numClones.load())
+        return false;
+
+    numClones.store (limitNumClones (v));
+    return true;
+}
+
 //==============================================================================
 juce::Identifier clone_forward::getStaticId()
 {
@@ -149,15 +160,8 @@ void clone_forward::createParameters (ParameterDataList& list)
 
 void clone_forward::setNumClones (double v)
 {
-    // Compared before the limit: a count outside 1 ... 128 never equals the stored one, so it
-    // sends every time it is given.
-    const auto requested = std::isnan (v) ? 0.0 : std::trunc (v);
-
-    if (requested == (double) numClones.load())
-        return;
-
-    numClones.store (limitNumClones (v));
-    sendToClones();
+    if (storeNumClones (v))
+        sendToClones();
 }
 
 void clone_forward::setValue (double v)
@@ -205,15 +209,10 @@ void clone_cable::createParameters (ParameterDataList& list)
     addParameter<&clone_cable::setGamma> (list, *this, valueParameter ("Gamma", 0.0));
 }
 
-void clone_cable::applyNumClones (int n)
-{
-    if (numClones.exchange (n) != n)
-        sendToClones();
-}
-
 void clone_cable::setNumClones (double v)
 {
-    applyNumClones (limitNumClones (v));
+    if (storeNumClones (v))
+        sendToClones();
 }
 
 void clone_cable::setValue (double v)
@@ -231,7 +230,7 @@ void clone_cable::setGamma (double v)
 void clone_cable::numClonesChanged (int n)
 {
     if (juce::isPositiveAndBelow (logic.getModeIndex(), 8))
-        applyNumClones (limitNumClones (n));
+        setNumClones (n);
 }
 
 void clone_cable::handleVezuEvent (vezu::VezuEvent& e)

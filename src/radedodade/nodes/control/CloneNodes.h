@@ -56,6 +56,10 @@ public:
     void processFrame (StereoFrame&) noexcept {}
 
 protected:
+    /** Stores the limited count when the count as given differs from the stored one (a count
+        outside 1 ... 128 never equals it); true when it did, and the clones are to be resent. */
+    bool storeNumClones (double v) noexcept;
+
     std::atomic<int> numClones{ 1 };
     std::atomic<double> value{ 0.0 };
 };
@@ -127,7 +131,6 @@ public:
     }
 
 private:
-    void applyNumClones (int n);
     void sendToClones();
 
     std::atomic<double> gamma{ 0.0 };

@@ -259,13 +259,16 @@ void cable_table::setExternalData (const diza::ExternalData& d, int)
 
 float cable_table::lookup (const float* values, int numValues, double x) noexcept
 {
+    // Truncated towards zero: a slightly negative input extrapolates from the first two values.
+    // Beyond the ends both indexes clamp to the same value, so the limit only keeps the cast
+    // in range.
     const auto last = numValues - 1;
-    const auto pos = (float) numValues * (float) x;
-    const auto i = std::isnan (pos) ? 0 : (int) juce::jlimit (-1.0f, (float) numValues, std::floor (pos));
-    const auto frac = pos - (float) i;
+    const auto pos = (double) numValues * x;
+    const auto i = std::isnan (pos) ? 0 : (int) juce::jlimit (-1.0, (double) numValues, std::trunc (pos));
+    const auto frac = (float) (pos - (double) i);
     const auto a = values[juce::jlimit (0, last, i)];
     const auto b = values[juce::jlimit (0, last, i + 1)];
-    return a + (b - a) * (std::isnan (frac) ? 0.0f : frac);
+    return a + (b - a) * (std::isfinite (frac) ? frac : 0.0f);
 }
 
 void cable_table::setValue (double x)

@@ -89,6 +89,9 @@ public:
         numModes
     };
 
+    /** The display the property object creates (built by the interface layer). */
+    class osc_display;
+
     /** The property object of the display buffer: one channel of 256 values, filled with the
         provider's waveform whenever it is read. */
     class OscillatorDisplayObject : public SimpleRingBuffer::PropertyObject

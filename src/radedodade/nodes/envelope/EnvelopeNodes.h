@@ -218,6 +218,9 @@ public:
     public:
         explicit PropertyObject (vezu::SimpleRingBuffer::WriterBase* w);
 
+        /** None: the node's own display draws the curve. */
+        vezu::ComplexDataUIBase::EditorBase* createComponent() override { return nullptr; }
+
         void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
         /** The curve for attack a, release r (ms) and curve c into 1024 values. */

@@ -494,24 +494,32 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::createParameters (Paramete
     ParameterRange time (0.0, 30000.0);
     time.setSkewForCentre (2000.0);
 
-    list.add (createParameterData<&flex_ahdsr::setAttack> (*this, Base::Attack, "Attack", time, 5.0));
-    list.add (createParameterData<&flex_ahdsr::setHold> (*this, Base::Hold, "Hold", time, 0.0));
-    list.add (createParameterData<&flex_ahdsr::setDecay> (*this, Base::Decay, "Decay", time, 100.0));
-    list.add (createParameterData<&flex_ahdsr::setSustain> (*this, Base::Sustain, "Sustain", { 0.0, 1.0 }, 0.5));
-    list.add (createParameterData<&flex_ahdsr::setRelease> (*this, Base::Release, "Release", time, 300.0));
+    auto add = [&list] (ParameterData d, const char* textMode)
+    {
+        d.setTextMode (textMode);
+        list.add (d);
+    };
+
+    add (createParameterData<&flex_ahdsr::setAttack> (*this, Base::Attack, "Attack", time, 5.0), "Time");
+    add (createParameterData<&flex_ahdsr::setHold> (*this, Base::Hold, "Hold", time, 0.0), "Time");
+    add (createParameterData<&flex_ahdsr::setDecay> (*this, Base::Decay, "Decay", time, 100.0), "Time");
+    add (createParameterData<&flex_ahdsr::setSustain> (*this, Base::Sustain, "Sustain", { 0.0, 1.0 }, 0.5),
+         "NormalizedPercentage");
+    add (createParameterData<&flex_ahdsr::setRelease> (*this, Base::Release, "Release", time, 300.0), "Time");
 
     auto mode = createParameterData<&flex_ahdsr::setMode> (*this, Base::Mode, "Mode", { 0.0, 2.0, 1.0 }, 1.0);
     mode.setParameterValueNames ({ "Trigger", "Note", "Loop" });
     list.add (mode);
 
-    list.add (
-        createParameterData<&flex_ahdsr::setAttackLevel> (*this, Base::AttackLevel, "AttackLevel", { 0.0, 1.0 }, 1.0));
-    list.add (
-        createParameterData<&flex_ahdsr::setAttackCurve> (*this, Base::AttackCurve, "AttackCurve", { 0.0, 1.0 }, 0.5));
-    list.add (
-        createParameterData<&flex_ahdsr::setDecayCurve> (*this, Base::DecayCurve, "DecayCurve", { 0.0, 1.0 }, 0.5));
-    list.add (createParameterData<&flex_ahdsr::setReleaseCurve> (*this, Base::ReleaseCurve, "ReleaseCurve",
-                                                                 { 0.0, 1.0 }, 0.5));
+    add (createParameterData<&flex_ahdsr::setAttackLevel> (*this, Base::AttackLevel, "AttackLevel", { 0.0, 1.0 }, 1.0),
+         "NormalizedPercentage");
+    add (createParameterData<&flex_ahdsr::setAttackCurve> (*this, Base::AttackCurve, "AttackCurve", { 0.0, 1.0 }, 0.5),
+         "NormalizedPercentage");
+    add (createParameterData<&flex_ahdsr::setDecayCurve> (*this, Base::DecayCurve, "DecayCurve", { 0.0, 1.0 }, 0.5),
+         "NormalizedPercentage");
+    add (createParameterData<&flex_ahdsr::setReleaseCurve> (*this, Base::ReleaseCurve, "ReleaseCurve", { 0.0, 1.0 },
+                                                            0.5),
+         "NormalizedPercentage");
 }
 
 template class flex_ahdsr<1>;

@@ -118,8 +118,7 @@ template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::createP
     ParameterRange frequencyRange (20.0, 20000.0);
     frequencyRange.setSkewForCentre (1000.0);
     auto frequency = createParameterData<&Self::setFrequency> (*this, Frequency, "Frequency", frequencyRange, 1000.0);
-    frequency.info.mode =
-        static_cast<uint8_t> (juce::jmax (0, ParameterData::getValueToTextModeNames().indexOf ("Frequency")));
+    frequency.setTextMode ("Frequency");
     list.add (frequency);
 
     ParameterRange qRange (0.3, 9.9);

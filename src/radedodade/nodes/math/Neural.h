@@ -12,6 +12,7 @@
 
 #include "control/RuntimeTargets.h"
 #include "neural/NeuralNetwork.h"
+#include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodeProperty.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
@@ -146,6 +147,24 @@ private:
 
     // Made by initialise, before the node is processed.
     std::unique_ptr<NonFiniteReporter> nonFiniteReporter;
+};
+
+/** The node that holds the neural object. Its box in the graph starts from 128 × 100 whatever
+    its display asks for. */
+template <int NV> class NeuralNode final : public InterpretedNode
+{
+public:
+    using InterpretedNode::InterpretedNode;
+
+    static NodeBase* createNode (DspNetwork* n, juce::ValueTree d)
+    {
+        return createInterpretedNode<NeuralNode, neural<NV>> (n, d);
+    }
+
+    juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const override
+    {
+        return getBoundsToDisplay ({ topLeft.x, topLeft.y, 128, 100 });
+    }
 };
 
 } // namespace radedodade::math

@@ -30,16 +30,19 @@ juce::Colour getNodeColourOr (const juce::Component& c, juce::Colour fallback)
 
 namespace
 {
+// The editor of a modulation node with nothing else to show: its drag source alone.
 juce::Component* createPlainModulationDisplay (void*, vezu::PooledUIUpdater* updater)
 {
-    return new ModulationSourceBaseComponent (updater);
+    auto* c = new ModulationSourceBaseComponent (updater);
+    c->setSize (256, 32);
+    return c;
 }
 
 template <typename Logic> void registerPlainLogicDisplay()
 {
     pimpl::combined_parameter_base<Logic>::editorFactory = [] (pimpl::combined_parameter_base<Logic>*,
                                                                vezu::PooledUIUpdater* updater) -> juce::Component*
-    { return new ModulationSourceBaseComponent (updater); };
+    { return createPlainModulationDisplay (nullptr, updater); };
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
+#include "radedodade/core/ValueToCodeString.h"
 #include "radedodade/nodes/control/ValueNodes.h"
 #include "ui/radedodade/NodeComponent.h"
 #include "runtime/math/RangeSkew.h"
@@ -114,7 +115,8 @@ juce::String dynamic::editor::getText() const
     const double out = control::converter::convert (modes.indexOf (mode), in, rate);
     const auto units = getUnits (mode);
 
-    return juce::String (in, 1) + units.input + " -> " + juce::String (out, 1) + units.output;
+    auto text = [] (double x) { return valueToCodeString (x, diza::Types::ID::Double); };
+    return text (in) + units.input + " -> " + text (out) + units.output;
 }
 
 void dynamic::editor::timerCallback()

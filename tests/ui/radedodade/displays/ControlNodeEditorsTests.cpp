@@ -4,10 +4,12 @@
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
+#include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
+#include "radedodade/factory/CompiledLibrary.h"
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
@@ -168,11 +170,59 @@ TEST (ControlNodeEditors, EachNodeTypeGetsItsDisplayAtItsSize)
             ASSERT_NE (f.editor, nullptr) << path << (poly ? " poly" : "");
             const auto& editor = *f.editor;
             EXPECT_TRUE (typeid (editor) == typeid (ModulationSourceBaseComponent)) << path;
+            EXPECT_EQ (f.editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 256, 32)) << path;
             ++registrations;
         }
     }
 
     EXPECT_EQ (registrations, 15);
+}
+
+template <int NV> struct LibraryNode
+{
+    static constexpr int NumVoices = NV;
+    static juce::Identifier getStaticId() { return "compiled"; }
+    static const char* getDescription() { return "compiled"; }
+    void process (ProcessDataDyn&) {}
+    void createParameters (ParameterDataList&) {}
+};
+
+/** Compiled entries without data: 0 with a modulation output, 1 without. */
+struct NoDataLibrary : public dll::StaticLibraryHostFactory
+{
+    NoDataLibrary()
+    {
+        for (bool mod : { true, false })
+        {
+            Entry e;
+            e.id = mod ? "mod" : "plain";
+            e.modulationOutput = mod;
+            e.monophonic = [] (OpaqueNode* o) { o->create<LibraryNode<1>>(); };
+            addEntry (e);
+        }
+    }
+};
+
+TEST (ControlNodeEditors, ACompiledModulationNodeWithoutDataShowsItsDragSourceAlone)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    NodePropertyRegistry::Holder registry;
+    vezu::test::ScopedControlNodeEditors editorCreators;
+    DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
+    NoDataLibrary library;
+
+    NodeBase::Ptr mod = new InterpretedModNode (&network, testing::makeNodeTree ("m", "project.mod"));
+    ASSERT_TRUE (dynamic_cast<InterpretedModNode&> (*mod).bindToLibrary (library, 0));
+    std::unique_ptr<juce::Component> editor (dynamic_cast<WrapperNode&> (*mod).createExtraComponent());
+    ASSERT_NE (editor, nullptr);
+    const auto& e = *editor;
+    EXPECT_TRUE (typeid (e) == typeid (ModulationSourceBaseComponent));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 256, 32));
+
+    // The plain wrapper gets no editor.
+    NodeBase::Ptr plain = new InterpretedNode (&network, testing::makeNodeTree ("p", "project.plain"));
+    ASSERT_TRUE (dynamic_cast<InterpretedNode&> (*plain).bindToLibrary (library, 1));
+    EXPECT_EQ (std::unique_ptr<juce::Component> (dynamic_cast<WrapperNode&> (*plain).createExtraComponent()), nullptr);
 }
 
 TEST (ControlNodeEditors, TheToggleLightsTheBoxOfTheValueItSends)

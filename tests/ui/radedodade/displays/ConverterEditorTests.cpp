@@ -1,5 +1,5 @@
-// The converter's editor: the range each mode gives "Value", the units around the text, and a
-// mode chosen in the box rewriting the node's "Value" range.
+// The converter's editor: the range each mode gives "Value", the units around the text, a mode
+// chosen in the box rewriting the node's "Value" range, and the numbers of its text.
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
@@ -92,8 +92,27 @@ TEST (ConverterEditor, ChoosingAModeSetsTheValueRange)
     EXPECT_NEAR (r.range.interval, 0.1, 1.0e-12);
     EXPECT_NEAR (r.range.skew, 5.4223, 1.0e-4);
 
-    node->getParameterFromIndex (0)->setValueProperty (-6.0);
-    EXPECT_TRUE (editor.getText().startsWith ("-6.0dB -> 0.5")) << editor.getText();
+    // Both numbers in the code form: whole ones end in ".", fractions keep their digits.
+    struct Text
+    {
+        const char* mode;
+        double value;
+        const char* text;
+    };
+
+    const Text texts[] = {
+        { "db2Gain", -6.0, "-6.dB -> 0.501187" },
+        { "Ms2Freq", 400.0, "400.ms -> 2.5Hz" },
+        { "Freq2Ms", 8.0, "8.Hz -> 125.ms" },
+        { "Gain2dB", 0.125, "0.125 -> -18.0618dB" },
+    };
+
+    for (const auto& t : texts)
+    {
+        editor.getModeSelector().setText (t.mode, juce::sendNotificationSync);
+        node->getParameterFromIndex (0)->setValueProperty (t.value);
+        EXPECT_TRUE (editor.getText().startsWith (t.text)) << editor.getText();
+    }
 }
 
 } // namespace
