@@ -756,7 +756,9 @@ int main (int argc, char* argv[])
         }
         else
         {
-            const juce::var::NativeFunctionArgs call (juce::var(), callbackArguments.getRawDataPointer(),
+            // The arguments keep a reference to "this": it must outlive the call.
+            const juce::var noThis;
+            const juce::var::NativeFunctionArgs call (noThis, callbackArguments.getRawDataPointer(),
                                                       callbackArguments.size());
             engine.callExternalFunction (function, call, &result);
 
