@@ -16,7 +16,6 @@
 #include "ui/floatingtiles/FrontendMacroPanel.h"
 #include "ui/floatingtiles/GlobalConnectorPanel.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
-#include "ui/floatingtiles/MarkdownEditorPanel.h"
 #include "ui/floatingtiles/MarkdownPreviewPanel.h"
 #include "ui/floatingtiles/MatrixPeakMeter.h"
 #include "ui/floatingtiles/MidiKeyboardPanel.h"
@@ -115,7 +114,6 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerType<TableEditorPanel> (28);
     registerType<SliderPackPanel> (29);
     registerType<radedodade::DspNetworkGraphPanel> (35);
-    registerType<MarkdownEditorPanel> (72);
 }
 
 std::unique_ptr<FloatingTileContent> FloatingTileContent::Factory::createFromId (const juce::Identifier& id,
