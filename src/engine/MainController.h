@@ -159,6 +159,11 @@ public:
     ScriptedEngineSettings& getScriptedEngineSettings() noexcept final { return *scriptedEngineSettings; }
 
     juce::UndoManager* getControlUndoManager() noexcept final { return &controlUndoManager; }
+
+    /** Message thread: the undo manager of module connections (which module a panel shows),
+        kept apart from the control edits that scripts undo; cleared with it on every full
+        module-tree load. */
+    juce::UndoManager* getModuleUndoManager() noexcept { return &moduleUndoManager; }
     void setAudioFileProvider (MultiChannelAudioBuffer& buffer) override;
     PoolCollection* getCurrentPoolCollection() override;
 
@@ -643,6 +648,7 @@ private:
     juce::CriticalSection audioLock;
     juce::CriticalSection iteratorLock;
     juce::UndoManager controlUndoManager{ 30000, 30 };
+    juce::UndoManager moduleUndoManager{ 30000, 30 };
 
     // Declared early so that it goes last: every other member may hold widgets drawn by it.
     std::unique_ptr<juce::LookAndFeel> mainLookAndFeel;

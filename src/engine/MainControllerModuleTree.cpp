@@ -188,6 +188,7 @@ void MainController::resetMainController (int)
         edits->getUndoManager().clearUndoHistory();
 
     controlUndoManager.clearUndoHistory();
+    moduleUndoManager.clearUndoHistory();
     masterClock.reset();
 
     // Views that still show keep their data objects; new ones start from nothing.

@@ -153,9 +153,10 @@ void FlexboxComponent::SimpleTextDisplay::paint (juce::Graphics& g)
 {
     auto* root = findRootAbove (this);
 
-    if (root == nullptr || root->css.isEmpty())
+    if (root == nullptr)
     {
-        // The plain look of boxes without style sheets.
+        // Outside any style-sheet root (the matrix editors' fixed look): plain text. Under a
+        // root the sheet decides, also when its collection is empty.
         g.setColour (juce::Colours::white.withAlpha (0.6f));
         g.setFont (getTextFont());
         g.drawText (getDisplayText(), getLocalBounds().reduced (2, 0), juce::Justification::centredLeft, true);
@@ -328,7 +329,7 @@ void FlexboxComponent::addFlexItem (juce::Component& c)
     flags.add ({});
     addAndMakeVisible (c);
 
-    if (auto* root = CSSRootComponent::findRootComponent (this); root != nullptr && !root->css.isEmpty())
+    if (auto* root = CSSRootComponent::findRootComponent (this))
         childSheets[&c] = root->css.getForComponent (&c);
 }
 
@@ -407,29 +408,22 @@ void FlexboxComponent::setCSS (const StyleSheet::Collection& collection)
 {
     css = collection;
     childSheets.clear();
-    styleSheet = nullptr;
+    styleSheet = css.getForComponent (this);
 
-    if (!css.isEmpty())
+    for (auto* c : getChildren())
     {
-        styleSheet = css.getForComponent (this);
-
-        for (auto* c : getChildren())
+        if (auto sheet = css.getForComponent (c))
         {
-            if (auto sheet = css.getForComponent (c))
-            {
-                childSheets[c] = sheet;
-                c->setMouseCursor (sheet->getMouseCursor());
-            }
-
-            if (auto* fc = dynamic_cast<FlexboxContainer*> (c))
-                fc->setCSS (collection);
+            childSheets[c] = sheet;
+            c->setMouseCursor (sheet->getMouseCursor());
         }
+
+        if (auto* fc = dynamic_cast<FlexboxContainer*> (c))
+            fc->setCSS (collection);
     }
 
     updateVisibility();
-
-    if (styleSheet != nullptr)
-        repaint();
+    repaint();
 }
 
 bool FlexboxComponent::isStyled() const
@@ -589,7 +583,7 @@ juce::FlexItem FlexboxComponent::getWrapperFlexItem (juce::Rectangle<float> full
 
     if (sheet == nullptr && child != nullptr)
     {
-        if (auto* root = CSSRootComponent::findRootComponent (this); root != nullptr && !root->css.isEmpty())
+        if (auto* root = CSSRootComponent::findRootComponent (this))
         {
             sheet = root->css.getForComponent (child);
             childSheets[child] = sheet;

@@ -167,7 +167,8 @@ public:
     /** The item of a wrapper: its first child's, from that child's sheet. */
     juce::FlexItem getWrapperFlexItem (juce::Rectangle<float> fullArea);
 
-    /** True under a root whose collection has rules: the sheet layout applies. */
+    /** True under a root whose collection has rules: the sheet layout applies; otherwise the
+        fixed layout of editors that stand outside a style sheet. */
     bool isStyled() const;
 
     StyleSheet::Ptr getStyleSheet() const { return styleSheet; }

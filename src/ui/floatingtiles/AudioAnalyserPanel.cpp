@@ -8,7 +8,12 @@
 namespace vezu
 {
 
-AudioAnalyserComponent::Panel::Panel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
+AudioAnalyserComponent::Panel::Panel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
+{
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0xff333333 },
+                                               { ColourHolder::itemColour1, 0xff888888 },
+                                               { ColourHolder::itemColour2, 0xff444444 } });
+}
 
 AudioAnalyserComponent::Panel::~Panel() = default;
 

@@ -119,6 +119,8 @@ juce::Component* DraggableFilterPanel::buildContent (int)
 
     overlay->getGraph().setColour (1026, c.getColour (ColourHolder::itemColour1));
     overlay->getGraph().setColour (1025, c.getColour (ColourHolder::itemColour2));
+    overlay->getSpectrumDisplay().setColour (FilterDragOverlay::FFTDisplay::fillColour,
+                                             c.getColour (ColourHolder::itemColour3));
     overlay->setOpaque (overlay->findColour (FilterDragOverlay::bgColour).getAlpha() == 0xff);
     overlay->setFont (getFont());
     return overlay.release();

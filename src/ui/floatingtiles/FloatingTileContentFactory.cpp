@@ -16,7 +16,6 @@
 #include "ui/floatingtiles/FrontendMacroPanel.h"
 #include "ui/floatingtiles/GlobalConnectorPanel.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
-#include "ui/floatingtiles/MarkdownEditorPanel.h"
 #include "ui/floatingtiles/MarkdownPreviewPanel.h"
 #include "ui/floatingtiles/MatrixPeakMeter.h"
 #include "ui/floatingtiles/MidiKeyboardPanel.h"
@@ -116,7 +115,6 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerType<SliderPackPanel> (29);
     registerType<radedodade::DspNetworkGraphPanel> (35);
     registerType<radedodade::DspNetworkPropertyPanel> (36);
-    registerType<MarkdownEditorPanel> (72);
 }
 
 std::unique_ptr<FloatingTileContent> FloatingTileContent::Factory::createFromId (const juce::Identifier& id,

@@ -83,8 +83,15 @@ bool InterfaceContentPanel::buildInterface()
 
 void InterfaceContentPanel::newPresetLoaded()
 {
-    if (registering && content != nullptr)
+    // The call made at registration builds the content again at once; any later one waits for
+    // the next message loop turn, since the load may come from a callback inside the content.
+    if (registering)
+    {
+        content = nullptr;
+        buildInterface();
+        resized();
         return;
+    }
 
     triggerAsyncUpdate();
 }

@@ -40,8 +40,8 @@ public:
     ScriptContentComponent* getContent() const noexcept { return content.get(); }
     juce::TextButton* getRefreshButton() const noexcept { return refreshButton.get(); }
 
-    /** Rebuilds the content on the next message loop turn: the load may come from a callback of
-        a component inside it. The call made at registration finds the content just built. */
+    /** Rebuilds the content: at once for the call made at registration, otherwise on the next
+        message loop turn (the load may come from a callback of a component inside it). */
     void newPresetLoaded() override;
 
     void paint (juce::Graphics& g) override;

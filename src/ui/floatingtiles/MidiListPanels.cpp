@@ -59,11 +59,7 @@ void MidiListPanelBase::resized()
     const auto scrollBar = viewport->isVerticalScrollBarShown() ? viewport->getScrollBarThickness() : 0;
     list->setSize (juce::jmax (0, getWidth() - scrollBar - 5), list->getHeight());
 
-    for (int i = 0; i < list->getNumButtons(); ++i)
-    {
-        auto* b = list->getButton (i);
-        b->setColour (juce::ToggleButton::textColourId, getColourHolder().getColour (ColourHolder::textColour));
-    }
+    list->setColourAndFont (getColourHolder().getColour (ColourHolder::textColour), getFont());
 }
 
 // Sources --------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // The base of the panels that show an editor or a display for one module of the module tree.
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
+
+#include "engine/MainController.h"
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
 
@@ -149,8 +151,8 @@ void PanelWithProcessorConnection::connectWithUndo (Processor* module, int index
     const juce::ScopedValueSetter<bool> svs (connecting, true);
     auto action = std::make_unique<ProcessorConnection> (this, module, index, getExtraUndoValue());
 
-    auto* host = getModuleHost();
-    auto* um = host != nullptr ? host->getControlUndoManager() : nullptr;
+    auto* mc = getMainController();
+    auto* um = mc != nullptr ? mc->getModuleUndoManager() : nullptr;
 
     if (um == nullptr || um->isPerformingUndoRedo())
         action->perform();

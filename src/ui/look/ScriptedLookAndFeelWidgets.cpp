@@ -1466,10 +1466,8 @@ MarkdownStyleData ScriptedLookAndFeel::Laf::getAlertWindowMarkdownStyleData()
 {
     static const Id name ("getAlertWindowMarkdownStyleData");
 
-    // The alert window's fonts, as messages drawn by any other look-and-feel get them.
+    // The markdown defaults at 14 in white at 0xCC, with or without a function.
     auto style = MessageWithIcon::LookAndFeelMethods::getAlertWindowMarkdownStyleData();
-    style.font = getAlertWindowFont();
-    style.boldFont = getAlertWindowTitleFont();
 
     if (!hasRegisteredFunction (name))
         return style;

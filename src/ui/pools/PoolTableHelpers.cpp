@@ -1,5 +1,7 @@
 #include "ui/pools/PoolTableHelpers.h"
 
+#include "processors/midi/VezuMidiSequence.h"
+#include "ui/complexdata/VezuAudioThumbnail.h"
 #include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownLink.h"
 
@@ -76,36 +78,7 @@ juce::Image createAudioFilePreview (const juce::AudioBuffer<float>* buffer, floa
     if (buffer == nullptr)
         return missing (width);
 
-    const auto w = juce::jmax (1, int (width));
-    const int h = 150;
-    juce::Image img (juce::Image::ARGB, w, h, true);
-    const auto numChannels = juce::jmin (2, buffer->getNumChannels());
-    const auto numSamples = buffer->getNumSamples();
-
-    if (numChannels == 0 || numSamples == 0)
-        return img;
-
-    juce::Graphics g (img);
-    g.setColour (juce::Colours::white.withAlpha (0.7f));
-    const auto laneHeight = float (h) / float (numChannels);
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const auto* data = buffer->getReadPointer (c);
-        const auto centre = laneHeight * (float (c) + 0.5f);
-
-        for (int x = 0; x < w; ++x)
-        {
-            const auto start = int (juce::int64 (x) * numSamples / w);
-            const auto end = juce::jmax (start + 1, int (juce::int64 (x + 1) * numSamples / w));
-            const auto range = juce::FloatVectorOperations::findMinAndMax (data + start, end - start);
-            const auto top = centre - juce::jlimit (-1.0f, 1.0f, range.getEnd()) * laneHeight * 0.5f;
-            const auto bottom = centre - juce::jlimit (-1.0f, 1.0f, range.getStart()) * laneHeight * 0.5f;
-            g.fillRect (juce::Rectangle<float> (float (x), top, 1.0f, juce::jmax (1.0f, bottom - top)));
-        }
-    }
-
-    return img;
+    return VezuAudioThumbnail::renderPreviewImage (*buffer, juce::jmax (1, int (width)));
 }
 
 juce::Rectangle<int> getSampleZone (const juce::ValueTree& sample, int width)
@@ -138,71 +111,20 @@ juce::Image createSampleMapPreview (const juce::ValueTree* sampleMap, float widt
     return img;
 }
 
-juce::Array<juce::Rectangle<float>> getNoteRectangles (const juce::MidiFile& file, juce::Rectangle<float> area)
-{
-    struct Note
-    {
-        double start, end;
-        int number;
-    };
-
-    std::vector<Note> notes;
-    double length = 0.0;
-    int lowest = 127, highest = 0;
-
-    for (int t = 0; t < file.getNumTracks(); ++t)
-    {
-        juce::MidiMessageSequence track (*file.getTrack (t));
-        track.updateMatchedPairs();
-
-        for (auto* e : track)
-        {
-            length = juce::jmax (length, e->message.getTimeStamp());
-
-            if (!e->message.isNoteOn())
-                continue;
-
-            const auto start = e->message.getTimeStamp();
-            const auto end = e->noteOffObject != nullptr ? e->noteOffObject->message.getTimeStamp() : start;
-            const auto number = e->message.getNoteNumber();
-            notes.push_back ({ start, end, number });
-            lowest = juce::jmin (lowest, number);
-            highest = juce::jmax (highest, number);
-        }
-    }
-
-    juce::Array<juce::Rectangle<float>> result;
-
-    if (notes.empty() || length <= 0.0)
-        return result;
-
-    const auto rowHeight = area.getHeight() / float (highest - lowest + 1);
-
-    for (const auto& n : notes)
-    {
-        const auto x = area.getX() + float (n.start / length) * area.getWidth();
-        const auto right = area.getX() + float (n.end / length) * area.getWidth();
-        const auto y = area.getY() + float (highest - n.number) * rowHeight;
-        result.add ({ x, y, juce::jmax (1.0f, right - x), rowHeight });
-    }
-
-    return result;
-}
-
 juce::Image createMidiFilePreview (const SharedFileReference<juce::MidiFile>* midi, float width)
 {
     if (midi == nullptr || midi->getFile() == nullptr)
         return missing (width);
 
     const auto copy = *midi->getFile();
+    VezuMidiSequence sequence;
+    sequence.loadFrom (copy);
+
     const auto w = juce::jmax (1, int (width));
     juce::Image img (juce::Image::ARGB, w, 200, true);
     juce::Graphics g (img);
     g.setColour (juce::Colours::white);
-
-    for (const auto& r : getNoteRectangles (copy, { 0.0f, 0.0f, float (w), 200.0f }))
-        g.fillRect (r);
-
+    g.fillRectList (sequence.getRectangleList ({ 0.0f, 0.0f, float (w), 200.0f }));
     return img;
 }
 

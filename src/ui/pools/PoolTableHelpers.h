@@ -49,7 +49,4 @@ inline juce::Image createPreview (const SharedFileReference<juce::MidiFile>* d, 
 /** The zone of a sample's key and velocity range in an image of the width and 128 rows. */
 juce::Rectangle<int> getSampleZone (const juce::ValueTree& sample, int width);
 
-/** The notes of every track laid over the area: the file's length across, its note range down. */
-juce::Array<juce::Rectangle<float>> getNoteRectangles (const juce::MidiFile& file, juce::Rectangle<float> area);
-
 } // namespace vezu::PoolTableHelpers

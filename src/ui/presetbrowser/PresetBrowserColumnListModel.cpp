@@ -91,8 +91,8 @@ void PresetBrowserColumn::ColumnListModel::listMatches()
 
     for (const auto& f : all)
     {
-        // Only the path below the root counts: the root's own path would match everything.
-        if (searchText.isNotEmpty() && !f.getRelativePathFrom (rootFolder).containsIgnoreCase (searchText))
+        // The full path: bank and category names match, and so does the root's own path.
+        if (searchText.isNotEmpty() && !f.getFullPathName().containsIgnoreCase (searchText))
             continue;
 
         if (!tagFilter.isEmpty() && !tagDatabase->matchesTagFilter (f))

@@ -278,6 +278,11 @@ void MouseCallbackComponent::toggleFloatingTilePopup()
     auto* mc = window != nullptr ? window->getMainControllerToUse() : connectedController;
     auto tile = std::make_unique<FloatingTile> (mc, nullptr, popupData);
     tile->setOpaque (false);
+
+    // The popup shows its title bar with this name.
+    if (auto* content = tile->getCurrentFloatingPanel())
+        tile->setName (content->getBestTitle());
+
     tile->setSize (popupArea.getWidth(), popupArea.getHeight());
     currentPopup = root->showPopupForComponent (tile.release(), this, popupArea.getPosition());
 }

@@ -1,12 +1,15 @@
 #include "ui/widgets/DiVivada.h"
 #include "runtime/text/TextReaders.h"
 
+#include "control/InterfaceServices.h"
 #include "control/ModuleHost.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/TempoSyncer.h"
+#include "ui/look/CustomColourIds.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/widgets/SliderHoverPopup.h"
 #include "runtime/math/RangeSkew.h"
 
@@ -48,6 +51,9 @@ const char* suffixForMode (int mode)
 DiVivada::DiVivada (const juce::String& name) : juce::Slider (name)
 {
     setMouseDragSensitivity (250);
+    setColour (itemColour1Id, juce::Colour (0x66333333));
+    setColour (itemColour2Id, juce::Colour (0xfb111111));
+    setColour (bgColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
     setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
     setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
     getProperties().set ("modulationDragState", 0);
@@ -72,6 +78,16 @@ void DiVivada::setup (Processor* p, int attributeIndex, const juce::String& newN
     modUpdater =
         std::make_unique<ModUpdater> (*this, p != nullptr ? p->getModuleHost()->getGlobalUIUpdater() : nullptr);
     MacroControlledObject::setup (p, attributeIndex, newName);
+
+    if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
+        if (auto* laf = mainLookAndFeelOf (*mc); laf != nullptr && &getLookAndFeel() != laf)
+            setLookAndFeel (laf);
+
+    GlobalVezuLookAndFeel::setDefaultColours (*this);
+
+    // Only a double click resets: no modifier turns a plain click into a reset.
+    if (p != nullptr && attributeIndex != -1)
+        setDoubleClickReturnValue (true, (double) p->getDefaultValue (attributeIndex), juce::ModifierKeys());
 
     if (p != nullptr && attributeIndex != -1)
         modUpdater->setQuery (p->getChainOutputQuery (attributeIndex));
@@ -204,8 +220,6 @@ juce::String DiVivada::getTextFromValue (double value)
     {
     case Frequency:
         return ValueToTextConverter::frequencyToText (value);
-    case Decibel:
-        return ValueToTextConverter::decibelToText (value);
     case TempoSync:
         return ValueToTextConverter::tempoSyncToText (value);
     case Pan:
@@ -223,8 +237,6 @@ double DiVivada::getValueFromText (const juce::String& text)
     {
     case Frequency:
         return readDoubleValue (text) * (text.contains ("kHz") ? 1000.0 : 1.0);
-    case Decibel:
-        return ValueToTextConverter::textToDecibel (text);
     case TempoSync:
         return (double) TempoSyncer::getTempoIndex (text);
     case NormalizedPercentage:
@@ -232,6 +244,42 @@ double DiVivada::getValueFromText (const juce::String& text)
     default:
         return juce::Slider::getValueFromText (text);
     }
+}
+
+ValueToTextConverter DiVivada::getValueToTextConverter() const
+{
+    ValueToTextConverter c;
+    c.active = true;
+    c.stepSize = getInterval();
+    c.suffix = getTextValueSuffix();
+
+    switch (mode)
+    {
+    case Frequency:
+        c.valueToText = &ValueToTextConverter::frequencyToText;
+        c.textToValue = &ValueToTextConverter::textToFrequency;
+        break;
+    case Time:
+        c.valueToText = &ValueToTextConverter::timeToText;
+        c.textToValue = &ValueToTextConverter::textToTime;
+        break;
+    case TempoSync:
+        c.valueToText = &ValueToTextConverter::tempoSyncToText;
+        c.textToValue = &ValueToTextConverter::textToTempoSync;
+        break;
+    case Pan:
+        c.valueToText = &ValueToTextConverter::panToText;
+        c.textToValue = &ValueToTextConverter::textToPan;
+        break;
+    case NormalizedPercentage:
+        c.valueToText = &ValueToTextConverter::normalizedPercentageToText;
+        c.textToValue = &ValueToTextConverter::textToNormalizedPercentage;
+        break;
+    default:
+        break;
+    }
+
+    return c;
 }
 
 bool DiVivada::isDrivenByGlobalModulator() const

@@ -72,6 +72,9 @@ public:
     int getMode() const noexcept { return mode; }
 
     juce::String getTextFromValue (double value) override;
+
+    /** The converter a macro learns with the slider: its step, its suffix and its mode's pair. */
+    ValueToTextConverter getValueToTextConverter() const override;
     double getValueFromText (const juce::String& text) override;
 
     // The modifier table picks the special actions before the toolkit slider sees a press.

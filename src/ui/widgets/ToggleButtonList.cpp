@@ -38,6 +38,18 @@ void ToggleButtonList::setValue (int index, bool value)
         b->setToggleState (value, juce::dontSendNotification);
 }
 
+void ToggleButtonList::setColourAndFont (juce::Colour textColour, const juce::Font& font)
+{
+    laf.buttonTextColour = textColour;
+    laf.buttonFont = font;
+
+    for (auto* b : buttons)
+    {
+        b->setColour (juce::ToggleButton::textColourId, textColour);
+        b->repaint();
+    }
+}
+
 void ToggleButtonList::buttonClicked (juce::Button* b)
 {
     if (listener != nullptr)

@@ -29,6 +29,9 @@ public:
     /** No notification; an index outside the list does nothing. */
     void setValue (int index, bool value);
 
+    /** Restyles every button: its text colour and the look's text colour and font. */
+    void setColourAndFont (juce::Colour textColour, const juce::Font& font);
+
     int getNumButtons() const noexcept { return buttons.size(); }
     juce::ToggleButton* getButton (int index) const noexcept { return buttons[index]; }
 

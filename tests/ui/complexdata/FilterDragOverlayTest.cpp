@@ -217,6 +217,8 @@ TEST_F (FilterDragOverlayTest, ThePanelConfiguresTheEditorAndWritesItsSettingsBa
     EXPECT_EQ (o->getNumHandles(), 2);
     EXPECT_EQ (o->getUndoManager(), mc.host()->getControlUndoManager());
     EXPECT_FALSE (o->isFilterResizingAllowed());
+    EXPECT_EQ (o->getSpectrumDisplay().findColour (FilterDragOverlay::FFTDisplay::fillColour),
+               panel->getColourHolder().getColour (FloatingTileContent::ColourHolder::itemColour3));
 
     // The graph draws 48 dB, the editor keeps and writes 36.
     const auto written = panel->toDynamicObject();

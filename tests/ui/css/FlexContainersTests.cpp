@@ -279,6 +279,49 @@ TEST (CssTextDisplay, ItsTextSizesItAndANewTextLaysTheRootOut)
     EXPECT_EQ (wide->getWidth(), 120);
 }
 
+TEST (CssTextDisplay, UnderARootWithoutRulesTheInlineSheetsStillDrawAndNoSheetDrawsNothing)
+{
+    FlexContainersRoot root;
+    root.setSize (200, 60);
+    FlexboxComponent box (Selector (".b"));
+    root.addAndMakeVisible (box);
+    box.setBounds (0, 0, 200, 60);
+
+    FlexboxComponent::SimpleTextDisplay styled (ElementType::Paragraph), bare (ElementType::Paragraph);
+    styled.getProperties().set ("style", "color: #ff0000; font-size: 20px;");
+    styled.setText ("Gain");
+    bare.setText ("Gain");
+    box.addFlexItem (styled);
+    root.addAndMakeVisible (bare);
+    styled.setBounds (0, 0, 200, 30);
+    bare.setBounds (0, 30, 200, 30);
+
+    // The empty collection still resolves the inline sheet.
+    ASSERT_TRUE (root.css.isEmpty());
+    box.setCSS (root.css);
+    EXPECT_NE (box.getChildSheet (&styled), nullptr);
+
+    const auto count = [] (const juce::Image& img, auto predicate)
+    {
+        int n = 0;
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 0; x < img.getWidth(); ++x)
+                n += predicate (img.getPixelAt (x, y)) ? 1 : 0;
+        return n;
+    };
+
+    const auto drawn = renderComponent (styled);
+    EXPECT_GT (
+        count (drawn, [] (juce::Colour c) { return c.getAlpha() > 0x80 && c.getRed() > 0xc0 && c.getGreen() < 0x40; }),
+        0)
+        << "drawn in the sheet's colour";
+    EXPECT_EQ (count (drawn, [] (juce::Colour c) { return c.getAlpha() > 0 && c.getGreen() > 0x40; }), 0)
+        << "not in a plain white";
+
+    EXPECT_EQ (count (renderComponent (bare), [] (juce::Colour c) { return c.getAlpha() > 0; }), 0)
+        << "no sheet, nothing drawn";
+}
+
 TEST (CssFlexSelectors, TheConstructorSelectorIsWhatRulesMatch)
 {
     struct Case

@@ -66,6 +66,20 @@ TEST_F (AudioAnalyserPanelTest, AnAnalyserOffersItsThreeDisplaysAndNothingBeyond
     c.reset (panel.buildContent (3));
     EXPECT_EQ (c, nullptr);
 
+    // The panel's own colours, current and default alike; text and third item keep the base's.
+    using CH = FloatingTileContent::ColourHolder;
+    const std::pair<int, juce::uint32> colours[] = { { CH::bgColour, 0xff333333 },
+                                                     { CH::itemColour1, 0xff888888 },
+                                                     { CH::itemColour2, 0xff444444 },
+                                                     { CH::textColour, 0x00000000 },
+                                                     { CH::itemColour3, 0x99ffffff } };
+
+    for (auto [id, argb] : colours)
+    {
+        EXPECT_EQ (panel.getColourHolder().getColour (id), juce::Colour (argb)) << id;
+        EXPECT_EQ (panel.getColourHolder().getDefaultColour (id), juce::Colour (argb)) << id;
+    }
+
     // Inside the panel the displays take its first three colours.
     auto* gon = panel.getContent<Goniometer>();
     panel.getColourHolder().setColour (FloatingTileContent::ColourHolder::textColour, juce::Colours::orange);

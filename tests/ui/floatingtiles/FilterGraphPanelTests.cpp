@@ -1,6 +1,7 @@
 // The "FilterDisplay" panel and its module-connection base, under a main controller with a
 // filter module and equalisers in its module tree.
 #include "support/TestPaths.h"
+#include "engine/MainController.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/PolyFilterEffect.h"
@@ -218,7 +219,7 @@ TEST_F (FilterGraphPanelTest, ConnectionsAreUndoableAndADeletedModuleDropsTheCon
 {
     auto tile = tileFor (eq1Layout);
     auto& panel = panelOf (*tile);
-    auto* um = mc.host()->getControlUndoManager();
+    auto* um = mc.controller()->getModuleUndoManager();
 
     um->beginNewTransaction();
     panel.connectWithUndo (eq2, -1);

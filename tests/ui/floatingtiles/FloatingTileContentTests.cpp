@@ -85,7 +85,8 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     all.registerAllPanelTypes();
     const auto ids = idsOf (all);
 
-    ASSERT_EQ (ids.size(), 46);
+    // The network graph and property panels follow the list: the network editor's panel kinds.
+    ASSERT_EQ (ids.size(), 45);
     EXPECT_EQ (ids[0], "Spacer");
     EXPECT_EQ (ids[4], "Tabs");
     EXPECT_EQ (ids[11], "SampleMapPool");
@@ -95,7 +96,7 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     EXPECT_EQ (ids[42], "SliderPackEditor");
     EXPECT_EQ (ids[43], "DspNetworkGraph");
     EXPECT_EQ (ids[44], "DspNetworkProperties");
-    EXPECT_EQ (ids[45], "Markdown Editor");
+    EXPECT_FALSE (ids.contains ("Markdown Editor"));
 
     // Menu indexes are unique among the types.
     juce::Array<int> indexes;
@@ -103,7 +104,7 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     for (const auto& id : all.getIdList())
         indexes.addIfNotAlreadyThere (all.getMenuIndexForId (id));
 
-    EXPECT_EQ (indexes.size(), 46);
+    EXPECT_EQ (indexes.size(), 45);
 }
 
 TEST (PanelFactory, TheFirstRegistrationOfAnIdWinsAndAnUnknownIdGetsTheFirstType)

@@ -4,6 +4,7 @@
 
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
+#include "ui/floatingtiles/FloatingTileContainer.h"
 #include "ui/floatingtiles/MarkdownEditorPanel.h"
 #include "ui/floatingtiles/MarkdownEditorPopups.h"
 #include "ui/floatingtiles/MarkdownPreviewPanel.h"
@@ -67,7 +68,12 @@ struct MarkdownEditorWindow
         root = std::make_unique<FloatingTile> (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "VerticalTile",
             "Content": [{"Type": "MarkdownPanel", "CustomContent": "---\nkeywords: Guide\n---\n# Guide\n\nText.",
                          "ShowToc": false},
-                        {"Type": "Markdown Editor"}]})"));
+                        {"Type": "Spacer"}]})"));
+
+        // The factory does not offer the editor: the embedding application builds it.
+        auto* container = dynamic_cast<FloatingTileContainer*> (root->getCurrentFloatingPanel());
+        auto* tile = container->getComponent (1);
+        tile->setContent (std::make_unique<MarkdownEditorPanel> (tile));
         root->setSize (1000, 600);
     }
 

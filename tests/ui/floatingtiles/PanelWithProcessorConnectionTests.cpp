@@ -1,7 +1,9 @@
 // The index selector of a module-connection panel: a short list in the plain menu, a long one
 // with its callbacks and "/" paths in submenus whose entries keep the ids of their list
-// positions, and "Disconnect", which drops the index but keeps the module.
+// positions, and "Disconnect", which drops the index but keeps the module; connections undo in
+// the module undo manager.
 
+#include "engine/MainController.h"
 #include "support/ModuleHostFixtures.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
@@ -96,6 +98,30 @@ TEST (PanelWithProcessorConnection, ALongIndexListOpensInSubmenusWhoseEntriesKee
         EXPECT_EQ (panel.getContent(), nullptr);
         EXPECT_EQ (panel.getConnectedProcessor(), &mc.root());
     }
+}
+
+TEST (PanelWithProcessorConnection, ConnectionsAreUndoneInTheModuleUndoManagerNotInTheScriptsOne)
+{
+    test::RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr);
+    auto& modules = *mc.controller()->getModuleUndoManager();
+    auto& controls = *mc.host()->getControlUndoManager();
+    ASSERT_NE (&modules, &controls);
+    controls.clearUndoHistory();
+
+    PanelWithProcessorConnectionIndexPanel panel (&tile, { "first", "second" });
+    panel.connectWithUndo (&mc.root(), 0);
+    panel.connectWithUndo (&mc.root(), 1);
+
+    EXPECT_FALSE (controls.canUndo()) << "Engine.undo() must not step through panel connections";
+    ASSERT_TRUE (modules.canUndo());
+    ASSERT_TRUE (modules.undo());
+    EXPECT_EQ (panel.getCurrentIndex(), 0);
+
+    // A full module-tree load clears it with the other one.
+    mc.resetMainController();
+    EXPECT_FALSE (modules.canUndo());
+    EXPECT_FALSE (modules.canRedo());
 }
 
 } // namespace

@@ -220,4 +220,34 @@ TEST (MidiListPanelsTest, TheSourceListSwitchesDevicesByTheirShownNames)
     EXPECT_EQ (switched.joinIntoString ("|"), "Keys A on");
 }
 
+TEST (MidiListPanelsTest, TheButtonsTakeThePanelsTextColourAndFont)
+{
+    RootChainHost mc;
+
+    const auto redPixelsOfAButton = [&] (int fontSize)
+    {
+        const auto json = R"({"Type": "MidiChannelList", "ColourData": {"textColour": "0xFFFF0000"}, "FontSize": )" +
+                          juce::String (fontSize) + "}";
+        FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (json));
+        tile.setSize (200, 300);
+        auto* panel = dynamic_cast<MidiChannelPanel*> (tile.getCurrentFloatingPanel());
+        EXPECT_NE (panel, nullptr);
+        auto& button = *panel->getList().getButton (0);
+        EXPECT_EQ (button.findColour (juce::ToggleButton::textColourId), juce::Colours::red);
+
+        const auto img = renderComponent (button);
+        int n = 0;
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 24; x < img.getWidth(); ++x)
+                if (const auto c = img.getPixelAt (x, y);
+                    c.getAlpha() > 0x40 && c.getRed() > 0xc0 && c.getGreen() < 0x40)
+                    ++n;
+        return n;
+    };
+
+    const auto small = redPixelsOfAButton (11), large = redPixelsOfAButton (20);
+    EXPECT_GT (small, 0) << "the text is drawn in the panel's text colour";
+    EXPECT_GT (large, small + small / 2) << "and in the panel's font";
+}
+
 } // namespace vezu::test

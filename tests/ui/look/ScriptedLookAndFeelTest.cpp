@@ -516,6 +516,9 @@ TEST_F (ScriptedLaf, AlertMessagesTakeTheScriptsStyleAndIcon)
     // Without functions: the starting style and the built-in icon.
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();");
     EXPECT_EQ (laf.getAlertWindowMarkdownStyleData().textColour, juce::Colour (0xccffffff));
+    EXPECT_EQ (laf.getAlertWindowMarkdownStyleData().fontSize, 14.0f);
+    EXPECT_EQ (laf.getAlertWindowMarkdownStyleData().font, MarkdownStyleData().font) << "not the alert window's font";
+    EXPECT_EQ (laf.getAlertWindowMarkdownStyleData().boldFont, MarkdownStyleData().boldFont);
     EXPECT_EQ (laf.createIcon (1).getPixelAt (37, 41), builtIn.getPixelAt (37, 41));
 
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"

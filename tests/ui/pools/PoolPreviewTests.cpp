@@ -85,12 +85,25 @@ TEST (PoolPreviews, MidiFilesDrawTheirNotesAndNoNotesDrawNothing)
 
     SharedFileReference<juce::MidiFile> three;
     three.getData() = test::makeMidiFile (3);
-    const auto notes = helpers::getNoteRectangles (three.getData(), { 0.0f, 0.0f, 256.0f, 200.0f });
-    ASSERT_EQ (notes.size(), 3);
-    EXPECT_LT (notes[0].getX(), notes[1].getX());
-    EXPECT_GT (notes[0].getY(), notes[2].getY()) << "higher notes are higher up";
     test::expectMatchesReference (helpers::createMidiFilePreview (&three, 256.0f), poolPreviewReferenceFolder,
                                   "midi-preview", 0.002, 8);
+
+    // Only the sequence's current track is drawn, each note one of 128 rows of the height.
+    juce::MidiMessageSequence first, second;
+    first.addEvent (juce::MidiMessage::noteOn (1, 63, 0.8f), 0.0);
+    first.addEvent (juce::MidiMessage::noteOff (1, 63), 960.0);
+    second.addEvent (juce::MidiMessage::noteOn (1, 100, 0.8f), 0.0);
+    second.addEvent (juce::MidiMessage::noteOff (1, 100), 960.0);
+    SharedFileReference<juce::MidiFile> twoTracks;
+    twoTracks.getData().setTicksPerQuarterNote (960);
+    twoTracks.getData().addTrack (first);
+    twoTracks.getData().addTrack (second);
+
+    const auto img = helpers::createMidiFilePreview (&twoTracks, 256.0f);
+    const auto rowOf = [] (int note) { return float (127 - note) * 200.0f / 128.0f; };
+    EXPECT_EQ (img.getPixelAt (100, (int) rowOf (63)).getAlpha(), 0xff);
+    EXPECT_EQ (img.getPixelAt (100, (int) rowOf (63) + 4).getAlpha(), 0) << "a row is 1/128 of the height";
+    EXPECT_EQ (img.getPixelAt (100, (int) rowOf (100) + 1).getAlpha(), 0) << "another track";
 }
 
 TEST (PoolPreviews, AudioFilesDrawTheirWaveform)
@@ -107,8 +120,10 @@ TEST (PoolPreviews, AudioFilesDrawTheirWaveform)
     EXPECT_FALSE (isTransparent (img));
     test::expectMatchesReference (img, poolPreviewReferenceFolder, "audio-preview", 0.002, 8);
 
+    // A buffer without channels still gets the thumbnail's empty picture at the size asked for.
     const juce::AudioBuffer<float> silentNothing;
-    EXPECT_TRUE (isTransparent (helpers::createAudioFilePreview (&silentNothing, 100.0f)));
+    EXPECT_EQ (helpers::createAudioFilePreview (&silentNothing, 100.0f).getBounds(),
+               juce::Rectangle<int> (0, 0, 100, 150));
 }
 
 TEST (PoolPreviews, IconsAreFoundByTheirCleanedNames)

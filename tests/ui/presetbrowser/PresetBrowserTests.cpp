@@ -59,7 +59,7 @@ TEST_F (PresetBrowserTest, ColumnsListTheirFolderSortedWithoutRowsThatAreNoPrese
     EXPECT_EQ (PresetBrowserColumn::getChildDirectory (root.getChildFile ("BankA"), 2), juce::File());
 }
 
-TEST_F (PresetBrowserTest, SearchMatchesThePathBelowTheRootAndHidesTheFolderColumns)
+TEST_F (PresetBrowserTest, SearchMatchesTheFullPathAndHidesTheFolderColumns)
 {
     struct Case
     {
@@ -71,7 +71,7 @@ TEST_F (PresetBrowserTest, SearchMatchesThePathBelowTheRootAndHidesTheFolderColu
         { "lead", { "Lead" } },
         { "BANKA", { "Sub", "Lead", "Pad", "Bass" } },
         { "Deep", { "Sub" } },
-        { "User Presets", {} }, // the root's own name matches nothing
+        { "User Presets", { "Sub", "Lead", "Pad", "Bass", "Keys" } }, // the root's own path is part of it
         { "preset", { "Sub", "Lead", "Pad", "Bass", "Keys" } },
         { "nothing like it", {} },
     };

@@ -3,6 +3,8 @@
 
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
 #include "support/MouseEvents.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/FloatingTilePopup.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,27 @@ TEST (MouseCallbackComponent, EachLevelReportsItsEventsWithTheirKeys)
 
         EXPECT_EQ (last.hasProperty ("hover"), c.hasHover) << c.level;
     }
+}
+
+TEST (MouseCallbackComponent, APopupTileIsNamedAfterItsContentsBestTitle)
+{
+    const juce::Point<float> at (5.0f, 5.0f);
+    FloatingTile root (nullptr, nullptr);
+    root.setSize (600, 400);
+    Surface s;
+    root.addAndMakeVisible (s);
+    s.setCallbackLevel ("Clicks Only");
+    s.setPopupData (juce::JSON::parse (R"({"Type": "Note", "Title": "Tips"})"), { 5, 40, 200, 100 });
+
+    s.mouseDown (eventAt (s, at, at));
+    auto* popup = s.getCurrentPopup();
+    ASSERT_NE (popup, nullptr);
+    ASSERT_NE (popup->getComponent(), nullptr);
+    EXPECT_EQ (popup->getComponent()->getName(), "Tips");
+    EXPECT_TRUE (popup->hasTitle()) << "so the popup shows its title bar";
+
+    s.mouseDown (eventAt (s, at, at));
+    root.removeChildComponent (&s);
 }
 
 TEST (MouseCallbackComponent, PopupMenusReportTheirChoiceAndUseTheDefaultLookWithoutAnInstance)

@@ -1,10 +1,13 @@
-// The module slider's text in each mode, both ways, and its typed value entry: a shift-click
+// The module slider's text in each mode, both ways (the decibel mode takes the toolkit's own
+// conversions), the converter a macro learns from it, what binding it sets up, and its typed value entry: a shift-click
 // opens the box over the slider, return writes the value as one undo step, escape and values
 // outside the range write nothing, and a right click does nothing at all.
 
 #include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
+#include "engine/MainController.h"
+#include "ui/look/CustomColourIds.h"
 #include "ui/widgets/DiVivada.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +34,18 @@ TEST (ModuleSlider, ShowsAndReadsTheTextOfEachMode)
     };
 
     // Shown: the value gives the text.
-    const Case shown[] = { { DiVivada::Frequency, 29.96, "30.0 Hz" },     { DiVivada::Frequency, 440.0, "440 Hz" },
-                           { DiVivada::Frequency, 1500.0, "1.5 kHz" },    { DiVivada::Decibel, -120.0, "-INF dB" },
-                           { DiVivada::Decibel, -6.0, "-6.0 dB" },        { DiVivada::Pan, 0.0, "C" },
+    const Case shown[] = { { DiVivada::Frequency, 29.96, "30.0 Hz" },
+                           { DiVivada::Frequency, 440.0, "440 Hz" },
+                           { DiVivada::Frequency, 1500.0, "1.5 kHz" },
+                           { DiVivada::Decibel, -120.0, "-120.0 dB" },
+                           { DiVivada::Decibel, -6.0, "-6.0 dB" },
+                           { DiVivada::Decibel, 0.0, "0.0 dB" },
+                           { DiVivada::Pan, 0.0, "C" },
                            { DiVivada::NormalizedPercentage, 0.5, "50%" } };
 
     // Read back: the typed text gives the value.
     const Case read[] = { { DiVivada::Frequency, 1500.0, "1.5 kHz" },   { DiVivada::Frequency, 440.0, "440 Hz" },
-                          { DiVivada::Decibel, -100.0, "-INF dB" },     { DiVivada::Decibel, -6.5, "-6.5 dB" },
+                          { DiVivada::Decibel, 0.0, "-INF dB" },        { DiVivada::Decibel, -6.5, "-6.5 dB" },
                           { DiVivada::TempoSync, 5.0, "no such note" }, { DiVivada::NormalizedPercentage, 0.5, "50" } };
 
     DiVivada slider ("Slider");
@@ -54,6 +61,63 @@ TEST (ModuleSlider, ShowsAndReadsTheTextOfEachMode)
         slider.setMode (c.mode, DiVivada::getRangeForMode (c.mode));
         EXPECT_DOUBLE_EQ (slider.getValueFromText (c.text), c.value) << c.mode << " " << c.text;
     }
+}
+
+TEST (ModuleSlider, HandsAMacroTheConverterOfItsMode)
+{
+    struct Case
+    {
+        int mode;
+        double value;
+        const char* text;
+    };
+
+    // The mode's pair where it has one, else the plain number at the range's step with the suffix.
+    const Case cases[] = { { DiVivada::Frequency, 1500.0, "1.5 kHz" },
+                           { DiVivada::Time, 1500.0, "1.5s" },
+                           { DiVivada::TempoSync, 5.0, "1/4" },
+                           { DiVivada::Pan, 0.0, "C" },
+                           { DiVivada::NormalizedPercentage, 0.5, "50%" },
+                           { DiVivada::Decibel, -6.0, "-6.0 dB" },
+                           { DiVivada::Linear, 0.25, "0.25" } };
+
+    DiVivada slider ("Slider");
+
+    for (const auto& c : cases)
+    {
+        slider.setMode (c.mode, DiVivada::getRangeForMode (c.mode));
+        const auto converter = slider.getValueToTextConverter();
+        EXPECT_TRUE (converter.active) << c.mode;
+        EXPECT_DOUBLE_EQ (converter.stepSize, slider.getInterval()) << c.mode;
+        EXPECT_EQ (converter.suffix, slider.getTextValueSuffix()) << c.mode;
+        EXPECT_EQ (converter.getTextForValue (c.value), c.text) << c.mode;
+    }
+}
+
+TEST (ModuleSlider, SetupTakesTheMainLookTheDefaultColoursAndTheDefaultValueOnDoubleClick)
+{
+    RootChainHost mc;
+    auto& chain = mc.root();
+    auto owned = std::make_unique<juce::LookAndFeel_V4>();
+    auto* laf = owned.get();
+    mc.controller()->setMainLookAndFeel (std::move (owned));
+
+    DiVivada slider ("Balance");
+    EXPECT_EQ (slider.findColour (itemColour1Id), juce::Colour (0x66333333));
+    EXPECT_EQ (slider.findColour (itemColour2Id), juce::Colour (0xfb111111));
+    EXPECT_EQ (slider.findColour (bgColourId), juce::Colour (0x4cffffff));
+
+    slider.setColour (textColourId, juce::Colours::red);
+    slider.setMode (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
+    slider.setup (&chain, ModulatorSynth::Balance, "Balance");
+
+    EXPECT_EQ (&slider.getLookAndFeel(), laf);
+    EXPECT_EQ (slider.findColour (textColourId), juce::Colours::white);
+    EXPECT_TRUE (slider.isDoubleClickReturnEnabled());
+    EXPECT_DOUBLE_EQ (slider.getDoubleClickReturnValue(), (double) chain.getDefaultValue (ModulatorSynth::Balance));
+
+    slider.setLookAndFeel (nullptr);
+    mc.controller()->setMainLookAndFeel (nullptr);
 }
 
 TEST (ModuleSlider, AShiftClickTypesAValueThatIsOneUndoStep)
