@@ -1,12 +1,12 @@
 // The components that bring up the development windows, as an interface script makes them: the
-// graph editor, markdown editor and documentation tiles, and a multipage dialog with one page.
+// graph editor, node property and documentation tiles, and a multipage dialog with one page.
 const var graph = Content.addFloatingTile("Graph", 0, 0);
 graph.setContentData({ "Type": "DspNetworkGraph" });
 Console.print("graph tile: " + graph.get("ContentType"));
 
-const var editor = Content.addFloatingTile("Editor", 0, 0);
-editor.setContentData({ "Type": "Markdown Editor" });
-Console.print("markdown editor tile: " + editor.get("ContentType"));
+const var properties = Content.addFloatingTile("Properties", 0, 0);
+properties.setContentData({ "Type": "DspNetworkProperties" });
+Console.print("node property tile: " + properties.get("ContentType"));
 
 const var docs = Content.addFloatingTile("Docs", 0, 0);
 docs.setContentData({ "Type": "MarkdownPanel", "CustomContent": "# Hello" });
