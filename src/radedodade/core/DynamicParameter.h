@@ -107,12 +107,13 @@ public:
             countCut();
     }
 
-    /** True for one more delivery of this send; false once its budget is spent, and beyond
-        maxDepth nested sends (the stack of the sending thread). */
+    /** True for one more delivery of this send; false once its budget is spent or it went
+        beyond maxDepth nested sends (the stack of the sending thread), and for the rest of it. */
     bool deliver() const noexcept
     {
         if (state.budget == 0 || state.depth > maxDepth)
         {
+            state.budget = 0;
             state.cut = true;
             return false;
         }
