@@ -352,8 +352,9 @@ void MasterEffectProcessor::setSoftBypass (bool shouldBeSoftBypassed, bool useFa
 {
     const juce::SpinLock::ScopedLockType sl (bypassLock);
 
-    silentBlockCounter = 0;
-    suspended = false;
+    // The silence count belongs to the audio thread: it starts again at its next block.
+    suspended.store (false, std::memory_order_relaxed);
+    silenceReset.store (true, std::memory_order_release);
 
     const float target = shouldBeSoftBypassed ? 0.0f : 1.0f;
 
@@ -433,6 +434,12 @@ void MasterEffectProcessor::meterMatrix (const juce::AudioSampleBuffer& chainBuf
 
 void MasterEffectProcessor::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
 {
+    if (silenceReset.exchange (false, std::memory_order_acquire))
+    {
+        silentBlockCounter = 0;
+        suspended.store (false, std::memory_order_relaxed);
+    }
+
     if (softBypassState.load() == Bypassed)
         return;
 

@@ -182,7 +182,7 @@ public:
     /** Master effects only compute their modulation values for the range here. */
     void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
-    bool isCurrentlySuspended() const override { return suspended; }
+    bool isCurrentlySuspended() const override { return suspended.load (std::memory_order_relaxed); }
     bool isOutputSounding() const noexcept { return outputSounding; }
     int getFadeLength() const noexcept { return fadeLength; }
     float getBypassGain() const noexcept;
@@ -214,8 +214,9 @@ private:
     int fadeLength = 0;
     juce::AudioSampleBuffer* dryBuffer = nullptr;
     VezuEventList* eventBuffer = nullptr;
+    // The audio thread's own; another thread asks for it to start again through silenceReset.
     int silentBlockCounter = 0;
-    bool suspended = false;
+    std::atomic<bool> suspended{ false }, silenceReset{ false };
     bool outputSounding = false;
 };
 

@@ -1227,9 +1227,10 @@ void ModulatorSynth::startSynthTimer (int index, double intervalSeconds, int tim
     if (!juce::isPositiveAndBelow (index, numTimers))
         return;
 
+    // Too short to run: the slot stops firing (no next callback) and stays with its owner.
     if (intervalSeconds < 0.004)
     {
-        stopSynthTimer (index);
+        nextTimerCallbacks[index].store (0.0);
         return;
     }
 

@@ -300,14 +300,7 @@ void clone_holder::callEachClone (int index, double value)
     // A clone that drives the clone node back sends into this holder again: that stops here.
     const send_scope send;
 
-    if (index < 0)
-        return;
-
-    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-    const auto locked = sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
-    auto* t = locked ? cloneTargets.getObjectPointer (index) : nullptr;
-
-    if (t != nullptr && !send.reach (*t))
+    if (index < 0 || isInside (send))
         return;
 
     if (index < maxCloneValues)
@@ -321,12 +314,20 @@ void clone_holder::callEachClone (int index, double value)
         }
     }
 
-    if (t == nullptr)
+    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
+        return;
+
+    auto* t = cloneTargets.getObjectPointer (index);
+
+    if (t == nullptr || !send.deliver())
         return;
 
     if (normalised)
         value = t->getRange().convertFrom0to1 (value, true);
 
+    const sending_mark mark (*this, send);
     t->call (value);
 }
 

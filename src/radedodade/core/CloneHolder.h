@@ -40,8 +40,8 @@ struct clone_holder : public dynamic_base_holder
 
     /** Sends clone index its value (a 0 ... 1 value mapped into the target's range unless the
         holder is not normalised); the value is stored also when the clone has no target. Any
-        thread, the audio thread included: no allocation, one try of the read lock. A clone
-        target the send has reached already (round a ring, along another path) is skipped. */
+        thread, the audio thread included: no allocation, one try of the read lock. A value
+        that comes back round a ring while this holder is sending is dropped. */
     void callEachClone (int index, double value);
 
     /** The node that hears the clone count of the container the holder is bound to. */

@@ -20,6 +20,52 @@ vezu::MainController* getMainControllerOf (DspNetwork::Holder* h)
 }
 } // namespace
 
+/** Writes the console line for control sends that spent their budget. A send may be cut on the
+    audio thread, which only sets a flag: one timer, shared by every network alive, looks at it
+    on the message thread and writes once to the console of a network that has one. */
+class DspNetwork::SendCutMonitor final : private juce::Timer
+{
+public:
+    SendCutMonitor() { startTimer (100); }
+    ~SendCutMonitor() override { stopTimer(); }
+
+    void add (DspNetwork* n)
+    {
+        const juce::ScopedLock sl (lock);
+        networks.addIfNotAlreadyThere (n);
+    }
+
+    void remove (DspNetwork* n)
+    {
+        const juce::ScopedLock sl (lock);
+        networks.removeFirstMatchingValue (n);
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (!parameter::send_scope::takeCutReport())
+            return;
+
+        const juce::ScopedLock sl (lock);
+
+        for (auto* n : networks)
+        {
+            if (auto* host = n->getModuleHost())
+            {
+                host->writeToConsole (n->getId() + ": control nodes drive each other along too many paths: a "
+                                                   "value stopped on its way, the targets past that point "
+                                                   "keep their last values",
+                                      1);
+                return;
+            }
+        }
+    }
+
+    juce::CriticalSection lock;
+    juce::Array<DspNetwork*> networks;
+};
+
 //==============================================================================
 // Watches the whole description synchronously: node lists (order, errors of removed nodes),
 // the root's parameter list, "Connections" lists and "ExternalModulation" (modulation record).
@@ -145,6 +191,8 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
 
     registerScriptMethods();
     selectionUpdater = std::make_unique<SelectionUpdater> (*this);
+    sendCutMonitor = std::make_unique<juce::SharedResourcePointer<SendCutMonitor>>();
+    (*sendCutMonitor)->add (this);
 
     const auto rootTree = data.getChild (0);
 
@@ -181,6 +229,7 @@ DspNetwork::~DspNetwork()
     rootIdListener.clear();
 
     stopTimer();
+    (*sendCutMonitor)->remove (this);
 
     // Nodes reach back into the network while they go; release them before its members.
     root = nullptr;

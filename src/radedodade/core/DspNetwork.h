@@ -55,6 +55,7 @@ public:
     class Selection;
     class SelectionUpdater;
     class FaustManager;
+    class SendCutMonitor;
 
     /** The graph editor's components: told of every change of the node selection, on the
         message thread. The network holds them weakly. */
@@ -475,6 +476,7 @@ private:
     juce::ReferenceCountedObjectPtr<Selection> selection;
     std::unique_ptr<SelectionUpdater> selectionUpdater;
     std::unique_ptr<FaustManager> faustManager;
+    std::unique_ptr<juce::SharedResourcePointer<SendCutMonitor>> sendCutMonitor;
 
     friend class Holder;
 

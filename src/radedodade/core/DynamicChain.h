@@ -15,6 +15,8 @@ template <int Scaled> struct dynamic_chain : public dynamic_base
 {
     using Ptr = juce::ReferenceCountedObjectPtr<dynamic_chain>;
 
+    ~dynamic_chain() override { send_scope::addConnections (-targets.size()); }
+
     /** The flag table is a fixed part of the chain, so sending never allocates. */
     static constexpr int maxTargets = 32;
 
@@ -30,6 +32,7 @@ template <int Scaled> struct dynamic_chain : public dynamic_base
         unscaledFlags[(size_t) index] = unscaled;
         targetRanges[(size_t) index] = targetRange;
         targets.add (std::move (target));
+        send_scope::addConnections (1);
         return true;
     }
 
@@ -39,8 +42,8 @@ template <int Scaled> struct dynamic_chain : public dynamic_base
         return addParameter (std::move (target), unscaled, r);
     }
 
-    /** Any thread, the audio thread included. A target this send has reached already (along
-        another path, or round a ring) is skipped. */
+    /** Any thread, the audio thread included: each target in list order, as far as the send's
+        budget goes. */
     void call (double value) override
     {
         const send_scope send;
@@ -49,7 +52,7 @@ template <int Scaled> struct dynamic_chain : public dynamic_base
         if constexpr (Scaled == 0)
         {
             for (auto* t : targets)
-                if (send.reach (*t))
+                if (send.deliver())
                     t->call (value);
         }
         else
@@ -60,7 +63,7 @@ template <int Scaled> struct dynamic_chain : public dynamic_base
             {
                 auto* t = targets.getObjectPointerUnchecked (i);
 
-                if (!send.reach (*t))
+                if (!send.deliver())
                     continue;
 
                 if (unscaledFlags[(size_t) i])

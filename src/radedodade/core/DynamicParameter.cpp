@@ -38,11 +38,20 @@ std::uint64_t send_scope::takeStamps (thread_state& s) noexcept
 }
 
 //==============================================================================
-dynamic_base_holder::~dynamic_base_holder() = default;
+dynamic_base_holder::~dynamic_base_holder()
+{
+    if (base != nullptr)
+        send_scope::addConnections (-1);
+}
 
 void dynamic_base_holder::call (double value)
 {
     const send_scope send;
+
+    // Back round a ring into a holder still sending: the ring ends here.
+    if (isInside (send))
+        return;
+
     vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     // A swap of the target holds the lock: it forwards this value once it is done.
@@ -59,10 +68,11 @@ void dynamic_base_holder::call (double value)
         return;
     }
 
-    if (!send.reach (*base))
+    if (!send.deliver())
         return;
 
     lastValue = value;
+    const sending_mark mark (*this, send);
     base->call (value);
 }
 
@@ -104,6 +114,8 @@ void dynamic_base_holder::setParameter (NodeBase*, dynamic_base::Ptr newTarget)
         base = newTarget;
     }
 
+    send_scope::addConnections ((base != nullptr ? 1 : 0) - (old != nullptr ? 1 : 0));
+
     // The old target is released outside the lock. A value sent meanwhile is the newer one.
     old = nullptr;
 
@@ -112,10 +124,17 @@ void dynamic_base_holder::setParameter (NodeBase*, dynamic_base::Ptr newTarget)
 
     // A target in a ring with this holder sends back into it: that value stops here.
     const send_scope send;
+
+    if (isInside (send))
+        return;
+
     vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
 
-    if (base != nullptr && send.reach (*base))
+    if (base != nullptr && send.deliver())
+    {
+        const sending_mark mark (*this, send);
         base->call (lastValue.load());
+    }
 }
 
 } // namespace radedodade::parameter

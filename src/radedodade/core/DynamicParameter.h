@@ -75,53 +75,88 @@ struct dynamic_base : public juce::ReferenceCountedObject
     ParameterRange range;
     // Written by whichever thread sends (the audio thread included), read for display.
     std::atomic<double> lastValue{ 0.0 };
-    // The stamp of the last send that reached this target (see send_scope).
-    std::atomic<std::uint64_t> reachedIn{ 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (dynamic_base)
 };
 
 /** One send of a value through the connections of control nodes, on the thread that sends:
-    the outermost send opens it with a stamp no other send has, the sends it sets off inside
-    (a target's node sending on from its own output) join it. A target is reached at most once
-    per send, so a ring stops after one round and a network where every node drives every other
-    costs one call per connection, not one per path. A value sent on another thread is a send
-    of its own. No allocation, no lock, no wait. */
+    the outermost send opens it, the sends it sets off inside (a target's node sending on from
+    its own output) join it. Every path is followed in list order, so where two paths meet the
+    last one's value stays; a holder still sending drops a value that comes back into it, which
+    ends a ring after one round. Nodes that all drive each other still make a number of paths
+    that grows with the factorial of their count: a send makes at most a budget of deliveries
+    that grows with the number of connections alive, and a send that spends it stops there
+    (counted once per send, and written to the console). A value sent on another thread is a
+    send of its own. No allocation, no lock, no wait. */
 class send_scope
 {
 public:
     send_scope() noexcept : state (thread_state::current)
     {
         if (state.depth++ == 0)
+        {
             state.stamp = state.next != state.end ? state.next++ : takeStamps (state);
+            state.budget = budgetFor (connections.load (std::memory_order_relaxed));
+            state.cut = false;
+        }
     }
 
-    ~send_scope() { --state.depth; }
-
-    /** True, and the target marked, the first time this send reaches it; false after that, and
-        beyond maxDepth nested sends (a backstop for two threads that send through the same
-        targets at once and so clear each other's marks). */
-    bool reach (dynamic_base& target) const noexcept
+    ~send_scope()
     {
-        // Only a send of this thread writes this stamp, so a relaxed look finds it if it is there.
-        if (state.depth > maxDepth || target.reachedIn.load (std::memory_order_relaxed) == state.stamp)
-            return false;
+        if (--state.depth == 0 && state.cut)
+            countCut();
+    }
 
-        target.reachedIn.store (state.stamp, std::memory_order_relaxed);
+    /** True for one more delivery of this send; false once its budget is spent or it went
+        beyond maxDepth nested sends (the stack of the sending thread), and for the rest of it. */
+    bool deliver() const noexcept
+    {
+        if (state.budget == 0 || state.depth > maxDepth)
+        {
+            state.budget = 0;
+            state.cut = true;
+            return false;
+        }
+
+        --state.budget;
         return true;
+    }
+
+    /** No other send has this stamp. */
+    std::uint64_t stamp() const noexcept { return state.stamp; }
+
+    /** Deliveries per connection alive, and the least any send may make. */
+    static constexpr std::int64_t deliveriesPerConnection = 64, minimumBudget = 4096;
+
+    static constexpr std::int64_t budgetFor (int numConnections) noexcept
+    {
+        const auto b = deliveriesPerConnection * (std::int64_t) numConnections;
+        return b > minimumBudget ? b : minimumBudget;
     }
 
     /** Deeper than any chain of control nodes a network holds, shallow enough for the stack
         of any thread that sends. */
     static constexpr int maxDepth = 512;
 
+    /** The connections alive in every network: a holder's target and each target of a chain.
+        Message or scripting thread. */
+    static void addConnections (int delta) noexcept { connections.fetch_add (delta, std::memory_order_relaxed); }
+
+    /** How many sends were cut since the program started. Any thread. */
+    static int getNumCutSends() noexcept { return numCutSends.load (std::memory_order_relaxed); }
+
+    /** True once after one or more sends were cut (the console line then says so). Any thread. */
+    static bool takeCutReport() noexcept { return cutReportPending.exchange (false, std::memory_order_relaxed); }
+
 private:
-    // Inline, as every send opens a scope: each holder and chain on the way, with a reach of
-    // each of its targets.
+    // Inline, as every send opens a scope: each holder and chain on the way, with a delivery
+    // to each of its targets.
     struct thread_state
     {
         std::uint64_t stamp = 0, next = 0, end = 0;
+        std::int64_t budget = 0;
         int depth = 0;
+        bool cut = false;
 
         // Trivially destructible, so reaching it needs no guard; the library's thread-local
         // block is set up for the audio thread at the start of its first block (the audio
@@ -131,6 +166,15 @@ private:
 
     /** A new batch of stamps for the thread; answers the first. */
     static std::uint64_t takeStamps (thread_state& s) noexcept;
+
+    static void countCut() noexcept
+    {
+        numCutSends.fetch_add (1, std::memory_order_relaxed);
+        cutReportPending.store (true, std::memory_order_relaxed);
+    }
+
+    static inline std::atomic<int> connections{ 0 }, numCutSends{ 0 };
+    static inline std::atomic<bool> cutReportPending{ false };
 
     thread_state& state;
 
@@ -171,6 +215,34 @@ struct dynamic_base_holder : public dynamic_base
     mutable vezu::SimpleReadWriteLock lock{ true };
     bool ignoreRangeUpdates = true;
     std::atomic<bool> sentDuringSwap{ false };
+    // The stamp of the send this holder is inside on some thread (see send_scope), else 0.
+    std::atomic<std::uint64_t> sendingIn{ 0 };
+
+protected:
+    /** True when the send is inside this holder already: the value came back round a ring. Only
+        a send of this thread writes its stamp, so a relaxed look finds it if it is there. */
+    bool isInside (const send_scope& send) const noexcept
+    {
+        return sendingIn.load (std::memory_order_relaxed) == send.stamp();
+    }
+
+    /** Marks the holder as inside the send while it lives. */
+    class sending_mark
+    {
+    public:
+        sending_mark (dynamic_base_holder& h, const send_scope& send) noexcept
+            : holder (h), previous (h.sendingIn.exchange (send.stamp(), std::memory_order_relaxed))
+        {
+        }
+
+        ~sending_mark() { holder.sendingIn.store (previous, std::memory_order_relaxed); }
+
+    private:
+        dynamic_base_holder& holder;
+        const std::uint64_t previous;
+
+        JUCE_DECLARE_NON_COPYABLE (sending_mark)
+    };
 };
 
 } // namespace radedodade::parameter

@@ -51,6 +51,25 @@ float ScriptBaseMidiProcessor::getDefaultValue (int index) const
     return 0.0f;
 }
 
+juce::String ScriptBaseMidiProcessor::getParameterName (int index) const
+{
+    if (auto* content = getScriptingContent())
+    {
+        if (auto* c = content->getComponent (index))
+        {
+            static const juce::Identifier matrixTarget ("matrixTargetId");
+
+            if (const auto target = c->getScriptObjectProperty (matrixTarget).toString(); target.isNotEmpty())
+                return target;
+
+            if (c->hasProcessorConnection())
+                return c->connectedProcessor->getParameterName (c->connectedParameterIndex);
+        }
+    }
+
+    return Processor::getParameterName (index);
+}
+
 juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
 ScriptBaseMidiProcessor::getChainOutputQuery (int index) const
 {

@@ -42,12 +42,9 @@ public:
 
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getControlId (index); }
 
-    /** The control's text, else its id (what MIDI learn lists show). */
-    juce::String getParameterName (int index) const override
-    {
-        const auto text = getControlText (index);
-        return text.isNotEmpty() ? text : getControlId (index).toString();
-    }
+    /** The control's matrix target id when set, else the name the module it is connected to
+        gives the connected parameter, else the control's id. */
+    juce::String getParameterName (int index) const override;
     int getParameterIndexForIdentifier (const juce::Identifier& id) const override { return getControlIndex (id); }
     int getNumParameters() const override;
 

@@ -190,6 +190,50 @@ TEST_F (EffectChainTest, SuspendableEffectsStopProcessingAfterTheSilenceLimit)
     EXPECT_EQ (other->numCalls, 60);
 }
 
+TEST_F (EffectChainTest, ASoftBypassFromAnotherThreadWakesASuspendedEffectWhileItRenders)
+{
+    // The scripting thread switches the bypass while the audio thread renders silence: the
+    // silence count is handed over, never written from two threads (ThreadSanitizer checks).
+    auto* fx = addEffect ("EQ");
+    fx->suspendable = true;
+
+    for (int i = 0; i < 60; ++i)
+        renderBlock();
+
+    ASSERT_TRUE (fx->isCurrentlySuspended());
+
+    std::atomic<bool> done{ false };
+    std::thread scripting (
+        [&]
+        {
+            for (int i = 0; i < 500; ++i)
+            {
+                fx->setSoftBypass (false, false);
+                std::this_thread::yield();
+            }
+
+            done = true;
+        });
+
+    while (!done)
+        renderBlock();
+
+    scripting.join();
+
+    // Woken, the effect counts its silence from the start again.
+    for (int i = 0; i < 60; ++i)
+        renderBlock();
+
+    ASSERT_TRUE (fx->isCurrentlySuspended());
+    fx->setSoftBypass (false, false);
+    EXPECT_FALSE (fx->isCurrentlySuspended());
+
+    const auto calls = fx->numCalls;
+    renderBlock();
+    EXPECT_EQ (fx->numCalls, calls + 1);
+    EXPECT_FALSE (fx->isCurrentlySuspended());
+}
+
 TEST_F (EffectChainTest, KillingTheVoicesRunsTheTailThenRestoresTheEffects)
 {
     auto* reverb = addEffect ("Reverb");

@@ -287,6 +287,27 @@ TEST_F (SynthChainTest, TimersAddTimerEventsWhenDue)
     EXPECT_TRUE (root.getEventBuffer().isEmpty());
 }
 
+TEST_F (SynthChainTest, ATimerIntervalTooShortStopsTheCallbacksAndKeepsTheSlotsInterval)
+{
+    root.startSynthTimer (0, 0.005, 0);
+    root.startSynthTimer (0, 0.002, 0);
+    EXPECT_EQ (root.getTimerInterval (0), 0.005);
+    EXPECT_EQ (root.getFreeTimerSlot(), 1);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        root.renderNextBlock (buffer, events);
+
+        for (const auto& e : root.getEventBuffer())
+            EXPECT_FALSE (e.isTimerEvent()) << block;
+    }
+
+    // A usable interval starts it again.
+    root.startSynthTimer (0, 0.005, 0);
+    root.renderNextBlock (buffer, events);
+    EXPECT_FALSE (root.getEventBuffer().isEmpty());
+}
+
 TEST_F (SynthChainTest, TheRootStateTreeCarriesRoutingMacrosAutomationAndMpe)
 {
     addEffect ("Gain", 1.0f, 0.0f);

@@ -163,13 +163,56 @@ TEST (DynamicParameterTest, AValueSentBackIntoASendingHolderIsDroppedButAnotherT
     EXPECT_EQ (echo.values, std::vector<double> ({ 1.0, 5.0, 2.0 }));
 }
 
-TEST (DynamicParameterTest, ANetworkWhereEveryNodeDrivesEveryOtherReachesEachTargetOncePerSend)
+TEST (DynamicParameterTest, PathsThatMeetAtOneTargetEachDeliverInListOrder)
+{
+    // a -> b, a -> c, b -> d.p, c -> d.p: b passes on twice its value, c three times; d.p
+    // takes b's value, then c's, which stays.
+    struct Node
+    {
+        static void set (void* o, double v)
+        {
+            auto& n = *static_cast<Node*> (o);
+            n.values.push_back (v);
+
+            if (n.output != nullptr)
+                n.output->call (v * n.factor);
+        }
+
+        dynamic_base_holder::Ptr output;
+        double factor = 1.0;
+        std::vector<double> values;
+    };
+
+    Node b, c, d;
+    b.factor = 2.0;
+    c.factor = 3.0;
+    dynamic_base::Ptr bIn (new dynamic_base (&b, Node::set)), cIn (new dynamic_base (&c, Node::set)),
+        dIn (new dynamic_base (&d, Node::set));
+
+    b.output = new dynamic_base_holder();
+    c.output = new dynamic_base_holder();
+    b.output->setParameter (nullptr, dIn);
+    c.output->setParameter (nullptr, dIn);
+
+    dynamic_chain<0>::Ptr fan (new dynamic_chain<0>());
+    fan->addParameter (bIn, false);
+    fan->addParameter (cIn, false);
+    dynamic_base_holder::Ptr a (new dynamic_base_holder());
+    a->setParameter (nullptr, fan.get());
+    d.values.clear();
+
+    a->call (1.0);
+    EXPECT_EQ (d.values, std::vector<double> ({ 2.0, 3.0 }));
+    EXPECT_EQ (dIn->getDisplayValue(), 3.0);
+}
+
+TEST (DynamicParameterTest, ANetworkWhereEveryNodeDrivesEveryOtherStopsAtTheBudgetAndCountsTheCutOnce)
 {
     // Twelve stand-ins for control nodes: each input passes its value on through the node's
     // output, a holder with a chain into the inputs of all the others. Sent along every path,
     // a value would make 11! calls; past the cap a node stops sending, so a fault fails fast.
     constexpr int numNodes = 12;
-    constexpr int cap = 100000;
+    constexpr int cap = 1000000;
     int totalCalls = 0;
 
     struct Node
@@ -210,51 +253,34 @@ TEST (DynamicParameterTest, ANetworkWhereEveryNodeDrivesEveryOtherReachesEachTar
         nodes[(size_t) i].output->setParameter (nullptr, chain.get());
     }
 
-    const auto callsPerNode = [&]
-    {
-        std::vector<int> calls;
-
-        for (auto& n : nodes)
-            calls.push_back (n.calls);
-
-        return calls;
-    };
-
-    const auto reset = [&]
-    {
-        totalCalls = 0;
-
-        for (auto& n : nodes)
-            n.calls = 0;
-    };
-
-    // Straight into the first node's input (as the node's own parameter is set): each other
-    // input once, the first one once more when the value comes back round.
-    reset();
-    nodes[0].input->call (0.5);
-    std::vector<int> expected (numNodes, 1);
-    expected[0] = 2;
-    EXPECT_EQ (callsPerNode(), expected);
-
-    for (auto& n : nodes)
-        EXPECT_EQ (n.last, 0.5);
-
-    // Through a holder (a macro driving the node): the first input is reached by this send
-    // already, so every input takes the value once.
+    // Each send through a macro is a send of its own, cut once.
     dynamic_base_holder::Ptr macro (new dynamic_base_holder());
     macro->setParameter (nullptr, nodes[3].input);
-    reset();
-    macro->call (0.75);
-    EXPECT_EQ (callsPerNode(), std::vector<int> (numNodes, 1));
 
-    // Each send is a send of its own: the next one reaches every input again.
-    reset();
-    macro->call (0.25);
-    macro->call (0.125);
-    EXPECT_EQ (callsPerNode(), std::vector<int> (numNodes, 2));
+    for (auto value : { 0.75, 0.25 })
+    {
+        totalCalls = 0;
+        const auto cutsBefore = send_scope::getNumCutSends();
+        macro->call (value);
 
-    for (auto& n : nodes)
-        EXPECT_EQ (n.last, 0.125);
+        EXPECT_LT (totalCalls, cap);
+        EXPECT_GT (totalCalls, numNodes * (numNodes - 1));
+        EXPECT_EQ (send_scope::getNumCutSends(), cutsBefore + 1);
+
+        for (auto& n : nodes)
+            EXPECT_EQ (n.last, value);
+    }
+
+    EXPECT_TRUE (send_scope::takeCutReport());
+    EXPECT_FALSE (send_scope::takeCutReport());
+
+    // A send along a short way is not cut.
+    const auto cutsBefore = send_scope::getNumCutSends();
+    dynamic_base_holder::Ptr single (new dynamic_base_holder());
+    dynamic_base::Ptr plain (new dynamic_base());
+    single->setParameter (nullptr, plain);
+    single->call (0.5);
+    EXPECT_EQ (send_scope::getNumCutSends(), cutsBefore);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "engine/CodeHandler.h"
 #include "engine/files/FrontendHandler.h"
+#include "radedodade/core/DynamicChain.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -76,6 +78,45 @@ TEST_F (NetworkHolderConsoleTest, NodesNoFactoryKnowsAreReportedOnTheConsole)
 
     EXPECT_TRUE (drainConsole().contains ("Can't create node with factory path `fx.nothing`"));
     EXPECT_EQ (n->getErrorHandler().getNetworkErrors().size(), 1);
+}
+
+TEST_F (NetworkHolderConsoleTest, SendsCutByTheirBudgetAreWrittenToTheConsoleOnce)
+{
+    ModuleHolder holder (mc.host());
+    holder.getOrCreate ("net");
+
+    // A chain whose target sends into the chain again, with no holder on the way to end the
+    // ring: each send goes as deep as a send may and is cut there.
+    struct Echo
+    {
+        static void set (void* o, double v) { static_cast<Echo*> (o)->chain->call (v); }
+        parameter::dynamic_base* chain = nullptr;
+    };
+
+    Echo echo;
+    parameter::dynamic_chain<0>::Ptr chain (new parameter::dynamic_chain<0>());
+    chain->addParameter (new parameter::dynamic_base (&echo, Echo::set), false);
+    echo.chain = chain.get();
+
+    const auto cuts = parameter::send_scope::getNumCutSends();
+    chain->call (0.5);
+    chain->call (0.25);
+    EXPECT_EQ (parameter::send_scope::getNumCutSends(), cuts + 2);
+
+    const auto numReports = [this]
+    {
+        drainConsole();
+        int n = 0;
+
+        for (auto& line : console)
+            n += line.contains ("too many paths") ? 1 : 0;
+
+        return n;
+    };
+
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return numReports() > 0; }, 5000));
+    vezu::test::pumpUntil ([] { return false; }, 300);
+    EXPECT_EQ (numReports(), 1) << console.joinIntoString ("\n");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Control nodes that drive each other in a ring (two, three, a node into its own input, a fader
 // into its own input through its second output, a clone cable driven back from its clones): the
 // network builds, prepares, takes a value and processes with everything finite, where each send
-// used to call the next without end; twelve nodes that all drive each other do so too, where a
-// value once went along every path. Ordinary chains and a diamond still carry their values
-// through unchanged.
+// used to call the next without end; twelve nodes that all drive each other do so too, their
+// send stopped by its budget. Ordinary chains and a diamond still carry their values through
+// every path, and where two paths meet at one parameter the last one's value stays.
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodePropertyRegistry.h"
@@ -203,12 +203,39 @@ TEST (ControlRings, ChainsAndDiamondsOfControlNodesCarryTheirValuesThrough)
     EXPECT_NEAR (targetValue (*network, "e", "Add"), 0.5, 1.0e-9);
 }
 
+TEST (ControlRings, TwoPathsThatMeetAtOneParameterLeaveTheLastPathsValue)
+{
+    NodePropertyRegistry::Holder registry;
+
+    // a -> b and a -> c, both into d's "Value": b halves the value, c quarters it. The send
+    // reaches d through b first, then through c.
+    auto network = buildNetwork (
+        { { "a", "control.pma" }, { "b", "control.pma" }, { "c", "control.pma" }, { "d", "control.pma" } },
+        { { "a", "b", "Value", -1 }, { "a", "c", "Value", -1 }, { "b", "d", "Value", -1 }, { "c", "d", "Value", -1 } });
+    ASSERT_EQ (network->getErrorHandler().getNumErrors(), 0);
+
+    network->getNodeWithId ("b")->getParameterFromName ("Multiply")->setValueProperty (0.5);
+    network->getNodeWithId ("c")->getParameterFromName ("Multiply")->setValueProperty (0.25);
+
+    for (auto value : { 0.8, 0.4 })
+    {
+        network->getNodeWithId ("a")->getParameterFromName ("Value")->setValueProperty (value);
+        testing::ChannelBlock block (2, 64, 0.5f);
+        network->process (block.d);
+
+        EXPECT_NEAR (targetValue (*network, "b", "Value"), value, 1.0e-9);
+        EXPECT_NEAR (targetValue (*network, "c", "Value"), value, 1.0e-9);
+        EXPECT_NEAR (targetValue (*network, "d", "Value"), value * 0.25, 1.0e-9) << value;
+    }
+}
+
 TEST (ControlRings, TwelvePmaNodesThatAllDriveEachOtherBuildAndCarryAValue)
 {
     NodePropertyRegistry::Holder registry;
 
     // Every pma drives the "Value" of every other one, the last one a gain as well. Sent along
-    // every path, the preparation alone would take 11! sends per node.
+    // every path without end, the preparation alone would take 11! sends per node: the budget
+    // cuts each send once.
     constexpr int numNodes = 12;
     juce::StringArray ids;
 
@@ -233,7 +260,10 @@ TEST (ControlRings, TwelvePmaNodesThatAllDriveEachOtherBuildAndCarryAValue)
     auto network = buildNetwork (nodes, links);
     ASSERT_EQ (network->getErrorHandler().getNumErrors(), 0);
 
+    const auto cutsBefore = parameter::send_scope::getNumCutSends();
     network->getNodeWithId ("n0")->getParameterFromName ("Value")->setValueProperty (0.25);
+    EXPECT_EQ (parameter::send_scope::getNumCutSends(), cutsBefore + 1);
+
     testing::ChannelBlock block (2, 64, 0.5f);
     network->process (block.d);
 

@@ -103,33 +103,43 @@ TEST (ConstObjectCalls, ACallSiteResolvedBeforeARecompileCallsTheNewObject)
     EXPECT_EQ (script.run ("const var c = make(1);\nvar r = f();"), juce::String ("1"));
 }
 
-TEST (ConstObjectCalls, AMissingMethodGivesVoidAndTheMethodTakesItsOwnCount)
+TEST (ConstObjectCalls, AMissingMethodIsNotFoundAndTheMethodTakesItsOwnCount)
 {
+    // Each case runs with the object held by a constant and by a plain variable.
     const struct
     {
-        const char* code;
+        const char* code; // "holder" stands for the declaration
         const char* expected;
     } cases[] = {
-        { "const var c = make(1);\nvar r = [c.nothing(), 1];", "[null, 1]" },
-        // The arguments are evaluated all the same.
-        { "const var c = make(1);\nvar n = 0;\nc.nothing(n++, n++);\nvar r = n;", "2" },
-        // Too few: void (0) for the missing; too many: the first two, every one evaluated.
-        { "const var c = make(1);\nvar r = c.add(5);", "5" },
-        { "const var c = make(1);\nvar n = 0;\nvar r = [c.add(1, 2, n++, n++, n++, n++, n++), n];", "[3, 5]" },
+        { "holder c = make(1);\nvar r = [c.nothing(), 1];", "error: function not found" },
+        { "holder c = make(1);\nvar r = c.add(5);", "5" },
+        // Too many: the first two, every one evaluated.
+        { "holder c = make(1);\nvar n = 0;\nvar r = [c.add(1, 2, n++, n++, n++, n++, n++), n];", "[3, 5]" },
         // The second run of the call site takes what the first resolved.
-        { "const var c = make(1);\nvar r = 0; for (var i = 0; i < 2; i++) r += c.add(1);", "2" },
+        { "holder c = make(1);\nvar r = 0; for (var i = 0; i < 2; i++) r += c.add(1);", "2" },
     };
 
-    for (const auto& c : cases)
+    for (const auto* holder : { "const var", "var" })
     {
-        ConstCallScript fresh;
-        EXPECT_EQ (fresh.run (c.code), juce::String (c.expected)) << c.code;
-    }
+        for (const auto& c : cases)
+        {
+            ConstCallScript fresh;
+            const auto code = juce::String (c.code).replace ("holder", holder);
+            EXPECT_EQ (fresh.run (code), juce::String (c.expected)) << code;
+        }
 
-    // A call site that found no such method gives void again on its next run.
-    ConstCallScript script;
-    EXPECT_EQ (script.run ("const var c = make(2);\nfunction f() { return c.nothing(); }\nvar r = [f()];"), "[null]");
-    EXPECT_EQ (script.run ("var r = [f(), f()];"), "[null, null]");
+        // The arguments of a missing method are evaluated before the report.
+        ConstCallScript evaluated;
+        EXPECT_EQ (evaluated.run (juce::String (holder) + " c = make(1);\nvar n = 0;\nc.nothing(n++, n++);"),
+                   "error: function not found");
+        EXPECT_EQ (evaluated.run ("var r = n;"), "2") << holder;
+
+        // A call site that found no such method reports it again on its next run.
+        ConstCallScript script;
+        EXPECT_EQ (script.run (juce::String (holder) + " c = make(2);\nfunction f() { return c.nothing(); }"), "null");
+        EXPECT_EQ (script.run ("var r = f();"), "error: function not found") << holder;
+        EXPECT_EQ (script.run ("var r = f();"), "error: function not found") << holder;
+    }
 }
 
 } // namespace

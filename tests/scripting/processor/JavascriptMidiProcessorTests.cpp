@@ -109,6 +109,35 @@ TEST_F (ScriptMidi, CallbacksHaveTheirFixedIndexesAndEachEventTypeReachesItsOwn)
     EXPECT_EQ (module.getIdentifierForParameterIndex (0).toString(), "Knob1");
 }
 
+TEST (ScriptMidiNames, AParameterIsNamedByItsMatrixTargetElseByTheConnectedModuleElseByItsId)
+{
+    // A root chain to connect to.
+    RootChainHost host;
+    JavascriptMidiProcessor module{ host.controller(), "Script" };
+    ASSERT_TRUE (module.splitScriptIntoCallbacks (
+        juce::String (R"(const var a = Content.addKnob("Plain", 0, 0); a.set("text", "Shown text");
+                              const var b = Content.addKnob("Targeted", 0, 0); b.set("text", "Shown");
+                              b.set("matrixTargetId", "FilterCutoff");
+                              const var c = Content.addKnob("Connected", 0, 0);
+                              c.set("processorId", "Master Chain"); c.set("parameterId", "Gain");
+                              const var d = Content.addKnob("Both", 0, 0); d.set("matrixTargetId", "Drive");
+                              d.set("processorId", "Master Chain"); d.set("parameterId", "Gain");)") +
+        countingScript));
+    module.compileScript();
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    ASSERT_EQ (module.getNumParameters(), 4);
+
+    auto& chain = host.root();
+    const auto gain = chain.getParameterIndexForIdentifier ("Gain");
+    ASSERT_NE (gain, -1);
+
+    EXPECT_EQ (module.getParameterName (0), "Plain");
+    EXPECT_EQ (module.getParameterName (1), "FilterCutoff");
+    EXPECT_EQ (module.getParameterName (2), chain.getParameterName (gain));
+    EXPECT_EQ (module.getParameterName (3), "Drive");
+    EXPECT_EQ (module.getParameterName (4), "");
+}
+
 TEST_F (ScriptMidi, TheSynthObjectCountsRealKeysAndTheSustainPedal)
 {
     compile (module.getJoinedScript());

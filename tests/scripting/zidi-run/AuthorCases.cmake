@@ -452,6 +452,32 @@ function onNoteOn() { Console.print("note on"); }
 note on
 ]=])
 
+# A misspelt method of a script object stops the run at the call, whether a constant or a
+# variable holds the object; a known method takes its own count of arguments.
+zidi_case(misspelt-method-of-a-constant EXIT 1 SCRIPT [=[
+const var T = Engine.createTimerObject();
+Console.print("ms " + (T.getMilliSecondsSinceCounterReset(1, 2) >= 0));
+T.startTimr(100);
+Console.print("not reached");
+]=] OUTPUT [=[
+ms 1
+Line 3, column 12: function not found 
+]=])
+zidi_case(misspelt-method-of-a-variable EXIT 1 SCRIPT [=[
+var T = Engine.createTimerObject();
+Console.print("ms " + (T.getMilliSecondsSinceCounterReset(1, 2) >= 0));
+T.startTimr(100);
+]=] OUTPUT [=[
+ms 1
+Line 3, column 12: function not found 
+]=])
+zidi_case(misspelt-method-of-a-module-reference EXIT 1 ARGS --project SCRIPT [=[
+const var Preamp = Synth.getEffect("Preamp");
+Preamp.setAtribute(0, 0.5);
+]=] OUTPUT [=[
+Line 2, column 19: function not found 
+]=])
+
 # A preset named with a dot saves, lists and loads under that name.
 zidi_case(preset-name-with-a-dot-saves EXIT 0 FRESH dotted ARGS --user-presets dotted --callback save --wait 500 SCRIPT [=[
 Content.makeFrontInterface(600, 400);

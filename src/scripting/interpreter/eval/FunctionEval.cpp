@@ -973,8 +973,9 @@ juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::Funct
     return callNative (call.location, [&] { return api.callFunction (slot, buffer.get(), numArgs); });
 }
 
-// A constant's object is called leniently: every argument is evaluated, a name the object
-// lacks gives void, and the method gets its own count (void for missing ones, surplus dropped).
+// A script object's method takes its own count: every argument is evaluated, void stands in
+// for missing ones, surplus ones are dropped. A name the object lacks cannot be called: void
+// would let a misspelt method fail in silence.
 juce::var callConstObjectSlot (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
                                int slot, int numArgs)
 {
@@ -985,7 +986,7 @@ juce::var callConstObjectSlot (const RootObject::Scope& scope, const RootObject:
         call.arguments.getUnchecked (i)->getResult (scope);
 
     if (slot < 0)
-        return {};
+        throwFunctionNotFound (call);
 
     if (numGiven >= numArgs)
         return callNative (call.location, [&] { return api.callFunction (slot, buffer.get(), numArgs); });
@@ -1770,7 +1771,17 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         }
 
         if (auto* api = dynamic_cast<ApiClass*> (thisValue.getObject()))
+        {
+            // A script object held anywhere is called as one a constant holds, looked up anew.
+            if (auto* object = dynamic_cast<ConstScriptingObject*> (api))
+            {
+                int slot = -1, numArgs = -1;
+                object->findFunction (dot->child, slot, numArgs);
+                return callConstObjectSlot (scope, *this, *object, slot, numArgs);
+            }
+
             return callApiMethod (scope, *this, *api, dot->child);
+        }
 
         if (auto* o = thisValue.getDynamicObject())
             if (auto* f = dynamic_cast<InlineFunction::Object*> (o->getProperty (dot->child).getObject()))
