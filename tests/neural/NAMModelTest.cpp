@@ -179,7 +179,7 @@ TEST (NAMModel, AClonesWeightsAreThoseOfTheDocumentItWasMadeFrom)
     EXPECT_FLOAT_EQ (namModelRun (*copy, { 0.0f })[0], 1.0f);
 }
 
-TEST (NAMModel, DocumentsWithoutUsableWeightsAreRefusedWithAMessageOrLoadASilentModel)
+TEST (NAMModel, DocumentsWithoutUsableWeightsFailWithTheLibrarysTextOrLoadASilentModel)
 {
     struct Case
     {
@@ -188,12 +188,15 @@ TEST (NAMModel, DocumentsWithoutUsableWeightsAreRefusedWithAMessageOrLoadASilent
     };
 
     const Case cases[] = {
-        // The JSON library's own texts for a missing key and a document of the wrong type.
+        // The JSON library's own texts for a missing key, a document of the wrong type, a value
+        // that is no array and an element that is no number.
         { R"({"version": "0.5.0"})", "key 'weights' not found" },
         { R"([1, 2, 3])", "cannot use at() with array" },
-        { R"({"weights": 3})", "\"weights\" is not an array" },
-        { R"({"weights": [1, "2"]})", "\"weights\" holds an entry that is not a number a float can hold" },
-        { R"({"weights": [1, 1e300]})", "\"weights\" holds an entry that is not a number a float can hold" },
+        { R"({"weights": 3})", "type must be array, but is number" },
+        { R"({"weights": {"a": 1}})", "type must be array, but is object" },
+        { R"({"weights": [1, "2"]})", "type must be number, but is string" },
+        // A number no float holds, and fewer numbers than are read: refused before anything is read.
+        { R"({"weights": [1, 1e300]})", "\"weights\" holds a number a float cannot hold" },
         { juce::JSON::toString (document (zeros (13801)), true), "\"weights\" holds 13801 numbers, 13802 are needed" },
         { R"({"weights": []})", "\"weights\" holds 0 numbers, 13802 are needed" },
     };
