@@ -48,16 +48,21 @@ juce::Result readMatrix (const nlohmann::json& v, int rows, int columns, const j
         columns > 0 ? "[" + juce::String (rows) + ", " + juce::String (columns) + "]" : "[" + juce::String (rows) + "]";
     const auto tooSmall = juce::Result::fail ("\"" + key + "\" must have the shape " + shape);
 
-    if (columns > 0 && (int) result.size() < rows)
+    // Only the rows and columns the layer reads count; longer ones keep their tails unread.
+    const auto numRows = columns > 0 ? rows : 1, numColumns = columns > 0 ? columns : rows;
+
+    if ((int) result.size() < numRows)
         return tooSmall;
 
-    for (const auto& row : result)
+    for (int r = 0; r < numRows; ++r)
     {
-        if ((int) row.size() < (columns > 0 ? columns : rows))
+        const auto& row = result[(size_t) r];
+
+        if ((int) row.size() < numColumns)
             return tooSmall;
 
-        for (const auto e : row)
-            if (!nn::fitsFloat (e))
+        for (int c = 0; c < numColumns; ++c)
+            if (!nn::fitsFloat (row[(size_t) c]))
                 return juce::Result::fail ("\"" + key + "\" holds a number a float cannot hold");
     }
 

@@ -264,6 +264,17 @@ TEST (DynamicModel, WeightSetsThatDoNotFitFailWithTheLibrarysTextOrAShapeMessage
         EXPECT_TRUE (message.contains (c.message)) << c.weights << "\n" << message;
     }
 
+    // Longer rows and arrays are read as far as the layer reads.
+    ASSERT_TRUE (
+        n->loadWeights (
+             R"({"0.weight": [[1, 2], [3, 4], [5, 6]], "0.bias": [0, 0, 0.5], "2.weight": [[1, -1, 2]], "2.bias": [0.25]})")
+            .wasOk());
+    const auto exact = run (*n, { 0.5f, -0.25f });
+    ASSERT_TRUE (n->loadWeights (R"({"0.weight": [[1, 2, 9], [3, 4, 9], [5, 6, 9], [7, 7]], "0.bias": [0, 0, 0.5, 8],
+                                     "2.weight": [[1, -1, 2, 9], [9]], "2.bias": [0.25, 9]})")
+                     .wasOk());
+    EXPECT_EQ (run (*n, { 0.5f, -0.25f }), exact);
+
     // Text that is not JSON at all: the parser's message, and the network still runs.
     EXPECT_TRUE (n->loadWeights (R"({"0.weight": [[1, 2)").getErrorMessage().contains ("parse error"));
     EXPECT_TRUE (std::isfinite (run (*n, { 1.0f, 2.0f })));
