@@ -33,32 +33,37 @@ juce::String describe (const DynamicModel::LayerDescription& d, size_t index)
     return "Layer " + juce::String ((int) index) + " (" + (d.name.isEmpty() ? d.type.toString() : d.name) + ")";
 }
 
-/** Fails unless the value is an array of `rows` arrays of `columns` numbers (or of `rows`
-    numbers when columns is 0). */
-juce::Result checkMatrix (const nlohmann::json& v, int rows, int columns, const juce::String& key)
+/** Reads a weight matrix (or, with columns 0, a bias vector) with the library's own errors for
+    a value of the wrong kind; fails only where fewer numbers than the layer reads are there, or
+    where a number is too large to be held as a float (undefined to convert). */
+juce::Result readMatrix (const nlohmann::json& v, int rows, int columns, const juce::String& key,
+                         std::vector<std::vector<double>>& result)
 {
+    if (columns > 0)
+        result = v.get<std::vector<std::vector<double>>>();
+    else
+        result = { v.get<std::vector<double>>() };
+
     const auto shape =
         columns > 0 ? "[" + juce::String (rows) + ", " + juce::String (columns) + "]" : "[" + juce::String (rows) + "]";
-    const auto fail = juce::Result::fail ("\"" + key + "\" must have the shape " + shape);
+    const auto tooSmall = juce::Result::fail ("\"" + key + "\" must have the shape " + shape);
 
-    if (!v.is_array() || (int) v.size() != rows)
-        return fail;
+    // Only the rows and columns the layer reads count; longer ones keep their tails unread.
+    const auto numRows = columns > 0 ? rows : 1, numColumns = columns > 0 ? columns : rows;
 
-    for (const auto& row : v)
+    if ((int) result.size() < numRows)
+        return tooSmall;
+
+    for (int r = 0; r < numRows; ++r)
     {
-        if (columns == 0)
-        {
-            if (!row.is_number() || !nn::fitsFloat (row.get<double>()))
-                return fail;
-            continue;
-        }
+        const auto& row = result[(size_t) r];
 
-        if (!row.is_array() || (int) row.size() != columns)
-            return fail;
+        if ((int) row.size() < numColumns)
+            return tooSmall;
 
-        for (const auto& e : row)
-            if (!e.is_number() || !nn::fitsFloat (e.get<double>()))
-                return fail;
+        for (int c = 0; c < numColumns; ++c)
+            if (!nn::fitsFloat (row[(size_t) c]))
+                return juce::Result::fail ("\"" + key + "\" holds a number a float cannot hold");
     }
 
     return juce::Result::ok();
@@ -141,7 +146,16 @@ NeuralNetwork::ModelBase* DynamicModel::clone() const
 {
     auto copy = std::make_unique<DynamicModel> (source);
     copy->weights = weights;
-    copy->loadLayerWeights();
+
+    // The clone's load result is not wanted; weights never loaded (null) raise here too.
+    try
+    {
+        copy->loadLayerWeights();
+    }
+    catch (const std::exception&)
+    {
+    }
+
     return copy.release();
 }
 
@@ -153,8 +167,7 @@ juce::Result DynamicModel::loadWeights (const juce::String& jsonText)
 
 juce::Result DynamicModel::loadLayerWeights()
 {
-    if (!weights.is_object())
-        return juce::Result::fail ("The weights are not an object");
+    std::vector<std::vector<double>> w, b;
 
     for (size_t i = 0; i < descriptions.size(); ++i)
     {
@@ -166,19 +179,13 @@ juce::Result DynamicModel::loadLayerWeights()
         if (d.type != linearId)
             return juce::Result::fail ("Unknown type " + d.type.toString());
 
+        // A missing key, or weights that are no object, raise the library's own error.
         const auto weightKey = d.name + ".weight", biasKey = d.name + ".bias";
-        auto w = weights.find (weightKey.toStdString());
-
-        if (w == weights.end())
-            return juce::Result::fail ("The weights have no \"" + weightKey + "\"");
-
-        auto ok = checkMatrix (*w, d.outputs, d.inputs, weightKey);
+        auto ok = readMatrix (weights.at (weightKey.toStdString()), d.outputs, d.inputs, weightKey, w);
         if (ok.failed())
             return ok;
 
-        // A layer made without bias has no bias key: its bias stays zero.
-        auto b = weights.find (biasKey.toStdString());
-        if (b != weights.end() && (ok = checkMatrix (*b, d.outputs, 0, biasKey)).failed())
+        if ((ok = readMatrix (weights.at (biasKey.toStdString()), d.outputs, 0, biasKey, b)).failed())
             return ok;
 
         auto* dense = dynamic_cast<nn::Dense*> (stack->getLayer ((int) i));
@@ -187,9 +194,9 @@ juce::Result DynamicModel::loadLayerWeights()
         for (int r = 0; r < d.outputs; ++r)
         {
             for (int c = 0; c < d.inputs; ++c)
-                dense->setWeight (r, c, (*w)[(size_t) r][(size_t) c].get<float>());
+                dense->setWeight (r, c, (float) w[(size_t) r][(size_t) c]);
 
-            dense->setBias (r, b != weights.end() ? (*b)[(size_t) r].get<float>() : 0.0f);
+            dense->setBias (r, (float) b[0][(size_t) r]);
         }
     }
 

@@ -53,8 +53,8 @@ struct Kernels
 #endif
     }
 
-    /** output = bias + weights × input, summed in a local frame (which overlaps nothing, so it
-        stays in vector registers). */
+    /** output = bias + weights × input, one input after the other, summed in a local frame
+        (which overlaps nothing, so it stays in vector registers). */
     template <int NI, int NO, bool B> static void project (Projection<NI, NO, B>& p, const float* input) noexcept
     {
         alignas (32) float sum[NO];
@@ -73,10 +73,46 @@ struct Kernels
             p.output[o] = sum[o];
     }
 
+    /** The sum of eight lanes in the order of a vector reduction over two halves of four:
+        ((l0 + l4) + (l2 + l6)) + ((l1 + l5) + (l3 + l7)). Each lane is a run of N outputs, and
+        every addition is one per output, so the loops vectorise over the outputs. */
+    template <int N> static void addLanes (const float (&lanes)[8][N], float* result) noexcept
+    {
+        for (int o = 0; o < N; ++o)
+            result[o] = ((lanes[0][o] + lanes[4][o]) + (lanes[2][o] + lanes[6][o])) +
+                        ((lanes[1][o] + lanes[5][o]) + (lanes[3][o] + lanes[7][o]));
+    }
+
+    /** The head projection of the second array: lane-wise products of 8-channel groups, their
+        lanes added horizontally, then the bias. */
+    template <int NI, int NO, bool B> static void projectByLanes (Projection<NI, NO, B>& p, const float* input) noexcept
+    {
+        static_assert (NI % 8 == 0);
+        alignas (32) float lanes[8][NO];
+
+        for (int j = 0; j < 8; ++j)
+        {
+            for (int o = 0; o < NO; ++o)
+                lanes[j][o] = p.weights[j][o] * input[j];
+
+            for (int g = 8; g < NI; g += 8)
+                for (int o = 0; o < NO; ++o)
+                    lanes[j][o] += p.weights[g + j][o] * input[g + j];
+        }
+
+        addLanes (lanes, p.output);
+
+        for (int o = 0; o < NO; ++o)
+            p.output[o] += p.bias[o];
+    }
+
     /** Stores the frame and sums the three taps: the frame itself, and the ones written
-        Dilation and 2 × Dilation samples before. */
+        Dilation and 2 × Dilation samples before. Per output, each tap's products of 8-channel
+        groups are summed lane-wise, the taps added lane-wise, the lanes added horizontally and
+        the bias last. */
     template <int C, int D> static void convolve (DilatedConvolution<C, D>& c, const float* input) noexcept
     {
+        static_assert (C % 8 == 0);
         constexpr int n = DilatedConvolution<C, D>::historyLength;
         const auto p = c.writePos;
 
@@ -84,23 +120,33 @@ struct Kernels
             c.history[p][i] = input[i];
 
         const float* frames[3] = { c.history[p], c.history[(p + D + 1) % n], c.history[(p + 1) % n] };
-        alignas (32) float sum[C];
+        alignas (32) float lanes[8][C];
 
-        for (int o = 0; o < C; ++o)
-            sum[o] = c.bias[o];
-
-        for (int t = 0; t < 3; ++t)
+        for (int j = 0; j < 8; ++j)
         {
-            for (int i = 0; i < C; ++i)
+            alignas (32) float taps[3][C];
+
+            for (int t = 0; t < 3; ++t)
             {
-                const auto x = frames[t][i];
+                const auto* w = c.weights[t];
+                const auto* f = frames[t];
+
                 for (int o = 0; o < C; ++o)
-                    sum[o] += c.weights[t][i][o] * x;
+                    taps[t][o] = w[j][o] * f[j];
+
+                for (int g = 8; g < C; g += 8)
+                    for (int o = 0; o < C; ++o)
+                        taps[t][o] += w[g + j][o] * f[g + j];
             }
+
+            for (int o = 0; o < C; ++o)
+                lanes[j][o] = (taps[0][o] + taps[1][o]) + taps[2][o];
         }
 
+        addLanes (lanes, c.output);
+
         for (int o = 0; o < C; ++o)
-            c.output[o] = sum[o];
+            c.output[o] += c.bias[o];
 
         c.writePos = p == 2 * D ? 0 : p + 1;
     }
@@ -138,7 +184,12 @@ struct Kernels
         layer (a.l128, a.l64.output, condition, headSum);
         layer (a.l256, a.l128.output, condition, headSum);
         layer (a.l512, a.l256.output, condition, headSum);
-        project (a.headProjection, headSum);
+
+        // The head with a bias (the second array's) sums by lanes and adds the bias last.
+        if constexpr (B)
+            projectByLanes (a.headProjection, headSum);
+        else
+            project (a.headProjection, headSum);
     }
 
     static float step (Network& n, float sample) noexcept

@@ -51,19 +51,18 @@ juce::Result NAMModel::loadWeights (const juce::String& jsonText)
 
     try
     {
-        const auto& w = document.at ("weights");
+        // The library's own errors for a missing key, a document or value of the wrong type and
+        // an element that is no number.
+        const auto values = document.at ("weights").get<std::vector<double>>();
+        numbers.reserve (values.size());
 
-        if (!w.is_array())
-            return juce::Result::fail ("\"weights\" is not an array");
-
-        numbers.reserve (w.size());
-
-        for (const auto& e : w)
+        for (const auto v : values)
         {
-            if (!e.is_number() || !nn::fitsFloat (e.get<double>()))
-                return juce::Result::fail ("\"weights\" holds an entry that is not a number a float can hold");
+            // A larger number would be undefined to convert.
+            if (!nn::fitsFloat (v))
+                return juce::Result::fail ("\"weights\" holds a number a float cannot hold");
 
-            numbers.push_back (e.get<float>());
+            numbers.push_back ((float) v);
         }
     }
     catch (const std::exception& e)

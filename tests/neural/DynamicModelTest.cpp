@@ -169,13 +169,22 @@ TEST (DynamicModel, APytorchDocumentAndItsDescriptionRoundTrip)
     EXPECT_EQ (out, run (*n, { 0.5f }));
 }
 
-TEST (DynamicModel, ALayerWithoutBiasKeyHasZeroBias)
+TEST (DynamicModel, ALayerWithoutBiasKeyFailsAndKeepsItsWeights)
 {
     NeuralNetwork::Holder holder;
     auto n = holder.getOrCreate ("n");
     ASSERT_TRUE (n->build (juce::Array<juce::var>{ layer ("Linear", "fc", 2, 1, false) }).wasOk());
-    ASSERT_TRUE (n->loadWeights (R"({"fc.weight": [[2, 3]]})").wasOk());
-    EXPECT_FLOAT_EQ (run (*n, { 1.0f, 1.0f }), 5.0f);
+    ASSERT_TRUE (n->loadWeights (R"({"fc.weight": [[2, 3]], "fc.bias": [1]})").wasOk());
+
+    EXPECT_TRUE (n->loadWeights (R"({"fc.weight": [[4, 5]]})").getErrorMessage().contains ("key 'fc.bias' not found"));
+    EXPECT_FLOAT_EQ (run (*n, { 1.0f, 1.0f }), 6.0f);
+
+    // A clone of a model whose last load failed, or that never loaded, is still made.
+    std::unique_ptr<NeuralNetwork::ModelBase> copy (n->getInstance (0)->clone());
+    EXPECT_NE (copy, nullptr);
+    DynamicModel fresh (juce::Array<juce::var>{ layer ("Linear", "fc", 2, 1, false) });
+    std::unique_ptr<NeuralNetwork::ModelBase> freshCopy (fresh.clone());
+    EXPECT_NE (freshCopy, nullptr);
 }
 
 TEST (DynamicModel, DescriptionsThatCannotBeBuiltAreRefusedWithAMessage)
@@ -219,7 +228,7 @@ TEST (DynamicModel, DescriptionsThatCannotBeBuiltAreRefusedWithAMessage)
     }
 }
 
-TEST (DynamicModel, WeightSetsThatDoNotFitAreRefusedWithAMessage)
+TEST (DynamicModel, WeightSetsThatDoNotFitFailWithTheLibrarysTextOrAShapeMessage)
 {
     struct Case
     {
@@ -228,17 +237,21 @@ TEST (DynamicModel, WeightSetsThatDoNotFitAreRefusedWithAMessage)
     };
 
     const Case cases[] = {
-        { R"({"2.weight": [[1, 2]], "2.bias": [0]})", "The weights have no \"0.weight\"" },
-        { R"([1, 2])", "The weights are not an object" },
+        // A missing key or a document of the wrong kind: the JSON library's own text.
+        { R"({"2.weight": [[1, 2]], "2.bias": [0]})", "key '0.weight' not found" },
+        { R"({"0.weight": [[1, 2], [3, 4], [5, 6]], "2.weight": [[1, 2, 3]], "2.bias": [0]})",
+          "key '0.bias' not found" },
+        { R"([1, 2])", "cannot use at() with array" },
+        { R"({"0.weight": [[1, 2], [3, "4"], [5, 6]], "0.bias": [0, 0, 0]})", "type must be number, but is string" },
+        { R"({"0.weight": [[1, 2], [3, 4], [5, 6]], "0.bias": [0, 0, 0], "2.weight": [1, 2, 3], "2.bias": [0]})",
+          "type must be array, but is number" },
+        { R"({"0.weight": [[1, 2], [3, 4], [5, 6]], "0.bias": 0})", "type must be array, but is number" },
+        // Fewer numbers than the layer reads, or one no float holds: refused before anything is read.
         { R"({"0.weight": [[1, 2], [3, 4]], "0.bias": [0, 0, 0]})", "\"0.weight\" must have the shape [3, 2]" },
         { R"({"0.weight": [[1, 2], [3, 4], [5]], "0.bias": [0, 0, 0]})", "\"0.weight\" must have the shape [3, 2]" },
-        { R"({"0.weight": [[1, 2], [3, "4"], [5, 6]], "0.bias": [0, 0, 0]})",
-          "\"0.weight\" must have the shape [3, 2]" },
-        { R"({"0.weight": [[1, 2], [3, 4], [5, 1e39]], "0.bias": [0, 0, 0]})",
-          "\"0.weight\" must have the shape [3, 2]" },
         { R"({"0.weight": [[1, 2], [3, 4], [5, 6]], "0.bias": [0, 0]})", "\"0.bias\" must have the shape [3]" },
-        { R"({"0.weight": [[1, 2], [3, 4], [5, 6]], "0.bias": [0, 0, 0], "2.weight": [1, 2, 3], "2.bias": [0]})",
-          "\"2.weight\" must have the shape [1, 3]" },
+        { R"({"0.weight": [[1, 2], [3, 4], [5, 1e39]], "0.bias": [0, 0, 0]})",
+          "\"0.weight\" holds a number a float cannot hold" },
     };
 
     NeuralNetwork::Holder holder;
@@ -246,7 +259,21 @@ TEST (DynamicModel, WeightSetsThatDoNotFitAreRefusedWithAMessage)
     ASSERT_TRUE (n->build (twoThreeOne ("Tanh")).wasOk());
 
     for (const auto& c : cases)
-        EXPECT_EQ (n->loadWeights (c.weights).getErrorMessage(), c.message) << c.weights;
+    {
+        const auto message = n->loadWeights (c.weights).getErrorMessage();
+        EXPECT_TRUE (message.contains (c.message)) << c.weights << "\n" << message;
+    }
+
+    // Longer rows and arrays are read as far as the layer reads.
+    ASSERT_TRUE (
+        n->loadWeights (
+             R"({"0.weight": [[1, 2], [3, 4], [5, 6]], "0.bias": [0, 0, 0.5], "2.weight": [[1, -1, 2]], "2.bias": [0.25]})")
+            .wasOk());
+    const auto exact = run (*n, { 0.5f, -0.25f });
+    ASSERT_TRUE (n->loadWeights (R"({"0.weight": [[1, 2, 9], [3, 4, 9], [5, 6, 9], [7, 7]], "0.bias": [0, 0, 0.5, 8],
+                                     "2.weight": [[1, -1, 2, 9], [9]], "2.bias": [0.25, 9]})")
+                     .wasOk());
+    EXPECT_EQ (run (*n, { 0.5f, -0.25f }), exact);
 
     // Text that is not JSON at all: the parser's message, and the network still runs.
     EXPECT_TRUE (n->loadWeights (R"({"0.weight": [[1, 2)").getErrorMessage().contains ("parse error"));

@@ -63,6 +63,175 @@ std::unique_ptr<NAMModel> make (const std::vector<double>& w)
 {
     return std::make_unique<NAMModel> (document (w));
 }
+/** The network computed one number at a time, from the flat weight order, with every sum in
+    the order the model keeps: 8-lane groups for the convolutions and the second head (lanes
+    added as ((l0 + l4) + (l2 + l6)) + ((l1 + l5) + (l3 + l7)), then the bias), the other
+    projections from their bias one input after the other. */
+struct ScalarReference
+{
+    struct Layer
+    {
+        int channels = 0, dilation = 0;
+        std::vector<float> conv, convBias, condition, residual, residualBias; // conv[(o * 3 + tap) * C + i]
+        std::vector<std::vector<float>> past;                                 // inputs, newest last
+    };
+
+    struct Array
+    {
+        int inputs = 0, channels = 0, heads = 0;
+        bool headBias = false;
+        std::vector<float> input, head, headBiasValues;
+        std::vector<Layer> layers;
+        std::vector<float> layerOutput, headOutput;
+    };
+
+    static float lanes (const float (&l)[8])
+    {
+        return ((l[0] + l[4]) + (l[2] + l[6])) + ((l[1] + l[5]) + (l[3] + l[7]));
+    }
+
+    static Array read (const float*& w, int inputs, int channels, int heads, bool headBias)
+    {
+        Array a{ inputs, channels, heads, headBias, {}, {}, {}, {}, {}, {} };
+        auto take = [&w] (std::vector<float>& v, size_t n) { v.assign (w, w + n), w += n; };
+        const auto c = (size_t) channels;
+        take (a.input, c * (size_t) inputs);
+
+        for (int d = 1; d <= 512; d *= 2)
+        {
+            Layer l;
+            l.channels = channels;
+            l.dilation = d;
+            l.conv.resize (c * 3 * c);
+
+            for (size_t o = 0; o < c; ++o)
+                for (size_t i = 0; i < c; ++i)
+                    for (size_t k = 0; k < 3; ++k)
+                        l.conv[(o * 3 + (2 - k)) * c + i] = *w++;
+
+            take (l.convBias, c);
+            take (l.condition, c);
+            take (l.residual, c * c);
+            take (l.residualBias, c);
+            a.layers.push_back (std::move (l));
+        }
+
+        take (a.head, (size_t) heads * c);
+        if (headBias)
+            take (a.headBiasValues, (size_t) heads);
+        return a;
+    }
+
+    static void process (Array& a, const float* in, float s, std::vector<float>& headSum)
+    {
+        const auto C = a.channels;
+        std::vector<float> x ((size_t) C);
+
+        for (int o = 0; o < C; ++o)
+        {
+            float sum = 0.0f;
+            for (int j = 0; j < a.inputs; ++j)
+                sum += a.input[(size_t) (o * a.inputs + j)] * in[j];
+            x[(size_t) o] = sum;
+        }
+
+        for (auto& l : a.layers)
+        {
+            l.past.push_back (x);
+            const auto n = l.past.size();
+            const std::vector<float> none ((size_t) C, 0.0f);
+            const auto& back = [&] (size_t k) -> const std::vector<float>& { return n > k ? l.past[n - 1 - k] : none; };
+            const std::vector<float>* frames[3] = { &back (0), &back ((size_t) l.dilation),
+                                                    &back (2 * (size_t) l.dilation) };
+            std::vector<float> out ((size_t) C);
+
+            for (int o = 0; o < C; ++o)
+            {
+                float lane[8];
+
+                for (int j = 0; j < 8; ++j)
+                {
+                    float tap[3];
+                    for (int t = 0; t < 3; ++t)
+                    {
+                        const auto* wt = &l.conv[(size_t) ((o * 3 + t) * C)];
+                        tap[t] = wt[j] * (*frames[t])[(size_t) j];
+                        for (int g = 8; g < C; g += 8)
+                            tap[t] += wt[g + j] * (*frames[t])[(size_t) (g + j)];
+                    }
+                    lane[j] = (tap[0] + tap[1]) + tap[2];
+                }
+
+                const auto c = lanes (lane) + l.convBias[(size_t) o];
+                const auto activation = fastTanh (c + l.condition[(size_t) o] * s);
+                out[(size_t) o] = activation;
+                headSum[(size_t) o] += activation;
+            }
+
+            std::vector<float> next ((size_t) C);
+            for (int o = 0; o < C; ++o)
+            {
+                float r = l.residualBias[(size_t) o];
+                for (int i = 0; i < C; ++i)
+                    r += l.residual[(size_t) (o * C + i)] * out[(size_t) i];
+                next[(size_t) o] = x[(size_t) o] + r;
+            }
+
+            // Only the last 2d + 1 inputs are ever read.
+            if (l.past.size() > 2 * (size_t) l.dilation + 1)
+                l.past.erase (l.past.begin());
+
+            x = next;
+        }
+
+        a.layerOutput = x;
+        a.headOutput.assign ((size_t) a.heads, 0.0f);
+
+        for (int h = 0; h < a.heads; ++h)
+        {
+            const auto* wh = &a.head[(size_t) (h * C)];
+
+            if (a.headBias)
+            {
+                float lane[8];
+                for (int j = 0; j < 8; ++j)
+                {
+                    lane[j] = wh[j] * headSum[(size_t) j];
+                    for (int g = 8; g < C; g += 8)
+                        lane[j] += wh[g + j] * headSum[(size_t) (g + j)];
+                }
+                a.headOutput[(size_t) h] = lanes (lane) + a.headBiasValues[(size_t) h];
+            }
+            else
+            {
+                float sum = 0.0f;
+                for (int c = 0; c < C; ++c)
+                    sum += wh[c] * headSum[(size_t) c];
+                a.headOutput[(size_t) h] = sum;
+            }
+        }
+    }
+
+    explicit ScalarReference (const std::vector<float>& w)
+    {
+        const float* cursor = w.data();
+        first = read (cursor, 1, 16, 8, false);
+        second = read (cursor, 16, 8, 1, true);
+        outputGain = *cursor;
+    }
+
+    float step (float sample)
+    {
+        std::vector<float> headSum (16, 0.0f);
+        process (first, &sample, sample, headSum);
+        auto secondHeadSum = first.headOutput;
+        process (second, first.layerOutput.data(), sample, secondHeadSum);
+        return outputGain * second.headOutput[0];
+    }
+
+    Array first, second;
+    float outputGain = 0.0f;
+};
 } // namespace
 
 TEST (NAMModel, FastTanhIsAnOddCloseApproximation)
@@ -179,7 +348,7 @@ TEST (NAMModel, AClonesWeightsAreThoseOfTheDocumentItWasMadeFrom)
     EXPECT_FLOAT_EQ (namModelRun (*copy, { 0.0f })[0], 1.0f);
 }
 
-TEST (NAMModel, DocumentsWithoutUsableWeightsAreRefusedWithAMessageOrLoadASilentModel)
+TEST (NAMModel, DocumentsWithoutUsableWeightsFailWithTheLibrarysTextOrLoadASilentModel)
 {
     struct Case
     {
@@ -188,12 +357,15 @@ TEST (NAMModel, DocumentsWithoutUsableWeightsAreRefusedWithAMessageOrLoadASilent
     };
 
     const Case cases[] = {
-        // The JSON library's own texts for a missing key and a document of the wrong type.
+        // The JSON library's own texts for a missing key, a document of the wrong type, a value
+        // that is no array and an element that is no number.
         { R"({"version": "0.5.0"})", "key 'weights' not found" },
         { R"([1, 2, 3])", "cannot use at() with array" },
-        { R"({"weights": 3})", "\"weights\" is not an array" },
-        { R"({"weights": [1, "2"]})", "\"weights\" holds an entry that is not a number a float can hold" },
-        { R"({"weights": [1, 1e300]})", "\"weights\" holds an entry that is not a number a float can hold" },
+        { R"({"weights": 3})", "type must be array, but is number" },
+        { R"({"weights": {"a": 1}})", "type must be array, but is object" },
+        { R"({"weights": [1, "2"]})", "type must be number, but is string" },
+        // A number no float holds, and fewer numbers than are read: refused before anything is read.
+        { R"({"weights": [1, 1e300]})", "\"weights\" holds a number a float cannot hold" },
         { juce::JSON::toString (document (zeros (13801)), true), "\"weights\" holds 13801 numbers, 13802 are needed" },
         { R"({"weights": []})", "\"weights\" holds 0 numbers, 13802 are needed" },
     };
@@ -244,4 +416,40 @@ TEST (NAMModel, DocumentsWithoutUsableWeightsAreRefusedWithAMessageOrLoadASilent
     EXPECT_FLOAT_EQ (y, 1.0f);
 
     EXPECT_TRUE (n->getModelJSON().isVoid());
+}
+
+TEST (NAMModel, EverySampleEqualsTheScalarSumsInTheirOrder)
+{
+    // Multiples of 1/4096, which the document carries exactly; a gain other than 1 so that it is
+    // applied once.
+    juce::Random random (282);
+    auto w = zeros();
+    std::vector<float> numbers (w.size());
+
+    for (size_t i = 0; i < w.size(); ++i)
+    {
+        w[i] = (double) (random.nextInt (2401) - 1200) / 4096.0;
+        numbers[i] = (float) w[i];
+    }
+
+    w[gain] = 1.25;
+    numbers[gain] = 1.25f;
+
+    auto m = make (w);
+    ScalarReference reference (numbers);
+    int differing = 0;
+
+    // Past the longest history (2 × 512 samples), so that every tap reads written frames.
+    for (int i = 0; i < 1300; ++i)
+    {
+        float x = 0.6f * std::sin (0.013f * (float) i) + 0.2f * (random.nextFloat() - 0.5f), y = 0.0f;
+        m->process (&x, &y);
+        const auto expected = reference.step (x);
+        ASSERT_TRUE (std::isfinite (expected));
+
+        if (y != expected && ++differing < 5)
+            ADD_FAILURE() << "sample " << i << ": " << y << " != " << expected;
+    }
+
+    EXPECT_EQ (differing, 0);
 }

@@ -39,11 +39,6 @@ int parseLeadingInt (juce::String::CharPointerType p)
                                (juce::int64) std::numeric_limits<int>::max(), value);
 }
 
-bool isBlank (const juce::String& s)
-{
-    return s.trim().isEmpty();
-}
-
 } // namespace
 
 ExternalScriptFile::RuntimeError::RuntimeError (const juce::String& line)
@@ -55,42 +50,14 @@ ExternalScriptFile::RuntimeError::RuntimeError (const juce::String& line)
     const auto close = line.indexOfChar (')');
     const auto rest = close < 0 ? juce::String() : line.substring (close + 1);
 
-    // The first non-blank piece between colons is the kind; everything after its colon is the
-    // message, colons included.
-    int start = 0;
-    juce::String kind;
-    int afterKind = -1;
+    // The non-blank pieces between colons: the first is the kind, the second the message. A
+    // message with a colon of its own keeps only its part before it.
+    juce::StringArray pieces;
+    pieces.addTokens (rest, ":", "");
+    pieces.removeEmptyStrings (true);
 
-    while (start <= rest.length())
-    {
-        auto end = rest.indexOfChar (start, ':');
-        const auto piece = rest.substring (start, end < 0 ? rest.length() : end);
-
-        if (!isBlank (piece))
-        {
-            kind = piece.trim();
-            afterKind = end < 0 ? rest.length() : end + 1;
-            break;
-        }
-
-        if (end < 0)
-            break;
-
-        start = end + 1;
-    }
-
-    level = kind == "warning" ? Warning : Error;
-
-    if (afterKind >= 0)
-    {
-        // Blank pieces between the kind and the message are skipped.
-        auto m = rest.substring (afterKind).trim();
-
-        while (m.startsWithChar (':'))
-            m = m.substring (1).trim();
-
-        message = m;
-    }
+    level = !pieces.isEmpty() && pieces[0].trim() == "warning" ? Warning : Error;
+    message = pieces.size() >= 2 ? pieces[1].trim() : juce::String();
 
     if (message.isEmpty())
         level = Invalid;

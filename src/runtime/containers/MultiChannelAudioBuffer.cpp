@@ -317,7 +317,6 @@ bool MultiChannelAudioBuffer::loadXYZ (const juce::Identifier& id, const juce::S
     {
         const juce::ScopedLock sl (dataLock);
         reference = ref;
-        referenceLoaded = false;
         lastError = error;
     };
 
@@ -349,7 +348,6 @@ bool MultiChannelAudioBuffer::loadXYZ (const juce::Identifier& id, const juce::S
         {
             const juce::ScopedLock sl (dataLock);
             reference = ref;
-            referenceLoaded = ok;
             xyzItems.swapWith (items);
         }
 
@@ -365,12 +363,11 @@ bool MultiChannelAudioBuffer::loadFromReference (const juce::String& newReferenc
     if (auto* um = getUndoManager (useUndo))
         return um->perform (new LoadAction (*this, newReference));
 
-    // The loaded file again changes nothing; one that did not load tries again, and an XYZ set
-    // is always read again (its set file may have been edited under the same name).
-    const auto xyzId = parseXYZProviderId (newReference);
-
-    if (newReference == toBase64String() && xyzId.isNull() && (newReference.isEmpty() ? !isXYZ() : isReferenceLoaded()))
+    // The reference the buffer holds again changes nothing, whether it loaded or not.
+    if (newReference == toBase64String())
         return false;
+
+    const auto xyzId = parseXYZProviderId (newReference);
 
     if (newReference.isEmpty() && isXYZ())
     {
@@ -420,7 +417,6 @@ void MultiChannelAudioBuffer::applyReference (const juce::String& newReference, 
         {
             const juce::ScopedLock sl (dataLock);
             reference = ok && loaded->reference.isNotEmpty() ? loaded->reference : newReference;
-            referenceLoaded = ok;
             std::swap (fullData, full);
             std::swap (rangeData, copy);
             sampleRate = ok ? loaded->sampleRate : 0.0;
@@ -472,7 +468,6 @@ void MultiChannelAudioBuffer::loadBuffer (const juce::AudioBuffer<float>& newSam
         {
             const juce::ScopedLock sl (dataLock);
             reference = "{INTERNAL}";
-            referenceLoaded = true;
             std::swap (fullData, full);
             std::swap (rangeData, copy);
             sampleRate = newSampleRate;
@@ -575,8 +570,9 @@ juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relative) const
     const juce::ScopedLock sl (dataLock);
     juce::Range<int> r = range;
 
-    // A loop wholly outside the range would loop over nothing: the range plays instead.
-    if (!loopRange.isEmpty() && loopRange.getStart() < range.getEnd() && loopRange.getEnd() > range.getStart())
+    // A loop that starts at or after the range's end gives the range; one wholly before it
+    // gives an empty loop at the range's start.
+    if (!loopRange.isEmpty() && loopRange.getStart() < range.getEnd())
     {
         const int start = juce::jmax (loopRange.getStart(), range.getStart());
         r = { start, juce::jmax (start, juce::jmin (range.getEnd(), loopRange.getEnd())) };
@@ -604,12 +600,6 @@ juce::String MultiChannelAudioBuffer::getLastError() const
 {
     const juce::ScopedLock sl (dataLock);
     return lastError;
-}
-
-bool MultiChannelAudioBuffer::isReferenceLoaded() const
-{
-    const juce::ScopedLock sl (dataLock);
-    return referenceLoaded;
 }
 
 bool MultiChannelAudioBuffer::isEmpty() const

@@ -219,10 +219,6 @@ public:
     bool isEmpty() const;
     bool isNotEmpty() const;
 
-    /** Whether the current reference loaded (a missing file or an XYZ set that could not be made
-        keeps its text without being loaded). */
-    bool isReferenceLoaded() const;
-
     /** Copies the samples of the current range (no channels when nothing is loaded). */
     void copyCurrentRange (juce::AudioBuffer<float>& destination, double& sampleRate) const;
 
@@ -295,7 +291,6 @@ private:
 
     mutable juce::CriticalSection dataLock;
     juce::String reference;
-    bool referenceLoaded = false;
     juce::String lastError;
     SampleData::Ptr fullData, rangeData;
     double sampleRate = 0.0;

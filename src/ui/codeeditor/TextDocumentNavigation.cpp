@@ -108,9 +108,10 @@ bool TextDocument::advance (Point& p, NavigationDirection direction)
     {
     case Dir::rowDown:
     {
-        const auto before = p;
+        // A move to another row of the same wrapped line is made but counts as no move.
+        const auto line = p.x;
 
-        if (!moveVertically (p, true) || p == before)
+        if (!moveVertically (p, true) || p.x == line)
             return false;
 
         while (foldState.isHidden (p.x) && moveVertically (p, true))

@@ -5,7 +5,7 @@
 namespace vezu
 {
 
-TEST (ExternalScriptFile, RuntimeErrorLinesGiveLevelSourceLineAndWholeMessage)
+TEST (ExternalScriptFile, RuntimeErrorLinesGiveLevelSourceLineAndTheMessageUpToItsColon)
 {
     struct Case
     {
@@ -19,8 +19,10 @@ TEST (ExternalScriptFile, RuntimeErrorLinesGiveLevelSourceLineAndWholeMessage)
     const Case cases[] = {
         { "Interface(12): warning: msg", 1, "Interface", 12, "msg" },
         { "Interface(12|4): error: undefined value", 0, "Interface", 12, "undefined value" },
-        // A message that holds a colon keeps all of it.
-        { "Script.js(3): error: Expected ';': found 'x'", 0, "Script.js", 3, "Expected ';': found 'x'" },
+        // A message that holds a colon keeps only its part before it.
+        { "Script.js(3): error: Expected ';': found 'x'", 0, "Script.js", 3, "Expected ';'" },
+        { "A(1): warning: a: b: c", 1, "A", 1, "a" },
+        { "A(1): error: : b", 0, "A", 1, "b" },
         { "Interface(12):", 2, "Interface", 12, "" },
         { "Interface(12): warning", 2, "Interface", 12, "" },
         { "Interface(12): Warning: msg", 0, "Interface", 12, "msg" },

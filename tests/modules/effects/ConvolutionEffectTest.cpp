@@ -220,11 +220,15 @@ TEST_F (ConvolutionEffectTest, TheEmbeddedEffectChainRestoresEqualisersAndConvol
     EXPECT_EQ (cab->getFileName(), "{PROJECT_FOLDER}Amp/TUBE.wav");
     EXPECT_EQ (eq2->getMatrix().getConnectionForSourceChannel (0), 0);
 
-    // Without an installed file resolver the chain's instances hold no response; resolving
-    // later rebuilds at once.
+    // Without an installed file resolver the chain's instances hold no response. The reference
+    // they hold is not read again; once another one was loaded, loading it rebuilds at once.
     EXPECT_EQ (cab->getImpulseLength(), 0);
     cab->setImpulseResponseLoader (pool.loader());
-    EXPECT_TRUE (cab->loadFile (cab->getFileName()));
+    const auto name = cab->getFileName();
+    EXPECT_FALSE (cab->loadFile (name));
+    EXPECT_EQ (cab->getImpulseLength(), 0);
+    EXPECT_FALSE (cab->loadFile (""));
+    EXPECT_TRUE (cab->loadFile (name));
     EXPECT_EQ (cab->getImpulseLength(), 2048);
 }
 

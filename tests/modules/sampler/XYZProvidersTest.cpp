@@ -203,7 +203,7 @@ TEST_F (XYZSlotTest, AnSfzFileFillsTheSlotWithOneItemPerRegion)
     mc.host()->setAudioFileProvider (*other);
     ASSERT_TRUE (other->fromBase64String (sfz ("<region> sample=samples/kick.wav\n")));
     EXPECT_EQ (other->copyXYZItems()[0].data, items[0].data);
-    ASSERT_TRUE (other->fromBase64String (sfz ("<region> sample=snare.wav\n")));
+    ASSERT_TRUE (other->fromBase64String (sfz ("<region> sample=snare.wav\n", "snare.sfz")));
     EXPECT_NE (other->copyXYZItems()[0].data, items[1].data);
     EXPECT_EQ (other->copyXYZItems()[0].data->buffer.getNumSamples(), 500);
 }

@@ -87,10 +87,13 @@ TEST (MultiChannelAudioBuffer, TheLoopRangeOutlivesANarrowerSampleRange)
     {
         juce::Range<int> range, loop;
     } cases[] = {
-        { { 50, 100 }, { 50, 80 } },  // clipped while read
-        { { 0, 100 }, { 20, 80 } },   // and whole again once the range is
-        { { 90, 100 }, { 90, 100 } }, // a loop wholly outside the range: the range
-        { { 0, 10 }, { 0, 10 } },     { { 0, 100 }, { 20, 80 } },
+        { { 50, 100 }, { 50, 80 } }, // clipped while read
+        { { 0, 100 }, { 20, 80 } },  // and whole again once the range is
+        { { 90, 100 }, { 90, 90 } }, // a loop wholly before the range: empty, at the range's start
+        { { 80, 100 }, { 80, 80 } }, // also one that ends where the range starts
+        { { 0, 10 }, { 0, 10 } },    // one that starts after the range: the range
+        { { 0, 20 }, { 0, 20 } },    // or at its end
+        { { 0, 100 }, { 20, 80 } },
     };
 
     for (const auto& c : cases)
@@ -123,7 +126,8 @@ TEST (MultiChannelAudioBuffer, LoadsAnnounceOnceAndAMissingReferenceKeepsItsText
     EXPECT_EQ (r.loaded, 2);
 
     EXPECT_FALSE (b->fromBase64String ("{PROJECT_FOLDER}missing.wav"));
-    EXPECT_EQ (p->loads, 3) << "a reference that did not load is tried again";
+    EXPECT_EQ (p->loads, 2) << "the reference it holds, loaded or not, is not read again";
+    EXPECT_EQ (r.loaded, 2) << "and sends nothing";
 
     b->loadBuffer (juce::AudioBuffer<float> (1, 10), 44100.0);
     EXPECT_EQ (b->toBase64String(), "{INTERNAL}");
@@ -226,10 +230,12 @@ TEST (MultiChannelAudioBuffer, XYZProvidersAreMadeForTheBuffersOwnHost)
     MultiChannelAudioBuffer::registerXYZProvider ("NoteList", [] (MultiChannelAudioBuffer::XYZHost&)
                                                   { return (MultiChannelAudioBuffer::XYZProviderBase*) nullptr; });
 
-    EXPECT_FALSE (b->fromBase64String ("{XYZ::NoteList}60,64")) << "no host: no provider";
+    EXPECT_FALSE (b->fromBase64String ("{XYZ::NoteList}60")) << "no host: no provider";
 
     TestHost first, second;
     b->setXYZHost (&first);
+    EXPECT_FALSE (b->fromBase64String ("{XYZ::NoteList}60")) << "the reference it holds is not read again";
+    EXPECT_TRUE (madeFor.empty());
     EXPECT_TRUE (b->fromBase64String ("{XYZ::NoteList}60,64"));
     EXPECT_TRUE (b->isXYZ());
     ASSERT_EQ (b->getXYZItems().size(), 2);
@@ -289,14 +295,13 @@ TEST (MultiChannelAudioBuffer, AnXYZSetThatCannotBeMadeKeepsItsReference)
         int parsesAfterRetry;
     } cases[] = {
         { "{XYZ::Unregistered}60", 1 },     // no provider: nothing parses
-        { "{XYZ::CountedNotes}48,bad", 3 }, // a sample that cannot load, tried again
+        { "{XYZ::CountedNotes}48,bad", 2 }, // a sample that cannot load, not tried again
     };
 
     for (const auto& c : cases)
     {
         EXPECT_FALSE (b->fromBase64String (c.reference));
         EXPECT_EQ (b->toBase64String(), c.reference) << "kept for export";
-        EXPECT_FALSE (b->isReferenceLoaded());
         EXPECT_EQ (b->getXYZItems().size(), 1) << "the set there was stays";
 
         EXPECT_FALSE (b->fromBase64String (c.reference));
@@ -305,8 +310,11 @@ TEST (MultiChannelAudioBuffer, AnXYZSetThatCannotBeMadeKeepsItsReference)
 
     EXPECT_TRUE (b->fromBase64String ("{XYZ::CountedNotes}48,50"));
     EXPECT_EQ (b->getXYZItems().size(), 2);
-    EXPECT_TRUE (b->isReferenceLoaded());
-    EXPECT_EQ (parses, 4);
+    EXPECT_EQ (parses, 3);
+
+    // The set it holds again is not read again.
+    EXPECT_FALSE (b->fromBase64String ("{XYZ::CountedNotes}48,50"));
+    EXPECT_EQ (parses, 3);
 }
 
 TEST (MultiChannelAudioBuffer, TheRegistryGoesWithTheLastBuffer)

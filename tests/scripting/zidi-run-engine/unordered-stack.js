@@ -61,11 +61,12 @@ Console.print("EventId finds another event of id 0: " + e.contains(note(NoteOn, 
 e.setIsEventStack(true, e.NoteNumberAndVelocity);
 Console.print("NoteNumberAndVelocity, other id: " + e.contains(note(NoteOn, 60, 100, 1, 9)) + ", note-off: " + e.contains(note(NoteOff, 60, 100, 1, 5)));
 e.setIsEventStack(true, e.NoteNumberAndChannel);
-Console.print("NoteNumberAndChannel, same note: " + e.contains(note(NoteOn, 60, 1, 1, 9)) + ", note 64: " + e.contains(note(NoteOn, 64, 100, 1, 5)) + ", channel 2: " + e.contains(note(NoteOn, 60, 100, 2, 5)));
+Console.print("NoteNumberAndChannel, same note: " + e.contains(note(NoteOn, 60, 1, 1, 9)) + ", note 64: " + e.contains(note(NoteOn, 64, 100, 1, 5)) + ", channel 2: " + e.contains(note(NoteOn, 60, 100, 2, 5)) + ", note 0: " + e.contains(note(NoteOn, 0, 100, 1, 5)));
 e.setIsEventStack(true, e.EqualData);
-Console.print("EqualData, other id: " + e.contains(note(NoteOn, 60, 100, 1, 9)) + ", other velocity: " + e.contains(note(NoteOn, 60, 99, 1, 5)));
+Console.print("EqualData, the same event: " + e.contains(note(NoteOn, 60, 100, 1, 5)) + ", other id: " + e.contains(note(NoteOn, 60, 100, 1, 9)));
+e.setIsEventStack(true, e.NoteNumberAndChannel);
 e.setIsEventStack(true, 17);
-Console.print("a bad constant keeps EqualData: " + e.contains(note(NoteOn, 60, 100, 1, 9)));
+Console.print("a bad constant keeps NoteNumberAndChannel: " + e.contains(note(NoteOn, 64, 100, 1, 5)));
 e.setIsEventStack(true, function(stored, searched) { return stored.getNoteNumber() == searched.getNoteNumber() + 1; });
 Console.print("custom comparison: " + e.contains(note(NoteOn, 59, 0, 0, 0)) + " " + e.contains(note(NoteOn, 60, 0, 0, 0)));
 var out = Engine.createMessageHolder();

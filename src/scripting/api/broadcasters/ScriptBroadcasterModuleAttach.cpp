@@ -295,36 +295,19 @@ void ScriptBroadcaster::attachToSampleMap (const juce::var& samplerIds, const ju
                          "(samplerId, eventType, data)"))
         return;
 
-    ModuleList modules;
-
-    if (!collectModules (*this, samplerIds, modules))
-        return;
-
+    // Ids that name no sampler are skipped; event types that give no valid event give a source
+    // that listens to nothing.
+    auto* mc = controllerOf (*this);
     juce::Array<SampleMap*> maps;
 
-    for (const auto& m : modules)
-    {
-        auto* sampler = dynamic_cast<ModulatorSampler*> (m.get());
-
-        if (sampler == nullptr)
-        {
-            report (*this, "the modules must be samplers");
-            return;
-        }
-
-        maps.add (sampler->getSampleMap());
-    }
+    for (const auto& id : listOf (samplerIds))
+        if (auto* sampler = dynamic_cast<ModulatorSampler*> (findModule (mc, id.toString())))
+            maps.add (sampler->getSampleMap());
 
     const auto events = SamplemapListener::parseEventList (eventTypes);
 
-    if (events.isEmpty())
-    {
-        report (*this, "unknown eventTypes: " + juce::JSON::toString (eventTypes, true));
-        return;
-    }
-
     // Several senders or events, or a sample property, can send in bursts: queued, none is lost.
-    setEnableQueue (maps.size() > 1 || events.size() > 1 || events.getFirst().kind == 2);
+    setEnableQueue (maps.size() > 1 || events.size() > 1 || (events.size() == 1 && events.getFirst().kind == 2));
     addSource (std::make_unique<SamplemapListener> (this, maps, events, metadataValue));
 }
 

@@ -282,8 +282,8 @@ void ScriptUserPresetHandler::callAsyncWithFile (WeakCallbackHolder& holder, con
     if (!holder.isValid())
         return;
 
-    const auto arg =
-        f.existsAsFile() ? juce::var (new ScriptingObjects::ScriptFile (getScriptProcessor(), f)) : juce::var();
+    const auto arg = f.existsAsFile() ? juce::var (new ScriptingObjects::ScriptFile (getScriptProcessor(), f))
+                                      : juce::var::undefined();
     holder.callWithArgs (&arg, 1);
 }
 

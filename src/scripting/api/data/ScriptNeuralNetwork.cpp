@@ -183,8 +183,8 @@ juce::var ScriptNeuralNetwork::process (const juce::var& input)
 
     if (auto* b = VariantBuffer::fromVar (input))
     {
-        // A Buffer of exactly the input count is used too: the model reads only n samples.
-        if (b->size() < n)
+        // Only a Buffer longer than the input count is used; the model reads its first n samples.
+        if (b->size() <= n)
             return zero();
 
         network->processChecked (0, b->getReadPointer(), b->size(), out, capacity);

@@ -30,15 +30,11 @@ ScriptUnorderedStack::EventCompare ScriptUnorderedStack::getEventComparison (int
                    a.getVelocity() == b.getVelocity();
         };
     case NoteNumberAndChannel:
-        return [] (const VezuEvent& a, const VezuEvent& b) {
-            return a.getNoteNumber() != 0 && a.getNoteNumber() == b.getNoteNumber() && a.getChannel() == b.getChannel();
-        };
-    case EqualData:
+        // The note numbers only have to be there: any two notes of one channel match.
         return [] (const VezuEvent& a, const VezuEvent& b)
-        {
-            return a.getTypeCode() == b.getTypeCode() && a.getChannel() == b.getChannel() &&
-                   a.getNumber() == b.getNumber() && a.getValue() == b.getValue();
-        };
+        { return a.getNoteNumber() != 0 && b.getNoteNumber() != 0 && a.getChannel() == b.getChannel(); };
+    case EqualData:
+        return [] (const VezuEvent&, const VezuEvent&) { return false; };
     default:
         return {};
     }

@@ -378,8 +378,11 @@ bool ScriptedMidiPlayer::stop (int timestamp)
 
 bool ScriptedMidiPlayer::record (int timestamp)
 {
-    auto* player = getPlayer();
-    return player != nullptr && player->record (timestamp);
+    // Unlike play and stop, the answer is false also when recording starts.
+    if (auto* player = getPlayer())
+        player->record (timestamp);
+
+    return false;
 }
 
 int ScriptedMidiPlayer::getPlayState() const

@@ -230,7 +230,6 @@ TEST_F (BroadcasterModuleSources, RefusedAttachesReportToTheConsoleAndAttachNoth
         { "two.attachToComplexData(\"Table.Content\", \"Shape\", 0, \"\")", "it needs three parameters" },
         { "bc.attachToComplexData(\"Table.Content\", \"Input\", 0, \"\")", "Input is not a complex data module" },
         { "bc.attachToComplexData(\"Table.Content\", \"Shape\", [0, 4], \"\")", "illegal index: 4" },
-        { "bc.attachToSampleMap(\"Shape\", \"SampleMapChanged\", \"\")", "the modules must be samplers" },
         { "bc.attachToOtherBroadcaster([two, 4], 0, false, \"\")", "not a broadcaster" },
         { "bc.attachToOtherBroadcaster(bc, 0, false, \"\")", "can't listen to itself" },
         { "bc.attachToProcessingSpecs(\"\")", "it needs two parameters (sampleRate, blockSize)" },
@@ -630,7 +629,7 @@ TEST_F (BroadcasterModuleSources, ASamplerOfTheModuleTreeCanBeAttachedTo)
     EXPECT_TRUE (takeLog().contains ("SampleMapChanged,Sampler1,"));
 }
 
-TEST_F (BroadcasterModuleSources, ASampleMapSourceQueuesForSeveralSamplersEventsOrAProperty)
+TEST_F (BroadcasterModuleSources, ASampleMapSourceSkipsNonSamplersAndQueuesForSeveralSamplersEventsOrAProperty)
 {
     for (auto* id : { "Sampler1", "Sampler2" })
         mc.root().getHandler()->add (new ModulatorSampler (mc.host(), id, 2), nullptr);
@@ -646,6 +645,14 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceQueuesForSeveralSamplersEvents
         { "\"Sampler1\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true },
         { "\"Sampler1\"", "7", true },
         { "\"Sampler1\"", "[0]", true },
+        // Ids that name no sampler are skipped.
+        { "[\"Sampler1\", \"Nothing\", \"Shape\"]", "\"SampleMapChanged\"", false },
+        { "[\"Nothing\", \"Sampler1\", \"Sampler2\"]", "\"SampleMapChanged\"", true },
+        { "\"Shape\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true },
+        // No valid event type: a source that listens to none.
+        { "\"Sampler1\"", "\"Wobble\"", false },
+        { "\"Sampler1\"", "[\"SampleMapChanged\", \"Wobble\"]", false },
+        { "\"Sampler1\"", "[]", false },
     };
 
     juce::String code;
@@ -655,10 +662,12 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceQueuesForSeveralSamplersEvents
         const auto name = "bc" + juce::String (i);
         code << "const var " << name << " = Engine.createBroadcaster({\"id\": \"" << name
              << "\", \"args\": [\"eventType\", \"samplerId\", \"data\"]});\n"
+             << name << ".setEnableQueue(true);\n"
              << name << ".attachToSampleMap(" << cases[i].samplers << ", " << cases[i].events << ", \"\");\n";
     }
 
     compile (code);
+    EXPECT_EQ (errors().size(), 0);
 
     for (int i = 0; i < juce::numElementsInArray (cases); ++i)
     {

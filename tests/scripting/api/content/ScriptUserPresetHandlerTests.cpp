@@ -4,6 +4,7 @@
 #include "scripting/api/content/ScriptUserPresetHandler.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ScriptedInterface.h"
 
@@ -112,4 +113,29 @@ TEST_F (ScriptPresetConversion, WithoutUnpackingTheDataTextPassesThrough)
                packText);
 }
 } // namespace
+TEST_F (ScriptPresetConversion, WithoutAFileThePostLoadAndPostSaveCallbacksGetUndefined)
+{
+    compileScript (module, "const var uph = Engine.createUserPresetHandler();\n"
+                           "var loaded = []; var saved = [];\n"
+                           "uph.setPostCallback(function(f) { loaded.push(typeof f); });\n"
+                           "uph.setPostSaveCallback(function(f) { saved.push(typeof f); });\n");
+    auto* engine = module.getScriptEngine();
+    auto* h = dynamic_cast<ScriptUserPresetHandler*> (engine->evaluate ("uph").getObject());
+    ASSERT_NE (h, nullptr);
+
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+
+    for (const auto& f : { juce::File(), juce::File ("/nonexistent/x.preset"), folder.getFile() })
+    {
+        h->presetChanged (f);
+        h->presetSaved (f);
+    }
+
+    ASSERT_TRUE (
+        runMessageLoopUntil ([&] { return engine->evaluate ("loaded.length + saved.length").toString() == "6"; }));
+    EXPECT_EQ (engine->evaluate ("loaded.join(',')").toString(), "undefined,undefined,undefined");
+    EXPECT_EQ (engine->evaluate ("saved.join(',')").toString(), "undefined,undefined,undefined");
+}
+
 } // namespace vezu::test

@@ -40,11 +40,12 @@ TEST (ScriptUnorderedStack, EventComparisonsOfEachMode)
         { Stack::NoteNumberAndVelocity, makeEvent (T::NoteOff, 60, 100, 1, 5), false, "a note-off" },
         { Stack::NoteNumberAndVelocity, makeEvent (T::NoteOn, 60, 99, 1, 5), false, "another velocity" },
         { Stack::NoteNumberAndChannel, makeEvent (T::NoteOff, 60, 0, 1, 9), true, "note and channel" },
-        { Stack::NoteNumberAndChannel, makeEvent (T::NoteOn, 64, 100, 1, 5), false, "another note" },
+        { Stack::NoteNumberAndChannel, makeEvent (T::NoteOn, 64, 100, 1, 5), true, "another note, the same channel" },
         { Stack::NoteNumberAndChannel, makeEvent (T::NoteOn, 60, 100, 2, 5), false, "another channel" },
-        { Stack::EqualData, makeEvent (T::NoteOn, 60, 100, 1, 9), true, "the same data, another id" },
+        { Stack::NoteNumberAndChannel, makeEvent (T::NoteOn, 0, 100, 1, 5), false, "note number 0" },
+        { Stack::EqualData, on60, false, "the same event" },
+        { Stack::EqualData, makeEvent (T::NoteOn, 60, 100, 1, 9), false, "the same data, another id" },
         { Stack::EqualData, makeEvent (T::NoteOff, 60, 100, 1, 5), false, "another type" },
-        { Stack::EqualData, makeEvent (T::NoteOn, 60, 100, 4, 5), false, "another channel" },
     };
 
     for (const auto& c : cases)

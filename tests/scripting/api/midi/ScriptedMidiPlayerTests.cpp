@@ -120,7 +120,7 @@ TEST_F (ScriptedMidiPlayerTest, MethodsOnAPlayerWithASequenceWithoutOneAndWithou
         { "X.getTimeSignature().Nominator", "4.0", "", "" },
         { "X.play(0)", "true", "false", "false" },
         { "X.getPlayState()", "1", "0", "0" },
-        { "X.record(0)", "true", "false", "false" },
+        { "X.record(0)", "false", "false", "false" }, // false also when recording starts
         { "X.getPlayState()", "2", "0", "0" },
         { "X.stop(0)", "true", "false", "false" },
         { "X.setTimeSignature({\"Nominator\": 3, \"Denominator\": 4})", "false", "false", "false" },
