@@ -4,6 +4,8 @@
 // module tree by a cross cast.
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 namespace vezu
 {
 
@@ -30,6 +32,10 @@ public:
 
     /** Whether errors of this script (and of its engine) carry a call stack. */
     virtual void setCallStackEnabled (bool /*shouldBeEnabled*/) {}
+
+    /** The "pluginParameterName" property of the interface component at the index; empty
+        without such a component. Message thread. */
+    virtual juce::String getPluginParameterName (int /*componentIndex*/) const { return {}; }
 
     /** True for the script that builds the front interface. */
     virtual bool isFrontInterfaceScript() const { return false; }

@@ -86,7 +86,35 @@ void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParame
                           [this] (const auto& a, const auto& b) { return sortFunction (a.get(), b.get()) < 0; });
 
     for (auto& p : parameters)
-        group.addChild (std::move (p));
+        addParameterToItsGroup (group, std::move (p));
+}
+
+void PluginParameterAudioProcessor::addParameterToItsGroup (juce::AudioProcessorParameterGroup& tree,
+                                                            std::unique_ptr<juce::AudioProcessorParameter> parameter)
+{
+    const auto* v = dynamic_cast<const VezuPluginParameterBase*> (parameter.get());
+    const auto name = v != nullptr ? v->getParameterGroup() : juce::String();
+
+    if (name.isEmpty())
+    {
+        tree.addChild (std::move (parameter));
+        return;
+    }
+
+    // Only the top level is searched: a group of that name deeper down is another group.
+    for (const auto* node : tree)
+    {
+        if (auto* existing = node->getGroup(); existing != nullptr && existing->getName() == name)
+        {
+            // The tree owns its groups; they are const only through its iterator.
+            const_cast<juce::AudioProcessorParameterGroup*> (existing)->addChild (std::move (parameter));
+            return;
+        }
+    }
+
+    auto created = std::make_unique<juce::AudioProcessorParameterGroup> (name, name, juce::String());
+    created->addChild (std::move (parameter));
+    tree.addChild (std::move (created));
 }
 
 void PluginParameterAudioProcessor::disconnectHostParameters()

@@ -59,6 +59,11 @@ public:
         host parameters of the project and numbers them from 0. */
     void createParameters (juce::AudioProcessorParameterGroup& group);
 
+    /** A parameter without a group name goes to the tree's top level; one with a name into the
+        top-level group of that name, which is made (and appended) when there is none yet. */
+    static void addParameterToItsGroup (juce::AudioProcessorParameterGroup& tree,
+                                        std::unique_ptr<juce::AudioProcessorParameter> parameter);
+
     /** A new group through createParameters, which then becomes the parameter tree. */
     void setupParameters();
 

@@ -45,8 +45,11 @@ struct OptionalAudioLock
 };
 } // namespace
 
-CurveEq::CurveEq (ModuleHost* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+CurveEq::CurveEq (ModuleHost* mc, const juce::String& id)
+    : MasterEffectProcessor (mc, id), ProcessorWithStaticExternalData (mc, 0, 0), spectrum (getDisplayBuffer (0))
 {
+    CurveEqSpectrumBuffer::setUp (*spectrum);
+
     // Not limited to a stereo pair: the first two connected channels, or one.
     getMatrix().setNumAllowedConnections (-1);
 
@@ -285,7 +288,7 @@ void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numS
             bandLock.exitRead();
     }
 
-    spectrum->write (b, startSample, numSamples);
+    CurveEqSpectrumBuffer::write (*spectrum, b, startSample, numSamples);
 }
 
 void CurveEq::sendBandEvent (const juce::String& name, int index)

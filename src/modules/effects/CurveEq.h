@@ -7,6 +7,7 @@
 #include "modules/effects/CurveEqFilterStats.h"
 #include "modules/effects/CurveEqSpectrumBuffer.h"
 #include "processors/core/AttributeRangeSource.h"
+#include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 
@@ -24,7 +25,10 @@ namespace vezu
     (any thread) read-lock it; adding, removing, restoring and preparing take the main
     controller's audio lock, so they never overlap a block, and change the list under the
     write lock. */
-class CurveEq : public MasterEffectProcessor, public ProcessorFilterStatistics::Holder, public AttributeRangeSource
+class CurveEq : public MasterEffectProcessor,
+                public ProcessorWithStaticExternalData,
+                public ProcessorFilterStatistics::Holder,
+                public AttributeRangeSource
 {
 public:
     using Filter = MultiChannelFilter<StaticBiquadSubType>;
@@ -97,7 +101,8 @@ public:
     juce::String getTypeName (int bandIndex) const;
 
     SimpleReadWriteLock& getBandLock() const noexcept { return bandLock; }
-    CurveEqSpectrumBuffer& getSpectrumBuffer() noexcept { return *spectrum; }
+    /** The display buffer of the external-data base (index 0), set up for the spectrum. */
+    SimpleRingBuffer& getSpectrumBuffer() noexcept { return *spectrum; }
 
     /** Made on first use and kept; any non-audio thread. */
     ProcessorFilterStatistics::Ptr createFilterStatistics() override;
@@ -123,7 +128,7 @@ private:
     double bandSampleRate = 44100.0;
 
     // Shared with displays that hold it; it lives as long as the last of them.
-    CurveEqSpectrumBuffer::Ptr spectrum{ new CurveEqSpectrumBuffer() };
+    SimpleRingBuffer::Ptr spectrum;
 
     juce::CriticalSection statsLock;
     CurveEqFilterStats::Ptr stats;

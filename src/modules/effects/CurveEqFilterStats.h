@@ -12,7 +12,6 @@ namespace vezu
 
 class CurveEq;
 class Processor;
-class CurveEqSpectrumBuffer;
 
 /** Reference counted and only weakly linked to its equaliser, so an editor may keep it after
     the module has gone; every query then answers as for an empty equaliser.

@@ -3,18 +3,18 @@
 namespace vezu
 {
 
-CurveEqSpectrumBuffer::CurveEqSpectrumBuffer (int length)
+void CurveEqSpectrumBuffer::setUp (SimpleRingBuffer& b, int length)
 {
-    setActive (false);
-    setCurrentWriter (this);
-    setPropertyTypeId (propertyType);
-    refreshPropertyObject();
-    setRingBufferSize (numChannels, length);
+    b.setActive (false);
+    b.setPropertyTypeId (propertyType);
+    b.refreshPropertyObject();
+    b.setRingBufferSize (numChannels, length);
 }
 
-void CurveEqSpectrumBuffer::write (const juce::AudioBuffer<float>& source, int startSample, int numSamples) noexcept
+void CurveEqSpectrumBuffer::write (SimpleRingBuffer& b, const juce::AudioBuffer<float>& source, int startSample,
+                                   int numSamples) noexcept
 {
-    if (!isActive() || source.getNumChannels() == 0 || numSamples <= 0)
+    if (!b.isActive() || source.getNumChannels() == 0 || numSamples <= 0)
         return;
 
     startSample = juce::jmax (0, startSample);
@@ -28,19 +28,19 @@ void CurveEqSpectrumBuffer::write (const juce::AudioBuffer<float>& source, int s
     for (int c = 0; c < numChannels; ++c)
         channels[c] = source.getReadPointer (juce::jmin (c, source.getNumChannels() - 1), startSample);
 
-    SimpleRingBuffer::write (channels, numChannels, numSamples);
+    b.write (channels, numChannels, numSamples);
 }
 
-void CurveEqSpectrumBuffer::copyLatest (juce::AudioBuffer<float>& destination)
+void CurveEqSpectrumBuffer::copyLatest (SimpleRingBuffer& b, juce::AudioBuffer<float>& destination)
 {
-    const auto& ring = getWriteBuffer();
+    const auto& ring = b.getWriteBuffer();
     const int length = ring.getNumSamples();
 
     if (length == 0)
         return;
 
     const int num = juce::jmin (destination.getNumSamples(), length);
-    const int start = (getWriteIndex() - num + length) % length;
+    const int start = (b.getWriteIndex() - num + length) % length;
 
     for (int c = 0; c < juce::jmin (ring.getNumChannels(), destination.getNumChannels()); ++c)
         for (int i = 0; i < num; ++i)

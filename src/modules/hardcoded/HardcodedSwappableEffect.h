@@ -124,6 +124,7 @@ public:
     Processor* getCurrentEffect() override { return getAsProcessor(); }
     const Processor* getCurrentEffect() const override { return getAsProcessor(); }
     juce::String getCurrentEffectId() const override { return currentEffect; }
+    void releaseCompiledNetwork() override { releaseNetworkResources(); }
 
     /** One object per network parameter: "text", "min", "max", "stepSize", "middlePosition",
         "defaultValue". */

@@ -58,6 +58,9 @@ public:
         a single buffer. Throws its errors as text. */
     void processBlock (const juce::var& data);
 
+    /** What the << and >> operators do with an instance on their left: processBlock. */
+    void processBuffers (const juce::var& data) { processBlock (data); }
+
     /** Only for an index below the module's parameter count. */
     void setParameter (int index, float newValue);
     juce::var getParameter (int index) const;

@@ -1,6 +1,7 @@
 #include "processors/core/ProcessorHelpers.h"
 
 #include "pools/compression/ValueTreeFileHelpers.h"
+#include "control/CompilableScript.h"
 #include "control/ModuleHost.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/ProcessorIterator.h"
@@ -10,6 +11,18 @@
 
 namespace vezu
 {
+
+juce::String ProcessorHelpers::getPrettyNameForAutomatedParameter (const Processor* module, int index)
+{
+    if (module == nullptr)
+        return {};
+
+    if (auto* script = dynamic_cast<const CompilableScript*> (module))
+        if (auto name = script->getPluginParameterName (index); name.isNotEmpty())
+            return name;
+
+    return module->getIdentifierForParameterIndex (index).toString();
+}
 
 GlobalModulatorContainer* ProcessorHelpers::getFirstGlobalModulatorContainer (Processor* root)
 {

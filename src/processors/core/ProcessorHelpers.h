@@ -31,6 +31,11 @@ struct ProcessorHelpers
     /** The nearest sound generator above the module (through the parent links), or null. */
     static const Processor* findParentSynth (const Processor* module);
 
+    /** The name a host shows for the module's parameter: for a script module the
+        "pluginParameterName" of its interface component at that index when it is not empty,
+        else the parameter's identifier; empty for no module. */
+    static juce::String getPrettyNameForAutomatedParameter (const Processor* module, int index);
+
     /** The first global modulator container below (and including) the root, or null. */
     static GlobalModulatorContainer* getFirstGlobalModulatorContainer (Processor* root);
 

@@ -1,5 +1,6 @@
 #include "processors/effects/EffectProcessorChain.h"
 
+#include "control/CompilableScript.h"
 #include "control/ModuleHost.h"
 #include "control/ScopedModuleListLock.h"
 #include "processors/debug/AudioDebugLog.h"
@@ -410,6 +411,10 @@ void EffectProcessorChain::EffectChainHandler::add (Processor* newProcessor, Pro
         return;
     }
 
+    for (int i = 0; i < fx->getNumInternalChains(); ++i)
+        if (auto* internal = dynamic_cast<Modulator*> (fx->getChildProcessor (i)))
+            internal->setColour (fx->getColour());
+
     if (auto* f = chain.getFactoryType(); f != nullptr && f->getConstrainer() != nullptr)
         fx->setConstrainerForInternalChains (f->getConstrainer());
 
@@ -463,6 +468,12 @@ void EffectProcessorChain::EffectChainHandler::add (Processor* newProcessor, Pro
 
         r->getMatrix().setTargetProcessor (chain.parentProcessor);
     }
+
+    // A tree restore compiles every script once when it ends; before that the script is not
+    // restored yet.
+    if (auto* script = dynamic_cast<CompilableScript*> (fx);
+        script != nullptr && !chain.getModuleHost()->isRestoringModules())
+        script->compileScriptAgain();
 
     notifyListeners (ProcessorAdded, fx);
 }

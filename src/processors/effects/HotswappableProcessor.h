@@ -41,6 +41,11 @@ public:
 
     /** A description of the loaded module's parameters. */
     virtual juce::var getParameterProperties() const = 0;
+
+    /** Lets go of the compiled network the module runs, before the module itself goes (the
+        module tree is being reset). Modules that run no compiled network keep what they host.
+        Message or loading thread. */
+    virtual void releaseCompiledNetwork() {}
 };
 
 } // namespace vezu

@@ -7,6 +7,7 @@
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/effects/EffectProcessorChain.h"
+#include "processors/effects/HotswappableProcessor.h"
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/modulators/types/GlobalModulators.h"
@@ -458,6 +459,23 @@ void ModulatorSynthChain::resetRootChain()
         for (auto& m : modules)
             if (auto* p = m.get())
                 p->sendDeleteMessage();
+    }
+
+    // Compiled networks go now; their modules may only be deleted later, on the message thread.
+    {
+        juce::Array<juce::WeakReference<Processor>> compiled;
+
+        {
+            ProcessorIterator<Processor> it (this);
+
+            while (auto* p = it.getNextProcessor())
+                if (dynamic_cast<HotswappableProcessor*> (p) != nullptr)
+                    compiled.add (p);
+        }
+
+        for (auto& m : compiled)
+            if (auto* h = dynamic_cast<HotswappableProcessor*> (m.get()))
+                h->releaseCompiledNetwork();
     }
 
     getMidiProcessorChain()->getHandler()->clearAsync (getMidiProcessorChain());

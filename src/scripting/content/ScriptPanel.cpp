@@ -9,6 +9,7 @@
 #include "pools/files/FileHandlerBase.h"
 #include "pools/pools/PoolCollection.h"
 #include "scripting/api/files/ScriptFile.h"
+#include "scripting/engine/ReferenceCheck.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/content/ScriptControlHelpers.h"
@@ -730,6 +731,24 @@ bool Panel::startExternalFileDrag (const juce::var& files, const juce::var& fini
                                                                                 finish->callSyncWithArgs (nullptr, 0);
                                                                         });
         });
+
+    return true;
+}
+
+// Reference check ----------------------------------------------------------------------------------
+
+bool Panel::collectReferences (ReferenceCheckState& state, const juce::Identifier& id)
+{
+    const juce::var self (this);
+
+    for (const auto& [value, name] : { std::pair<juce::var, const char*>{ data, "data" }, { popupData, "popupData" } })
+    {
+        const juce::Identifier childId (id.toString() + "." + name);
+
+        if (!state.recordReference (self, getName(), value, childId) || !state.checkValue (value, childId) ||
+            state.shouldStop())
+            return false;
+    }
 
     return true;
 }

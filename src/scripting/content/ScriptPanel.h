@@ -20,6 +20,7 @@
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/drawing/GraphicsObject.h"
 #include "scripting/drawing/LottieAnimation.h"
+#include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "pools/pools/SharedPool.h"
 
 namespace vezu::ScriptingApi
@@ -30,7 +31,8 @@ class Content::ScriptPanel final : public Content::ScriptComponent,
                                    public SuspendableTimer,
                                    public SampleManager::PreloadListener,
                                    public DeferredRepaintTarget,
-                                   public ScriptingObjects::GraphicsObject::ImageProvider
+                                   public ScriptingObjects::GraphicsObject::ImageProvider,
+                                   public VezuJavascriptEngine::CyclicReferenceCheckBase
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptPanel>;
@@ -205,6 +207,10 @@ public:
 
     /** The "data" object: the same object on every access. */
     juce::var getDataObject() const { return data; }
+
+    /** The cyclic-reference check walks the "data" object and the popup data as children of
+        the panel. */
+    bool collectReferences (ReferenceCheckState& state, const juce::Identifier& id) override;
 
     /** The text of the last failed check (also written to the console). */
     const juce::String& getLastReportedError() const noexcept { return lastError; }

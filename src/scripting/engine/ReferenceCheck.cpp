@@ -258,11 +258,11 @@ bool CyclicReferenceCheck::collectRoot (RootObject& root, ReferenceCheckState& s
 
     auto prepareNamespace = [&prepare] (RootObject::JavascriptNamespace& ns)
     {
-        for (const auto& c : ns.constObjects)
-            prepare (c.value);
-
         for (int i = 0; i < ns.registers.getNumUsedRegisters(); ++i)
             prepare (ns.registers.values[(size_t) i]);
+
+        for (const auto& c : ns.constObjects)
+            prepare (c.value);
 
         for (auto* f : ns.inlineFunctions)
             prepare (juce::var (f));

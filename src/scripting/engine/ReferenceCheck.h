@@ -73,15 +73,6 @@ struct ReferenceCheckState
     bool overflow = false;
 };
 
-/** Objects that collect their references themselves instead of by the value walk. */
-class VezuJavascriptEngine::CyclicReferenceCheckBase
-{
-public:
-    virtual ~CyclicReferenceCheckBase() = default;
-    virtual void prepareReferenceCheck() {}
-    virtual bool collectReferences (ReferenceCheckState& state, const juce::Identifier& id) = 0;
-};
-
 /** Runs a whole check over an engine's root: prepares the namespaces, walks the root
     variables, the root namespace and every named namespace. */
 struct CyclicReferenceCheck

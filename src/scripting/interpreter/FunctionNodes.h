@@ -23,7 +23,8 @@ class ConstScriptingObject;
 struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::DynamicObject,
                                                                 public DebugableObjectBase,
                                                                 public WeakCallbackHolder::CallableObject,
-                                                                public LocalScopeCreator
+                                                                public LocalScopeCreator,
+                                                                public CyclicReferenceCheckBase
 {
     using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
 
@@ -96,6 +97,12 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
     /** Stores the scope of a finished call for inspection (under the write lock). */
     void setLastScope (juce::DynamicObject::Ptr scope);
 
+    // The cyclic-reference check: the last stored scope is walked as a child "scope" of the
+    // function, without its "this" (which the check removes from it).
+    void prepareReferenceCheck() override { preparedForReferenceCheck.store (true); }
+    bool collectReferences (ReferenceCheckState& state, const juce::Identifier& id) override;
+    bool isPreparedForReferenceCheck() const noexcept { return preparedForReferenceCheck.load(); }
+
     /** Where the parser found the function: what a copy is parsed against. */
     void setDefiningScope (JavascriptNamespace* rootData, JavascriptNamespace* ns);
 
@@ -139,6 +146,7 @@ private:
 
     juce::DynamicObject::Ptr lastScope;
     mutable juce::ReadWriteLock lastScopeLock;
+    std::atomic<bool> preparedForReferenceCheck{ false };
 
     // Both belong to the engine's special data; weak, so a function outliving its engine
     // (kept in "Globals") holds nothing of it.

@@ -13,7 +13,8 @@ namespace vezu
 struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
                                                                   public LocalScopeCreator,
                                                                   public DebugableObjectBase,
-                                                                  public WeakCallbackHolder::CallableObject
+                                                                  public WeakCallbackHolder::CallableObject,
+                                                                  public CyclicReferenceCheckBase
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Object>;
 
@@ -54,6 +55,12 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
         parameter with the value of the current call (void outside a call). */
     juce::DynamicObject::Ptr createScope() override;
 
+    // The cyclic-reference check walks the calling thread's locals and then sets them to void;
+    // the preparation raises a flag that the walk lowers again.
+    void prepareReferenceCheck() override { preparedForReferenceCheck.store (true); }
+    bool collectReferences (ReferenceCheckState& state, const juce::Identifier& id) override;
+    bool isPreparedForReferenceCheck() const noexcept { return preparedForReferenceCheck.load(); }
+
     // The debugger lists every inline function as "InlineFunction", with its signature as the
     // value and the comment and parameters as the description.
     juce::Identifier getObjectTypeName() const override;
@@ -78,6 +85,7 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
 private:
     juce::ThreadLocalValue<ThreadState> threadStates;
     juce::Array<juce::var> dynamicValues; // the values of callWithArguments
+    std::atomic<bool> preparedForReferenceCheck{ false };
 };
 
 struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public Expression

@@ -1,4 +1,5 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/engine/ReferenceCheck.h"
 #include "scripting/interpreter/eval/ReadOperand.h"
 #include "scripting/interpreter/InterpreterIds.h"
 #include "scripting/interpreter/NestedValues.h"
@@ -230,6 +231,23 @@ void RootObject::FunctionObject::setLastScope (juce::DynamicObject::Ptr scope)
 {
     const juce::ScopedWriteLock sl (lastScopeLock);
     lastScope = std::move (scope);
+}
+
+bool RootObject::FunctionObject::collectReferences (ReferenceCheckState& state, const juce::Identifier& id)
+{
+    const auto scope = readLastScope();
+
+    if (scope == nullptr)
+        return true;
+
+    const juce::var scopeValue (scope.get());
+
+    if (!state.recordReference (juce::var (this), id, scopeValue, "scope"))
+        return false;
+
+    // The caller's object is no part of what the function keeps.
+    scope->removeProperty (InterpreterIds::thisObject);
+    return state.checkValue (scopeValue, id) && !state.shouldStop();
 }
 
 void RootObject::FunctionObject::setDefiningScope (JavascriptNamespace* rootData, JavascriptNamespace* ns)

@@ -27,6 +27,7 @@ namespace vezu
 class ApiClass;
 class JavascriptProcessor;
 class MainController;
+struct ReferenceCheckState;
 
 namespace builtins
 {
@@ -41,7 +42,20 @@ class VezuJavascriptEngine : public ApiProviderBase
 {
 public:
     struct RootObject;
-    class CyclicReferenceCheckBase;
+
+    /** Objects that collect their references themselves instead of by the value walk of the
+        cyclic-reference check (ReferenceCheck.h). */
+    class CyclicReferenceCheckBase
+    {
+    public:
+        virtual ~CyclicReferenceCheckBase() = default;
+
+        /** Before the walk starts, on the thread that runs it. */
+        virtual void prepareReferenceCheck() {}
+
+        /** False when a cycle was found, the walk nested too deep or a stop was asked for. */
+        virtual bool collectReferences (ReferenceCheckState& state, const juce::Identifier& id) = 0;
+    };
 
     /** Thrown by a statement that sits on an active breakpoint; the processor keeps its
         breakpoints as such records too. */

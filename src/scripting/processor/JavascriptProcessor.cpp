@@ -12,6 +12,7 @@
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/threading/AudioThreadMark.h"
 #include "scripting/interpreter/SpecialData.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
 
 namespace vezu
 {
@@ -105,6 +106,20 @@ void JavascriptProcessor::registerAudioFileProviders()
 void JavascriptProcessor::fileChanged()
 {
     compileScript();
+}
+
+juce::String JavascriptProcessor::getPluginParameterName (int componentIndex) const
+{
+    auto* host = dynamic_cast<const ProcessorWithScriptingContent*> (this);
+    auto* content = host != nullptr ? host->getScriptingContent() : nullptr;
+
+    if (content == nullptr)
+        return {};
+
+    if (auto* c = content->getComponent (componentIndex))
+        return c->getPropertyValue ("pluginParameterName").toString();
+
+    return {};
 }
 
 EngineModule* JavascriptProcessor::getScriptModule() noexcept

@@ -207,6 +207,7 @@ public:
     SafeChangeBroadcaster* getCodeFontSizeBroadcaster() override;
 
     void compileScriptAgain() override { compileScript(); }
+    juce::String getPluginParameterName (int componentIndex) const override;
     bool refersToExternalFile() const override { return connectedFileReference.isNotEmpty(); }
     void reloadFromExternalFile() override { loadExternalScript (connectedFileReference, false); }
     void setCallStackEnabled (bool shouldBeEnabled) override { callstackEnabled = shouldBeEnabled; }

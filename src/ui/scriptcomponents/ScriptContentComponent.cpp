@@ -852,10 +852,11 @@ void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rec
 
             const auto r = safeThis->writeScreenshot (target, area);
 
-            if (r.failed())
-                if (safeThis->processor != nullptr)
-                    if (auto* mc = safeThis->processor->getMainControllerOfContent())
-                        hostOf (mc)->writeToConsole ("Screenshot failed: " + r.getErrorMessage(), 1);
+            if (safeThis->processor != nullptr)
+                if (auto* mc = safeThis->processor->getMainControllerOfContent())
+                    hostOf (mc)->writeToConsole (r.wasOk() ? "Screenshot exported as " + target.getFullPathName()
+                                                           : "Screenshot failed: " + r.getErrorMessage(),
+                                                 r.wasOk() ? 0 : 1);
         });
 }
 

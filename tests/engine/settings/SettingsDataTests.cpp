@@ -393,6 +393,8 @@ TEST_F (SettingsData, ApplyingChangesReachesTheRunningInstance)
 
     int numCompiles = 0;
     chain.getEffectChain()->getHandler()->add (new CompileCounter (mc->host(), numCompiles), nullptr);
+    ASSERT_EQ (numCompiles, 1) << "a script compiles as it joins the chain";
+    numCompiles = 0;
 
     // The link file sits where an installed product of this company and name finds its expansions
     // (here the defaults: "My Company" and no name).

@@ -424,6 +424,16 @@ TEST_F (CurveEqTest, AGainChangeGlidesOverTheSmoothingTime)
     EXPECT_NEAR (settled, juce::Decibels::decibelsToGain (12.0f), 0.05f);
 }
 
+TEST_F (CurveEqTest, TheSpectrumIsTheOneDisplayBufferOfItsExternalData)
+{
+    CurveEq eq (mc.host(), "EQ");
+    EXPECT_EQ (eq.getNumDataObjects (diza::ExternalData::DataType::DisplayBuffer), 1);
+    EXPECT_EQ (eq.getNumDataObjects (diza::ExternalData::DataType::Table), 0);
+    EXPECT_EQ (eq.getDisplayBuffer (0), &eq.getSpectrumBuffer());
+    EXPECT_EQ (eq.getSpectrumBuffer().getPropertyTypeId(), 3001);
+    EXPECT_FALSE (eq.getSpectrumBuffer().isActive());
+}
+
 TEST_F (CurveEqTest, TheSpectrumBufferHoldsTheProcessedOutputWhileEnabled)
 {
     // As in the plug-in, whose processor registers the display types first: the spectrum's
@@ -442,7 +452,7 @@ TEST_F (CurveEqTest, TheSpectrumBufferHoldsTheProcessedOutputWhileEnabled)
     eq->applyEffect (b, 0, 1000);
 
     juce::AudioBuffer<float> latest (2, 1000);
-    eq->getSpectrumBuffer().copyLatest (latest);
+    CurveEqSpectrumBuffer::copyLatest (eq->getSpectrumBuffer(), latest);
 
     for (int i = 0; i < 1000; ++i)
         ASSERT_FLOAT_EQ (latest.getSample (0, i), b.getSample (0, i)) << i;

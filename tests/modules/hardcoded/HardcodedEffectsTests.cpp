@@ -719,6 +719,29 @@ TEST (HardcodedMasterChain, ACompiledGainInTheMasterChainHalvesTheSignalBeforeAn
     EXPECT_NEAR (renderedLevel(), before, 1e-4f);
 }
 
+TEST (HardcodedMasterChain, ResettingTheRootChainReleasesTheNetworkBeforeTheModuleIsDeleted)
+{
+    ScopedTestLibrary library;
+    test::RootChainHost mc (16);
+    auto& root = mc.root();
+    root.prepareToPlay (44100.0, 512);
+
+    auto* fx = new HardcodedMasterFX (mc.controller(), "Compiled");
+    root.getEffectChain()->getHandler()->add (fx, nullptr);
+    ASSERT_TRUE (fx->setEffect ("gain", true));
+    ASSERT_TRUE (fx->hasNode());
+
+    const juce::WeakReference<Processor> module (fx);
+
+    // Off the message thread, as a preset load resets the tree.
+    test::runOnOtherThread ([&root] { root.resetRootChain(); });
+
+    // The chain let go of the module, whose deletion waits for the message thread.
+    EXPECT_EQ (root.getEffectChain()->getHandler()->getNumProcessors(), 0);
+    ASSERT_NE (module.get(), nullptr);
+    EXPECT_FALSE (fx->hasNode());
+}
+
 TEST (HardcodedParameterValues, SixteenValuesLiveInPlaceAndMoreInOneHeapBlock)
 {
     struct Case

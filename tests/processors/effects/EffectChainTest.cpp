@@ -79,6 +79,38 @@ TEST_F (EffectChainTest, AnEffectAddedBeforeASiblingLandsBeforeItOnlyInTheMaster
     EXPECT_EQ (chain().getHandler()->getProcessor (2), nullptr);
 }
 
+TEST_F (EffectChainTest, TheInternalChainsOfAnAddedEffectTakeItsColour)
+{
+    struct WithChains final : public MasterEffectProcessor
+    {
+        explicit WithChains (ModuleHost* mc) : MasterEffectProcessor (mc, "WithChains")
+        {
+            addModulationChain ("First", Modulation::GainMode);
+            addModulationChain ("Second", Modulation::PanMode);
+            completeModulationChains();
+        }
+
+        juce::Identifier getType() const override { return "TestFX"; }
+        juce::String getDescription() const override { return "chains"; }
+        float getAttribute (int) const override { return 0.0f; }
+        juce::Colour getColour() const override { return juce::Colour (0xff654321); }
+        bool hasTail() const override { return false; }
+        void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+
+    protected:
+        void applyAttribute (int, float) override {}
+    };
+
+    auto* fx = new WithChains (mc.host());
+    ASSERT_EQ (fx->getNumInternalChains(), 2);
+    EXPECT_NE (fx->getModulationChain (0)->getColour(), fx->getColour());
+
+    chain().getHandler()->add (fx, nullptr);
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ (fx->getModulationChain (i)->getColour(), juce::Colour (0xff654321)) << i;
+}
+
 TEST_F (EffectChainTest, TailLengthAndSilenceLimitFollowTheProcessingSpec)
 {
     struct Case

@@ -72,6 +72,10 @@ TEST_F (CompileAllScripts, CompilesEveryScriptThenReconnectsEveryTargetHolder)
     add<TargetHolderEffect> ("T");
     add<StandInScriptEffect> ("B");
 
+    // Each script compiles once as it joins the chain.
+    EXPECT_EQ (log.joinIntoString (" "), "A:compile B:compile");
+    log.clear();
+
     mc.root().compileAllScripts();
 
     EXPECT_EQ (log.joinIntoString (" "), "A:hold A:compile A:release B:hold B:compile B:release "
@@ -81,6 +85,7 @@ TEST_F (CompileAllScripts, CompilesEveryScriptThenReconnectsEveryTargetHolder)
 TEST_F (CompileAllScripts, DoesNothingWhileSwitchedOffAndStillReconnectsWithoutScripts)
 {
     add<StandInScriptEffect> ("A");
+    log.clear();
     mc.host()->getScriptCompileBroadcaster().setEnableCompileAllScripts (false);
     mc.root().compileAllScripts();
     EXPECT_TRUE (log.isEmpty());
@@ -97,6 +102,7 @@ TEST_F (CompileAllScripts, ReloadAllScriptsReloadsExternalOnesAndClearsGlobals)
     auto* a = add<StandInScriptEffect> ("A");
     add<StandInScriptEffect> ("B");
     a->external = true;
+    log.clear();
 
     auto* globals = mc.host()->getScriptCompileBroadcaster().getGlobalVariableObject();
     globals->setProperty ("x", 12);

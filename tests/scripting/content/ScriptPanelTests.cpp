@@ -11,6 +11,8 @@
 #include "scripting/api/engine/TimerObject.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptPanel.h"
+#include "scripting/engine/ReferenceCheck.h"
+#include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
 
@@ -534,6 +536,21 @@ TEST_F (PanelFixture, ASuspensionStopsThePanelTimersAndTheResumeRestartsThoseTha
     ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) evalUnderScriptLock ("flags.length") == 2; }));
     EXPECT_TRUE ((bool) evalUnderScriptLock ("flags[0]"));
     EXPECT_FALSE ((bool) evalUnderScriptLock ("flags[1]"));
+}
+
+// The reference check walks a panel's data as the panel's own child, named by the panel.
+TEST_F (PanelFixture, TheReferenceCheckFindsAPanelThatItsDataHolds)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);\nP.data.owner = P;\n");
+
+    ReferenceCheckState state;
+    EXPECT_FALSE (CyclicReferenceCheck::collectRoot (*module->getScriptEngine()->getRootObject(), state));
+    EXPECT_EQ (state.cycleText, "Reference: P -> rootNamespace.P.data.owner");
+
+    panel().getDataObject().getDynamicObject()->clear();
+    ReferenceCheckState second;
+    EXPECT_TRUE (CyclicReferenceCheck::collectRoot (*module->getScriptEngine()->getRootObject(), second))
+        << second.cycleText;
 }
 
 } // namespace vezu::test

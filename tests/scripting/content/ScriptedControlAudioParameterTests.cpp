@@ -6,6 +6,9 @@
 #include "engine/KillStateHandler.h"
 #include "support/AllocationCounter.h"
 
+#include "engine/automation/PluginParameterAudioProcessor.h"
+#include "modules/effects/GainEffect.h"
+#include "processors/core/ProcessorHelpers.h"
 #include "scripting/content/ScriptedControlAudioParameter.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
@@ -120,6 +123,65 @@ TEST_F (HostParameters, FlaggedControlsBecomeParametersWithRangesStepsAndMetaFla
     EXPECT_EQ (parameter ("Steps").getGroupName(), "Main");
     EXPECT_FLOAT_EQ (parameter ("Steps").getRange().skew, 1.0f);
     EXPECT_EQ (parameter ("Empty").getValue(), 0.0f);
+}
+
+TEST_F (HostParameters, APrettyNameIsTheComponentsParameterNameOrTheParameterId)
+{
+    compile ("var k = Content.addKnob(\"Drive\", 0, 0); k.set(\"pluginParameterName\", \"Input Drive\");\n"
+             "var plain = Content.addKnob(\"Tone\", 0, 0);\n");
+
+    GainEffect gain (mc.host(), "Gain");
+
+    struct Case
+    {
+        const Processor* module;
+        int index;
+        const char* expected;
+    };
+
+    for (const auto& c : { Case{ &module, 0, "Input Drive" }, Case{ &module, 1, "Tone" }, Case{ &gain, 0, "Gain" },
+                           Case{ nullptr, 0, "" } })
+        EXPECT_EQ (ProcessorHelpers::getPrettyNameForAutomatedParameter (c.module, c.index), c.expected) << c.expected;
+}
+
+TEST_F (HostParameters, ParametersWithAGroupNameGoIntoOneTopLevelGroupPerName)
+{
+    compile ("const var ids = [\"A\", \"B\", \"C\", \"D\", \"E\"];\n"
+             "const var groups = [\"Main\", \"\", \"FX\", \"Main\", \"\"];\n"
+             "for (i = 0; i < 5; i++) {\n"
+             "    var k = Content.addKnob(ids[i], 0, 0);\n"
+             "    k.setPropertiesFromJSON({isPluginParameter: true, pluginParameterGroup: groups[i]});\n"
+             "}\n");
+    ASSERT_EQ (list.size(), 5u);
+
+    juce::AudioProcessorParameterGroup tree;
+
+    for (auto& p : list)
+        PluginParameterAudioProcessor::addParameterToItsGroup (tree, std::move (p));
+
+    // Groups sit where their first parameter came; names and ids are the group name.
+    juce::StringArray topLevel;
+
+    for (const auto* node : tree)
+    {
+        if (auto* g = node->getGroup())
+        {
+            juce::StringArray inside;
+
+            for (const auto* child : *g)
+                inside.add (dynamic_cast<ScriptedControlAudioParameter*> (child->getParameter())->getParameterID());
+
+            EXPECT_EQ (g->getID(), g->getName());
+            EXPECT_EQ (g->getSeparator(), "");
+            topLevel.add (g->getName() + "(" + inside.joinIntoString (",") + ")");
+        }
+        else
+        {
+            topLevel.add (dynamic_cast<ScriptedControlAudioParameter*> (node->getParameter())->getParameterID());
+        }
+    }
+
+    EXPECT_EQ (topLevel.joinIntoString (" "), "Main(A,D) B FX(C) E");
 }
 
 TEST_F (HostParameters, TextsReadBothWaysInNormalisedValues)

@@ -9,6 +9,8 @@ namespace vezu::test
 {
 namespace
 {
+using RootObject = VezuJavascriptEngine::RootObject;
+
 juce::var makeObject()
 {
     return juce::var (new juce::DynamicObject());
@@ -141,6 +143,59 @@ TEST (ReferenceCheck, AStopRequestEndsTheWalk)
     state.stopRequested = [] { return true; };
     EXPECT_FALSE (CyclicReferenceCheck::collectRoot (*engine.getRootObject(), state));
     EXPECT_TRUE (state.cycleText.isEmpty());
+}
+
+TEST (ReferenceCheck, FindsACycleThroughTheStoredScopeOfAFunctionAndDropsItsThis)
+{
+    VezuJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("var holder = {};\nholder.f = function(a) { return a; };\n", true).wasOk());
+
+    auto holder = engine.getRootObject()->getProperty ("holder");
+    auto* f = RootObject::FunctionObject::fromVar (holder.getDynamicObject()->getProperty ("f"));
+    ASSERT_NE (f, nullptr);
+
+    juce::DynamicObject::Ptr scope (new juce::DynamicObject());
+    scope->setProperty ("this", holder);
+    scope->setProperty ("a", 1);
+    f->setLastScope (scope);
+
+    // Without a cycle the walk passes, and the scope loses its "this" (which held the holder).
+    ReferenceCheckState first;
+    EXPECT_TRUE (CyclicReferenceCheck::collectRoot (*engine.getRootObject(), first)) << first.cycleText;
+    EXPECT_FALSE (scope->hasProperty ("this"));
+
+    scope->setProperty ("kept", holder);
+    ReferenceCheckState second;
+    EXPECT_FALSE (CyclicReferenceCheck::collectRoot (*engine.getRootObject(), second));
+    EXPECT_EQ (second.cycleText, "Reference: holder -> holder.f.kept");
+
+    f->setLastScope (nullptr);
+    scope->clear();
+}
+
+TEST (ReferenceCheck, WalksTheLocalsOfAnInlineFunctionAndClearsThemAfterwards)
+{
+    VezuJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("inline function make() { local l = 0; return l; }\n", true).wasOk());
+
+    auto& data = engine.getRootObject()->getSpecialData();
+    ASSERT_EQ (data.inlineFunctions.size(), 1);
+    auto* f = data.inlineFunctions[0].get();
+    ASSERT_NE (f, nullptr);
+
+    // What a call on this thread left in its local.
+    auto looped = makeObject();
+    looped.getDynamicObject()->setProperty ("self", looped);
+    f->getThreadState().locals.set ("l", looped);
+
+    ReferenceCheckState state;
+    EXPECT_FALSE (CyclicReferenceCheck::collectRoot (*engine.getRootObject(), state));
+    EXPECT_EQ (state.cycleText, "Reference: make.l -> make.l.self.self");
+    EXPECT_FALSE (f->isPreparedForReferenceCheck());
+    ASSERT_TRUE (f->getThreadState().locals.contains ("l"));
+    EXPECT_TRUE (f->getThreadState().locals["l"].isVoid());
+
+    looped.getDynamicObject()->clear();
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "support/ModuleHostFixtures.h"
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
+#include "scripting/processor/JavascriptPolyphonicEffect.h"
 #include "support/radedodade/TestNodes.h"
 
 namespace vezu::test
@@ -360,6 +363,39 @@ TEST (ScriptFxNetworkScript, AChainBuiltFromNestedNodesHalvesABufferThroughProce
 
     for (auto* sample : { "left[0]", "left[63]", "left[64]", "left[199]", "right[0]", "right[199]" })
         EXPECT_NEAR (std::abs ((double) engine->evaluate (sample)), 0.5, 1.0e-5) << sample;
+}
+
+TEST (ScriptFxInAChain, AScriptEffectAddedToAnEffectChainCompilesItsScript)
+{
+    RootChainHost mc;
+    auto& handler = *mc.root().getEffectChain()->getHandler();
+
+    struct Case
+    {
+        const char* name;
+        JavascriptProcessor* script;
+        Processor* processor;
+    };
+
+    auto* master = new JavascriptMasterEffect (mc.controller(), "Master");
+    auto* poly = new JavascriptPolyphonicEffect (mc.controller(), "Poly", 4);
+    const Case cases[] = { { "ScriptFX", master, master }, { "PolyScriptFX", poly, poly } };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.script->splitScriptIntoCallbacks ("var ready = 42;\n"
+                                                         "function prepareToPlay(sampleRate, blockSize) {}\n"
+                                                         "function processBlock(channels) {}\n"
+                                                         "function onControl(number, value) {}\n"))
+            << c.name;
+        EXPECT_NE ((int) c.script->getScriptEngine()->evaluate ("ready"), 42) << c.name;
+
+        handler.add (c.processor, nullptr);
+
+        ASSERT_NE (c.script->getScriptEngine(), nullptr) << c.name;
+        EXPECT_TRUE (c.script->wasLastCompileOk()) << c.name << c.script->getLastResult().getErrorMessage();
+        EXPECT_EQ ((int) c.script->getScriptEngine()->evaluate ("ready"), 42) << c.name;
+    }
 }
 
 } // namespace

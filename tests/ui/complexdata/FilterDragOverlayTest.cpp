@@ -236,7 +236,7 @@ TEST_F (FilterDragOverlayTest, ThePanelConfiguresTheEditorAndWritesItsSettingsBa
 TEST_F (FilterDragOverlayTest, TheSpectrumLinesUpWithTheGraphAndShowsOnlyWhileActive)
 {
     auto& buffer = eq->getSpectrumBuffer();
-    juce::AudioBuffer<float> sine (2, buffer.getLength());
+    juce::AudioBuffer<float> sine (2, buffer.getNumSamples());
 
     for (int i = 0; i < sine.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
@@ -256,11 +256,11 @@ TEST_F (FilterDragOverlayTest, TheSpectrumLinesUpWithTheGraphAndShowsOnlyWhileAc
     };
 
     buffer.setActive (false);
-    buffer.write (sine, 0, sine.getNumSamples());
+    vezu::CurveEqSpectrumBuffer::write (buffer, sine, 0, sine.getNumSamples());
     EXPECT_EQ (painted(), 0) << "an inactive analyser draws nothing";
 
     buffer.setActive (true);
-    buffer.write (sine, 0, sine.getNumSamples());
+    vezu::CurveEqSpectrumBuffer::write (buffer, sine, 0, sine.getNumSamples());
     EXPECT_GT (painted(), 0);
 
     // The path's highest point is the sine's frequency on the graph's axis, near -6 dB.

@@ -181,7 +181,7 @@ void Synth::run (const QueuedCall& c) noexcept
         chain->addFutureEvent (e);
         break;
     case QueuedCall::Kind::noteOffForId:
-        noteOffForId (e.getEventId(), c.delay, 0, (int) (e.getTimeStamp() & 0x0FFFFFFF));
+        noteOffForId (e.getEventId(), c.delay, (int) (e.getTimeStamp() & 0x0FFFFFFF));
         break;
     case QueuedCall::Kind::endAfterFade:
         endNoteAfterFade (e.getEventId(), (int) e.getTimeStamp());
@@ -213,14 +213,11 @@ int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timeStampSa
 
     VezuEvent e (VezuEvent::Type::NoteOn, (juce::uint8) noteNumber, (juce::uint8) velocity, (juce::uint8) channel);
 
-    // A timestamp given inside a MIDI callback counts from the block that is being rendered.
-    juce::int64 t = timeStampSamples;
+    // The delay counts from the current event. A callback's events keep the timeline of the
+    // piece being rendered (a split host block gives each piece its own), so nothing is taken
+    // off: what falls inside the piece plays in it, the rest waits in the chain's future list.
     const bool onAudioThread = isOnAudioThread();
-
-    if (onAudioThread)
-        t = juce::jmax<juce::int64> (0, t - midiProcessor->getLargestBlockSize());
-
-    e.setTimeStamp (VezuEvent::clampedTimeStamp ((double) (t + getCurrentTimestamp())));
+    e.setTimeStamp (VezuEvent::clampedTimeStamp ((double) ((juce::int64) timeStampSamples + getCurrentTimestamp())));
     e.setArtificial();
 
     if (startOffset > 0xFFFF)
@@ -314,7 +311,7 @@ void Synth::noteOffDelayedByEventId (int eventId, int timestamp)
 
     if (isOnAudioThread())
     {
-        noteOffForId (id, timestamp, midiProcessor->getLargestBlockSize(), getCurrentTimestamp());
+        noteOffForId (id, timestamp, getCurrentTimestamp());
         return;
     }
 
@@ -324,7 +321,7 @@ void Synth::noteOffDelayedByEventId (int eventId, int timestamp)
     post (QueuedCall::Kind::noteOffForId, e, timestamp);
 }
 
-void Synth::noteOffForId (juce::uint16 id, int timestamp, int blockToSkip, int base) noexcept
+void Synth::noteOffForId (juce::uint16 id, int timestamp, int base) noexcept
 {
     auto* handler = getIdHandler();
     auto* chain = getChain();
@@ -337,8 +334,7 @@ void Synth::noteOffForId (juce::uint16 id, int timestamp, int blockToSkip, int b
         return;
     }
 
-    // Inside a MIDI callback the block being rendered counts first.
-    const auto delay = juce::jmax<juce::int64> (0, (juce::int64) timestamp - blockToSkip);
+    const auto delay = juce::jmax<juce::int64> (0, (juce::int64) timestamp);
 
     VezuEvent e (VezuEvent::Type::NoteOff, (juce::uint8) noteOn.getNoteNumber(), 1, (juce::uint8) noteOn.getChannel());
     e.setEventId (id);

@@ -5,6 +5,7 @@
 #include "scripting/interpreter/ScopeObject.h"
 #include "scripting/interpreter/eval/ReadOperand.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "scripting/api/data/FixObject.h"
 
 #include <typeinfo>
 
@@ -376,6 +377,10 @@ int getNumForInPasses (const juce::var& v)
     if (auto* object = v.getDynamicObject())
         return object->getProperties().size();
 
+    // A stack counts the elements it uses, an array all of them.
+    if (auto* fixed = dynamic_cast<fixobj::Array*> (v.getObject()))
+        return fixed->size();
+
     return 0;
 }
 } // namespace
@@ -435,6 +440,9 @@ juce::var RootObject::LoopStatement::IteratorName::getResult (const Scope&)
                                                                        : juce::String();
     }
 
+    if (auto* fixed = dynamic_cast<fixobj::Array*> (run.object.getObject()))
+        return fixed->getByIndex (run.index);
+
     return {};
 }
 
@@ -460,8 +468,16 @@ void RootObject::LoopStatement::IteratorName::assign (const Scope&, const juce::
     }
 
     if (auto* object = run.object.getDynamicObject())
+    {
         if (auto* v = object->getProperties().getVarPointerAt (run.index))
             *v = newValue;
+
+        return;
+    }
+
+    // The element takes a copy of the data of the fixed-layout object assigned to it.
+    if (auto* fixed = dynamic_cast<fixobj::Array*> (run.object.getObject()))
+        fixed->assignByIndex (run.index, newValue);
 }
 
 //==============================================================================

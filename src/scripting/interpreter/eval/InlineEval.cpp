@@ -2,6 +2,7 @@
 // references bound at parse time.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/engine/ReferenceCheck.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/eval/CallDepth.h"
 #include "scripting/interpreter/eval/EvaluatedArguments.h"
@@ -38,6 +39,28 @@ void InlineObject::resetLocals()
     // A deep structure only a local holds is let go in a loop.
     for (int i = 0; i < locals.size(); ++i)
         NestedValues::release (*locals.getVarPointerAt (i));
+}
+
+bool InlineObject::collectReferences (ReferenceCheckState& state, const juce::Identifier& id)
+{
+    const auto finish = [this] (bool result)
+    {
+        preparedForReferenceCheck.store (false);
+        resetLocals();
+        return result;
+    };
+
+    auto& locals = getThreadState().locals;
+
+    for (int i = 0; i < locals.size(); ++i)
+    {
+        const auto value = *locals.getVarPointerAt (i);
+
+        if (!state.checkValue (value, id.toString() + "." + locals.getName (i).toString()) || state.shouldStop())
+            return finish (false);
+    }
+
+    return finish (true);
 }
 
 juce::DynamicObject::Ptr InlineObject::createScope()

@@ -7,6 +7,7 @@
 #include "scripting/interpreter/NumberText.h"
 #include "scripting/interpreter/TextLimit.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "modules/library/DspInstance.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -516,8 +517,26 @@ VEZU_INTEGERS (RightShiftUnsignedOp)
     return (int) (low32 (a) >> (low32 (b) & 31u));
 }
 
+namespace
+{
+// dsp << b and dsp >> b run a buffer or an array of buffers through the module in place.
+bool processedByDspInstance (const juce::var& a, const juce::var& b)
+{
+    auto* dsp = dynamic_cast<DspInstance*> (a.getObject());
+
+    if (dsp == nullptr || (VariantBuffer::fromVar (b) == nullptr && !b.isArray()))
+        return false;
+
+    dsp->processBuffers (b);
+    return true;
+}
+} // namespace
+
 VEZU_OBJECTS (LeftShiftOp)
 {
+    if (processedByDspInstance (a, b))
+        return a;
+
     auto* dst = VariantBuffer::fromVar (a);
 
     if (dst == nullptr)
@@ -548,6 +567,9 @@ VEZU_OBJECTS (LeftShiftOp)
 
 VEZU_OBJECTS (RightShiftOp)
 {
+    if (processedByDspInstance (a, b))
+        return a;
+
     auto* dst = VariantBuffer::fromVar (b);
 
     if (dst == nullptr)

@@ -107,16 +107,50 @@ TEST_F (SynthFixture, NoteOnsInAMidiCallbackCountFromTheEventAndKeepTheLowBitsOf
     {
         EXPECT_TRUE (e.isNoteOn());
         EXPECT_TRUE (e.isArtificial());
-        EXPECT_EQ (e.getTimeStamp(), 100u); // 300 - one block (not below 0) + the event's 100
     }
 
     const auto& a = (int) events[0].getEventId() == (int) eval ("a") ? events[0] : events[1];
     const auto& b = &a == &events[0] ? events[1] : events[0];
+    EXPECT_EQ (a.getTimeStamp(), 400u); // 300 after the event's 100: the delay is kept whole
+    EXPECT_EQ (b.getTimeStamp(), 100u);
     EXPECT_EQ ((int) a.getEventId(), (int) eval ("a"));
     EXPECT_EQ ((int) b.getEventId(), (int) eval ("b"));
     EXPECT_EQ (a.getStartOffset(), 0);
     EXPECT_EQ (b.getStartOffset(), 4464); // 70000 in 16 bits
     EXPECT_TRUE (synth().isArtificialEventActive ((int) events[0].getEventId()));
+}
+
+TEST_F (SynthFixture, DelaysGivenInACallbackCountFromTheEventWithinTheBlock)
+{
+    // Both delays are shorter than the block: they must not shrink by a block.
+    compile ("var on = 0;", "on = Synth.addNoteOn(1, 61, 100, 40);\nSynth.noteOffDelayedByEventId(on, 50);");
+
+    runOnOtherThread (
+        [this]
+        {
+            const AsAudioThread audio (mc);
+            VezuEvent e (Type::NoteOn, 64, 90, 1);
+            e.setTimeStamp (10);
+            module.processEvent (e);
+        });
+
+    const auto events = queued();
+    ASSERT_EQ (events.size(), 2u);
+
+    struct Case
+    {
+        bool noteOn;
+        juce::uint32 timestamp;
+    };
+
+    for (const auto& c : { Case{ true, 50u }, Case{ false, 60u } })
+    {
+        const auto it =
+            std::find_if (events.begin(), events.end(), [&c] (const VezuEvent& e) { return e.isNoteOn() == c.noteOn; });
+        ASSERT_NE (it, events.end()) << c.noteOn;
+        EXPECT_EQ (it->getTimeStamp(), c.timestamp) << c.noteOn;
+        EXPECT_EQ ((int) it->getEventId(), (int) eval ("on")) << c.noteOn;
+    }
 }
 
 TEST_F (SynthFixture, CallsWithArgumentsOutOfRangeQueueNothing)

@@ -3,6 +3,7 @@
 // buffer sources with their ring buffer objects, and what sound generators hand out.
 
 #include "support/ModuleHostFixtures.h"
+#include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -184,6 +185,23 @@ TEST_F (ModuleReferences, AssigningByAttributeIdSetsTheAttribute)
     EXPECT_TRUE (run ("midi[\"Gain\"] = 0.5;").wasOk());
     EXPECT_EQ ((double) eval ("midi[1]"), 1.0);
     EXPECT_TRUE (eval ("midi.asMidiPlayer()").isVoid());
+}
+
+// The equaliser's spectrum is a display buffer like any other module's.
+TEST_F (ModuleReferences, TheEqualisersSpectrumIsFoundAsADisplayBufferSource)
+{
+    auto* eq = new CurveEq (mc.host(), "EQ");
+    mc.root().getEffectChain()->getHandler()->add (eq, nullptr);
+
+    compile ("const var source = Synth.getDisplayBufferSource(\"EQ\");\n"
+             "const var rb = source.getDisplayBuffer(0);\n");
+
+    auto* source = dynamic_cast<ScriptingObjects::ScriptDisplayBufferSource*> (eval ("source").getObject());
+    ASSERT_NE (source, nullptr);
+    EXPECT_TRUE (source->objectExists());
+    auto* rb = dynamic_cast<ScriptingObjects::ScriptRingBuffer*> (eval ("rb").getObject());
+    ASSERT_NE (rb, nullptr);
+    EXPECT_EQ (rb->getRingBuffer(), &eq->getSpectrumBuffer());
 }
 
 // A display buffer source hands out ring buffer objects for the module's display buffers;
