@@ -25,6 +25,7 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 
 #include <juce_dsp/juce_dsp.h>
+#include <limits>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vezu
@@ -118,7 +119,7 @@ MainController::MainController() : ModuleHost (this)
     userPresetHandler->addStateManager (midiAutomationHandler.get());
     userPresetHandler->addStateManager (&midiAutomationHandler->getMPEData());
     userPresetHandler->addStateManager (moduleStateManager.get());
-    keyboardMidiInput.ensureSize ((size_t) maxKeyboardMidiEvents * 8);
+    keyboardMidiInput.ensureSize ((size_t) numPreparedKeyboardEvents * 8);
     keyboardState = std::make_unique<CustomKeyboardState> (this);
     scriptedEngineSettings = std::make_unique<ScriptedEngineSettings>();
     initialiseDefaultFont();
@@ -214,15 +215,33 @@ MainController::~MainController()
     pooledUIUpdater = nullptr;
 }
 
-void MainController::addToKeyboardMidiInput (const juce::MidiMessage& m, int sampleOffset)
+void MainController::addToKeyboardMidiInput (const juce::MidiMessage& m, int)
+{
+    addToKeyboardPendingEvents (m, juce::Time::getMillisecondCounter());
+}
+
+void MainController::addToKeyboardPendingEvents (const juce::MidiMessage& m, juce::uint32 now)
 {
     const juce::SpinLock::ScopedLockType sl (keyboardMidiLock);
 
-    if (numKeyboardMidiEvents >= maxKeyboardMidiEvents)
-        return;
+    // Unsigned: the age stays right when the counter wraps.
+    auto age = now - keyboardEpoch;
 
-    keyboardMidiInput.addEvent (m, juce::jmax (0, sampleOffset));
-    ++numKeyboardMidiEvents;
+    if (!keyboardMidiInput.isEmpty() && age > maxKeyboardEventAgeMs)
+    {
+        if (age <= (juce::uint32) std::numeric_limits<int>::max())
+            keyboardMidiInput.clear (0, (int) (age - maxKeyboardEventAgeMs));
+        else
+            keyboardMidiInput.clear();
+    }
+
+    if (keyboardMidiInput.isEmpty())
+    {
+        keyboardEpoch = now;
+        age = 0;
+    }
+
+    keyboardMidiInput.addEvent (m, (int) age);
 }
 
 juce::MidiBuffer MainController::getKeyboardMidiInput() const

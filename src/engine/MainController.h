@@ -226,9 +226,15 @@ public:
 
     // Keyboard MIDI input ----------------------------------------------------------------------
 
-    /** Queues the message (dropped once the queue holds maxKeyboardMidiEvents); the next rendered
-        block plays what was queued, at its start. */
+    /** Adds the message to the keyboard's pending events, stamped with the system millisecond
+        counter (the offset is not used); the next rendered block plays what is pending, at its
+        start. */
     void addToKeyboardMidiInput (const juce::MidiMessage& m, int sampleOffset) override;
+
+    /** As addToKeyboardMidiInput at that millisecond count: pending events stamped more than
+        500 ms before it are dropped first, so notes queued while nothing renders do not play
+        late. Not the audio thread. */
+    void addToKeyboardPendingEvents (const juce::MidiMessage& m, juce::uint32 millisecondCounter);
 
     /** Message thread (tests, editors): the queued messages, which stay queued. */
     juce::MidiBuffer getKeyboardMidiInput() const;
@@ -240,7 +246,9 @@ public:
         thread sets it when a block receives MIDI. */
     bool takeMidiInputFlag() noexcept { return midiInputFlag.exchange (false); }
 
-    static constexpr int maxKeyboardMidiEvents = 256;
+    /** The pending keyboard events the buffer holds without growing. */
+    static constexpr int numPreparedKeyboardEvents = 256;
+    static constexpr juce::uint32 maxKeyboardEventAgeMs = 500;
 
     /** True makes a master effect's bypass change a smooth soft bypass. */
     bool shouldUseSoftBypassRamps() const noexcept final { return softBypassEnabled.load(); }
@@ -678,8 +686,10 @@ private:
     std::unique_ptr<ScriptedEngineSettings> scriptedEngineSettings;
 
     juce::SpinLock keyboardMidiLock;
+    // Stamped in milliseconds since keyboardEpoch (the counter when the buffer was last empty),
+    // which keeps the stamps small and in order across a wrap of the counter.
     juce::MidiBuffer keyboardMidiInput;
-    int numKeyboardMidiEvents = 0;
+    juce::uint32 keyboardEpoch = 0;
     std::unique_ptr<CustomKeyboardState> keyboardState; // after the input its notes go to
     std::atomic<bool> midiInputFlag{ false };
 

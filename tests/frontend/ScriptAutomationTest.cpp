@@ -83,7 +83,7 @@ TEST (ScriptAutomation, SlotsBecomeHostParametersThatDriveModules)
     EXPECT_EQ (ui->getScriptEngine()->evaluate ("uph.getAutomationIndex(\"Beta\")").toString(), "1");
 
     p->setupParameters();
-    EXPECT_EQ (hostParameterIds (*p), "Alpha Beta Drive Input");
+    EXPECT_EQ (hostParameterIds (*p), "Alpha Beta Drive Input Pad");
 
     // The interface's widgets name their host parameters by the host's index, after the slots.
     {
@@ -97,7 +97,7 @@ TEST (ScriptAutomation, SlotsBecomeHostParametersThatDriveModules)
         };
         EXPECT_EQ (indexOf ("Drive"), 2);
         EXPECT_EQ (indexOf ("Input"), 3);
-        EXPECT_EQ (indexOf ("Pad"), -9) << "a flagged control the host cannot automate names no parameter";
+        EXPECT_EQ (indexOf ("Pad"), 4) << "a flagged panel is a host parameter too";
     }
 
     auto* alpha = p->getParameters()[0];

@@ -428,15 +428,15 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
             if (e.isEmpty())
                 continue;
 
-            e.setTimeStamp (juce::jlimit (0, juce::jmax (0, numSamples - 1), m.samplePosition));
+            // The stamps are milliseconds: every pending event plays at the block's start.
+            e.setTimeStamp (0);
             eventBuffer.addEvent (e);
         }
 
-        if (numKeyboardMidiEvents > 0)
+        if (!keyboardMidiInput.isEmpty())
             midiInputFlag.store (true);
 
         keyboardMidiInput.clear();
-        numKeyboardMidiEvents = 0;
     }
     updateTransport (numSamples);
 

@@ -104,7 +104,7 @@ void Broadcaster::addToSelection (EditableScriptComponent* c)
     sendSelectionChangeMessage();
 }
 
-template <typename F> void Broadcaster::forEachListenerOfCurrentProcessor (F&& f)
+template <typename F> void Broadcaster::forEachListenerOf (const Processor* p, F&& f)
 {
     for (int i = 0; i < listeners.size();)
     {
@@ -116,7 +116,7 @@ template <typename F> void Broadcaster::forEachListenerOfCurrentProcessor (F&& f
             continue;
         }
 
-        if (l->getEditedProcessor() == currentProcessor.get())
+        if (l->getEditedProcessor() == p)
             f (*l);
 
         ++i;
@@ -126,6 +126,12 @@ template <typename F> void Broadcaster::forEachListenerOfCurrentProcessor (F&& f
 void Broadcaster::sendSelectionChangeMessage()
 {
     forEachListenerOfCurrentProcessor ([] (ScriptComponentEditListener& l) { l.scriptComponentSelectionChanged(); });
+}
+
+void Broadcaster::dropSelectionAndRefresh (const Processor* p)
+{
+    clearSelection (false);
+    forEachListenerOf (p, [] (ScriptComponentEditListener& l) { l.scriptComponentSelectionChanged(); });
 }
 
 void Broadcaster::sendPropertyChange (const juce::Identifier& id, const juce::var& value)
@@ -222,6 +228,12 @@ void Broadcaster::applyValuesToSelection (const juce::var& values)
 
     if (array == nullptr)
         return;
+
+    // One coalesced structure notice for the whole batch.
+    std::shared_ptr<void> hold;
+
+    if (auto* first = selection.getFirst())
+        hold = first->holdBackTreeUpdates();
 
     for (int i = 0; i < juce::jmin (array->size(), selection.size()); ++i)
         if (auto* c = selection[i])

@@ -11,6 +11,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 namespace vezu
 {
 
@@ -42,6 +44,10 @@ public:
 
     /** The content's property update of this component from a value (undoable). */
     virtual void updatePropertiesFromValue (const juce::var& value, juce::UndoManager* um) = 0;
+
+    /** Holds the owning content's tree-structure notices back while the returned object lives;
+        at its end one coalesced notice goes out. Null where nothing watches. */
+    virtual std::shared_ptr<void> holdBackTreeUpdates() { return {}; }
 
     virtual bool isSlider() const { return false; }
     virtual bool isComboBox() const { return false; }
@@ -86,6 +92,10 @@ public:
     void addToSelection (EditableScriptComponent* c);
 
     void sendSelectionChangeMessage();
+
+    /** After a content rebuild: drops the selection (telling nobody) and tells the listeners that
+        edit that processor that their selection changed. */
+    void dropSelectionAndRefresh (const Processor* p);
     void sendPropertyChange (const juce::Identifier& id, const juce::var& value);
 
     void setComponentProperty (EditableScriptComponent* c, const juce::Identifier& id, const juce::var& value,
@@ -126,7 +136,11 @@ public:
 private:
     bool isSelected (const EditableScriptComponent* c) const;
 
-    template <typename F> void forEachListenerOfCurrentProcessor (F&& f);
+    template <typename F> void forEachListenerOfCurrentProcessor (F&& f)
+    {
+        forEachListenerOf (currentProcessor.get(), f);
+    }
+    template <typename F> void forEachListenerOf (const Processor* p, F&& f);
 
     juce::WeakReference<EditableScriptComponent> pendingLinkTarget;
     juce::WeakReference<Processor> currentProcessor;

@@ -895,6 +895,8 @@ void UserPresetHandler::setCustomAutomationData (const juce::ReferenceCountedArr
 
     if (customAutomationChanged)
         customAutomationChanged();
+
+    customAutomationDeferredConnect.sendMessage (juce::sendNotificationSync, true);
 }
 
 UserPresetHandler::CustomAutomationPtr UserPresetHandler::getCustomAutomationData (int index) const

@@ -13,6 +13,7 @@
 #include "control/Dispatchable.h"
 #include "processors/core/UserPresetStateManager.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
+#include "runtime/updaters/LambdaBroadcaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -228,6 +229,10 @@ public:
 
     /** Called after each new slot list (message or scripting thread). */
     void setCustomAutomationChangeCallback (std::function<void()> f) { customAutomationChanged = std::move (f); }
+
+    /** Sent (synchronously) after each new slot list: components whose "automationID" named a
+        slot before any slot existed look it up again. */
+    LambdaBroadcaster<bool> customAutomationDeferredConnect;
 
     void setPluginParameterGroupNames (const juce::StringArray& names);
     juce::StringArray getPluginParameterGroupNames() const;

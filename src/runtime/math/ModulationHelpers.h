@@ -19,7 +19,7 @@ struct ModulationDisplayValue
     double modMin = 0.0;
     double modMax = 0.0;
     bool active = false;
-    int lastModValue = 0;
+    double lastModValue = 0.0;
 
     /** Keeps every number inside 0 ... 1 and modMin at or below modMax; modulationValue itself
         is left alone. */

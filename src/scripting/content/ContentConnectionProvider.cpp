@@ -109,6 +109,16 @@ void ContentConnectionProvider::addCustomAutomationListener (const juce::String&
         followers.push_back (std::make_unique<Follower> (mainController, slot, c));
 }
 
+void ContentConnectionProvider::connectWhenSlotsAreDefined (ScriptingApi::Content::ScriptComponent& c)
+{
+    hostOf (mainController)
+        ->getUserPresetHandler()
+        .customAutomationDeferredConnect.addListener (
+            &c,
+            [] (ScriptingApi::Content::ScriptComponent& component, bool) { component.retryCustomAutomationLookup(); },
+            false);
+}
+
 void ContentConnectionProvider::removeCustomAutomationListener (const juce::String& slotId,
                                                                 ScriptingApi::Content::ScriptComponent& c)
 {

@@ -23,6 +23,7 @@ public:
     juce::StringArray getCableIds() const override;
     void setCustomAutomationValue (const juce::String& slotId, float newValue) override;
     void addCustomAutomationListener (const juce::String& slotId, ScriptingApi::Content::ScriptComponent& c) override;
+    void connectWhenSlotsAreDefined (ScriptingApi::Content::ScriptComponent& c) override;
     void removeCustomAutomationListener (const juce::String& slotId,
                                          ScriptingApi::Content::ScriptComponent& c) override;
     std::unique_ptr<CableLink> connectToCable (const juce::String& cableId,

@@ -9,7 +9,10 @@
 
 #include "control/ModuleHost.h"
 #include "runtime/updaters/UpdateDispatcher.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/modulators/Modulator.h"
 #include "processors/modulators/Modulation.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/gui/PseudoClassFlags.h"
@@ -298,7 +301,10 @@ void Component::addScriptMethods()
                               const auto text = arg (a, 0).toString();
 
                               if (juce::Identifier::isValidIdentifier (text) && hasProperty (text))
+                              {
+                                  recordScriptChangedProperty (text);
                                   setScriptObjectPropertyWithChangeMessage (text, arg (a, 1), parent.isReady());
+                              }
                           }));
     setMethod ("getAllProperties",
                [this] (const Args&)
@@ -509,6 +515,16 @@ void Component::setScriptObjectPropertyWithChangeMessage (const juce::Identifier
     setScriptObjectProperty (index, v, notify);
 }
 
+void Component::updatePropertiesFromValue (const juce::var& v, juce::UndoManager* um)
+{
+    parent.replaceComponentTree (name, v, um);
+}
+
+std::shared_ptr<void> Component::holdBackTreeUpdates()
+{
+    return parent.holdBackTreeUpdates();
+}
+
 void Component::setPropertiesFromJSON (const juce::var& object)
 {
     auto* obj = object.getDynamicObject();
@@ -519,12 +535,33 @@ void Component::setPropertiesFromJSON (const juce::var& object)
     const auto props = obj->getProperties();
 
     for (const auto& id : priorityIds)
+    {
         if (props.contains (id))
+        {
+            recordScriptChangedProperty (id);
             setScriptObjectPropertyWithChangeMessage (id, props[id], true);
+        }
+    }
 
     for (const auto& id : juce::Array<juce::Identifier> (propertyIds))
+    {
         if (!priorityIds.contains (id) && props.contains (id))
+        {
+            recordScriptChangedProperty (id);
             setScriptObjectPropertyWithChangeMessage (id, props[id], true);
+        }
+    }
+}
+
+void Component::recordScriptChangedProperty (const juce::Identifier& id)
+{
+    if (!trackScriptChanges)
+        return;
+
+    if (searchedProperty.isNull())
+        scriptChangedProperties.addIfNotAlreadyThere (id);
+    else if (id == searchedProperty)
+        throw juce::String ("Here...");
 }
 
 juce::StringArray Component::getOptionsForProperty (const juce::Identifier& id) const
@@ -547,9 +584,30 @@ juce::StringArray Component::getOptionsForProperty (const juce::Identifier& id) 
                 options.add (c->getName().toString());
         }
     }
+    else if (id == getBaseId (pluginParameterGroup) || id == getBaseId (processorId))
+    {
+        auto* host = parent.getScriptProcessor();
+        auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
+
+        if (mc == nullptr)
+            return options;
+
+        if (id == getBaseId (pluginParameterGroup))
+            return hostOf (mc)->getUserPresetHandler().getPluginParameterGroupNames();
+
+        ProcessorIterator<Processor> it (hostOf (mc)->getMainSynthChain());
+
+        while (auto* module = it.getNextProcessor())
+            options.add (module->getId());
+
+        options.add ("GlobalCable");
+    }
     else if (id == getBaseId (parameterId) && connectedProcessor != nullptr)
     {
         options.addArray ({ "Bypass", "Enabled" });
+
+        if (dynamic_cast<const Modulator*> (connectedProcessor.get()) != nullptr)
+            options.add ("Intensity");
 
         for (int i = 0; i < connectedProcessor->getNumParameters(); ++i)
             options.add (connectedProcessor->getIdentifierForParameterIndex (i).toString());
@@ -765,12 +823,33 @@ void Component::setCustomAutomationId (const juce::String& id)
 
     auto* p = parent.getConnectionProvider();
 
-    if (p == nullptr || !p->getCustomAutomationIds().contains (id))
+    if (p == nullptr)
         return;
+
+    if (const auto ids = p->getCustomAutomationIds(); !ids.contains (id))
+    {
+        // An interface may name its slots before the script defines them.
+        if (ids.isEmpty() && !waitsForAutomationSlots)
+        {
+            waitsForAutomationSlots = true;
+            p->connectWhenSlotsAreDefined (*this);
+        }
+
+        return;
+    }
 
     customAutomationId = id;
     automationProvider = p;
     p->addCustomAutomationListener (id, *this);
+}
+
+void Component::retryCustomAutomationLookup()
+{
+    if (customAutomationId.isNotEmpty())
+        return;
+
+    if (const auto id = getPropertyValue (getBaseId (automationID)).toString(); id.isNotEmpty())
+        setCustomAutomationId (id);
 }
 
 juce::String Component::getConnectedCableId() const
@@ -1486,7 +1565,12 @@ void Component::setKeyPressCallback (const juce::var& f)
     auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
 
     keyCallback = std::make_unique<WeakCallbackHolder> (jp, nullptr, f, 1);
+
+    if (!consumedKeysSet && keyCallback->isValid())
+        reportError (parent, "You need to call setConsumedKeyPresses() before calling this method.");
+
     keyCallback->incRefCount();
+    keyCallback->setWeakThisObject (this);
 }
 
 bool Component::hasKeyPressCallback() const

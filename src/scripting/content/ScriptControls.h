@@ -46,7 +46,7 @@ public:
     void resetValueToDefault() override;
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;
-    bool isAutomatable() const override { return true; }
+    bool hasAutomatableValue() const override { return true; }
 
 protected:
     void collectDeactivatedProperties() override;
@@ -132,7 +132,7 @@ public:
     void resetValueToDefault() override;
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;
-    bool isAutomatable() const override { return true; }
+    bool hasAutomatableValue() const override { return true; }
 
 protected:
     void collectDeactivatedProperties() override;

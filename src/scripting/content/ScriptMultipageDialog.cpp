@@ -69,6 +69,7 @@ MultipageDialog::ValueCallback::ValueCallback (ScriptMultipageDialog& owner, con
 {
     callback->incRefCount();
     callback->setThisObject (&owner);
+    callback->addAsSource (&owner, id);
 }
 
 MultipageDialog::ValueCallback::~ValueCallback() = default;

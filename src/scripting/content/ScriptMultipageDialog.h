@@ -7,6 +7,7 @@
 // the description is read on the message thread when the dialog is shown.
 #pragma once
 
+#include "runtime/scripting/DebugableObjectBase.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "scripting/content/ScriptingContent.h"
 
@@ -21,9 +22,13 @@ class WeakCallbackHolder;
 namespace vezu::ScriptingApi
 {
 
-class Content::ScriptMultipageDialog final : public Content::ScriptComponent
+// Debuggable, so the callbacks it holds name it as their source and can call it "this".
+class Content::ScriptMultipageDialog final : public Content::ScriptComponent, public DebugableObjectBase
 {
 public:
+    juce::Identifier getObjectTypeName() const override { return "ScriptMultipageDialog"; }
+    juce::String getDebugName() const override { return getName().toString(); }
+
     enum Properties
     {
         Font = numBaseProperties,

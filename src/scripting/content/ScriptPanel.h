@@ -105,6 +105,9 @@ public:
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;
     void resetValueToDefault() override;
+
+    /** A panel's value can drive a host parameter. */
+    bool hasAutomatableValue() const override { return true; }
     void cancelPendingCallbacks() override;
 
     /** Before a recompilation: the paint routine, the loading callback and the "data" object's

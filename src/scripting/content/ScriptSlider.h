@@ -130,7 +130,7 @@ public:
     void resetValueToDefault() override;
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;
-    bool isAutomatable() const override { return true; }
+    bool hasAutomatableValue() const override { return true; }
     double getValueNormalized() const override;
     void setValueNormalized (double normalised) override;
     std::optional<juce::Range<double>> getValueLimits() const override;

@@ -357,19 +357,17 @@ void ScriptedControlAudioParameter::timerCallback()
 
 float ScriptedControlAudioParameter::getDefaultValue() const
 {
+    // The default preset is where the plug-in starts: its value is the one a host resets to,
+    // and a control it does not hold starts at 0.
+    // The lookup changes nothing; the handler is only reached through the non-const host.
+    if (auto* host = const_cast<ModuleHost*> (getModuleHost()))
+        if (float fromPreset = 0.0f;
+            host->getUserPresetHandler().getDefaultValueFromPreset (componentIndex, fromPreset))
+            return normalise (fromPreset);
+
     auto* p = scriptProcessor.get();
 
-    if (p == nullptr)
-        return 0.0f;
-
-    // The default preset is where the plug-in starts: its value is the one a host resets to.
-    const auto fromPreset = p->getModuleHost()->getUserPresetHandler().getDefaultValue (getParameterID());
-
-    if (!fromPreset.isVoid() && !fromPreset.isUndefined())
-        if (const auto v = (double) fromPreset; std::isfinite (v))
-            return normalise ((float) v);
-
-    if (type == Slider)
+    if (p != nullptr && type == Slider)
         return normalise (p->getDefaultValue (componentIndex));
 
     return 0.0f;

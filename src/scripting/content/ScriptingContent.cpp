@@ -10,9 +10,12 @@
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/content/ScriptWebView.h"
 #include "scripting/content/ScriptedViewport.h"
+#include "scripting/api/core/ValueTreeConverters.h"
 #include "scripting/content/TextInputData.h"
 
 #include "control/ModuleHost.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "processors/core/Processor.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/content/ScriptPanel.h"
@@ -107,6 +110,12 @@ struct Content::AsyncRebuildMessageBroadcaster final : juce::AsyncUpdater
                 --owner.numShownInterfaces;
             }
         }
+
+        // The rebuilt components are new objects: no editing view may keep the old ones selected.
+        if (auto* h = owner.host)
+            if (auto* mc = h->getMainControllerOfContent())
+                if (auto* edits = hostOf (mc)->getScriptCompileBroadcaster().getScriptComponentEditBroadcaster())
+                    edits->dropSelectionAndRefresh (dynamic_cast<const Processor*> (h));
     }
 
     void notify()
@@ -396,6 +405,45 @@ juce::ValueTree Content::getValueTreeForComponent (const juce::Identifier& n) co
     return find (contentProperties);
 }
 
+void Content::replaceComponentTree (const juce::Identifier& n, const juce::var& object, juce::UndoManager* um)
+{
+    auto old = getValueTreeForComponent (n);
+    auto parentTree = old.getParent();
+
+    if (!parentTree.isValid())
+        return;
+
+    auto newTree = ValueTreeConverters::convertContentToValueTree (object);
+
+    if (!newTree.isValid())
+        return;
+
+    const auto index = parentTree.indexOf (old);
+    parentTree.removeChild (old, um);
+    parentTree.addChild (newTree, index, um);
+
+    std::function<void (const juce::ValueTree&)> adopt = [&] (const juce::ValueTree& t)
+    {
+        const auto id = t["id"].toString();
+
+        if (auto* c = id.isNotEmpty() ? getComponentWithName (juce::Identifier (id)) : nullptr)
+        {
+            c->adoptPropertyTree (t);
+            c->sendRefreshMessage();
+        }
+
+        for (const auto& child : t)
+            adopt (child);
+    };
+
+    adopt (newTree);
+}
+
+std::shared_ptr<void> Content::holdBackTreeUpdates()
+{
+    return std::make_shared<ValueTreeUpdateWatcher::ScopedDelayer> (treeWatcher.get());
+}
+
 juce::Identifier Content::createUniqueComponentId (const juce::String& id) const
 {
     // The trailing number, and the text before its last occurrence.
@@ -434,6 +482,8 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
 
     if (auto* existing = getComponentWithName (n))
     {
+        existing->recordScriptChangedProperty (existing->getIdFor (ScriptComponent::x));
+        existing->recordScriptChangedProperty (existing->getIdFor (ScriptComponent::y));
         existing->setScriptObjectProperty (ScriptComponent::x, x, false);
         existing->setScriptObjectProperty (ScriptComponent::y, y, false);
 
@@ -527,6 +577,7 @@ void Content::prepareComponentsForRebuild()
     {
         c->cancelPendingCallbacks();
         c->setControlCallback (juce::var());
+        c->clearScriptChangedProperties();
         c->setLocalLookAndFeel (juce::var());
 
         if (auto* panel = dynamic_cast<ScriptPanel*> (c))
@@ -563,7 +614,11 @@ void Content::createComponentsFromValueTree (const juce::ValueTree& node)
         if (!parentNode.hasType ("Component"))
             properties->removeProperty ("parentComponent");
 
-        c->setPropertiesFromJSON (juce::var (properties));
+        {
+            // The tree's properties never count as set by the script.
+            const ScriptComponent::ScopedScriptChangeTrackingPause pause (*c);
+            c->setPropertiesFromJSON (juce::var (properties));
+        }
 
         // The value the processor kept across the compilation, as a new component takes it.
         if (host != nullptr)

@@ -60,6 +60,10 @@ public:
         virtual void addCustomAutomationListener (const juce::String& slotId, ScriptComponent& c) = 0;
         virtual void removeCustomAutomationListener (const juce::String& slotId, ScriptComponent& c) = 0;
 
+        /** While no slot exists: the component looks its slot up again once the slots are
+            defined (held weakly). */
+        virtual void connectWhenSlotsAreDefined (ScriptComponent&) {}
+
         /** A component's place on one cable; leaves the cable when deleted. */
         struct CableLink
         {
@@ -194,7 +198,11 @@ public:
         }
         void setComponentValue (const juce::var& v) override { setValue (v); }
         void clearControlCallback() override { setControlCallback ({}); }
-        void updatePropertiesFromValue (const juce::var& v, juce::UndoManager*) override { setPropertiesFromJSON (v); }
+        void updatePropertiesFromValue (const juce::var& v, juce::UndoManager* um) override;
+        std::shared_ptr<void> holdBackTreeUpdates() override;
+
+        /** The content replaced this component's node: its properties are read from the new one. */
+        void adoptPropertyTree (const juce::ValueTree& newTree) { propertyTree = newTree; }
 
         // Member access (k.text) reaches the properties before the object's own members.
         const juce::var& getProperty (const juce::Identifier& id) const override;
@@ -230,7 +238,7 @@ public:
         virtual void setValueNormalized (double normalised) { setValue (normalised); }
 
         /** Whether a host parameter can drive this component. */
-        virtual bool isAutomatable() const { return false; }
+        virtual bool hasAutomatableValue() const { return false; }
 
         /** How the host shows this component's value (plain numbers here). */
         virtual ValueToTextConverter getValueToTextConverter() const { return {}; }
@@ -281,6 +289,37 @@ public:
         void updateValueFromProcessorConnection();
 
         const juce::String& getCustomAutomationId() const noexcept { return customAutomationId; }
+
+        /** The slots were defined: an "automationID" that found none connects now. */
+        void retryCustomAutomationLookup();
+
+        // Script-change tracking ------------------------------------------------------------------
+
+        /** A script call sets the property: while tracking, the id joins the list (once), or,
+            when it is the searched property, throws "Here..." so the script stops at that call. */
+        void recordScriptChangedProperty (const juce::Identifier& id);
+
+        const juce::Array<juce::Identifier>& getScriptChangedProperties() const noexcept
+        {
+            return scriptChangedProperties;
+        }
+        void clearScriptChangedProperties() { scriptChangedProperties.clearQuick(); }
+
+        /** A development tool asks where the script sets this property (empty: nobody asks). */
+        void setSearchedProperty (const juce::Identifier& id) { searchedProperty = id; }
+
+        /** Tracking is off while it lives (a component built from interface data). */
+        struct ScopedScriptChangeTrackingPause
+        {
+            explicit ScopedScriptChangeTrackingPause (ScriptComponent& c) : component (c), was (c.trackScriptChanges)
+            {
+                c.trackScriptChanges = false;
+            }
+            ~ScopedScriptChangeTrackingPause() { component.trackScriptChanges = was; }
+
+            ScriptComponent& component;
+            const bool was;
+        };
 
         /** The cable the component sends to while "processorId" is "GlobalCable"; empty while
             none. */
@@ -517,6 +556,10 @@ public:
         bool viewThroughDispatcher = false;
         std::unique_ptr<WeakCallbackHolder> customControlCallback;
         juce::String customAutomationId;
+        bool waitsForAutomationSlots = false;
+        bool trackScriptChanges = true;
+        juce::Array<juce::Identifier> scriptChangedProperties;
+        juce::Identifier searchedProperty;
         juce::WeakReference<ConnectionProvider> automationProvider;
         std::unique_ptr<GlobalCableConnection> cableConnection;
         juce::ListenerList<RefreshListener> refreshListeners;
@@ -588,6 +631,14 @@ public:
 
     /** The node whose "id" is the name, depth first; invalid when none. */
     juce::ValueTree getValueTreeForComponent (const juce::Identifier& name) const;
+
+    /** Puts a node built from the script object (its properties, its "childComponents" as child
+        nodes) in place of the named component's node, at the same index, through the undo manager;
+        the components of the new nodes read their properties from them. */
+    void replaceComponentTree (const juce::Identifier& name, const juce::var& object, juce::UndoManager* um);
+
+    /** Holds the update watcher's notices back while the returned object lives. */
+    std::shared_ptr<void> holdBackTreeUpdates();
 
     /** The id with the first free number (Knob0 gives Knob1, Knob3 itself while free). */
     juce::Identifier createUniqueComponentId (const juce::String& id) const;

@@ -561,25 +561,33 @@ struct GraphicsMethods
         // Halves round to even, as the rendering thread's integer areas do.
         const auto r = integerArea (a);
 
-        self (o).record (new ShaderAction (ScriptShader::Ptr (ScriptShader::fromVar (shader)), r));
+        self (o).record (
+            new ShaderAction (ScriptShader::Ptr (ScriptShader::fromVar (shader)), r, self (o).getDrawHandler()));
         return true;
     }
 
-    /** Replays the shader at the handler's scale; holds the shader weakly, so a shader the
-        script dropped draws nothing. */
+    /** Replays the shader at the handler's scale and component position; holds the shader
+        weakly, so a shader the script dropped draws nothing. */
     struct ShaderAction final : public DrawActions::ActionBase
     {
-        ShaderAction (ScriptShader::Ptr s, juce::Rectangle<int> r) : shader (s.get()), area (r) {}
+        ShaderAction (ScriptShader::Ptr s, juce::Rectangle<int> r, DrawActions::Handler& h)
+            : shader (s.get()), handler (&h), area (r)
+        {
+        }
 
         juce::Identifier getName() const override { return "addShader"; }
 
         void perform (juce::Graphics& g) override
         {
             if (auto* s = shader.get())
-                s->draw (g, area, scaleFactor);
+            {
+                const auto* h = handler.get();
+                s->draw (g, area, scaleFactor, h != nullptr ? h->getGlobalBounds() : juce::Rectangle<int>());
+            }
         }
 
         juce::WeakReference<ScriptShader> shader;
+        juce::WeakReference<DrawActions::Handler> handler;
         const juce::Rectangle<int> area;
     };
 

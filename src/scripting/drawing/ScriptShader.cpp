@@ -2,6 +2,7 @@
 
 #include "control/ModuleHost.h"
 #include "pools/compression/ZCompressor.h"
+#include "runtime/containers/VariantBuffer.h"
 #include "runtime/text/TextReaders.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -307,11 +308,10 @@ std::vector<ScriptShader::Uniform> ScriptShader::getUniforms (const DrawState& s
         {
             result.push_back ({ name, {}, true, false, (int) v });
         }
-        else if (auto* block = v.getBinaryData(); block != nullptr && block->getSize() >= sizeof (float))
+        else if (auto* buffer = VariantBuffer::fromVar (v); buffer != nullptr && buffer->size() > 0)
         {
-            std::vector<float> values (block->getSize() / sizeof (float));
-            memcpy (values.data(), block->getData(), values.size() * sizeof (float));
-            result.push_back ({ name, std::move (values), false, true, 0 });
+            const auto* samples = buffer->getReadPointer();
+            result.push_back ({ name, std::vector<float> (samples, samples + buffer->size()), false, true, 0 });
         }
     }
 
@@ -374,9 +374,25 @@ void ScriptShader::updateStatistics (bool hasContext)
 
         const auto version = text (GL_VERSION);
         obj->setProperty ("VersionString", version);
-        const auto number = version.upToFirstOccurrenceOf (" ", false, false);
-        obj->setProperty ("Major", number.upToFirstOccurrenceOf (".", false, false).getIntValue());
-        obj->setProperty ("Minor", number.fromFirstOccurrenceOf (".", false, false).getIntValue());
+
+        // Contexts older than 3.0 know no version queries; their version text says it instead.
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+        {
+        }
+
+        GLint major = 0, minor = 0;
+        glGetIntegerv (GL_MAJOR_VERSION, &major);
+        glGetIntegerv (GL_MINOR_VERSION, &minor);
+
+        if (glGetError() != GL_NO_ERROR)
+        {
+            const auto number = version.upToFirstOccurrenceOf (" ", false, false);
+            major = number.upToFirstOccurrenceOf (".", false, false).getIntValue();
+            minor = number.fromFirstOccurrenceOf (".", false, false).getIntValue();
+        }
+
+        obj->setProperty ("Major", (int) major);
+        obj->setProperty ("Minor", (int) minor);
         obj->setProperty ("Vendor", text (GL_VENDOR));
         obj->setProperty ("Renderer", text (GL_RENDERER));
         obj->setProperty ("GLSL Version", juce::OpenGLShaderProgram::getLanguageVersion());
@@ -395,7 +411,8 @@ void ScriptShader::updateStatistics (bool hasContext)
     statistics = juce::var (obj);
 }
 
-void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float scaleFactor)
+void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float scaleFactor,
+                         juce::Rectangle<int> globalArea)
 {
     if (isInScreenshotMode())
     {
@@ -444,7 +461,7 @@ void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float sca
 
     using namespace juce::gl;
 
-    const auto offsetArea = area.toFloat() * scaleFactor;
+    const auto offsetArea = globalArea.toFloat();
     setGlobalPosition (offsetArea, area.toFloat(), scaleFactor);
     const auto uniforms =
         getUniforms (state, area.toFloat(), offsetArea, scaleFactor, juce::Time::getMillisecondCounterHiRes());

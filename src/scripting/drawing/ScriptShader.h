@@ -57,8 +57,9 @@ public:
         compileListeners.push_back (std::move (l));
     }
 
-    /** Replays the shader into the graphics (see the file comment for the case without OpenGL). */
-    void draw (juce::Graphics& g, juce::Rectangle<int> area, float scaleFactor);
+    /** Replays the shader into the graphics (see the file comment for the case without OpenGL);
+        globalArea is the drawing component's place in its top-level window at the replay scale. */
+    void draw (juce::Graphics& g, juce::Rectangle<int> area, float scaleFactor, juce::Rectangle<int> globalArea = {});
 
     /** Everything one draw reads, copied at once. */
     struct DrawState

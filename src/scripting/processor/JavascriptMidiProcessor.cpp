@@ -204,7 +204,7 @@ void JavascriptMidiProcessor::createHostParameters (juce::AudioProcessor& plugin
     {
         auto* c = content->getComponent (i);
 
-        if ((bool) c->getPropertyValue ("isPluginParameter") && c->isAutomatable())
+        if ((bool) c->getPropertyValue ("isPluginParameter") && c->hasAutomatableValue())
             list.push_back (std::make_unique<ScriptedControlAudioParameter> (*c, &plugin, this, (int) list.size(), i));
     }
 }

@@ -149,4 +149,22 @@ TEST (ScriptComponentEditBroadcaster, PropertyEditsUndoAndValuesApplyInSelection
     EXPECT_EQ (c->properties["applied"], juce::var ("first"));
 }
 
+TEST (ScriptComponentEditBroadcaster, ARebuiltContentDropsTheSelectionAndRefreshesItsViews)
+{
+    ScriptComponentEditBroadcaster b;
+    ScriptComponentEditBroadcasterCountingListener listener;
+    b.addScriptComponentEditListener (&listener);
+
+    FakeComponent::Ptr a (new FakeComponent());
+    b.addToSelection (a.get());
+    const auto before = listener.selectionChanges;
+
+    b.dropSelectionAndRefresh (nullptr);
+    EXPECT_EQ (b.getNumSelected(), 0);
+    EXPECT_EQ (a->getReferenceCount(), 1) << "the selection let go of the component";
+    EXPECT_EQ (listener.selectionChanges, before + 1);
+
+    b.removeScriptComponentEditListener (&listener);
+}
+
 } // namespace vezu::test

@@ -7,6 +7,8 @@
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/modulators/Modulator.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/JuceAssertions.h"
 #include "support/ScriptedInterface.h"
@@ -482,9 +484,13 @@ TEST_F (ScriptComponents, GeometryColoursAndChildrenThroughTheScriptMethods)
 
 TEST_F (ScriptComponents, KeyModesDecideWhichKeysReachTheCallbackAndWhichAreConsumed)
 {
-    compile ("var k = Content.addKnob(\"K\", 0, 0); var keys = [];\n"
-             "k.setKeyPressCallback(function(e) { keys.push(e.isFocusChange ? \"focus\" : e.character); });");
+    compile ("var k = Content.addKnob(\"K\", 0, 0); var keys = []; var owners = [];\n"
+             "k.setKeyPressCallback(function(e) { owners.push(this.getId());\n"
+             "                                   keys.push(e.isFocusChange ? \"focus\" : e.character); });");
     auto* k = component ("K");
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
+        "You need to call setConsumedKeyPresses() before calling this method."))
+        << "the callback is installed all the same";
     EXPECT_EQ (k->getKeyMode(), Component::AllKeys);
 
     struct Case
@@ -523,6 +529,14 @@ TEST_F (ScriptComponents, KeyModesDecideWhichKeysReachTheCallbackAndWhichAreCons
     // Focus changes arrive at once, on the calling thread.
     k->handleFocusChange (true);
     EXPECT_EQ (eval ("keys[keys.length - 1]").toString(), "focus");
+
+    // The component is the callback's this, for keys and focus changes alike.
+    juce::StringArray owners;
+
+    for (int i = 0; i <= expectedCalls; ++i)
+        owners.add ("K");
+
+    EXPECT_EQ (eval ("owners.join(\",\")").toString(), owners.joinIntoString (","));
 }
 
 TEST_F (ScriptComponents, ZLevelFocusAndSubComponentNoticesReachTheLiveListeners)
@@ -733,6 +747,87 @@ TEST_F (ScriptComponents, EverySetValueTellsTheShownWidgetOnceAtTheNextTick)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return followerNotices.count.load() == 1; }, 20000));
     EXPECT_EQ ((int) eval ("controls"), before);
     component ("F")->removeChangeListener (&followerNotices);
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+// The interface data may name a slot before the script defines the slots: the component
+// connects once they exist, and a slot still missing then stays unconnected.
+TEST_F (ScriptComponents, AnAutomationIdSetBeforeTheSlotsConnectsWhenTheyAreDefined)
+{
+    compile ("const var uph = Engine.createUserPresetHandler();\n"
+             "uph.setUseCustomUserPresetModel(function(d) {}, function(n) { return {}; }, false);\n"
+             "const var k = Content.addKnob(\"K\", 0, 0); k.set(\"automationID\", \"Alpha\");\n"
+             "const var m = Content.addKnob(\"M\", 0, 0); m.set(\"automationID\", \"Missing\");\n"
+             "uph.setCustomAutomation([{\"ID\": \"Alpha\", \"min\": 0, \"max\": 1, \"connections\": []}]);");
+
+    EXPECT_EQ (component ("K")->getCustomAutomationId(), "Alpha");
+    EXPECT_EQ (component ("M")->getCustomAutomationId(), "");
+
+    run ("uph.setAutomationValue(0, 0.5);");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return (double) component ("K")->getValue() == 0.5; }))
+        << "the slot's value reaches the component";
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+namespace
+{
+// A module tree with modulators: the root chain's own chains.
+struct ComponentOptions : ::testing::Test
+{
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
+
+    void compile (const juce::String& onInit) { compileScript (module, onInit, scriptComponentCallbacks); }
+
+    Component* component (const juce::String& name)
+    {
+        return module.getScriptingContent()->getComponentWithName (name);
+    }
+};
+} // namespace
+
+TEST_F (ComponentOptions, OptionListsOfGroupsModulesAndAModulatorsParameters)
+{
+    compile ("const var uph = Engine.createUserPresetHandler();\n"
+             "uph.setPluginParameterGroupNames([\"Tone\", \"Amp\"]);\n"
+             "const var k = Content.addKnob(\"K\", 0, 0);");
+    auto* k = component ("K");
+
+    EXPECT_EQ (k->getOptionsForProperty ("pluginParameterGroup").joinIntoString ("|"), "Tone|Amp");
+
+    juce::StringArray modules;
+
+    for (auto& m : ProcessorHelpers::getListOfAllProcessors (&mc.root()))
+        modules.add (m->getId());
+
+    modules.add ("GlobalCable");
+    EXPECT_EQ (k->getOptionsForProperty ("processorId"), modules);
+
+    auto* modulator = ProcessorHelpers::collectProcessorsOfType<Modulator> (&mc.root()).getFirst().get();
+    ASSERT_NE (modulator, nullptr);
+
+    struct Case
+    {
+        juce::String processor;
+        bool intensity;
+    };
+
+    for (const auto& c : { Case{ modulator->getId(), true }, Case{ mc.root().getId(), false } })
+    {
+        k->setScriptObjectProperty ("processorId", c.processor);
+        const auto options = k->getOptionsForProperty ("parameterId");
+        ASSERT_GE (options.size(), 2) << c.processor;
+        EXPECT_EQ (options[2] == "Intensity", c.intensity) << c.processor;
+        EXPECT_EQ (options.contains ("Intensity"), c.intensity) << c.processor;
+    }
 }
 
 } // namespace vezu::test

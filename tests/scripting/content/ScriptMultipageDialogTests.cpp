@@ -81,6 +81,15 @@ TEST_F (MultipageDialogScript, AddClonesThePropertiesAndBindsACallbackFunction)
     ASSERT_EQ (d.getValueCallbacks().size(), 3u) << "a second binding of an id stays in the list";
     EXPECT_EQ (d.getValueCallbacks()[1]->dispatchType, (int) dispatch::sendNotificationSync);
     EXPECT_EQ (d.getValueCallbacks()[2]->dispatchType, (int) dispatch::sendNotificationAsync);
+
+    // Each binding names the dialog as the source that calls its function.
+    int fromDialog = 0;
+
+    for (const auto& source : module.getScriptEngine()->getCallbackSources())
+        if (source.source.get() == static_cast<DebugableObjectBase*> (&d))
+            ++fromDialog;
+
+    EXPECT_EQ (fromDialog, 3);
 }
 
 TEST_F (MultipageDialogScript, DescriptionCarriesTheComponentProperties)

@@ -4,12 +4,15 @@
 
 #include "support/MessageLoop.h"
 #include "engine/KillStateHandler.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "support/AllocationCounter.h"
 
 #include "engine/automation/PluginParameterAudioProcessor.h"
 #include "modules/effects/GainEffect.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "scripting/content/ScriptedControlAudioParameter.h"
+#include "processors/midi/MidiProcessorChain.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
 #include "support/StandInProcessor.h"
@@ -85,11 +88,13 @@ TEST_F (HostParameters, FlaggedControlsBecomeParametersWithRangesStepsAndMetaFla
              "r.setPropertiesFromJSON({isPluginParameter: true, radioGroup: 3});\n"
              "var box = Content.addComboBox(\"Box\", 0, 0);\n"
              "box.setPropertiesFromJSON({isPluginParameter: true, items: \"One\\nTwo\\n\\nThree\"});\n"
+             "var pn = Content.addPanel(\"Pad\", 0, 0);\n"
+             "pn.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 1, stepSize: 0.25});\n"
              "var plain = Content.addKnob(\"NotFlagged\", 0, 0);\n"
              "var label = Content.addLabel(\"Label\", 0, 0); label.set(\"isPluginParameter\", true);");
 
     // Content order; unflagged and unautomatable components make none.
-    ASSERT_EQ (list.size(), 6u);
+    ASSERT_EQ (list.size(), 7u);
 
     struct Case
     {
@@ -107,7 +112,8 @@ TEST_F (HostParameters, FlaggedControlsBecomeParametersWithRangesStepsAndMetaFla
            Case{ "Continuous", "Continuous", juce::AudioProcessor::getDefaultNumParameterSteps(), false, 1, false,
                  false },
            Case{ "Empty", "Empty", 0, false, 2, false, false }, Case{ "Toggle", "Toggle", 2, false, 3, true, true },
-           Case{ "Radio", "Radio", 2, true, 4, true, true }, Case{ "Box", "Box", 3, false, 5, true, false } })
+           Case{ "Radio", "Radio", 2, true, 4, true, true }, Case{ "Box", "Box", 3, false, 5, true, false },
+           Case{ "Pad", "Pad", 4, false, 6, false, false } })
     {
         auto& p = parameter (c.id);
         EXPECT_EQ (p.getName (100), c.name) << c.id;
@@ -332,6 +338,37 @@ TEST_F (HostParameters, ARestoreWinsOverAHostValueThatWaitsForTheScriptingThread
             p.setValue (0.5f);
         });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return (double) knob->getValue() == 5.0; }));
+}
+
+// The default preset decides the defaults once the project has one: a control it does not
+// hold starts at 0, not at the control's own default. The preset belongs to the module tree's
+// front interface.
+TEST (HostParameterDefaults, DefaultsComeFromTheDefaultPresetWhichGivesZeroForAControlItLacks)
+{
+    RootChainHost mc;
+    StandInPlugin plugin;
+    std::vector<std::unique_ptr<juce::AudioProcessorParameter>> list;
+
+    auto* ui = new JavascriptMidiProcessor (mc.controller(), "Interface");
+    mc.root().getMidiProcessorChain()->getHandler()->add (ui, nullptr);
+    compileScript (*ui,
+                   "Content.makeFrontInterface(600, 300);\n"
+                   "var d = Content.addKnob(\"Drive\", 0, 0);\n"
+                   "d.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, defaultValue: 5});\n"
+                   "var h = Content.addKnob(\"Held\", 0, 0);\n"
+                   "h.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, defaultValue: 5});",
+                   scriptedControlAudioParameterCallbacks);
+    ui->createHostParameters (plugin, list);
+    ASSERT_EQ (list.size(), 2u);
+
+    EXPECT_FLOAT_EQ (list[0]->getDefaultValue(), 0.5f) << "no default preset: the knob's default";
+
+    mc.host()->getUserPresetHandler().initDefaultPresetManager (juce::ValueTree::fromXml (
+        "<Preset><Content Processor=\"Interface\"><Control type=\"ScriptSlider\" id=\"Held\" value=\"2.0\"/>"
+        "</Content></Preset>"));
+
+    EXPECT_FLOAT_EQ (list[1]->getDefaultValue(), 0.2f);
+    EXPECT_FLOAT_EQ (list[0]->getDefaultValue(), 0.0f);
 }
 
 TEST_F (HostParameters, AGoneScriptProcessorGivesZeroAndTakesNothing)

@@ -1,6 +1,8 @@
 // The interface content: its size, unique ids, lookups, creation only during onInit, values
 // kept over a recompilation and the macro coupling of a preset restore.
 
+#include "control/ModuleHost.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "support/MessageLoop.h"
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -713,6 +715,80 @@ TEST (ValueTreeUpdateWatcher, DelaysSuspendsAndNeverNotifiesItsOwnChanges)
     }
 
     EXPECT_EQ (counter.calls, 2);
+}
+
+TEST_F (ScriptingContentContent, ScriptCallsRecordTheirPropertiesAndASearchedPropertyStopsTheScript)
+{
+    juce::ValueTree tree ("ContentProperties");
+    juce::ValueTree node ("Component");
+    node.setProperty ("type", "ScriptSlider", nullptr);
+    node.setProperty ("id", "Input", nullptr);
+    node.setProperty ("tooltip", "From the tree", nullptr);
+    tree.appendChild (node, nullptr);
+    content().setContentProperties (tree, true);
+
+    compile ("const var i = Content.getComponent(\"Input\");\n"
+             "Content.addKnob(\"Input\", 5, 6);\n"
+             "i.set(\"text\", \"Drive\"); i.set(\"text\", \"Drive\"); i.set(\"noSuchProperty\", 1);\n"
+             "i.setPropertiesFromJSON({max: 5});");
+    auto* input = content().getComponentWithName ("Input");
+    ASSERT_NE (input, nullptr);
+
+    juce::StringArray recorded;
+
+    for (const auto& id : input->getScriptChangedProperties())
+        recorded.add (id.toString());
+
+    EXPECT_EQ (recorded.joinIntoString ("|"), "x|y|text|max") << "the tree's tooltip is not the script's";
+
+    // A development tool asks where "text" is set: that call stops the script, unset.
+    input->setSearchedProperty ("text");
+    const auto r = module.getScriptEngine()->execute ("i.set(\"min\", 1); i.set(\"text\", \"Other\");");
+    EXPECT_TRUE (r.getErrorMessage().contains ("Here...")) << r.getErrorMessage();
+    EXPECT_EQ (input->getPropertyValue ("text").toString(), "Drive");
+    EXPECT_DOUBLE_EQ ((double) input->getPropertyValue ("min"), 1.0);
+    EXPECT_EQ (input->getScriptChangedProperties().size(), 4) << "nothing is recorded while a property is searched";
+    input->setSearchedProperty ({});
+
+    // A recompile starts a fresh record.
+    compile ("const var i = Content.getComponent(\"Input\");");
+    input = content().getComponentWithName ("Input");
+    ASSERT_NE (input, nullptr);
+    EXPECT_TRUE (input->getScriptChangedProperties().isEmpty());
+}
+
+// An editing view applies a value per selected component: each component's node is replaced in
+// place by one built from the value, undoably, and the component reads the new node. A rebuilt
+// content drops the selection.
+TEST_F (ScriptingContentContent, ValuesForTheSelectionReplaceTheComponentNodesInPlace)
+{
+    compile ("Content.addKnob(\"A\", 0, 0); Content.addKnob(\"B\", 0, 0); Content.addPanel(\"P\", 0, 0);");
+    auto* edits = hostOf (mc.controller())->getScriptCompileBroadcaster().getScriptComponentEditBroadcaster();
+    ASSERT_NE (edits, nullptr);
+
+    auto* a = content().getComponentWithName ("A");
+    auto* b = content().getComponentWithName ("B");
+    edits->setSelection (juce::Array<EditableScriptComponent*>{ a, b });
+
+    auto object = [] (const juce::String& json) { return juce::JSON::parse (json); };
+    edits->applyValuesToSelection (
+        juce::Array<juce::var>{ object ("{\"type\": \"ScriptSlider\", \"id\": \"A\", \"x\": 100, \"text\": \"Alpha\"}"),
+                                object ("{\"type\": \"ScriptSlider\", \"id\": \"B\", \"y\": 7}") });
+
+    const auto tree = content().getContentProperties();
+    ASSERT_EQ (tree.getNumChildren(), 3);
+    EXPECT_EQ (tree.getChild (0)["id"].toString(), "A");
+    EXPECT_EQ (tree.getChild (1)["id"].toString(), "B");
+    EXPECT_EQ (tree.getChild (2)["id"].toString(), "P");
+    EXPECT_EQ (tree.getChild (0)["text"].toString(), "Alpha");
+
+    EXPECT_EQ ((int) a->getPropertyValue ("x"), 100);
+    EXPECT_EQ (a->getPropertyValue ("text").toString(), "Alpha");
+    EXPECT_EQ ((int) b->getPropertyValue ("y"), 7);
+    EXPECT_TRUE (edits->getUndoManager().canUndo());
+
+    content().sendRebuildMessage();
+    EXPECT_EQ (edits->getNumSelected(), 0);
 }
 
 } // namespace vezu::test

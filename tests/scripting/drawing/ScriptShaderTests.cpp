@@ -234,13 +234,23 @@ TEST_F (Shaders, UniformsOfTheScriptSetOnlyTheKindsAProgramTakes)
     eval ("S.setUniformData(\"text\", \"x\")");
     eval ("S.setUniformData(\"f\", 0.5)");
     eval ("S.setUniformData(\"i\", 3)");
+    ASSERT_TRUE (module.getScriptEngine()
+                     ->execute ("var b = Buffer.create(3); b[0] = 0.25; b[2] = -1.0; S.setUniformData(\"buf\", b);")
+                     .wasOk());
+    eval ("S.setUniformData(\"empty\", Buffer.create(0))");
 
     std::vector<juce::String> names;
+    const auto uniforms = ScriptShader::getUniforms (shader->takeDrawState(), {}, {}, 1.0f, 0.0);
 
-    for (const auto& u : ScriptShader::getUniforms (shader->takeDrawState(), {}, {}, 1.0f, 0.0))
+    for (const auto& u : uniforms)
         names.push_back (u.name);
 
-    EXPECT_EQ (names, (std::vector<juce::String>{ "iTime", "uOffset", "iResolution", "uScale", "vec", "f", "i" }));
+    EXPECT_EQ (names,
+               (std::vector<juce::String>{ "iTime", "uOffset", "iResolution", "uScale", "vec", "f", "i", "buf" }));
+
+    // A buffer of floats sets a float array of its size and samples.
+    EXPECT_TRUE (uniforms.back().isArray);
+    EXPECT_EQ (uniforms.back().values, std::vector<float> ({ 0.25f, 0.0f, -1.0f }));
 }
 
 } // namespace vezu::test

@@ -120,6 +120,7 @@ void WeakCallbackHolder::copyTargetsFrom (const WeakCallbackHolder& other)
     engine = other.engine;
     strongThisObject = other.strongThisObject;
     thisObject = other.thisObject;
+    weakThisObject = other.weakThisObject;
     capturedLocals = other.capturedLocals;
 
     if (processorTarget == nullptr)
@@ -279,6 +280,9 @@ juce::var WeakCallbackHolder::getThisObject() const
     if (auto* o = dynamic_cast<juce::ReferenceCountedObject*> (thisObject.get()))
         return juce::var (o);
 
+    if (weakThisObject)
+        return weakThisObject();
+
     return {};
 }
 
@@ -309,6 +313,7 @@ void WeakCallbackHolder::clear()
     engine = nullptr;
     callable = nullptr;
     thisObject = nullptr;
+    weakThisObject = nullptr;
     pendingArguments.clear();
     strongReference = juce::var();
 }

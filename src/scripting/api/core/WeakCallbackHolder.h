@@ -14,6 +14,7 @@
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace vezu
@@ -162,6 +163,20 @@ public:
     /** A this-object the holder keeps alive. */
     void setThisObjectRefCounted (const juce::var& value);
 
+    /** A weak this-object of any reference-counted, weak-referenceable kind (an object that owns
+        the holder, which a strong one would keep alive for ever). */
+    template <class T> void setWeakThisObject (T* object)
+    {
+        juce::WeakReference<T> weak (object);
+        weakThisObject = [weak]() -> juce::var
+        {
+            if (auto* o = weak.get())
+                return juce::var (static_cast<juce::ReferenceCountedObject*> (o));
+
+            return {};
+        };
+    }
+
     /** Whether the value's object is the held callable (a gone callable matches any value that
         is not callable). */
     bool matches (const juce::var& value) const;
@@ -205,6 +220,7 @@ private:
     juce::WeakReference<CallableObject> callable;
     juce::WeakReference<DebugableObjectBase> thisObject;
     juce::var strongThisObject;
+    std::function<juce::var()> weakThisObject;
     juce::WeakReference<VezuJavascriptEngine> engine;
     juce::WeakReference<ScriptJobTarget> processorTarget;
 };

@@ -2,6 +2,7 @@
 // MIDI chain (type, id, timestamp, start offset), the checks that refuse a call, held fade
 // times, attached notes and the timer of the owner synth or the message thread.
 
+#include "engine/MainController.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "support/ModuleHostFixtures.h"
@@ -600,6 +601,40 @@ TEST_F (SynthFixture, TheOnScreenKeyboardGetsItsVelocityHeldAt127AndTheMacroItsV
     EXPECT_EQ (messages[1].getChannel(), 16);
 
     EXPECT_FLOAT_EQ (mc.root().getMacroControlData (7)->getCurrentValue(), 64.0f);
+}
+
+// The keyboard's pending events wait at most 500 ms for a block: what a stopped host never
+// rendered does not play late. No count bounds them.
+TEST_F (SynthFixture, PendingKeyboardEventsOlderThan500MsAreDroppedAndNoneIsCapped)
+{
+    auto& controller = *mc.controller();
+    const juce::uint32 start = 0xfffffe00; // the counter wraps in between
+
+    struct Step
+    {
+        juce::uint32 at;
+        int note;
+        const char* pending; // the notes left, in order
+    };
+
+    for (const auto& step :
+         { Step{ start, 60, "60" }, Step{ start + 300, 61, "60 61" }, Step{ start + 600, 62, "61 62" },
+           Step{ start + 800, 63, "61 62 63" }, Step{ start + 801, 64, "62 63 64" }, Step{ start + 5000, 65, "65" } })
+    {
+        controller.addToKeyboardPendingEvents (juce::MidiMessage::noteOn (1, step.note, (juce::uint8) 100), step.at);
+
+        juce::StringArray notes;
+
+        for (const auto m : mc.getKeyboardMidiInput())
+            notes.add (juce::String (m.getMessage().getNoteNumber()));
+
+        EXPECT_EQ (notes.joinIntoString (" "), step.pending) << step.note;
+    }
+
+    for (int i = 0; i < 600; ++i)
+        controller.addToKeyboardPendingEvents (juce::MidiMessage::noteOff (1, i % 128), start + 5000);
+
+    EXPECT_EQ (mc.getKeyboardMidiInput().getNumEvents(), 601);
 }
 
 // A macro set by a script tells the chain's listeners (slot 1 of its "other" sender); macro
