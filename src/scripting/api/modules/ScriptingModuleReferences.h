@@ -242,6 +242,7 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingSlotFX)
 
     juce::String getDebugName() const override { return getModuleIdOrInvalid(); }
+    juce::String getDebugValue() const override { return getModuleIdOrInvalid(); }
 
     /** An effect reference to what the slot hosts afterwards, or for a network holder the
         network of that id (the active one of that id stays as it is; any other name discards
