@@ -714,6 +714,28 @@ TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
     mc.getConsoleHandler().drainMessages();
     EXPECT_EQ (reports, juce::StringArray ("Master Chain is not a wavetable synthesiser"));
 
+    // A controller without its synth reports that from every method but these two.
+    compile ("const var none = Synth.getWavetableController(\"Master Chain\");");
+    mc.getConsoleHandler().drainMessages();
+
+    const struct
+    {
+        const char* call;
+        bool reported;
+    } calls[] = { { "none.getResynthesisOptions()", true },
+                  { "none.resynthesise()", true },
+                  { "none.setPostFXProcessors([])", true },
+                  { "none.saveAsAudioFile(FileSystem.fromAbsolutePath(\"/nonexistent-folder/a.wav\"))", false },
+                  { "none.setErrorHandler(function(message) {})", false } };
+
+    for (const auto& c : calls)
+    {
+        reports.clear();
+        eval (c.call);
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_EQ (reports, c.reported ? juce::StringArray ("No wavetable synth") : juce::StringArray()) << c.call;
+    }
+
     mc.getConsoleHandler().setMessageHandler ({});
 }
 
