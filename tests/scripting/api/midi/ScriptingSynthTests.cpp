@@ -714,28 +714,6 @@ TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
     mc.getConsoleHandler().drainMessages();
     EXPECT_EQ (reports, juce::StringArray ("Master Chain is not a wavetable synthesiser"));
 
-    // A controller without its synth reports that from every method but these two.
-    compile ("const var none = Synth.getWavetableController(\"Master Chain\");");
-    mc.getConsoleHandler().drainMessages();
-
-    const struct
-    {
-        const char* call;
-        bool reported;
-    } calls[] = { { "none.getResynthesisOptions()", true },
-                  { "none.resynthesise()", true },
-                  { "none.setPostFXProcessors([])", true },
-                  { "none.saveAsAudioFile(FileSystem.fromAbsolutePath(\"/nonexistent-folder/a.wav\"))", false },
-                  { "none.setErrorHandler(function(message) {})", false } };
-
-    for (const auto& c : calls)
-    {
-        reports.clear();
-        eval (c.call);
-        mc.getConsoleHandler().drainMessages();
-        EXPECT_EQ (reports, c.reported ? juce::StringArray ("No wavetable synth") : juce::StringArray()) << c.call;
-    }
-
     mc.getConsoleHandler().setMessageHandler ({});
 }
 
@@ -1017,8 +995,14 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
         EXPECT_EQ (eval ("wc.exists()").toString(), "0");
     }
 
+    // Every call but saveAsAudioFile and setErrorHandler says why it did nothing.
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
+    juce::StringArray expected;
+
+    for (int i = 0; i < 7; ++i)
+        expected.add ("No wavetable synth");
+
+    EXPECT_EQ (reports, expected) << reports.joinIntoString ("|");
     EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_TRUE (dir.getChildFile ("1_2.tmp").existsAsFile());
 

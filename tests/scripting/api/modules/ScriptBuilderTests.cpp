@@ -298,12 +298,13 @@ TEST_F (BuilderTest, SamplersAndPlayersGetTheirObjectsAndGroupMembersNoEnvelope)
     ASSERT_NE (samplerModule, nullptr);
     ASSERT_NE (playerModule, nullptr);
 
-    auto* sampler = dynamic_cast<ScriptingApi::Sampler*> (eval ("b.get(sampler, 'Sampler')").getObject());
+    const auto samplerObject = eval ("b.get(sampler, 'Sampler')");
+    auto* sampler = dynamic_cast<ScriptingApi::Sampler*> (samplerObject.getObject());
     ASSERT_NE (sampler, nullptr);
     EXPECT_EQ (sampler->getSampler(), samplerModule);
 
-    auto* player =
-        dynamic_cast<ScriptingObjects::ScriptedMidiPlayer*> (eval ("b.get(player, 'MidiPlayer')").getObject());
+    const auto playerObject = eval ("b.get(player, 'MidiPlayer')");
+    auto* player = dynamic_cast<ScriptingObjects::ScriptedMidiPlayer*> (playerObject.getObject());
     ASSERT_NE (player, nullptr);
     EXPECT_EQ (player->getPlayer(), playerModule);
 
