@@ -583,8 +583,7 @@ juce::String MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter
     if (auto* slots = data.customTarget.get(); slots != nullptr && slots->isUsingCustomDataModel())
         return slots->getCustomAutomationSlotId (data.attribute);
 
-    const auto name = p->getParameterName (data.attribute);
-    return name.isNotEmpty() ? name : p->getIdentifierForParameterIndex (data.attribute).toString();
+    return ProcessorHelpers::getParameterDisplayName (p, data.attribute);
 }
 
 void MidiControllerAutomationHandler::setPendingLearnTarget (Processor* p, int attributeIndex,
