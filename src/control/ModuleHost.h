@@ -271,10 +271,20 @@ public:
     /** Offers every registered source's targets to the callback; nothing while shutting down. */
     virtual void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) = 0;
 
+    /** Which targets collectMatrixTargetIds lists. */
+    enum class MatrixTargets
+    {
+        All,
+        Modulators,
+        Sliders
+    };
+
     /** Appends the target ids of the modulation matrix not yet listed: every matrix modulator's
         (its custom id, else its module id) and every "matrixTargetId" of the interface script's
-        components; then sorts the list, "No connection" first when it is there. */
-    virtual void collectMatrixTargetIds (juce::StringArray& ids) = 0;
+        components, or only one of the two; then sorts the list, "No connection" first when it
+        is there. */
+    virtual void collectMatrixTargetIds (juce::StringArray& ids, MatrixTargets which) = 0;
+    void collectMatrixTargetIds (juce::StringArray& ids) { collectMatrixTargetIds (ids, MatrixTargets::All); }
 
     // The main controller's services ----------------------------------------------------------
 

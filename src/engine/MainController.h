@@ -560,7 +560,8 @@ public:
 
     /** Offers every registered source's targets to the callback; nothing while shutting down. */
     void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
-    void collectMatrixTargetIds (juce::StringArray& ids) override;
+    void collectMatrixTargetIds (juce::StringArray& ids, MatrixTargets which) override;
+    using ModuleHost::collectMatrixTargetIds;
 
     void addRuntimeTargetSource (RuntimeTargetSource* s) override;
     void removeRuntimeTargetSource (RuntimeTargetSource* s);

@@ -259,7 +259,7 @@ juce::ReferenceCountedObjectPtr<ONNXLoader> makeOnnxModelLoaderOf (const MainCon
     return mc.makeOnnxModelLoader();
 }
 
-void MainController::collectMatrixTargetIds (juce::StringArray& ids)
+void MainController::collectMatrixTargetIds (juce::StringArray& ids, MatrixTargets which)
 {
     auto add = [&ids] (const juce::String& id)
     {
@@ -274,10 +274,14 @@ void MainController::collectMatrixTargetIds (juce::StringArray& ids)
         ProcessorIterator<Processor> it (root);
 
         while (auto* p = it.getNextProcessor())
-            if (p->getType() == matrixModulator)
+            if (which != MatrixTargets::Sliders && p->getType() == matrixModulator)
                 add (p->getParameterName (2));
 
-        if (auto* front = dynamic_cast<FrontInterfaceSource*> (ModuleStateTree::findFrontInterface (*root)))
+        auto* front = which != MatrixTargets::Modulators
+                          ? dynamic_cast<FrontInterfaceSource*> (ModuleStateTree::findFrontInterface (*root))
+                          : nullptr;
+
+        if (front != nullptr)
         {
             static const juce::Identifier targetId ("matrixTargetId");
 

@@ -199,6 +199,7 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
     entry.setProperty ("Controller", 74, nullptr);
     entry.setProperty ("Channel", -1, nullptr);
     entry.setProperty ("Processor", "Interface", nullptr);
+    entry.setProperty ("MacroIndex", -1, nullptr); // without it the entry drives the first macro
     entry.setProperty ("Attribute", "Output", nullptr);
     entry.setProperty ("Start", 1000.0, nullptr);
     entry.setProperty ("End", 1000.0, nullptr);
@@ -274,6 +275,7 @@ TEST (HostileStates, MidiLearnRangesOfModuleAttributesAreLimitedToTheAttributesR
         entry.setProperty ("Controller", 74, nullptr);
         entry.setProperty ("Channel", -1, nullptr);
         entry.setProperty ("Processor", c.module, nullptr);
+        entry.setProperty ("MacroIndex", -1, nullptr);
         entry.setProperty ("Attribute", c.attribute, nullptr);
         entry.setProperty ("Start", c.stored, nullptr);
         entry.setProperty ("End", c.stored, nullptr);

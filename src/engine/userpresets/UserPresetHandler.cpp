@@ -210,6 +210,8 @@ struct UserPresetHandler::MidiTarget final : public MidiControllerAutomationHand
             slot->setValueAndCallConnections (value, dispatch::sendNotificationSync);
     }
 
+    bool isInternalPresetLoad() const noexcept override { return handler.isInternalPresetLoad(); }
+
     UserPresetHandler& handler;
 };
 

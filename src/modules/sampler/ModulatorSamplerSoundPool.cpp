@@ -2,7 +2,9 @@
 
 #include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
+#include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
+#include "engine/files/FrontendHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "pools/pools/PoolCollection.h"
 #include "processors/core/ProcessorIterator.h"
@@ -104,6 +106,21 @@ ModulatorSamplerSoundPool* ModulatorSamplerSoundPool::of (const FileHandlerBase*
 
     return dynamic_cast<ModulatorSamplerSoundPool*> (
         handler->getPoolCollection()->getPoolBase (FileHandlerBase::Samples));
+}
+
+juce::int64 ModulatorSamplerSoundPool::getMemoryUsageOfAllPools (ModuleHost& host)
+{
+    juce::int64 bytes = 0;
+
+    if (auto* pool = of (host.getFrontendHandler()))
+        bytes += pool->getMemoryUsage();
+
+    if (auto* expansions = host.getExpansionHandler())
+        for (int i = 0; i < expansions->getNumExpansions(); ++i)
+            if (auto* pool = of (expansions->getExpansion (i)))
+                bytes += pool->getMemoryUsage();
+
+    return bytes;
 }
 
 void ModulatorSamplerSoundPool::setShareSamples (bool shouldShare)

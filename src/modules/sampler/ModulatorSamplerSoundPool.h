@@ -17,6 +17,7 @@ namespace vezu
 {
 
 class MainController;
+class ModuleHost;
 
 class ModulatorSamplerSoundPool : public StreamingSamplerSoundPool, public SafeChangeBroadcaster, public PoolBase
 {
@@ -38,6 +39,9 @@ public:
     /** The samples slot of a handler's pool collection (the project's or an expansion's); null
         without a handler, a collection or such a slot. */
     static ModulatorSamplerSoundPool* of (const FileHandlerBase* handler);
+
+    /** The bytes held by the project's pool and by the pool of every active expansion. */
+    static juce::int64 getMemoryUsageOfAllPools (ModuleHost& host);
 
     void increaseNumOpenFileHandles() noexcept override;
     void decreaseNumOpenFileHandles() noexcept override;

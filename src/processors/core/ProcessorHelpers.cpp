@@ -42,6 +42,15 @@ juce::Array<juce::WeakReference<Processor>> ProcessorHelpers::collectGlobalModul
     return result;
 }
 
+juce::String ProcessorHelpers::getParameterDisplayName (const Processor* p, int parameterIndex)
+{
+    if (p == nullptr)
+        return {};
+
+    const auto name = p->getParameterName (parameterIndex);
+    return name.isNotEmpty() ? name : p->getIdentifierForParameterIndex (parameterIndex).toString();
+}
+
 Processor* ProcessorHelpers::findProcessorById (Processor* root, const juce::String& id)
 {
     ProcessorIterator<Processor> it (root);

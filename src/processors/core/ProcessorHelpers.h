@@ -19,6 +19,10 @@ struct ProcessorHelpers
     /** The first module below the root (root first, depth first) whose id equals the text. */
     static Processor* findProcessorById (Processor* root, const juce::String& id);
 
+    /** What lists name a parameter by: the text of a script module's control (its parameter
+        name), else the parameter's identifier; empty without a module. */
+    static juce::String getParameterDisplayName (const Processor* p, int parameterIndex);
+
     /** The module whose child list holds the module: its parent link, or, for a module not yet
         linked, the first module of the tree below the root that lists it as a child. Null for
         the root itself. */

@@ -80,9 +80,6 @@ const juce::Identifier MidiControllerAutomationHandler::typeId (UserPresetIds::M
 
 juce::ValueTree MidiControllerAutomationHandler::AutomationData::exportAsValueTree() const
 {
-    if (processor == nullptr && unresolvedState.isValid())
-        return unresolvedState.createCopy();
-
     juce::ValueTree v (controllerId);
     v.setProperty (controllerId, (int) key.controller, nullptr);
     v.setProperty (channelId, key.channel < 16 ? (int) key.channel + 1 : -1, nullptr);
@@ -123,12 +120,13 @@ void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (cons
     const auto moduleId = v.getProperty (processorId).toString();
     auto* module = findModule (mainController, moduleId);
     processor = module;
-    unresolvedState = module == nullptr && moduleId.isNotEmpty() ? v.createCopy() : juce::ValueTree();
 
-    macroIndex = (int) v.getProperty (macroIndexId, -1);
+    macroIndex = (int) v.getProperty (macroIndexId, 0);
 
     const auto s = v.getProperty (attributeId, juce::String (attribute)).toString().trim();
 
+    // Names with digits or "_" are names too: script controls are called "Knob1", and the
+    // export writes them as such.
     if (isIdentifierLike (s))
     {
         auto* slots = customTarget.get();
@@ -211,7 +209,6 @@ void MidiControllerAutomationHandler::AutomationData::clear()
     inverted = false;
     used = false;
     converter = {};
-    unresolvedState = {};
 }
 
 bool MidiControllerAutomationHandler::AutomationData::applyControllerValue (int controllerValue, bool consume) noexcept
@@ -281,7 +278,7 @@ juce::ValueTree MidiControllerAutomationHandler::exportAsValueTree() const
             [&] (const ControllerKey&, std::vector<AutomationData>& list)
             {
                 for (const auto& a : list)
-                    if (a.used && (a.processor != nullptr || a.unresolvedState.isValid()))
+                    if (a.used && a.processor != nullptr)
                         v.addChild (a.exportAsValueTree(), -1, nullptr);
 
                 return true;
@@ -323,7 +320,11 @@ void MidiControllerAutomationHandler::restoreFromValueTree (const juce::ValueTre
 
 void MidiControllerAutomationHandler::sendChangeForRestore()
 {
-    sendAsyncChangeMessage();
+    // A host state restore's listeners hear of it at once when it runs on the message thread.
+    if (auto* t = customTarget.get(); t != nullptr && t->isInternalPresetLoad())
+        sendChangeMessage();
+    else
+        sendAsyncChangeMessage();
 }
 
 void MidiControllerAutomationHandler::clear()
@@ -582,8 +583,7 @@ juce::String MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter
     if (auto* slots = data.customTarget.get(); slots != nullptr && slots->isUsingCustomDataModel())
         return slots->getCustomAutomationSlotId (data.attribute);
 
-    const auto name = p->getParameterName (data.attribute);
-    return name.isNotEmpty() ? name : p->getIdentifierForParameterIndex (data.attribute).toString();
+    return ProcessorHelpers::getParameterDisplayName (p, data.attribute);
 }
 
 void MidiControllerAutomationHandler::setPendingLearnTarget (Processor* p, int attributeIndex,

@@ -37,8 +37,8 @@ public:
 
     using ControllerKey = MidiControllerKey;
 
-    /** The custom automation slots of the user preset handler, as MIDI learn sees them. The
-        owner of the slots sets itself with setCustomAutomationTarget. */
+    /** The user preset handler as MIDI learn sees it: its custom automation slots and its
+        internal-load flag. The owner of the slots sets itself with setCustomAutomationTarget. */
     class CustomAutomationTarget
     {
     public:
@@ -51,6 +51,9 @@ public:
 
         /** Audio thread: sets the slot's value and calls its connections. */
         virtual void setCustomAutomationValue (int index, float value) noexcept = 0;
+
+        /** Whether a host state restore is applying a preset now. */
+        virtual bool isInternalPresetLoad() const noexcept { return false; }
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (CustomAutomationTarget)
@@ -89,9 +92,6 @@ public:
         bool inverted = false;
         bool used = false;
         ValueToTextConverter converter;
-
-        /** The tree of an assignment whose module was missing at restore: kept as it was. */
-        juce::ValueTree unresolvedState;
 
         juce::WeakReference<CustomAutomationTarget> customTarget;
     };

@@ -857,6 +857,12 @@ public:
         or "parentComponent" change. */
     LambdaBroadcaster<bool> treeStructureBroadcaster;
 
+    /** Around a recompilation of the whole tree, on the thread that compiles: while held, the
+        update watcher (also one made meanwhile) keeps its notices back; the release sends one
+        notice when any came in between. Nothing is held without a watcher. */
+    void holdBackTreeUpdates();
+    void releaseTreeUpdates();
+
     // State ------------------------------------------------------------------------------------
 
     /** "Content" with one "Control" ("type", "id", "value") per component saved in presets. */
@@ -917,6 +923,8 @@ private:
     juce::Array<juce::WeakReference<ScreenshotListener>> screenshotListeners;
     juce::ReferenceCountedArray<ScriptComponent> openPopups;
     std::unique_ptr<ValueTreeUpdateWatcher> treeWatcher;
+    std::unique_ptr<ValueTreeUpdateWatcher::ScopedDelayer> treeUpdateDelay;
+    bool holdingTreeUpdates = false, treeUpdateMissed = false;
     std::unique_ptr<AsyncRebuildMessageBroadcaster> rebuildNotifier;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Content)

@@ -20,6 +20,8 @@
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
+#include <utility>
+
 namespace vezu::ScriptingApi
 {
 
@@ -366,12 +368,46 @@ void Content::sendRebuildStateMessage (bool isRebuilding)
 
 void Content::watchContentProperties()
 {
+    // A held watcher hands what it kept back to the hold before it goes; its successor is held too.
+    treeUpdateDelay = nullptr;
     treeWatcher = std::make_unique<ValueTreeUpdateWatcher> (contentProperties,
                                                             static_cast<ValueTreeUpdateWatcher::Listener*> (this));
+
+    if (holdingTreeUpdates)
+        treeUpdateDelay = std::make_unique<ValueTreeUpdateWatcher::ScopedDelayer> (treeWatcher.get());
+}
+
+void Content::holdBackTreeUpdates()
+{
+    if (treeWatcher == nullptr || holdingTreeUpdates)
+        return;
+
+    holdingTreeUpdates = true;
+    treeUpdateMissed = false;
+    treeUpdateDelay = std::make_unique<ValueTreeUpdateWatcher::ScopedDelayer> (treeWatcher.get());
+}
+
+void Content::releaseTreeUpdates()
+{
+    if (!holdingTreeUpdates)
+        return;
+
+    // The watcher's held-back notice arrives while the hold still counts.
+    treeUpdateDelay = nullptr;
+    holdingTreeUpdates = false;
+
+    if (std::exchange (treeUpdateMissed, false))
+        treeStructureBroadcaster.sendMessage (juce::sendNotificationAsync, true);
 }
 
 void Content::valueTreeNeedsUpdate()
 {
+    if (holdingTreeUpdates)
+    {
+        treeUpdateMissed = true;
+        return;
+    }
+
     treeStructureBroadcaster.sendMessage (juce::sendNotificationAsync, true);
 }
 

@@ -213,12 +213,13 @@ struct GraphicsMethods
         {
             auto p = po->getPath();
 
-            if (fitPath (p, a))
-            {
-                const auto off = VarConversions::toPointFloat (offset);
-                self (o).record (
-                    Actions::drawShadowFromPath (p, colour (c), (int) radius, { (int) off.x, (int) off.y }, 0, inner));
-            }
+            // A path without extent (a straight line) keeps its coordinates.
+            if (const auto r = area (a); !p.getBounds().isEmpty() && !r.isEmpty())
+                p.applyTransform (p.getTransformToScaleToFit (r, true, juce::Justification::centred));
+
+            const auto off = VarConversions::toPointFloat (offset);
+            self (o).record (
+                Actions::drawShadowFromPath (p, colour (c), (int) radius, { (int) off.x, (int) off.y }, 0, inner));
         }
     }
 

@@ -11,6 +11,7 @@
 #include "processors/core/Processor.h"
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/threading/AudioThreadMark.h"
+#include "scripting/content/ScriptingContent.h"
 #include "scripting/interpreter/SpecialData.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
@@ -21,7 +22,25 @@ namespace
 {
 // What the audio thread reads while a writer holds the result: made before any block runs.
 const juce::Result busyFailure = juce::Result::fail ("The last result is being written");
+
+ScriptingApi::Content* interfaceContentOf (JavascriptProcessor& p)
+{
+    auto* c = dynamic_cast<ProcessorWithScriptingContent*> (&p);
+    return c != nullptr ? c->getScriptingContent() : nullptr;
+}
 } // namespace
+
+void JavascriptProcessor::prepareForFullRecompile()
+{
+    if (auto* content = interfaceContentOf (*this))
+        content->holdBackTreeUpdates();
+}
+
+void JavascriptProcessor::fullRecompileFinished()
+{
+    if (auto* content = interfaceContentOf (*this))
+        content->releaseTreeUpdates();
+}
 
 juce::Result JavascriptProcessor::getLastResult() const
 {

@@ -208,6 +208,11 @@ public:
 
     void compileScriptAgain() override { compileScript(); }
     juce::String getPluginParameterName (int componentIndex) const override;
+
+    /** Around a recompilation of the whole tree: the interface content's tree notices are held
+        back, and one goes out at the end when any came in between. */
+    void prepareForFullRecompile() override;
+    void fullRecompileFinished() override;
     bool refersToExternalFile() const override { return connectedFileReference.isNotEmpty(); }
     void reloadFromExternalFile() override { loadExternalScript (connectedFileReference, false); }
     void setCallStackEnabled (bool shouldBeEnabled) override { callstackEnabled = shouldBeEnabled; }

@@ -39,6 +39,20 @@ public:
         return juce::isPositiveAndBelow (i, h.getNumParameters()) ? h.getParameterId (i) : juce::Identifier();
     }
 
+    /** The control's text, else the attribute's id (what MIDI learn lists show). A network's
+        parameters have no control, so they show their id. */
+    juce::String getParameterName (int index) const override
+    {
+        if constexpr (numOwn > 0)
+            if (index < numOwn)
+                return ModuleBase::getParameterName (index);
+
+        const auto id = this->getIdentifierForParameterIndex (index);
+        const auto i = index - numOwn;
+        const auto text = scriptModule().getControlId (i) == id ? scriptModule().getControlText (i) : juce::String();
+        return text.isNotEmpty() ? text : id.toString();
+    }
+
     int getParameterIndexForIdentifier (const juce::Identifier& id) const override
     {
         if constexpr (numOwn == 0)

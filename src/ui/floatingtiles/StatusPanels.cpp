@@ -3,6 +3,7 @@
 #include "control/InterfaceServices.h"
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/text/TextReaders.h"
 
@@ -141,10 +142,11 @@ void PerformanceLabelPanel::timerCallback()
     if (mc == nullptr)
         return;
 
-    auto* chain = hostOf (mc)->getMainSynthChain();
+    auto* host = hostOf (mc);
+    auto* chain = host->getMainSynthChain();
+    const auto memory = (double) ModulatorSamplerSoundPool::getMemoryUsageOfAllPools (*host);
 
-    // The engine keeps no samples in memory: its pools hold none.
-    label.setText (formatText (cpuUsageOf (*mc), 0.0, chain != nullptr ? chain->getNumActiveVoices() : 0),
+    label.setText (formatText (cpuUsageOf (*mc), memory, chain != nullptr ? chain->getNumActiveVoices() : 0),
                    juce::dontSendNotification);
 }
 

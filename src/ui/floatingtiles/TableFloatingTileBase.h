@@ -10,6 +10,7 @@
 #include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/look/HiPropertyPanelLookAndFeel.h"
 #include "ui/look/TableHeaderLookAndFeel.h"
+#include "ui/scriptcomponents/ComponentUpdateHelpers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,6 +56,11 @@ public:
     class ValueSliderColumn : public juce::Component, public juce::Slider::Listener
     {
     public:
+        /** A shift-click types the value. */
+        class RangeSlider final : public ComponentUpdateHelpers::ShiftSlider
+        {
+        };
+
         ValueSliderColumn (TableFloatingTileBase& owner, const juce::Font& f);
 
         void setRowAndColumn (int newRow, int newColumn);
@@ -65,12 +71,12 @@ public:
         void sliderValueChanged (juce::Slider* s) override;
         void resized() override { slider.setBounds (getLocalBounds().reduced (1)); }
 
-        juce::Slider& getSlider() noexcept { return slider; }
+        RangeSlider& getSlider() noexcept { return slider; }
 
     private:
         TableFloatingTileBase& table;
         HiPropertyPanelLookAndFeel laf;
-        juce::Slider slider;
+        RangeSlider slider;
         int row = -1, column = MinColumn;
     };
 

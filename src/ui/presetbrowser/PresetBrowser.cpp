@@ -19,7 +19,7 @@ PresetBrowser::PresetBrowser (MainController* mc, int width, int height) : Contr
     loadPresetDatabase (rootFile);
     handler.addListener (this);
 
-    if (auto* expansions = getModuleHost()->getExpansionHandler())
+    if (auto* expansions = getModuleHost()->getExpansionHandler(); expansions != nullptr && expansions->isEnabled())
         expansions->addListener (this);
 
     bankColumn = std::make_unique<PresetBrowserColumn> (mc, this, 0, rootFile, this);

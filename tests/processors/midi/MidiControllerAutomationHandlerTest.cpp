@@ -3,6 +3,7 @@
 
 #include "processors/synth/AudioRoadTestModules.h"
 
+#include "engine/userpresets/UserPresetHandler.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/modulators/types/MPEModulator.h"
 #include "runtime/events/VezuEvent.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace vezu::test
@@ -82,7 +84,8 @@ TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
         int expected;
     };
 
-    // Identifier-like texts are names, also with digits and "_"; only digits are an index.
+    // Identifier-like texts are names, also with digits and "_" (the export writes script
+    // controls' names, "Knob1"); only digits are an index.
     const Case cases[] = { { "Gain", 0 }, { "2", 2 }, { "Drive_2", 2 }, { "Tone", 3 }, { "Unknown", -1 } };
 
     for (const auto& c : cases)
@@ -92,7 +95,7 @@ TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
         EXPECT_EQ (handler.getDataAtIndex (0).attribute, c.expected) << c.attribute;
     }
 
-    // Missing properties: controller 1, any channel, no macro, an empty range.
+    // Missing properties: controller 1, any channel, the first macro, an empty range.
     juce::ValueTree sparse ("Controller");
     sparse.setProperty ("Processor", "Amp", nullptr);
     sparse.setProperty ("Attribute", "Mix", nullptr);
@@ -101,22 +104,58 @@ TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
 
     const auto d = handler.getDataAtIndex (0);
     EXPECT_EQ (d.key, (Key{ Key::anyChannel, 1 }));
-    EXPECT_EQ (d.macroIndex, -1) << "a stored assignment without a macro drives no macro";
+    EXPECT_EQ (d.macroIndex, 0) << "a stored assignment without a macro index drives the first macro";
     EXPECT_EQ (d.parameterRange.start, 0.0);
     EXPECT_EQ (d.parameterRange.end, 0.0);
     EXPECT_EQ (d.fullRange.end, 0.0);
     EXPECT_TRUE (d.used);
 }
 
-TEST_F (MidiLearnTest, AnAssignmentForAMissingModuleIsKeptUnappliedAndExportedUnchanged)
+TEST_F (MidiLearnTest, AnAssignmentForAMissingModuleIsKeptUnappliedAndLeftOutOfTheExport)
 {
-    const auto missing = midiLearnEntry ("NotThere", "Gain", 11);
-    const auto tree = midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 7), missing });
-    handler.restoreFromValueTree (tree);
+    const auto kept = midiLearnEntry ("Amp", "Gain", 7);
+    handler.restoreFromValueTree (midiLearnTree ({ kept, midiLearnEntry ("NotThere", "Gain", 11) }));
 
     EXPECT_EQ (handler.getNumActiveConnections(), 2);
     EXPECT_FALSE (handler.handleControllerMessage (controller (1, 11, 64)));
-    EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (tree));
+    EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (midiLearnTree ({ kept })))
+        << handler.exportAsValueTree().toXmlString();
+}
+
+struct CountingChangeListener : public SafeChangeListener
+{
+    void changeListenerCallback (SafeChangeBroadcaster*) override { ++calls; }
+    int calls = 0;
+};
+
+// A host state restore tells the listeners at once on the message thread; any other restore
+// later.
+TEST_F (MidiLearnTest, ARestoreDuringAnInternalPresetLoadTellsTheListenersAtOnce)
+{
+    CountingChangeListener listener;
+    handler.addChangeListener (&listener);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    for (const bool internal : { false, true })
+    {
+        SCOPED_TRACE (internal ? "internal load" : "user load");
+        listener.calls = 0;
+
+        {
+            std::optional<UserPresetHandler::ScopedInternalPresetLoadSetter> setter;
+
+            if (internal)
+                setter.emplace (mc.host()->getUserPresetHandler());
+
+            handler.restoreFromValueTree (midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 7) }));
+        }
+
+        EXPECT_EQ (listener.calls, internal ? 1 : 0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_GE (listener.calls, 1);
+    }
+
+    handler.removeChangeListener (&listener);
 }
 
 TEST_F (MidiLearnTest, KeysOutsideTheTableAreRefused)
@@ -291,15 +330,17 @@ TEST_F (MidiLearnTest, APendingTreeIsWhatTheExportGivesUntilItIsApplied)
 {
     handler.restoreFromValueTree (midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 7) }));
 
-    const auto pending = midiLearnTree ({ midiLearnEntry ("Later", "Gain", 3), midiLearnEntry ("Amp", "Mix", 9) });
+    const auto mix = midiLearnEntry ("Amp", "Mix", 9);
+    const auto pending = midiLearnTree ({ midiLearnEntry ("Later", "Gain", 3), mix });
     handler.setPendingTree (pending);
 
     EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (pending));
 
+    // Applied, the assignment whose module is missing stays out of the export.
     handler.applyPendingState();
     EXPECT_FALSE (handler.hasPendingState());
     EXPECT_EQ (handler.getNumActiveConnections(), 2);
-    EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (pending));
+    EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (midiLearnTree ({ mix })));
 }
 
 // MPE ------------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "support/SimulatedAudioThread.h"
 #include "support/ScriptedInterface.h"
 
+#include "processors/midi/MidiProcessorChain.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/content/ValueTreeUpdateWatcher.h"
@@ -125,7 +127,10 @@ TEST_F (ScriptingContentContent, MisusedCallsReportTheirTextAndAPanelDragAlwaysS
            Case{ "uph.setCustomAutomation([{\"ID\": \"a\", \"min\": 0, \"max\": 1}])",
                  "you need to enable setUseCustomDataModel() before calling this method" },
            Case{ "uph.resetToDefaultUserPreset()",
-                 "You need to set a default user preset in order to user this method" } })
+                 "You need to set a default user preset in order to user this method" },
+           Case{ "uph.setPluginParameterGroupNames(5)", "pluginParameterGroupNames must be an array of strings" },
+           Case{ "uph.setPluginParameterGroupNames([\"A\", 2])",
+                 "pluginParameterGroupNames must be an array of strings" } })
     {
         mc.consoleLines().clear();
         run (juce::String (c.call) + ";");
@@ -624,6 +629,45 @@ TEST_F (ScriptingContentContent, PopupsTheTreeWatcherAndFactoriesWithoutTheirCla
     EXPECT_TRUE (eval ("Content.createMarkdownRenderer()").isUndefined());
 
     content().treeStructureBroadcaster.removeListener (&changes);
+}
+
+// A recompilation of the whole tree that adds components tells the tree's listeners once.
+TEST (ScriptingContentTree, ARecompileOfTheWholeTreeSendsOneStructureNotice)
+{
+    RootChainHost mc;
+    auto* module = new JavascriptMidiProcessor (mc.controller(), "Interface");
+    mc.root().getMidiProcessorChain()->getHandler()->add (module, nullptr);
+    compileScript (*module, "Content.addKnob(\"A\", 0, 0);");
+
+    struct Changes
+    {
+        int count = 0;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Changes)
+    } changes;
+
+    auto& content = *module->getScriptingContent();
+    content.treeStructureBroadcaster.enableQueue(); // every notice is delivered on its own
+    content.treeStructureBroadcaster.addListener (
+        &changes, [] (Changes& n, bool) { ++n.count; }, false);
+
+    ASSERT_TRUE (module->splitScriptIntoCallbacks ("Content.addKnob(\"A\", 0, 0);\n"
+                                                   "Content.addKnob(\"B\", 0, 0);\n"
+                                                   "Content.addKnob(\"C\", 0, 0);\n"
+                                                   "Content.addKnob(\"D\", 0, 0);\n" +
+                                                   juce::String (emptyScriptCallbacks)));
+    mc.root().compileAllScripts();
+    ASSERT_EQ (content.getNumComponents(), 4);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (changes.count, 1);
+
+    // Without a change in between the end of the hold sends nothing.
+    changes.count = 0;
+    mc.root().compileAllScripts();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (changes.count, 0);
+
+    content.treeStructureBroadcaster.removeListener (&changes);
 }
 
 TEST (ScriptingContentRestore, OnlyTheNumericPropertiesBecome32BitFloats)

@@ -211,6 +211,32 @@ TEST_F (Recording, LayersBlendLayersAndShadowsReplayAtEveryPixelScale)
     }
 }
 
+// A shadow's path is scaled into the area keeping its proportions, centred; a path without
+// extent keeps its coordinates. The first argument shows the path's bounds.
+TEST_F (Recording, ShadowPathsFitTheAreaKeepingTheirProportions)
+{
+    struct Case
+    {
+        const char* path;
+        const char* call;
+        const char* bounds;
+    };
+
+    const Case cases[] = {
+        { "Q.addRectangle([0, 0, 10, 20]);", "drawDropShadowFromPath", "[10.0, 0.0, 20.0, 40.0]" },
+        { "Q.addRectangle([5, 5, 40, 10]);", "drawInnerShadowFromPath", "[0.0, 15.0, 40.0, 10.0]" },
+        { "Q.startNewSubPath(5, 5); Q.lineTo(25, 5);", "drawDropShadowFromPath", "[5.0, 5.0, 20.0, 0.0]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto lines = record (juce::String ("Q.clear();") + c.path + "g." + c.call +
+                                   "(Q, [0, 0, 40, 40], 0xFFFFFFFF, 4, [0, 0]);");
+        ASSERT_EQ (lines.size(), 1) << c.path;
+        EXPECT_TRUE (lines[0].startsWith (juce::String ("drawDropShadowFromPath [") + c.bounds)) << lines[0];
+    }
+}
+
 TEST_F (Recording, PostEffectsChangeTheLayersPixels)
 {
     struct Case

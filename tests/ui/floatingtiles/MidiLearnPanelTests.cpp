@@ -4,10 +4,14 @@
 #include "processors/synth/AudioRoadTestModules.h"
 #include "support/ModuleHostFixtures.h"
 
+#include "processors/effects/EffectProcessorChain.h"
+#include "scripting/processor/JavascriptMasterEffect.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/MouseEvents.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,60 @@ TEST_F (MidiLearnPanelTest, TheMinimumEditorStopsAtTheMaximumAndTheToggleInverts
 
     EXPECT_TRUE (panel->isInverted (0));
     EXPECT_EQ (toggle->getButton().getButtonText(), "Inverted");
+}
+
+// A shift-click on a range editor opens a text box; the typed value becomes the range's end.
+TEST_F (MidiLearnPanelTest, AShiftClickOnARangeEditorTypesTheValue)
+{
+    ASSERT_NE (panel, nullptr);
+    learn (0, 7, { 0.0, 10.0 });
+    ASSERT_TRUE (waitForRows (1));
+
+    std::unique_ptr<TableFloatingTileBase::ValueSliderColumn> maxEditor (
+        dynamic_cast<TableFloatingTileBase::ValueSliderColumn*> (
+            panel->refreshComponentForCell (0, TableFloatingTileBase::MaxColumn, false, nullptr)));
+    ASSERT_NE (maxEditor, nullptr);
+    maxEditor->setSize (70, 20);
+    auto& slider = maxEditor->getSlider();
+
+    slider.mouseDown (mouseEventWith (
+        slider, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier),
+        { 30.0f, 10.0f }, { 30.0f, 10.0f }, false));
+    auto* box = slider.getTextBox();
+    ASSERT_NE (box, nullptr);
+
+    box->setText ("4", juce::dontSendNotification);
+    slider.textEditorReturnKeyPressed (*box);
+    EXPECT_TRUE (pumpUntil ([this] { return panel->getParameterRange (0).end == 4.0; }));
+}
+
+// The parameter column shows a script effect's control by its text.
+TEST_F (MidiLearnPanelTest, AScriptEffectsParameterShowsItsControlsText)
+{
+    ASSERT_NE (panel, nullptr);
+    auto* script = new JavascriptMasterEffect (mc.controller(), "Script");
+    mc.root().getEffectChain()->getHandler()->add (script, nullptr);
+    compileScript (*script,
+                   "const var k = Content.addKnob(\"Knob1\", 0, 0);\n"
+                   "k.set(\"text\", \"Drive amount\");\n"
+                   "const var b = Content.addButton(\"Button1\", 0, 50);\n"
+                   "b.set(\"text\", \"\");\n",
+                   "function prepareToPlay(sampleRate, blockSize) {}\n"
+                   "function processBlock(channels) {}\n"
+                   "function onControl(number, value) {}\n");
+
+    auto& h = *mc.host()->getMidiAutomationHandler();
+
+    for (int attribute : { 0, 1 })
+    {
+        h.setPendingLearnTarget (script, attribute, { 0.0, 1.0 });
+        h.learnPendingTarget ({ MidiControllerKey::anyChannel, (int16_t) (20 + attribute) });
+    }
+
+    ASSERT_TRUE (waitForRows (2));
+    EXPECT_EQ (panel->getCellText (0, TableFloatingTileBase::ParameterColumn), "Drive amount");
+    EXPECT_EQ (panel->getCellText (1, TableFloatingTileBase::ParameterColumn), "Button1")
+        << "an empty text gives the id";
 }
 
 TEST_F (MidiLearnPanelTest, TheTileDescriptionSetsTheTextColours)

@@ -7,8 +7,10 @@
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
+#include "support/SamplerRig.h"
 
 #include "engine/keyboard/CustomKeyboardState.h"
+#include "modules/sampler/SampleMap.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MatrixPeakMeter.h"
@@ -249,6 +251,23 @@ TEST (StatusPanels, ThePerformanceLabelReadsCpuMemoryAndVoices)
     panel->timerCallback();
     EXPECT_EQ (panel->getText(), "CPU: 0%, RAM: 0.0MB , Voices: 0");
     EXPECT_FALSE (panel->showTitleInPresentationMode());
+}
+
+// The RAM figure is what the samplers' pool holds.
+TEST (StatusPanels, ThePerformanceLabelShowsTheSamplePoolsMemory)
+{
+    SamplerRig r;
+    r.load (SamplerRig::mapTree ("Memory", { SamplerRig::sampleTree (r.writeSample ("memory.wav", 200000)) }));
+    auto* pool = r.sampler->getSampleMap()->getSoundPool();
+    ASSERT_NE (pool, nullptr);
+    const auto bytes = pool->getMemoryUsage();
+    ASSERT_GT (bytes, 100000) << "enough to show in the label's one decimal";
+
+    FloatingTile tile (r.mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "PerformanceLabel"})"));
+    auto* panel = dynamic_cast<PerformanceLabelPanel*> (tile.getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+    panel->timerCallback();
+    EXPECT_EQ (panel->getText(), PerformanceLabelPanel::formatText (0.0f, (double) bytes, 0));
 }
 
 TEST (StatusPanels, TheActivityLedTakesTheMidiInputFlagAndMatchesItsReference)

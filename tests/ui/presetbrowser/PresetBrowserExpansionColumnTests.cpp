@@ -135,6 +135,20 @@ TEST_F (ExpansionColumnTest, TheBrowserFollowsTheHandlersCurrentExpansion)
     handler.setCurrentExpansion (nullptr, juce::dontSendNotification);
 }
 
+// With expansions switched off the browser does not listen to the handler at all.
+TEST_F (ExpansionColumnTest, ABrowserOpenedWhileExpansionsAreOffDoesNotFollowTheHandler)
+{
+    auto* alpha = handler.getExpansionFromName ("Alpha");
+    ASSERT_NE (alpha, nullptr);
+    handler.setExpansionType ("Disabled");
+
+    auto& pb = browserWithExpansions();
+    handler.setCurrentExpansion (alpha, juce::sendNotificationSync);
+    EXPECT_EQ (pb.getCurrentExpansion(), nullptr);
+    EXPECT_EQ (pb.getRootFolder(), root);
+    handler.setCurrentExpansion (nullptr, juce::dontSendNotification);
+}
+
 TEST_F (ExpansionColumnTest, ABrowserOpenedWhileAnExpansionIsCurrentShowsItsPresets)
 {
     auto* beta = handler.getExpansionFromName ("Beta");

@@ -422,16 +422,23 @@ struct ScriptUserPresetHandlerAutomationMethods
 
     static juce::var setPluginParameterGroupNames (ApiClass* o, V names)
     {
-        if (const auto* elements = names.getArray())
+        const auto* elements = names.getArray();
+        juce::StringArray list;
+
+        for (int i = 0; elements != nullptr && i < elements->size(); ++i)
+            if (elements->getReference (i).isString())
+                list.add (elements->getReference (i).toString());
+            else
+                elements = nullptr;
+
+        if (elements == nullptr)
         {
-            juce::StringArray list;
-
-            for (const auto& e : *elements)
-                list.add (e.toString());
-
-            self (o).getHandler().setPluginParameterGroupNames (list);
+            hostOf (mc (o))->writeToConsole ("pluginParameterGroupNames must be an array of strings",
+                                             CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
+            return {};
         }
 
+        self (o).getHandler().setPluginParameterGroupNames (list);
         return {};
     }
 

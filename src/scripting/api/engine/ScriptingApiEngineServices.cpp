@@ -507,17 +507,7 @@ juce::var EngineMethods::getMemoryUsage (ApiClass* o)
     if (m == nullptr)
         return 0.0;
 
-    juce::int64 bytes = 0;
-
-    if (auto* pool = ModulatorSamplerSoundPool::of (m->getFrontendHandler()))
-        bytes += pool->getMemoryUsage();
-
-    if (auto* expansions = m->getExpansionHandler())
-        for (int i = 0; i < expansions->getNumExpansions(); ++i)
-            if (auto* pool = ModulatorSamplerSoundPool::of (expansions->getExpansion (i)))
-                bytes += pool->getMemoryUsage();
-
-    return (double) bytes / 1024.0 / 1024.0;
+    return (double) ModulatorSamplerSoundPool::getMemoryUsageOfAllPools (*hostOf (m)) / 1024.0 / 1024.0;
 }
 
 // Object factories ------------------------------------------------------------------------------------

@@ -58,7 +58,7 @@ ScriptExpansionReference::ScriptExpansionReference (JavascriptProcessor* p, Expa
     addFunction0 ("getSampleMapList",
                   [] (ApiClass* o)
                   {
-                      auto* e = self<R> (o).getExpansion();
+                      auto* e = self<R> (o).getLiveExpansion();
                       auto* pool = e != nullptr ? e->getPoolCollection()->getSampleMapPool() : nullptr;
 
                       if (pool == nullptr)
@@ -75,7 +75,7 @@ ScriptExpansionReference::ScriptExpansionReference (JavascriptProcessor* p, Expa
     addFunction0 ("getImageList",
                   [] (ApiClass* o)
                   {
-                      auto* e = self<R> (o).getExpansion();
+                      auto* e = self<R> (o).getLiveExpansion();
                       auto* pool = e != nullptr ? e->getPoolCollection()->getImagePool() : nullptr;
 
                       if (pool == nullptr)
@@ -87,7 +87,7 @@ ScriptExpansionReference::ScriptExpansionReference (JavascriptProcessor* p, Expa
     addFunction0 ("getAudioFileList",
                   [] (ApiClass* o)
                   {
-                      auto* e = self<R> (o).getExpansion();
+                      auto* e = self<R> (o).getLiveExpansion();
                       auto* pool = e != nullptr ? e->getPoolCollection()->getAudioSampleBufferPool() : nullptr;
 
                       if (pool == nullptr)
@@ -99,14 +99,14 @@ ScriptExpansionReference::ScriptExpansionReference (JavascriptProcessor* p, Expa
     addFunction0 ("getMidiFileList",
                   [] (ApiClass* o)
                   {
-                      auto* e = self<R> (o).getExpansion();
+                      auto* e = self<R> (o).getLiveExpansion();
                       auto* pool = e != nullptr ? e->getPoolCollection()->getMidiFilePool() : nullptr;
                       return pool != nullptr ? toArray (pool->getReferenceStrings()) : undefined;
                   });
     addFunction0 ("getDataFileList",
                   [] (ApiClass* o)
                   {
-                      auto* e = self<R> (o).getExpansion();
+                      auto* e = self<R> (o).getLiveExpansion();
                       auto* pool = e != nullptr ? e->getPoolCollection()->getAdditionalDataPool() : nullptr;
                       return pool != nullptr ? toArray (pool->getReferenceStrings()) : undefined;
                   });
@@ -125,7 +125,7 @@ ScriptExpansionReference::ScriptExpansionReference (JavascriptProcessor* p, Expa
                   [] (ApiClass* o)
                   {
                       auto& r = self<R> (o);
-                      auto* e = r.getExpansion();
+                      auto* e = r.getLiveExpansion();
                       return e != nullptr ? juce::var (new ScriptingObjects::ScriptFile (r.getScriptProcessor(),
                                                                                          e->getRootFolder()))
                                           : undefined;
@@ -139,7 +139,7 @@ ScriptExpansionReference::ScriptExpansionReference (JavascriptProcessor* p, Expa
     addFunction1 ("getWildcardReference",
                   [] (ApiClass* o, V path)
                   {
-                      auto* e = self<R> (o).getExpansion();
+                      auto* e = self<R> (o).getLiveExpansion();
                       return juce::var (e != nullptr ? e->getWildcard() + path.toString() : juce::String());
                   });
     addFunction1 ("setSampleFolder", [] (ApiClass* o, V f) { return juce::var (self<R> (o).setSampleFolder (f)); });
@@ -152,7 +152,12 @@ ScriptExpansionReference::ScriptExpansionReference (JavascriptProcessor* p, Expa
                                                 r.getScriptProcessor(), e->getSubDirectory (FileHandlerBase::Samples)))
                                           : undefined;
                   });
-    addFunction0 ("rebuildUserPresets", [] (ApiClass*) { return juce::var (false); });
+    addFunction0 ("rebuildUserPresets",
+                  [] (ApiClass* o)
+                  {
+                      self<R> (o).getLiveExpansion();
+                      return juce::var (false);
+                  });
     addFunction1 ("setAllowDuplicateSamples",
                   [] (ApiClass* o, V shouldAllow)
                   {
@@ -167,6 +172,16 @@ ScriptExpansionReference::ScriptExpansionReference (JavascriptProcessor* p, Expa
                       self<R> (o).unloadExpansion();
                       return undefined;
                   });
+}
+
+Expansion* ScriptExpansionReference::getLiveExpansion() const
+{
+    auto* e = getExpansion();
+
+    if (e == nullptr)
+        reportScriptError (getScriptProcessor(), "Expansion was deleted");
+
+    return e;
 }
 
 juce::File ScriptExpansionReference::resolveDataFile (const juce::String& relativePath) const
@@ -184,23 +199,36 @@ juce::File ScriptExpansionReference::resolveDataFile (const juce::String& relati
 
 juce::var ScriptExpansionReference::loadDataFile (const juce::String& relativePath) const
 {
+    if (getLiveExpansion() == nullptr)
+        return undefined;
+
     const auto f = resolveDataFile (relativePath);
 
     if (!f.existsAsFile())
         return undefined;
 
-    // Damaged JSON reads as nothing; a file past the reader's limits fails the script at the call.
+    // Damaged JSON is reported and reads as nothing; a file past the reader's limits fails the script
+    // at the call.
     juce::var result;
     const auto parsed = JSONReader::parseFile (f, result);
 
     if (parsed.passedALimit())
         throw "loadDataFile: " + f.getFullPathName() + ": " + parsed.message;
 
-    return parsed.wasOk() ? result : undefined;
+    if (!parsed.wasOk())
+    {
+        reportScriptError (getScriptProcessor(), "Error at parsing JSON: " + parsed.message);
+        return undefined;
+    }
+
+    return result;
 }
 
 bool ScriptExpansionReference::writeDataFile (const juce::String& relativePath, const juce::var& data) const
 {
+    if (getLiveExpansion() == nullptr)
+        return false;
+
     const auto f = resolveDataFile (relativePath);
 
     if (f == juce::File() || f.isDirectory())
@@ -214,7 +242,7 @@ bool ScriptExpansionReference::writeDataFile (const juce::String& relativePath, 
 
 juce::var ScriptExpansionReference::getUserPresetList() const
 {
-    auto* e = getExpansion();
+    auto* e = getLiveExpansion();
 
     if (e == nullptr)
         return undefined;
@@ -237,11 +265,17 @@ juce::var ScriptExpansionReference::getUserPresetList() const
 
 bool ScriptExpansionReference::setSampleFolder (const juce::var& folder)
 {
-    auto* e = getExpansion();
+    auto* e = getLiveExpansion();
     const auto* file = ScriptingObjects::ScriptFile::fromVar (folder);
 
     if (e == nullptr || file == nullptr)
         return false;
+
+    if (!file->getFile().isDirectory())
+    {
+        reportScriptError (getScriptProcessor(), file->getFile().getFullPathName() + " is not an existing directory");
+        return false;
+    }
 
     if (file->getFile() == e->getSubDirectory (FileHandlerBase::Samples))
         return false;

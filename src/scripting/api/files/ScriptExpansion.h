@@ -31,6 +31,9 @@ public:
 
     Expansion* getExpansion() const { return expansion.get(); }
 
+    /** The expansion, or none after reporting "Expansion was deleted". */
+    Expansion* getLiveExpansion() const;
+
     /** The data file below the expansion's "AdditionalSourceCode/" folder; none for an empty
         path or one that leads out of that folder. */
     juce::File resolveDataFile (const juce::String& relativePath) const;

@@ -4,6 +4,8 @@
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/ProcessorChangeHandler.h"
+#include "modules/midi/MidiPlayer.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/effects/EffectProcessor.h"
@@ -12,8 +14,10 @@
 #include "processors/modulators/Modulator.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "processors/synth/ModulatorSynthGroup.h"
 #include "runtime/containers/ExternalDataHolder.h"
 #include "runtime/dispatch/RootObject.h"
+#include "scripting/api/midi/ScriptedMidiPlayer.h"
 #include "scripting/api/modules/ScriptingModuleReferences.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -210,8 +214,9 @@ int ScriptBuilder::create (const juce::String& type, const juce::String& id, int
         return -1;
     }
 
-    // No synth groups exist here, so every new sound generator gets its envelope.
-    if (auto* synth = dynamic_cast<ModulatorSynth*> (created.get()))
+    // A synth group's members share the group's envelope.
+    if (auto* synth = dynamic_cast<ModulatorSynth*> (created.get());
+        synth != nullptr && dynamic_cast<ModulatorSynthGroup*> (chain) == nullptr)
         synth->addDefaultGainEnvelope();
 
     auto* added = ModuleTreeHelper (parent, scriptModule.get()).insertModule (chain, std::move (created));
@@ -235,7 +240,6 @@ juce::var ScriptBuilder::get (int index, const juce::String& interfaceType)
     if (m == nullptr)
         return {};
 
-    // No sampler and no MIDI player modules exist yet: those kinds give nothing.
     switch (getInterfaceTypes().indexOf (interfaceType))
     {
     case 0:
@@ -252,6 +256,10 @@ juce::var ScriptBuilder::get (int index, const juce::String& interfaceType)
         return isA<diza::ExternalDataHolder> (m) ? juce::var (new ScriptSliderPackProcessor (jp, m)) : juce::var();
     case 6:
         return isA<diza::ExternalDataHolder> (m) ? juce::var (new ScriptingTableProcessor (jp, m)) : juce::var();
+    case 7:
+        return isA<ModulatorSampler> (m) ? juce::var (new ScriptingApi::Sampler (jp, m)) : juce::var();
+    case 8:
+        return isA<MidiPlayer> (m) ? juce::var (new ScriptedMidiPlayer (jp, m)) : juce::var();
     case 9:
         return juce::var (new ScriptRoutingMatrix (jp, m));
     case 10:

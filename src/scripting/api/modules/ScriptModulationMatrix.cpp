@@ -5,8 +5,6 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "pools/compression/ZCompressor.h"
 #include "processors/core/ProcessorHelpers.h"
-#include "processors/core/ProcessorIterator.h"
-#include "processors/state/ModuleStateTree.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -262,41 +260,13 @@ void Matrix::report (const juce::String& message) const
 
 void Matrix::collectTargets()
 {
-    auto addSorted = [] (juce::StringArray& list)
-    {
-        list.removeDuplicates (false);
-        list.removeEmptyStrings();
-        list.sort (false);
+    if (mc == nullptr)
+        return;
 
-        if (const auto index = list.indexOf ("No connection"); index > 0)
-            list.move (index, 0);
-    };
-
-    if (auto* root = mc != nullptr ? static_cast<Processor*> (hostOf (mc)->getMainSynthChain()) : nullptr)
-    {
-        ProcessorIterator<Processor> it (root);
-
-        // Matrix modulators have no custom target id yet: their module id is it.
-        while (auto* p = it.getNextProcessor())
-            if (p->getType().toString() == "MatrixModulator")
-                modulatorTargetList.add (p->getId());
-
-        if (auto* front = ModuleStateTree::findFrontInterface (*root))
-        {
-            if (auto* content = contentOf (dynamic_cast<JavascriptProcessor*> (front)))
-            {
-                for (int i = 0; i < content->getNumComponents(); ++i)
-                    if (auto* s = dynamic_cast<Content::ScriptSlider*> (content->getComponent (i)))
-                        sliderTargetList.add (s->getPropertyValue ("matrixTargetId").toString());
-            }
-        }
-    }
-
-    addSorted (modulatorTargetList);
-    addSorted (sliderTargetList);
-    targetList = modulatorTargetList;
-    targetList.addArray (sliderTargetList);
-    addSorted (targetList);
+    auto* host = hostOf (mc);
+    host->collectMatrixTargetIds (targetList, ModuleHost::MatrixTargets::All);
+    host->collectMatrixTargetIds (sliderTargetList, ModuleHost::MatrixTargets::Sliders);
+    host->collectMatrixTargetIds (modulatorTargetList, ModuleHost::MatrixTargets::Modulators);
 }
 
 bool Matrix::runOnMatrix (std::function<void (ScriptModulationMatrix&)> f)

@@ -120,7 +120,12 @@ ScriptWavetableController::~ScriptWavetableController()
 
 WavetableSynth* ScriptWavetableController::getSynth() const
 {
-    return dynamic_cast<WavetableSynth*> (getModule());
+    auto* s = dynamic_cast<WavetableSynth*> (getModule());
+
+    if (s == nullptr)
+        report ("No wavetable synth");
+
+    return s;
 }
 
 juce::var ScriptWavetableController::getResynthesisOptions() const
@@ -172,7 +177,8 @@ void ScriptWavetableController::saveAsHwt (const juce::var& outputFile)
 
 void ScriptWavetableController::saveAsAudioFile (const juce::var& outputFile)
 {
-    auto* s = getSynth();
+    // The one method that returns silently without the synth.
+    auto* s = dynamic_cast<WavetableSynth*> (getModule());
 
     if (s == nullptr)
         return;

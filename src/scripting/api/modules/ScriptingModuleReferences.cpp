@@ -512,10 +512,12 @@ ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect) : M
     addFunction1 ("setDraggableFilterData",
                   [] (ApiClass* o, const juce::var& data)
                   {
-                      if (auto* f = dynamic_cast<ProcessorWithCustomFilterStatistics*> (moduleOf (o)))
+                      auto* m = moduleOf (o);
+
+                      if (auto* f = dynamic_cast<ProcessorWithCustomFilterStatistics*> (m))
                           f->setFilterDescription (data);
 
-                      return juce::var();
+                      return m != nullptr ? juce::var::undefined() : juce::var();
                   });
     addFunction0 ("getDraggableFilterData",
                   [] (ApiClass* o)

@@ -242,6 +242,7 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingSlotFX)
 
     juce::String getDebugName() const override { return getModuleIdOrInvalid(); }
+    juce::String getDebugValue() const override { return getModuleIdOrInvalid(); }
 
     /** An effect reference to what the slot hosts afterwards, or for a network holder the
         network of that id (the active one of that id stays as it is; any other name discards
@@ -360,6 +361,7 @@ public:
     void handleErrorMessage (const juce::String& message) override;
 
 private:
+    /** The module as a wavetable synth; reports "No wavetable synth" when it is none. */
     WavetableSynth* getSynth() const;
 
     juce::CriticalSection callbackLock;

@@ -119,8 +119,8 @@ TEST_F (AutomationHandlers, MidiLearnAssignmentsInAndOutAndItsOptions)
           "7/-1/Master Chain/Gain" },
         { "channel one", R"([{"Controller": 3, "Channel": 1, "Processor": "Master Chain", "Attribute": "Gain"}])",
           "3/1/Master Chain/Gain" },
-        { "a missing module is kept as it came",
-          R"([{"Controller": 4, "Channel": -1, "Processor": "Later", "Attribute": "Gain"}])", "4/-1/Later/Gain" },
+        { "a missing module is left out",
+          R"([{"Controller": 4, "Channel": -1, "Processor": "Later", "Attribute": "Gain"}])", "" },
         { "an empty list", "[]", "" },
     };
 

@@ -127,7 +127,15 @@ TEST_F (ScriptExpansions, TheHandlerListsSwitchesAndUnloadsExpansions)
 
 TEST_F (ScriptExpansions, BadArgumentsAnswerTheNeutralResultWithAConsoleLine)
 {
-    compile ("const var eh = Engine.createExpansionHandler();");
+    compile ("const var eh = Engine.createExpansionHandler();\n"
+             "const var alpha = eh.getExpansion('Alpha');");
+
+    // A reference whose expansion has gone, and a damaged data file.
+    script.getScriptEngine()->registerNativeObject ("gone",
+                                                    juce::var (new ScriptExpansionReference (&script, nullptr)));
+    const auto data = handler().getExpansionFromName ("Alpha")->getSubDirectory (FileHandlerBase::AdditionalSourceCode);
+    data.createDirectory();
+    data.getChildFile ("broken.json").replaceWithText ("{ not json");
 
     juce::StringArray lines;
     mc.getConsoleHandler().setMessageHandler ([&lines] (int, EngineModule*, const juce::String& text)
@@ -150,6 +158,19 @@ TEST_F (ScriptExpansions, BadArgumentsAnswerTheNeutralResultWithAConsoleLine)
         { "eh.installExpansionFromPackage('x.lwz', 1)", "0", "argument is not a file" },
         { "eh.getExpansionForInstallPackage(3) == undefined", "1",
           "getExpansionForInstallPackage requires a file as parameter" },
+        { "alpha.loadDataFile('broken.json') == undefined", "1", "Error at parsing JSON: " },
+        { "alpha.loadDataFile('missing.json') == undefined", "1", nullptr },
+        { "alpha.setSampleFolder(FileSystem.fromAbsolutePath('/nonexistent-folder/nowhere'))", "0",
+          " is not an existing directory" },
+        { "gone.getSampleMapList() == undefined", "1", "Expansion was deleted" },
+        { "gone.getUserPresetList() == undefined", "1", "Expansion was deleted" },
+        { "gone.getRootFolder() == undefined", "1", "Expansion was deleted" },
+        { "gone.loadDataFile('a.json') == undefined", "1", "Expansion was deleted" },
+        { "gone.writeDataFile('a.json', {})", "0", "Expansion was deleted" },
+        { "gone.getWildcardReference('a.png')", "", "Expansion was deleted" },
+        { "gone.rebuildUserPresets()", "0", "Expansion was deleted" },
+        { "gone.getProperties() == undefined", "1", nullptr },
+        { "gone.getExpansionType()", "-1", nullptr },
     };
 
     for (const auto& c : cases)

@@ -1064,8 +1064,14 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
         EXPECT_EQ (eval ("wc.exists()").toString(), "0");
     }
 
+    // Every call but saveAsAudioFile and setErrorHandler says why it did nothing.
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
+    juce::StringArray expected;
+
+    for (int i = 0; i < 7; ++i)
+        expected.add ("No wavetable synth");
+
+    EXPECT_EQ (reports, expected) << reports.joinIntoString ("|");
     EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_TRUE (dir.getChildFile ("1_2.tmp").existsAsFile());
 

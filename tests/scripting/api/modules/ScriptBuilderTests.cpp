@@ -10,6 +10,10 @@
 #include "engine/ProcessorChangeHandler.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
+#include "modules/midi/MidiModules.h"
+#include "modules/midi/MidiPlayer.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/synths/SynthModuleTypes.h"
 #include "modules/modulators/ModulatorModuleTypes.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "runtime/containers/ComplexDataTypes.h"
@@ -17,7 +21,10 @@
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "processors/synth/ModulatorSynthGroup.h"
+#include "scripting/api/midi/ScriptedMidiPlayer.h"
 #include "scripting/api/modules/ScriptBuilder.h"
+#include "scripting/api/modules/ScriptingModuleReferences.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "scripting/processor/ScriptModuleTypes.h"
 #include "support/ScriptedInterface.h"
@@ -268,6 +275,65 @@ TEST_F (BuilderTest, GetHandsOutTheTypedReferenceOfEachKind)
     auto* vel = dynamic_cast<diza::ExternalDataHolder*> (ProcessorHelpers::findProcessorById (&mc.root(), "Vel"));
     ASSERT_NE (vel, nullptr);
     EXPECT_EQ (vel->getTable (0)->getPointsCopy().size(), 3);
+}
+
+// A sampler and a MIDI player get their script objects; a new sound generator gets the default
+// gain envelope unless it goes into a synth group.
+TEST_F (BuilderTest, SamplersAndPlayersGetTheirObjectsAndGroupMembersNoEnvelope)
+{
+    registerSynthModuleTypes();
+    registerMidiModuleTypes();
+    ModulatorSampler::registerModuleType();
+    compile ("const var b = Synth.createBuilder();\n"
+             "const var sampler = b.create('StreamingSampler', 'Sampler1', 0, b.ChainIndexes.Direct);\n"
+             "const var player = b.create('MidiPlayer', 'Player1', 0, b.ChainIndexes.Midi);\n"
+             "const var sine = b.create('SineSynth', 'Sine', 0, b.ChainIndexes.Direct);\n"
+             "const var group = b.create('SynthGroup', 'Group', 0, b.ChainIndexes.Direct);\n"
+             "const var member = b.create('SineSynth', 'Member', group, b.ChainIndexes.Direct);\n"
+             "const var input = b.getExisting('Input');\n");
+    EXPECT_EQ (reports(), "");
+
+    auto* samplerModule = ProcessorHelpers::findProcessorById (&mc.root(), "Sampler1");
+    auto* playerModule = ProcessorHelpers::findProcessorById (&mc.root(), "Player1");
+    ASSERT_NE (samplerModule, nullptr);
+    ASSERT_NE (playerModule, nullptr);
+
+    const auto samplerObject = eval ("b.get(sampler, 'Sampler')");
+    auto* sampler = dynamic_cast<ScriptingApi::Sampler*> (samplerObject.getObject());
+    ASSERT_NE (sampler, nullptr);
+    EXPECT_EQ (sampler->getSampler(), samplerModule);
+
+    const auto playerObject = eval ("b.get(player, 'MidiPlayer')");
+    auto* player = dynamic_cast<ScriptingObjects::ScriptedMidiPlayer*> (playerObject.getObject());
+    ASSERT_NE (player, nullptr);
+    EXPECT_EQ (player->getPlayer(), playerModule);
+
+    for (auto* call : { "b.get(input, 'Sampler')", "b.get(sine, 'Sampler')", "b.get(input, 'MidiPlayer')",
+                        "b.get(sampler, 'MidiPlayer')" })
+        EXPECT_TRUE (eval (call).isVoid()) << call;
+
+    struct Case
+    {
+        const char* id;
+        const char* gainChain;
+    };
+
+    const Case envelopes[] = {
+        { "Sampler1", "DefaultEnvelope" },
+        { "Sine", "DefaultEnvelope" },
+        { "Group", "DefaultEnvelope" },
+        { "Member", "" },
+    };
+
+    for (const auto& c : envelopes)
+    {
+        auto* synth = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::findProcessorById (&mc.root(), c.id));
+        ASSERT_NE (synth, nullptr) << c.id;
+        EXPECT_EQ (ids (*synth->getGainChain()), juce::String (c.gainChain)) << c.id;
+    }
+
+    auto* member = ProcessorHelpers::findProcessorById (&mc.root(), "Member");
+    EXPECT_NE (dynamic_cast<ModulatorSynthGroup*> (member->getParentProcessor()), nullptr);
 }
 
 TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)

@@ -219,6 +219,20 @@ TEST_F (ScriptModulationMatrixTest, MethodsEditAndReadTheContainersConnections)
     EXPECT_EQ (matrix().getNumChildren(), 0);
 }
 
+// A matrix modulator is listed by its custom target id, else by its module id.
+TEST_F (ScriptModulationMatrixTest, TheTargetListNamesMatrixModulatorsByTheirCustomId)
+{
+    auto* pitch = new MatrixModulator (mc.host(), "mm1", 4, Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (pitch, nullptr);
+    pitch->setCustomId ("Pitch");
+    mc.root().getGainChain()->getHandler()->add (new MatrixModulator (mc.host(), "Env", 4, Modulation::GainMode),
+                                                 nullptr);
+
+    compile (R"(const var k1 = Content.addKnob("K1", 0, 0); k1.set("matrixTargetId", "T");
+                const var mm = Engine.createModulationMatrix("gmc");)");
+    EXPECT_EQ (eval ("mm.getTargetList().join(',')").toString(), "Env,Pitch,T");
+}
+
 TEST_F (ScriptModulationMatrixTest, AnEditWhileAudioRunsWaitsForTheScriptingThread)
 {
     compile ("const var mm = Engine.createModulationMatrix('gmc');");

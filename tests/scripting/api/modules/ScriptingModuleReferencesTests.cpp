@@ -242,7 +242,7 @@ TEST_F (EffectReferences, DraggableFilterDataReachesTheStatisticsMadeLast)
     const auto stats = eqs->createFilterStatistics();
     EXPECT_EQ (stats->getNumFilterBands(), 1);
 
-    eval ("eqs.setDraggableFilterData({\"NumFilterBands\": 3, \"FirstBandOffset\": 10})");
+    EXPECT_TRUE (eval ("eqs.setDraggableFilterData({\"NumFilterBands\": 3, \"FirstBandOffset\": 10})").isUndefined());
     EXPECT_EQ (stats->getNumFilterBands(), 3);
     EXPECT_EQ ((int) eval ("eqs.getDraggableFilterData().NumFilterBands"), 3);
 
@@ -250,11 +250,21 @@ TEST_F (EffectReferences, DraggableFilterDataReachesTheStatisticsMadeLast)
     eval ("eqs.getDraggableFilterData().NumFilterBands = 7");
     EXPECT_EQ ((int) eqs->getFilterDescription()["NumFilterBands"], 3);
 
-    for (const auto* call : { "fx.setDraggableFilterData({\"NumFilterBands\": 2})", "fx.getDraggableFilterData()",
-                              "none.getDraggableFilterData()" })
+    // Undefined from a live module, void without one.
+    const struct
     {
-        const auto result = eval (call);
-        EXPECT_TRUE (result.isVoid() || result.isUndefined()) << call;
+        const char* call;
+        bool undefined;
+    } cases[] = { { "fx.setDraggableFilterData({\"NumFilterBands\": 2})", true },
+                  { "fx.getDraggableFilterData()", false },
+                  { "none.setDraggableFilterData({\"NumFilterBands\": 2})", false },
+                  { "none.getDraggableFilterData()", false } };
+
+    for (const auto& c : cases)
+    {
+        const auto result = eval (c.call);
+        EXPECT_EQ (result.isUndefined(), c.undefined) << c.call;
+        EXPECT_EQ (result.isVoid(), !c.undefined) << c.call;
     }
 }
 

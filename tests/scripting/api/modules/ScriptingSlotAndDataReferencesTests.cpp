@@ -191,10 +191,10 @@ TEST_F (SlotAndDataReferences, EachKindAnswersForAModuleWithAndWithoutItsData)
     EXPECT_EQ (invalid->getInstanceName(), "Invalid Effect");
     EXPECT_EQ (invalid->getNumConstants(), 0);
     EXPECT_EQ (dynamic_cast<ScriptingObjects::ScriptingSlotFX*> (eval ("slot").getObject())->getDebugValue(), "Slot");
-    // The debugger names a slot by its module, and "Invalid" without one.
+    // The debugger names a slot and shows its value by its module, and "Invalid" without one.
     EXPECT_EQ (dynamic_cast<ScriptingObjects::ScriptingSlotFX*> (eval ("slot").getObject())->getDebugName(), "Slot");
     EXPECT_EQ (invalid->getDebugName(), "Invalid");
-    EXPECT_EQ (invalid->getDebugValue(), "");
+    EXPECT_EQ (invalid->getDebugValue(), "Invalid");
     EXPECT_EQ (table ("Vel").getPointsCopy().size(), 2) << "the refused calls added nothing";
 
     auto* packRef = dynamic_cast<ScriptingObjects::ScriptSliderPackProcessor*> (eval ("packs").getObject());
