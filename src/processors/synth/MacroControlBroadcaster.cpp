@@ -353,15 +353,25 @@ void MacroControlBroadcaster::MacroControlData::addParameter (Processor* p, int 
     broadcaster.sendMacroConnectionChangeMessage (index, p, parameterIndex, true, n);
 }
 
-bool MacroControlBroadcaster::MacroControlData::hasParameter (const Processor* p, int parameterIndex) const
+MacroControlBroadcaster::MacroControlledParameterData*
+MacroControlBroadcaster::MacroControlData::getParameterWithProcessorAndIndex (const Processor* p,
+                                                                              int parameterIndex) const
 {
+    if (p == nullptr)
+        return nullptr;
+
     SimpleReadWriteLock::ScopedReadLock sl (lock);
 
     for (auto* c : parameters)
-        if (c->getProcessor() != nullptr && c->getProcessor() == p && c->getParameter() == parameterIndex)
-            return true;
+        if (c->getProcessor() == p && c->getParameter() == parameterIndex)
+            return c;
 
-    return false;
+    return nullptr;
+}
+
+bool MacroControlBroadcaster::MacroControlData::hasParameter (const Processor* p, int parameterIndex) const
+{
+    return getParameterWithProcessorAndIndex (p, parameterIndex) != nullptr;
 }
 
 bool MacroControlBroadcaster::MacroControlData::isDanglingParameter (int position) const

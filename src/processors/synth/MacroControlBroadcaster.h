@@ -149,6 +149,10 @@ public:
                            bool readOnly = true, bool isCustomAutomation = false,
                            dispatch::DispatchType n = dispatch::sendNotificationSync);
 
+        /** The first connection to that attribute of that module; null for none and for a null
+            module (a connection whose module went is no match). */
+        MacroControlledParameterData* getParameterWithProcessorAndIndex (const Processor* p, int parameterIndex) const;
+
         bool hasParameter (const Processor* p, int parameterIndex) const;
         bool isDanglingParameter (int position) const;
 

@@ -198,6 +198,19 @@ TEST_F (MacroControlTest, ExclusiveModeLeavesOnlyTheNewestConnection)
     EXPECT_EQ (removed, 2);
 }
 
+TEST_F (MacroControlTest, AConnectionIsFoundByItsModuleAndAttribute)
+{
+    connect (3, fx, 0, 0.0, 1.0);
+    connect (3, fx, 1, 0.0, 1.0);
+    connect (3, other, 0, 0.0, 1.0);
+
+    EXPECT_EQ (macro (3).getParameterWithProcessorAndIndex (fx, 1), macro (3).getParameter (1));
+    EXPECT_EQ (macro (3).getParameterWithProcessorAndIndex (other, 0), macro (3).getParameter (2));
+    EXPECT_EQ (macro (3).getParameterWithProcessorAndIndex (other, 1), nullptr);
+    EXPECT_EQ (macro (3).getParameterWithProcessorAndIndex (nullptr, 0), nullptr);
+    EXPECT_EQ (macro (4).getParameterWithProcessorAndIndex (fx, 0), nullptr);
+}
+
 TEST_F (MacroControlTest, RemovingByNameAndByModule)
 {
     connect (3, fx, 0, 0.0, 1.0);
