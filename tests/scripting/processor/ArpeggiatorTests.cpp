@@ -12,8 +12,6 @@ namespace vezu::test
 {
 namespace
 {
-constexpr int blockSize = 512;
-
 struct ArpFixture : HardcodedFixture
 {
     Arpeggiator& make()
@@ -47,7 +45,7 @@ struct ArpFixture : HardcodedFixture
             if (q.isNoteOn())
                 parts.add (juce::String (q.getNoteNumber()) + "/" + juce::String (q.getChannel()));
             else if (q.isNoteOff())
-                parts.add ("-" + juce::String ((int) q.getTimeStamp() - (int) e.getTimeStamp() + blockSize));
+                parts.add ("-" + juce::String ((int) q.getTimeStamp() - (int) e.getTimeStamp()));
         }
 
         return parts.joinIntoString (" ");
@@ -151,7 +149,7 @@ TEST_F (ArpFixture, KeysAndSettingsGiveTheNotesChannelsAndLengthsOfEachStep)
             if (q.isNoteOn())
                 firstStep.add (juce::String (q.getNoteNumber()) + "/" + juce::String (q.getChannel()));
             else if (q.isNoteOff())
-                firstStep.add ("-" + juce::String ((int) q.getTimeStamp() + blockSize));
+                firstStep.add ("-" + juce::String ((int) q.getTimeStamp()));
         }
 
         actual.add (firstStep.joinIntoString (" "));
