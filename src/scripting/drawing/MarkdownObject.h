@@ -27,7 +27,7 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<MarkdownAction>;
     using Factory = std::function<Ptr (MainController*)>;
 
-    juce::Identifier getName() const override { return "drawMarkdownText"; }
+    juce::Identifier getName() const override { return "renderMarkdown"; }
 
     /** Message thread: draws the parsed text into the stored area. */
     void perform (juce::Graphics& g) override

@@ -84,7 +84,7 @@ TEST_F (ScriptMarkdown, TwoPanelsShareTheObjectsOneActionWhichDrawsItsText)
     ASSERT_EQ (a.size(), 1);
     ASSERT_EQ (b.size(), 1);
     EXPECT_EQ (a[0], b[0]);
-    EXPECT_EQ (a[0]->getName().toString(), "drawMarkdownText");
+    EXPECT_EQ (a[0]->getName().toString(), "renderMarkdown");
 
     juce::Image img (juce::Image::ARGB, 100, 40, true, juce::SoftwareImageType());
     {
