@@ -241,6 +241,19 @@ juce::Identifier ProcessorWithScriptingContent::getControlId (int index) const
     return juce::Identifier::isValidIdentifier (id) ? juce::Identifier (id) : juce::Identifier();
 }
 
+juce::String ProcessorWithScriptingContent::getControlText (int index) const
+{
+    static const juce::Identifier text ("text");
+
+    if (content == nullptr)
+        return {};
+
+    if (auto* c = content->getComponent (index))
+        return c->getScriptObjectProperty (text).toString();
+
+    return content->getContentProperties().getChild (index)[text].toString();
+}
+
 juce::var ProcessorWithScriptingContent::getSavedValue (const juce::Identifier& id) const
 {
     const auto control = restoredValues.getChildWithProperty ("id", id.toString());

@@ -75,6 +75,9 @@ public:
     int getControlIndex (const juce::Identifier& id) const;
     juce::Identifier getControlId (int index) const;
 
+    /** The control's "text" property; empty when there is no such control. */
+    juce::String getControlText (int index) const;
+
     /** The value of the restored "Control" of that id; undefined when there is none. */
     juce::var getSavedValue (const juce::Identifier& id) const;
 
