@@ -650,6 +650,9 @@ bool Dialog::keyPressed (const juce::KeyPress& key)
         if (currentPage != nullptr && state != nullptr)
             (void) currentPage->check (state->globalState);
 
+        if (auto* host = findParentComponentOfClass<ComponentWithSideTab>())
+            host->refreshDialog();
+
         return true;
     }
 

@@ -17,6 +17,16 @@
 namespace vezu::multipage
 {
 
+/** A component hosting dialogs inside it (an editor host with a side tab) that supplies their
+    state: elements inside it run their code against this state, and F5 refreshes the host. */
+struct ComponentWithSideTab
+{
+    virtual ~ComponentWithSideTab() = default;
+
+    virtual State* getMainState() = 0;
+    virtual void refreshDialog() = 0;
+};
+
 class Dialog : public simple_css::HeaderContentFooter,
                public PathFactory,
                public juce::ScrollBar::Listener,

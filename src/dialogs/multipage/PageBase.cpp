@@ -344,6 +344,9 @@ void PageBase::callOnValueChange (const juce::String& eventType, juce::DynamicOb
 {
     auto* s = rootDialog.getState();
 
+    if (auto* host = findParentComponentOfClass<ComponentWithSideTab>())
+        s = host->getMainState();
+
     if (s == nullptr)
         return;
 

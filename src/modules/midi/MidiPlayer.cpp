@@ -739,20 +739,41 @@ void MidiPlayer::syncPositionFromTicks()
     syncPositionFromTicks (*s, info);
 }
 
-void MidiPlayer::syncPositionFromTicks (VezuMidiSequence& s, const VezuMidiSequence::PlaybackInfo& info)
+double MidiPlayer::getLoopedPosition (const VezuMidiSequence::PlaybackInfo& info) const noexcept
 {
     const auto length = info.lengthInTicks;
     const auto& sig = info.signature;
-    double p = 0.0;
 
-    if (playState.load() != PlayState::Stop && length > 0.0)
-    {
-        const auto loopLength = (sig.loopEnd - sig.loopStart) * length;
+    if (playState.load() == PlayState::Stop || length <= 0.0)
+        return 0.0;
 
-        if (loopLength > 0.0)
-            p = (std::fmod (ticksSincePlaybackStart.load(), loopLength) + sig.loopStart * length) / length;
-    }
+    const auto loopLength = (sig.loopEnd - sig.loopStart) * length;
 
+    if (loopLength <= 0.0)
+        return 0.0;
+
+    return (std::fmod (ticksSincePlaybackStart.load(), loopLength) + sig.loopStart * length) / length;
+}
+
+double MidiPlayer::getLoopedPositionFromTicks() const
+{
+    bool busy = false;
+    auto s = getCurrentSequenceForTransport (busy);
+
+    if (s == nullptr || playState.load() == PlayState::Stop)
+        return 0.0;
+
+    VezuMidiSequence::PlaybackInfo info;
+
+    if (!s->tryGetPlaybackInfo (info))
+        info = s->getPlaybackInfo();
+
+    return getLoopedPosition (info);
+}
+
+void MidiPlayer::syncPositionFromTicks (VezuMidiSequence& s, const VezuMidiSequence::PlaybackInfo& info)
+{
+    const auto p = getLoopedPosition (info);
     currentPosition = p;
     s.setPlaybackPosition (p);
 }
@@ -1013,7 +1034,7 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
         syncPositionFromTicks (*s, info);
 
     const auto speed = getEffectivePlaybackSpeed();
-    const auto ticksThisBlock = speed * ticksPerSample.load() * (numSamples - timeStampForNextCommand);
+    const auto ticksThisBlock = getTicksPerSampleAtSpeed() * (numSamples - timeStampForNextCommand);
     const auto length = info.lengthInTicks;
 
     if (length == 0.0)

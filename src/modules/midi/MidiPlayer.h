@@ -136,6 +136,13 @@ public:
     /** The global playback ratio of the main controller times the player's speed. */
     double getEffectivePlaybackSpeed() const noexcept;
 
+    /** The ticks one sample advances at the effective speed. */
+    double getTicksPerSampleAtSpeed() const noexcept { return getEffectivePlaybackSpeed() * ticksPerSample.load(); }
+
+    /** The position the tick count gives inside the current loop (0 when stopped or without a
+        sequence), without moving the player there. */
+    double getLoopedPositionFromTicks() const;
+
     // Sequences ----------------------------------------------------------------------------------
 
     VezuMidiSequence::Ptr getCurrentSequence() const;
@@ -235,6 +242,7 @@ private:
 
     void syncPositionFromTicks();
     void syncPositionFromTicks (VezuMidiSequence& s, const VezuMidiSequence::PlaybackInfo& info);
+    double getLoopedPosition (const VezuMidiSequence::PlaybackInfo& info) const noexcept;
     void notifyTransportChange();
     void requestFlush (double ticks);
     void recordEvent (const VezuEvent& e);

@@ -108,6 +108,15 @@ ModulatorSamplerSoundPool* ModulatorSamplerSoundPool::of (const FileHandlerBase*
         handler->getPoolCollection()->getPoolBase (FileHandlerBase::Samples));
 }
 
+ModulatorSamplerSoundPool* ModulatorSamplerSoundPool::getCurrentSoundPool (ModuleHost& host)
+{
+    if (auto* expansions = host.getExpansionHandler())
+        if (auto* e = expansions->getCurrentExpansion())
+            return of (e);
+
+    return of (host.getFrontendHandler());
+}
+
 juce::int64 ModulatorSamplerSoundPool::getMemoryUsageOfAllPools (ModuleHost& host)
 {
     juce::int64 bytes = 0;

@@ -40,6 +40,9 @@ public:
         without a handler, a collection or such a slot. */
     static ModulatorSamplerSoundPool* of (const FileHandlerBase* handler);
 
+    /** The pool of the current expansion while one is set, else the project's. */
+    static ModulatorSamplerSoundPool* getCurrentSoundPool (ModuleHost& host);
+
     /** The bytes held by the project's pool and by the pool of every active expansion. */
     static juce::int64 getMemoryUsageOfAllPools (ModuleHost& host);
 

@@ -811,6 +811,41 @@ TEST (MultipageElement, BoundCodeCallsTheHostFunction)
     EXPECT_EQ (failing->getModalHelp(), nullptr);
 }
 
+TEST (MultipageElement, AHostWithASideTabSuppliesTheStateAndIsRefreshedByF5)
+{
+    DialogHarness h (R"({"Children": [{"Type": "TextInput", "ID": "t", "Code": "{BIND::onChange}"}]})");
+
+    struct Host : juce::Component, ComponentWithSideTab
+    {
+        State* getMainState() override { return hostState.get(); }
+        void refreshDialog() override { ++refreshes; }
+
+        State::Ptr hostState = new State (juce::var());
+        int refreshes = 0;
+    } host;
+
+    juce::StringArray calls;
+    const auto recordAs = [&calls] (juce::String who)
+    {
+        return [&calls, who] (const juce::var::NativeFunctionArgs&)
+        {
+            calls.add (who);
+            return juce::var();
+        };
+    };
+    h.state->setNativeFunction ("onChange", recordAs ("dialog"));
+    host.hostState->setNativeFunction ("onChange", recordAs ("host"));
+
+    h.findById ("t")->callOnValueChange ("change");
+    host.addAndMakeVisible (*h.dialog);
+    h.findById ("t")->callOnValueChange ("change");
+    EXPECT_EQ (calls.joinIntoString (","), "dialog,host");
+
+    EXPECT_TRUE (h.dialog->keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
+    EXPECT_EQ (host.refreshes, 1);
+    host.removeChildComponent (h.dialog.get());
+}
+
 TEST (MultipageElement, ScriptCodeRunsAndItsErrorsShowInThePopup)
 {
     DialogHarness h (R"({"Children": [{"Type": "List", "Children": [

@@ -167,6 +167,28 @@ TEST_F (MidiPlayerTest, SpeedAndTheGlobalPlaybackRatioScaleTheTicksOfABlock)
     mc.host()->setGlobalPlaybackRatio (1.0);
 }
 
+TEST_F (MidiPlayerTest, TheTickQueriesFollowSpeedAndLoop)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+    EXPECT_EQ (player->getLoopedPositionFromTicks(), 0.0) << "stopped";
+
+    player->setAttribute (MidiPlayer::PlaybackSpeed, 2.0f, juce::dontSendNotification);
+    mc.host()->setGlobalPlaybackRatio (0.5);
+    player->play (0);
+    runBlocks (1);
+    EXPECT_NEAR (player->getTicksPerSampleAtSpeed(), 960.0 / 22050.0, 1.0e-12);
+    mc.host()->setGlobalPlaybackRatio (1.0);
+    EXPECT_NEAR (player->getTicksPerSampleAtSpeed(), 2.0 * 960.0 / 22050.0, 1.0e-12);
+
+    // The 1920 ticks loop: 2400 ticks lie a quarter into the second pass.
+    player->setPositionInTicks (2400.0);
+    EXPECT_DOUBLE_EQ (player->getLoopedPositionFromTicks(), 0.25);
+    EXPECT_DOUBLE_EQ (player->getNormalisedPosition(), 0.25);
+
+    player->stop (0);
+    EXPECT_EQ (player->getLoopedPositionFromTicks(), 0.0);
+}
+
 TEST_F (MidiPlayerTest, TransportStates)
 {
     ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));

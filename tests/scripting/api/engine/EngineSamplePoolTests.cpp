@@ -110,6 +110,19 @@ TEST_F (EngineSamplePools, TheDuplicateFlagReachesThePoolItNames)
     }
 }
 
+TEST_F (EngineSamplePools, TheCurrentSoundPoolIsTheCurrentExpansionsElseTheProjects)
+{
+    auto& eh = *mc.host()->getExpansionHandler();
+    ASSERT_NE (expansionPool ("Beta"), nullptr);
+    EXPECT_EQ (ModulatorSamplerSoundPool::getCurrentSoundPool (*mc.host()), projectPool());
+
+    ASSERT_TRUE (eh.setCurrentExpansion ("Beta"));
+    EXPECT_EQ (ModulatorSamplerSoundPool::getCurrentSoundPool (*mc.host()), expansionPool ("Beta"));
+
+    ASSERT_TRUE (eh.setCurrentExpansion (""));
+    EXPECT_EQ (ModulatorSamplerSoundPool::getCurrentSoundPool (*mc.host()), projectPool());
+}
+
 TEST_F (EngineSamplePools, TheMemoryUsageIsThatOfEveryPoolInMegabytes)
 {
     EXPECT_EQ ((double) eval ("Engine.getMemoryUsage()"), 0.0);
