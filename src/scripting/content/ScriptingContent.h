@@ -860,7 +860,7 @@ public:
     /** Around a recompilation of the whole tree, on the thread that compiles: while held, the
         update watcher (also one made meanwhile) keeps its notices back; the release sends one
         notice when any came in between. Nothing is held without a watcher. */
-    void holdBackTreeUpdates();
+    void holdBackTreeUpdatesUntilReleased();
     void releaseTreeUpdates();
 
     // State ------------------------------------------------------------------------------------

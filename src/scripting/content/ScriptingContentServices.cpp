@@ -377,7 +377,7 @@ void Content::watchContentProperties()
         treeUpdateDelay = std::make_unique<ValueTreeUpdateWatcher::ScopedDelayer> (treeWatcher.get());
 }
 
-void Content::holdBackTreeUpdates()
+void Content::holdBackTreeUpdatesUntilReleased()
 {
     if (treeWatcher == nullptr || holdingTreeUpdates)
         return;

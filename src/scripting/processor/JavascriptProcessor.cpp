@@ -33,7 +33,7 @@ ScriptingApi::Content* interfaceContentOf (JavascriptProcessor& p)
 void JavascriptProcessor::prepareForFullRecompile()
 {
     if (auto* content = interfaceContentOf (*this))
-        content->holdBackTreeUpdates();
+        content->holdBackTreeUpdatesUntilReleased();
 }
 
 void JavascriptProcessor::fullRecompileFinished()

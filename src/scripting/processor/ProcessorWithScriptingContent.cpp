@@ -241,6 +241,17 @@ juce::Identifier ProcessorWithScriptingContent::getControlId (int index) const
     return juce::Identifier::isValidIdentifier (id) ? juce::Identifier (id) : juce::Identifier();
 }
 
+juce::String ProcessorWithScriptingContent::getControlText (int index) const
+{
+    static const juce::Identifier textId ("text");
+
+    if (content != nullptr)
+        if (auto* c = content->getComponent (index))
+            return c->getScriptObjectProperty (textId).toString();
+
+    return {};
+}
+
 juce::var ProcessorWithScriptingContent::getSavedValue (const juce::Identifier& id) const
 {
     const auto control = restoredValues.getChildWithProperty ("id", id.toString());

@@ -75,6 +75,9 @@ public:
     int getControlIndex (const juce::Identifier& id) const;
     juce::Identifier getControlId (int index) const;
 
+    /** The "text" the control at the index shows; empty without one. */
+    juce::String getControlText (int index) const;
+
     /** The value of the restored "Control" of that id; undefined when there is none. */
     juce::var getSavedValue (const juce::Identifier& id) const;
 
