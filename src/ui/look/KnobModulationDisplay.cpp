@@ -34,10 +34,10 @@ KnobModulationDisplay KnobModulationDisplay::fromProperties (const juce::NamedVa
 void KnobModulationDisplay::writeProperties (juce::NamedValueSet& p, const ModulationDisplayValue& d,
                                              const juce::var& lastModValue)
 {
-    p.set ("scaledValue", d.modulationValue);
     p.set ("valueNormalized", d.normalisedValue);
-    p.set ("modulationActive", d.active);
+    p.set ("scaledValue", d.modulationValue);
     p.set ("addValue", d.addValue);
+    p.set ("modulationActive", d.active);
     p.set ("modMinValue", d.modMin);
     p.set ("modMaxValue", d.modMax);
     p.set ("lastModValue", lastModValue);

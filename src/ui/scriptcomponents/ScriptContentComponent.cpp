@@ -860,6 +860,20 @@ void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rec
         });
 }
 
+void ScriptContentComponent::prepareScreenshot()
+{
+    // Posted rather than under the message-manager lock: the script's thread asks, and the
+    // message thread may be waiting for its script lock.
+    auto safeThis = juce::Component::SafePointer<ScriptContentComponent> (this);
+
+    juce::MessageManager::callAsync (
+        [safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->repaint();
+        });
+}
+
 void ScriptContentComponent::paint (juce::Graphics& g)
 {
     // Where the script draws nothing the interface shows dark grey, not what lies behind it.

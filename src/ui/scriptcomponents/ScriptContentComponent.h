@@ -94,6 +94,10 @@ public:
         file that then replaces the target; a failure is written to the console. */
     void makeScreenshot (const juce::File& target, juce::Rectangle<float> area) override;
 
+    /** Any thread: the view paints again soon, so shaders render the frame they keep for the
+        capture. */
+    void prepareScreenshot() override;
+
     /** Any thread: the guides are copied and drawn over the components on the message thread. */
     void visualGuidesChanged() override;
     const juce::Array<ScriptingApi::Content::VisualGuide>& getShownVisualGuides() const noexcept { return guides; }

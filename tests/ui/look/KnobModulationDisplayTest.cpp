@@ -62,6 +62,14 @@ TEST (KnobModulationDisplay, AQueriedValueWrittenToPropertiesReadsBackUnderTheSa
     EXPECT_FLOAT_EQ ((float) d.modMaxValue, 0.625f);
     EXPECT_TRUE (d.modulationActive);
     EXPECT_EQ (d.lastModValue, 0.375) << "the widget's own value, not the query's";
+
+    juce::StringArray order;
+
+    for (const auto& nv : p)
+        order.add (nv.name.toString());
+
+    EXPECT_EQ (order.joinIntoString (","),
+               "valueNormalized,scaledValue,addValue,modulationActive,modMinValue,modMaxValue,lastModValue");
 }
 
 } // namespace

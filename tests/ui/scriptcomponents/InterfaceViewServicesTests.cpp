@@ -124,6 +124,21 @@ TEST_F (InterfaceView, AScriptScreenshotTakesTheWholeInterfaceFromAViewShownSmal
     EXPECT_EQ (ui->getLocalBounds(), juce::Rectangle<int> (0, 0, 200, 100));
 }
 
+TEST_F (InterfaceView, BeingToldOfAScreenshotOnTheScriptThreadRepaintsTheViewSoItsShadersRenderForTheCapture)
+{
+    show ("");
+    ui->addToDesktop (0);
+    ui->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return ui->getNumPaints() > 0; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    const auto before = ui->getNumPaints();
+
+    runOnOtherThread ([&] { static_cast<ScriptingApi::Content::ScreenshotListener&> (*ui).prepareScreenshot(); });
+
+    EXPECT_TRUE (pumpUntil ([&] { return ui->getNumPaints() > before; }, 3000));
+    ui->removeFromDesktop();
+}
+
 TEST_F (InterfaceView, VisualGuidesAreDrawnOverTheComponentsUntilTheScriptClearsThem)
 {
     show ("Content.setWidth(300); Content.setHeight(200);\n"
