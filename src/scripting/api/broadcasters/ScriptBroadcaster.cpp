@@ -481,11 +481,11 @@ juce::Result ScriptBroadcaster::sendToTargets (const juce::Array<juce::var>& arg
 
 struct ScriptBroadcaster::ScopedDelivery
 {
-    explicit ScopedDelivery (ScriptBroadcaster& b) : owner (b) { ++owner.deliveryDepth; }
+    explicit ScopedDelivery (ScriptBroadcaster& b) : owner (b) { owner.deliveryDepth.fetch_add (1); }
 
     ~ScopedDelivery()
     {
-        if (--owner.deliveryDepth == 0)
+        if (owner.deliveryDepth.fetch_sub (1) == 1)
             owner.purgeRemovedTargets();
     }
 
@@ -796,7 +796,7 @@ bool ScriptBroadcaster::removeTarget (const juce::var& metadataValue)
             continue;
 
         // The target may be the one running now: it stays allocated until the delivery ends.
-        if (deliveryDepth > 0)
+        if (deliveryDepth.load() > 0)
             t->removed = true;
         else
             targets.remove (i);
@@ -814,7 +814,7 @@ bool ScriptBroadcaster::removeSource (const juce::var& metadataValue)
 
 void ScriptBroadcaster::removeAllTargets()
 {
-    if (deliveryDepth == 0)
+    if (deliveryDepth.load() == 0)
     {
         targets.clear();
         return;

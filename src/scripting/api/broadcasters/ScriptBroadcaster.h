@@ -113,7 +113,7 @@ public:
         const juce::var obj;
         std::atomic<bool> enabled{ true };
         // Removed while a message was being delivered: skipped, deleted once the delivery ends.
-        bool removed = false;
+        std::atomic<bool> removed{ false };
         juce::String locationFile;
         int locationCharPosition = 0;
 
@@ -377,7 +377,8 @@ private:
 
     // A listener may remove itself (or others) while it is called: the loops over the targets
     // keep their indices, and the removed ones go when the outermost delivery ends.
-    int deliveryDepth = 0;
+    // Realtime sends deliver on the audio thread beside the scripting thread's deliveries.
+    std::atomic<int> deliveryDepth{ 0 };
     struct ScopedDelivery;
     void purgeRemovedTargets();
 
