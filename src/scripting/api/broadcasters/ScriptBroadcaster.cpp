@@ -57,6 +57,10 @@ juce::Array<juce::var> ScriptBroadcaster::TargetBase::createChildArray() const
 //==============================================================================
 ScriptBroadcaster::ScriptBroadcaster (JavascriptProcessor* p, const juce::var& defaults) : ConstScriptingObject (p, 0)
 {
+    // The weak-reference anchor is made on first use: made here, the threads that later take
+    // references (a realtime send, a queued delivery, a debugger) only read it.
+    const juce::WeakReference<ScriptBroadcaster> anchor (this);
+
     registerMethods();
 
     if (p != nullptr)
