@@ -2,6 +2,7 @@
 #include "support/SamplerRig.h"
 #include "support/MessageLoop.h"
 
+#include "modules/sampler/ComplexGroupManager.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 
 #include <thread>
