@@ -469,6 +469,10 @@ juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::Strin
     if (panel == nullptr)
         return "zidi-run: --paint: there is no panel " + panelName;
 
+    // The routine records nothing while onInit runs: a picture then would be blank, not the panel.
+    if (!content->isReady())
+        return "zidi-run: --paint: the interface of " + panelName + " is still being defined";
+
     if (!panel->hasPaintRoutine())
         return "zidi-run: --paint: the panel " + panelName + " has no paint routine";
 
@@ -501,6 +505,54 @@ juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::Strin
 
     if (out.failedToOpen() || !juce::PNGImageFormat().writeImageToStream (image, out))
         return "zidi-run: --paint: cannot write " + target.getFullPathName();
+
+    return {};
+}
+
+/** The function a callback name stands for, as the engine holds it once the script ran: a
+    function or an inline function of the script, or one of a namespace ("Ui.show"); else void. */
+juce::var findCallbackFunction (Engine& engine, const juce::String& name)
+{
+    auto* root = engine.getRootObject();
+    auto& data = root->getSpecialData();
+    const auto owner = name.upToFirstOccurrenceOf (".", false, false);
+    const auto member = name.fromFirstOccurrenceOf (".", false, false);
+    const auto dotted = name.containsChar ('.');
+
+    if (!juce::Identifier::isValidIdentifier (owner) || (dotted && !juce::Identifier::isValidIdentifier (member)))
+        return {};
+
+    auto isCallable = [] (const juce::var& v)
+    {
+        return Engine::RootObject::FunctionObject::fromVar (v) != nullptr ||
+               dynamic_cast<Engine::RootObject::InlineFunction::Object*> (v.getObject()) != nullptr;
+    };
+
+    if (!dotted)
+    {
+        // The last definition of the file or of its includes.
+        if (const auto f = root->getProperty (juce::Identifier (name)); isCallable (f))
+            return f;
+
+        if (auto* f = data.getInlineFunction (juce::Identifier (name)))
+            return juce::var (f);
+
+        return {};
+    }
+
+    if (auto* ns = data.getNamespace (juce::Identifier (owner)))
+        if (auto* f = ns->getInlineFunction (juce::Identifier (member)))
+            return juce::var (f);
+
+    // A plain function of a namespace is found as the script's own call would find it.
+    try
+    {
+        if (const auto f = engine.evaluate (name); isCallable (f))
+            return f;
+    }
+    catch (...)
+    {
+    }
 
     return {};
 }
@@ -701,9 +753,10 @@ int main (int argc, char* argv[])
     const auto compiled = engine.execute (code, true);
     engine.isCompiling = false;
 
-    // onInit has ended: from now on the content makes no components.
-    if (runner != nullptr)
-        runner->getScriptingContent()->endDefinition();
+    // onInit has ended: from now on the content makes no components, changed() runs the
+    // control callback and panels paint. The project's interface ends it as the plug-in does.
+    if (auto* withContent = dynamic_cast<vezu::ProcessorWithScriptingContent*> (processor))
+        withContent->getScriptingContent()->endDefinition();
 
     if (compiled.failed())
         return finish (fail (engine.getLastErrorText()));
@@ -720,17 +773,19 @@ int main (int argc, char* argv[])
     {
         const auto c = callbackIndex >= 0 ? engine.getRootObject()->getSpecialData().callbacks[callbackIndex] : nullptr;
 
-        // The function the engine holds under the name once the script ran: the last definition
-        // of the file or of its includes.
-        const auto function = engine.getRootObject()->getProperty (juce::Identifier (callbackName));
+        const auto function = findCallbackFunction (engine, callbackName);
         auto* f = Engine::RootObject::FunctionObject::fromVar (function);
+        auto* inlineFunction = dynamic_cast<Engine::RootObject::InlineFunction::Object*> (function.getObject());
 
-        if ((c == nullptr || c->getBody() == nullptr) && f == nullptr)
+        if ((c == nullptr || c->getBody() == nullptr) && f == nullptr && inlineFunction == nullptr)
             return finish (fail ("zidi-run: " + file.getFileName() + " defines no callback " + callbackName +
-                                 " (a function " + callbackName + "() of the script or its includes)"));
+                                 " (a function or inline function " + callbackName +
+                                 "() of the script, its namespaces or its includes)"));
 
         // An interface callback has the parameters the interface gives it.
-        const auto numParameters = c != nullptr ? c->getNumArgs() : f->parameters.size();
+        const auto numParameters = c != nullptr                ? c->getNumArgs()
+                                   : inlineFunction != nullptr ? inlineFunction->getNumParameters()
+                                                               : f->parameters.size();
         constexpr auto maxParameters = Engine::RootObject::Callback::maxParameters;
 
         if (c == nullptr && numParameters > maxParameters)

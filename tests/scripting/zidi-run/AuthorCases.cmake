@@ -452,6 +452,60 @@ function onNoteOn() { Console.print("note on"); }
 note on
 ]=])
 
+# Under --project the callback runs once the interface's onInit has ended, as in a plain run:
+# changed() runs the control callback, and a component added there is refused.
+zidi_case(project-callback-runs-after-oninit EXIT 0 ARGS --project --callback cb SCRIPT [=[
+const var TutorialKnob = Content.addKnob("TutorialKnob", 0, 0);
+inline function onTutorialKnob(c, v) { Console.print("onTutorialKnob ran with " + v); }
+TutorialKnob.setControlCallback(onTutorialKnob);
+function cb() { TutorialKnob.setValue(0.5); TutorialKnob.changed(); Content.addKnob("Late", 0, 0); }
+]=] OUTPUT [=[
+onTutorialKnob ran with 0.5
+report: Line 4, column 84: Tried to add a component after onInit()
+]=])
+
+# --paint draws the same picture under --project as in a plain run (not a blank one).
+foreach(mode plain project)
+    set(mode_args "")
+    if(mode STREQUAL "project")
+        set(mode_args --project)
+    endif()
+    zidi_case(paint-${mode} EXIT 0 ARGS ${mode_args} --paint RedSquare=red-${mode}.png SCRIPT [=[
+const var RedSquare = Content.addPanel("RedSquare", 0, 0);
+RedSquare.set("width", 40);
+RedSquare.set("height", 40);
+RedSquare.setPaintRoutine(function(g) { Console.print("painting"); g.setColour(0xFFFF0000); g.fillRect([0, 0, 20, 20]); });
+]=] OUTPUT [=[
+painting
+]=])
+endforeach()
+file(SHA256 "${WORK_DIR}/red-plain.png" red_plain)
+file(SHA256 "${WORK_DIR}/red-project.png" red_project)
+if(NOT red_plain STREQUAL red_project)
+    message("FAIL paint-project: red-project.png differs from the plain run's picture")
+    math(EXPR failures "${failures} + 1")
+endif()
+
+# A callback may be an inline function or a function of a namespace, as the engine holds them.
+foreach(row "twice;3;twice 3" "Ui.show;4;Ui.show 4" "Ui.plain;5;Ui.plain 5")
+    list(GET row 0 callback)
+    list(GET row 1 value)
+    list(GET row 2 printed)
+    zidi_case(callback-${callback} EXIT 0 ARGS --callback ${callback} --arg ${value} SCRIPT [=[
+inline function twice(n) { Console.print("twice " + n); }
+namespace Ui
+{
+    inline function show(n) { Console.print("Ui.show " + n); }
+    function plain(n) { Console.print("Ui.plain " + n); }
+}
+]=] OUTPUT "${printed}\n")
+endforeach()
+zidi_case(callback-of-a-namespace-without-it EXIT 1 ARGS --callback Ui.hide SCRIPT [=[
+namespace Ui { inline function show() { } }
+]=] OUTPUT [=[
+zidi-run: callback-of-a-namespace-without-it.js defines no callback Ui.hide (a function or inline function Ui.hide() of the script, its namespaces or its includes)
+]=])
+
 # A misspelt method of a script object stops the run at the call, whether a constant or a
 # variable holds the object; a known method takes its own count of arguments.
 zidi_case(misspelt-method-of-a-constant EXIT 1 SCRIPT [=[
@@ -564,6 +618,80 @@ C#3.0 4.0 4 3
 0.0
 1 0 1.23
 ]=])
+zidi_case(readme-values-of-a-fourth-week EXIT 0 SCRIPT [=[
+inline function twice(x) { x = x * 2; return x; }
+inline function f(n) { local a = n; if (n > 0) f(n - 1); return a; }
+Console.print("twice(2) " + twice(2) + ", f(3) [" + f(3) + "]");
+var x = (1, 2);
+var o = {};
+o.b.c = 2;
+var list = [1];
+Console.print("comma [" + x + "], o.b " + typeof(o.b) + ", past the end " + list[5].name);
+Console.print((0.1 + 0.2) + " " + ((0.1 + 0.2) == 0.3));
+var b = Buffer.create(4);
+b[0] = 0.25;
+b.normalise(-6.0);
+Console.print("normalised " + b[0]);
+Console.print("a🎹b".length + " " + "a🎹b".charCodeAt(1) + " " + "ß".toUpperCase());
+Console.print(Engine.getQuarterBeatsForMilliSeconds(500) + " " + Engine.getHostBpm() + " " + Engine.getBufferSize());
+function startLocalTimer() { var t = Engine.createTimerObject(); t.setTimerCallback(function() { Console.print("local tick"); }); t.startTimer(20); }
+startLocalTimer();
+const var KeptTimer = Engine.createTimerObject();
+KeptTimer.setTimerCallback(function() { Console.print("kept tick"); this.stopTimer(); });
+KeptTimer.startTimer(20);
+]=] ARGS --wait 300 OUTPUT [=[
+twice(2) 2, f(3) []
+comma [], o.b void, past the end undefined
+0.3 0
+normalised 1.0
+3 127929 ß
+nan 120.0 -1
+kept tick
+]=])
+foreach(row "Math.max(1, 5, 9)@Line 1, column 30: Too many arguments in API call Math.max(). Expected: 2 "
+            "Math.atan2(1, 2)@Line 1, column 25: Function / constant not found: Math.atan2 "
+            "isNaN(0 / 0)@Line 1, column 20: function not found ")
+    string(REPLACE "@" ";" row "${row}")
+    list(GET row 0 expression)
+    list(GET row 1 error)
+    string(MD5 case_id "${expression}")
+    zidi_case(readme-refused-${case_id} EXIT 1 SCRIPT "Console.print(${expression});\n" OUTPUT "${error}\n")
+endforeach()
+zidi_case(readme-calling-a-number EXIT 1 SCRIPT [=[
+var x = 5;
+x();
+]=] OUTPUT [=[
+Line 2, column 2: function not found 
+]=])
+zidi_case(readme-undeclared-assignment EXIT 1 SCRIPT [=[
+undeclared = 5;
+Console.print("not reached");
+]=] OUTPUT [=[
+Line 1, column 1: Assignment to undeclared variable undeclared 
+]=])
+zidi_case(readme-one-update-in-a-for-header EXIT 1 SCRIPT [=[
+for (i = 0; i < 3; i++, j++) Console.print(i);
+]=] OUTPUT [=[
+Line 1, column 23: Found ',' when expecting ')' 
+]=])
+zidi_case(readme-extra-canvas-arguments-are-dropped EXIT 0 ARGS --paint Dropped=dropped.png --paint Drawn=drawn.png SCRIPT [=[
+const var Dropped = Content.addPanel("Dropped", 0, 0);
+const var Drawn = Content.addPanel("Drawn", 0, 0);
+const var Blank = Content.addPanel("Blank", 0, 0);
+Dropped.setPaintRoutine(function(g) { g.setColour(0xFFFF0000); g.fillRect(0, 0, 40, 40); });
+Drawn.setPaintRoutine(function(g) { g.setColour(0xFFFF0000); g.fillRect([0, 0, 40, 40]); });
+]=] OUTPUT "")
+zidi_case(readme-blank-panel EXIT 0 ARGS --paint Blank=blank.png SCRIPT [=[
+const var Blank = Content.addPanel("Blank", 0, 0);
+Blank.setPaintRoutine(function(g) { });
+]=] OUTPUT "")
+file(SHA256 "${WORK_DIR}/dropped.png" dropped_picture)
+file(SHA256 "${WORK_DIR}/drawn.png" drawn_picture)
+file(SHA256 "${WORK_DIR}/blank.png" blank_picture)
+if(NOT dropped_picture STREQUAL blank_picture OR drawn_picture STREQUAL blank_picture)
+    message("FAIL readme-extra-canvas-arguments-are-dropped: fillRect(0, 0, 40, 40) drew, or fillRect([0, 0, 40, 40]) did not")
+    math(EXPR failures "${failures} + 1")
+endif()
 zidi_case(readme-functions-are-not-hoisted EXIT 1 SCRIPT [=[
 f();
 function f() { Console.print("hoisted"); }
@@ -743,7 +871,7 @@ include 12
 zidi_case(callback-that-is-no-function EXIT 1 ARGS --callback cb SCRIPT [=[
 var cb = 5;
 ]=] OUTPUT [=[
-zidi-run: callback-that-is-no-function.js defines no callback cb (a function cb() of the script or its includes)
+zidi-run: callback-that-is-no-function.js defines no callback cb (a function or inline function cb() of the script, its namespaces or its includes)
 ]=])
 
 # The command line says what it does not take.
