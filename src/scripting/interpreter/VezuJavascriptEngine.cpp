@@ -418,8 +418,17 @@ juce::var VezuJavascriptEngine::runGuarded (const juce::Identifier& callbackName
     }
     catch (Breakpoint& b)
     {
-        prepareBreakpoint (b);
-        b.copyLocalsToRoot (*root);
+        // Without a preparation (the execute path) a breakpoint without locals changes nothing.
+        if (prepareBreakpoint)
+        {
+            prepareBreakpoint (b);
+            b.copyLocalsToRoot (*root);
+        }
+        else if (b.localScope != nullptr)
+        {
+            b.copyLocalsToRoot (*root);
+        }
+
         sendBreakpointMessage (b.index);
         lastErrorText = root->getErrorMessage (RootObject::Error::fromBreakpoint (b), callbackName);
         fail (lastErrorText);
@@ -443,7 +452,7 @@ juce::Result VezuJavascriptEngine::execute (const juce::String& code, bool allow
             root->execute (code, allowConstDeclarations);
             return juce::var();
         },
-        [] (Breakpoint&) {}, true);
+        {}, true);
 
     return result;
 }

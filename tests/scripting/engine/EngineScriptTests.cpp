@@ -104,6 +104,17 @@ TEST_F (ScriptEngine, BreakpointsInCodePiecesNameThePiece)
                "onControl() - Line 2, column 3: Breakpoint 2 was hit ");
 }
 
+TEST_F (ScriptEngine, ABreakpointWithoutLocalsInACodePieceLeavesTheDebugInformationAlone)
+{
+    ASSERT_TRUE (engine.execute ("var before = 1;").wasOk());
+    engine.rebuildDebugInformation();
+    const auto listed = engine.getNumDebugObjects();
+
+    EXPECT_TRUE (engine.execute ("var after = 2;\nTest.stop();").failed());
+    EXPECT_EQ (engine.getNumDebugObjects(), listed) << "nothing was rebuilt";
+    EXPECT_EQ ((int) engine.evaluate ("after"), 2);
+}
+
 TEST_F (ScriptEngine, EngineStaysUsableAfterAFailedCallback)
 {
     ASSERT_TRUE (engine
