@@ -63,6 +63,8 @@ juce::var callInline (F& f, const RootObject::Scope& scope, const juce::var* val
 VezuJavascriptEngine::VezuJavascriptEngine()
     : root (new RootObject()), builtinClasses (std::make_unique<builtins::BuiltinClasses>())
 {
+    root->ownerEngine = this;
+
     // Built-in classes, in their fixed order; Math is an API class, not a root property.
     root->setProperty (builtins::ObjectClass::getClassName(), builtinClasses->objectClass.get());
     root->setProperty (builtins::ArrayClass::getClassName(), builtinClasses->arrayClass.get());
