@@ -193,6 +193,33 @@ TEST_F (ScriptingContentContent, ARecompileKeepsTheComponentsOfTheInterfaceDataW
     EXPECT_TRUE (eval ("Content.getComponent(\"Frame\").data.fromScript").isVoid());
 }
 
+TEST_F (ScriptingContentContent, ACompilationRunsWithTheExecutingFlagRaisedAndLowersItOnEveryEnd)
+{
+    auto* globals = mc.host()->getScriptCompileBroadcaster().getGlobalVariableObject();
+    ASSERT_NE (globals, nullptr);
+    bool seen = false;
+    globals->setMethod ("probe",
+                        [&] (const juce::var::NativeFunctionArgs&)
+                        {
+                            seen = module.isExecuting();
+                            return juce::var();
+                        });
+
+    compile ("Globals.probe();");
+    EXPECT_TRUE (seen);
+    EXPECT_FALSE (module.isExecuting());
+
+    // A failing compilation lowers it too.
+    seen = false;
+    ASSERT_TRUE (module.splitScriptIntoCallbacks (juce::String (countingScriptPrelude) +
+                                                  "Globals.probe(); missing();\n" + countingScriptCallbacks()));
+    module.compileScript();
+    EXPECT_FALSE (module.wasLastCompileOk());
+    EXPECT_TRUE (seen);
+    EXPECT_FALSE (module.isExecuting());
+    globals->removeProperty ("probe");
+}
+
 TEST_F (ScriptingContentContent, TheCustomDataOfTheFrontInterfaceTravelsWithItsStateOnlyWhenPersistent)
 {
     struct Case
