@@ -22,6 +22,12 @@ VezuPluginParameterBase::~VezuPluginParameterBase()
     cancelPendingUpdate();
 }
 
+juce::String VezuPluginParameterBase::getDisplayName() const
+{
+    auto* p = dynamic_cast<const juce::AudioProcessorParameter*> (this);
+    return p != nullptr ? p->getName (10000) : juce::String();
+}
+
 void VezuPluginParameterBase::handleValueChange (float newPlainValue)
 {
     if (!std::isnormal (newPlainValue))

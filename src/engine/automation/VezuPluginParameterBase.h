@@ -43,6 +43,9 @@ public:
     virtual int getParameterKind() const noexcept { return 0; }
     virtual juce::String getParameterGroup() const { return {}; }
 
+    /** The host parameter's name, at most 10000 characters (empty when this is none). */
+    juce::String getDisplayName() const;
+
     /** Stops listening; the base only raises the flag, derived classes also unregister. */
     virtual void disconnect() { disconnected.store (true); }
     bool isDisconnected() const noexcept { return disconnected.load(); }

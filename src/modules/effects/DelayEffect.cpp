@@ -143,14 +143,9 @@ void DelayEffect::applyAttribute (int index, float value)
         break;
     case TempoSync:
     {
-        const bool shouldSync = value == 1.0f;
-
-        // Synced from now on: the note values nearest to the times heard so far.
-        if (shouldSync && !tempoSync.exchange (true))
-            for (size_t c = 0; c < 2; ++c)
-                noteIndexes[c].store (TempoSyncer::getTempoIndexForTime (getTempo(), milliseconds[c].load()));
-
-        tempoSync.store (shouldSync);
+        // Synced from now on: the stored note values come back; only a millisecond time left
+        // in a note slot is turned into its nearest note (updateDelayTimes).
+        tempoSync.store (value == 1.0f);
         updateDelayTimes();
         break;
     }

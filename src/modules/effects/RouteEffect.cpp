@@ -19,9 +19,11 @@ void RouteEffect::storeMatrixPeaks (const juce::AudioSampleBuffer& b, bool isSou
 {
     float values[RoutableProcessor::maxChannels] = {};
     const bool clear = b.hasBeenCleared();
+    auto& m = getMatrix();
 
+    // Only channels a meter shows are measured.
     for (int c = 0; c < juce::jmin (b.getNumChannels(), (int) RoutableProcessor::maxChannels); ++c)
-        values[c] = clear ? 0.0f : b.getMagnitude (c, 0, b.getNumSamples());
+        values[c] = (clear || !m.isChannelDisplayed (c)) ? 0.0f : b.getMagnitude (c, 0, b.getNumSamples());
 
     getMatrix().setGainValues (values, isSource);
 }

@@ -14,8 +14,9 @@ static_assert (std::size (gainerNames) == SmoothedGainer::numParameters);
 const char* const glitchNames[] = { "EnableGlitches", "SlowParameter" };
 static_assert (std::size (glitchNames) == GlitchCreator::numParameters);
 
-// The fast mode's glide: 0.99 per sample at 44.1 kHz, the same time at every rate.
-constexpr double fastTimeConstant = 2.2562168361320196e-3;
+// The fast mode's glide per sample, at every rate: 0x3F7D70A4 and 0x3C23D700, just below 0.01.
+constexpr float fastFeedback = 0.99f;
+constexpr float fastInput = 0.009999990463256836f;
 } // namespace
 
 // SmoothedGainer ---------------------------------------------------------------------------------
@@ -24,11 +25,11 @@ SmoothedGainer::SmoothedGainer() : NamedParameterModule (gainerNames)
 {
     smoother.setSmoothingTime (smoothingTime);
     smoother.resetToValue (1.0f);
+    fastGain.setFactors (fastFeedback, fastInput);
 }
 
 void SmoothedGainer::prepareToPlay (double sampleRate, int)
 {
-    fastGain.prepare (sampleRate, fastTimeConstant);
     smoother.setSampleRate (sampleRate);
     smoother.setSmoothingTime (smoothingTime);
 }

@@ -14,8 +14,8 @@ namespace vezu::ScriptingDsp
 {
 
 /** Multiplies one or two channels by a gain that moves to its target per sample: in fast mode
-    along a one-pole glide of 2.26 ms (about 458 samples to 99 % at 44.1 kHz), else through a
-    smoother of the "SmoothingTime". */
+    as 0.99 * gain + 0.00999999 * target at every rate (about 460 samples to 99 %), else
+    through a smoother of the "SmoothingTime". */
 class SmoothedGainer final : public NamedParameterModule
 {
 public:

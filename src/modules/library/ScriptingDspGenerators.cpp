@@ -26,14 +26,14 @@ int stepsFor (double sampleRate, float seconds) noexcept
 
 // AdditiveSynthesiser ----------------------------------------------------------------------------
 
-void AdditiveSynthesiser::prepareToPlay (double sampleRate, int)
+AdditiveSynthesiser::AdditiveSynthesiser()
 {
-    // The time of 0.999 per sample at 44.1 kHz.
-    constexpr double gainTimeConstant = 2.2664397202380334e-2;
-
+    // Per sample at every rate.
     for (auto& g : gains)
-        g.prepare (sampleRate, gainTimeConstant);
+        g.setFactors (0.999f, 0.001f);
 }
+
+void AdditiveSynthesiser::prepareToPlay (double, int) {}
 
 float AdditiveSynthesiser::getParameter (int index) const
 {

@@ -11,14 +11,16 @@
 namespace vezu::ScriptingDsp
 {
 
-/** Writes the sum of six harmonics (gains 0 to 5, gliding per sample with a time constant of
-    22.7 ms once prepared) of a fixed phase increment of 0.03 radians into channel 0 and copies
+/** Writes the sum of six harmonics (gains 0 to 5, each gliding as 0.999 * gain + 0.001 * target
+    per sample) of a fixed phase increment of 0.03 radians into channel 0 and copies
     it into channel 1. */
 class AdditiveSynthesiser final : public DspBaseObject
 {
 public:
     static constexpr int numHarmonics = 6;
     static constexpr double phaseIncrement = 0.03;
+
+    AdditiveSynthesiser();
 
     void prepareToPlay (double sampleRate, int) override;
     void processBlock (float** data, int numChannels, int numSamples) override;

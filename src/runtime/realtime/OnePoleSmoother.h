@@ -30,6 +30,13 @@ public:
         input = static_cast<FloatType> (1) - feedback;
     }
 
+    /** Fixed factors of each step, whatever the rate: current = feedback * current + input * target. */
+    void setFactors (FloatType newFeedback, FloatType newInput) noexcept
+    {
+        feedback = newFeedback;
+        input = newInput;
+    }
+
     void setTarget (FloatType newTarget) noexcept { target = newTarget; }
 
     /** Sets the value and the target: no glide. */

@@ -1,4 +1,5 @@
 #include "scripting/completion/TokenProvider.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/api/core/ApiHelpers.h"
 
 #include "control/ModuleHost.h"
@@ -326,7 +327,7 @@ void TokenProvider::addChildTokens (mcl::TokenCollection::List& tokens, DebugInf
             return;
 
         const auto isColour = entry->getTextForName() == "Colours";
-        const auto childColour = isColour ? juce::Colour::fromString (child->getTextForValue())
+        const auto childColour = isColour ? juce::Colour (VarConversions::toColour (child->getTextForValue()))
                                           : (s != nullptr ? s->getColourForType (child->getType())
                                                           : juce::Colour (mcl::TokenCollection::Token::defaultColour));
 

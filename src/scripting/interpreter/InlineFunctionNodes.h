@@ -61,10 +61,12 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
     bool collectReferences (ReferenceCheckState& state, const juce::Identifier& id) override;
     bool isPreparedForReferenceCheck() const noexcept { return preparedForReferenceCheck.load(); }
 
-    // The debugger lists every inline function as "InlineFunction", with its signature as the
-    // value and the comment and parameters as the description.
+    // The debugger lists every inline function as "InlineFunction" under its signature; the
+    // value is what the function last returned on the asking thread.
     juce::Identifier getObjectTypeName() const override;
-    juce::String getDebugValue() const override { return functionDef; }
+    juce::String getDebugValue() const override { return threadStates.get().lastReturnValue.toString(); }
+    juce::String getDebugName() const override { return functionDef; }
+    juce::String getDebugDataType() const override { return "function"; }
     juce::AttributedString getDescription() const override;
     Location getLocation() const override { return { locationFile, locationCharPosition }; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/scripting/ConstScriptingObject.h"
+#include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/interpreter/SyntaxTree.h"
 
 #include <juce_events/juce_events.h>
@@ -84,7 +85,8 @@ struct VezuJavascriptEngine::RootObject::ScopedCall : public ScopedBlockStatemen
     void cleanUp (const Scope& scope) override;
     void callWithArguments (const Scope& scope);
 
-    juce::var callable; // held from set-up to clean-up
+    // Weak: a callable destroyed inside the block is not called again.
+    juce::WeakReference<WeakCallbackHolder::CallableObject> callable;
     Expression::Ptr function;
     juce::OwnedArray<Expression> arguments;
     juce::Array<juce::var> argumentValues;

@@ -63,6 +63,8 @@ juce::var callInline (F& f, const RootObject::Scope& scope, const juce::var* val
 VezuJavascriptEngine::VezuJavascriptEngine()
     : root (new RootObject()), builtinClasses (std::make_unique<builtins::BuiltinClasses>())
 {
+    root->ownerEngine = this;
+
     // Built-in classes, in their fixed order; Math is an API class, not a root property.
     root->setProperty (builtins::ObjectClass::getClassName(), builtinClasses->objectClass.get());
     root->setProperty (builtins::ArrayClass::getClassName(), builtinClasses->arrayClass.get());
@@ -418,8 +420,17 @@ juce::var VezuJavascriptEngine::runGuarded (const juce::Identifier& callbackName
     }
     catch (Breakpoint& b)
     {
-        prepareBreakpoint (b);
-        b.copyLocalsToRoot (*root);
+        // Without a preparation (the execute path) a breakpoint without locals changes nothing.
+        if (prepareBreakpoint)
+        {
+            prepareBreakpoint (b);
+            b.copyLocalsToRoot (*root);
+        }
+        else if (b.localScope != nullptr)
+        {
+            b.copyLocalsToRoot (*root);
+        }
+
         sendBreakpointMessage (b.index);
         lastErrorText = root->getErrorMessage (RootObject::Error::fromBreakpoint (b), callbackName);
         fail (lastErrorText);
@@ -443,7 +454,7 @@ juce::Result VezuJavascriptEngine::execute (const juce::String& code, bool allow
             root->execute (code, allowConstDeclarations);
             return juce::var();
         },
-        [] (Breakpoint&) {}, true);
+        {}, true);
 
     return result;
 }

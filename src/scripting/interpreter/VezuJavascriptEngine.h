@@ -440,6 +440,9 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     bool enableCallStack = false;
     bool enableCycleCheck = false;
 
+    /** The engine this root belongs to; callable objects run through it. */
+    VezuJavascriptEngine* ownerEngine = nullptr;
+
     /** The script processor that owns the engine and its main controller (null when unlinked). */
     JavascriptProcessor* ownerProcessor = nullptr;
     MainController* ownerMainController = nullptr;

@@ -49,6 +49,13 @@ struct Arpeggiator::PackMirror final : ComplexDataUIUpdaterBase::EventListener
         numSliders.store (n, std::memory_order_release);
     }
 
+    /** The pack's editors show the index as the playing step. Audio thread. */
+    void highlight (int index) noexcept
+    {
+        if (auto* d = static_cast<SliderPackData*> (data.get()))
+            d->setHighlightedIndex (index);
+    }
+
     /** 0 outside the pack. */
     float get (int index) const noexcept
     {
@@ -699,6 +706,9 @@ void Arpeggiator::playStepNotes() noexcept
     int first = -1, last = -1;
     const auto semitones = (int) packValue (0, stepIndex);
 
+    if (auto* p = packs[0].get())
+        p->highlight (stepIndex);
+
     for (auto& entry : sortedSequence)
     {
         entry.note = wrap (entry.note + semitones);
@@ -862,6 +872,10 @@ void Arpeggiator::step() noexcept
 
     velocity = (int) packValue (1, stepIndex);
     const auto lengthPercent = packValue (2, stepIndex);
+
+    for (auto& p : packs)
+        if (p != nullptr)
+            p->highlight (stepIndex);
 
     // 7. Its length in samples.
     noteLength = (int) (stepSeconds * 1000.0 / 1000.0 * getSampleRate() * lengthPercent / 100.0);

@@ -301,6 +301,11 @@ void JavascriptMasterEffect::runProcessBlockCallback (juce::AudioSampleBuffer& b
     if (engine == nullptr)
         return;
 
+    // A block split by events reaches the script in parts: the log names where it started.
+    if (auto* host = getModuleHost())
+        host->getDebugLogger().logFailure (this, DebugLogger::ScriptFXRendering, startSample == 0,
+                                           (double) startSample);
+
     b.setNotClear();
 
     // Two channels come from the standard rendering's view; other counts from the chain buffer.

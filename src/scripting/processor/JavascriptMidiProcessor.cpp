@@ -3,6 +3,7 @@
 
 #include "engine/CodeHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "runtime/containers/VariantBuffer.h"
@@ -245,6 +246,12 @@ void JavascriptMidiProcessor::registerApiClasses()
     engine->registerApiClass (new ScriptingApi::Settings (this));
     engine->registerApiClass (new ScriptingApi::Date (this));
     engine->registerApiClass (new ScriptingApi::Server (this));
+}
+
+bool JavascriptMidiProcessor::usesCustomDataModel() const
+{
+    auto* mc = getMainControllerOfContent();
+    return frontInterface && mc != nullptr && hostOf (mc)->getUserPresetHandler().isUsingCustomDataModel();
 }
 
 JavascriptProcessor::SnippetResult JavascriptMidiProcessor::compileInternal()

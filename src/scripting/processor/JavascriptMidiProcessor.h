@@ -115,10 +115,12 @@ public:
     void saveInterfaceValues() override { saveContentValues(); }
     int getNumRestorableControls() const override { return getNumRestorableContentControls(); }
     void restoreControl (int index) override { restoreContentControl (index); }
+    void restoreInterfaceCustomState() override { restoreCustomContentState(); }
 
     // ProcessorWithScriptingContent
     int getControlCallbackIndex() const override { return onControl; }
     bool makeFrontInterfaceOfContent() override;
+    bool usesCustomDataModel() const override;
 
     // Front interface
     bool isFrontInterface() const override { return frontInterface; }

@@ -256,7 +256,15 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     rebuildEngine();
 
     auto* engine = scriptEngine.get();
+    auto* contentHost = dynamic_cast<ProcessorWithScriptingContent*> (this);
+    const auto setExecuting = [contentHost] (bool b)
+    {
+        if (contentHost != nullptr)
+            contentHost->setExecuting (b);
+    };
+
     engine->isCompiling = true;
+    setExecuting (true);
 
     const auto numSnippets = getNumSnippets();
 
@@ -280,6 +288,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         if (result.failed())
         {
             engine->isCompiling = false;
+            setExecuting (false);
 
             for (int j = i; j < numSnippets; ++j)
                 getSnippet (j)->updateActiveState();
@@ -312,8 +321,11 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         }
     }
 
+    restoreInterfaceCustomState();
+
     interfaceValuesPending = false;
     engine->isCompiling = false;
+    setExecuting (false);
     lastCompileWasOk.store (true);
 
     if (auto* p = dynamic_cast<Processor*> (this))

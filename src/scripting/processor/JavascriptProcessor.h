@@ -147,6 +147,9 @@ public:
     virtual int getNumRestorableControls() const { return 0; }
     virtual void restoreControl (int /*index*/) {}
 
+    /** After the controls: the custom data model's persistent state. */
+    virtual void restoreInterfaceCustomState() {}
+
     /** The texts thrown by controls during the last restore (each restored control that threw). */
     const juce::StringArray& getLastRestoreErrors() const noexcept { return lastRestoreErrors; }
 

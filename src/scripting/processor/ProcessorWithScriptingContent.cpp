@@ -5,6 +5,8 @@
 #include "engine/CodeHandler.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "pools/ids/SharedIdentifiers.h"
 #include "processors/core/Processor.h"
 #include "processors/modulators/Modulation.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -531,8 +533,32 @@ void ProcessorWithScriptingContent::saveContent (juce::ValueTree& moduleState) c
         moduleState.addChild (content->exportAsValueTree(), -1, nullptr);
 }
 
+namespace
+{
+UserPresetHandler* persistentCustomStateHandler (MainController* mc)
+{
+    auto* host = mc != nullptr ? hostOf (mc) : nullptr;
+
+    if (host == nullptr || !host->getUserPresetHandler().isUsingPersistentObject())
+        return nullptr;
+
+    return &host->getUserPresetHandler();
+}
+} // namespace
+
 void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& moduleState)
 {
+    if (usesCustomDataModel())
+    {
+        if (auto* handler = persistentCustomStateHandler (contentMainController))
+        {
+            restoredValues = moduleState;
+            handler->restoreStateManagers (restoredValues, UserPresetIds::CustomJSON);
+        }
+
+        return;
+    }
+
     const auto stored = moduleState.getChildWithName ("Content");
     restoredValues = stored.isValid() ? stored.createCopy() : juce::ValueTree ("Content");
 
@@ -542,6 +568,17 @@ void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& modul
 
 void ProcessorWithScriptingContent::saveContentValues()
 {
+    if (usesCustomDataModel())
+    {
+        if (auto* handler = persistentCustomStateHandler (contentMainController))
+        {
+            restoredValues = juce::ValueTree ("Content");
+            handler->exportStateManagers (restoredValues, UserPresetIds::CustomJSON);
+        }
+
+        return;
+    }
+
     if (content != nullptr)
         restoredValues = content->exportAsValueTree();
 }
@@ -555,10 +592,28 @@ void ProcessorWithScriptingContent::restoreContentControl (int index)
 {
     auto* c = content != nullptr ? content->getComponent (index) : nullptr;
 
+    // The custom data restores the values; each component only links to its automation slot again.
+    if (c != nullptr && usesCustomDataModel())
+    {
+        if (const auto id = c->getIdFor ((int) ScriptComponent::automationID); !id.isNull())
+            c->setPropertyWithChangeMessage (id, c->getScriptObjectProperty (id), 3);
+
+        return;
+    }
+
     if (c == nullptr || !c->isSavedInPreset() || getSavedValue (c->getName()).isUndefined())
         return;
 
     controlCallback (c, c->getValue());
+}
+
+void ProcessorWithScriptingContent::restoreCustomContentState()
+{
+    if (!usesCustomDataModel())
+        return;
+
+    if (auto* handler = persistentCustomStateHandler (contentMainController))
+        handler->restoreStateManagers (restoredValues, UserPresetIds::CustomJSON);
 }
 
 void ProcessorWithScriptingContent::restoreAllControlsFromPreset (const juce::ValueTree& presetContent)

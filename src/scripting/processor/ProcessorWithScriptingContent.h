@@ -121,7 +121,14 @@ public:
     // State ------------------------------------------------------------------------------------
 
     void saveContent (juce::ValueTree& moduleState) const;
+
+    /** With the custom data model the interface's values live in the "CustomJSON" state: it is
+        restored from the whole module state when the custom state persists, else nothing is. */
     void restoreContent (const juce::ValueTree& moduleState);
+
+    /** The front interface of a project whose presets carry "CustomJSON" in place of the
+        control values. */
+    virtual bool usesCustomDataModel() const { return false; }
 
     const juce::ValueTree& getRestoredValues() const noexcept { return restoredValues; }
     void setRestoredValues (const juce::ValueTree& v) { restoredValues = v; }
@@ -132,6 +139,9 @@ public:
     void saveContentValues();
     int getNumRestorableContentControls() const;
     void restoreContentControl (int index);
+
+    /** After the controls: the persistent custom state comes back from the kept values. */
+    void restoreCustomContentState();
 
     /** Restores every control of a preset; their callbacks run at once on the calling thread
         (under the script lock), so the modules follow the preset before the restore returns. */

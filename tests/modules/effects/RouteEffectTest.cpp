@@ -95,6 +95,30 @@ TEST_F (RouteEffectTest, SendsBeyondTheBufferOrTheDestinationsAreIgnored)
     EXPECT_FLOAT_EQ (two.getSample (1, 0), 2.0f);
 }
 
+TEST_F (RouteEffectTest, OnlyChannelsAMeterShowsAreMeasured)
+{
+    auto& m = route.getMatrix();
+    m.clearAllConnections();
+    m.addSendConnection (0, 2);
+    m.setPeakFactors (1.0f, 1.0f);
+
+    // A meter shows channels 1 and 2; 0 and 3 are left at 0 before and after the sends.
+    m.increaseDisplayCounter (1, true);
+    m.increaseDisplayCounter (2, true);
+    ASSERT_TRUE (m.isDisplayEnabled());
+
+    render();
+
+    const float source[4] = { 0.0f, 2.0f, 3.0f, 0.0f };
+    const float destination[4] = { 0.0f, 2.0f, 4.0f, 0.0f };
+
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        EXPECT_FLOAT_EQ (m.getGainValue (ch, true), source[ch]) << "source " << ch;
+        EXPECT_FLOAT_EQ (m.getGainValue (ch, false), destination[ch]) << "destination " << ch;
+    }
+}
+
 TEST_F (RouteEffectTest, BypassingTheModuleKeepsTheRoutingRunning)
 {
     route.getMatrix().clearAllConnections();

@@ -9,6 +9,8 @@
 #include "modules/library/DspFactoryRegistry.h"
 #include "modules/library/DspInstance.h"
 #include "modules/library/DynamicDspFactory.h"
+#include "modules/library/ScriptingDspGain.h"
+#include "modules/library/ScriptingDspGenerators.h"
 #include "modules/library/ScriptingDspModule.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "support/ModuleHostFixtures.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <dlfcn.h>
 
 #include <thread>
@@ -529,6 +532,44 @@ TEST (DynamicDspFactory, UnloadingKeepsTheFileUntilItsLastModuleIsGone)
 
     lib = nullptr;
     EXPECT_FALSE (LibraryFolder::isOpen (file));
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+// The built-in gain glides step by fixed factors: the same curve at every rate, prepared or not.
+TEST (ScriptingDspGlides, TheFastGainAndTheHarmonicGainsStepByFixedFactorsAtEveryRate)
+{
+    const float fastFirst = 0.009999990463256836f;
+    const float fastSecond = 0.99f * fastFirst + fastFirst;
+    const float harmonicSecond = 0.999f * 0.001f + 0.001f;
+
+    for (const double rate : { 0.0, 44100.0, 48000.0, 96000.0 })
+    {
+        ScriptingDsp::SmoothedGainer gainer;
+        ScriptingDsp::AdditiveSynthesiser additive;
+
+        if (rate > 0.0)
+        {
+            gainer.prepareToPlay (rate, 4);
+            additive.prepareToPlay (rate, 4);
+        }
+
+        float ones[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        float* channel[1] = { ones };
+        gainer.processBlock (channel, 1, 4);
+        EXPECT_EQ (ones[0], fastFirst) << rate;
+        EXPECT_EQ (ones[1], fastSecond) << rate;
+
+        float out[2] = {};
+        float* outChannel[1] = { out };
+        additive.setParameter (0, 1.0f);
+        additive.processBlock (outChannel, 1, 2);
+        EXPECT_EQ (out[0], 0.0f) << rate;
+        EXPECT_FLOAT_EQ (out[1], harmonicSecond * std::sin ((float) 0.03)) << rate;
+    }
 }
 
 } // namespace vezu::test

@@ -119,6 +119,10 @@ TEST (TokenProvider, OffersTheEngineNamesWithTheirMembersAndFiltersInternalEntri
     auto* red = new TestEntry ("Colours.red", 4);
     red->value = "0xFFFF0000";
     colours->children.add (red);
+    // The Colours constants show their values as decimal numbers.
+    auto* green = new TestEntry ("Colours.green", 4);
+    green->value = "4278255360";
+    colours->children.add (green);
 
     for (auto* e :
          { (DebugInformationBase*) timer, (DebugInformationBase*) engine, (DebugInformationBase*) laf,
@@ -163,6 +167,7 @@ TEST (TokenProvider, OffersTheEngineNamesWithTheirMembersAndFiltersInternalEntri
     const auto redToken = tokens[result.indexOf ("Colours.red")];
     EXPECT_EQ (redToken->c, juce::Colour (0xFFFF0000u));
     EXPECT_EQ (redToken->priority, 60);
+    EXPECT_EQ (tokens[result.indexOf ("Colours.green")]->c, juce::Colour (0xFF00FF00u));
     EXPECT_EQ (tokens[result.indexOf ("counter")]->c, source.getColourForType (2));
     EXPECT_EQ (tokens[result.indexOf ("t.INTERVAL")]->markdownDescription, "Constant value: `50`");
 }

@@ -6,6 +6,8 @@
 #include "support/MessageLoop.h"
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "pools/ids/SharedIdentifiers.h"
 #include "support/SimulatedAudioThread.h"
 #include "support/ScriptedInterface.h"
 
@@ -189,6 +191,73 @@ TEST_F (ScriptingContentContent, ARecompileKeepsTheComponentsOfTheInterfaceDataW
     ASSERT_NE (frame, nullptr);
     EXPECT_FALSE (frame->hasPaintRoutine());
     EXPECT_TRUE (eval ("Content.getComponent(\"Frame\").data.fromScript").isVoid());
+}
+
+TEST_F (ScriptingContentContent, ACompilationRunsWithTheExecutingFlagRaisedAndLowersItOnEveryEnd)
+{
+    auto* globals = mc.host()->getScriptCompileBroadcaster().getGlobalVariableObject();
+    ASSERT_NE (globals, nullptr);
+    bool seen = false;
+    globals->setMethod ("probe",
+                        [&] (const juce::var::NativeFunctionArgs&)
+                        {
+                            seen = module.isExecuting();
+                            return juce::var();
+                        });
+
+    compile ("Globals.probe();");
+    EXPECT_TRUE (seen);
+    EXPECT_FALSE (module.isExecuting());
+
+    // A failing compilation lowers it too.
+    seen = false;
+    ASSERT_TRUE (module.splitScriptIntoCallbacks (juce::String (countingScriptPrelude) +
+                                                  "Globals.probe(); missing();\n" + countingScriptCallbacks()));
+    module.compileScript();
+    EXPECT_FALSE (module.wasLastCompileOk());
+    EXPECT_TRUE (seen);
+    EXPECT_FALSE (module.isExecuting());
+    globals->removeProperty ("probe");
+}
+
+TEST_F (ScriptingContentContent, TheCustomDataOfTheFrontInterfaceTravelsWithItsStateOnlyWhenPersistent)
+{
+    struct Case
+    {
+        bool persistent;
+        int afterRecompile, afterRestore;
+    };
+
+    for (const auto& c : { Case{ true, 7, 3 }, Case{ false, 0, 1 } })
+    {
+        HeadlessModuleHost host;
+        JavascriptMidiProcessor front (host.controller(), "Interface");
+        const auto script = juce::String ("Content.makeFrontInterface(600, 300);\n"
+                                          "const var uph = Engine.createUserPresetHandler();\n"
+                                          "var data = { v: 0 };\n"
+                                          "uph.setUseCustomUserPresetModel(function(d) { data = d; },\n"
+                                          "                                function(n) { return data; }, ") +
+                            (c.persistent ? "true" : "false") + ");\nContent.addKnob(\"K\", 0, 0);";
+        const auto evalFront = [&] (const juce::String& code) { return front.getScriptEngine()->evaluate (code); };
+
+        compileScript (front, script, countingScriptCallbacks());
+        ASSERT_TRUE (front.usesCustomDataModel());
+
+        // A recompilation keeps the custom data when it persists.
+        evalFront ("data.v = 7");
+        compileScript (front, script, countingScriptCallbacks());
+        EXPECT_EQ ((int) evalFront ("data.v"), c.afterRecompile) << c.persistent;
+
+        // The module state carries "CustomJSON": restored from it only when persistent; its
+        // "Content" is never read.
+        evalFront ("data.v = 3");
+        auto state = front.exportAsValueTree();
+        host.host()->getUserPresetHandler().exportStateManagers (state, UserPresetIds::CustomJSON);
+        evalFront ("data.v = 1");
+        front.setAttribute (0, 0.5f, juce::dontSendNotification);
+        front.restoreContent (state.createCopy());
+        EXPECT_EQ ((int) evalFront ("data.v"), c.afterRestore) << c.persistent;
+    }
 }
 
 TEST_F (ScriptingContentContent, ARecompileKeepsSavedValuesAndRunsEachCallbackOnceWithIt)

@@ -5,6 +5,7 @@
 #include "scripting/interpreter/TextLimit.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vezu::test
 {
@@ -101,6 +102,17 @@ TEST_F (ScriptEngine, BreakpointsInCodePiecesNameThePiece)
     EXPECT_EQ (engine.execute ("Test.stop();").getErrorMessage(), "Line 2, column 3: Breakpoint 2 was hit ");
     EXPECT_EQ (engine.execute ("Test.stop();", false, "onControl").getErrorMessage(),
                "onControl() - Line 2, column 3: Breakpoint 2 was hit ");
+}
+
+TEST_F (ScriptEngine, ABreakpointWithoutLocalsInACodePieceLeavesTheDebugInformationAlone)
+{
+    ASSERT_TRUE (engine.execute ("var before = 1;").wasOk());
+    engine.rebuildDebugInformation();
+    const auto listed = engine.getNumDebugObjects();
+
+    EXPECT_TRUE (engine.execute ("var after = 2;\nTest.stop();").failed());
+    EXPECT_EQ (engine.getNumDebugObjects(), listed) << "nothing was rebuilt";
+    EXPECT_EQ ((int) engine.evaluate ("after"), 2);
 }
 
 TEST_F (ScriptEngine, EngineStaysUsableAfterAFailedCallback)
@@ -311,7 +323,7 @@ TEST (EngineDebugInformation, ListsTheStorageKindsInTheirOrderAndHidesGlobalFunc
     EXPECT_EQ (
         listDebugInformation (engine),
         "2:k=1 0:r=2 6:Math 4:g=3 7:AsyncNotification=912 7:AsyncHiPriorityNotification=913 7:SyncNotification=911 "
-        "7:Array 7:String 7:v=4 8:N 3:InlineFunction=f(a) 5:onNoteOn=0.00% 0:g 0:event");
+        "7:Array 7:String 7:v=4 8:N 3:InlineFunction 5:onNoteOn=0.00% 0:g 0:event");
 
     // Entries read current values.
     engine.execute ("v = 40;");
@@ -359,7 +371,7 @@ TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesLis
         { "w", 7, "ExternalFunction", "Array", "[1, 2, 3, 4]" },
         { "o", 7, "ExternalFunction", "Object", nullptr },
         { "N", 8, "Namespace", "Namespace", "" },
-        { "InlineFunction", 3, "InlineFunction", "InlineFunction", "f(a, b)" },
+        { "InlineFunction", 3, "InlineFunction", "function", "" },
         { "onNoteOn", 5, "Callback", "onNoteOn()", "0.00%" },
     };
 
@@ -428,7 +440,7 @@ TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesLis
         children.add (c->getCategory() + ":" + c->getTextForName() + "=" + c->getTextForValue());
     }
 
-    EXPECT_EQ (children.joinIntoString (" "), "Register:N.nr=5 Constant:N.nc=6 InlineFunction:N.nf=nf(x)");
+    EXPECT_EQ (children.joinIntoString (" "), "Register:N.nr=5 Constant:N.nc=6 InlineFunction:N.nf=");
 }
 } // namespace
 } // namespace vezu::test
@@ -559,6 +571,31 @@ namespace vezu::test
 {
 namespace
 {
+
+TEST (FunctionObjectDebugging, AnInlineFunctionShowsItsLastReturnValueOnTheAskingThread)
+{
+    VezuJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("inline function g(a) { return a * 3; }\nvar h = g;", true).wasOk());
+
+    auto* f =
+        dynamic_cast<VezuJavascriptEngine::RootObject::InlineFunction::Object*> (engine.evaluate ("h").getObject());
+    ASSERT_NE (f, nullptr);
+
+    DebugableObjectBase& d = *f;
+    EXPECT_EQ (d.getObjectTypeName().toString(), "InlineFunction");
+    EXPECT_EQ (d.getDebugName(), "g(a)");
+    EXPECT_EQ (d.getDebugDataType(), "function");
+    EXPECT_EQ (d.getDebugValue(), "") << "never called";
+
+    engine.evaluate ("g(2)");
+    EXPECT_EQ (d.getDebugValue(), "6");
+
+    // Another thread has returned nothing yet.
+    juce::String otherThreadValue = "unset";
+    std::thread other ([&] { otherThreadValue = d.getDebugValue(); });
+    other.join();
+    EXPECT_EQ (otherThreadValue, "");
+}
 
 TEST (FunctionObjectDebugging, AScriptFunctionDescribesItselfAndShowsTheLastScopeStoredForIt)
 {

@@ -185,6 +185,29 @@ TEST_F (ArpFixture, ReleasingTheLastKeyStopsTheTimerAndResetsTheStep)
     EXPECT_EQ (mc.root().getTimerInterval (arp.getIndex()), 0.0);
 }
 
+TEST_F (ArpFixture, EveryPackShowsTheStepThatPlays)
+{
+    auto& arp = make();
+
+    for (const float mode : { 1.0f, 6.0f })
+    {
+        set ("SequenceComboBox", mode);
+        run (*processor, { noteOn (60) });
+
+        for (int expected : { 0, 1 })
+        {
+            if (expected == 1)
+                timerStep();
+
+            for (int pack = 0; pack < 3; ++pack)
+                EXPECT_EQ (arp.getSliderPack (pack)->getNextIndexToDisplay(), expected)
+                    << "mode " << mode << ", pack " << pack;
+        }
+
+        run (*processor, { noteOff (60) });
+    }
+}
+
 TEST_F (ArpFixture, ItsParameterIdentifiersNameTheComponentsOfTheirRows)
 {
     auto& arp = make();

@@ -2,12 +2,14 @@
 // matrix connects, the processBlock road without a network, and its attributes.
 
 #include "support/ModuleHostFixtures.h"
+#include "support/ScopedTemporaryHome.h"
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptPolyphonicEffect.h"
+#include "engine/debug/DebugLogger.h"
 #include "support/radedodade/TestNodes.h"
 
 namespace vezu::test
@@ -159,6 +161,33 @@ TEST_F (ScriptFx, WithoutANetworkProcessBlockRunsAndAnEmptyOnePassesTheAudio)
     fx.prepareToPlay (48000.0, 64);
     fx.renderMasterBlock (buffer);
     EXPECT_EQ ((int) fx.getScriptEngine()->evaluate ("blocks"), 2);
+}
+
+TEST_F (ScriptFx, AScriptBlockThatStartsInsideTheBufferIsLoggedWithItsStart)
+{
+    ScopedTemporaryHome home;
+    fx.prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (fx.splitScriptIntoCallbacks ("function prepareToPlay(sampleRate, blockSize) {}\n"
+                                              "var runs = 0; function processBlock(channels) { runs++; }\n"
+                                              "function onControl(number, value) {}\n"));
+    fx.compileScript();
+    ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
+
+    auto& logger = mc.host()->getDebugLogger();
+    logger.startLogging();
+
+    auto buffer = ramp (2, 64);
+    fx.applyEffect (buffer, 0, 16);
+    fx.applyEffect (buffer, 16, 48);
+    EXPECT_EQ ((int) fx.getScriptEngine()->evaluate ("runs"), 2);
+    EXPECT_TRUE (logger.isLogging());
+    logger.flush();
+    const auto text = logger.getLogFile().loadFileAsString();
+    logger.stopLogging();
+
+    // Only the part that did not start at 0.
+    EXPECT_EQ (text.indexOf ("### Assertion"), text.lastIndexOf ("### Assertion")) << text;
+    EXPECT_TRUE (text.contains ("ScriptFXRendering`  \n- AdditionalInfo: **16.000**")) << text;
 }
 
 TEST_F (ScriptFx, ACallbackThatRanShowsItsShareOfTheBlockInItsDebugValue)

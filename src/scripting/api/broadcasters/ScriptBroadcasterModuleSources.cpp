@@ -9,6 +9,7 @@
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace vezu::ScriptingObjects
 {
@@ -423,10 +424,11 @@ juce::var CDL::Item::createChildObject() const
 
 CDL::DataType CDL::getDataTypeForName (const juce::String& name)
 {
-    const char* names[] = { "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer" };
+    // Type 5 has no name; a name that matches no type is read as a table.
+    const char* names[] = { "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer", "", "ConstantLookup" };
 
-    for (int i = 0; i < 5; ++i)
-        if (name == names[i])
+    for (int i = 0; i < (int) std::size (names); ++i)
+        if (name.isNotEmpty() && name == names[i])
             return (DataType) i;
 
     return DataType::Table;

@@ -96,7 +96,7 @@ struct CustomSorter
         o->setProperty ("type", v != nullptr ? v->getParameterKind() : 0);
         o->setProperty ("parameterIndex", p->getParameterIndex());
         o->setProperty ("typeIndex", v != nullptr ? v->getControlledAttributeIndex() : -1);
-        o->setProperty ("name", p->getName (1024));
+        o->setProperty ("name", v != nullptr ? v->getDisplayName() : p->getName (10000));
         o->setProperty ("group", v != nullptr ? v->getParameterGroup() : juce::String());
     }
 

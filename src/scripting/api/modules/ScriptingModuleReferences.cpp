@@ -159,16 +159,19 @@ bool ModuleTreeHelper::removeModule (Processor* m)
     if (host->getKillStateHandler().getCurrentThread() == KillStateTypes::AudioThread)
         throw juce::String ("Effects can't be removed from the audio thread!");
 
-    host->getKillStateHandler().callOnLoadingThread (m,
-                                                     [] (Processor* p)
-                                                     {
-                                                         if (p != nullptr)
-                                                             if (auto* parent =
-                                                                     dynamic_cast<Chain*> (p->getParentProcessor()))
-                                                                 parent->getHandler()->remove (p, false);
+    host->getKillStateHandler().callOnLoadingThread (
+        m,
+        [] (Processor* p)
+        {
+            auto* parent = p != nullptr ? dynamic_cast<Chain*> (p->getParentProcessor()) : nullptr;
 
-                                                         return SafeFunctionCall::OK;
-                                                     });
+            // Already out of its chain: nothing to remove.
+            if (parent == nullptr)
+                return SafeFunctionCall::cancelled;
+
+            parent->getHandler()->remove (p, false);
+            return SafeFunctionCall::OK;
+        });
     return true;
 }
 

@@ -54,15 +54,6 @@ void RootObject::ScopedBypasser::cleanUp (const Scope& scope)
         b->resendCurrentValues (false);
 }
 
-namespace
-{
-bool scopedEvalIsCallable (const juce::var& v)
-{
-    return v.isMethod() || RootObject::FunctionObject::fromVar (v) != nullptr ||
-           dynamic_cast<RootObject::InlineFunction::Object*> (v.getObject()) != nullptr;
-}
-} // namespace
-
 void RootObject::ScopedCall::callWithArguments (const Scope& scope)
 {
     argumentValues.resize (arguments.size());
@@ -73,12 +64,14 @@ void RootObject::ScopedCall::callWithArguments (const Scope& scope)
     const juce::var noThis;
     const juce::var::NativeFunctionArgs args (noThis, argumentValues.getRawDataPointer(), argumentValues.size());
 
-    if (callable.isMethod())
-        callable.getNativeFunction() (args);
-    else if (auto* f = FunctionObject::fromVar (callable))
+    // Script and inline functions run inside the block's own run, so an error they raise is the
+    // block's error; every other callable goes through its call operation.
+    if (auto* f = dynamic_cast<FunctionObject*> (callable.get()))
         f->invoke (scope, args);
-    else if (auto* inl = dynamic_cast<InlineFunction::Object*> (callable.getObject()))
+    else if (auto* inl = dynamic_cast<InlineFunction::Object*> (callable.get()))
         inl->callWithArguments (scope, argumentValues.getRawDataPointer(), argumentValues.size());
+    else if (auto* c = callable.get())
+        c->call (scope.root != nullptr ? scope.root->ownerEngine : nullptr, args, nullptr);
 
     for (auto& v : argumentValues)
         v = juce::var();
@@ -86,11 +79,10 @@ void RootObject::ScopedCall::callWithArguments (const Scope& scope)
 
 RootObject::Statement::ResultCode RootObject::ScopedCall::perform (const Scope& scope, juce::var*)
 {
-    callable = function->getResult (scope);
+    const auto value = function->getResult (scope);
+    callable = dynamic_cast<WeakCallbackHolder::CallableObject*> (value.getObject());
 
-    if (!scopedEvalIsCallable (callable))
-        callable = juce::var();
-    else
+    if (callable != nullptr)
         callWithArguments (scope);
 
     return ok;
@@ -98,10 +90,10 @@ RootObject::Statement::ResultCode RootObject::ScopedCall::perform (const Scope& 
 
 void RootObject::ScopedCall::cleanUp (const Scope& scope)
 {
-    if (!callable.isVoid())
+    if (callable != nullptr)
         callWithArguments (scope);
 
-    callable = juce::var();
+    callable = nullptr;
 }
 
 RootObject::Statement::ResultCode RootObject::ScopedLocker::perform (const Scope& scope, juce::var*)

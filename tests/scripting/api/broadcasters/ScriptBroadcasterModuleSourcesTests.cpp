@@ -462,6 +462,26 @@ TEST_F (BroadcasterModuleSources, AComplexDataSourceSendsThePositionOrTheContent
     EXPECT_EQ (takeLog(), "content:" + changedQuietly);
 }
 
+TEST (BroadcasterComplexDataTypes, EachTypeNameGivesItsTypeAndAnUnknownNameATable)
+{
+    using DT = diza::ExternalData::DataType;
+    using CDL = ScriptingObjects::ScriptBroadcaster::ComplexDataListener;
+
+    const std::pair<const char*, DT> cases[] = {
+        { "Table", DT::Table },
+        { "SliderPack", DT::SliderPack },
+        { "AudioFile", DT::AudioFile },
+        { "Filter", DT::Filter },
+        { "DisplayBuffer", DT::DisplayBuffer },
+        { "ConstantLookup", DT::ConstantLookup },
+        { "Unknown", DT::Table },
+        { "", DT::Table },
+    };
+
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ ((int) CDL::getDataTypeForName (name), (int) type) << name;
+}
+
 TEST_F (BroadcasterModuleSources, RoutingMatrixAndEqSourcesSendTheirModulesEvents)
 {
     compile ("const var matrix = Engine.createBroadcaster({\"id\": \"m\", \"args\": [\"processorId\", "

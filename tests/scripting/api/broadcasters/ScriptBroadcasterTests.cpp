@@ -635,6 +635,19 @@ TEST (ScriptBroadcaster, TargetsAreCalledByDescendingPriority)
     EXPECT_EQ (f.eval ("order.join(\",\")").toString(), "a1,b1,c1,b2,c2,a2");
 }
 
+TEST (ScriptBroadcaster, TheCallStatementSendsThroughABroadcasterBeforeAndAfterItsBlock)
+{
+    BroadcasterFixture f;
+    ASSERT_TRUE (f.execute ("var got = [];\n"
+                            "var bc = Engine.createBroadcaster({\"v\": 0});\n"
+                            "bc.addListener(0, \"l\", function(v) { got.push(v); });\n"
+                            "var n = 3; function next() { n += 1; return n; }\n"
+                            "function f() { .call(bc, next()); got.push(\"body\"); }\n"
+                            "f();")
+                     .wasOk());
+    EXPECT_EQ (f.eval ("got.join(\",\")").toString(), "0,4,body,5");
+}
+
 TEST (ScriptBroadcaster, ANewTargetGetsTheCurrentValuesOnlyWhenEveryOneIsDefined)
 {
     BroadcasterFixture f;
