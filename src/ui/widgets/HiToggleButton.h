@@ -58,6 +58,9 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+
+    /** Dragging over the button changes nothing (a press stays a press wherever it ends). */
+    void mouseDrag (const juce::MouseEvent&) override {}
     void touchAndHold (juce::Point<int>) override { showContextMenu(); }
 
 protected:
