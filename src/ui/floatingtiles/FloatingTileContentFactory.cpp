@@ -30,6 +30,7 @@
 #include "ui/floatingtiles/SimplePanels.h"
 #include "ui/floatingtiles/StatusPanels.h"
 #include "ui/look/PathFactory.h"
+#include "ui/look/SanitizedNames.h"
 #include "ui/pools/ExternalFileTable.h"
 #include "ui/radedodade/NetworkEditorToolbar.h"
 
@@ -214,6 +215,21 @@ juce::Path combined (std::initializer_list<juce::Path> parts)
     return p;
 }
 } // namespace
+
+void FloatingTileContent::Factory::addLinkIcon (const juce::String& key, int menuIndex)
+{
+    linkKeys.add (key);
+    linkMenuIndexes.add (menuIndex);
+}
+
+juce::Path FloatingTileContent::Factory::getPathForLink (const juce::String& link) const
+{
+    const auto key = link.startsWith ("http")
+                         ? link
+                         : MarkdownLinkHelpers::getSanitizedFilename (PathFactory::sanitizePathId (link));
+    const auto index = linkKeys.indexOf (key);
+    return index >= 0 ? getPath (linkMenuIndexes[index]) : juce::Path();
+}
 
 juce::Path FloatingTileContent::Factory::getPath (int menuIndex)
 {
