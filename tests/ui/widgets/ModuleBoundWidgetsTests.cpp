@@ -5,6 +5,7 @@
 #include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
 #include "ui/look/CustomColourIds.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/widgets/DiVivada.h"
 #include "ui/widgets/HiComboBox.h"
 #include "ui/widgets/HiToggleButton.h"
@@ -183,6 +184,25 @@ TEST (ModuleBoundWidgets, TheButtonAndTheBoxStartWithTheirColoursAndWithoutKeybo
     }
 
     EXPECT_EQ (box.findColour (textColourId), juce::Colours::white);
+}
+
+TEST (ModuleBoundWidgets, TheMacroBadgeDrawsThroughAScriptLookAfterSetup)
+{
+    BareModuleHost mc;
+    WideModule module (mc.host());
+    ModuleBoundWidgetsWidgets w (module, 2, false);
+
+    for (MacroControlledObject* widget :
+         { (MacroControlledObject*) &w.slider, (MacroControlledObject*) &w.button, (MacroControlledObject*) &w.box })
+    {
+        auto* look = &widget->getNumberTag().getLookAndFeel();
+        EXPECT_NE (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (look), nullptr);
+
+        // A second setup replaces it.
+        widget->setup (&module, 2, "Control");
+        EXPECT_NE (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&widget->getNumberTag().getLookAndFeel()),
+                   nullptr);
+    }
 }
 
 TEST (ModuleBoundWidgets, AComboBoxWithNothingSelectedWritesNothing)
