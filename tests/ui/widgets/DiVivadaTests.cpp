@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace vezu::test
 {
 namespace
@@ -91,6 +93,27 @@ TEST (ModuleSlider, HandsAMacroTheConverterOfItsMode)
         EXPECT_DOUBLE_EQ (converter.stepSize, slider.getInterval()) << c.mode;
         EXPECT_EQ (converter.suffix, slider.getTextValueSuffix()) << c.mode;
         EXPECT_EQ (converter.getTextForValue (c.value), c.text) << c.mode;
+    }
+}
+
+TEST (ModuleSlider, PanNamesTheSideOfTheValueItLastShowed)
+{
+    for (const auto& [balance, side] : { std::pair{ 40.0f, "R" }, std::pair{ -40.0f, "L" }, std::pair{ 0.0f, "L" } })
+    {
+        SCOPED_TRACE (balance);
+        RootChainHost mc;
+        auto& chain = mc.root();
+        chain.setAttribute (ModulatorSynth::Balance, balance, juce::dontSendNotification);
+
+        DiVivada slider ("Balance");
+        slider.setMode (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
+        EXPECT_EQ (slider.getTextValueSuffix(), "L") << "nothing shown in Pan yet";
+        slider.setup (&chain, ModulatorSynth::Balance, "Balance");
+
+        slider.setMode (DiVivada::Linear, DiVivada::getRangeForMode (DiVivada::Linear));
+        slider.setMode (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
+        EXPECT_EQ (slider.getTextValueSuffix(), side);
+        EXPECT_DOUBLE_EQ (slider.getValue(), balance);
     }
 }
 
