@@ -80,11 +80,7 @@ void DiVivada::setup (Processor* p, int attributeIndex, const juce::String& newN
     modeValues.fill (0.0);
     MacroControlledObject::setup (p, attributeIndex, newName);
 
-    if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
-        if (auto* laf = mainLookAndFeelOf (*mc); laf != nullptr && &getLookAndFeel() != laf)
-            setLookAndFeel (laf);
-
-    GlobalVezuLookAndFeel::setDefaultColours (*this);
+    useMainLookAndDefaultColours (*this, p);
 
     // Only a double click resets: no modifier turns a plain click into a reset.
     if (p != nullptr && attributeIndex != -1)

@@ -113,6 +113,12 @@ HiComboBox::HiComboBox (const juce::String& name) : SubmenuComboBox (name)
     setColour (vezu::textColourId, juce::Colours::white);
 }
 
+void HiComboBox::setup (Processor* p, int attributeIndex, const juce::String& n)
+{
+    MacroControlledObject::setup (p, attributeIndex, n);
+    useMainLookAndDefaultColours (*this, p);
+}
+
 HiComboBox::~HiComboBox()
 {
     removeListener (this);

@@ -51,6 +51,12 @@ HiToggleButton::HiToggleButton (const juce::String& name) : MomentaryToggleButto
     setColour (vezu::bgColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
 }
 
+void HiToggleButton::setup (Processor* p, int attributeIndex, const juce::String& n)
+{
+    MacroControlledObject::setup (p, attributeIndex, n);
+    useMainLookAndDefaultColours (*this, p);
+}
+
 HiToggleButton::~HiToggleButton()
 {
     setLookAndFeel (nullptr);

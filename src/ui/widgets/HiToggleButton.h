@@ -31,6 +31,10 @@ public:
     explicit HiToggleButton (const juce::String& name);
     ~HiToggleButton() override;
 
+    /** The base setup, then the instance's main look (unless the button has it) and the default
+        colours. */
+    void setup (Processor* p, int attributeIndex, const juce::String& name);
+
     /** On: the value is set as the mouse goes down, not when the click ends. */
     void setSetValueOnClick (bool b)
     {

@@ -9,6 +9,8 @@
 #include "engine/MainController.h"
 #include "ui/look/CustomColourIds.h"
 #include "ui/widgets/DiVivada.h"
+#include "ui/widgets/HiComboBox.h"
+#include "ui/widgets/HiToggleButton.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,31 @@ TEST (ModuleSlider, SetupTakesTheMainLookTheDefaultColoursAndTheDefaultValueOnDo
     EXPECT_DOUBLE_EQ (slider.getDoubleClickReturnValue(), (double) chain.getDefaultValue (ModulatorSynth::Balance));
 
     slider.setLookAndFeel (nullptr);
+    mc.controller()->setMainLookAndFeel (nullptr);
+}
+
+TEST (ModuleSlider, TheButtonAndTheComboBoxTakeTheMainLookAndTheDefaultColoursAtSetup)
+{
+    RootChainHost mc;
+    auto& chain = mc.root();
+    auto owned = std::make_unique<juce::LookAndFeel_V4>();
+    auto* laf = owned.get();
+    mc.controller()->setMainLookAndFeel (std::move (owned));
+
+    HiToggleButton button ("Button");
+    HiComboBox box ("Box");
+    button.setColour (textColourId, juce::Colours::red);
+    box.setColour (textColourId, juce::Colours::red);
+    button.setup (&chain, ModulatorSynth::Gain, "Button");
+    box.setup (&chain, ModulatorSynth::Gain, "Box");
+
+    for (juce::Component* c : { (juce::Component*) &button, (juce::Component*) &box })
+    {
+        EXPECT_EQ (&c->getLookAndFeel(), laf) << c->getName();
+        EXPECT_EQ (c->findColour (textColourId), juce::Colours::white) << c->getName();
+        c->setLookAndFeel (nullptr);
+    }
+
     mc.controller()->setMainLookAndFeel (nullptr);
 }
 
