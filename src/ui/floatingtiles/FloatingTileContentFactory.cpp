@@ -31,6 +31,7 @@
 #include "ui/floatingtiles/StatusPanels.h"
 #include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
+#include "ui/markdown/MarkdownLink.h"
 #include "ui/pools/ExternalFileTable.h"
 #include "ui/radedodade/NetworkEditorToolbar.h"
 
@@ -224,10 +225,7 @@ void FloatingTileContent::Factory::addLinkIcon (const juce::String& key, int men
 
 juce::Path FloatingTileContent::Factory::getPathForLink (const juce::String& link) const
 {
-    const auto key = link.startsWith ("http")
-                         ? link
-                         : MarkdownLinkHelpers::getSanitizedFilename (PathFactory::sanitizePathId (link));
-    const auto index = linkKeys.indexOf (key);
+    const auto index = linkKeys.indexOf (MarkdownLinkHelpers::getSanitizedLinkName (link));
     return index >= 0 ? getPath (linkMenuIndexes[index]) : juce::Path();
 }
 
