@@ -210,6 +210,28 @@ juce::ValueTree ModuleStateManager::exportAsValueTree() const
     return v;
 }
 
+juce::String ModuleStateManager::createTestReport() const
+{
+    if (modules.isEmpty())
+        return {};
+
+    juce::String report ("| ============== Module State Information ================== |\n");
+
+    for (auto* m : modules)
+    {
+        report << "Module State for " << m->id << "\n";
+
+        if (auto* p = findModule (m->id))
+        {
+            auto state = p->exportAsValueTree();
+            m->stripValueTreeChildren (state);
+            report << state.toXmlString() << "\n";
+        }
+    }
+
+    return report;
+}
+
 void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
 {
     for (const auto& child : v)

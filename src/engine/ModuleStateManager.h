@@ -50,6 +50,11 @@ public:
         whose module or type does not match, are left alone. */
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
+    /** The module-state part of the user-preset test report: empty without registered modules,
+        else a header line and, per entry, "Module State for " + its id and its stripped state as
+        XML (a module that is gone shows its id alone). */
+    juce::String createTestReport() const;
+
     juce::Identifier getUserPresetStateId() const override { return "Modules"; }
     void resetUserPresetState() override {}
 

@@ -49,7 +49,7 @@ TEST (EmbeddedTypefaces, AllFourAreBuiltInAndKeepTheirTypefaceAcrossHeights)
 
     EXPECT_EQ (faces[0]->getName(), "Lato");
     EXPECT_EQ (faces[1]->getStyle(), "Bold");
-    EXPECT_EQ (faces[2]->getName(), "JetBrains Mono");
+    EXPECT_EQ (faces[2]->getName(), "Source Code Pro");
     EXPECT_EQ (EmbeddedTypefaces::getUIRegular(), faces[0]);
 
     // Monospace: every printable character has the same advance.

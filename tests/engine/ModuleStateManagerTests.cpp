@@ -167,6 +167,26 @@ TEST (ModuleStateManager, ExportLeavesOutEditorStatesAndTheKeptParts)
     EXPECT_FALSE (amp.getChildWithName ("EditorStates").isValid());
 }
 
+TEST (ModuleStateManager, TheTestReportShowsEachRegisteredModulesStrippedState)
+{
+    TreeController mc;
+    auto& manager = mc.getModuleStateManager();
+    EXPECT_TRUE (manager.createTestReport().isEmpty());
+
+    manager.addModule (entryFor (mc, "Amp"));
+    manager.addModule (new ModuleStateManager::StoredModuleData ("Missing", &mc));
+    const auto lines = juce::StringArray::fromLines (manager.createTestReport());
+
+    ASSERT_GE (lines.size(), 4);
+    EXPECT_EQ (lines[0], "| ============== Module State Information ================== |");
+    EXPECT_EQ (lines[1], "Module State for Amp");
+    const auto xml = lines.joinIntoString ("\n");
+    EXPECT_TRUE (xml.contains ("ID=\"Amp\""));
+    EXPECT_FALSE (xml.contains ("Locked=")) << "stripped of what presets leave out";
+    EXPECT_FALSE (xml.contains ("<Keep"));
+    EXPECT_TRUE (lines.contains ("Module State for Missing"));
+}
+
 TEST (ModuleStateManager, RestoreKeepsWhatPresetsMustNotCarryAndSkipsWhatDoesNotMatch)
 {
     TreeController mc;

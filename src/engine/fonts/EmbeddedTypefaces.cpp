@@ -10,8 +10,8 @@
 
 VEZU_EMBED_FILE (vezu_font_ui_regular, ORVALLIS_ENGINE_FONT_DIR "Lato-Regular.ttf")
 VEZU_EMBED_FILE (vezu_font_ui_bold, ORVALLIS_ENGINE_FONT_DIR "Lato-Bold.ttf")
-VEZU_EMBED_FILE (vezu_font_mono_regular, ORVALLIS_ENGINE_FONT_DIR "JetBrainsMono-Regular.ttf")
-VEZU_EMBED_FILE (vezu_font_mono_bold, ORVALLIS_ENGINE_FONT_DIR "JetBrainsMono-Bold.ttf")
+VEZU_EMBED_FILE (vezu_font_mono_regular, ORVALLIS_ENGINE_FONT_DIR "SourceCodePro-Regular.otf")
+VEZU_EMBED_FILE (vezu_font_mono_bold, ORVALLIS_ENGINE_FONT_DIR "SourceCodePro-Bold.otf")
 
 namespace vezu::EmbeddedTypefaces
 {
@@ -110,7 +110,7 @@ juce::Font boldOf (const juce::Font& f)
 
     juce::Typeface::Ptr face;
 
-    if (own == faces.monoRegular.get() || own == faces.monoBold.get() || name.startsWith ("JetBrains Mono"))
+    if (own == faces.monoRegular.get() || own == faces.monoBold.get() || name.startsWith ("Source Code Pro"))
         face = faces.monoBold;
     else if (own == faces.uiRegular.get() || own == faces.uiBold.get() || name == "Lato" ||
              name == juce::Font::getDefaultSansSerifFontName())

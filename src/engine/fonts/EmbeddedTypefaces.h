@@ -1,5 +1,5 @@
 // The typefaces built into the library: Lato Regular and Bold for the interface, and a
-// monospace pair (JetBrains Mono Regular and Bold) for code. Each is made from the embedded
+// monospace pair (Source Code Pro Regular and Bold) for code. Each is made from the embedded
 // font file on first use and kept for the life of the process.
 #pragma once
 
@@ -18,8 +18,8 @@ juce::Typeface::Ptr getMonoBold();
 juce::Font getUIFont (bool bold, float height);
 
 /** The bold form of a font, from the embedded faces where they stand for its family (the
-    default sans-serif, Lato, the embedded faces themselves; the monospace pair for JetBrains
-    Mono): the system's bold face of a name may differ from the embedded one (a bold "i"
+    default sans-serif, Lato, the embedded faces themselves; the monospace pair for Source Code
+    Pro): the system's bold face of a name may differ from the embedded one (a bold "i"
     without its dot). Other families are made bold as JUCE does. Height, italic, underline,
     scale and kerning stay. Any thread. */
 juce::Font boldOf (const juce::Font& f);

@@ -170,8 +170,9 @@ HandshakeAnswer answerHandshake (const juce::String& request, const juce::String
         }
     }
 
+    // Not a handshake: no answer at all.
     if (key.isEmpty())
-        return { refusal ("400 Bad Request"), false };
+        return { {}, false };
 
     // Any local process can open the port: only the page the view loaded knows its origin and the
     // token in its URL.
@@ -237,6 +238,9 @@ bool performHandshake (juce::StreamingSocket& client, const juce::String& allowe
 
     const auto text = juce::String::fromUTF8 (request.data(), static_cast<int> (std::strlen (request.data())));
     const auto answer = answerHandshake (text, allowedOrigin, token);
+
+    if (answer.response.isEmpty())
+        return false;
 
     // The answer is small: a socket that does not take it at once is not kept.
     const auto bytes = answer.response.toStdString();

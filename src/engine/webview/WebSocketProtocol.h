@@ -35,7 +35,7 @@ struct HandshakeAnswer
 /** Answers a handshake request. Only the view's own page is accepted: its "Origin" header must
     equal the allowed origin and the "token" parameter of the request's query the page's token
     (403 otherwise, also when either is empty); a request without "Sec-WebSocket-Key: " is no
-    handshake (400). */
+    handshake (no response: nothing is sent). */
 HandshakeAnswer answerHandshake (const juce::String& request, const juce::String& allowedOrigin,
                                  const juce::String& token);
 

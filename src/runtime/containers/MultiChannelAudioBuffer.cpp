@@ -76,30 +76,31 @@ struct MultiChannelAudioBuffer::Registry
 };
 
 //==============================================================================
-// Undo and redo swap the reference (and the samples loaded for it) back, while the buffer lives.
-class MultiChannelAudioBuffer::LoadAction : public juce::UndoableAction
+UndoableBufferLoad::UndoableBufferLoad (MultiChannelAudioBuffer::Ptr b, juce::String newRef, juce::String oldRef)
+    : buffer (std::move (b)), newReference (std::move (newRef)), oldReference (std::move (oldRef))
 {
-public:
-    LoadAction (MultiChannelAudioBuffer& b, juce::String newRef)
-        : buffer (&b), oldRef (b.toBase64String()), newRef (std::move (newRef))
-    {
-    }
+}
 
-    bool perform() override { return swapTo (newRef); }
-    bool undo() override { return swapTo (oldRef); }
+bool UndoableBufferLoad::perform()
+{
+    return loadReference (newReference);
+}
 
-private:
-    bool swapTo (const juce::String& ref)
-    {
-        if (auto* b = static_cast<MultiChannelAudioBuffer*> (buffer.get()))
-            return b->loadFromReference (ref, false) || ref.isEmpty() || b->toBase64String() == ref;
+bool UndoableBufferLoad::undo()
+{
+    return loadReference (oldReference);
+}
 
+bool UndoableBufferLoad::loadReference (const juce::String& ref)
+{
+    if (buffer == nullptr)
         return false;
-    }
 
-    juce::WeakReference<ComplexDataUIBase> buffer;
-    juce::String oldRef, newRef;
-};
+    // The reference is set whether its file loads or not: the step stays in the history, so
+    // undo can bring the old one back.
+    buffer->loadFromReference (ref, false);
+    return true;
+}
 
 //==============================================================================
 juce::File MultiChannelAudioBuffer::DataProvider::parseFileReference (const juce::String& ref) const
@@ -361,7 +362,7 @@ bool MultiChannelAudioBuffer::loadXYZ (const juce::Identifier& id, const juce::S
 bool MultiChannelAudioBuffer::loadFromReference (const juce::String& newReference, bool useUndo)
 {
     if (auto* um = getUndoManager (useUndo))
-        return um->perform (new LoadAction (*this, newReference));
+        return um->perform (new UndoableBufferLoad (this, newReference, toBase64String()));
 
     // The reference the buffer holds again changes nothing, whether it loaded or not.
     if (newReference == toBase64String())

@@ -225,6 +225,10 @@ public:
     /** The copy of the current range; read it under getBufferLock() (or the data lock). */
     const juce::AudioBuffer<float>& getBuffer() const noexcept { return rangeData->buffer; }
 
+    /** The writable channels of the range copy (it counts as not clear from then on); write
+        them under getBufferLock() (or the data lock). */
+    float* const* getDataPtrs() { return rangeData->buffer.getArrayOfWritePointers(); }
+
     /** A script buffer over one channel of the full content or of the range copy, keeping those
         samples alive while it exists (a later load does not free them); undefined for a
         channel that is not there. */
@@ -269,7 +273,6 @@ public:
     static int getNumRegistryUsers();
 
 private:
-    class LoadAction;
     struct Registry;
 
     // Samples shared with the channel wrappers handed out.
@@ -298,6 +301,24 @@ private:
 
     juce::Array<XYZItem> xyzItems;
     XYZProviderBase::Ptr currentXYZProvider;
+};
+
+/** An undoable change of a buffer's reference: the history keeps the buffer alive, and perform
+    and undo load the new and the old reference without going through the undo manager again. */
+class UndoableBufferLoad : public juce::UndoableAction
+{
+public:
+    UndoableBufferLoad (MultiChannelAudioBuffer::Ptr b, juce::String newRef, juce::String oldRef);
+
+    /** True (the reference changed also when its file did not load); false without a buffer. */
+    bool perform() override;
+    bool undo() override;
+
+private:
+    bool loadReference (const juce::String& ref);
+
+    MultiChannelAudioBuffer::Ptr buffer;
+    juce::String newReference, oldReference;
 };
 
 } // namespace vezu

@@ -489,13 +489,14 @@ void VariantBuffer::addMethods()
     setMethod ("getNextZeroCrossing",
                [] (const Args& a) -> juce::var
                {
+                   // Without a start there is no search, on a buffer or not.
+                   if (a.numArguments == 0)
+                       return -1;
+
                    auto* b = self (a);
 
                    if (b == nullptr)
                        return 0;
-
-                   if (a.numArguments == 0)
-                       return -1;
 
                    const float* d = b->getReadPointer();
 

@@ -39,8 +39,8 @@ ScrollbarFader::~ScrollbarFader()
         {
             b->removeListener (this);
 
-            if (&b->getLookAndFeel() == &laf)
-                b->setLookAndFeel (nullptr);
+            // Whatever look the bar was given goes with the fader (a bar with none is unchanged).
+            b->setLookAndFeel (nullptr);
         }
     }
 

@@ -112,9 +112,9 @@ void SimpleReadWriteLock::ScopedTryReadLock::release() noexcept
     }
 }
 
-SimpleReadWriteLock::ScopedWriteLock::ScopedWriteLock (SimpleReadWriteLock& l) noexcept : lock (l)
+SimpleReadWriteLock::ScopedWriteLock::ScopedWriteLock (SimpleReadWriteLock& l, bool tryToAcquire) noexcept : lock (l)
 {
-    if (!lock.enabled || lock.isWriterThread())
+    if (!tryToAcquire || !lock.enabled || lock.isWriterThread())
         return;
 
     lock.enterWrite();

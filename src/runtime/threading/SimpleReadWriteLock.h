@@ -85,7 +85,9 @@ public:
     class ScopedWriteLock
     {
     public:
-        explicit ScopedWriteLock (SimpleReadWriteLock& l) noexcept;
+        /** With tryToAcquire false the scope holds nothing (a caller that already knows it runs
+            inside the writer's scope, or chooses not to lock). */
+        explicit ScopedWriteLock (SimpleReadWriteLock& l, bool tryToAcquire = true) noexcept;
         ~ScopedWriteLock() { release(); }
 
         bool holdsLock() const noexcept { return holds; }

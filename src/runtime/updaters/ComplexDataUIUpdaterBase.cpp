@@ -213,7 +213,10 @@ void ComplexDataUIUpdaterBase::dispatch (EventType t, const juce::var& value, Ev
 {
     const juce::ScopedLock sl (listenerLock);
 
-    for (int i = 0; i < numListeners; ++i)
+    // A listener added from inside a callback hears from the next send on, not this one.
+    const auto count = numListeners;
+
+    for (int i = 0; i < count; ++i)
     {
         if (auto* l = listeners[static_cast<size_t> (i)].get())
         {

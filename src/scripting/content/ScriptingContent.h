@@ -863,6 +863,12 @@ public:
     void holdTreeUpdatesUntilReleased();
     void releaseTreeUpdates();
 
+    /** Before a recompilation of the whole tree: every component lets go of the old script
+        (deferred callback, control callback, script-set properties, local look; panels their
+        timers and callbacks), the content counts as initialising again and the interface is
+        told to rebuild. The components stay, with their values, for the new script to find. */
+    void prepareForRecompile();
+
     // State ------------------------------------------------------------------------------------
 
     /** "Content" with one "Control" ("type", "id", "value") per component saved in presets. */

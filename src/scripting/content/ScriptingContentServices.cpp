@@ -377,6 +377,13 @@ void Content::watchContentProperties()
         treeUpdateDelay = std::make_unique<ValueTreeUpdateWatcher::ScopedDelayer> (treeWatcher.get());
 }
 
+void Content::prepareForRecompile()
+{
+    prepareComponentsForRebuild();
+    ready = false;
+    sendRebuildMessage();
+}
+
 void Content::holdTreeUpdatesUntilReleased()
 {
     if (treeWatcher == nullptr || holdingTreeUpdates)

@@ -33,7 +33,10 @@ ScriptingApi::Content* interfaceContentOf (JavascriptProcessor& p)
 void JavascriptProcessor::prepareForFullRecompile()
 {
     if (auto* content = interfaceContentOf (*this))
+    {
         content->holdTreeUpdatesUntilReleased();
+        content->prepareForRecompile();
+    }
 }
 
 void JavascriptProcessor::fullRecompileFinished()

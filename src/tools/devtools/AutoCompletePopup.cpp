@@ -2,6 +2,7 @@
 
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "ui/look/SanitizedNames.h"
+#include "ui/markdown/MarkdownLink.h"
 
 namespace vezu
 {
@@ -11,7 +12,7 @@ namespace
 
 juce::String popupSanitiseLinkPart (const juce::String& s)
 {
-    return s.startsWith ("http") ? s : MarkdownLinkHelpers::getSanitizedFilename (s);
+    return MarkdownLinkHelpers::getSanitizedLinkName (s);
 }
 
 juce::Font popupCodeFont (float height)

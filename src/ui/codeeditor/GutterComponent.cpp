@@ -4,6 +4,7 @@
 #include "ui/codeeditor/TextEditor.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/look/PathFactory.h"
+#include "ui/look/PixelAlignedDrawer.h"
 
 namespace mcl
 {
@@ -227,8 +228,9 @@ void GutterComponent::paint (juce::Graphics& g)
     const auto s = scale;
     g.setColour (juce::Colour (0xff2f2f2f));
     g.fillRect (0.0f, 0.0f, juce::jmin ((float) getWidth(), width), (float) getHeight());
+    // On the pixel grid of the editor's own zoom (its scale, not the parents' transforms).
     g.setColour (juce::Colour (0xff272727));
-    g.drawVerticalLine (juce::roundToInt (width) - 1, 0.0f, (float) getHeight());
+    vezu::PixelAlignedDrawer (g, this, false).drawVerticalLine (width - 1.0f, 0.0f, (float) getHeight());
 
     const auto clip = g.getClipBounds().toFloat().transformedBy (transform.inverted());
     const auto rows = document.getLineAreas (clip);

@@ -122,14 +122,13 @@ bool TextDocument::advance (Point& p, NavigationDirection direction)
     }
     case Dir::rowUp:
     {
-        if (!moveVertically (p, false))
-            return false;
+        // Over hidden lines; the answer is that of the last move.
+        auto moved = moveVertically (p, false);
 
-        while (foldState.isHidden (p.x) && moveVertically (p, false))
-        {
-        }
+        while (moved && foldState.isHidden (p.x))
+            moved = moveVertically (p, false);
 
-        return true;
+        return moved;
     }
     case Dir::nextColumn:
         return moveHorizontally (p, true);

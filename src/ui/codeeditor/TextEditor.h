@@ -158,8 +158,8 @@ public:
     bool insert (const juce::String& text);
     void remove (Direction direction);
 
-    /** Backspace (backward) and Delete (forward): a freshly paired bracket goes with its
-        partner, else one character or the selection. Always handled. */
+    /** Backspace (backward) and Delete (forward): with the head between a bracket or quote and
+        its partner both go, else one character or the selection. Always handled. */
     bool deleteCharacter (Direction direction);
     bool navigate (juce::ModifierKeys mods, Target target, Direction direction);
     bool expandSelections (Target target, Direction direction);
@@ -413,7 +413,6 @@ private:
     bool lineBreakEnabled = false;
     float scale = 1.0f;
     int lineBreakWidth = 0;
-    bool closingBracketInserted = false;
     float translationX = 0.0f, translationY = 0.0f;
     bool bracketHighlightActive = false;
     float xScroll = 0.0f;

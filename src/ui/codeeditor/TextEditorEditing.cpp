@@ -76,7 +76,6 @@ bool TextEditor::insert (const juce::String& text)
 
     ensureCaretIsVisible();
     wordHighlights.clearQuick();
-    closingBracketInserted = false;
     startUndoGroupTimer();
     return true;
 }
@@ -90,7 +89,8 @@ void TextEditor::remove (Direction direction)
     const auto before = document.getCharacter ({ last.head.x, last.head.y - 1 });
     const auto after = document.getCharacter (last.head);
 
-    if (closingBracketInserted && last.isSingular() && last.head.y > 0 && isBracketPair (before, after))
+    // A caret between a pair takes both away in one step, however the pair came to be there.
+    if (last.isSingular() && last.head.y > 0 && isBracketPair (before, after))
     {
         document.moveSelections (Target::step, Direction::previousColumn, 1);
         document.moveSelections (Target::step, Direction::nextColumn, 0);
@@ -106,7 +106,6 @@ void TextEditor::remove (Direction direction)
 
 bool TextEditor::navigate (juce::ModifierKeys mods, Target target, Direction direction)
 {
-    closingBracketInserted = false;
     const auto vertical = direction == Direction::rowUp || direction == Direction::rowDown;
 
     if (mods.isCommandDown() && mods.isShiftDown())
@@ -515,7 +514,6 @@ bool TextEditor::insertBracketPair (juce::juce_wchar open, juce::juce_wchar clos
     {
         s << juce::String::charToString (close);
         insert (s);
-        closingBracketInserted = true;
         return true;
     }
 

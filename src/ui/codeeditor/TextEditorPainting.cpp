@@ -4,6 +4,7 @@
 
 #include "ui/codeeditor/CodeDocumentListeners.h"
 #include "ui/codeeditor/FullEditor.h"
+#include "ui/look/PixelAlignedDrawer.h"
 
 namespace mcl
 {
@@ -346,7 +347,7 @@ void TextEditor::paintStickyLines (juce::Graphics& g)
         g.setColour (juce::Colour (0x44333333));
         g.fillRect (row.withLeft (gutterWidth));
         g.setColour (juce::Colour (0xff454545));
-        g.drawHorizontalLine (juce::roundToInt (row.getBottom()), 0.0f, (float) getWidth());
+        vezu::PixelAlignedDrawer (g, this, false).drawHorizontalLine (row.getBottom(), 0.0f, (float) getWidth());
     }
 
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.3f), 0.0f, area.getBottom(),

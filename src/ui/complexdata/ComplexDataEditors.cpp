@@ -73,18 +73,7 @@ juce::Component* createEditorFor (ComplexDataUIBase* object)
     // editor bound to it.
     if (auto* b = dynamic_cast<MultiChannelAudioBuffer*> (object))
     {
-        // With multi-sample sets to choose from, the editor that offers them; a buffer that
-        // can only hold a single sample gets its display alone.
-        if (!b->getAvailableXYZProviders().isEmpty())
-        {
-            auto* e = new XYZMultiChannelAudioBufferEditor();
-            e->setComplexDataUIBase (b);
-            return e;
-        }
-
-        auto* d = new MultiChannelAudioBufferDisplay();
-        d->setComplexDataUIBase (b);
-        return d;
+        return XYZMultiChannelAudioBufferEditor::createEditorForBuffer (*b).release();
     }
 
     if (auto* f = dynamic_cast<FilterDataObject*> (object))

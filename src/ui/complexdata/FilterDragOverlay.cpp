@@ -408,7 +408,7 @@ void FilterDragOverlay::popupMenuAction (int result, int band)
             {
                 const bool on = !fft->isActive();
                 fft->setActive (on);
-                eq->eventBroadcaster.sendMessage (juce::sendNotificationAsync, "FFTEnabled", on);
+                eq->eventBroadcaster.sendMessage (juce::sendNotificationSync, "FFTEnabled", on);
             }
         }
 
@@ -493,7 +493,7 @@ void FilterDragOverlay::mouseDown (const juce::MouseEvent& e)
     {
         if (std::abs (h->getX() - e.x) == nearest)
         {
-            selectDragComponent (h->index, juce::sendNotificationAsync);
+            selectDragComponent (h->index, juce::sendNotificationSync);
             h->mouseDown (e.getEventRelativeTo (h));
         }
     }
@@ -507,7 +507,7 @@ void FilterDragOverlay::mouseDrag (const juce::MouseEvent& e)
 
 void FilterDragOverlay::mouseUp (const juce::MouseEvent&)
 {
-    selectDragComponent (-1, juce::sendNotificationAsync);
+    selectDragComponent (-1, juce::sendNotificationSync);
 }
 
 void FilterDragOverlay::paint (juce::Graphics& g)
@@ -640,7 +640,7 @@ void FilterDragOverlay::FilterDragComponent::mouseDown (const juce::MouseEvent& 
     else
     {
         down = true;
-        parent.selectDragComponent (index, juce::sendNotificationAsync);
+        parent.selectDragComponent (index, juce::sendNotificationSync);
         dragger.startDraggingComponent (this, e);
         parent.setEqAttribute (Stats::Enabled, index, 1.0f);
     }
@@ -704,7 +704,7 @@ void FilterDragOverlay::FilterDragComponent::mouseUp (const juce::MouseEvent&)
         return;
 
     down = draggingNow = false;
-    parent.selectDragComponent (-1, juce::sendNotificationAsync);
+    parent.selectDragComponent (-1, juce::sendNotificationSync);
 }
 
 void FilterDragOverlay::FilterDragComponent::mouseDoubleClick (const juce::MouseEvent&)

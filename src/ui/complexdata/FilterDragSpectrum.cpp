@@ -6,6 +6,7 @@
 #include "ui/complexdata/FilterDragOverlay.h"
 #include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
+#include "ui/markdown/MarkdownLink.h"
 
 namespace vezu
 {
@@ -160,7 +161,7 @@ void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
 
 juce::Path FilterDragOverlay::Factory::createPath (const juce::String& name) const
 {
-    const auto url = name.startsWith ("http") ? name : MarkdownLinkHelpers::getSanitizedFilename (name);
+    const auto url = MarkdownLinkHelpers::getSanitizedLinkName (name);
     registerId (url);
 
     // Each curve is the band's response drawn in a 10 by 6 box.

@@ -1,6 +1,7 @@
 // The frequency-response display of equaliser bands or of one filter data object.
 #include "ui/complexdata/FilterGraph.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
 
 #include <cmath>
 #include <complex>
@@ -592,13 +593,7 @@ void FilterGraph::LookAndFeelMethods::drawFilterPath (juce::Graphics& g, FilterG
         return;
     }
 
-    // A light fill falling off towards the bottom, with a bright outline.
-    const auto b = p.getBounds();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x88ffffff), 0.0f, b.getY(), juce::Colour (0x22ffffff), 0.0f,
-                                             b.getBottom(), false));
-    g.fillPath (p);
-    g.setColour (juce::Colour (0xccffffff));
-    g.strokePath (p, juce::PathStrokeType (1.0f));
+    GlobalVezuLookAndFeel::fillPathHiStyle (g, p);
 }
 
 void FilterGraph::LookAndFeelMethods::drawFilterGridLines (juce::Graphics& g, FilterGraph& graph,

@@ -106,8 +106,7 @@ void FlexAhdsrGraph::LookAndFeelMethods::drawFlexAhdsrText (juce::Graphics& g, F
                                                             const juce::String& text)
 {
     g.setFont (EmbeddedTypefaces::getUIFont (true, 14.0f));
-    // The text colour is the panel's to set; a graph on its own writes in white.
-    g.setColour (graph.isColourSpecified (textColourId) ? graph.findColour (textColourId) : juce::Colours::white);
+    g.setColour (graph.findColour (textColourId));
     g.drawText (
         text,
         juce::Rectangle<int> (10, 10, juce::jmax (0, graph.getWidth() - 20), juce::jmax (0, graph.getHeight() - 20)),
@@ -120,6 +119,7 @@ FlexAhdsrGraph::FlexAhdsrGraph()
     setColour (RingBufferComponentBase::bgColour, juce::Colours::black.withAlpha ((juce::uint8) 153));
     setColour (RingBufferComponentBase::fillColour, juce::Colours::white.withAlpha ((juce::uint8) 51));
     setColour (RingBufferComponentBase::lineColour, juce::Colours::white);
+    setColour (textColourId, juce::Colours::white);
     setSpecialLookAndFeel (new DefaultLookAndFeel(), true);
     refresh();
 }

@@ -459,6 +459,30 @@ void XYZMultiChannelAudioBufferEditor::rebuildButtons()
     resized();
 }
 
+std::unique_ptr<juce::Component> XYZMultiChannelAudioBufferEditor::createEditorForBuffer (MultiChannelAudioBuffer& b)
+{
+    // A set shows its provider's editor, a single sample its waveform.
+    auto* provider = b.getCurrentXYZProvider();
+
+    if (auto* sfz = dynamic_cast<XYZSFZProvider*> (provider))
+    {
+        auto e = std::make_unique<XYZSFZProvider::Editor> (sfz);
+        e->setComplexDataUIBase (&b);
+        return e;
+    }
+
+    if (auto* map = dynamic_cast<XYZSampleMapProvider*> (provider))
+    {
+        auto e = std::make_unique<XYZSampleMapProvider::Editor> (map);
+        e->setComplexDataUIBase (&b);
+        return e;
+    }
+
+    auto d = std::make_unique<MultiChannelAudioBufferDisplay>();
+    d->setComplexDataUIBase (&b);
+    return d;
+}
+
 void XYZMultiChannelAudioBufferEditor::rebuildContentEditor()
 {
     auto* b = getBuffer();
@@ -466,28 +490,7 @@ void XYZMultiChannelAudioBufferEditor::rebuildContentEditor()
     if (b == nullptr)
         return;
 
-    // A set shows its provider's editor, a single sample its waveform.
-    auto* provider = b->getCurrentXYZProvider();
-    std::unique_ptr<juce::Component> editor;
-
-    if (auto* sfz = dynamic_cast<XYZSFZProvider*> (provider))
-    {
-        auto e = std::make_unique<XYZSFZProvider::Editor> (sfz);
-        e->setComplexDataUIBase (b);
-        editor = std::move (e);
-    }
-    else if (auto* map = dynamic_cast<XYZSampleMapProvider*> (provider))
-    {
-        auto e = std::make_unique<XYZSampleMapProvider::Editor> (map);
-        e->setComplexDataUIBase (b);
-        editor = std::move (e);
-    }
-    else
-    {
-        auto d = std::make_unique<MultiChannelAudioBufferDisplay>();
-        d->setComplexDataUIBase (b);
-        editor = std::move (d);
-    }
+    auto editor = createEditorForBuffer (*b);
 
     contentEditor = std::move (editor);
     addAndMakeVisible (contentEditor.get());

@@ -111,6 +111,10 @@ public:
 
     static constexpr int radioGroupId = 912451;
 
+    /** The selected XYZ provider's editor for the buffer, or a waveform display without one;
+        bound to the buffer. */
+    static std::unique_ptr<juce::Component> createEditorForBuffer (MultiChannelAudioBuffer& b);
+
 private:
     MultiChannelAudioBuffer* getBuffer() const;
 

@@ -75,7 +75,7 @@ void TableEditor::LookAndFeelMethods::drawTablePath (juce::Graphics& g, TableEdi
         return;
     }
 
-    GlobalVezuLookAndFeel::fillDataPath (g, p);
+    GlobalVezuLookAndFeel::fillPathHiStyle (g, p);
 }
 
 void TableEditor::LookAndFeelMethods::drawTablePoint (juce::Graphics& g, TableEditor& te,
@@ -724,8 +724,8 @@ TableEditor::DragPoint* TableEditor::getPrevPoint (int x) const
 {
     for (int i = 0; i < dragPoints.size() - 1; ++i)
     {
-        const auto a = dragPoints.getUnchecked (i)->getPosition().x;
-        const auto b = dragPoints.getUnchecked (i + 1)->getPosition().x;
+        const auto a = dragPoints.getUnchecked (i)->getX();
+        const auto b = dragPoints.getUnchecked (i + 1)->getX();
 
         if (juce::jmin (a, b) <= x && x <= juce::jmax (a, b))
             return dragPoints.getUnchecked (i);
@@ -738,8 +738,8 @@ TableEditor::DragPoint* TableEditor::getNextPoint (int x) const
 {
     for (int i = 0; i < dragPoints.size() - 1; ++i)
     {
-        const auto a = dragPoints.getUnchecked (i)->getPosition().x;
-        const auto b = dragPoints.getUnchecked (i + 1)->getPosition().x;
+        const auto a = dragPoints.getUnchecked (i)->getX();
+        const auto b = dragPoints.getUnchecked (i + 1)->getX();
 
         if (juce::jmin (a, b) <= x && x <= juce::jmax (a, b))
             return dragPoints.getUnchecked (i + 1);

@@ -238,7 +238,18 @@ public:
     static void addToPopupMenu (juce::PopupMenu& m, int menuIndex, const juce::String& text, bool enabled = true,
                                 bool ticked = false);
 
+    /** Links that stand for a panel type's icon: the link's key (as getPathForLink forms it) and
+        the menu index whose icon it shows. */
+    void addLinkIcon (const juce::String& key, int menuIndex);
+
+    /** The icon of a link: a web address is its own key, any other link is cleaned into a path
+        key and then a link file name; the first stored key equal to it gives the icon, else the
+        path is empty. */
+    juce::Path getPathForLink (const juce::String& link) const;
+
 private:
+    juce::StringArray linkKeys;
+    juce::Array<int> linkMenuIndexes;
     juce::Array<juce::Identifier> ids;
     juce::Array<int> menuIndexes;
     std::vector<Creator> creators;

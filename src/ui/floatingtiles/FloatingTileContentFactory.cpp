@@ -30,6 +30,8 @@
 #include "ui/floatingtiles/SimplePanels.h"
 #include "ui/floatingtiles/StatusPanels.h"
 #include "ui/look/PathFactory.h"
+#include "ui/look/SanitizedNames.h"
+#include "ui/markdown/MarkdownLink.h"
 #include "ui/pools/ExternalFileTable.h"
 #include "ui/radedodade/NetworkEditorToolbar.h"
 
@@ -214,6 +216,18 @@ juce::Path combined (std::initializer_list<juce::Path> parts)
     return p;
 }
 } // namespace
+
+void FloatingTileContent::Factory::addLinkIcon (const juce::String& key, int menuIndex)
+{
+    linkKeys.add (key);
+    linkMenuIndexes.add (menuIndex);
+}
+
+juce::Path FloatingTileContent::Factory::getPathForLink (const juce::String& link) const
+{
+    const auto index = linkKeys.indexOf (MarkdownLinkHelpers::getSanitizedLinkName (link));
+    return index >= 0 ? getPath (linkMenuIndexes[index]) : juce::Path();
+}
 
 juce::Path FloatingTileContent::Factory::getPath (int menuIndex)
 {

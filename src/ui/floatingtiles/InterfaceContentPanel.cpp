@@ -24,8 +24,18 @@ InterfaceContentPanel::InterfaceContentPanel (FloatingTile* parent) : FloatingTi
 
     if (auto* host = getModuleHost())
     {
-        const juce::ScopedValueSetter<bool> svs (registering, true);
-        host->getLockFreeDispatcher().addPresetLoadListener (this);
+        if (auto* settings = host->getGlobalSettings())
+            settings->addScaleFactorListener (this);
+
+        host->getScriptCompileBroadcaster().addScriptCompileListener (this);
+
+        {
+            const juce::ScopedValueSetter<bool> svs (registering, true);
+            host->getLockFreeDispatcher().addPresetLoadListener (this);
+        }
+
+        if (auto* expansions = host->getExpansionHandler())
+            expansions->addListener (this);
     }
 }
 
@@ -34,7 +44,16 @@ InterfaceContentPanel::~InterfaceContentPanel()
     cancelPendingUpdate();
 
     if (auto* host = getModuleHost())
+    {
+        if (auto* settings = host->getGlobalSettings())
+            settings->removeScaleFactorListener (this);
+
+        host->getScriptCompileBroadcaster().removeScriptCompileListener (this);
         host->getLockFreeDispatcher().removePresetLoadListener (this);
+
+        if (auto* expansions = host->getExpansionHandler())
+            expansions->removeListener (this);
+    }
 
     content = nullptr;
     masterReference.clear();

@@ -6,6 +6,9 @@
 #pragma once
 
 #include "engine/LockFreeDispatcher.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "engine/settings/GlobalSettingManager.h"
 #include "ui/look/BlackTextButtonLookAndFeel.h"
 #include "processors/core/Processor.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
@@ -22,6 +25,9 @@ class InterfaceContentPanel : public FloatingTileContent,
                               public juce::Component,
                               private juce::Button::Listener,
                               public LockFreeDispatcher::PresetLoadListener,
+                              public GlobalScriptCompileListener,
+                              public GlobalSettingManager::ScaleFactorListener,
+                              public ExpansionHandler::Listener,
                               private juce::AsyncUpdater
 {
 public:
@@ -43,6 +49,10 @@ public:
     /** Rebuilds the content: at once for the call made at registration, otherwise on the next
         message loop turn (the load may come from a callback of a component inside it). */
     void newPresetLoaded() override;
+
+    // Registered for, and nothing to do: the script content follows recompilations itself.
+    void onScriptCompiled (CompilableScript*) override {}
+    void scaleFactorChanged (float) override {}
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -6,6 +6,8 @@
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MarkdownEditorPopups.h"
 #include "ui/look/PathFactory.h"
+#include "ui/look/SanitizedNames.h"
+#include "ui/markdown/MarkdownLink.h"
 #include "ui/markdown/MarkdownPreview.h"
 #include "ui/modal/AlertHelpers.h"
 
@@ -77,7 +79,7 @@ juce::Path createMarkdownEditorIcon (const juce::String& name)
 
 juce::Path MarkdownEditorPanel::Factory::createPath (const juce::String& name) const
 {
-    const auto id = name.startsWith ("http") ? name : MarkdownLinkHelpers::getSanitizedFilename (name);
+    const auto id = MarkdownLinkHelpers::getSanitizedLinkName (name);
     registerId (id);
     return createMarkdownEditorIcon (id);
 }

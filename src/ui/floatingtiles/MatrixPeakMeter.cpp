@@ -303,7 +303,11 @@ void MatrixPeakMeter::LookAndFeelMethods::drawMatrixPeakMeter (juce::Graphics& g
         const auto step = segmentSize + padding;
         const auto numSegments = juce::roundToInt (length / step);
         const auto numLit = juce::roundToInt ((float) numSegments * peak);
-        const auto maxSegment = maxPeaks != nullptr ? juce::roundToInt ((float) numSegments * maxPeaks[i]) - 1 : -1;
+        // A maximum of 1 marks the last segment (its rounded index would lie past the end); no
+        // marker for silence, as in the bar mode.
+        const auto maxSegment = maxPeaks != nullptr && maxPeaks[i] > 0.0f
+                                    ? juce::jmin (numSegments - 1, juce::roundToInt ((float) numSegments * maxPeaks[i]))
+                                    : -1;
 
         for (int s = 0; s < numSegments; ++s)
         {

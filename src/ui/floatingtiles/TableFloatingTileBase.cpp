@@ -387,6 +387,10 @@ TableFloatingTileBase::InvertedButton::InvertedButton (TableFloatingTileBase& ow
     button.setButtonText ("Inverted");
     button.setClickingTogglesState (true);
     button.setTooltip ("Invert the range of the macro control for this parameter.");
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (0x88000000));
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x88ffffff));
+    button.setColour (juce::TextButton::textColourOnId, juce::Colour (0xaa000000));
+    button.setColour (juce::TextButton::textColourOffId, juce::Colour (0x99ffffff));
     button.addListener (this);
     addAndMakeVisible (button);
 }
@@ -394,11 +398,6 @@ TableFloatingTileBase::InvertedButton::InvertedButton (TableFloatingTileBase& ow
 void TableFloatingTileBase::InvertedButton::setRow (int newRow)
 {
     row = newRow;
-
-    button.setColour (juce::TextButton::buttonOnColourId, table.getItemColour());
-    button.setColour (juce::TextButton::textColourOnId, table.getTextColour());
-    button.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
-    button.setColour (juce::TextButton::textColourOffId, table.getTextColour());
 
     const auto on = table.isInverted (row);
     button.setToggleState (on, juce::dontSendNotification);

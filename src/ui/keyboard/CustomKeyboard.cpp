@@ -158,12 +158,12 @@ void CustomKeyboard::buttonClicked (juce::Button* b)
 
 void CustomKeyboard::paint (juce::Graphics& g)
 {
-    juce::MidiKeyboardComponent::paint (g);
-
-    // Over the keys: drawn first, the background fill of the keyboard would hide the shadows.
+    // Under the keys, so a look that fills its whole area leaves them visible.
     if (!useCustomGraphics)
         if (auto* l = getKeyboardLookAndFeel())
             l->drawKeyboardBackground (g, this, getWidth(), getHeight());
+
+    juce::MidiKeyboardComponent::paint (g);
 }
 
 void CustomKeyboard::mouseDown (const juce::MouseEvent& e)

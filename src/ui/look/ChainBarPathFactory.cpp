@@ -3,6 +3,7 @@
 #include "processors/core/ModuleIcons.h"
 #include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
+#include "ui/markdown/MarkdownLink.h"
 
 namespace vezu
 {
@@ -175,7 +176,7 @@ const Icon chainBarPathFactoryIcons[] = {
 
 juce::Path ChainBarPathFactory::createPath (const juce::String& name) const
 {
-    const auto key = MarkdownLinkHelpers::getSanitizedFilename (name);
+    const auto key = MarkdownLinkHelpers::getSanitizedLinkName (name);
     juce::Path result;
 
     for (const auto& icon : chainBarPathFactoryIcons)

@@ -1,6 +1,8 @@
 #include "ui/look/ExternalDataIcons.h"
 
 #include "ui/look/PathFactory.h"
+#include "ui/look/SanitizedNames.h"
+#include "ui/markdown/MarkdownLink.h"
 
 namespace diza
 {
@@ -82,15 +84,17 @@ juce::Path displayBufferIcon()
 
 juce::Path ExternalDataIconFactory::createPath (const juce::String& name) const
 {
-    if (name == "Table")
+    const auto key = vezu::MarkdownLinkHelpers::getSanitizedLinkName (name);
+
+    if (key == "table")
         return tableIcon();
-    if (name == "SliderPack")
+    if (key == "sliderpack")
         return sliderPackIcon();
-    if (name == "AudioFile")
+    if (key == "audiofile")
         return audioFileIcon();
-    if (name == "Filter")
+    if (key == "filter")
         return filterIcon();
-    if (name == "DisplayBuffer")
+    if (key == "displaybuffer")
         return displayBufferIcon();
 
     return {};

@@ -416,7 +416,7 @@ juce::Point<float> GlobalVezuLookAndFeel::drawConnectionCable (juce::Graphics& g
     return cable.getPointAlongPath (cable.getLength (identity, 0.6f) * 0.5f, identity, 0.6f);
 }
 
-void GlobalVezuLookAndFeel::fillDataPath (juce::Graphics& g, const juce::Path& p)
+void GlobalVezuLookAndFeel::fillPathHiStyle (juce::Graphics& g, const juce::Path& p)
 {
     if (!PathFactory::canScalePath (p, {}))
         return;

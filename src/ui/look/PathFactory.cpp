@@ -51,6 +51,11 @@ bool holdsOnlyPlainPoints (const juce::Path& p)
 }
 } // namespace
 
+juce::String PathFactory::sanitizePathId (const juce::String& name)
+{
+    return name.replaceCharacter ('\\', '/').trimCharactersAtStart ("01234567890 ").removeCharacters ("()[]");
+}
+
 bool PathFactory::canScalePath (const juce::Path& p, juce::Rectangle<float> area)
 {
     if (!pathFactoryIsPlain (p.getBounds()) || !holdsOnlyPlainPoints (p))

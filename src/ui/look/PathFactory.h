@@ -35,6 +35,10 @@ public:
     /** The icon names this factory has registered so far (it grows as icons are asked for). */
     const juce::StringArray& getIdList() const noexcept { return ids; }
 
+    /** The key form of an icon or link name: backslashes become slashes, leading digits and
+        blanks go, and so do the brackets "()[]". */
+    static juce::String sanitizePathId (const juce::String& name);
+
     /** False when the path's bounds or a non-empty area hold infinite, NaN or denormal numbers:
         the fit transform of such values poisons every later paint. */
     static bool canScalePath (const juce::Path& p, juce::Rectangle<float> area);

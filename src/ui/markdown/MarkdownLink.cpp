@@ -1,6 +1,7 @@
 #include "ui/markdown/MarkdownLink.h"
 #include "runtime/text/TextReaders.h"
 
+#include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownParser.h"
 
 namespace vezu
@@ -10,7 +11,7 @@ namespace MarkdownLinkHelpers
 {
 juce::String removeLeadingNumbers (const juce::String& s)
 {
-    return s.replaceCharacter ('\\', '/').trimCharactersAtStart ("01234567890 ").removeCharacters ("()[]");
+    return PathFactory::sanitizePathId (s);
 }
 
 juce::String getSanitizedLinkName (const juce::String& s)

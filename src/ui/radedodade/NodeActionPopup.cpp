@@ -6,6 +6,7 @@
 #include "ui/look/PathFactory.h"
 #include "ui/look/PopupLookAndFeel.h"
 #include "ui/look/SanitizedNames.h"
+#include "ui/markdown/MarkdownLink.h"
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/PropertyEditor.h"
 #include "ui/widgets/ZoomableViewport.h"
@@ -70,7 +71,7 @@ std::unique_ptr<NodeActionPopup> NodeActionPopup::createFor (NodeComponent& b)
 
 juce::Path NodeActionPopup::createPath (const juce::String& name) const
 {
-    const auto key = name.startsWith ("http") ? name : vezu::MarkdownLinkHelpers::getSanitizedFilename (name);
+    const auto key = vezu::MarkdownLinkHelpers::getSanitizedLinkName (name);
     registerId (key);
     juce::Path p;
 

@@ -3,9 +3,11 @@
 // once; only "Save" keeps them.
 #pragma once
 
+#include "engine/fonts/EmbeddedTypefaces.h"
 #include "engine/settings/VezuSettings.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
 #include "ui/look/BlackTextButtonLookAndFeel.h"
+#include "runtime/gui/ScrollbarFader.h"
 #include "ui/look/HiPropertyPanelLookAndFeel.h"
 #include "ui/markdown/MarkdownHelpButton.h"
 #include "ui/modal/QuasiModalComponent.h"
@@ -105,9 +107,15 @@ private:
     {
         Content()
         {
+            laf.setFontForAll (EmbeddedTypefaces::getUIFont (false, 14.0f));
             laf.setWideLabels();
             setLookAndFeel (&laf);
             addAndMakeVisible (panel);
+
+            // Slim bars that fade out while nobody scrolls.
+            auto& viewport = panel.getViewport();
+            viewport.setScrollBarThickness (13);
+            fader.addScrollBarToAnimate (viewport.getVerticalScrollBar());
         }
         ~Content() override
         {
@@ -115,6 +123,7 @@ private:
             setLookAndFeel (nullptr);
         }
         void resized() override { panel.setBounds (getLocalBounds()); }
+        ScrollbarFader fader;
         HiPropertyPanelLookAndFeel laf;
         juce::PropertyPanel panel;
     };

@@ -28,7 +28,7 @@ juce::NormalisableRange<double> rangeWithCentre (double start, double end, doubl
     return r;
 }
 
-const char* suffixForMode (int mode)
+const char* suffixForMode (int mode, double panValue)
 {
     switch (mode)
     {
@@ -39,7 +39,7 @@ const char* suffixForMode (int mode)
     case DiVivada::Time:
         return " ms";
     case DiVivada::Pan:
-        return "";
+        return panValue > 0.0 ? "R" : "L";
     case DiVivada::NormalizedPercentage:
         return "%";
     default:
@@ -77,13 +77,10 @@ void DiVivada::setup (Processor* p, int attributeIndex, const juce::String& newN
 {
     modUpdater =
         std::make_unique<ModUpdater> (*this, p != nullptr ? p->getModuleHost()->getGlobalUIUpdater() : nullptr);
+    modeValues.fill (0.0);
     MacroControlledObject::setup (p, attributeIndex, newName);
 
-    if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
-        if (auto* laf = mainLookAndFeelOf (*mc); laf != nullptr && &getLookAndFeel() != laf)
-            setLookAndFeel (laf);
-
-    GlobalVezuLookAndFeel::setDefaultColours (*this);
+    useMainLookAndDefaultColours (*this, p);
 
     // Only a double click resets: no modifier turns a plain click into a reset.
     if (p != nullptr && attributeIndex != -1)
@@ -207,7 +204,12 @@ void DiVivada::setMode (int newMode, juce::NormalisableRange<double> range)
     if (newMode != mode)
     {
         mode = newMode;
-        setTextValueSuffix (suffixForMode (mode));
+        setTextValueSuffix (suffixForMode (mode, modeValues[(size_t) Pan]));
+
+        // Back in a mode, the slider shows what it last showed there.
+        if (juce::isPositiveAndBelow (mode, (int) modeValues.size()))
+            setValue (modeValues[(size_t) mode], juce::dontSendNotification);
+
         repaint();
     }
 

@@ -9,6 +9,7 @@
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/SliderModifiers.h"
 
+#include <array>
 #include <memory>
 
 namespace vezu
@@ -126,10 +127,17 @@ protected:
     void setValueFromTextBox (double v) override;
 
     void valueChanged() override;
-    void showValue (double value) override { setValue (value, juce::dontSendNotification); }
+    void showValue (double value) override
+    {
+        if (juce::isPositiveAndBelow (mode, (int) modeValues.size()))
+            modeValues[(size_t) mode] = value;
+
+        setValue (value, juce::dontSendNotification);
+    }
 
 private:
     int mode = -1;
+    std::array<double, 8> modeValues{};
     bool sendValueOnDrag = true;
     bool toolkitPress = false; // the press went to the toolkit slider, so its drag and release do too
     std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;

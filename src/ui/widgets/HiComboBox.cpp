@@ -1,5 +1,7 @@
 #include "ui/widgets/HiComboBox.h"
 
+#include "ui/look/CustomColourIds.h"
+
 namespace vezu
 {
 
@@ -104,6 +106,17 @@ struct HiComboBox::FontLookAndFeel : public juce::LookAndFeel_V3
 HiComboBox::HiComboBox (const juce::String& name) : SubmenuComboBox (name)
 {
     addListener (this);
+    setWantsKeyboardFocus (false);
+    setColour (vezu::itemColour1Id, juce::Colour (0x66333333));
+    setColour (vezu::itemColour2Id, juce::Colour (0xfb111111));
+    setColour (vezu::bgColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
+    setColour (vezu::textColourId, juce::Colours::white);
+}
+
+void HiComboBox::setup (Processor* p, int attributeIndex, const juce::String& n)
+{
+    MacroControlledObject::setup (p, attributeIndex, n);
+    useMainLookAndDefaultColours (*this, p);
 }
 
 HiComboBox::~HiComboBox()
@@ -150,6 +163,10 @@ void HiComboBox::mouseUp (const juce::MouseEvent& e)
 
 void HiComboBox::comboBoxChanged (juce::ComboBox*)
 {
+    // Nothing selected writes nothing.
+    if (getSelectedId() == 0 || getProcessor() == nullptr)
+        return;
+
     forwardToMacro ((double) getSelectedId());
 
     if (checkLearnMode())

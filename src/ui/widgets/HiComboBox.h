@@ -20,6 +20,10 @@ public:
     explicit HiComboBox (const juce::String& name);
     ~HiComboBox() override;
 
+    /** The base setup, then the instance's main look (unless the box has it) and the default
+        colours. */
+    void setup (Processor* p, int attributeIndex, const juce::String& name);
+
     /** The font the box shows its text in (the look-and-feel's when never set). */
     void setTextFont (const juce::Font& f);
     const juce::Font* getTextFont() const noexcept { return textFont.get(); }

@@ -6,6 +6,7 @@
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
+#include "ui/look/CustomColourIds.h"
 #include "ui/modal/ModalBaseWindow.h"
 
 namespace vezu
@@ -44,6 +45,16 @@ void MomentaryToggleButton::mouseUp (const juce::MouseEvent& e)
 HiToggleButton::HiToggleButton (const juce::String& name) : MomentaryToggleButton (name)
 {
     setClickingTogglesState (true);
+    setWantsKeyboardFocus (false);
+    setColour (vezu::itemColour1Id, juce::Colour (0x66333333));
+    setColour (vezu::itemColour2Id, juce::Colour (0xfb111111));
+    setColour (vezu::bgColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
+}
+
+void HiToggleButton::setup (Processor* p, int attributeIndex, const juce::String& n)
+{
+    MacroControlledObject::setup (p, attributeIndex, n);
+    useMainLookAndDefaultColours (*this, p);
 }
 
 HiToggleButton::~HiToggleButton()

@@ -31,6 +31,10 @@ public:
     explicit HiToggleButton (const juce::String& name);
     ~HiToggleButton() override;
 
+    /** The base setup, then the instance's main look (unless the button has it) and the default
+        colours. */
+    void setup (Processor* p, int attributeIndex, const juce::String& name);
+
     /** On: the value is set as the mouse goes down, not when the click ends. */
     void setSetValueOnClick (bool b)
     {
@@ -58,6 +62,9 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+
+    /** Dragging over the button changes nothing (a press stays a press wherever it ends). */
+    void mouseDrag (const juce::MouseEvent&) override {}
     void touchAndHold (juce::Point<int>) override { showContextMenu(); }
 
 protected:

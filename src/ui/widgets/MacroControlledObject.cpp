@@ -1,5 +1,9 @@
 #include "ui/widgets/MacroControlledObject.h"
 
+#include "control/InterfaceServices.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/look/ScriptedLookAndFeel.h"
+
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
 #include "engine/automation/VezuPluginParameterBase.h"
@@ -142,11 +146,47 @@ void MacroControlledObject::setup (Processor* p, int index, const juce::String& 
     }
 
     updateHostParameter();
+    setScriptedTagLook (p);
 
     if (auto* b = getMacroBroadcaster())
         b->addMacroConnectionListener (this);
 
     updateValue (juce::sendNotificationSync);
+}
+
+void MacroControlledObject::useMainLookAndDefaultColours (juce::Component& widget, Processor* p)
+{
+    if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
+        if (auto* laf = mainLookAndFeelOf (*mc); laf != nullptr && &widget.getLookAndFeel() != laf)
+            widget.setLookAndFeel (laf);
+
+    GlobalVezuLookAndFeel::setDefaultColours (widget);
+}
+
+void MacroControlledObject::setScriptedTagLook (Processor* p)
+{
+    auto* host = p != nullptr ? p->getModuleHost() : nullptr;
+    auto look = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (host != nullptr ? host->asMainController()
+                                                                                              : nullptr);
+
+    // The old look goes only once the tag has let go of it.
+    numberTag.setLookAndFeel (nullptr);
+    tagLookAndFeel = std::move (look);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        numberTag.setLookAndFeel (tagLookAndFeel.get());
+        return;
+    }
+
+    juce::Component::SafePointer<NumberTag> tag (&numberTag);
+    juce::WeakReference<juce::LookAndFeel> weakLook (tagLookAndFeel.get());
+    juce::MessageManager::callAsync (
+        [tag, weakLook]
+        {
+            if (tag != nullptr && weakLook != nullptr)
+                tag->setLookAndFeel (weakLook.get());
+        });
 }
 
 Processor* MacroControlledObject::getProcessor() const

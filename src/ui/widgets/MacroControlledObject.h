@@ -135,6 +135,10 @@ protected:
 
     bool isShowingValue() const noexcept { return showingValue; }
 
+    /** Gives the widget the instance's main look unless it has it already, then the default
+        colours: the last step of the engine widgets' setup. */
+    static void useMainLookAndDefaultColours (juce::Component& widget, Processor* p);
+
 private:
     struct AttributeFollower;
     struct TagPlacer;
@@ -142,12 +146,18 @@ private:
     juce::UndoManager* getUndoManager() const;
     MacroControlBroadcaster* getMacroBroadcaster() const;
 
+    /** A new script look for the tag, of the module's instance (the old one is deleted). */
+    void setScriptedTagLook (Processor* p);
+
     std::unique_ptr<AttributeFollower> follower;
     std::unique_ptr<TagPlacer> tagPlacer;
     juce::WeakReference<Processor> processor;
     int attributeIndex = -1;
     juce::String name;
     juce::Identifier customAutomationId;
+
+    // Before the tag, so it goes after it: the tag draws through it (a script's "drawNumberTag").
+    std::unique_ptr<juce::LookAndFeel> tagLookAndFeel;
     NumberTag numberTag{ 3.0f, 14.0f, juce::Colour (0xff90ffb1) };
     int shownMacro = -1;
     juce::WeakReference<VezuPluginParameterBase> hostParameter, gestureParameter;

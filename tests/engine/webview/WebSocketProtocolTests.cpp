@@ -45,7 +45,7 @@ TEST (WebSocketHandshake, OnlyTheViewsOwnPageWithItsOriginAndTokenIsAnswered)
     struct Case
     {
         juce::String request;
-        int status; // 101 accepted, else the refusal's status
+        int status; // 101 accepted, 0 no answer at all, else the refusal's status
     };
 
     const Case cases[] = {
@@ -54,9 +54,9 @@ TEST (WebSocketHandshake, OnlyTheViewsOwnPageWithItsOriginAndTokenIsAnswered)
         { "GET /?v=2&token=" + token + "&x HTTP/1.1\r\n" + rest + "oRiGiN: vezu://resources\r\n" + key + "\r\n", 101 },
 
         // Not a handshake at all.
-        { page + own + "sec-websocket-key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", 400 },
-        { page + own + "Sec-WebSocket-Key:    \r\n\r\n", 400 },
-        { page + "\r\n", 400 },
+        { page + own + "sec-websocket-key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", 0 },
+        { page + own + "Sec-WebSocket-Key:    \r\n\r\n", 0 },
+        { page + "\r\n", 0 },
 
         // Another process or page: no origin, another origin, no token, another token.
         { page + key + "\r\n", 403 },
@@ -74,6 +74,13 @@ TEST (WebSocketHandshake, OnlyTheViewsOwnPageWithItsOriginAndTokenIsAnswered)
     {
         const auto answer = answerHandshake (c.request, ownOrigin, token);
         EXPECT_EQ (answer.accepted, c.status == 101) << c.request;
+
+        if (c.status == 0)
+        {
+            EXPECT_TRUE (answer.response.isEmpty()) << c.request;
+            continue;
+        }
+
         EXPECT_TRUE (answer.response.startsWith ("HTTP/1.1 " + juce::String (c.status) + " ")) << c.request;
         EXPECT_TRUE (answer.response.endsWith ("\r\n\r\n"));
 

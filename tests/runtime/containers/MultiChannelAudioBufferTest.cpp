@@ -177,6 +177,50 @@ TEST (MultiChannelAudioBuffer, LoadsCanBeUndone)
     EXPECT_EQ (b->getTotalRange().getLength(), 10);
 }
 
+TEST (MultiChannelAudioBuffer, TheUndoHistoryKeepsTheBufferAndAnUnloadableReferenceIsUndoable)
+{
+    RampProvider* p = nullptr;
+    auto b = withProvider (p);
+    juce::UndoManager um;
+    b->setUndoManager (&um);
+    b->setUseUndoManager (true);
+    ASSERT_TRUE (b->fromBase64String ("len:10"));
+
+    // The reference is taken though its file is missing; undo brings the old one back.
+    um.beginNewTransaction();
+    b->fromBase64String ("{PROJECT_FOLDER}missing.wav");
+    EXPECT_EQ (b->toBase64String(), "{PROJECT_FOLDER}missing.wav");
+    ASSERT_TRUE (um.canUndo());
+    um.undo();
+    EXPECT_EQ (b->toBase64String(), "len:10");
+    EXPECT_EQ (b->getTotalRange().getLength(), 10);
+
+    // The step holds the buffer: with every other reference gone, redo still reaches it.
+    juce::WeakReference<ComplexDataUIBase> watched (b.get());
+    b = nullptr;
+    ASSERT_NE (watched.get(), nullptr);
+    EXPECT_TRUE (um.redo());
+    EXPECT_EQ (watched->toBase64String(), "{PROJECT_FOLDER}missing.wav");
+
+    um.clearUndoHistory();
+    EXPECT_EQ (watched.get(), nullptr);
+
+    EXPECT_FALSE (UndoableBufferLoad (nullptr, "a", "b").perform());
+}
+
+TEST (MultiChannelAudioBuffer, TheDataPointersWriteTheRangeCopy)
+{
+    RampProvider* p = nullptr;
+    auto b = withProvider (p);
+    ASSERT_TRUE (b->fromBase64String ("len:100"));
+
+    auto* const* channels = b->getDataPtrs();
+    ASSERT_NE (channels, nullptr);
+    channels[0][3] = 42.0f;
+    EXPECT_EQ (b->getBuffer().getSample (0, 3), 42.0f);
+    EXPECT_FALSE (b->getBuffer().hasBeenCleared());
+}
+
 struct TestHost : public MultiChannelAudioBuffer::XYZHost
 {
     MultiChannelAudioBuffer::XYZPool::Ptr getXYZPool() override { return pool; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 using vezu::VariantBuffer;
 
@@ -186,8 +187,8 @@ TEST (VariantBuffer, MethodsCalledOnSomethingElseReturnTheirDefaults)
     const Case cases[] = {
         { "normalise", 0 },    { "toCharString", {} }, { "detectPitch", 0 }, { "applyMedianFilter", {} },
         { "decompose", {} },   { "indexOfPeak", 0 },   { "toBase64", 0 },    { "fromBase64", 0 },
-        { "getMagnitude", 0 }, { "getRMSLevel", 0 },   { "trim", {} },       { "getNextZeroCrossing", 0 },
-        { "getSlice", {} },    { "resample", {} },
+        { "getMagnitude", 0 }, { "getRMSLevel", 0 },   { "trim", {} },       { "getSlice", {} },
+        { "resample", {} },
     };
 
     juce::var args[] = { 1, 2 };
@@ -201,6 +202,15 @@ TEST (VariantBuffer, MethodsCalledOnSomethingElseReturnTheirDefaults)
             EXPECT_TRUE (result.isVoid() == c.expected.isVoid() && result == c.expected)
                 << c.method << " with " << numArgs << " arguments gave " << result.toString();
         }
+    }
+
+    // Without a start there is no crossing, buffer or not.
+    for (const auto& [numArgs, expected] : { std::pair{ 0, -1 }, std::pair{ 2, 0 } })
+    {
+        juce::var::NativeFunctionArgs z (notABuffer, args, numArgs);
+        const auto result = methods->getProperty ("getNextZeroCrossing").getNativeFunction() (z);
+        EXPECT_TRUE (result.isInt());
+        EXPECT_EQ ((int) result, expected) << numArgs;
     }
 
     juce::var::NativeFunctionArgs a (notABuffer, args, 2);

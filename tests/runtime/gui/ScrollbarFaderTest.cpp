@@ -176,6 +176,17 @@ TEST (ScrollbarFader, DestructionGivesTheBarsBackTheirLook)
 
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &a.getLookAndFeel());
     a.setCurrentRangeStart (40.0, juce::sendNotificationSync); // no listener left to call
+
+    // A look given to the bar after it was registered goes too: the fader leaves no bar with one.
+    juce::LookAndFeel_V4 other;
+
+    {
+        ScrollbarFader fader;
+        fader.addScrollBarToAnimate (a);
+        a.setLookAndFeel (&other);
+    }
+
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &a.getLookAndFeel());
 }
 
 } // namespace

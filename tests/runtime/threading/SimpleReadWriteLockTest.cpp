@@ -149,3 +149,17 @@ TEST (SimpleReadWriteLock, WritersExcludeReaders)
     EXPECT_EQ (0, torn.load());
     EXPECT_EQ (20000, a);
 }
+
+TEST (SimpleReadWriteLock, AWriteScopeAskedNotToAcquireHoldsNothing)
+{
+    SimpleReadWriteLock lock;
+
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (lock, false);
+        EXPECT_FALSE (sl.holdsLock());
+        EXPECT_FALSE (lock.writeAccessIsLocked());
+    }
+
+    SimpleReadWriteLock::ScopedWriteLock sl (lock, true);
+    EXPECT_TRUE (sl.holdsLock());
+}

@@ -127,6 +127,36 @@ TEST_F (ComplexData, AForcedPostReachesEveryoneAndClearsWhatWaits)
     EXPECT_EQ (listener.events.size(), 2u);
 }
 
+TEST_F (ComplexData, AListenerAddedDuringASynchronousSendHearsOnlyTheNextOne)
+{
+    struct Adder final : Data::EventListener
+    {
+        Adder (Data& d, Recorder& r) : data (d), late (r) {}
+
+        void onComplexDataEvent (Type t, juce::var) override
+        {
+            if (t == Type::ValueChange)
+                data.addEventListener (&late);
+        }
+
+        Data& data;
+        Recorder& late;
+    };
+
+    Recorder late;
+    Adder adder (data, late);
+    data.addEventListener (&adder);
+
+    data.sendContentChangeMessage (juce::sendNotificationSync, 1);
+    EXPECT_TRUE (late.events.empty()) << "the send keeps the count it took at its start";
+
+    data.sendContentChangeMessage (juce::sendNotificationSync, 2);
+    EXPECT_EQ (late.events.size(), 2u);
+
+    data.removeEventListener (&late);
+    data.removeEventListener (&adder);
+}
+
 TEST_F (ComplexData, AnOutrankedSynchronousPostDoesNotLoseTheWaitingEvent)
 {
     data.postComplexDataEvent (Type::ContentReplaced, "new.wav", juce::sendNotificationAsync);

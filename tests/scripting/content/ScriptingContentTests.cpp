@@ -260,6 +260,32 @@ TEST_F (ScriptingContentContent, TheCustomDataOfTheFrontInterfaceTravelsWithItsS
     }
 }
 
+TEST_F (ScriptingContentContent, PreparedForARecompileTheComponentsLetGoOfTheScriptAndTheInterfaceRebuilds)
+{
+    compile ("const var k = Content.addKnob(\"K\", 0, 0);\n"
+             "inline function onK(c, v) {}\nk.setControlCallback(onK);");
+    auto* knob = content().getComponentWithName ("K");
+    ASSERT_NE (knob, nullptr);
+    ASSERT_NE (knob->getCustomControlCallback(), nullptr);
+
+    struct Counting final : ScriptingApi::Content::RebuildListener
+    {
+        void contentWasRebuilt() override { ++rebuilds; }
+        int rebuilds = 0;
+    } screen;
+
+    content().addRebuildListener (&screen);
+    ASSERT_FALSE (content().isInitialising());
+
+    content().prepareForRecompile();
+    EXPECT_EQ (screen.rebuilds, 1) << "at once on the message thread";
+    EXPECT_EQ (knob->getCustomControlCallback(), nullptr);
+    EXPECT_EQ (content().getComponentWithName ("K"), knob) << "kept for the next script";
+    EXPECT_TRUE (content().isInitialising());
+
+    content().removeRebuildListener (&screen);
+}
+
 TEST_F (ScriptingContentContent, ARecompileKeepsSavedValuesAndRunsEachCallbackOnceWithIt)
 {
     const juce::String script = "var a = Content.addKnob(\"A\", 0, 0); var b = Content.addButton(\"B\", 0, 0);\n"

@@ -207,7 +207,11 @@ const KeyCase keyCases[] = {
     { "BracketAroundASelectedWord", "«foo» bar", "[", "[foo¦] bar" },
     { "AngleBracketIsNeverPaired", "a¦", "<", "a<¦" },
     { "BackspaceBetweenAPairDeletesBoth", "x¦", "( backspace", "x¦" },
-    { "BackspaceAfterMovingAwayDeletesOne", "¦", "( left right backspace", "¦)" },
+    { "BackspaceAfterMovingAwayAndBackDeletesThePair", "x¦", "( left right backspace", "x¦" },
+    { "BackspaceBetweenATypedPairDeletesBoth", "a(¦)b", "backspace", "a¦b" },
+    { "DeleteBetweenAPairDeletesBoth", "a[¦]b", "delete", "a¦b" },
+    { "BackspaceBetweenSingleQuotesDeletesOne", "'¦'", "backspace", "¦'" },
+    { "BackspaceWithASelectionOutsideAPairDeletesIt", "«ab»c", "backspace", "¦c" },
     { "BracketsAtThreeCarets", "a¦\nb¦\nc¦", "[", "a[¦]\nb[¦]\nc[¦]" },
 
     // Clipboard.

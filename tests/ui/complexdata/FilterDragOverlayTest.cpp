@@ -304,4 +304,38 @@ TEST_F (FilterDragOverlayTest, TheTypeMenuShowsAnIconForEachKnownType)
     EXPECT_EQ (withIcon, 5);
 }
 
+TEST_F (FilterDragOverlayTest, SelectionsAndTheAnalyserSwitchReachTheBroadcasterAtOnce)
+{
+    // Heard without a message loop pass: the overlay sends them synchronously.
+    struct Owner
+    {
+        std::vector<std::pair<juce::String, juce::var>> events;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    } owner;
+
+    overlay->getStatistics().eventBroadcaster.addListener (
+        &owner,
+        [] (Owner& o, juce::String id, juce::var value) {
+            o.events.push_back ({ id, value });
+        },
+        false);
+
+    auto* h = overlay->getHandle (1);
+    ASSERT_NE (h, nullptr);
+    const juce::Point<float> centre (12.0f, 12.0f);
+    h->mouseDown (event (h, centre, centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), false));
+    ASSERT_FALSE (owner.events.empty());
+    EXPECT_EQ (owner.events.back().first, "BandSelected");
+    EXPECT_EQ ((int) owner.events.back().second, 1);
+    h->mouseUp (event (h, centre, centre, {}, false));
+
+    if (overlay->getStatistics().getFFTBuffer() != nullptr)
+    {
+        owner.events.clear();
+        overlay->popupMenuAction (FilterDragOverlay::EnableSpectrumAnalyser, -1);
+        ASSERT_FALSE (owner.events.empty());
+        EXPECT_EQ (owner.events.back().first, "FFTEnabled");
+    }
+}
+
 } // namespace vezu

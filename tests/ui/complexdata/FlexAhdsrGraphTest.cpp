@@ -61,6 +61,13 @@ protected:
     Graph graph;
 };
 
+TEST_F (FlexAhdsrGraphTest, TheGraphCarriesAWhiteTextColourOfItsOwn)
+{
+    // A script look reads the component's colours: the text colour is set, not left to a fallback.
+    EXPECT_TRUE (graph.isColourSpecified (Graph::textColourId));
+    EXPECT_EQ (graph.findColour (Graph::textColourId), juce::Colours::white);
+}
+
 TEST_F (FlexAhdsrGraphTest, TheBufferCarriesTheTenValuesTheGraphReads)
 {
     show ({ { Base::Attack, 120.0f },

@@ -380,15 +380,8 @@ TEST (MultiChannelAudioBufferDisplay, CreatedForAudioFileAndFilterSlots)
     std::unique_ptr<juce::Component> editor (ComplexDataUIBase::createEditor (buffer.get()));
     EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (editor.get()), nullptr);
 
-    // With multi-sample sets to choose from, a slot gets the editor that offers them; with every
-    // one of them disabled, the plain display again.
+    // Sets to choose from change nothing while none is selected: the plain display.
     XYZSampleMapProvider::registerCreators();
-    editor.reset (ComplexDataUIBase::createEditor (buffer.get()));
-    auto* xyz = dynamic_cast<XYZMultiChannelAudioBufferEditor*> (editor.get());
-    ASSERT_NE (xyz, nullptr);
-    EXPECT_GE (xyz->getNumButtons(), 2) << "one button per choice, the single sample first";
-
-    buffer->setDisabledXYZProviders (buffer->getAvailableXYZProviders());
     editor.reset (ComplexDataUIBase::createEditor (buffer.get()));
     EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (editor.get()), nullptr);
 

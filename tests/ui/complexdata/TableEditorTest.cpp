@@ -459,6 +459,34 @@ TEST_F (Editing, EditPropertiesMakeSnapValuesAndEdgeLocks)
     expectPoints (table->getPointsCopy(), { { 0, 0, 0.5f }, { 1, 0.4f, 0.5f } }, "free end point");
 }
 
+TEST_F (Editing, TheNeighboursOfAPositionComeFromTheHandlesLeftEdges)
+{
+    make (threePoints);
+    ASSERT_EQ (editor->getNumDragPoints(), 3);
+    auto* middle = editor->getDragPoint (1);
+    ASSERT_GT (middle->getBounds().getCentreX(), middle->getX() + 1);
+
+    struct Case
+    {
+        int x, prev, next; // indexes of the handles, -1 for none
+    };
+
+    const auto edge = middle->getX();
+    const Case cases[] = {
+        { (edge + middle->getBounds().getCentreX()) / 2, 1, 2 }, // past the left edge, short of the centre
+        { edge - 1, 0, 1 },
+        { edge, 0, 1 }, // the first pair that encloses it, inclusive
+        { editor->getDragPoint (2)->getX() + 1, -1, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.x);
+        EXPECT_EQ (editor->getPrevPoint (c.x), c.prev < 0 ? nullptr : editor->getDragPoint (c.prev));
+        EXPECT_EQ (editor->getNextPoint (c.x), c.next < 0 ? nullptr : editor->getDragPoint (c.next));
+    }
+}
+
 TEST_F (Editing, OtherWritersRebuildTheHandlesButNotThePointUnderTheMouse)
 {
     make (defaultLine);

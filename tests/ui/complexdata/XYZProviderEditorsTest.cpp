@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "support/ModuleHostFixtures.h"
+#include "runtime/containers/ComplexDataEditorFactory.h"
+#include "ui/complexdata/ComplexDataEditors.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 #include "ui/complexdata/XYZProviderEditors.h"
 
@@ -49,6 +51,37 @@ TEST_F (XYZEditorsTest, EachSetShowsItsProvidersEditorLaidOutAboveItsStrip)
     buffer->setXYZProvider ({});
     e.rebuildContentEditor();
     EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (e.getContentEditor()), nullptr);
+}
+
+TEST_F (XYZEditorsTest, ABuffersEditorIsItsSelectedProvidersEditorElseTheDisplay)
+{
+    ComplexDataEditors::install();
+
+    struct Case
+    {
+        const char* provider;
+        bool (*isExpected) (juce::Component*);
+    };
+
+    const Case cases[] = {
+        { "", [] (juce::Component* c) { return dynamic_cast<MultiChannelAudioBufferDisplay*> (c) != nullptr; } },
+        { "SFZ", [] (juce::Component* c) { return dynamic_cast<XYZSFZProvider::Editor*> (c) != nullptr; } },
+        { "SampleMap", [] (juce::Component* c) { return dynamic_cast<XYZSampleMapProvider::Editor*> (c) != nullptr; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.provider);
+        buffer->setXYZProvider (juce::String (c.provider).isEmpty() ? juce::Identifier()
+                                                                    : juce::Identifier (c.provider));
+
+        std::unique_ptr<juce::Component> editor (ComplexDataUIBase::createEditor (buffer.get()));
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (c.isExpected (editor.get()));
+    }
+
+    buffer->setXYZProvider ({});
+    ComplexDataEditorFactory::set (nullptr);
 }
 
 TEST_F (XYZEditorsTest, TheSfzTargetTakesOneSfzFileAndLoadsIt)

@@ -140,6 +140,36 @@ TEST (PanelFactory, IconsExistOnlyForTheirIndexesAndSharedOnesStayShared)
     EXPECT_NE (F::getPath (5), F::getPath (6));
 }
 
+TEST (PanelFactory, ALinkFindsItsIconByItsCleanedKey)
+{
+    using F = FloatingTileContent::Factory;
+    F f;
+    f.addLinkIcon ("scripting/api", 5);
+    f.addLinkIcon ("https://Example.Page", 6);
+    f.addLinkIcon ("scripting/api", 7); // never reached: the first equal key wins
+
+    struct Case
+    {
+        const char* link;
+        int menuIndex; // -1: no icon
+    };
+
+    const Case cases[] = {
+        { "12 Scripting\\API (Part).md", -1 }, // brackets go but their contents stay
+        { "12 Scripting\\API.md", 5 },
+        { "[Scripting]/API/", 5 },
+        { "https://Example.Page", 6 },
+        { "https://example.page", -1 }, // web addresses are used as they stand
+        { "Unknown", -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.link);
+        EXPECT_EQ (f.getPathForLink (c.link), c.menuIndex < 0 ? juce::Path() : F::getPath (c.menuIndex));
+    }
+}
+
 TEST (FallbackPanels, ThePlaceholderTintIsRandomAndTheSpacerTakesNoClicks)
 {
     FloatingTile a (nullptr, nullptr), b (nullptr, nullptr);

@@ -104,6 +104,15 @@ TEST_F (MidiLearnPanelTest, TheMinimumEditorStopsAtTheMaximumAndTheToggleInverts
     std::unique_ptr<juce::Component> keepToggle (toggle);
     EXPECT_EQ (toggle->getButton().getButtonText(), "Normal");
 
+    // Its own colours, whatever the table's are.
+    const std::pair<int, juce::uint32> colours[] = { { juce::TextButton::buttonColourId, 0x88000000 },
+                                                     { juce::TextButton::buttonOnColourId, 0x88ffffff },
+                                                     { juce::TextButton::textColourOnId, 0xaa000000 },
+                                                     { juce::TextButton::textColourOffId, 0x99ffffff } };
+
+    for (const auto& [id, argb] : colours)
+        EXPECT_EQ (toggle->getButton().findColour (id), juce::Colour (argb)) << id;
+
     toggle->getButton().triggerClick();
     ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
     const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;

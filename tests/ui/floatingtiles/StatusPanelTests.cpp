@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vezu::test
 {
 namespace
@@ -108,6 +110,45 @@ TEST (MatrixPeakMeterDrawing, BarsAndSegmentsFillAsTheirPeaksSay)
     {
         const auto img = tall.draw ({ 0.5f }, nullptr, true, segment, 1.0f);
         EXPECT_EQ (countInColumn (img, 10, juce::Colours::white), 0) << segment;
+    }
+}
+
+TEST (MatrixPeakMeterDrawing, TheMaximumMarksTheSegmentAtItsRoundedIndex)
+{
+    // Segments of 4 with padding 1 on a 50-pixel channel: 10 of them, counted from the bottom.
+    struct Case
+    {
+        float maximum;
+        int markedSegment; // -1: none
+    };
+
+    const Case cases[] = { { 0.62f, 6 }, { 0.3f, 3 }, { 0.04f, 0 }, { 1.0f, 9 }, { 2.0f, 9 }, { 0.0f, -1 } };
+    MeterCanvas tall (20, 52);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.maximum);
+        const float maxima[] = { c.maximum };
+        const auto img = tall.draw ({ 0.2f }, maxima, true, 4.0f, 1.0f);
+
+        // The colours of the segments from the bottom up.
+        juce::Array<juce::Colour> segments;
+        bool inSegment = false;
+
+        for (int y = img.getHeight() - 1; y >= 0; --y)
+        {
+            const auto colour = img.getPixelAt (10, y);
+            const auto isSegment = colour != juce::Colours::black && colour.getAlpha() != 0;
+
+            if (isSegment && !inSegment)
+                segments.add (colour);
+
+            inSegment = isSegment;
+        }
+
+        ASSERT_EQ (segments.size(), 10);
+        EXPECT_EQ (segments.indexOf (juce::Colours::white), c.markedSegment);
+        EXPECT_EQ (std::count (segments.begin(), segments.end(), juce::Colours::white), c.markedSegment < 0 ? 0 : 1);
     }
 }
 

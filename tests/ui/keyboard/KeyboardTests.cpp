@@ -12,6 +12,7 @@
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MidiKeyboardPanel.h"
 #include "ui/keyboard/CustomKeyboard.h"
+#include "ui/keyboard/CustomKeyboardLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,33 @@ TEST_F (KeyboardFixture, OctaveNumbersAndMissingImages)
     // The project has no key images: custom graphics switch themselves off.
     keyboard.setUseCustomGraphics (true);
     EXPECT_FALSE (keyboard.isUsingCustomGraphics());
+}
+
+TEST_F (KeyboardFixture, TheBackgroundIsDrawnUnderTheKeys)
+{
+    // A look whose background fills its whole area and whose white keys are red.
+    struct FillingLook : public CustomKeyboardLookAndFeel
+    {
+        void drawKeyboardBackground (juce::Graphics& g, juce::Component*, int, int) override
+        {
+            g.fillAll (juce::Colours::blue);
+        }
+
+        void drawWhiteNote (CustomKeyboardState*, juce::Component*, int, juce::Graphics& g, int x, int y, int w, int h,
+                            bool, bool, juce::Colour, juce::Colour) override
+        {
+            g.setColour (juce::Colours::red);
+            g.fillRect (x, y, w, h);
+        }
+    };
+
+    FillingLook look;
+    keyboard.setLookAndFeel (&look);
+    const auto img = keyboardRender (keyboard);
+    keyboard.setLookAndFeel (nullptr);
+
+    const auto key = centreOfKey (keyboard, 48);
+    EXPECT_EQ (img.getPixelAt ((int) key.x, keyboard.getHeight() - 5), juce::Colours::red);
 }
 
 TEST_F (KeyboardFixture, ReferenceImagesOfBothStylesWithColouredKeysAndOctaveNumbers)

@@ -18,6 +18,11 @@ TEST (ExternalDataIcons, EachKindHasItsOwnIconInTheUnitSquare)
     }
 
     EXPECT_EQ (seen.size(), 5);
+
+    // A requested name goes through the key cleaning first, as with every path factory.
+    for (auto name : { "1 Table", "SLIDERPACK/", "[AudioFile]", "Filter.md" })
+        EXPECT_FALSE (f.createPath (name).isEmpty()) << name;
+
     EXPECT_TRUE (f.createPath ("Tables").isEmpty());
     EXPECT_TRUE (f.createPath ({}).isEmpty());
 }

@@ -183,7 +183,7 @@ TEST (GlobalVezuLookAndFeel, DataPathsWithNonFiniteBoundsDrawNothing)
 
         juce::Image img (juce::Image::ARGB, 40, 40, true);
         juce::Graphics g (img);
-        GlobalVezuLookAndFeel::fillDataPath (g, p);
+        GlobalVezuLookAndFeel::fillPathHiStyle (g, p);
         return anyPixel (img);
     };
 

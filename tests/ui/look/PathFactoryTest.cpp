@@ -183,5 +183,18 @@ TEST (ChainBarPathFactory, IconsByNameWithAliasesAndTheRegisteredNames)
     EXPECT_FALSE (same ("gain", "fx"));
 }
 
+TEST (PathFactory, TheKeyOfANameLosesBackslashesLeadingDigitsAndBrackets)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "12 Scripting\\API", "Scripting/API" },
+        { "0 9(Knob)[1]", "Knob1" },
+        { "Knob 2", "Knob 2" },
+        { "{Braces}", "{Braces}" },
+    };
+
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ (PathFactory::sanitizePathId (name), key) << name;
+}
+
 } // namespace
 } // namespace vezu

@@ -965,7 +965,7 @@ TEST_F (ScriptedLaf, FlexibleEnvelopeFunctionsReceiveTheGraphsColoursAndPaths)
                "area pathArea bgColour itemColour itemColour2 textColour path");
     EXPECT_EQ (juce::JSON::toString (full["pathArea"], true), "[10.0, 10.0, 0.0, 20.0]");
 
-    // The colours the graph sets itself; the text colour is left to the envelope's panel.
+    // The colours the graph sets itself, the text colour among them.
     const std::pair<const char*, int> colours[] = { { "bgColour", 12 }, { "itemColour", 13 }, { "itemColour2", 14 } };
 
     for (const auto& [key, id] : colours)
@@ -974,7 +974,7 @@ TEST_F (ScriptedLaf, FlexibleEnvelopeFunctionsReceiveTheGraphsColoursAndPaths)
         EXPECT_EQ ((juce::int64) full[key], (juce::int64) graph.findColour (id).getARGB()) << key;
     }
 
-    EXPECT_EQ ((juce::int64) full["textColour"], 0);
+    EXPECT_EQ ((juce::int64) full["textColour"], (juce::int64) 0xffffffff);
 
     juce::Path segment;
     segment.addRectangle (0.0f, 0.0f, 5.0f, 5.0f);

@@ -292,7 +292,7 @@ TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
         { "Combo", "items", "One\n\nTwo", [&] { return combo->getNumItems() == 2 && combo->getItemId (1) == 2; } },
         { "Combo", "fontName", "Source Code Pro",
           [&]
-          { return combo->getTextFont() != nullptr && combo->getTextFont()->getTypefaceName() == "JetBrains Mono"; } },
+          { return combo->getTextFont() != nullptr && combo->getTextFont()->getTypefaceName() == "Source Code Pro"; } },
         { "Combo", "text", "Pick one", [&] { return combo->getTextWhenNothingSelected() == "Pick one"; } },
         { "Button", "radioGroup", 3, [&] { return button->getRadioGroupId() == 3; } },
         { "Button", "isMomentary", true, [&] { return button->isMomentary(); } },
@@ -517,7 +517,7 @@ TEST (WrapperFonts, FacesTheMachineLacksFallBackToTheEnginesOwn)
 
     for (const auto& c :
          { Case{ "Arial", "plain", "Lato" }, Case{ "Default", "Bold", "Lato" },
-           Case{ "Source Code Pro", "plain", "JetBrains Mono" }, Case{ "No Such Face 42", "Bold", "Lato" } })
+           Case{ "Source Code Pro", "plain", "Source Code Pro" }, Case{ "No Such Face 42", "Bold", "Lato" } })
     {
         const auto f = getFont (nullptr, c.name, c.style, 17.0f);
         EXPECT_EQ (f.getTypefaceName(), c.typeface) << c.name;

@@ -8,6 +8,8 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/ScopedTemporaryHome.h"
+#include "runtime/gui/ScrollbarFader.h"
+#include "ui/look/HiPropertyPanelLookAndFeel.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/markdown/MarkdownHelpButton.h"
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
@@ -201,6 +203,20 @@ TEST_F (SettingsWindow, OpenedWithoutAListItShowsAllAndDevelopmentAndTheTwelveOt
 
     w.getSearchField().setText ("auto", true);
     EXPECT_EQ (findAll<juce::PropertyComponent> (w.getPropertyPanel()).size(), 12);
+}
+
+TEST_F (SettingsWindow, TheRowsScrollWithSlimFadingBarsAndTheirTextIs14High)
+{
+    auto& w = open();
+    auto& viewport = w.getPropertyPanel().getViewport();
+    EXPECT_EQ (viewport.getScrollBarThickness(), 13);
+    EXPECT_NE (dynamic_cast<ScrollbarFader::Laf*> (&viewport.getVerticalScrollBar().getLookAndFeel()), nullptr);
+
+    auto* look = dynamic_cast<HiPropertyPanelLookAndFeel*> (&w.getPropertyPanel().getLookAndFeel());
+    ASSERT_NE (look, nullptr);
+    EXPECT_EQ (look->getLabelWidth(), 190);
+    juce::Label label;
+    EXPECT_FLOAT_EQ (look->getLabelFont (label).getHeight(), 14.0f);
 }
 
 TEST_F (SettingsWindow, RowsOfOtherGroupsFollowTheirKeys)

@@ -9,8 +9,12 @@
 #include "engine/MainController.h"
 #include "ui/look/CustomColourIds.h"
 #include "ui/widgets/DiVivada.h"
+#include "ui/widgets/HiComboBox.h"
+#include "ui/widgets/HiToggleButton.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace vezu::test
 {
@@ -94,6 +98,27 @@ TEST (ModuleSlider, HandsAMacroTheConverterOfItsMode)
     }
 }
 
+TEST (ModuleSlider, PanNamesTheSideOfTheValueItLastShowed)
+{
+    for (const auto& [balance, side] : { std::pair{ 40.0f, "R" }, std::pair{ -40.0f, "L" }, std::pair{ 0.0f, "L" } })
+    {
+        SCOPED_TRACE (balance);
+        RootChainHost mc;
+        auto& chain = mc.root();
+        chain.setAttribute (ModulatorSynth::Balance, balance, juce::dontSendNotification);
+
+        DiVivada slider ("Balance");
+        slider.setMode (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
+        EXPECT_EQ (slider.getTextValueSuffix(), "L") << "nothing shown in Pan yet";
+        slider.setup (&chain, ModulatorSynth::Balance, "Balance");
+
+        slider.setMode (DiVivada::Linear, DiVivada::getRangeForMode (DiVivada::Linear));
+        slider.setMode (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
+        EXPECT_EQ (slider.getTextValueSuffix(), side);
+        EXPECT_DOUBLE_EQ (slider.getValue(), balance);
+    }
+}
+
 TEST (ModuleSlider, SetupTakesTheMainLookTheDefaultColoursAndTheDefaultValueOnDoubleClick)
 {
     RootChainHost mc;
@@ -117,6 +142,31 @@ TEST (ModuleSlider, SetupTakesTheMainLookTheDefaultColoursAndTheDefaultValueOnDo
     EXPECT_DOUBLE_EQ (slider.getDoubleClickReturnValue(), (double) chain.getDefaultValue (ModulatorSynth::Balance));
 
     slider.setLookAndFeel (nullptr);
+    mc.controller()->setMainLookAndFeel (nullptr);
+}
+
+TEST (ModuleSlider, TheButtonAndTheComboBoxTakeTheMainLookAndTheDefaultColoursAtSetup)
+{
+    RootChainHost mc;
+    auto& chain = mc.root();
+    auto owned = std::make_unique<juce::LookAndFeel_V4>();
+    auto* laf = owned.get();
+    mc.controller()->setMainLookAndFeel (std::move (owned));
+
+    HiToggleButton button ("Button");
+    HiComboBox box ("Box");
+    button.setColour (textColourId, juce::Colours::red);
+    box.setColour (textColourId, juce::Colours::red);
+    button.setup (&chain, ModulatorSynth::Gain, "Button");
+    box.setup (&chain, ModulatorSynth::Gain, "Box");
+
+    for (juce::Component* c : { (juce::Component*) &button, (juce::Component*) &box })
+    {
+        EXPECT_EQ (&c->getLookAndFeel(), laf) << c->getName();
+        EXPECT_EQ (c->findColour (textColourId), juce::Colours::white) << c->getName();
+        c->setLookAndFeel (nullptr);
+    }
+
     mc.controller()->setMainLookAndFeel (nullptr);
 }
 

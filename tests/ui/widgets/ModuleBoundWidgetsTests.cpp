@@ -4,6 +4,8 @@
 #include "runtime/converters/DeviceSimulator.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
+#include "ui/look/CustomColourIds.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/widgets/DiVivada.h"
 #include "ui/widgets/HiComboBox.h"
 #include "ui/widgets/HiToggleButton.h"
@@ -165,6 +167,77 @@ TEST (ModuleBoundWidgets, AButtonIsOnFromAHalfAComboBoxRoundsAndTheirConvertersN
 
     EXPECT_EQ (textsOf (button, { 0.0, 1.0 }), "Off|On");
     EXPECT_EQ (textsOf (box, { 0.0, 1.0, 2.0 }), "Nothing|A|B");
+}
+
+TEST (ModuleBoundWidgets, TheButtonAndTheBoxStartWithTheirColoursAndWithoutKeyboardFocus)
+{
+    HiToggleButton button ("Button");
+    HiComboBox box ("Box");
+
+    for (juce::Component* c : { (juce::Component*) &button, (juce::Component*) &box })
+    {
+        SCOPED_TRACE (c->getName().toStdString());
+        EXPECT_FALSE (c->getWantsKeyboardFocus());
+        EXPECT_EQ (c->findColour (itemColour1Id), juce::Colour (0x66333333));
+        EXPECT_EQ (c->findColour (itemColour2Id), juce::Colour (0xfb111111));
+        EXPECT_EQ (c->findColour (bgColourId), juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
+    }
+
+    EXPECT_EQ (box.findColour (textColourId), juce::Colours::white);
+}
+
+TEST (ModuleBoundWidgets, TheMacroBadgeDrawsThroughAScriptLookAfterSetup)
+{
+    BareModuleHost mc;
+    WideModule module (mc.host());
+    ModuleBoundWidgetsWidgets w (module, 2, false);
+
+    for (MacroControlledObject* widget :
+         { (MacroControlledObject*) &w.slider, (MacroControlledObject*) &w.button, (MacroControlledObject*) &w.box })
+    {
+        auto* look = &widget->getNumberTag().getLookAndFeel();
+        EXPECT_NE (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (look), nullptr);
+
+        // A second setup replaces it.
+        widget->setup (&module, 2, "Control");
+        EXPECT_NE (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&widget->getNumberTag().getLookAndFeel()),
+                   nullptr);
+    }
+}
+
+TEST (ModuleBoundWidgets, AComboBoxWithNothingSelectedWritesNothing)
+{
+    BareModuleHost mc;
+    WideModule module (mc.host());
+    module.setAttribute (5, 2.0f, juce::dontSendNotification);
+
+    HiComboBox box ("Box");
+    box.addItemList ({ "A", "B", "C" }, 1);
+    box.setup (&module, 5, "Box");
+    ASSERT_EQ (box.getSelectedId(), 2);
+
+    box.setSelectedId (0, juce::sendNotificationSync);
+    EXPECT_EQ (module.getAttribute (5), 2.0f);
+
+    // And without a module nothing either.
+    HiComboBox loose ("Loose");
+    loose.addItemList ({ "A", "B" }, 1);
+    loose.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (module.getAttribute (5), 2.0f);
+}
+
+TEST (ModuleBoundWidgets, DraggingOverAPressedButtonChangesNothing)
+{
+    HiToggleButton button ("Button");
+    button.setBounds (0, 0, 40, 20);
+    button.setVisible (true);
+    const juce::Point<float> inside (10.0f, 10.0f), outside (400.0f, 300.0f);
+
+    button.mouseDown (test::mouseEventAt (button, inside, inside, false));
+    ASSERT_EQ (button.getState(), juce::Button::buttonDown);
+
+    button.mouseDrag (test::mouseEventAt (button, outside, inside, true));
+    EXPECT_EQ (button.getState(), juce::Button::buttonDown);
 }
 
 TEST (ModuleBoundWidgets, AChangeOfControl260LeavesControl4Alone)

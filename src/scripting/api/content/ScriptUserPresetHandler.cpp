@@ -4,6 +4,8 @@
 
 #include "control/LockHelpers.h"
 #include "engine/CodeHandler.h"
+#include "engine/MainController.h"
+#include "engine/ModuleStateManager.h"
 #include "control/ModuleHost.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "runtime/text/JSONReader.h"
@@ -187,6 +189,14 @@ struct ScriptUserPresetHandlerMethods
             h.loadCustomUserPreset (h.saveCustomUserPreset ("test_save"));
             h.saveCustomUserPreset ("test_save");
         }
+
+        // Line by line: a console message holds a bounded number of bytes.
+        auto* p = h.getScriptProcessor();
+        auto* mc = p->getScriptMainController();
+
+        for (const auto& line : juce::StringArray::fromLines (mc->getModuleStateManager().createTestReport()))
+            if (line.isNotEmpty())
+                hostOf (mc)->writeToConsole (line, CodeHandler::Normal, p->getScriptModule());
 
         return {};
     }
