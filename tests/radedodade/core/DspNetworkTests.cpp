@@ -131,6 +131,19 @@ TEST_F (DspNetworkTest, UnknownNodesAndRootsGoToTheErrorListAndTheNetworkPassesA
     EXPECT_EQ (b.getSample (0, 3), 0.5f);
 }
 
+TEST_F (DspNetworkTest, RemovingATreeThatHasNoNodeBuildsNone)
+{
+    DspNetwork n (makeNetwork ("net", { makeNode ("g", "core.gain"), makeNode ("x", "core.unknown") }));
+    const auto numNodes = n.nodes.size();
+    const auto errors = n.getErrorHandler().getNetworkErrors();
+
+    auto rootNodes = n.getValueTree().getChild (0).getChildWithName (PropertyIds::Nodes);
+    rootNodes.removeChild (rootNodes.getChildWithProperty (PropertyIds::ID, "x"), nullptr);
+
+    EXPECT_EQ (n.nodes.size(), numNodes);
+    EXPECT_EQ (n.getErrorHandler().getNetworkErrors(), errors) << "no second attempt to build it";
+}
+
 TEST_F (DspNetworkTest, WhateverAChildsPrepareThrowsBecomesAnErrorOfThatChildAndSilencesTheNetwork)
 {
     const std::pair<const char*, int> cases[] = {
