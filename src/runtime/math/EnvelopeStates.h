@@ -378,16 +378,10 @@ struct AhdsrEnvelopeVoice
             active = true;
             [[fallthrough]];
         case ATTACK:
-            if (attackTime < 1.0f)
+            if (owner->attack == 0.0f)
             {
-                // an immediate attack: the level at once, and this sample counts for the hold
-                if (attackLevel <= t)
-                {
-                    value = t;
-                    state = SUSTAIN;
-                    break;
-                }
-
+                // no attack at all: the level at once, and this sample counts for the hold,
+                // which then decays to the sustain whatever side of it the level is on
                 value = attackLevel;
                 holdCounter = 0;
                 state = HOLD;
