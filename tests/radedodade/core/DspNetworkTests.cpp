@@ -133,15 +133,20 @@ TEST_F (DspNetworkTest, UnknownNodesAndRootsGoToTheErrorListAndTheNetworkPassesA
 
 TEST_F (DspNetworkTest, RemovingATreeThatHasNoNodeBuildsNone)
 {
-    DspNetwork n (makeNetwork ("net", { makeNode ("g", "core.gain"), makeNode ("x", "core.unknown") }));
+    DspNetwork n (makeNetwork ("net", { makeNode ("g", "core.gain") }));
     const auto numNodes = n.nodes.size();
-    const auto errors = n.getErrorHandler().getNetworkErrors();
 
-    auto rootNodes = n.getValueTree().getChild (0).getChildWithName (PropertyIds::Nodes);
-    rootNodes.removeChild (rootNodes.getChildWithProperty (PropertyIds::ID, "x"), nullptr);
+    // A "Nodes" list below a node that builds no children: its trees never get a node.
+    auto stray = n.getNodeWithId ("g")->getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+    stray.appendChild (makeNode ("ghost", "core.gain"), nullptr);
+    ASSERT_EQ (n.nodes.size(), numNodes);
 
+    // Also while new nodes are collected elsewhere, where a lookup that builds would put one.
+    NodeBase::Holder preview;
+    const DspNetwork::ScopedCreationTarget sct (n, &preview);
+    stray.removeAllChildren (nullptr);
     EXPECT_EQ (n.nodes.size(), numNodes);
-    EXPECT_EQ (n.getErrorHandler().getNetworkErrors(), errors) << "no second attempt to build it";
+    EXPECT_TRUE (preview.nodes.isEmpty());
 }
 
 TEST_F (DspNetworkTest, WhateverAChildsPrepareThrowsBecomesAnErrorOfThatChildAndSilencesTheNetwork)
