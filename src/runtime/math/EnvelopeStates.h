@@ -4,6 +4,7 @@
 // allocates or locks, and every exponential is computed in the setters, never per sample.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace vezu
@@ -390,6 +391,11 @@ struct AhdsrEnvelopeVoice
             }
 
             value = attackCoefficient * value + attackBase;
+
+            // An attack under 1 ms completes in this sample, also for levels above 1, which
+            // the step to 1 would never reach.
+            if (attackCoefficient == 0.0f)
+                value = std::max ({ value, attackLevel, t });
 
             if (attackLevel > t)
             {
