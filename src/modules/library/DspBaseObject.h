@@ -40,7 +40,7 @@ public:
     virtual bool getConstant (int /*index*/, float*& /*data*/, int& /*size*/) noexcept { return false; }
 
     /** A text constant copied into the caller's 512-byte buffer. */
-    virtual bool getConstant (int /*index*/, char* /*text*/, size_t& /*size*/) const noexcept { return false; }
+    virtual bool getConstant (int /*index*/, char* /*text*/, int& /*size*/) const noexcept { return false; }
 
     /** By default every parameter index is a constant of that value: named constants then stand
         for the parameter of the same index. */

@@ -109,7 +109,7 @@ void DspInstance::addConstants()
         int intValue = 0;
         float floatValue = 0.0f;
         char text[textBufferSize] = {};
-        size_t textLength = 0;
+        int textLength = 0;
         float* data = nullptr;
         int dataSize = 0;
 
@@ -118,7 +118,7 @@ void DspInstance::addConstants()
         else if (module->getConstant (i, floatValue))
             addConstant (id, (double) floatValue);
         else if (module->getConstant (i, text, textLength))
-            addConstant (id, textFromBuffer (text, sizeof (text), textLength));
+            addConstant (id, textFromBuffer (text, sizeof (text), (size_t) juce::jmax (0, textLength)));
         else if (module->getConstant (i, data, dataSize))
         {
             VariantBuffer::Ptr b (new VariantBuffer (data, juce::jmax (0, dataSize)));

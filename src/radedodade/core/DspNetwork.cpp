@@ -91,7 +91,7 @@ private:
         if (parent.getType() == PropertyIds::Nodes)
         {
             if (!wasAdded)
-                if (auto* n = network.getNodeForValueTree (child, true))
+                if (auto* n = network.getNodeForValueTree (child, false))
                     network.errorHandler.removeError (n, Error::AllClearable);
 
             network.sortNodeList();

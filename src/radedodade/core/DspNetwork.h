@@ -114,6 +114,13 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "DspNetwork"; }
 
+    /** The debugger shows the network by its id (empty without a description). */
+    juce::String getDebugValue() const override
+    {
+        return data.isValid() ? data[PropertyIds::ID].toString() : juce::String();
+    }
+    juce::String getDebugDataType() const override { return "DspNetwork"; }
+
     //==============================================================================
     juce::ValueTree getValueTree() const { return data; }
     juce::String getId() const { return data[PropertyIds::ID].toString(); }
@@ -126,6 +133,10 @@ public:
     NetworkErrorHandler& getErrorHandler() noexcept { return errorHandler; }
     NetworkErrorHandler& getExceptionHandler() noexcept { return errorHandler; }
     Holder* getParentHolder() const;
+
+    /** True once the holder the network was built with is gone; never for a network built
+        without one. */
+    bool isParentHolderGone() const { return builtWithHolder && getParentHolder() == nullptr; }
     NodeBase* getRootNode() const noexcept { return root.get(); }
     NetworkParameterHandler& getParameterHandler() noexcept { return parameterHandler; }
     diza::Types::DllBoundaryTempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }
@@ -150,6 +161,13 @@ public:
     void setSignalDisplayEnabled (bool shouldBeEnabled) noexcept
     {
         signalDisplay.store (shouldBeEnabled, std::memory_order_relaxed);
+    }
+
+    /** The editor's CPU profiling switch: node headers show their load while it is on. */
+    bool isCpuProfilingEnabled() const noexcept { return cpuProfiling.load (std::memory_order_relaxed); }
+    void setCpuProfilingEnabled (bool shouldProfile) noexcept
+    {
+        cpuProfiling.store (shouldProfile, std::memory_order_relaxed);
     }
 
     /** True while the holder it belongs to refers back to it as its active network: the one its
@@ -447,6 +465,7 @@ private:
     bool undoEnabled = false;
     bool forwardControls = true;
     std::atomic<bool> signalDisplay{ false }; // read by the nodes on the audio thread
+    std::atomic<bool> cpuProfiling{ false };
     juce::UndoManager undoManager{ 30000, 30 };
     juce::CachedValue<bool> hasTailValue, suspendOnSilenceValue;
     diza::Types::DllBoundaryTempoSyncer tempoSyncer;

@@ -147,6 +147,10 @@ void Parameter::setDynamicParameter (parameter::dynamic_base::Ptr target)
 {
     auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
 
+    // The module the network belonged to is gone: nothing is bound any more.
+    if (network != nullptr && network->isParentHolderGone())
+        return;
+
     // The pointer is only swapped while the audio thread is kept out, but a node that is not
     // part of a running network cannot be processed, so it needs no lock.
     const auto needsLock = network != nullptr && parent->isConnectedToNetwork (true) && network->isInitialised();

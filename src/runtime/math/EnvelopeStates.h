@@ -4,6 +4,7 @@
 // allocates or locks, and every exponential is computed in the setters, never per sample.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace vezu
@@ -378,16 +379,10 @@ struct AhdsrEnvelopeVoice
             active = true;
             [[fallthrough]];
         case ATTACK:
-            if (attackTime < 1.0f)
+            if (owner->attack == 0.0f)
             {
-                // an immediate attack: the level at once, and this sample counts for the hold
-                if (attackLevel <= t)
-                {
-                    value = t;
-                    state = SUSTAIN;
-                    break;
-                }
-
+                // no attack at all: the level at once, and this sample counts for the hold,
+                // which then decays to the sustain whatever side of it the level is on
                 value = attackLevel;
                 holdCounter = 0;
                 state = HOLD;
@@ -396,6 +391,11 @@ struct AhdsrEnvelopeVoice
             }
 
             value = attackCoefficient * value + attackBase;
+
+            // An attack under 1 ms completes in this sample, also for levels above 1, which
+            // the step to 1 would never reach.
+            if (attackCoefficient == 0.0f)
+                value = std::max ({ value, attackLevel, t });
 
             if (attackLevel > t)
             {

@@ -293,7 +293,10 @@ juce::var Child::getLocalBounds (int reduction) const
 juce::var Child::getParent()
 {
     if (!isValid())
+    {
+        reportError ("component was removed");
         return {};
+    }
 
     if (auto* c = container.get())
         return juce::var (c->getOrCreateChildReference (tree.getParent()).get());

@@ -398,9 +398,16 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
     CablePainting::paintCables (*this, g);
 }
 
+bool DspNetworkGraph::isProfiling() const noexcept
+{
+    return network != nullptr && network->isCpuProfilingEnabled();
+}
+
 void DspNetworkGraph::setProfiling (bool shouldProfile)
 {
-    profiling = shouldProfile;
+    if (network != nullptr)
+        network->setCpuProfilingEnabled (shouldProfile);
+
     repaint();
 }
 

@@ -104,7 +104,8 @@ public:
     RootUndoButtons& getRootUndoButtons() noexcept { return *rootUndoButtons; }
 
     /** The node boxes show their load after the title while this is on. */
-    bool isProfiling() const noexcept { return profiling; }
+    /** The network's profiling switch. */
+    bool isProfiling() const noexcept;
     void setProfiling (bool shouldProfile);
 
     //==============================================================================
@@ -159,7 +160,6 @@ private:
     juce::UndoManager rootUndoManager{ 30000, 30 };
     juce::WeakReference<NodeBase> currentRoot;
     juce::OwnedArray<BreadcrumbButton> breadcrumbs;
-    bool profiling = false;
     bool showCables = true;
     bool parameterListMode = false;
     bool parameterPopupShown = false;

@@ -1,5 +1,8 @@
 #include "ui/radedodade/DynamicCableEditor.h"
 
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
+#include "ui/widgets/ZoomableViewport.h"
+
 namespace radedodade::cable
 {
 
@@ -240,24 +243,24 @@ void dynamic::editor::mouseDown (const juce::MouseEvent& e)
     if (auto* c = findContainer (this))
     {
         if (auto* dnd = dynamic_cast<juce::DragAndDropContainer*> (c))
-        {
-            auto image = createComponentSnapshot (getLocalBounds(), true, 1.0f);
-            dnd->startDragging ({}, this, juce::ScaledImage (image), false);
-        }
+            dnd->startDragging ({}, this, juce::ScaledImage (ModulationSourceBaseComponent::createDragImage(), 1.0),
+                                false);
     }
 
     repaintContainer();
     highlightPartners (true);
 }
 
-void dynamic::editor::mouseDrag (const juce::MouseEvent&)
+void dynamic::editor::mouseDrag (const juce::MouseEvent& e)
 {
+    vezu::ZoomableViewport::checkDragScroll (e, false);
     repaintContainer();
 }
 
-void dynamic::editor::mouseUp (const juce::MouseEvent&)
+void dynamic::editor::mouseUp (const juce::MouseEvent& e)
 {
     highlightPartners (false);
+    vezu::ZoomableViewport::checkDragScroll (e, true);
     repaintContainer();
 }
 

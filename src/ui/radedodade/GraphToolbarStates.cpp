@@ -58,7 +58,7 @@ bool isCommentOn (DspNetworkGraph& g)
 
 bool isProfileOn (DspNetworkGraph& g)
 {
-    return g.isProfiling();
+    return g.getNetwork() != nullptr && g.getNetwork()->isCpuProfilingEnabled();
 }
 
 bool isDebugOn (DspNetworkGraph& g)

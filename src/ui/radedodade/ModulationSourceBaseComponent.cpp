@@ -238,24 +238,15 @@ void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent& e)
     if (getSourceNodeFromParent() == nullptr)
         return;
 
+    // Cables are dropped inside a graph only: outside one, or without a container, nothing starts.
     auto* graph = findParentComponentOfClass<DspNetworkGraph>();
-    juce::DragAndDropContainer* container = nullptr;
 
-    if (graph != nullptr)
-    {
-        if (!graph->isShowingRootNode())
-            container = graph;
-        else
-            container = dynamic_cast<juce::DragAndDropContainer*> (graph->getRootComponent());
+    if (graph == nullptr)
+        return;
 
-        // A root box that takes no drags leaves them to the graph.
-        if (container == nullptr)
-            container = graph;
-    }
-    else
-    {
-        container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-    }
+    auto* container = !graph->isShowingRootNode()
+                          ? static_cast<juce::DragAndDropContainer*> (graph)
+                          : dynamic_cast<juce::DragAndDropContainer*> (graph->getRootComponent());
 
     if (container == nullptr)
         return;

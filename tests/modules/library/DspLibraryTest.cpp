@@ -84,7 +84,7 @@ public:
         return true;
     }
 
-    bool getConstant (int index, char* label, size_t& size) const noexcept override
+    bool getConstant (int index, char* label, int& size) const noexcept override
     {
         if (index != 3)
             return false;

@@ -49,6 +49,25 @@ TEST (FlexAhdsrVoiceState, TheSustainLevelRaisesTheAttackAndHoldLevelsToItAtLeas
     }
 }
 
+TEST (FlexAhdsrVoiceState, ATickStepsTheLevelRampBeforeItReadsIt)
+{
+    Base::FlexAhdsrVoiceState s;
+
+    for (auto& seg : s.segments)
+    {
+        seg.curve.prepare (44100.0, 20.0);
+        seg.level.prepare (44100.0, 20.0);
+    }
+
+    // Every segment without length: the gate goes straight to the sustain of 0.5.
+    s.setGate (true);
+    ASSERT_EQ (s.stage, Base::SustainStage);
+
+    s.setSustainLevel (0.7f);
+    EXPECT_FLOAT_EQ (s.tick(), 0.5f + 0.2f / 882.0f) << "the first of the 882 steps";
+    EXPECT_FLOAT_EQ (s.tick(), 0.5f + 0.4f / 882.0f);
+}
+
 TEST_F (FlexAhdsrEnvelopeTest, NoteModeRisesDecaysAndHoldsTheSustain)
 {
     prepare (48000.0);

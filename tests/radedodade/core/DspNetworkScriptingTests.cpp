@@ -205,6 +205,19 @@ TEST_F (NetworkScripting, CallsAfterTheHolderIsGoneStopWithAnError)
     EXPECT_EQ (errorOf (*node, "get", { "Gain" }), gone);
     EXPECT_EQ (errorOf (*node, "setParent", { juce::var ("net"), -1 }), gone);
 
+    // The debugger still names the network by its id.
+    EXPECT_EQ (n->getDebugValue(), "net");
+    EXPECT_EQ (n->getDebugDataType(), "DspNetwork");
+
+    // A new target is let go at once and the old one stays.
+    auto* gain = node->getParameterFromName ("Gain");
+    ASSERT_NE (gain, nullptr);
+    const auto old = gain->getDynamicParameter();
+    parameter::dynamic_base::Ptr target (new parameter::dynamic_base());
+    gain->setDynamicParameter (target);
+    EXPECT_EQ (gain->getDynamicParameter(), old);
+    EXPECT_EQ (target->getReferenceCount(), 1);
+
     // A network built without a holder needs none.
     network = new DspNetwork (makeNetwork ("net"));
     EXPECT_EQ (errorOf (*network, "get", { "net" }), "");

@@ -131,6 +131,24 @@ TEST_F (DspNetworkTest, UnknownNodesAndRootsGoToTheErrorListAndTheNetworkPassesA
     EXPECT_EQ (b.getSample (0, 3), 0.5f);
 }
 
+TEST_F (DspNetworkTest, RemovingATreeThatHasNoNodeBuildsNone)
+{
+    DspNetwork n (makeNetwork ("net", { makeNode ("g", "core.gain") }));
+    const auto numNodes = n.nodes.size();
+
+    // A "Nodes" list below a node that builds no children: its trees never get a node.
+    auto stray = n.getNodeWithId ("g")->getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+    stray.appendChild (makeNode ("ghost", "core.gain"), nullptr);
+    ASSERT_EQ (n.nodes.size(), numNodes);
+
+    // Also while new nodes are collected elsewhere, where a lookup that builds would put one.
+    NodeBase::Holder preview;
+    const DspNetwork::ScopedCreationTarget sct (n, &preview);
+    stray.removeAllChildren (nullptr);
+    EXPECT_EQ (n.nodes.size(), numNodes);
+    EXPECT_TRUE (preview.nodes.isEmpty());
+}
+
 TEST_F (DspNetworkTest, WhateverAChildsPrepareThrowsBecomesAnErrorOfThatChildAndSilencesTheNetwork)
 {
     const std::pair<const char*, int> cases[] = {

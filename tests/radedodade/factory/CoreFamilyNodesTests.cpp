@@ -4,6 +4,7 @@
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/MessageLoop.h"
 #include "support/radedodade/NodeTestKit.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -117,19 +118,30 @@ TEST (CoreFamilyNodes, AnExtraModulationIndexWithoutAParameterIsErrorTwoOfTheNod
     auto* node = network.buildNodeFromTree (true, tree, true);
     ASSERT_NE (node, nullptr);
 
+    auto& errors = network.getErrorHandler();
+    const auto codeOf = [&] { return errors.getErrorForNode (node).code; };
+
+    // The initial index comes with the first delivery on the message thread.
+    ASSERT_TRUE (vezu::test::pumpPosted());
+    EXPECT_TRUE (errors.getErrorMessageForNode (node).endsWith ("slot #1"));
+
     auto index = tree.getChildWithName (PropertyIds::Parameters).getChildWithProperty (PropertyIds::ID, "Index");
     index.setProperty (PropertyIds::Value, 2.0, nullptr);
-    EXPECT_EQ (network.getErrorHandler().getErrorForNode (node).code, Error::ValueMismatch);
-    EXPECT_TRUE (network.getErrorHandler().getErrorMessageForNode (node).endsWith (
-        "No parameter assigned to modulation slot #3"));
+    ASSERT_TRUE (vezu::test::pumpPosted());
+    EXPECT_EQ (codeOf(), Error::ValueMismatch);
+    EXPECT_TRUE (errors.getErrorMessageForNode (node).endsWith ("No parameter assigned to modulation slot #3"));
 
-    // Slot 0 drives the root's first parameter once it is modulated.
+    // Slot 0 drives the root's first parameter once it is modulated; the change waits for its
+    // delivery.
     p.setProperty (PropertyIds::ExternalModulation, "Gain", nullptr);
     index.setProperty (PropertyIds::Value, 0.0, nullptr);
-    EXPECT_EQ (network.getErrorHandler().getErrorForNode (node).code, Error::OK);
+    EXPECT_TRUE (errors.getErrorMessageForNode (node).endsWith ("slot #3"));
+    ASSERT_TRUE (vezu::test::pumpPosted());
+    EXPECT_EQ (codeOf(), Error::OK);
 
     index.setProperty (PropertyIds::Value, -1.0, nullptr);
-    EXPECT_TRUE (network.getErrorHandler().getErrorMessageForNode (node).endsWith ("slot #0"));
+    ASSERT_TRUE (vezu::test::pumpPosted());
+    EXPECT_TRUE (errors.getErrorMessageForNode (node).endsWith ("slot #0"));
 }
 
 } // namespace

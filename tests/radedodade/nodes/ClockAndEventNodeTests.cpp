@@ -213,6 +213,11 @@ TEST (ClockAndEventNodes, EachNodeSendsItsValuesInOrderForItsInputs)
             clock (Kind::Tempo, 60), blocks (1, 512), param ("Enabled", 1), blocks (1, 512), clock (Kind::Tempo, 0),
             param ("Multiplier", 3), blocks (1, 512), param ("UnsyncedTime", 120), blocks (1, 512) },
           { { 1, 500.0 }, { 3, 200.0 }, { 5, 1000.0 }, { 6, 1500.0 } } },
+        { "a tempo index past the table counts as the quarter",
+          "control.tempo_sync",
+          false,
+          { param ("Tempo", 19), param ("Enabled", 1), blocks (2, 512), param ("Tempo", 40), blocks (1, 512) },
+          { { 1, 500.0 } } },
         { "a polyphonic tempo_sync sends only inside a voice",
           "control.tempo_sync",
           true,
@@ -549,6 +554,16 @@ TEST (ClockAndEventNodes, TheMidiLogicGivesEachModesValueAndMarksEachNewOneForIt
     };
 
     midi_logic::dynamic logic;
+
+    {
+        // A name outside the table from the start keeps the first mode, "Gate".
+        midi_logic::dynamic fresh;
+        fresh.onModeChange ("gate");
+        EXPECT_EQ (fresh.getModeIndex(), 0);
+        double v = -1.0;
+        EXPECT_TRUE (fresh.getMidiValue (vezu::VezuEvent (T::NoteOn, 60, 100, 1), v));
+        EXPECT_EQ (v, 1.0);
+    }
 
     for (const auto& c : cases)
     {

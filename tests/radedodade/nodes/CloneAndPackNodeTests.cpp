@@ -260,8 +260,11 @@ TEST (CloneAndPackNodes, PackWritersWriteTheirSlidersAndTheResizerResizesOnTheMe
     EXPECT_EQ (eight.size(), 8);
     EXPECT_EQ (eight[7].info.getId(), "Value8");
 
-    auto pack = packOf ({ 0.0f, 0.0f, 0.0f });
+    // Bound to a pack of sixteen, a writer of two leaves it with two sliders.
+    auto pack =
+        packOf ({ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f });
     writer.setExternalData (diza::ExternalData (pack.get()), 0);
+    EXPECT_EQ (pack->getNumSliders(), 2);
     list[1].callback.call (0.75);
     EXPECT_FLOAT_EQ (pack->getValue (1), 0.75f);
     EXPECT_FLOAT_EQ (pack->getValue (0), 0.0f);
@@ -278,14 +281,19 @@ TEST (CloneAndPackNodes, PackWritersWriteTheirSlidersAndTheResizerResizesOnTheMe
             EXPECT_EQ (allocations.getCount(), 0);
         });
     audio.join();
-    EXPECT_EQ (pack->getNumSliders(), 3);
+    EXPECT_EQ (pack->getNumSliders(), 2);
     resizer.applyPendingChanges();
     EXPECT_EQ (pack->getNumSliders(), 5);
 
-    resizer.setNumSliders (0.0);
-    EXPECT_EQ (pack->getNumSliders(), 1);
-    resizer.setNumSliders (500.0);
-    EXPECT_EQ (pack->getNumSliders(), 128);
+    // Rounded to the nearest count (halves to the even one), then limited to 1 ... 128.
+    const std::pair<double, int> counts[] = { { 0.0, 1 }, { 0.5, 1 },     { 2.5, 2 },    { 3.5, 4 },
+                                              { 5.4, 5 }, { 127.6, 128 }, { 500.0, 128 } };
+
+    for (const auto& [value, expected] : counts)
+    {
+        resizer.setNumSliders (value);
+        EXPECT_EQ (pack->getNumSliders(), expected) << value;
+    }
 }
 
 //==============================================================================

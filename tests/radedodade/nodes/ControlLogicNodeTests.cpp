@@ -303,7 +303,8 @@ TEST (ControlLogicNodes, FaderAndCrossfadeCurvesGiveEachSlotsGain)
         { Harmonics, 3, 0.5, { 0.5, 1.0, 1.5 } },
         { Overlap, 2, 0.5, { 1.0, 1.0 } },
         { Overlap, 3, 0.1, { 1.0, 0.3, 0.0 } },
-        { Overlap, 4, 1.0 / 3.0, { 0.0, 1.0, 0.0, 0.0 } }, // four outputs overlap as "Linear"
+        { Overlap, 4, 1.0 / 3.0, { 0.0, 0.0, 0.0, 0.0 } }, // defined for two and three outputs only
+        { Overlap, 1, 0.5, { 0.0 } },
         { CosineHalf, 2, 0.5, { s45, s45 } },
         { CosineHalf, 1, 0.0, { 1.0 } },
         { Cosine, 2, 0.5, { 0.5, 0.5 } },
@@ -472,8 +473,9 @@ TEST (ControlLogicNodes, TheCrossFaderSendsEachOutputItsGainByMode)
     network.getValueTree().appendChild (xyTree, nullptr);
     auto* xyNode = network.buildNodeFromTree (true, xyTree, true);
     ASSERT_NE (xyNode, nullptr);
-    xyNode->setNodeProperty (PropertyIds::NumParameters, 2);
     auto* pad = static_cast<xy<>*> (dynamic_cast<InterpretedCableNode&> (*xyNode).getWrappedObject());
+    EXPECT_EQ (pad->getOutputs().getNumOutputs(), 2) << "a new xy node gets its two outputs";
+    EXPECT_EQ ((int) xyNode->getNodeProperty (PropertyIds::NumParameters), 2);
     xyNode->getParameterFromName ("X")->setValueProperty (0.25);
     xyNode->getParameterFromName ("Y")->setValueProperty (-0.5);
     EXPECT_EQ (pad->getOutputs().getLastValue (0), 0.25);

@@ -289,6 +289,36 @@ TEST_F (EnvelopeNodeTest, TheAhdsrRunsItsStagesAndSendsValueAndGate)
           State::HOLD,
           { 1.0 },
           0.75 },
+        { "an attack of 0 holds the attack level also below the sustain, then decays up to it",
+          "envelope.ahdsr",
+          false,
+          with (classic, { { "Attack", 0.0 }, { "AttackLevel", 0.5 }, { "Sustain", 0.8 } }),
+          { events ({ noteOn() }), samples (44100) },
+          64,
+          { { 0, 0.5f, 0.0f }, { 800, 0.5f, 0.0f }, { 44099, 0.8f, 0.001f } },
+          State::SUSTAIN,
+          { 1.0 },
+          0.8 },
+        { "levels above 1 are used as given",
+          "envelope.ahdsr",
+          false,
+          with (classic, { { "Sustain", 1.5 } }),
+          { events ({ noteOn() }), samples (44100) },
+          64,
+          { { 44099, 1.5f, 0.0f } },
+          State::SUSTAIN,
+          { 1.0 },
+          1.5 },
+        { "an attack under 1 ms reaches a sustain above 1 in its first sample",
+          "envelope.ahdsr",
+          false,
+          with (classic, { { "Attack", 0.5 }, { "Sustain", 1.5 } }),
+          { events ({ noteOn() }), samples (128) },
+          64,
+          { { 0, 1.5f, 0.0f }, { 127, 1.5f, 0.0f } },
+          State::SUSTAIN,
+          { 1.0 },
+          1.5 },
         { "a hold of 40 s counts the limited 30 s",
           "envelope.ahdsr",
           false,
@@ -463,6 +493,40 @@ TEST_F (EnvelopeNodeTest, TheSimpleArFollowsItsGateByItsCurve)
         else
             runCase<simple_ar<1>> (c);
     }
+}
+
+TEST_F (EnvelopeNodeTest, TheSimpleArShowsTheGateValueItIsGivenForBothVoiceCounts)
+{
+    const auto positions = [this] (bool poly, auto* type)
+    {
+        using T = std::remove_pointer_t<decltype (type)>;
+        auto node = build (poly, "envelope.simple_ar");
+        auto* wrapped = dynamic_cast<WrapperNode&> (*node).getWrappedObject();
+        auto* display = static_cast<wrap::data<T, data::dynamic::displaybuffer>*> (wrapped)->slot.getOwnObject();
+        std::vector<float> shown;
+
+        if (display == nullptr)
+        {
+            ADD_FAILURE() << "no display buffer";
+            return shown;
+        }
+
+        const PolyHandler::ScopedVoiceSetter voice (*networkOf (poly).getPolyHandler(), 3);
+        const auto last = [display] { return display->getUpdater().getLastDisplayPosition(); };
+
+        node->getParameterFromName ("Gate")->setValueProperty (0.7);
+        shown.push_back (last());
+        auto off = noteOff();
+        node->handleVezuEvent (off);
+        shown.push_back (last());
+        auto on = noteOn();
+        node->handleVezuEvent (on);
+        shown.push_back (last());
+        return shown;
+    };
+
+    EXPECT_EQ (positions (false, (simple_ar<1>*) nullptr), (std::vector<float>{ 0.7f, 0.0f, 1.0f }));
+    EXPECT_EQ (positions (true, (simple_ar<256>*) nullptr), (std::vector<float>{ 0.7f, 0.0f, 1.0f }));
 }
 
 TEST_F (EnvelopeNodeTest, OutputsAndVoicesFollowTheirRules)
@@ -692,6 +756,35 @@ TEST_F (EnvelopeNodeTest, DisplayObjectsDrawTheEnvelopes)
     }
 }
 
+TEST_F (EnvelopeNodeTest, EveryAhdsrSetterTellsTheDisplayItsIndexAndTheCurveIsLimited)
+{
+    auto node = build (false, "envelope.ahdsr");
+    auto& env = objectOf<ahdsr<1>> (*node);
+    auto* wrapped = dynamic_cast<WrapperNode&> (*node).getWrappedObject();
+    auto* display = static_cast<wrap::data<ahdsr<1>, data::dynamic::displaybuffer>*> (wrapped)->slot.getOwnObject();
+    ASSERT_NE (display, nullptr);
+
+    const std::pair<const char*, double> settings[] = {
+        { "Gate", 1.0 },    { "Attack", 5.0 },   { "AttackLevel", 0.9 }, { "Hold", 10.0 },     { "Decay", 200.0 },
+        { "Sustain", 0.4 }, { "Release", 50.0 }, { "AttackCurve", 1.5 }, { "Retrigger", 1.0 }, { "Gate", 0.0 },
+    };
+
+    for (const auto& [name, value] : settings)
+    {
+        auto* p = node->getParameterFromName (name);
+        ASSERT_NE (p, nullptr) << name;
+        p->setValueProperty (value);
+        EXPECT_EQ (display->getUpdater().getPendingType(), vezu::ComplexDataUIUpdaterBase::EventType::ValueChange)
+            << name;
+        EXPECT_EQ ((int) display->getUpdater().getLastValue(), node->getParameterTree().indexOf (p->getTreeData()))
+            << name;
+    }
+
+    // 1.5 counts as 1: the base of the steepest curve, 100.
+    EXPECT_FLOAT_EQ (env.attackBase, 100.0f);
+    EXPECT_FLOAT_EQ (env.getDisplayValue (ahdsr<1>::AttackCurve), 1.0f);
+}
+
 TEST_F (EnvelopeNodeTest, TheDisplayShowsTheTwoLevelsInDecibelsWhenGivenAsGains)
 {
     auto node = build (false, "envelope.ahdsr");
@@ -822,6 +915,54 @@ TEST_F (EnvelopeNodeTest, FaustRecordsThatItIsDisabled)
     EXPECT_EQ (network->getErrorHandler().getErrorForNode (node).code, (int) Error::FaustDisabled);
     EXPECT_EQ (network->getErrorHandler().getErrorMessageForNode (node),
                "f - Faust is disabled. Enable faust and recompile VEZU.");
+}
+
+TEST_F (EnvelopeNodeTest, TheFlexibleEnvelopeAnswersPerSegmentAndBothFormsResetTheirOutputs)
+{
+    for (const bool poly : { false, true })
+    {
+        SCOPED_TRACE (poly ? "poly" : "mono");
+        auto node = build (poly, "envelope.flex_ahdsr");
+        ASSERT_NE (node, nullptr);
+        setParameters (*node, { { "Attack", 10.0 }, { "AttackCurve", 1.0 }, { "Sustain", 0.25 } });
+        node->prepare ({ 44100.0, 64, 1, networkOf (poly).getPolyHandler() });
+
+        Recorder value, gate;
+        vezu::flex_ahdsr_base* base = nullptr;
+
+        if (poly)
+        {
+            attach<flex_ahdsr<256>> (*node, value, gate);
+            base = &objectOf<flex_ahdsr<256>> (*node);
+        }
+        else
+        {
+            attach<flex_ahdsr<1>> (*node, value, gate);
+            base = &objectOf<flex_ahdsr<1>> (*node);
+        }
+
+        using B = vezu::flex_ahdsr_base;
+        const struct
+        {
+            int segment, kind;
+            float expected;
+        } queries[] = {
+            { B::AttackStage, B::CurveQuery, 1.0f },
+            { B::AttackStage, B::LengthQuery, 441.0f },
+            { B::SustainStage, B::LevelQuery, 0.25f },
+            { B::DecayStage, B::CurveQuery, 0.5f },
+            { B::ReleaseStage, B::LevelQuery, 0.0f },
+            { 7, B::LevelQuery, 0.0f },
+            { B::AttackStage, 3, 0.0f },
+        };
+
+        for (const auto& q : queries)
+            EXPECT_NEAR (base->getSegmentValue (q.segment, q.kind), q.expected, 1.0e-4f) << q.segment << " " << q.kind;
+
+        node->reset();
+        EXPECT_EQ (gate.values, std::vector<double>{ 0.0 });
+        EXPECT_EQ (value.values, std::vector<double>{ 0.0 });
+    }
 }
 
 TEST (FlexAhdsrParameters, TimesShowAsTimeAndLevelsAndCurvesAsPercentages)

@@ -1,5 +1,5 @@
 // core.table: the symmetrical lookup, the signal it writes, its modulation output, the display
-// period and what happens while the table is busy or empty.
+// position and what happens while the table is busy or empty.
 
 #include "radedodade/nodes/core/TableNode.h"
 #include "runtime/containers/ComplexDataTypes.h"
@@ -95,8 +95,6 @@ TEST_F (TableFixture, TheSignalTakesTheShapedValueWithTheInputsSign)
 
 TEST_F (TableFixture, ModulationSendsTheLastShapedValueOnlyWhenItChanges)
 {
-    EXPECT_EQ (node.getUpdateInterval(), 882);
-
     double v = -1.0;
     ASSERT_TRUE (node.handleModulation (v)) << "a reset sends 0 once";
     EXPECT_EQ (v, 0.0);
@@ -171,7 +169,7 @@ TEST_F (TableFixture, ProcessingAllocatesNothing)
     EXPECT_EQ (allocations.getCount(), 0);
 }
 
-TEST_F (TableFixture, TheDisplayPositionFollowsOncePerTwentyMilliseconds)
+TEST_F (TableFixture, TheDisplayPositionFollowsEveryBlockAndFrame)
 {
     std::fill (values.begin(), values.end(), 1.0f);
     vezu::SampleLookupTable lookupTable;
@@ -179,13 +177,14 @@ TEST_F (TableFixture, TheDisplayPositionFollowsOncePerTwentyMilliseconds)
     const auto shown = [&] { return lookupTable.getUpdater().getLastDisplayPosition(); };
 
     run ({ 0.5f });
-    EXPECT_FLOAT_EQ (shown(), 0.5f) << "the first call after a reset shows at once";
+    EXPECT_FLOAT_EQ (shown(), 0.5f);
 
-    run (std::vector<float> (881, -0.25f));
-    EXPECT_FLOAT_EQ (shown(), 0.5f) << "881 of the 882 samples after it";
+    run ({ 0.1f, -0.25f });
+    EXPECT_FLOAT_EQ (shown(), 0.25f) << "the magnitude of the block's last value, at once";
 
-    run ({ -0.25f });
-    EXPECT_FLOAT_EQ (shown(), 0.25f) << "the magnitude, 882 samples after";
+    StereoFrame f{ 0.75f, 0.125f };
+    node.processFrame (f);
+    EXPECT_FLOAT_EQ (shown(), 0.125f) << "the frame's last sample";
 }
 
 } // namespace

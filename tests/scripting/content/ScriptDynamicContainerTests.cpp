@@ -443,10 +443,14 @@ TEST_F (ContainerFixture, RemovalsTakeTheValuesAtOnceAndTheTreeOnTheMessageThrea
     EXPECT_EQ (json (eval ("[top.getNumChildComponents(), k1.isValid(), row.getNumChildComponents()]")),
                "[1, false, 2]");
 
-    // A removed reference does nothing but work on its own detached tree.
+    // A removed reference does nothing but work on its own detached tree; asked for its parent
+    // it says that it was removed.
+    mc.consoleLines().clear();
     EXPECT_EQ (json (eval ("row.setBounds([0, 0, 20, 20]); [row.getLocalBounds(0), typeof row.getParent(), "
                            "row.getAllComponents(\".*\").length]")),
                "[[0.0, 0.0, 20.0, 20.0], \"void\", 0]");
+    settle();
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains ("component was removed"));
 
     eval ("top.removeAllChildren();");
     EXPECT_EQ ((int) eval ("top.getNumChildComponents()"), 1);

@@ -477,6 +477,12 @@ TEST_F (PanelFixture, CursorAndImageChecksReportTheirTextsAndGoOn)
          { Case{ "P.setMouseCursor(\"PointingHandCursor\", 0, 0);", "" },
            Case{ "P.setMouseCursor(\"NoSuchCursor\", 0, 0);", "Unknown Cursor name. Use the JUCE enum as string" },
            Case{ "P.setMouseCursor(5, 0, 0);", "pathIcon is not a path" },
+           Case{ "P.setMouseCursor(Content.createPath(), 0xFFFFFFFF, [1.0, 1.0]);", "" },
+           Case{ "P.setMouseCursor(Content.createPath(), 0xFFFFFFFF, [0.0, 0.0]);", "" },
+           Case{ "P.setMouseCursor(Content.createPath(), 0xFFFFFFFF, [1.01, 0.5]);",
+                 "hitPoint must be within [0, 0, 1, 1] area" },
+           Case{ "P.setMouseCursor(Content.createPath(), 0xFFFFFFFF, [0.5, -0.01]);",
+                 "hitPoint must be within [0, 0, 1, 1] area" },
            Case{ "P.setImage(\"x\", 3, 4);", "Can't offset both dimensions. Either x or y must be 0" },
            Case{ "P.loadImage(\"{PROJECT_FOLDER}missing.png\", \"m\");",
                  "Image {PROJECT_FOLDER}missing.png not found. " } })

@@ -57,13 +57,13 @@ public:
         return true;
     }
 
-    bool getConstant (int index, char* label, size_t& size) const noexcept override
+    bool getConstant (int index, char* label, int& size) const noexcept override
     {
         if (index != 2)
             return false;
 
         std::strcpy (label, "fixed gain");
-        size = std::strlen (label);
+        size = (int) std::strlen (label);
         return true;
     }
 

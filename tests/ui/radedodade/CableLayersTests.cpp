@@ -6,16 +6,20 @@
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/radedodade/CableCurves.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/ContainerExtras.h"
+#include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/GraphActions.h"
 #include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/ParameterSlider.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -480,6 +484,47 @@ TEST (CableLayers, ADragOutOfAModulationSourceHangsACableToItsImage)
     send (end, false);
     runLayerLoop (400);
     EXPECT_TRUE (f.graph->getDragSources().isEmpty());
+}
+
+TEST (CableLayers, AModulationBarOutsideAGraphStartsNoDragAndLeavesTheViewportAlone)
+{
+    struct Host : public juce::Component, public juce::DragAndDropContainer
+    {
+    };
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    DspNetwork::Ptr network = new DspNetwork (makeNetwork ("net", { layerSource (juce::Colours::red, {}) }));
+    auto box = createNodeComponent (network->getNodeWithId ("lfo1"));
+    ASSERT_NE (box, nullptr);
+
+    auto* host = new Host();
+    host->setSize (400, 300);
+    host->addAndMakeVisible (*box);
+    box->setBounds (0, 0, 400, 300);
+    ModulationSourceBaseComponent bar (nullptr);
+    box->addAndMakeVisible (bar);
+    bar.setBounds (0, 0, 400, 300);
+    ASSERT_NE (bar.getSourceNodeFromParent(), nullptr);
+
+    vezu::ZoomableViewport viewport (host);
+    viewport.setSize (400, 300);
+    ASSERT_TRUE (vezu::test::pumpPosted());
+
+    auto& scroll = viewport.getHorizontalScrollBar();
+    const auto start = scroll.getCurrentRangeStart();
+
+    for (const auto p : { juce::Point<float> (200.0f, 150.0f), juce::Point<float> (395.0f, 150.0f) })
+    {
+        const auto local = bar.getLocalPoint (&viewport, p);
+        bar.mouseDrag (vezu::test::mouseEventAt (bar, local, local, true));
+    }
+
+    runLayerLoop (150);
+    EXPECT_DOUBLE_EQ (scroll.getCurrentRangeStart(), start);
+    EXPECT_FALSE (host->isDragAndDropActive());
+
+    box->removeChildComponent (&bar);
+    host->removeChildComponent (box.get());
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/WrapperNode.h"
 #include "radedodade/nodes/routing/SendReceive.h"
+#include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DynamicCableEditor.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,44 @@ TEST_F (CableEditors, OnlyASendAndAReceiveConnectAndAMismatchOnlyColoursTheOutli
     EXPECT_FALSE (receive().isConnected());
     EXPECT_FALSE (receive().getMeter().isVisible());
     EXPECT_EQ (network->getNodeWithId ("s")->getNodeProperty (PropertyIds::Connection).toString(), "");
+}
+
+TEST_F (CableEditors, ADragScrollsTheEnclosingViewportNearItsEdgeUntilTheMouseGoesUp)
+{
+    auto* host = new Graph();
+    host->setSize (400, 300);
+    host->addAndMakeVisible (send());
+    send().setTopLeftPosition (150, 140);
+    vezu::ZoomableViewport viewport (host);
+    viewport.setSize (400, 300);
+    ASSERT_TRUE (vezu::test::pumpPosted());
+
+    auto& bar = viewport.getHorizontalScrollBar();
+    const auto dragAt = [&] (juce::Point<float> inViewport, bool up)
+    {
+        const auto p = send().getLocalPoint (&viewport, inViewport);
+        const auto e = vezu::test::mouseEventAt (send(), p, p, true);
+
+        if (up)
+            send().mouseUp (e);
+        else
+            send().mouseDrag (e);
+    };
+
+    const juce::Point<float> middle (200.0f, 150.0f), rightEdge (395.0f, 150.0f);
+    const auto start = bar.getCurrentRangeStart();
+    dragAt (middle, false);
+    dragAt (rightEdge, false);
+    EXPECT_TRUE (vezu::test::pumpUntil ([&] { return bar.getCurrentRangeStart() > start + 0.01; }, 2000));
+
+    // The end of the drag reaches the viewport: a new drag at the edge has to come inside first.
+    dragAt (rightEdge, true);
+    const auto stopped = bar.getCurrentRangeStart();
+    dragAt (rightEdge, false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    EXPECT_NEAR (bar.getCurrentRangeStart(), stopped, 0.02);
+
+    host->removeChildComponent (&send());
 }
 
 } // namespace

@@ -62,8 +62,13 @@ TEST (GraphToolbarStates, FollowTheNetworkTheGraphAndTheFirstSelectedNode)
     EXPECT_FALSE (s::isCommentOn (graph));
     network->getValueTree().setProperty (PropertyIds::ShowComments, true, nullptr);
     EXPECT_TRUE (s::isCommentOn (graph));
-    graph.setProfiling (true);
+    // "profile" shows the network's own switch.
+    EXPECT_FALSE (s::isProfileOn (graph));
+    network->setCpuProfilingEnabled (true);
     EXPECT_TRUE (s::isProfileOn (graph));
+    EXPECT_TRUE (graph.isProfiling());
+    graph.setProfiling (false);
+    EXPECT_FALSE (network->isCpuProfilingEnabled());
 
     // "error" selects exactly the nodes with an error.
     EXPECT_FALSE (s::isErrorOn (graph));

@@ -260,7 +260,8 @@ template <int NV> void tempo_sync<NV>::tempoChanged (double newTempo)
 
 template <int NV> void tempo_sync<NV>::setTempo (double v)
 {
-    const int index = juce::jlimit (0, vezu::TempoSyncer::numTempos - 1, toIndex (v));
+    // Indexes past the table count as "1/4", as in ppq.
+    const int index = toIndex (v);
     update ([index] (State& s) { s.tempoIndex = index; });
 }
 

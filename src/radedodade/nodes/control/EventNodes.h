@@ -29,7 +29,8 @@ struct dynamic : public SelectableMode
     static constexpr const char* modeNamespace = "midi_logic";
     static juce::StringArray getModes() { return { "Gate", "Velocity", "NoteNumber", "Frequency", "Random" }; }
 
-    dynamic() : SelectableMode (getModes(), "Gate") {}
+    // "Gate" until a stored mode of the table replaces it; other names keep the mode.
+    dynamic() : SelectableMode (getModes(), "Gate", 0) {}
     ~dynamic() override { masterReference.clear(); }
 
     void initialise (NodeBase* node)

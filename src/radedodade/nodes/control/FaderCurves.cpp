@@ -37,8 +37,8 @@ double getFadeValue (int mode, int slot, int n, double x) noexcept
             return slot == 1 ? vezu::CrossfadeHelpers::getFadeGain (n, x) : 0.0;
         }
 
-        // Four or more outputs overlap as "Linear" does.
-        return n >= 4 ? lin() : 0.0;
+        // The overlap is defined for two and three outputs only.
+        return 0.0;
     case 3:
     {
         const double t = lin();

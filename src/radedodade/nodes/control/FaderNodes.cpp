@@ -51,6 +51,17 @@ template <typename L> juce::Identifier xy<L>::getStaticId()
     return id;
 }
 
+template <typename L> void xy<L>::initialise (NodeBase* node)
+{
+    p.initialise (node);
+
+    if (node == nullptr)
+        return;
+
+    node->setNodeProperty (PropertyIds::NumParameters, 2);
+    p.onNumParametersChanged (PropertyIds::NumParameters, 2);
+}
+
 template <typename L> void xy<L>::setX (double v)
 {
     if (p.getNumOutputs() > 0)

@@ -75,7 +75,8 @@ public:
 
     xy() : list_node_base (getStaticId()) {}
 
-    void initialise (NodeBase* node) override { p.initialise (node); }
+    /** Binds the outputs and makes them two (an undoable change while undo is on). */
+    void initialise (NodeBase* node) override;
 
     void setX (double v);
     void setY (double v);

@@ -15,8 +15,8 @@ control::pimpl::templated_mode::templated_mode (const juce::Identifier& nodeId, 
     NodePropertyRegistry::setModeNamespace (nodeId, modeNamespace);
 }
 
-SelectableMode::SelectableMode (juce::StringArray names, const juce::String& defaultMode)
-    : modeNames (std::move (names)), mode (PropertyIds::Mode, defaultMode)
+SelectableMode::SelectableMode (juce::StringArray names, const juce::String& defaultMode, int initialIndex)
+    : modeNames (std::move (names)), mode (PropertyIds::Mode, defaultMode), modeIndex (initialIndex)
 {
 }
 

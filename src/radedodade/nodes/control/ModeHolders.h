@@ -41,7 +41,8 @@ struct templated_mode
 class SelectableMode
 {
 public:
-    SelectableMode (juce::StringArray modeNames, const juce::String& defaultMode);
+    /** The index is initialIndex until the node is bound. */
+    SelectableMode (juce::StringArray modeNames, const juce::String& defaultMode, int initialIndex = -1);
     virtual ~SelectableMode();
 
     /** Binds "Mode" to the node's "Properties" tree, follows it and runs the handler once with

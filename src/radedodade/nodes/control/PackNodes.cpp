@@ -65,6 +65,10 @@ template <int N> void pack_writer<N>::createParameters (ParameterDataList& list)
 template <int N> void pack_writer<N>::setExternalData (const diza::ExternalData& d, int)
 {
     pack.store (d.obj);
+
+    // The writer of N values works on a pack of N sliders.
+    if (auto* sp = dynamic_cast<vezu::SliderPackData*> (d.obj))
+        sp->setNumSliders (N);
 }
 
 template <int N> void pack_writer<N>::writeSlider (int index, double value)
@@ -113,7 +117,8 @@ void pack_resizer::setExternalData (const diza::ExternalData& d, int)
 
 void pack_resizer::setNumSliders (double v)
 {
-    const auto n = std::isnan (v) ? 1 : (int) std::lround (juce::jlimit (1.0, 128.0, v));
+    // Halves go to the even neighbour, then the count is limited: 0.5 gives 0 and so 1.
+    const auto n = std::isnan (v) ? 1 : (int) juce::jlimit (1.0, 128.0, std::nearbyint (v));
     requested.store (n);
     resizer.request();
 }

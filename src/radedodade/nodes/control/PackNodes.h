@@ -13,6 +13,8 @@
 #include "radedodade/core/DynamicList.h"
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/data/DataBase.h"
+#include "radedodade/data/DynamicSlotTypes.h"
+#include "radedodade/data/SlotEditorFactory.h"
 #include "radedodade/nodes/control/ControlNodeBases.h"
 #include "runtime/containers/ExternalDataHolder.h"
 #include "runtime/updaters/ComplexDataUIUpdaterBase.h"
@@ -69,6 +71,12 @@ public:
 
     /** Message thread: runs a resize that came from another thread. */
     void applyPendingChanges() { resizer.runPending(); }
+
+    /** The slider pack's editor with the drag bar; the object is the node's slot. */
+    static juce::Component* createExtraComponent (void* slot, vezu::PooledUIUpdater* updater)
+    {
+        return data::pimpl::slot_editor_factory::create (static_cast<data::dynamic::sliderpack*> (slot), updater, true);
+    }
 
     int getRequestedNumSliders() const noexcept { return requested.load(); }
 

@@ -78,32 +78,37 @@ template class pitch_mod<1>;
 template class pitch_mod<256>;
 
 //==============================================================================
-extra_mod_config::~extra_mod_config()
-{
-    nodeTree.removeListener (this);
-}
-
 void extra_mod_config::initialise (NodeBase* n)
 {
     node = n;
-    nodeTree.removeListener (this);
-    nodeTree = n != nullptr ? n->getValueTree() : juce::ValueTree();
+    indexListener.stopListening();
+    parameterListener.stopListening();
 
-    // The parameter trees may not exist yet: the node's tree hears their changes too.
-    nodeTree.addListener (this);
-    checkCurrentIndex();
+    if (n == nullptr)
+        return;
+
+    parameterTree = n->getParameterTree();
+
+    // Reports the present children at once, and the "Index" tree when it is made later.
+    parameterListener.setCallback (
+        parameterTree, vezu::valuetree::AsyncMode::Synchronously,
+        [this] (juce::ValueTree child, bool wasAdded)
+        {
+            if (wasAdded && child[PropertyIds::ID].toString() == "Index")
+                indexListener.setCallback (child, { PropertyIds::Value }, vezu::valuetree::AsyncMode::Asynchronously,
+                                           [this] (const juce::Identifier& id, const juce::var& v)
+                                           { onIndexChange (id, v); });
+        });
 }
 
-void extra_mod_config::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+void extra_mod_config::onIndexChange (const juce::Identifier&, const juce::var& value)
 {
-    if (id == PropertyIds::Value && v[PropertyIds::ID].toString() == "Index" &&
-        v.getParent().hasType (PropertyIds::Parameters) && v.getParent().getParent() == nodeTree)
-        checkIndex (juce::jlimit (-1, 16, (int) std::nearbyint ((double) v[id])));
+    checkIndex (juce::jlimit (-1, 16, (int) std::nearbyint ((double) value)));
 }
 
 void extra_mod_config::checkCurrentIndex()
 {
-    auto p = nodeTree.getChildWithName (PropertyIds::Parameters).getChildWithProperty (PropertyIds::ID, "Index");
+    auto p = parameterTree.getChildWithProperty (PropertyIds::ID, "Index");
 
     if (p.isValid())
         checkIndex (juce::jlimit (-1, 16, (int) std::nearbyint ((double) p[PropertyIds::Value])));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "radedodade/nodes/core/ModBase.h"
+#include "runtime/valuetree/ValueTreeListeners.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -54,13 +55,13 @@ public:
 };
 
 /** The extra modulation node's watch over its "Index": an index whose slot drives no network
-    parameter is error 2 of the node. Message thread. */
-class extra_mod_config : private juce::ValueTree::Listener
+    parameter is error 2 of the node. The index reaches the check asynchronously, on the message
+    thread. */
+class extra_mod_config
 {
 public:
-    ~extra_mod_config() override;
-
-    /** Listens to the node's "Index" parameter and checks it at once (when it exists). */
+    /** Listens to the node's "Index" parameter once it is there (the node's parameters are made
+        after the node binds) and checks its current value with the first delivery. */
     void initialise (NodeBase* node);
 
     /** The node's place: an event context is needed (error 1 otherwise); then the index check. */
@@ -69,12 +70,16 @@ public:
     /** Error 2 for an index (-1 ... 16) whose slot has no parameter, else no error 2. */
     void checkIndex (int index);
 
+    /** A delivered change of the index parameter's "Value". */
+    void onIndexChange (const juce::Identifier& id, const juce::var& value);
+
 private:
-    void valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id) override;
     void checkCurrentIndex();
 
     juce::WeakReference<NodeBase> node;
-    juce::ValueTree nodeTree;
+    juce::ValueTree parameterTree;
+    vezu::valuetree::ChildListener parameterListener;
+    vezu::valuetree::PropertyListener indexListener;
 };
 
 template <int NV> class extra_mod : public modulation::mod_base<NV, 5, 5000, modulation::config::extra_config_internal>

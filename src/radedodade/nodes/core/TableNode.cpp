@@ -22,15 +22,10 @@ juce::Identifier table::getStaticId()
     return nodeId;
 }
 
-void table::prepare (PrepareSpecs specs) noexcept
-{
-    updateInterval = specs.sampleRate > 0.0 ? (int) std::nearbyint (0.02 * specs.sampleRate) : 0;
-}
+void table::prepare (PrepareSpecs) noexcept {}
 
 void table::reset() noexcept
 {
-    samplesSinceDisplay = 0;
-    displayPending = true;
     modValue = 0.0f;
     modChanged = true;
 }
@@ -85,7 +80,7 @@ bool table::shape (float* samples, int count, float& last) noexcept
     return true;
 }
 
-void table::finishCall (float last, int numSamples) noexcept
+void table::finishCall (float last) noexcept
 {
     if (last != modValue)
     {
@@ -93,14 +88,8 @@ void table::finishCall (float last, int numSamples) noexcept
         modChanged = true;
     }
 
-    samplesSinceDisplay += numSamples;
-
-    if (tableData.obj != nullptr && (displayPending || samplesSinceDisplay >= updateInterval))
-    {
-        tableData.obj->setDisplayPosition (std::abs (last));
-        samplesSinceDisplay = 0;
-        displayPending = false;
-    }
+    // Every call moves the position the table editors show (the update itself is lock-free).
+    tableData.setDisplayedValue ((double) std::abs (last));
 }
 
 void table::processSamples (float* samples, int count) noexcept
@@ -121,7 +110,7 @@ void table::processSamples (float* samples, int count) noexcept
     }
 
     if (done)
-        finishCall (last, count);
+        finishCall (last);
 }
 
 void table::process (ProcessDataDyn& data) noexcept
@@ -153,7 +142,7 @@ void table::process (ProcessDataDyn& data) noexcept
     }
 
     if (done)
-        finishCall (last, data.numSamples);
+        finishCall (last);
 }
 
 } // namespace radedodade::core

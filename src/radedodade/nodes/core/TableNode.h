@@ -19,7 +19,7 @@ namespace radedodade::core
 
 /** Each sample x becomes sign (x) · |x| · T (|x|), T read between the two neighbouring table
     values at |x| · size (the last value from |x| = 1 on). The last shaped value of a call is the
-    modulation output (sent when it changed) and, once per 20 ms, the table's display position.
+    modulation output (sent when it changed) and, after every call, the table's display position.
 
     Threads: setExternalData on the thread that hands over the table, under the table's write
     lock; the rest on the audio thread. While another thread holds or takes the table's lock,
@@ -56,18 +56,13 @@ public:
     /** The shaped magnitude |x| · T (|x|) over the given values. */
     static float lookup (const float* values, int numValues, float x) noexcept;
 
-    int getUpdateInterval() const noexcept { return updateInterval; }
-
 private:
     /** In place over count samples; false when the table could not be read. */
     bool shape (float* samples, int count, float& last) noexcept;
     void processSamples (float* samples, int count) noexcept;
-    void finishCall (float last, int numSamples) noexcept;
+    void finishCall (float last) noexcept;
 
     diza::ExternalData tableData;
-    int updateInterval = 0;
-    int samplesSinceDisplay = 0;
-    bool displayPending = true;
     float modValue = 0.0f;
     bool modChanged = true;
 };

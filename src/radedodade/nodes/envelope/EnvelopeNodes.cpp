@@ -477,7 +477,8 @@ template <int NV, typename P> void ahdsr<NV, P>::setAttack (double ms)
 
 template <int NV, typename P> void ahdsr<NV, P>::setAttackLevel (double gain)
 {
-    const float v = vezu::envelope_math::clamp01 (vezu::envelope_math::sanitise ((float) gain));
+    // Used as given; only the display copy is limited to 0 ... 1.
+    const float v = vezu::envelope_math::sanitise ((float) gain);
     setDisplayValue (AttackLevel, v, true);
     attackLevel = v;
 
@@ -503,7 +504,7 @@ template <int NV, typename P> void ahdsr<NV, P>::setDecay (double ms)
 template <int NV, typename P> void ahdsr<NV, P>::setSustain (double gain)
 {
     // Each voice keeps its level as its sustain factor over the shared level of 1.
-    const float v = vezu::envelope_math::clamp01 (vezu::envelope_math::sanitise ((float) gain));
+    const float v = vezu::envelope_math::sanitise ((float) gain);
     setDisplayValue (Sustain, v, true);
 
     states.forEachAddressed (
@@ -523,7 +524,9 @@ template <int NV, typename P> void ahdsr<NV, P>::setRelease (double ms)
 
 template <int NV, typename P> void ahdsr<NV, P>::setAttackCurve (double c)
 {
-    storeSetting (AttackCurve, c, &vezu::AhdsrEnvelopeSettings::setAttackCurve);
+    // The curve base comes from the limited value.
+    storeSetting (AttackCurve, vezu::envelope_math::clamp01 (vezu::envelope_math::sanitise ((float) c)),
+                  &vezu::AhdsrEnvelopeSettings::setAttackCurve);
     states.forEachAddressed ([] (state_base& s) { s.recalculateAttack(); });
 }
 
@@ -536,7 +539,7 @@ template <int NV, typename P> void ahdsr<NV, P>::setRetrigger (double v)
 template <int NV, typename P> void ahdsr<NV, P>::setGate (double v)
 {
     const bool on = v > 0.5;
-    displayValues[Gate] = on ? 1.0f : 0.0f;
+    setDisplayValue (Gate, on ? 1.0f : 0.0f);
     states.forEachAddressed ([this, on] (state_base& s) { setGateOf (s, on); });
 }
 
@@ -592,7 +595,7 @@ template <int NV, typename P> void simple_ar<NV, P>::handleVezuEvent (vezu::Vezu
     if constexpr (NV == 1)
         handleMonoEvent (e, false, [this] (bool on) { setGate (on ? 1.0 : 0.0); });
     else if (e.isNoteOn() || e.isNoteOff())
-        states.get().setGate (e.isNoteOn());
+        setGate (e.isNoteOn() ? 1.0 : 0.0);
 }
 
 template <int NV, typename P> void simple_ar<NV, P>::process (ProcessDataDyn& d) noexcept
@@ -662,9 +665,11 @@ template <int NV, typename P> void simple_ar<NV, P>::setAttackCurve (double c)
 
 template <int NV, typename P> void simple_ar<NV, P>::setGate (double v)
 {
+    // The display shows the gate value itself, before the voices follow it.
+    setDisplayValue (3, (double) (float) v);
+
     const bool on = v > 0.5;
     states.forEachAddressed ([on] (State& s) { s.setGate (on); });
-    setDisplayValue (3, on ? 1.0 : 0.0);
 }
 
 template <int NV, typename P> void simple_ar<NV, P>::createParameters (ParameterDataList& list)

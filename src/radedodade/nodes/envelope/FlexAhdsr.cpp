@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <type_traits>
 
 namespace vezu
 {
@@ -30,8 +31,8 @@ float flex_ahdsr_base::FlexAhdsrVoiceState::tick() noexcept
     notYetRun = false;
     const float alpha = juce::jlimit (0.0f, 1.0f, position / length);
     auto& seg = segments[stage];
-    const float e = seg.level.getValue();
     seg.level.advance();
+    const float e = seg.level.getValue();
 
     float out;
 
@@ -39,8 +40,8 @@ float flex_ahdsr_base::FlexAhdsrVoiceState::tick() noexcept
         out = e;
     else
     {
-        const float g = seg.curve.getValue();
         seg.curve.advance();
+        const float g = seg.curve.getValue();
         const float s = startValue;
 
         if (std::abs ((double) g - 1.0) < 0.01)
@@ -309,9 +310,7 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::reset() noexcept
 {
     clearNoteCounters();
     states.forEachAddressed ([] (State& s) { s.reset(); });
-
-    if constexpr (NV == 1)
-        sendZeros();
+    sendZeros();
 
     if (auto* b = getRingBuffer())
         b->setDisplayPosition (0.0f);
@@ -482,6 +481,26 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::getParameters (Parameters&
     p.values[Base::AttackCurve] = Base::exponentToCurve (s.segments[Base::AttackStage].curve.getTarget());
     p.values[Base::DecayCurve] = Base::exponentToCurve (s.segments[Base::DecayStage].curve.getTarget());
     p.values[Base::ReleaseCurve] = Base::exponentToCurve (s.segments[Base::ReleaseStage].curve.getTarget());
+}
+
+template <int NV, typename P> float flex_ahdsr<NV, P>::getSegmentValue (int segment, int kind)
+{
+    if (!juce::isPositiveAndBelow (segment, (int) std::extent_v<decltype (State::segments)>))
+        return 0.0f;
+
+    const auto& seg = states[juce::jlimit (0, NV - 1, shownVoice)].segments[segment];
+
+    switch (kind)
+    {
+    case Base::CurveQuery:
+        return Base::exponentToCurve (seg.curve.getTarget());
+    case Base::LengthQuery:
+        return seg.lengthSamples;
+    case Base::LevelQuery:
+        return seg.level.getTarget();
+    default:
+        return 0.0f;
+    }
 }
 
 template <int NV, typename P> void flex_ahdsr<NV, P>::setRingBufferType (vezu::SimpleRingBuffer& b)

@@ -157,6 +157,17 @@ public:
     /** The values of the voice shown last. */
     virtual void getParameters (Parameters& p) = 0;
 
+    /** What the graph asks of segment k (Stage) of the voice shown last, by kind. */
+    enum SegmentQuery
+    {
+        CurveQuery = 0, // the curve target as a 0 ... 1 curve value
+        LengthQuery,    // the segment's length in samples
+        LevelQuery      // the level target
+    };
+
+    /** 0 for a segment or kind outside the lists. */
+    virtual float getSegmentValue (int segment, int kind) = 0;
+
     /** A drag of the graph: the handler first, else the node's own setter. */
     virtual void setParameterFromGraph (int index, double value) = 0;
 
@@ -229,6 +240,7 @@ public:
     void setRingBufferType (vezu::SimpleRingBuffer& b) override;
 
     void getParameters (Parameters& p) override;
+    float getSegmentValue (int segment, int kind) override;
     void setParameterFromGraph (int index, double value) override;
 
     /** Who a graph drag goes to first (null: the node's setter). */

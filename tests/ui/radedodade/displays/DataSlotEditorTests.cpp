@@ -443,10 +443,10 @@ TEST_F (DataSlotEditorTest, ANodeWithAnOutputGetsADragSourceOnItsDataEditor)
     };
 
     // Control nodes with one output are dragged from their editor like modulation nodes; the
-    // pack writers and the resizer have no output to connect.
+    // pack writers have no output to connect. The resizer's editor carries the bar as well.
     const Case cases[] = {
-        { "control.cable_pack", true }, { "control.cable_table", true },   { "control.clone_pack", true },
-        { "core.peak", true },          { "control.pack_resizer", false }, { "control.pack2_writer", false },
+        { "control.cable_pack", true }, { "control.cable_table", true },  { "control.clone_pack", true },
+        { "core.peak", true },          { "control.pack_resizer", true }, { "control.pack2_writer", false },
     };
 
     ScopedEditorFactories factories;
