@@ -126,6 +126,10 @@ public:
     WrapMarkerDisplay& getWrapMarkers() noexcept { return wrapMarkers; }
     void deactivateBreakpoints();
 
+    /** Turns completion off, deletes the open popup and turns the breakpoints off; a callback
+        for hosts that show the editor read-only. */
+    void disableAutocompleteAndBreakpoints();
+
     /** The open search box takes the bottom strip; Escape closes it. */
     void setSearchBox (std::unique_ptr<juce::Component> box);
     juce::Component* getSearchBox() const noexcept { return searchBox.get(); }
@@ -134,7 +138,8 @@ public:
     /** A new search box over the document (the first selection's text as its search text),
         replacing any open one; it takes the keyboard focus. */
     SearchBoxComponent& openSearchBox();
-    void onSearchResultsChanged() override { repaint(); }
+    /** Scrolls a first selection that lies off screen into view with four lines above it. */
+    void onSearchResultsChanged() override;
 
     /** Any thread: the token collection started or finished a rebuild. */
     void rebuildStateChanged (bool isRunning) override;

@@ -46,6 +46,10 @@ bool TextEditor::insert (const juce::String& text)
     wordHighlights.clearQuick();
     const juce::ScopedValueSetter<bool> guard (rangeUpdateGuard, true);
 
+    // Typing outside the placeholders ends them; undo brings them back.
+    if (currentParameter == nullptr && !parameterSelections.isEmpty())
+        clearParameters();
+
     document.setSelections (document.getSelections(), true);
 
     for (int i = 0; i < document.getNumSelections(); ++i)
@@ -78,6 +82,10 @@ bool TextEditor::insert (const juce::String& text)
     wordHighlights.clearQuick();
     closingBracketInserted = false;
     startUndoGroupTimer();
+
+    if (text.isEmpty() && currentAutocomplete == nullptr)
+        autocompleteDelayTimer.stopTimer();
+
     return true;
 }
 
@@ -150,6 +158,7 @@ bool TextEditor::navigate (juce::ModifierKeys mods, Target target, Direction dir
                 moved.tail.x += up ? -1 : 1;
                 document.setSelections ({ moved }, true);
                 newUndoStep();
+                autocompleteDelayTimer.stopTimer();
                 return true;
             }
         }
@@ -344,6 +353,7 @@ bool TextEditor::paste()
 
     insert (text);
     newUndoStep();
+    autocompleteDelayTimer.stopTimer();
     return true;
 }
 
@@ -508,7 +518,11 @@ bool TextEditor::insertBracketPair (juce::juce_wchar open, juce::juce_wchar clos
     juce::String s;
     s << juce::String::charToString (open);
 
-    if (!first.isSingular())
+    // A selected placeholder is typed over, not wrapped.
+    const auto isCurrentPlaceholder =
+        currentParameter != nullptr && currentParameter->getSelection().oriented() == first.oriented();
+
+    if (!first.isSingular() && !isCurrentPlaceholder)
         s << document.getSelectedText (first);
 
     if (balanced)
@@ -561,6 +575,9 @@ bool TextEditor::handleClosingBracket (juce::juce_wchar c)
 
 bool TextEditor::handleReturnKey (juce::ModifierKeys mods)
 {
+    if (!parameterSelections.isEmpty() || currentParameter != nullptr)
+        clearParameters();
+
     const auto lastSelection = [this] { return document.getSelections().getLast(); };
     auto indentationOf = [this] (Selection s)
     {

@@ -208,6 +208,7 @@ const KeyCase keyCases[] = {
     { "AngleBracketIsNeverPaired", "a¦", "<", "a<¦" },
     { "BackspaceBetweenAPairDeletesBoth", "x¦", "( backspace", "x¦" },
     { "BackspaceAfterMovingAwayDeletesOne", "¦", "( left right backspace", "¦)" },
+    { "DeleteBetweenAFreshPairDeletesOnlyTheCloser", "x¦", "( delete", "x(¦" },
     { "BracketsAtThreeCarets", "a¦\nb¦\nc¦", "[", "a[¦]\nb[¦]\nc[¦]" },
 
     // Clipboard.

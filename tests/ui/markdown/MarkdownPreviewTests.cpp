@@ -372,6 +372,77 @@ TEST (MarkdownPreview, TreeOpensThePathToTheShownPage)
     EXPECT_EQ (selectedTreeEntry (*f.preview), "First steps");
 }
 
+MarkdownPreview::MarkdownDatabaseTreeview::Item* treeEntryNamed (juce::TreeViewItem& item, const juce::String& name)
+{
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+    {
+        auto* sub = static_cast<MarkdownPreview::MarkdownDatabaseTreeview::Item*> (item.getSubItem (i));
+
+        if (sub->item.tocString == name)
+            return sub;
+
+        if (auto* found = treeEntryNamed (*sub, name))
+            return found;
+    }
+
+    return nullptr;
+}
+
+TEST (MarkdownPreview, ReturnInTheTreeFollowsTheSelectedEntryAndEveryFollowIsAHistoryStep)
+{
+    PreviewFixture f;
+    f.show ("/filter");
+    f.show ("/delay");
+    ASSERT_EQ (selectedTreeEntry (*f.preview), "Delay");
+
+    // Following the page shown now still makes a step: back stays on it.
+    auto* delay = treeEntryNamed (*f.preview->toc.getRootItem(), "Delay");
+    ASSERT_NE (delay, nullptr);
+    delay->gotoLink();
+    test::pumpUntil ([] { return false; }, 50);
+    f.preview->renderer.navigate (true);
+    test::pumpUntil ([] { return false; }, 50);
+    EXPECT_EQ (f.preview->renderer.getLastLink().toString (MarkdownLink::UrlWithoutAnchor), "/delay");
+
+    auto* guides = treeEntryNamed (*f.preview->toc.getRootItem(), "Guides");
+    ASSERT_NE (guides, nullptr);
+    guides->setSelected (true, true);
+    auto& tree = f.preview->toc.getTreeView();
+
+    struct Case
+    {
+        juce::KeyPress key;
+        bool consumed;
+    };
+
+    const Case cases[] = {
+        { juce::KeyPress (juce::KeyPress::downKey), false },
+        { juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Every entry listens to the tree; only the selected one answers.
+        int consumed = 0;
+        std::function<void (juce::TreeViewItem&)> offer = [&] (juce::TreeViewItem& parent)
+        {
+            for (int i = 0; i < parent.getNumSubItems(); ++i)
+            {
+                auto* sub = static_cast<MarkdownPreview::MarkdownDatabaseTreeview::Item*> (parent.getSubItem (i));
+                consumed += sub->keyPressed (c.key, &tree) ? 1 : 0;
+                offer (*sub);
+            }
+        };
+
+        offer (*f.preview->toc.getRootItem());
+        EXPECT_EQ (consumed, c.consumed ? 1 : 0) << c.key.getTextDescription();
+    }
+
+    test::pumpUntil ([] { return false; }, 50);
+    EXPECT_TRUE (f.preview->renderer.getLastLink().toString (MarkdownLink::UrlWithoutAnchor).startsWith ("/guides"))
+        << f.preview->renderer.getLastLink().toString (MarkdownLink::UrlWithoutAnchor);
+}
+
 TEST (MarkdownPreview, MissingCacheAsksForOneRebuildOnly)
 {
     struct MissingCacheHolder : public PreviewDocHolder
