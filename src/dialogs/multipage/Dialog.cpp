@@ -119,6 +119,7 @@ Dialog::Dialog (const juce::var& description, State& s)
     getHeader().addTextElement ({ "#title" }, properties[Header].toString());
     getHeader().addTextElement ({ "#subtitle" }, properties[Subtitle].toString());
     simple_css::setSelectorsOfComponent (&totalProgressBar, { "#total-progress" });
+    totalProgressBar.setOpaque (true);
     getHeader().addFlexItem (totalProgressBar);
 
     getFooter().addFlexItem (cancelButton);
@@ -702,7 +703,14 @@ void Dialog::jobsStarted()
 
 void Dialog::jobsFinished (bool navigateForward)
 {
-    nextButton.setEnabled (true);
+    // A failed task that runs when its page is submitted keeps "Next" off: going on would
+    // skip it. One that is called from elsewhere does not hold the page.
+    auto nextEnabled = true;
+
+    if (auto* e = currentErrorElement.get())
+        nextEnabled = e->getInfoObject()[PropertyIds::EventTrigger].toString() == "OnCall";
+
+    nextButton.setEnabled (nextEnabled);
 
     if (auto* s = state.get())
         prevButton.setEnabled (s->currentPageIndex != 0);

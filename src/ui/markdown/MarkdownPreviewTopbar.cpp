@@ -103,7 +103,12 @@ juce::Path createTopbarIcon (const juce::String& name)
 
 juce::Path MarkdownPreview::Topbar::TopbarPaths::createPath (const juce::String& name) const
 {
-    const auto id = name.startsWith ("http") ? name : MarkdownLinkHelpers::getSanitizedFilename (name);
+    const auto id = MarkdownLinkHelpers::getSanitizedLinkName (name);
+
+    for (const auto* known :
+         { "back", "forward", "search", "home", "drag", "select", "sun", "night", "book", "rebuild", "edit", "lock" })
+        registerId (known);
+
     return createTopbarIcon (id);
 }
 

@@ -1,6 +1,7 @@
 // The labelled input elements: what they show for a state, what an edit stores and what their
 // check says, radio groups and action triggers of buttons.
 
+#include "dialogs/multipage/Asset.h"
 #include "dialogs/multipage/InputElements.h"
 #include "dialogs/multipage/ListElements.h"
 
@@ -79,6 +80,21 @@ TEST (MultipageTextInput, ShownValueStoredValueAndCheck)
             << c.what;
         EXPECT_EQ (checkMessage (d, "v"), juce::String (c.message)) << c.what;
     }
+}
+
+TEST (MultipageTextInput, AnAssetReferenceShowsTheAssetFilesCurrentText)
+{
+    test::ActionDialog d ({ R"({ "Type": "TextInput", "ID": "v" })" }, R"({ "v": "${notes}" })");
+    const auto file = d.folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (file.replaceWithText ("first"));
+    auto* asset = d.state->assets.add (new multipage::Asset (file.getFullPathName(), multipage::Asset::Text));
+    asset->id = "notes";
+    ASSERT_TRUE (file.replaceWithText ("edited since"));
+
+    d.dialog->refreshCurrentPage();
+    auto* input = d.find<TextInput> ("v");
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->getTextEditor()->getText(), "edited since") << "the asset is read again";
 }
 
 TEST (MultipageTextInput, LabelNoLabelItemsAndMultiline)

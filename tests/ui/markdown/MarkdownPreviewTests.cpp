@@ -443,6 +443,28 @@ TEST (MarkdownPreview, ReturnInTheTreeFollowsTheSelectedEntryAndEveryFollowIsAHi
         << f.preview->renderer.getLastLink().toString (MarkdownLink::UrlWithoutAnchor);
 }
 
+TEST (MarkdownPreview, TheTopbarIconsAreFoundByTheirCleanedNamesAndListedOnce)
+{
+    MarkdownPreview::Topbar::TopbarPaths paths;
+    const auto back = paths.createPath ("back");
+    ASSERT_FALSE (back.isEmpty());
+
+    struct Case
+    {
+        const char* name;
+        bool found;
+    };
+
+    const Case cases[] = { { "Back", true },   { "1 Back", true }, { "(Back)", true },
+                           { "[back]", true }, { "back2", false }, { "http://back", false } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (paths.createPath (c.name).getBounds() == back.getBounds(), c.found) << c.name;
+
+    EXPECT_EQ (paths.getIdList(), juce::StringArray ({ "back", "forward", "search", "home", "drag", "select", "sun",
+                                                       "night", "book", "rebuild", "edit", "lock" }));
+}
+
 TEST (MarkdownPreview, MissingCacheAsksForOneRebuildOnly)
 {
     struct MissingCacheHolder : public PreviewDocHolder
