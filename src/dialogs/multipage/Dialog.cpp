@@ -425,9 +425,15 @@ bool Dialog::callForEachVar (juce::var& v, const std::function<bool (juce::var&)
     {
         auto& props = obj->getProperties();
 
+        // A copy of each property: the function may change nested objects (they are shared),
+        // never the value a property holds.
         for (int i = 0; i < props.size(); ++i)
-            if (auto* value = props.getVarPointerAt (i); value != nullptr && callForEachVar (*value, f))
+        {
+            auto copy = props.getValueAt (i);
+
+            if (callForEachVar (copy, f))
                 return true;
+        }
     }
 
     return false;

@@ -177,6 +177,8 @@ public:
             Topbar& parent;
             juce::Component content;
             juce::Viewport viewport;
+            juce::DropShadower shadower{ juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x80), 10,
+                                                           {}) };
             juce::Component::SafePointer<ItemComponent> selectedItem;
             int selectedIndex = 0;
             juce::RectangleList<float> pageMatches;

@@ -443,6 +443,24 @@ TEST (MarkdownPreview, ReturnInTheTreeFollowsTheSelectedEntryAndEveryFollowIsAHi
         << f.preview->renderer.getLastLink().toString (MarkdownLink::UrlWithoutAnchor);
 }
 
+TEST (MarkdownPreview, TheSearchFieldKeepsTypedTextOnFocusLossAndTheResultsScrollByDragging)
+{
+    PreviewFixture f;
+    EXPECT_FALSE (f.preview->topbar.searchLabel.doesLossOfFocusDiscardChanges());
+    EXPECT_TRUE (f.preview->topbar.searchLabel.isEditableOnSingleClick());
+
+    auto* popup = f.search ("filter");
+    ASSERT_NE (popup, nullptr);
+    juce::Viewport* viewport = nullptr;
+
+    for (auto* c : popup->getChildren())
+        if (auto* v = dynamic_cast<juce::Viewport*> (c))
+            viewport = v;
+
+    ASSERT_NE (viewport, nullptr);
+    EXPECT_EQ (viewport->getScrollOnDragMode(), juce::Viewport::ScrollOnDragMode::all);
+}
+
 TEST (MarkdownPreview, TheTopbarIconsAreFoundByTheirCleanedNamesAndListedOnce)
 {
     MarkdownPreview::Topbar::TopbarPaths paths;
