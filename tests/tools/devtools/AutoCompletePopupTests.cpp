@@ -257,6 +257,17 @@ TEST (AutoCompletePopup, InfoBoxShowsTheHelpTextOrTheTypeAndValue)
     EXPECT_EQ (p.getInfoBox().getText().getText(), "Calls print.");
 }
 
+TEST (AutoCompletePopup, TheDocumentationLinkOfARowIsCleanedLikeAnIconKey)
+{
+    PopupFixture f;
+    f.holder.provider.addVariable ("list.[2]size", "1");
+    auto& p = f.open ("list");
+    ASSERT_EQ (p.getNumRows(), 1);
+    p.selectRowInfo (0);
+    EXPECT_TRUE (p.getLink() == MarkdownLink (juce::File(), "scripting/scripting-api/#2size/"))
+        << p.getLink().toString (MarkdownLink::Everything);
+}
+
 TEST (AutoCompletePopup, FocusLeavingThePopupLandsInTheEditor)
 {
     PopupFixture f;
