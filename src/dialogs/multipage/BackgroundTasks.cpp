@@ -696,7 +696,10 @@ DownloadTask::DownloadTask (Dialog& dialog, int width, const juce::var& descript
             if (const auto r = target.getParentDirectory().createDirectory(); r.failed())
                 throw r;
 
-            job.state.logMessage (MessageType::Network, "Download " + url.toString (false));
+            // Parameter values may be tokens: the log names them only, as for a request.
+            const auto names = url.getParameterNames();
+            job.state.logMessage (MessageType::Network, "Download " + url.toString (false) +
+                                                            (names.isEmpty() ? "" : "?" + names.joinIntoString ("&")));
             job.state.logMessage (MessageType::Network, "Target file: " + target.getFullPathName());
 
             // The task's own fields are written by its thread without a lock: its listener
@@ -877,7 +880,7 @@ HttpRequest::HttpRequest (Dialog& dialog, int width, const juce::var& descriptio
 
             const auto answer = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
             job.state.logMessage (MessageType::Network,
-                                  "HTTP Return code " + juce::String (status) + ": " + juce::String (bytes.getSize()) +
+                                  "HTTP Return code " + juce::String (status) + ": " + juce::String (answer.length()) +
                                       "bytes (" + juce::String (juce::Time::getMillisecondCounter() - start) + "ms)");
 
             juce::var value (answer);

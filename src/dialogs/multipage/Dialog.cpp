@@ -119,6 +119,7 @@ Dialog::Dialog (const juce::var& description, State& s)
     getHeader().addTextElement ({ "#title" }, properties[Header].toString());
     getHeader().addTextElement ({ "#subtitle" }, properties[Subtitle].toString());
     simple_css::setSelectorsOfComponent (&totalProgressBar, { "#total-progress" });
+    totalProgressBar.setOpaque (true);
     getHeader().addFlexItem (totalProgressBar);
 
     getFooter().addFlexItem (cancelButton);
@@ -424,9 +425,15 @@ bool Dialog::callForEachVar (juce::var& v, const std::function<bool (juce::var&)
     {
         auto& props = obj->getProperties();
 
+        // A copy of each property: the function may change nested objects (they are shared),
+        // never the value a property holds.
         for (int i = 0; i < props.size(); ++i)
-            if (auto* value = props.getVarPointerAt (i); value != nullptr && callForEachVar (*value, f))
+        {
+            auto copy = props.getValueAt (i);
+
+            if (callForEachVar (copy, f))
                 return true;
+        }
     }
 
     return false;
@@ -702,7 +709,14 @@ void Dialog::jobsStarted()
 
 void Dialog::jobsFinished (bool navigateForward)
 {
-    nextButton.setEnabled (true);
+    // A failed task that runs when its page is submitted keeps "Next" off: going on would
+    // skip it. One that is called from elsewhere does not hold the page.
+    auto nextEnabled = true;
+
+    if (auto* e = currentErrorElement.get())
+        nextEnabled = e->getInfoObject()[PropertyIds::EventTrigger].toString() == "OnCall";
+
+    nextButton.setEnabled (nextEnabled);
 
     if (auto* s = state.get())
         prevButton.setEnabled (s->currentPageIndex != 0);

@@ -12,6 +12,11 @@ EventConsole::ConsoleEditor::ConsoleEditor (juce::CodeDocument& d) : juce::CodeE
     setColour (backgroundColourId, juce::Colour (0xFF161616));
     setColour (defaultTextColourId, juce::Colour (0xFF999999));
     setColour (highlightColourId, juce::Colour (0x4CFFFFFF));
+
+    // The code editor keeps its bars to itself; the vertical one is among its children.
+    for (auto* child : getChildren())
+        if (auto* bar = dynamic_cast<juce::ScrollBar*> (child); bar != nullptr && bar->isVertical())
+            fader.addScrollBarToAnimate (*bar);
 }
 
 void EventConsole::ConsoleEditor::addPopupMenuItems (juce::PopupMenu& menu, const juce::MouseEvent* e)

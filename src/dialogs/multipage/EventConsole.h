@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialogs/multipage/State.h"
+#include "runtime/gui/ScrollbarFader.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -25,6 +26,9 @@ public:
 
         void addPopupMenuItems (juce::PopupMenu& menu, const juce::MouseEvent* e) override;
         void performPopupMenuAction (int menuItemId) override;
+
+        /** Fades the vertical scroll bar, registered once by the constructor. */
+        ScrollbarFader fader;
     };
 
     explicit EventConsole (State& state);

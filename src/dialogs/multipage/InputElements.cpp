@@ -744,18 +744,7 @@ void BetterFileSelector::showPath()
     if (pathField.getText() != shownPath)
         return;
 
-    const auto path = currentFile.getFullPathName();
-    auto text = path;
-    const auto room = (float) (pathField.getWidth() - 2 * pathField.getLeftIndent() - 4);
-
-    if (!pathField.hasKeyboardFocus (true) && room > 0.0f)
-    {
-        const auto font = pathField.getFont();
-        const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
-
-        for (int start = 1; start < path.length() && font.getStringWidthFloat (text) > room; ++start)
-            text = ellipsis + path.substring (start);
-    }
+    const auto text = currentFile.getFullPathName();
 
     if (text != pathField.getText())
         pathField.setText (text, false);

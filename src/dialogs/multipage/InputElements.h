@@ -169,7 +169,7 @@ public:
 
     LambdaBroadcaster<juce::File> fileBroadcaster;
 
-    /** Unfocused, a path too long for the field shows its end after "…"; focused, all of it. */
+    /** The current file's full path, unless the user is typing another. */
     void showPath();
 
 private:

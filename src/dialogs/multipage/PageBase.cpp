@@ -195,7 +195,7 @@ juce::String PageBase::getValueAsText() const
 
     if (text.startsWith ("${"))
         if (auto* s = rootDialog.getState())
-            return s->loadText (text, false);
+            return s->loadText (text, true);
 
     return text;
 }

@@ -76,32 +76,73 @@ void ComponentWithPreferredSize::setLayoutChildren (juce::Array<ComponentWithPre
     stretch = stretchChildren;
 }
 
-int ComponentWithPreferredSize::getLayoutHeight() const
+namespace
 {
+bool isShownLayoutChild (const ComponentWithPreferredSize* c)
+{
+    auto* component = c->asComponent();
+    return component == nullptr || component->isVisible();
+}
+} // namespace
+
+int ComponentWithPreferredSize::getLayoutExtent (bool heights) const
+{
+    const auto along = heights ? Layout::vertical : Layout::horizontal;
+    const auto sizeOf = [heights] (const ComponentWithPreferredSize* c)
+    { return heights ? c->getPreferredHeight() : c->getPreferredWidth(); };
+    const auto margins = heights ? margin.top + margin.bottom : margin.left + margin.right;
     int extent = 0;
 
+    if (layout == along)
+    {
+        // Hidden children take no room, and an empty one no gap after it.
+        for (int i = 0; i < childList.size(); ++i)
+        {
+            auto* c = childList.getUnchecked (i);
+
+            if (!isShownLayoutChild (c))
+                continue;
+
+            const auto size = sizeOf (c);
+            extent += size;
+
+            if (size != 0 && i < childList.size() - 1)
+                extent += gap;
+        }
+
+        return extent == 0 ? 0 : extent + margins;
+    }
+
     for (auto* c : childList)
-        extent = layout == Layout::vertical ? extent + c->getPreferredHeight()
-                                            : juce::jmax (extent, c->getPreferredHeight());
+        if (isShownLayoutChild (c))
+            extent = juce::jmax (extent, sizeOf (c));
 
-    if (layout == Layout::vertical && childList.size() > 1)
-        extent += gap * (childList.size() - 1);
+    return extent + margins;
+}
 
-    return extent + margin.top + margin.bottom;
+int ComponentWithPreferredSize::getLayoutHeight() const
+{
+    return getLayoutExtent (true);
 }
 
 int ComponentWithPreferredSize::getLayoutWidth() const
 {
-    int extent = 0;
+    return getLayoutExtent (false);
+}
 
-    for (auto* c : childList)
-        extent = layout == Layout::horizontal ? extent + c->getPreferredWidth()
-                                              : juce::jmax (extent, c->getPreferredWidth());
+void ComponentWithPreferredSize::addChildWithPreferredSize (ComponentWithPreferredSize* child)
+{
+    auto* self = asComponent();
+    auto* c = child != nullptr ? child->asComponent() : nullptr;
 
-    if (layout == Layout::horizontal && childList.size() > 1)
-        extent += gap * (childList.size() - 1);
+    if (c == nullptr)
+        return;
 
-    return extent + margin.left + margin.right;
+    c->setSize (child->getPreferredWidth(), child->getPreferredHeight());
+    childList.add (child);
+
+    if (self != nullptr)
+        self->addAndMakeVisible (c);
 }
 
 void ComponentWithPreferredSize::layoutChildren()
@@ -121,21 +162,25 @@ void ComponentWithPreferredSize::layoutChildren()
     {
         auto* c = child->asComponent();
 
-        if (c == nullptr)
+        if (c == nullptr || !c->isVisible())
             continue;
 
         if (layout == Layout::vertical)
         {
             auto row = area.removeFromTop (child->getPreferredHeight());
             c->setBounds (stretch ? row : row.withWidth (juce::jmin (row.getWidth(), child->getPreferredWidth())));
-            area.removeFromTop (juce::jmin (gap, area.getHeight()));
+
+            if (row.getHeight() > 0)
+                area.removeFromTop (juce::jmin (gap, area.getHeight()));
         }
         else
         {
             auto column = area.removeFromLeft (child->getPreferredWidth());
             c->setBounds (stretch ? column
                                   : column.withHeight (juce::jmin (column.getHeight(), child->getPreferredHeight())));
-            area.removeFromLeft (juce::jmin (gap, area.getWidth()));
+
+            if (column.getWidth() > 0)
+                area.removeFromLeft (juce::jmin (gap, area.getWidth()));
         }
     }
 }

@@ -69,10 +69,15 @@ public:
 
     const juce::Array<ComponentWithPreferredSize*>& getLayoutChildren() const noexcept { return childList; }
 
-    /** The extent the children and margins need: along the layout the sum with paddings, across
-        it the largest child; the margins alone without children. */
+    /** The extent the visible children and margins need: along the layout the sum with a
+        padding after each non-empty child but the last (0 when the children need nothing),
+        across it the largest child with the margins. */
     int getLayoutHeight() const;
     int getLayoutWidth() const;
+
+    /** Sizes the child to its preferred size, appends it to the laid-out children and makes it
+        a visible child of this component. */
+    void addChildWithPreferredSize (ComponentWithPreferredSize* child);
 
     /** Places the children in the component's bounds by their preferred sizes; with stretching
         each child takes the whole extent across the layout. A container's resized() calls it. */
@@ -89,6 +94,8 @@ public:
     const juce::Component* asComponent() const { return dynamic_cast<const juce::Component*> (this); }
 
 private:
+    int getLayoutExtent (bool heights) const;
+
     juce::Array<ComponentWithPreferredSize*> childList;
     Layout layout = Layout::none;
     int gap = 0;

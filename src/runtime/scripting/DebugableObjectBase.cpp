@@ -13,6 +13,11 @@ DebugInformationBase::Ptr DebugableObjectBase::getChildElement (int)
     return nullptr;
 }
 
+DebugInformationBase::Ptr DebugableObjectBase::getDebugInformationForConstant (const juce::Identifier&)
+{
+    return nullptr;
+}
+
 void DebugableObject::writeAsJSON (juce::OutputStream& out, int, bool, int) const
 {
     out << juce::JSON::toString (getDebugName() + " - " + getDebugValue());

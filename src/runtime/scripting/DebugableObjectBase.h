@@ -64,6 +64,11 @@ public:
     /** The name of this instance; the type name by default. */
     virtual juce::String getInstanceName() const { return getObjectTypeName().toString(); }
 
+    /** A new entry that describes the constant of that name; none by default, and completion
+        then shows the constant by its child value. */
+    virtual juce::ReferenceCountedObjectPtr<DebugInformationBase>
+    getDebugInformationForConstant (const juce::Identifier& constantName);
+
     /** Names completion offers after a dot, appended to the list; nothing by default. */
     virtual void collectFunctionNames (juce::Array<juce::Identifier>&) const {}
     virtual void collectConstantNames (juce::Array<juce::Identifier>&) const {}

@@ -193,17 +193,34 @@ void TokenCollection::addTokenProvider (Provider* provider)
     if (provider == nullptr)
         return;
 
-    const juce::ScopedLock sl (rebuildLock);
-    providers.addIfNotAlreadyThere (provider);
-    provider->assignedCollection = this;
+    bool first = false;
+
+    {
+        const juce::ScopedLock sl (rebuildLock);
+        first = providers.isEmpty();
+        providers.addIfNotAlreadyThere (provider);
+        provider->assignedCollection = this;
+    }
+
+    // A background collection gets its thread going with its first provider; started after the
+    // provider is in, so that the first pass never misses its tokens.
+    if (first && rebuildThread != nullptr)
+        requestRebuild();
 }
 
 void TokenCollection::addTokenProvider (std::unique_ptr<Provider> provider)
 {
     if (provider != nullptr)
     {
-        const juce::ScopedLock sl (rebuildLock);
-        addTokenProvider (ownedProviders.add (provider.release()));
+        Provider* p = nullptr;
+
+        {
+            const juce::ScopedLock sl (rebuildLock);
+            p = ownedProviders.add (provider.release());
+        }
+
+        // Outside the lock: adding may restart the thread, which waits for a pass that needs it.
+        addTokenProvider (p);
     }
 }
 
@@ -396,10 +413,8 @@ void TokenCollection::rebuildOn (juce::Thread* thread)
     if (!changed)
         return;
 
-    if (thread != nullptr)
-        triggerAsyncUpdate();
-    else
-        tellListeners();
+    // Listeners are editors: whichever thread rebuilt, they hear of it on the message thread.
+    triggerAsyncUpdate();
 }
 
 void TokenCollection::handleAsyncUpdate()

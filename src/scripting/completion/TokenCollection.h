@@ -25,7 +25,7 @@ public:
         explicit Token (const juce::String& text);
 
         /** The default colour of tokens that set none. */
-        static constexpr juce::uint32 defaultColour = 0xFFBBBBBBu;
+        static constexpr juce::uint32 defaultColour = 0xFFFFFFFFu;
 
         /** The text match: case-insensitive; an empty input matches; an input of more than two
             characters matches anywhere in the code, a shorter one only at its start. */
@@ -89,8 +89,8 @@ public:
         Listener();
         virtual ~Listener();
 
-        /** The published list was replaced or cleared; on the message thread after a
-            background rebuild. */
+        /** The published list was replaced or cleared; on the message thread after any
+            rebuild (through an async update), on the clearing thread after clearTokens. */
         virtual void tokenListWasRebuilt() = 0;
 
         /** On the rebuild thread, before (true) and after (false) a background rebuild. */
@@ -115,7 +115,8 @@ public:
     const juce::String& getLanguage() const noexcept { return language; }
     bool buildsInBackground() const noexcept { return rebuildThread != nullptr; }
 
-    /** The collection does not own these providers; they must outlive it or be removed. */
+    /** The collection does not own these providers; they must outlive it or be removed. The
+        first provider of a background collection starts its rebuild thread. */
     void addTokenProvider (Provider* provider);
 
     /** This one the collection owns: it lives until the collection goes. */
@@ -129,7 +130,8 @@ public:
 
     /** When the collection is dirty (a rebuild was requested, or it has no valid tokens):
         gathers the tokens of every provider on the calling thread, sorted by priority (higher
-        first) and text, and publishes them when their texts differ from the published ones. */
+        first) and text, and publishes them when their texts differ from the published ones;
+        the listeners hear of it later, on the message thread. */
     void rebuild();
 
     /** Set by a provider's rebuild signal until the next rebuild starts. */

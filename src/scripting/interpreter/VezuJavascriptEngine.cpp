@@ -278,16 +278,7 @@ DebugableObjectBase* VezuJavascriptEngine::getDebugObject (const juce::String& t
     if (token.isEmpty())
         return nullptr;
 
-    const auto findByName = [this] (const juce::String& name) -> DebugableObjectBase*
-    {
-        for (int i = 0; i < getNumDebugObjects(); ++i)
-            if (auto e = getDebugInformation (i))
-                if (auto* o = e->getObject())
-                    if (o->getDebugName() == name || o->getInstanceName() == name)
-                        return o;
-
-        return nullptr;
-    };
+    const auto findByName = [this] (const juce::String& name) { return ApiProviderBase::getDebugObject (name); };
 
     if (auto* o = findByName (token))
         return o;

@@ -12,6 +12,7 @@ namespace
 
 juce::String popupSanitiseLinkPart (const juce::String& s)
 {
+    // Cleaned like an icon key first, so that "(", "[" and leading digits never reach the link.
     return MarkdownLinkHelpers::getSanitizedLinkName (s);
 }
 
@@ -325,14 +326,29 @@ void Popup::addRowsForObject (DebugableObjectBase* object, const juce::String& p
         row->category = object->getCategory();
     }
 
-    // Constants have no entries of their own here: each takes the object's child value by the
-    // order it comes in.
-    for (int j = 0; j < constants.size(); ++j)
+    // A constant the object describes with an entry of its own shows that; the others take the
+    // object's child values in the order they come in.
+    int valueIndex = 0;
+
+    for (const auto& constant : constants)
     {
-        const auto v = object->getChildValue (j);
         auto* row = allInfo.add (new RowInfo());
         row->className = className;
-        row->name = className.toString() + "." + constants[j].toString();
+
+        if (auto entry = object->getDebugInformationForConstant (constant))
+        {
+            row->name = entry->getTextForName();
+            row->codeToInsert = entry->getCodeToInsert();
+            row->description = entry->getDescription();
+            row->type = entry->getType();
+            row->typeName = entry->getTextForType();
+            row->value = entry->getTextForValue();
+            row->category = entry->getCategory();
+            continue;
+        }
+
+        const auto v = object->getChildValue (valueIndex++);
+        row->name = className.toString() + "." + constant.toString();
         row->codeToInsert = row->name;
         row->category = object->getCategory();
         row->typeName = getVarTypeName (v);

@@ -575,10 +575,16 @@ void ScriptWatchTable::mouseDown (const juce::MouseEvent& e)
         listBox->deselectAllRows();
 }
 
-void ScriptWatchTable::mouseDoubleClick (const juce::MouseEvent&)
+void ScriptWatchTable::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (auto* r = getSelectedInfos().getFirst(); r != nullptr && r->source != nullptr)
-        doubleClickEntry (*r->source);
+    {
+        // The entry's own action first (a script file reveals its file), then the selection
+        // of an interface component for editing.
+        DebugInformationBase::Ptr entry (r->source);
+        entry->doubleClicked (e, this);
+        doubleClickEntry (*entry);
+    }
 }
 
 void ScriptWatchTable::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -48,13 +48,7 @@ void DocTreeView::DocTreeViewItem::itemOpennessChanged (bool isNowOpen)
         return;
 
     for (auto* child : node->children)
-    {
-        auto* item = new DocTreeViewItem (child);
-        addSubItem (item);
-
-        // Opened one level at a time: a big outline costs items only where the user looks.
-        item->setOpenness (juce::TreeViewItem::Openness::opennessClosed);
-    }
+        addSubItem (new DocTreeViewItem (child));
 }
 
 void DocTreeView::DocTreeViewItem::paintItem (juce::Graphics& g, int width, int height)

@@ -1,6 +1,7 @@
 #include "ui/codeeditor/TextEditor.h"
 
 #include "ui/look/FontStyleMapping.h"
+#include "ui/markdown/SimpleMarkdownDisplay.h"
 
 #include <map>
 
@@ -167,7 +168,15 @@ void TextEditor::updateViewTransform()
 {
     // The text's left edge is the gutter's right edge moved by the sideways scroll.
     translationX = gutter.gutterWidth() + xScroll;
-    transform = juce::AffineTransform::scale (scale).translated (translationX, translationY);
+
+    // A popup left where the caret was before a scroll or zoom would point at other text. Edits
+    // come through here too: a view that did not move keeps the popup the typing refines.
+    const auto newTransform = juce::AffineTransform::scale (scale).translated (translationX, translationY);
+
+    if (newTransform != transform)
+        closeAutocomplete (true, {}, {});
+
+    transform = newTransform;
     highlight.setTransform (transform);
     caret.setTransform (transform);
     gutter.setTransform (transform);
@@ -439,6 +448,31 @@ void TextEditor::deactivateBreakpoints()
     gutter.repaint();
 }
 
+void TextEditor::disableAutocompleteAndBreakpoints()
+{
+    disableAutocomplete();
+    deactivateBreakpoints();
+}
+
+void TextEditor::onSearchResultsChanged()
+{
+    if (document.getNumSelections() > 0)
+    {
+        const auto line = document.getSelection (0).head.x;
+        const auto first = getFirstLineOnScreen();
+
+        // Four lines of context above a match that was off screen.
+        if (line < first || line >= first + getNumDisplayedRows())
+        {
+            translationY = -document.getLineY (juce::jmax (line - 4, 0), TextDocument::top) * scale;
+            translateView (0.0f, 0.0f);
+        }
+    }
+
+    wordHighlights.clearQuick();
+    repaint();
+}
+
 void TextEditor::setSearchBox (std::unique_ptr<juce::Component> box)
 {
     searchBox = std::move (box);
@@ -508,10 +542,15 @@ void TextEditor::updateAfterTextChange (juce::Range<int> lines)
         updateFoldRanges();
 
     wordHighlights.clearQuick();
-    updateViewTransform();
 
-    if (autoShowAutocomplete || currentAutocomplete != nullptr)
+    // An empty range (catching up after activation) or the whole document (a new text) is no
+    // typing to complete.
+    const auto wholeDocument = lines.getStart() <= 0 && lines.getEnd() >= document.getNumLines();
+
+    if (!lines.isEmpty() && !wholeDocument && (autoShowAutocomplete || currentAutocomplete != nullptr))
         autocompleteDelayTimer.startTimer (currentAutocomplete != nullptr ? 30 : 400);
+
+    updateViewTransform();
 }
 
 void TextEditor::updateFoldRanges()
@@ -525,6 +564,7 @@ void TextEditor::updateFoldRanges()
 void TextEditor::selectionChanged()
 {
     highlight.updateSelections();
+    highlight.setVisible (currentParameter == nullptr);
     caret.resetPhase();
     caret.repaint();
 
@@ -549,6 +589,13 @@ void TextEditor::focusLost (FocusChangeType cause)
     if (onFocusChange)
         onFocusChange (false, cause);
 
+    // A click into the popup's help text keeps the popup and the caret as they are.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+        if (dynamic_cast<vezu::SimpleMarkdownDisplay*> (focused) != nullptr ||
+            focused->findParentComponentOfClass<vezu::SimpleMarkdownDisplay>() != nullptr)
+            return;
+
+    closeAutocomplete (true, {}, {});
     caret.stopTimer();
     caret.repaint();
 }

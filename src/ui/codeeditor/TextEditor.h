@@ -126,6 +126,10 @@ public:
     WrapMarkerDisplay& getWrapMarkers() noexcept { return wrapMarkers; }
     void deactivateBreakpoints();
 
+    /** Turns completion off, deletes the open popup and turns the breakpoints off; a callback
+        for hosts that show the editor read-only. */
+    void disableAutocompleteAndBreakpoints();
+
     /** The open search box takes the bottom strip; Escape closes it. */
     void setSearchBox (std::unique_ptr<juce::Component> box);
     juce::Component* getSearchBox() const noexcept { return searchBox.get(); }
@@ -134,7 +138,8 @@ public:
     /** A new search box over the document (the first selection's text as its search text),
         replacing any open one; it takes the keyboard focus. */
     SearchBoxComponent& openSearchBox();
-    void onSearchResultsChanged() override { repaint(); }
+    /** Scrolls a first selection that lies off screen into view with four lines above it. */
+    void onSearchResultsChanged() override;
 
     /** Any thread: the token collection started or finished a rebuild. */
     void rebuildStateChanged (bool isRunning) override;
@@ -158,8 +163,8 @@ public:
     bool insert (const juce::String& text);
     void remove (Direction direction);
 
-    /** Backspace (backward) and Delete (forward): with the head between a bracket or quote and
-        its partner both go, else one character or the selection. Always handled. */
+    /** Backspace (backward) and Delete (forward): a freshly paired bracket goes with its
+        partner, else one character or the selection. Always handled. */
     bool deleteCharacter (Direction direction);
     bool navigate (juce::ModifierKeys mods, Target target, Direction direction);
     bool expandSelections (Target target, Direction direction);
@@ -413,6 +418,7 @@ private:
     bool lineBreakEnabled = false;
     float scale = 1.0f;
     int lineBreakWidth = 0;
+    bool closingBracketInserted = false;
     float translationX = 0.0f, translationY = 0.0f;
     bool bracketHighlightActive = false;
     float xScroll = 0.0f;

@@ -47,6 +47,7 @@ void TextEditor::setParameters (const Autocomplete::ParameterSelection::List& li
 
     parameterSelections = list;
     currentParameter = current;
+    highlight.setVisible (currentParameter == nullptr);
 
     if (currentParameter != nullptr)
         document.setSelections ({ currentParameter->getSelection() }, false);

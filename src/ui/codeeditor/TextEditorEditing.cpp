@@ -46,6 +46,10 @@ bool TextEditor::insert (const juce::String& text)
     wordHighlights.clearQuick();
     const juce::ScopedValueSetter<bool> guard (rangeUpdateGuard, true);
 
+    // Typing outside the placeholders ends them; undo brings them back.
+    if (currentParameter == nullptr && !parameterSelections.isEmpty())
+        clearParameters();
+
     document.setSelections (document.getSelections(), true);
 
     for (int i = 0; i < document.getNumSelections(); ++i)
@@ -76,7 +80,12 @@ bool TextEditor::insert (const juce::String& text)
 
     ensureCaretIsVisible();
     wordHighlights.clearQuick();
+    closingBracketInserted = false;
     startUndoGroupTimer();
+
+    if (text.isEmpty() && currentAutocomplete == nullptr)
+        autocompleteDelayTimer.stopTimer();
+
     return true;
 }
 
@@ -89,8 +98,7 @@ void TextEditor::remove (Direction direction)
     const auto before = document.getCharacter ({ last.head.x, last.head.y - 1 });
     const auto after = document.getCharacter (last.head);
 
-    // A caret between a pair takes both away in one step, however the pair came to be there.
-    if (last.isSingular() && last.head.y > 0 && isBracketPair (before, after))
+    if (closingBracketInserted && last.isSingular() && last.head.y > 0 && isBracketPair (before, after))
     {
         document.moveSelections (Target::step, Direction::previousColumn, 1);
         document.moveSelections (Target::step, Direction::nextColumn, 0);
@@ -106,6 +114,7 @@ void TextEditor::remove (Direction direction)
 
 bool TextEditor::navigate (juce::ModifierKeys mods, Target target, Direction direction)
 {
+    closingBracketInserted = false;
     const auto vertical = direction == Direction::rowUp || direction == Direction::rowDown;
 
     if (mods.isCommandDown() && mods.isShiftDown())
@@ -149,6 +158,7 @@ bool TextEditor::navigate (juce::ModifierKeys mods, Target target, Direction dir
                 moved.tail.x += up ? -1 : 1;
                 document.setSelections ({ moved }, true);
                 newUndoStep();
+                autocompleteDelayTimer.stopTimer();
                 return true;
             }
         }
@@ -343,6 +353,7 @@ bool TextEditor::paste()
 
     insert (text);
     newUndoStep();
+    autocompleteDelayTimer.stopTimer();
     return true;
 }
 
@@ -507,13 +518,18 @@ bool TextEditor::insertBracketPair (juce::juce_wchar open, juce::juce_wchar clos
     juce::String s;
     s << juce::String::charToString (open);
 
-    if (!first.isSingular())
+    // A selected placeholder is typed over, not wrapped.
+    const auto isCurrentPlaceholder =
+        currentParameter != nullptr && currentParameter->getSelection().oriented() == first.oriented();
+
+    if (!first.isSingular() && !isCurrentPlaceholder)
         s << document.getSelectedText (first);
 
     if (balanced)
     {
         s << juce::String::charToString (close);
         insert (s);
+        closingBracketInserted = true;
         return true;
     }
 
@@ -559,6 +575,9 @@ bool TextEditor::handleClosingBracket (juce::juce_wchar c)
 
 bool TextEditor::handleReturnKey (juce::ModifierKeys mods)
 {
+    if (!parameterSelections.isEmpty() || currentParameter != nullptr)
+        clearParameters();
+
     const auto lastSelection = [this] { return document.getSelections().getLast(); };
     auto indentationOf = [this] (Selection s)
     {

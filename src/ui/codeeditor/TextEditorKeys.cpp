@@ -176,6 +176,8 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::deleteKey)
     {
+        // Delete never takes a freshly paired bracket's partner with it.
+        closingBracketInserted = false;
         return deleteCharacter (Direction::nextColumn);
     }
 

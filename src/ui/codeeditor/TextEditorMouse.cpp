@@ -180,7 +180,7 @@ void TextEditor::mouseDoubleClick (const juce::MouseEvent& e)
     }
     else if (e.getNumberOfClicks() == 3)
     {
-        document.moveSelections (Target::lineStart, Direction::previousColumn, 0);
+        document.moveSelections (Target::lineEnd, Direction::previousColumn, 0);
         document.moveSelections (Target::lineEnd, Direction::nextColumn, 1);
         document.notifySelectionListeners();
         wordHighlights.clearQuick();

@@ -53,7 +53,10 @@ void TextEditor::paint (juce::Graphics& g)
     {
         const juce::Graphics::ScopedSaveState state (g);
         g.addTransform (transform);
-        highlight.paintHighlight (g);
+        // A current placeholder shows its own outline in place of the selection's.
+        if (highlight.isVisible())
+            highlight.paintHighlight (g);
+
         paintText (g);
     }
 
@@ -337,7 +340,7 @@ void TextEditor::paintStickyLines (juce::Graphics& g)
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
         g.setFont (document.getFont().withHeight (0.8f * document.getFontHeight() * s));
         g.drawText (juce::String (line + 1),
-                    row.withLeft (5.0f).withRight (gutterWidth - juce::jmin (gutterWidth, 15.0f * s) * 0.5f),
+                    row.withLeft (5.0f).withRight (gutterWidth - juce::jmin (gutterWidth, 15.0f * s) - 10.0f),
                     juce::Justification::centredRight, false);
 
         auto text = colouredLine (line, document.getFontHeight() * s);

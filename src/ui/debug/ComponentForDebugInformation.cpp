@@ -21,7 +21,19 @@ DebugableObjectBase* ComponentForDebugInformation::search()
 
     object = findDebugObjectByExpression (
         processor.get(), expression, [this] (DebugableObjectBase* d) { return accepts == nullptr || accepts (d); });
+
+    if (auto* found = object.get())
+        objectWasFound (found);
+
     return object.get();
+}
+
+juce::String ComponentForDebugInformation::getTitle() const
+{
+    if (auto* o = object.get())
+        return o->getDebugName() + ": " + expression;
+
+    return expression;
 }
 
 ComponentForDebugInformation::ScopedReadLock::ScopedReadLock (ComponentForDebugInformation& c, bool tryOnly)

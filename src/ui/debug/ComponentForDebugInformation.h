@@ -25,6 +25,12 @@ public:
     DebugableObjectBase* search();
 
     const juce::String& getExpression() const noexcept { return expression; }
+
+    /** "name: expression" while the object lives, else the expression alone. */
+    juce::String getTitle() const;
+
+    /** Called when a search found the object again; nothing by default. */
+    virtual void objectWasFound (DebugableObjectBase* /*found*/) {}
     JavascriptProcessor* getProcessor() const { return processor.get(); }
 
     /** Holds the processor's debug lock for reading, or this view's own lock when the processor

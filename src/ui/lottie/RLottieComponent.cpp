@@ -17,7 +17,8 @@ RLottieComponent::~RLottieComponent()
 
 void RLottieComponent::loadAnimation (const juce::String& data)
 {
-    stopTimer();
+    // A playing component goes on playing the new animation: its panel's button still reads
+    // "Stop".
     animation = std::make_unique<LottieAnimation> (manager.get(), LottieAnimation::decompressIfNeeded (data));
     animation->setScaleFactor (2.0f);
     currentFrame = 0;

@@ -206,8 +206,6 @@ void MarkdownCodeComponentBase::createButtonAndOverlay()
         expandButton->setLookAndFeel (nullptr);
 
     expandButton = std::make_unique<juce::TextButton> ("Expand this code");
-    // A long block shows only its first two lines until it is expanded.
-    expandButton->setTooltip ("Shows all lines of this code; until then only its first two are shown");
     addAndMakeVisible (*expandButton);
     expandButton->setLookAndFeel (&buttonLookAndFeel);
     expandButton->addListener (this);
@@ -245,8 +243,6 @@ void MarkdownCodeComponentBase::resized()
     const auto w = getWidth(), h = getHeight();
     const auto collapsed = isCollapsed();
 
-    // Collapsed, the block is two lines high: scroll bars there would cover the second line.
-    editor->setScrollbarThickness (collapsed ? 0 : defaultScrollbarThickness);
     editor->setBounds (0, 0, w, h);
     editor->scrollToLine (0);
 

@@ -45,7 +45,6 @@ class MarkdownCodeComponentBase : public juce::Component, public juce::Button::L
 public:
     /** Blocks with more lines start collapsed. */
     static constexpr int maxOpenLines = 20;
-    static constexpr int defaultScrollbarThickness = 16;
 
     class Factory : public PathFactory
     {

@@ -404,7 +404,11 @@ MarkdownDataBase::Item MarkdownDataBase::DirectoryItemGenerator::createRootItem 
     Item item;
     addFileRecursive (item, startDirectory);
 
-    item.colour = colour;
+    // A start folder's own colour wins and becomes the generator's.
+    if (!item.colour.isTransparent())
+        colour = item.colour;
+    else
+        item.colour = colour;
 
     for (auto& c : item.children)
         c.applyColour (item.colour);

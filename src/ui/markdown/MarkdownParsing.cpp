@@ -1,5 +1,6 @@
 // The parse routine: front matter, the block grammar, inline runs and tables.
 
+#include "ui/look/FontStyleMapping.h"
 #include "ui/markdown/MarkdownElements.h"
 #include "ui/markdown/MarkdownParser.h"
 
@@ -652,7 +653,8 @@ void MarkdownParser::parseInline()
             else
             {
                 isItalic = !isItalic;
-                currentFont = isItalic ? currentFont.italicised() : currentFont.withStyle (juce::Font::plain);
+                currentFont =
+                    isItalic ? FontStyleMapping::makeItalic (currentFont) : FontStyleMapping::makePlain (currentFont);
             }
             break;
         case '`':

@@ -614,6 +614,21 @@ juce::Font MarkdownPreview::MarkdownDatabaseTreeview::getTreeFont() const
 MarkdownPreview::MarkdownDatabaseTreeview::Item::Item (const MarkdownDataBase::Item& entry, MarkdownPreview& preview)
     : item (entry), parent (preview)
 {
+    parent.toc.tree.addKeyListener (this);
+}
+
+MarkdownPreview::MarkdownDatabaseTreeview::Item::~Item()
+{
+    parent.toc.tree.removeKeyListener (this);
+}
+
+bool MarkdownPreview::MarkdownDatabaseTreeview::Item::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key.getKeyCode() != juce::KeyPress::returnKey || !isSelected())
+        return false;
+
+    gotoLink();
+    return true;
 }
 
 juce::String MarkdownPreview::MarkdownDatabaseTreeview::Item::getUniqueName() const
@@ -713,8 +728,7 @@ void MarkdownPreview::MarkdownDatabaseTreeview::Item::gotoLink()
 {
     parent.closeSearchPopup();
 
-    if (!parent.renderer.getLastLink().equalsFull (item.url))
-        parent.renderer.gotoLink (item.url.withRoot (parent.rootDirectory, true));
+    parent.renderer.gotoLink (item.url.withRoot (parent.rootDirectory, true));
 }
 
 bool MarkdownPreview::MarkdownDatabaseTreeview::Item::openPathTo (const MarkdownLink& link)

@@ -50,10 +50,12 @@ public:
     class MarkdownDatabaseTreeview : public juce::Component, public MarkdownDatabaseHolder::DatabaseListener
     {
     public:
-        class Item : public juce::TreeViewItem
+        class Item : public juce::TreeViewItem, public juce::KeyListener
         {
         public:
+            /** Listens to the preview's tree for its lifetime. */
             Item (const MarkdownDataBase::Item& entry, MarkdownPreview& preview);
+            ~Item() override;
 
             bool mightContainSubItems() override { return !item.children.empty(); }
             juce::String getUniqueName() const override;
@@ -64,6 +66,10 @@ public:
             void paintItem (juce::Graphics& g, int width, int height) override;
             void itemClicked (const juce::MouseEvent& e) override;
 
+            /** Return on the tree follows the selected item's link without opening it. */
+            bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+            /** Always one new step in the page history, also for the page shown now. */
             void gotoLink();
             bool openPathTo (const MarkdownLink& link);
             Item* findItem (const MarkdownLink& link);
@@ -171,6 +177,8 @@ public:
             Topbar& parent;
             juce::Component content;
             juce::Viewport viewport;
+            juce::DropShadower shadower{ juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x80), 10,
+                                                           {}) };
             juce::Component::SafePointer<ItemComponent> selectedItem;
             int selectedIndex = 0;
             juce::RectangleList<float> pageMatches;

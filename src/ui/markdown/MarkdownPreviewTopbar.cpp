@@ -103,7 +103,12 @@ juce::Path createTopbarIcon (const juce::String& name)
 
 juce::Path MarkdownPreview::Topbar::TopbarPaths::createPath (const juce::String& name) const
 {
-    const auto id = name.startsWith ("http") ? name : MarkdownLinkHelpers::getSanitizedFilename (name);
+    const auto id = MarkdownLinkHelpers::getSanitizedLinkName (name);
+
+    for (const auto* known :
+         { "back", "forward", "search", "home", "drag", "select", "sun", "night", "book", "rebuild", "edit", "lock" })
+        registerId (known);
+
     return createTopbarIcon (id);
 }
 
@@ -133,7 +138,8 @@ MarkdownPreview::Topbar::Topbar (MarkdownPreview& preview)
     searchLabel.setColour (juce::Label::backgroundColourId, juce::Colour (0x22000000));
     const auto& style = parent.internalComponent.styleData;
     searchLabel.setFont (style.font.withHeight (style.fontSize));
-    searchLabel.setEditable (true, false, true);
+    // Losing the focus keeps (commits) the typed text.
+    searchLabel.setEditable (true, false, false);
     searchLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     searchLabel.setColour (juce::Label::textWhenEditingColourId, juce::Colours::white);
     searchLabel.setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
@@ -366,7 +372,9 @@ bool MarkdownPreview::Topbar::keyPressed (const juce::KeyPress& key, juce::Compo
 MarkdownPreview::Topbar::SearchResults::SearchResults (Topbar& p)
     : parent (p), nextButton ("Forward", this, p.factory), prevButton ("Back", this, p.factory)
 {
+    shadower.setOwner (this);
     addAndMakeVisible (viewport);
+    viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (scrollBarThickness);

@@ -39,9 +39,12 @@ private:
 class MarkdownParser::URLImageProvider : public ImageProvider
 {
 public:
+    /** Creates the cache folder when it is not one yet. */
     URLImageProvider (MarkdownParser* p, const juce::File& cacheFolder)
         : ImageProvider (p), imageDirectory (cacheFolder)
     {
+        if (imageDirectory != juce::File() && !imageDirectory.isDirectory())
+            imageDirectory.createDirectory();
     }
 
     int getPriority() const override { return 3; }

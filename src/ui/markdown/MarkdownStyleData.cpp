@@ -1,5 +1,6 @@
 #include "ui/markdown/MarkdownStyleData.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
+#include "ui/look/FontStyleMapping.h"
 #include "runtime/text/TextReaders.h"
 
 namespace vezu
@@ -52,8 +53,7 @@ juce::Font MarkdownStyleData::getBoldFont() const
     if (useSpecialBoldFont)
         return boldFont;
 
-    auto f = font.withHeight (fontSize);
-    return f.isBold() && f.getTypefacePtr() != nullptr ? f : EmbeddedTypefaces::boldOf (f);
+    return FontStyleMapping::makeBold (font.withHeight (fontSize));
 }
 
 const MarkdownStyleData::MarginOverride* MarkdownStyleData::getMarginOverride (int elementId) const

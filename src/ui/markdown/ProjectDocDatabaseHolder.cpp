@@ -9,7 +9,11 @@
 namespace vezu
 {
 
-ProjectDocDatabaseHolder::ProjectDocDatabaseHolder (MainController* mc) : ControlledObject (mc) {}
+ProjectDocDatabaseHolder::ProjectDocDatabaseHolder (MainController* mc) : ControlledObject (mc)
+{
+    // Project pages end where their text ends.
+    getDatabase().createFooter = false;
+}
 
 ProjectDocDatabaseHolder::~ProjectDocDatabaseHolder()
 {
@@ -106,6 +110,10 @@ void ProjectDocDatabaseHolder::setupContentProcessor (MarkdownParser& parser) co
 
 void ProjectDocDatabaseHolder::registerContentProcessor (MarkdownContentProcessor* p)
 {
+    // Web links open through the default resolver; without it a processor whose resolvers
+    // are renewed after a rebuild follows none.
+    p->addLinkResolver (new MarkdownParser::DefaultLinkResolver (nullptr));
+
     const auto root = getRootFolder();
     p->addLinkResolver (new DatabaseCrawler::Resolver (root));
     p->addImageProvider (new DatabaseCrawler::Provider (root, nullptr));

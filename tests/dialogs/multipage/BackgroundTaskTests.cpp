@@ -117,6 +117,26 @@ TEST (MultipageBackgroundTasks, ALostConnectionFailsAtTheSameStepAgainAfterRetry
     EXPECT_EQ (d.state->getNumFinishedJobs(), 0);
 }
 
+TEST (MultipageBackgroundTasks, AFailedTaskThatIsNotCalledOnDemandKeepsNextOff)
+{
+    for (const juce::String trigger : { "", "OnSubmit" })
+    {
+        const auto props = R"("FailIndex": 1, "NumTodo": 4, "WaitTime": 5)" +
+                           (trigger.isEmpty() ? juce::String() : R"(, "EventTrigger": ")" + trigger + "\"");
+        ActionDialog d ({ task ("DummyWait", "wait", props), R"({ "Type": "MarkdownText", "Text": "second" })" });
+        auto* t = d.find<BackgroundTask> ("wait");
+        ASSERT_NE (t, nullptr);
+
+        if (trigger == "OnSubmit")
+            d.dialog->navigate (true);
+
+        ASSERT_TRUE (waitForTasks (d)) << trigger;
+        ASSERT_EQ (d.dialog->getCurrentErrorElement(), t) << trigger;
+        EXPECT_FALSE (d.dialog->getNextButton().isEnabled()) << trigger;
+        EXPECT_EQ (d.currentPageIndex(), 0) << trigger;
+    }
+}
+
 TEST (MultipageBackgroundTasks, ASucceededTaskIsFinishedAndNotQueuedAgainWhenItsPageIsShownAgain)
 {
     ActionDialog d ({ task ("DummyWait", "wait", R"("NumTodo": 4, "WaitTime": 5, "Text": "Counting")") });
@@ -262,7 +282,7 @@ TEST (MultipageBackgroundTasks, AnHttpRequestPassesItsParametersAndLogsOnlyTheir
             {
                 vezu::test::LocalHttpListener::Response r;
                 r.status = c.status;
-                r.body = "{}";
+                r.body = juce::String::fromUTF8 ("{\"\xc3\xa9\":1}");
                 return r;
             });
 
@@ -282,7 +302,8 @@ TEST (MultipageBackgroundTasks, AnHttpRequestPassesItsParametersAndLogsOnlyTheir
         EXPECT_FALSE (network.joinIntoString ("\n").contains ("s3cr3tT0ken")) << network.joinIntoString ("\n");
         EXPECT_TRUE (network.joinIntoString ("\n").contains ("?token&user"));
         EXPECT_TRUE (
-            network.joinIntoString ("\n").contains ("HTTP Return code " + juce::String (c.status) + ": 2bytes"));
+            network.joinIntoString ("\n").contains ("HTTP Return code " + juce::String (c.status) + ": 7bytes"))
+            << "characters, not bytes: the answer has a two-byte letter";
     }
 }
 
@@ -367,11 +388,15 @@ TEST (MultipageBackgroundTasks, ADownloadStoresItsTargetAndBadSourcesFail)
         });
 
     {
-        ActionDialog d (
-            { task ("DownloadTask", "file1",
-                    "\"Source\": " + quoted (server.getBaseURL() + "f.bin") + R"(, "Target": "$dir/sub/f.bin")") });
+        ActionDialog d ({ task ("DownloadTask", "file1",
+                                "\"Source\": " + quoted (server.getBaseURL() + "f.bin?key=s3cr3t&part=2") +
+                                    R"(, "Target": "$dir/sub/f.bin")") });
         ASSERT_TRUE (waitForTasks (d));
         EXPECT_TRUE (errors (d).isEmpty()) << errors (d).joinIntoString ("|");
+        const auto network = d.lines (MessageType::Network);
+        EXPECT_TRUE (network.contains ("Download " + server.getBaseURL() + "f.bin?key&part"))
+            << network.joinIntoString ("\n");
+        EXPECT_FALSE (network.joinIntoString ("\n").contains ("s3cr3t"));
         const auto target = d.folder.getChildFile ("sub/f.bin");
         EXPECT_EQ (target.loadFileAsString(), "payload of the download");
         EXPECT_EQ (d.value ("file1").toString(), target.getFullPathName());

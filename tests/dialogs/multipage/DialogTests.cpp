@@ -481,6 +481,30 @@ TEST (MultipageDialog, TabMovesForwardOverEnabledFocusableComponentsOnly)
         page->removeChildComponent (comp);
 }
 
+TEST (MultipageDialog, VisitingJsonPassesArrayElementsByReferenceAndPropertyValuesAsCopies)
+{
+    auto value = juce::JSON::parse (R"({ "n": 1, "list": [ 1, 2 ], "inner": { "m": 1 } })");
+
+    Dialog::callForEachVar (value,
+                            [] (juce::var& v)
+                            {
+                                if (v.isInt())
+                                    v = 99;
+
+                                if (auto* o = v.getDynamicObject())
+                                    o->setProperty ("seen", true);
+
+                                return false;
+                            });
+
+    EXPECT_EQ (
+        juce::JSON::toString (value, true),
+        juce::JSON::toString (juce::JSON::parse (R"({ "n": 1, "list": [ 99, 99 ], "inner": { "m": 1, "seen": true },
+                                                            "seen": true })"),
+                              true))
+        << "a number held by a property stays; array elements change; shared objects are reached";
+}
+
 TEST (MultipageDialog, IconsForTheSixNames)
 {
     DialogHarness h ("{}");

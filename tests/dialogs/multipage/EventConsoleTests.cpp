@@ -91,4 +91,24 @@ TEST (MultipageEventConsole, ClearConsoleEmptiesOnlyThatConsole)
     EXPECT_EQ (first.getText(), "");
 }
 
+TEST (MultipageEventConsole, TheConsoleFadesItsVerticalScrollBarOnly)
+{
+    const State::Ptr state (new State (juce::var()));
+    EventConsole console (*state);
+    auto& editor = console.getEditor();
+    int vertical = 0, horizontal = 0;
+
+    for (auto* child : editor.getChildren())
+    {
+        if (auto* bar = dynamic_cast<juce::ScrollBar*> (child))
+        {
+            const auto faded = &bar->getLookAndFeel() == &editor.fader.laf;
+            (bar->isVertical() ? vertical : horizontal) += faded ? 1 : 0;
+        }
+    }
+
+    EXPECT_EQ (vertical, 1);
+    EXPECT_EQ (horizontal, 0);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The labelled input elements: what they show for a state, what an edit stores and what their
 // check says, radio groups and action triggers of buttons.
 
+#include "dialogs/multipage/Asset.h"
 #include "dialogs/multipage/InputElements.h"
 #include "dialogs/multipage/ListElements.h"
 
@@ -79,6 +80,21 @@ TEST (MultipageTextInput, ShownValueStoredValueAndCheck)
             << c.what;
         EXPECT_EQ (checkMessage (d, "v"), juce::String (c.message)) << c.what;
     }
+}
+
+TEST (MultipageTextInput, AnAssetReferenceShowsTheAssetFilesCurrentText)
+{
+    test::ActionDialog d ({ R"({ "Type": "TextInput", "ID": "v" })" }, R"({ "v": "${notes}" })");
+    const auto file = d.folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (file.replaceWithText ("first"));
+    auto* asset = d.state->assets.add (new multipage::Asset (file.getFullPathName(), multipage::Asset::Text));
+    asset->id = "notes";
+    ASSERT_TRUE (file.replaceWithText ("edited since"));
+
+    d.dialog->refreshCurrentPage();
+    auto* input = d.find<TextInput> ("v");
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->getTextEditor()->getText(), "edited since") << "the asset is read again";
 }
 
 TEST (MultipageTextInput, LabelNoLabelItemsAndMultiline)
@@ -386,8 +402,8 @@ TEST (MultipageFileSelector, TypedPathsChecksAndStoredPaths)
     }
 }
 
-// A path longer than its field shows its end after "…", the file name whole; typing sees it all.
-TEST (MultipageFileSelector, ALongPathIsElidedAtItsStart)
+// A path longer than its field shows in full, focused or not.
+TEST (MultipageFileSelector, ALongPathShowsInFull)
 {
     const juce::String path ("/tmp/a/folder/with/a/long/name/that/goes/on/and/on/for/ever/cabinets/cab.wav");
     test::ActionDialog d ({ R"({ "Type": "FileSelector", "ID": "f", "Text": "Impulse" })" },
@@ -403,17 +419,13 @@ TEST (MultipageFileSelector, ALongPathIsElidedAtItsStart)
     auto& selector = fs->getSelector();
     auto& field = selector.getTextEditor();
     ASSERT_GT (field.getWidth(), 100);
-    ASSERT_EQ (selector.getCurrentFile(), juce::File (path));
-
-    const auto shown = field.getText();
-    EXPECT_TRUE (shown.startsWith (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")))) << shown;
-    EXPECT_TRUE (shown.endsWith ("/cab.wav")) << shown;
-    EXPECT_LE (field.getFont().getStringWidthFloat (shown), (float) field.getWidth()) << shown;
-    EXPECT_TRUE (fs->checkGlobalState ({}).wasOk()) << "the file stays the chosen one";
+    ASSERT_GT (field.getFont().getStringWidthFloat (path), (float) field.getWidth()) << "the path is too long";
+    EXPECT_EQ (field.getText(), path);
+    EXPECT_TRUE (fs->checkGlobalState ({}).wasOk());
     EXPECT_EQ (selector.getCurrentFile(), juce::File (path));
 
     field.grabKeyboardFocus();
-    EXPECT_EQ (field.getText(), path) << "typing starts from the whole path";
+    EXPECT_EQ (field.getText(), path);
 }
 
 TEST (MultipageFileSelector, ReturnSetsAbsolutePathsAndNotifiesOncePerFile)

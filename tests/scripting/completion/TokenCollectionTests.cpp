@@ -69,7 +69,7 @@ TEST (TokenCollection, ABackgroundCollectionRebuildsOnItsOwnThread)
         EXPECT_TRUE (collection->buildsInBackground());
         collection->addTokenProvider (&provider);
 
-        provider.signalRebuild();
+        // The first provider starts the thread: nobody has asked for a rebuild yet.
         ASSERT_TRUE (tokenCollectionWaitFor ([&] { return collection->hasValidTokens(); }));
         EXPECT_EQ (provider.threadName, "TokenRebuildThread");
         EXPECT_EQ (collection->getTokens().size(), 1);
@@ -106,7 +106,6 @@ TEST (TokenCollection, GoingAwayStopsARunningRebuildFirst)
     {
         mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("CSS", true);
         collection->addTokenProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
-        collection->requestRebuild();
         ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider->started.load(); }));
         EXPECT_FALSE (collection->hasValidTokens());
 
@@ -141,6 +140,7 @@ TEST (TokenCollection, MatchingIgnoresCaseAndLooksInsideFromThreeCharacters)
     EXPECT_FALSE (ranged.matches ("ran", {}, 20));
     ranged.tokenRange = { 5, 5 };
     EXPECT_TRUE (ranged.matches ("ran", {}, 1000)) << "an empty range is every line";
+    EXPECT_EQ (mcl::TokenCollection::Token ("plain").c, juce::Colour (0xffffffff)) << "a token starts opaque white";
 }
 
 TEST (TokenCollection, ParameterRangesAreTheArgumentsOfTheInsertedCode)
@@ -216,18 +216,22 @@ TEST (TokenCollection, SortsByPriorityThenTextAndPublishesOnlyChangedTexts)
 
     collection.rebuild();
     EXPECT_EQ (tokenCollectionTexts (collection.getTokens()), juce::StringArray ({ "zeta", "low", "Alpha", "beta" }));
+    EXPECT_EQ (listener.changes, 0) << "listeners hear of a rebuild through the message loop";
+    ASSERT_TRUE (pumpPosted());
     EXPECT_EQ (listener.changes, 1) << "a listener added twice is told once";
 
     // The same texts again (another order, another priority): nothing is published.
     provider.entries = { { "Alpha", 0 }, { "beta", 9 }, { "zeta", 5 }, { "low", 1 } };
     provider.signalRebuild();
     collection.rebuild();
+    ASSERT_TRUE (pumpPosted());
     EXPECT_EQ (listener.changes, 1);
     EXPECT_EQ (collection.getTokens()[0]->tokenContent, "zeta");
 
     collection.clearTokens();
     EXPECT_EQ (listener.changes, 2);
     collection.rebuild();
+    ASSERT_TRUE (pumpPosted());
     EXPECT_EQ (listener.changes, 3) << "after clearing, the same texts are published again";
     EXPECT_EQ (collection.getTokens()[0]->tokenContent, "beta");
 
@@ -239,6 +243,36 @@ TEST (TokenCollection, SortsByPriorityThenTextAndPublishesOnlyChangedTexts)
     collection.removeListener (&listener);
     collection.clearTokens();
     EXPECT_EQ (listener.changes, 3) << "removed, and the listener that went is skipped";
+    collection.removeTokenProvider (&provider);
+}
+
+TEST (TokenCollection, AnOwnersRebuildOnAnyThreadReachesTheListenersOnTheMessageThread)
+{
+    struct ThreadRecorder : public CountingListener
+    {
+        void tokenListWasRebuilt() override
+        {
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            CountingListener::tokenListWasRebuilt();
+        }
+
+        std::atomic<bool> onMessageThread{ false };
+    };
+
+    FixedTokensProvider provider;
+    provider.entries = { { "alpha", 0 } };
+    mcl::TokenCollection collection;
+    collection.addTokenProvider (&provider);
+    ThreadRecorder listener;
+    collection.addListener (&listener);
+
+    std::thread owner ([&] { collection.rebuild(); });
+    owner.join();
+    EXPECT_EQ (listener.changes, 0) << "not on the owner's thread";
+    ASSERT_TRUE (pumpUntil ([&] { return listener.changes > 0; }));
+    EXPECT_TRUE (listener.onMessageThread);
+    EXPECT_EQ (listener.changes, 1);
+    collection.removeListener (&listener);
     collection.removeTokenProvider (&provider);
 }
 
@@ -260,11 +294,13 @@ TEST (TokenCollection, AnAbortedSortPublishesItsListAndTheNextSortedOneReplacesI
     collection.rebuild();
     EXPECT_EQ (tokenCollectionTexts (collection.getTokens()), juce::StringArray ({ "b", "a", "c" }))
         << "the provider's order, every token kept";
+    ASSERT_TRUE (pumpPosted());
 
     // The same texts, now sorted: published although the texts did not change.
     provider.abortSort = false;
     provider.signalRebuild();
     collection.rebuild();
+    ASSERT_TRUE (pumpPosted());
     EXPECT_EQ (tokenCollectionTexts (collection.getTokens()), juce::StringArray ({ "c", "a", "b" }));
     EXPECT_EQ (listener.changes, 2);
     collection.removeTokenProvider (&provider);
@@ -336,7 +372,6 @@ TEST (TokenCollection, ARestartWaitsForTheRunningPassInsteadOfKillingIt)
     auto* provider = new SlowToStopProvider();
     mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Faust", true);
     collection->addTokenProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
-    collection->requestRebuild();
     ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider->entered.load(); }));
 
     collection->requestRebuild();

@@ -505,7 +505,8 @@ TEST (EngineDebugInformation, TheDebugObjectOfATokenComesFromTheEntriesOrItsValu
     ASSERT_NE (math, nullptr);
     EXPECT_EQ (math->getObjectTypeName().toString(), "Math");
 
-    auto* callback = engine.getDebugObject ("onNoteOn()", wrapper);
+    // Entries are matched by their objects' type and instance names, not by the names they show.
+    auto* callback = engine.getDebugObject ("Callback", wrapper);
     ASSERT_NE (callback, nullptr);
     EXPECT_EQ (callback->getObjectTypeName().toString(), "Callback");
 

@@ -114,6 +114,22 @@ TEST (AutoCompletePopup, AnObjectFoundByThePrefixGivesItsFunctionsAndConstants)
     EXPECT_EQ (f.names(), "Console.print(value) | Console.clear() | Console.stop() | Console.Level");
 }
 
+TEST (AutoCompletePopup, AConstantTheObjectDescribesTakesItsEntryAndTheOthersKeepTheirValues)
+{
+    PopupFixture f;
+    f.holder.provider.console.describesMode = true;
+    f.open ("Console.");
+    EXPECT_EQ (f.names(), "Console.print(value) | Console.clear() | Console.stop() | Console.Mode | Console.Level");
+
+    auto& p = *f.editor->getCurrentPopup();
+    const auto* mode = p.getVisibleRow (3);
+    EXPECT_EQ (mode->value, "Fast");
+    EXPECT_EQ (mode->typeName, "Constant");
+    EXPECT_EQ (mode->category, "Modes");
+    EXPECT_EQ (mode->type, 2);
+    EXPECT_EQ (p.getVisibleRow (4)->value, "3") << "the first constant without an entry takes child value 0";
+}
+
 TEST (AutoCompletePopup, AVariableOfAClassCompletesWithItsName)
 {
     PopupFixture f;
@@ -239,6 +255,17 @@ TEST (AutoCompletePopup, InfoBoxShowsTheHelpTextOrTheTypeAndValue)
     // An index outside the rows changes nothing else.
     p.selectRowInfo (99);
     EXPECT_EQ (p.getInfoBox().getText().getText(), "Calls print.");
+}
+
+TEST (AutoCompletePopup, TheDocumentationLinkOfARowIsCleanedLikeAnIconKey)
+{
+    PopupFixture f;
+    f.holder.provider.addVariable ("list.[2]size", "1");
+    auto& p = f.open ("list");
+    ASSERT_EQ (p.getNumRows(), 1);
+    p.selectRowInfo (0);
+    EXPECT_TRUE (p.getLink() == MarkdownLink (juce::File(), "scripting/scripting-api/#2size/"))
+        << p.getLink().toString (MarkdownLink::Everything);
 }
 
 TEST (AutoCompletePopup, FocusLeavingThePopupLandsInTheEditor)

@@ -19,8 +19,33 @@ struct DevToolsObject : DebugableObjectBase
     {
         names.addArray ({ "print", "clear", "stop" });
     }
-    void collectConstantNames (juce::Array<juce::Identifier>& names) const override { names.add ("Level"); }
+    void collectConstantNames (juce::Array<juce::Identifier>& names) const override
+    {
+        if (describesMode)
+            names.add ("Mode");
+
+        names.add ("Level");
+    }
+
     juce::var getChildValue (int index) const override { return index == 0 ? juce::var (3) : juce::var(); }
+
+    /** With describesMode, a constant "Mode" before "Level" that the object describes itself. */
+    DebugInformationBase::Ptr getDebugInformationForConstant (const juce::Identifier& constantName) override
+    {
+        if (!describesMode || constantName != juce::Identifier ("Mode"))
+            return nullptr;
+
+        auto* e = new SettableDebugInfo();
+        e->name = "Console.Mode";
+        e->codeToInsert = "Console.Mode";
+        e->value = "Fast";
+        e->typeText = "Constant";
+        e->category = "Modes";
+        e->type = 2;
+        return e;
+    }
+
+    bool describesMode = false;
 };
 
 struct DevToolsProvider : ApiProviderBase

@@ -532,6 +532,40 @@ TEST (ScriptWatchTable, ADoubleClickOnAComponentSelectsItForEditing)
     edits.clearSelection (false);
 }
 
+TEST (ScriptWatchTable, ADoubleClickTellsTheFirstSelectedRowsEntry)
+{
+    struct Counting : WatchTreeEntry
+    {
+        using WatchTreeEntry::WatchTreeEntry;
+        void doubleClicked (const juce::MouseEvent&, juce::Component* c) override
+        {
+            ++clicks;
+            from = c;
+        }
+
+        int clicks = 0;
+        juce::Component* from = nullptr;
+    };
+
+    WatchFixture f;
+    auto* first = new Counting ("aFile", 1, "File");
+    auto* second = new Counting ("bFile", 1, "File");
+    f.holder.provider.entries.insert (0, first);
+    f.holder.provider.entries.insert (1, second);
+    f.table->rebuildRows();
+
+    auto& list = f.table->getListBox();
+    list.selectRow (1);
+    list.selectRow (0, false, false);
+    f.table->mouseDoubleClick (watchMouseAt (*f.table, { 100, 40 }));
+    EXPECT_EQ (first->clicks + second->clicks, 1);
+    EXPECT_EQ ((first->clicks == 1 ? first : second)->from, f.table.get());
+
+    list.deselectAllRows();
+    f.table->mouseDoubleClick (watchMouseAt (*f.table, { 100, 40 }));
+    EXPECT_EQ (first->clicks + second->clicks, 1) << "no row selected";
+}
+
 TEST (ScriptWatchTable, TheEmptyListSaysWhy)
 {
     {

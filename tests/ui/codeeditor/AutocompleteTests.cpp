@@ -10,6 +10,7 @@
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "ui/codeeditor/TextEditor.h"
+#include "ui/markdown/SimpleMarkdownDisplay.h"
 
 namespace vezu::test
 {
@@ -454,6 +455,171 @@ TEST (AutocompleteEditor, TheEditorOpensThePopupWhileTypingAndClosesItInComments
     EXPECT_TRUE (pumpUntil ([&] { return rig.editor.getAutocomplete() == nullptr; })) << "two carets close it";
 
     rig.parent.removeFromDesktop();
+}
+
+TEST (AutocompleteEditor, ThePopupClosesWhenTheEditorLosesFocusOrScrollsButNotForItsHelpText)
+{
+    AutocompleteRig rig ("getV\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nend");
+    rig.editor.tokenCollection = completionCollection ({ "getValue" });
+    vezu::SimpleMarkdownDisplay help;
+    juce::Component helpLink;
+    helpLink.setWantsKeyboardFocus (true);
+    help.addAndMakeVisible (helpLink);
+    helpLink.setBounds (0, 0, 20, 20);
+    rig.parent.addAndMakeVisible (help);
+    help.setBounds (0, 0, 100, 100);
+    rig.parent.addToDesktop (0);
+    rig.parent.setVisible (true);
+
+    const auto openPopup = [&rig]
+    {
+        rig.editor.grabKeyboardFocus();
+
+        if (!pumpUntil ([&] { return rig.editor.hasKeyboardFocus (true); }, 2000))
+            return false;
+
+        rig.doc.setSelections ({ Selection (P (0, 4)) }, false);
+        rig.editor.updateAutocomplete();
+        return rig.editor.getAutocomplete() != nullptr;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        bool closes;
+    };
+
+    const Case cases[] = {
+        { "focus to another component", [&] { rig.parent.grabKeyboardFocus(); }, true },
+        { "focus into the help text", [&] { helpLink.grabKeyboardFocus(); }, false },
+        { "a scroll", [&] { rig.editor.translateView (0.0f, -32.0f); }, true },
+        { "a zoom", [&] { rig.editor.zoom (1.1f); }, true },
+        { "a view update that moves nothing, as an edit makes", [&] { rig.editor.updateViewTransform(); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        rig.editor.closeAutocomplete (false, {}, {});
+
+        if (!openPopup())
+            GTEST_SKIP() << "this display gives no window the keyboard focus";
+
+        c.act();
+        ASSERT_TRUE (pumpPosted());
+        EXPECT_EQ (rig.editor.getAutocomplete() == nullptr, c.closes) << c.what;
+    }
+
+    rig.parent.removeFromDesktop();
+}
+
+TEST (AutocompleteEditor, OnlyAnEditedRangeThatIsNotTheWholeDocumentStartsTheCompletionDelay)
+{
+    AutocompleteRig rig ("a\nb\nc\nd");
+
+    struct Case
+    {
+        juce::Range<int> lines;
+        bool starts;
+    };
+
+    const Case cases[] = {
+        { { 1, 2 }, true },
+        { { 0, 3 }, true },
+        { { 2, 2 }, false }, // catching up after activation
+        { { 0, 4 }, false }, // a new text
+    };
+
+    for (const auto& c : cases)
+    {
+        rig.editor.stopAutocompleteTimer();
+        rig.editor.updateAfterTextChange (c.lines);
+        EXPECT_EQ (rig.editor.isAutocompleteTimerRunning(), c.starts) << c.lines.getStart() << "-" << c.lines.getEnd();
+    }
+
+    // Editing calls that end with no text to complete stop it again.
+    const std::pair<const char*, std::function<void()>> stops[] = {
+        { "deleting", [&] { rig.editor.insert ({}); } },
+        { "pasting", [&] { rig.editor.paste(); } },
+        { "moving a line",
+          [&]
+          {
+              rig.editor.navigate (
+                  juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier),
+                  mcl::NavigationTarget::step, mcl::NavigationDirection::rowUp);
+          } },
+    };
+
+    rig.editor.clipboard.read = [] { return juce::String ("x"); };
+
+    for (const auto& [what, edit] : stops)
+    {
+        rig.doc.setSelections ({ Selection (P (2, 1), P (2, 0)) }, false);
+        rig.editor.updateAfterTextChange ({ 1, 2 });
+        ASSERT_TRUE (rig.editor.isAutocompleteTimerRunning());
+        edit();
+        EXPECT_FALSE (rig.editor.isAutocompleteTimerRunning()) << what;
+    }
+}
+
+TEST (AutocompleteEditor, TheSelectionHighlightHidesWhileAPlaceholderIsCurrent)
+{
+    AutocompleteRig rig ("x = ");
+    rig.doc.setSelections ({ Selection (P (0, 4)) }, false);
+    rig.editor.updateAutocomplete (true);
+    EXPECT_TRUE (rig.editor.getHighlight().isVisible());
+
+    rig.editor.insertAutocompleteText ("f(one, two)", mcl::TokenCollection::Token::findParameterRanges ("f(one, two)"));
+    ASSERT_NE (rig.editor.getCurrentParameter(), nullptr);
+    EXPECT_FALSE (rig.editor.getHighlight().isVisible());
+
+    rig.editor.selectNextParameter();
+    EXPECT_FALSE (rig.editor.getHighlight().isVisible()) << "the second placeholder";
+    rig.editor.selectNextParameter();
+    EXPECT_EQ (rig.editor.getCurrentParameter(), nullptr);
+    EXPECT_TRUE (rig.editor.getHighlight().isVisible()) << "after the last one";
+}
+
+TEST (AutocompleteEditor, PlaceholdersEndWithTypingOutsideThemOrReturnAndABracketTypesOverTheCurrentOne)
+{
+    struct Case
+    {
+        const char* what;
+        bool keepCurrent;
+        const char* keys;
+        const char* text;
+        bool placeholdersLeft;
+    };
+
+    const Case cases[] = {
+        { "typing with none current", false, "z", "x = f(one, two)z", false },
+        { "Return", true, "return", "x = f(\n, two)", false },
+        { "a bracket over the current one", true, "(", "x = f((), two)", true },
+        { "typing into the current one", true, "q", "x = f(q, two)", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        AutocompleteRig rig ("x = ");
+        rig.doc.setSelections ({ Selection (P (0, 4)) }, false);
+        rig.editor.updateAutocomplete (true);
+        rig.editor.insertAutocompleteText ("f(one, two)",
+                                           mcl::TokenCollection::Token::findParameterRanges ("f(one, two)"));
+        ASSERT_EQ (rig.editor.getParameterSelections().size(), 2);
+
+        if (!c.keepCurrent)
+        {
+            rig.editor.setParameters (rig.editor.getParameterSelections(), nullptr, false);
+            rig.doc.setSelections ({ Selection (P (0, 15)) }, false);
+        }
+
+        for (const auto& k : juce::StringArray::fromTokens (c.keys, " ", ""))
+            rig.editor.keyPressed (k == "return" ? juce::KeyPress (juce::KeyPress::returnKey, {}, '\r')
+                                                 : juce::KeyPress ((int) k[0], {}, k[0]));
+
+        EXPECT_EQ (rig.code.getAllContent().replace ("\t", ""), c.text) << c.what;
+        EXPECT_EQ (!rig.editor.getParameterSelections().isEmpty(), c.placeholdersLeft) << c.what;
+    }
 }
 
 TEST (AutocompleteEditor, AnEditorOfTheLanguageTakesASharedCollectionAndFillsIt)

@@ -170,7 +170,7 @@ TEST (CodeEditorDiagnostics, TheEnclosingNamespaceComesFromTheFoldRangesAroundTh
     EXPECT_EQ (editor.findEnclosingNamespace (7), "");
 }
 
-TEST (CodeEditorDiagnostics, DeletingInsideAFreshBracketPairRemovesBothCharacters)
+TEST (CodeEditorDiagnostics, BackspaceInsideAFreshBracketPairRemovesBothCharactersAndDeleteOnlyTheCloser)
 {
     struct Case
     {
@@ -181,9 +181,9 @@ TEST (CodeEditorDiagnostics, DeletingInsideAFreshBracketPairRemovesBothCharacter
 
     const Case cases[] = {
         { "(", juce::KeyPress::backspaceKey, "" },
-        { "(", juce::KeyPress::deleteKey, "" },
+        { "(", juce::KeyPress::deleteKey, "(" },
         { "[", juce::KeyPress::backspaceKey, "" },
-        { "{", juce::KeyPress::deleteKey, "" },
+        { "{", juce::KeyPress::deleteKey, "{" },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,6 @@
 // The document outline: a builder that makes one node per heading ("#" a section, "##" a
-// subsection), the new tree after an edit, the view that hides the root and makes sub-items only
-// for open items, and the nodes' unique names.
+// subsection), the new tree after an edit, the view that hides the root, opens items by default
+// and makes sub-items only for open items, and the nodes' unique names.
 #include "ui/codeeditor/DocTreeView.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ juce::StringArray outlineRows (juce::TreeView& tree)
     return rows;
 }
 
-TEST (DocTreeView, TheRootIsHiddenAndOnlyOpenItemsHaveSubItems)
+TEST (DocTreeView, TheRootIsHiddenAndItemsOpenByDefaultWithSubItemsOnlyWhileOpen)
 {
     juce::CodeDocument code;
     code.replaceAllContent ("# Filter\n## Cutoff\n## Resonance\n# Delay\n");
@@ -72,21 +72,22 @@ TEST (DocTreeView, TheRootIsHiddenAndOnlyOpenItemsHaveSubItems)
     auto& tree = view.getTreeView();
 
     EXPECT_EQ (tree.getBounds(), view.getLocalBounds());
-    EXPECT_EQ (outlineRows (tree), juce::StringArray ({ "Filter +", "Delay" }))
-        << "the sections at the top, closed, the one with subsections openable";
+    EXPECT_EQ (outlineRows (tree), juce::StringArray ({ "Filter +", "Cutoff", "Resonance", "Delay" }))
+        << "the sections at the top, open, with their subsections below them";
 
     auto* filter = tree.getItemOnRow (0);
+    EXPECT_EQ (filter->getNumSubItems(), 2);
+    filter->setOpen (false);
     EXPECT_EQ (filter->getNumSubItems(), 0);
-    filter->setOpen (true);
-    EXPECT_EQ (outlineRows (tree), juce::StringArray ({ "Filter +", "Cutoff", "Resonance", "Delay" }));
+    EXPECT_EQ (outlineRows (tree), juce::StringArray ({ "Filter +", "Delay" }));
 
-    // An edit brings a new tree; reopening builds the items from the node's current children.
+    // An edit brings a new tree, open again; reopening builds the items from the node's current
+    // children.
     code.insertText (code.getAllContent().length(), "# Reverb\n");
     EXPECT_GE (outline->builds, 2);
-    EXPECT_EQ (outlineRows (tree), juce::StringArray ({ "Filter +", "Delay", "Reverb" }));
+    EXPECT_EQ (outlineRows (tree), juce::StringArray ({ "Filter +", "Cutoff", "Resonance", "Delay", "Reverb" }));
 
     auto* newFilter = tree.getItemOnRow (0);
-    newFilter->setOpen (true);
     EXPECT_EQ (newFilter->getNumSubItems(), 2);
     auto* node = dynamic_cast<mcl::DocTreeView::DocTreeViewItem*> (newFilter)->node.get();
     node->addChild (new Node ("Drive"));

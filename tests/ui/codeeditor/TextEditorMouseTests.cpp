@@ -179,6 +179,14 @@ TEST (CodeEditorMouse, ADoubleClickSelectsTheWordAndHighlightsOnlyItsOtherWholeO
     EXPECT_EQ (f.g.doc.getSelection (0).oriented().tail, P (0, 14)) << "three clicks take the whole line";
 }
 
+TEST (CodeEditorMouse, ThreeClicksTakeTheWholeLineWithItsIndentation)
+{
+    MouseFixture f ("{\n        gain = 1;\n}");
+    f.g.doc.setSelections ({ Selection (P (1, 12)) }, false);
+    f.editor.mouseDoubleClick (f.press ({ 1, 12 }, juce::ModifierKeys::leftButtonModifier, 3));
+    EXPECT_EQ (f.g.doc.getSelection (0).oriented(), Selection (P (1, 0), P (1, 17)));
+}
+
 TEST (CodeEditorMouse, TheWheelScrollsZoomsWithCtrlAndScrollsSidewaysWithShift)
 {
     juce::StringArray lines;

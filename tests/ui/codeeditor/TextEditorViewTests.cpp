@@ -54,6 +54,51 @@ TEST (CodeEditorView, ZoomStopsAtItsLimitsAndKeepsTheCaretLineInPlace)
     EXPECT_FLOAT_EQ (editor.getScaleFactor(), TextEditor::minScale);
 }
 
+TEST (CodeEditorView, ASearchResultOffScreenScrollsToFourLinesAboveItAndClearsTheWordHighlights)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent (numberedScriptLines (200));
+    mcl::TextDocument doc (code);
+    TextEditor editor (doc);
+    editor.setSize (500, 300);
+    editor.scrollToLine (60);
+
+    struct Case
+    {
+        int matchLine, firstLineAfter;
+    };
+
+    const Case cases[] = {
+        { 62, 60 }, // on screen: the view stays
+        { 120, 116 },
+        { 2, 0 },
+        { 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The selection pulls the view to it; the view then moves away before the callback.
+        doc.setSelections ({ Selection (P (c.matchLine, 0), P (c.matchLine, 4)) }, false);
+        editor.scrollToLine (60);
+        editor.wordHighlights.add (Selection (P (1, 0), P (1, 4)));
+        editor.onSearchResultsChanged();
+        EXPECT_EQ (editor.getFirstLineOnScreen(), c.firstLineAfter) << c.matchLine;
+        EXPECT_TRUE (editor.wordHighlights.isEmpty());
+    }
+}
+
+TEST (CodeEditorView, TheCombinedResetTurnsOffCompletionAndBreakpoints)
+{
+    GridDocument g ("a\nb");
+    TextEditor editor (g.doc);
+    ASSERT_TRUE (editor.autocompleteEnabled);
+    editor.getGutter().breakpointsActive = true;
+    editor.disableAutocompleteAndBreakpoints();
+    EXPECT_FALSE (editor.autocompleteEnabled);
+    EXPECT_FALSE (editor.getGutter().breakpointsActive);
+    EXPECT_EQ (editor.getAutocomplete(), nullptr);
+}
+
 TEST (CodeEditorView, ScrollingStopsAtBothEndsAndAShortDocumentNeverScrolls)
 {
     juce::CodeDocument code;

@@ -73,6 +73,20 @@ TEST_F (Lottie, PlaybackTicksOncePerFrameAndNeedsAFrameRate)
     }
 }
 
+TEST_F (Lottie, LoadingAnotherAnimationKeepsPlaying)
+{
+    RLottieComponent player (&manager);
+    player.setSize (80, 60);
+    player.loadAnimation (withFrameRate (25));
+    player.play();
+    ASSERT_TRUE (player.isPlaying());
+
+    player.loadAnimation (squareAndDot());
+    EXPECT_TRUE (player.isPlaying()) << "the panel's button still reads Stop";
+    EXPECT_EQ (player.getCurrentFrame(), 0);
+    player.stop();
+}
+
 TEST_F (Lottie, PlaybackLoopsAndProgressOneShowsTheLastFrame)
 {
     RLottieComponent player (&manager);

@@ -79,6 +79,35 @@ void writeDocTestData (const juce::File& f, const juce::ValueTree& v)
 }
 } // namespace
 
+TEST (MarkdownDataBase, AStartFoldersOwnColourIsKeptAndBecomesTheGenerators)
+{
+    struct Case
+    {
+        const char* readme;
+        juce::uint32 expected;
+    };
+
+    const Case cases[] = {
+        { "---\nkeywords: Manual\ncolour: #FF445566\n---\nText.\n", 0xff445566 },
+        { "---\nkeywords: Manual\n---\nText.\n", 0xff00ff00 },
+    };
+
+    for (const auto& c : cases)
+    {
+        test::ScratchFolder docs ("vezu-docdb-colour-");
+        docs.write ("Readme.md", c.readme);
+        docs.write ("page.md", "---\nkeywords: Page\n---\nText.\n");
+
+        MarkdownDataBase db;
+        db.setRoot (docs.root);
+        MarkdownDataBase::DirectoryItemGenerator generator (docs.root, juce::Colour (0xff00ff00));
+        const auto item = generator.createRootItem (db);
+
+        EXPECT_EQ (item.colour.getARGB(), c.expected) << c.readme;
+        EXPECT_EQ (generator.colour.getARGB(), c.expected) << c.readme;
+    }
+}
+
 TEST (MarkdownDataBase, AFolderBecomesATreeInIndexThenNaturalOrder)
 {
     DocFolder docs;

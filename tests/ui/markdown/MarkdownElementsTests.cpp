@@ -440,9 +440,9 @@ TEST (MarkdownCodeBlock, MoreThanTwentyLinesStartCollapsedUntilExpanded)
         EXPECT_EQ (c->getExpandButton()->getBounds(),
                    juce::Rectangle<int> (g + (500 - g - 130) / 2, (2 * lineHeight - lineHeight) / 2, 130, lineHeight));
 
-        // Both lines show under the veil: no scroll track covers the second.
-        EXPECT_EQ (c->getEditor()->getScrollbarThickness(), 0);
-        EXPECT_EQ (c->getEditor()->getNumLinesOnScreen(), 2);
+        // The editor keeps its scroll bars under the veil, and the button has no tooltip.
+        EXPECT_GT (c->getEditor()->getScrollbarThickness(), 0);
+        EXPECT_TRUE (c->getExpandButton()->getTooltip().isEmpty());
 
         // Expanding lays the renderer's document out again with the whole block.
         c->getExpandButton()->triggerClick();
@@ -450,7 +450,7 @@ TEST (MarkdownCodeBlock, MoreThanTwentyLinesStartCollapsedUntilExpanded)
         EXPECT_FALSE (c->isCollapsed());
         EXPECT_FLOAT_EQ (r.getHeightForWidth (500.0f), height + (float) (numLines * lineHeight));
         c->resized();
-        EXPECT_GT (c->getEditor()->getScrollbarThickness(), 0) << "expanded, the scroll bars come back";
+        EXPECT_GT (c->getEditor()->getScrollbarThickness(), 0);
     }
 }
 

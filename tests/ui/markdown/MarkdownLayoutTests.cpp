@@ -325,6 +325,7 @@ TEST (MarkdownProviders, WebPicturesStayInTheirCacheFolder)
     TempFolder t;
     const auto cache = t.root.getChildFile ("cache");
     P::URLImageProvider web (nullptr, cache);
+    EXPECT_TRUE (cache.isDirectory()) << "the provider makes its cache folder";
 
     EXPECT_EQ (web.getCacheFile (MarkdownLink::createWithoutRoot ("https://host/../../escape.png")), juce::File());
     EXPECT_TRUE (web.getCacheFile (MarkdownLink::createWithoutRoot ("https://host/a/b.png")).isAChildOf (cache));

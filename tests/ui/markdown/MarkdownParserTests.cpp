@@ -3,6 +3,8 @@
 
 #include "HostileDocuments.h"
 #include "support/Sanitizers.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
+#include "ui/look/FontStyleMapping.h"
 #include "ui/markdown/MarkdownElements.h"
 
 #include "support/FakeXdgOpen.h"
@@ -232,6 +234,50 @@ TEST (MarkdownParser, CursorMatchErrorNamesLineContextAndCharacters)
 
     P::MarkdownTextIterator end ("");
     EXPECT_FALSE (end.match ('x'));
+}
+
+TEST (MarkdownParser, BoldAndItalicRunsOfTheTwoReplacedFamiliesTakeTheirStandIns)
+{
+    struct Case
+    {
+        const char* family;
+        const char* boldFace;
+        const char* italicFace;
+    };
+
+    const auto ui = juce::Font (EmbeddedTypefaces::getUIRegular()).getTypefaceName();
+    const auto mono = FontStyleMapping::getMonospaceFamily();
+    const Case cases[] = {
+        { "Oxygen", ui.toRawUTF8(), ui.toRawUTF8() },
+        { "Source Code Pro", mono.toRawUTF8(), mono.toRawUTF8() },
+    };
+
+    for (const auto& c : cases)
+    {
+        P parser ("");
+        auto style = parser.getStyleData();
+        style.font = juce::Font (c.family, 16.0f, juce::Font::plain);
+        style.useSpecialBoldFont = false;
+        parser.setStyleData (style);
+        parser.setNewText ("plain **bold** then *it* rest");
+        auto* block = dynamic_cast<P::TextBlock*> (parser.getElement (0));
+        ASSERT_NE (block, nullptr);
+        const auto& s = block->getContent();
+
+        auto faceAt = [&s] (const char* word)
+        {
+            const auto index = s.getText().indexOf (word);
+
+            for (int i = 0; i < s.getNumAttributes(); ++i)
+                if (s.getAttribute (i).range.contains (index))
+                    return s.getAttribute (i).font.getTypefaceName();
+
+            return juce::String();
+        };
+
+        EXPECT_EQ (faceAt ("bold"), c.boldFace) << c.family;
+        EXPECT_EQ (faceAt ("it "), c.italicFace) << c.family;
+    }
 }
 
 TEST (MarkdownParser, InlineRunsCarryFontsColoursAndLinks)

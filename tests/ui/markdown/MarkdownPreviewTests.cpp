@@ -372,6 +372,117 @@ TEST (MarkdownPreview, TreeOpensThePathToTheShownPage)
     EXPECT_EQ (selectedTreeEntry (*f.preview), "First steps");
 }
 
+MarkdownPreview::MarkdownDatabaseTreeview::Item* treeEntryNamed (juce::TreeViewItem& item, const juce::String& name)
+{
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+    {
+        auto* sub = static_cast<MarkdownPreview::MarkdownDatabaseTreeview::Item*> (item.getSubItem (i));
+
+        if (sub->item.tocString == name)
+            return sub;
+
+        if (auto* found = treeEntryNamed (*sub, name))
+            return found;
+    }
+
+    return nullptr;
+}
+
+TEST (MarkdownPreview, ReturnInTheTreeFollowsTheSelectedEntryAndEveryFollowIsAHistoryStep)
+{
+    PreviewFixture f;
+    f.show ("/filter");
+    f.show ("/delay");
+    ASSERT_EQ (selectedTreeEntry (*f.preview), "Delay");
+
+    // Following the page shown now still makes a step: back stays on it.
+    auto* delay = treeEntryNamed (*f.preview->toc.getRootItem(), "Delay");
+    ASSERT_NE (delay, nullptr);
+    delay->gotoLink();
+    test::pumpUntil ([] { return false; }, 50);
+    f.preview->renderer.navigate (true);
+    test::pumpUntil ([] { return false; }, 50);
+    EXPECT_EQ (f.preview->renderer.getLastLink().toString (MarkdownLink::UrlWithoutAnchor), "/delay");
+
+    auto* guides = treeEntryNamed (*f.preview->toc.getRootItem(), "Guides");
+    ASSERT_NE (guides, nullptr);
+    guides->setSelected (true, true);
+    auto& tree = f.preview->toc.getTreeView();
+
+    struct Case
+    {
+        juce::KeyPress key;
+        bool consumed;
+    };
+
+    const Case cases[] = {
+        { juce::KeyPress (juce::KeyPress::downKey), false },
+        { juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Every entry listens to the tree; only the selected one answers.
+        int consumed = 0;
+        std::function<void (juce::TreeViewItem&)> offer = [&] (juce::TreeViewItem& parent)
+        {
+            for (int i = 0; i < parent.getNumSubItems(); ++i)
+            {
+                auto* sub = static_cast<MarkdownPreview::MarkdownDatabaseTreeview::Item*> (parent.getSubItem (i));
+                consumed += sub->keyPressed (c.key, &tree) ? 1 : 0;
+                offer (*sub);
+            }
+        };
+
+        offer (*f.preview->toc.getRootItem());
+        EXPECT_EQ (consumed, c.consumed ? 1 : 0) << c.key.getTextDescription();
+    }
+
+    test::pumpUntil ([] { return false; }, 50);
+    EXPECT_TRUE (f.preview->renderer.getLastLink().toString (MarkdownLink::UrlWithoutAnchor).startsWith ("/guides"))
+        << f.preview->renderer.getLastLink().toString (MarkdownLink::UrlWithoutAnchor);
+}
+
+TEST (MarkdownPreview, TheSearchFieldKeepsTypedTextOnFocusLossAndTheResultsScrollByDragging)
+{
+    PreviewFixture f;
+    EXPECT_FALSE (f.preview->topbar.searchLabel.doesLossOfFocusDiscardChanges());
+    EXPECT_TRUE (f.preview->topbar.searchLabel.isEditableOnSingleClick());
+
+    auto* popup = f.search ("filter");
+    ASSERT_NE (popup, nullptr);
+    juce::Viewport* viewport = nullptr;
+
+    for (auto* c : popup->getChildren())
+        if (auto* v = dynamic_cast<juce::Viewport*> (c))
+            viewport = v;
+
+    ASSERT_NE (viewport, nullptr);
+    EXPECT_EQ (viewport->getScrollOnDragMode(), juce::Viewport::ScrollOnDragMode::all);
+}
+
+TEST (MarkdownPreview, TheTopbarIconsAreFoundByTheirCleanedNamesAndListedOnce)
+{
+    MarkdownPreview::Topbar::TopbarPaths paths;
+    const auto back = paths.createPath ("back");
+    ASSERT_FALSE (back.isEmpty());
+
+    struct Case
+    {
+        const char* name;
+        bool found;
+    };
+
+    const Case cases[] = { { "Back", true },   { "1 Back", true }, { "(Back)", true },
+                           { "[back]", true }, { "back2", false }, { "http://back", false } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (paths.createPath (c.name).getBounds() == back.getBounds(), c.found) << c.name;
+
+    EXPECT_EQ (paths.getIdList(), juce::StringArray ({ "back", "forward", "search", "home", "drag", "select", "sun",
+                                                       "night", "book", "rebuild", "edit", "lock" }));
+}
+
 TEST (MarkdownPreview, MissingCacheAsksForOneRebuildOnly)
 {
     struct MissingCacheHolder : public PreviewDocHolder

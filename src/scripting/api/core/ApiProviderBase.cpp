@@ -16,11 +16,24 @@ DebugableObjectBase* ApiProviderBase::getDebugObject (const juce::String& token)
     if (token.isEmpty())
         return nullptr;
 
-    for (int i = 0; i < getNumEntries(); ++i)
+    const auto n = getNumEntries();
+
+    for (int i = 0; i < n; ++i)
+    {
         if (auto e = getEntry (i))
-            if (auto* o = e->getObject())
-                if (o->getDebugName() == token || o->getInstanceName() == token)
-                    return o;
+        {
+            auto* o = e->getValueObject();
+
+            if (o == nullptr)
+                continue;
+
+            const auto matches = o->getObjectTypeName().toString() == token || o->getInstanceName() == token;
+
+            // Objects the tools list apart are never what a name in the code stands for.
+            if (matches && !o->isInternalObject())
+                return o;
+        }
+    }
 
     return nullptr;
 }

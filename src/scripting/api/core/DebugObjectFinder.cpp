@@ -35,18 +35,11 @@ DebugableObjectBase* findDebugObjectByExpression (JavascriptProcessor* p, const 
         return true;
     };
 
+    // An object deep in a tree (a member of a member) is found again at any depth.
     for (int i = 0; i < p->getNumDebugObjects() && found == nullptr; ++i)
-    {
         if (auto entry = p->getDebugInformation (i))
-        {
-            if (matches (*entry))
+            if (entry->visitRecursive (matches))
                 break;
-
-            for (int c = 0; c < entry->getNumChildElements() && found == nullptr; ++c)
-                if (auto child = entry->getChildElement (c))
-                    matches (*child);
-        }
-    }
 
     return found;
 }

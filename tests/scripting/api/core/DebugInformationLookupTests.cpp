@@ -22,6 +22,7 @@ struct Node : public DebugInformationBase
 {
     explicit Node (DebugableObjectBase* o = nullptr) : object (o) {}
     DebugableObjectBase* getObject() const override { return object; }
+    DebugableObjectBase* getValueObject() override { return valueObject; }
     int getNumChildElements() const override { return children.size(); }
     Ptr getChildElement (int i) override { return children[i]; }
     juce::String getTextForName() const override { return label; }
@@ -33,6 +34,7 @@ struct Node : public DebugInformationBase
     }
 
     DebugableObjectBase* object;
+    DebugableObjectBase* valueObject = object;
     juce::ReferenceCountedArray<DebugInformationBase> children;
     juce::String label;
 };
@@ -82,6 +84,52 @@ TEST (DebugInformationLookup, FindsTheFirstEntryDepthFirst)
     EXPECT_EQ (p.getDebugObject ("target"), &target);
     EXPECT_EQ (p.getDebugObject ("absent"), nullptr);
     EXPECT_EQ (p.getDebugObject (""), nullptr);
+}
+
+TEST (DebugInformationLookup, ATokenFindsTheValueObjectByTypeNameThenInstanceNameAndSkipsInternalOnes)
+{
+    struct Kind : public Thing
+    {
+        Kind (const char* type, const char* instance, bool internal)
+            : Thing (instance), typeName (type), hidden (internal)
+        {
+        }
+
+        juce::Identifier getObjectTypeName() const override { return typeName; }
+        juce::String getDebugName() const override { return "debug name"; }
+        bool isInternalObject() const noexcept override { return hidden; }
+        juce::Identifier typeName;
+        bool hidden;
+    };
+
+    Kind internalSynth ("Synth", "one", true), synth ("Synth", "two", false), named ("Knob", "Synth", false),
+        shown ("Panel", "panel1", false);
+    Provider p;
+
+    // Entry 0 stands for the panel but shows no value object; the others show theirs.
+    auto* standsFor = new Node (&shown);
+    standsFor->valueObject = nullptr;
+    p.entries.add (standsFor);
+
+    for (auto* o : { &internalSynth, &named, &synth })
+        p.entries.add (new Node (o));
+
+    struct Case
+    {
+        const char* token;
+        DebugableObjectBase* expected;
+    };
+
+    const Case cases[] = {
+        { "Synth", &named },   // the internal one is passed over; the first other match wins
+        { "two", &synth },     // the instance name
+        { "Knob", &named },    // the type name
+        { "panel1", nullptr }, // no value object
+        { "debug name", nullptr },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (p.getDebugObject (c.token), c.expected) << c.token;
 }
 } // namespace
 } // namespace vezu
