@@ -55,7 +55,7 @@ void Synth::reportScriptError (const juce::String& message) const
 // Lookups ---------------------------------------------------------------------------------------
 
 Processor* Synth::findModule (const juce::String& id, const std::function<bool (Processor*)>& isKind,
-                              const char* onInitOnlyName) const
+                              const char* onInitOnlyName, bool reportMissing) const
 {
     if (module == nullptr)
         return nullptr;
@@ -72,7 +72,9 @@ Processor* Synth::findModule (const juce::String& id, const std::function<bool (
         if (isKind (p) && p->getId() == id)
             return p;
 
-    reportScriptError (id + " was not found. ");
+    if (reportMissing)
+        reportScriptError (id + " was not found. ");
+
     return nullptr;
 }
 
