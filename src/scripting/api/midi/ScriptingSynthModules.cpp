@@ -276,21 +276,8 @@ int Synth::getModulatorIndex (int chainId, const juce::String& id) const
 
 void Synth::restartUpdateDispatcher() const
 {
-    auto* mc = getModuleMainController();
-    juce::WeakReference<UpdateDispatcher> dispatcher (mc != nullptr ? hostOf (mc)->getUpdateDispatcher() : nullptr);
-
-    if (dispatcher == nullptr)
-        return;
-
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-        dispatcher->suspend (false);
-    else
-        juce::MessageManager::callAsync (
-            [dispatcher]
-            {
-                if (auto* d = dispatcher.get())
-                    d->suspend (false);
-            });
+    if (auto* content = scriptProcessor != nullptr ? scriptProcessor->getScriptingContent() : nullptr)
+        content->startUpdateDispatcher();
 }
 
 void Synth::setMacroControl (int macroIndex, float value)

@@ -696,9 +696,9 @@ TEST_F (SynthFixture, AddingToTheFrontRestartsTheInterfaceUpdates)
     };
 
     compile ("");
-    auto* dispatcher = mc.host()->getUpdateDispatcher();
+    auto* dispatcher = module.getScriptingContent()->getUpdateDispatcher();
     ASSERT_NE (dispatcher, nullptr);
-    dispatcher->suspend (true);
+    ASSERT_TRUE (dispatcher->isSuspended());
 
     Delivered update (dispatcher);
     update.triggerAsyncUpdate();
