@@ -79,6 +79,11 @@ struct ScriptDialogState final : public ScriptDialog::DialogState
         runWithStateOnMessageThread (*state, [] (multipage::State& s) { s.cancelAndClear(); });
     }
 
+    void stopJobs() override
+    {
+        runWithStateOnMessageThread (*state, [] (multipage::State& s) { s.stopJobs(); });
+    }
+
     void setCurrentPage (int pageIndex) override { state->currentPageIndex = pageIndex; }
 
     void navigate (int pageIndex, bool submit) override

@@ -112,6 +112,9 @@ public:
     /** Stops the thread, drops the jobs and tells the host and the dialogs. */
     void cancelAndClear();
 
+    /** Stops the job thread (up to stopTimeoutMs) and drops every job, running or waiting. */
+    void stopJobs();
+
     // Jobs --------------------------------------------------------------------------------
 
     /** Message thread. A finished job is not added again until the lists are cleared. */
@@ -226,7 +229,6 @@ public:
 private:
     void run() override;
     void onJobsFinished();
-    void stopJobs();
     void forEachClient (std::function<void (Client&)> f);
 
     struct LogDrain : public juce::AsyncUpdater

@@ -722,7 +722,8 @@ void selectSoundsByPattern (const juce::String& pattern, ModulatorSampler& sampl
     {
         juce::OwnedArray<juce::SelectedItemSet<ModulatorSamplerSound*>> parts;
 
-        for (const auto& part : juce::StringArray::fromTokens (p, "&", ""))
+        // Each part keeps the prefix it carries: only the first part has one.
+        for (const auto& part : juce::StringArray::fromTokens (pattern, "&", ""))
         {
             auto* set = parts.add (new juce::SelectedItemSet<ModulatorSamplerSound*>());
             selectSoundsByPattern (part, sampler, *set);

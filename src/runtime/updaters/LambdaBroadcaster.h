@@ -230,7 +230,7 @@ public:
     /** Keeps every value sent from now on until a delivery; a queue made before is discarded
         with what it held. Message thread, before values are sent. Throws std::bad_alloc when
         the queue cannot be allocated. */
-    void enableQueue() { queue = std::make_unique<LockfreeQueue<Value>> (queueCapacity); }
+    void enableQueue (int capacity = queueCapacity) { queue = std::make_unique<LockfreeQueue<Value>> (capacity); }
 
     int getNumListeners() const noexcept { return numListeners.load (std::memory_order_acquire); }
 

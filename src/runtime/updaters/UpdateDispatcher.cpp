@@ -26,9 +26,11 @@ struct UpdateDispatcher::Queue
     std::vector<ListenerRef> batch;
 };
 
-UpdateDispatcher::UpdateDispatcher (MainController* mc) : queue (std::make_unique<Queue>()), mainController (mc)
+UpdateDispatcher::UpdateDispatcher (MainController* mc, bool startSuspended)
+    : queue (std::make_unique<Queue>()), mainController (mc)
 {
-    startTimer (intervalMs);
+    if (!startSuspended)
+        startTimer (intervalMs);
 }
 
 UpdateDispatcher::~UpdateDispatcher()

@@ -52,12 +52,14 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Listener)
     };
 
-    // Message thread. The main controller is only carried for the listeners' use.
-    explicit UpdateDispatcher (MainController* mc);
+    // Message thread. The main controller is only carried for the listeners' use. Made
+    // suspended, requests wait until the first suspend (false).
+    explicit UpdateDispatcher (MainController* mc, bool startSuspended = false);
     ~UpdateDispatcher() override;
 
     // Message thread. Suspended, requests wait in the queue.
     void suspend (bool shouldBeSuspended);
+    bool isSuspended() const { return !isTimerRunning(); }
 
     MainController* getMainController() const noexcept { return mainController; }
 

@@ -463,7 +463,7 @@ Data::Data (MainController* mc, const juce::var& json, juce::Rectangle<int> boun
 
     dataTree = createDataTree (json, bounds);
     factory = new Factory();
-    refreshBroadcaster.enableQueue();
+    refreshBroadcaster.enableQueue (1020);
 
     // Seeds the values before any component exists.
     forEachComponentNode (dataTree, true);

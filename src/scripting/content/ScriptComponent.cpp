@@ -237,11 +237,7 @@ Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::I
         if (!isPositionProperty (getBaseId (i)))
             defaults.set (getBaseId (i), baseDefaults[i]);
 
-    UpdateDispatcher* dispatcher = nullptr;
-
-    if (auto* host = parent.getScriptProcessor())
-        if (auto* mc = host->getMainControllerOfContent())
-            dispatcher = hostOf (mc)->getUpdateDispatcher();
+    auto* dispatcher = parent.getUpdateDispatcher();
 
     sender = std::make_unique<AsyncControlCallbackSender> (*this, dispatcher);
     refreshSender = std::make_unique<AsyncRefreshSender> (*this, dispatcher);
@@ -488,7 +484,7 @@ void Component::setScriptObjectPropertyWithChangeMessage (const juce::Identifier
     else if (id == getBaseId (processorId))
     {
         setScriptObjectProperty (index, v, notify);
-        setProcessorIdAndCable (v.toString(), notify);
+        setProcessorIdAndCable (v.toString());
         return;
     }
     else if (id == getBaseId (parameterId))
@@ -879,7 +875,7 @@ bool Component::sendValueToGlobalCable (const juce::var& v)
     return true;
 }
 
-void Component::setProcessorIdAndCable (const juce::String& id, bool notify)
+void Component::setProcessorIdAndCable (const juce::String& id)
 {
     if (id == "GlobalCable")
     {
@@ -889,15 +885,15 @@ void Component::setProcessorIdAndCable (const juce::String& id, bool notify)
     else
         cableConnection = nullptr;
 
-    setProcessorId (id, notify);
+    setProcessorId (id);
 }
 
-void Component::setProcessorId (const juce::String& id, bool notify)
+void Component::setProcessorId (const juce::String& id)
 {
     if (id.trim().isEmpty())
     {
         connectedProcessor = nullptr;
-        setScriptObjectPropertyWithChangeMessage (getBaseId (parameterId), "", notify);
+        setScriptObjectPropertyWithChangeMessage (getBaseId (parameterId), "", true);
         return;
     }
 
@@ -1078,6 +1074,8 @@ void Component::changed()
     // Now, once: the script that called changed() reads on its next line what the callback did.
     if (auto* host = parent.getScriptProcessor())
         host->runChangedCallback (this);
+
+    notifyValueListener();
 }
 
 bool Component::isControlCallbackPending() const

@@ -76,7 +76,7 @@ const juce::StringArray& Content::ScriptButton::getMouseCursorNames()
 
 void Content::ScriptButton::setPopupData (const juce::var& data, const juce::var& position)
 {
-    popupData = data;
+    popupData = data.clone();
 
     juce::String error;
     popupPosition = VarConversions::toRectangleInt (position, &error);

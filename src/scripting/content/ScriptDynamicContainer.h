@@ -89,6 +89,9 @@ public:
         the refresh broadcaster and stays invalid. */
     bool isValid() const;
 
+    /** isValid, reporting "component was removed" when it is not. */
+    bool isValidOrReported() const;
+
     /** The container drops its data: callbacks and listeners go, and the value of the id. */
     void invalidate();
 

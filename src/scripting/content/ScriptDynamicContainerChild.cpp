@@ -224,6 +224,15 @@ bool Child::isValid() const
     return false;
 }
 
+bool Child::isValidOrReported() const
+{
+    if (isValid())
+        return true;
+
+    reportError ("component was removed");
+    return false;
+}
+
 void Child::invalidate()
 {
     removed = true;
@@ -255,21 +264,29 @@ void Child::reportError (const juce::String& message) const
 
 void Child::set (const juce::String& name, const juce::var& value)
 {
-    if (!isValid() || name.isEmpty())
+    if (!isValidOrReported() || name.isEmpty())
         return;
+
+    if (!dyncomp::isKnownProperty (name))
+        reportError ("unknown property " + name);
 
     tree.setProperty (name, value, undoManager);
 }
 
 juce::var Child::get (const juce::String& name) const
 {
-    if (!isValid() || name.isEmpty())
+    if (!isValidOrReported() || name.isEmpty())
         return juce::var::undefined();
+
+    const bool known = dyncomp::isKnownProperty (name);
+
+    if (!known)
+        reportError ("Unknown property " + name);
 
     if (tree.hasProperty (name))
         return tree[name];
 
-    return dyncomp::isKnownProperty (name) ? dyncomp::getDefaultProperty (name) : juce::var::undefined();
+    return known ? dyncomp::getDefaultProperty (name) : juce::var::undefined();
 }
 
 void Child::setBounds (const juce::var& area)
@@ -292,11 +309,8 @@ juce::var Child::getLocalBounds (int reduction) const
 
 juce::var Child::getParent()
 {
-    if (!isValid())
-    {
-        reportError ("component was removed");
+    if (!isValidOrReported())
         return {};
-    }
 
     if (auto* c = container.get())
         return juce::var (c->getOrCreateChildReference (tree.getParent()).get());
@@ -306,7 +320,7 @@ juce::var Child::getParent()
 
 juce::var Child::getComponent (const juce::String& id)
 {
-    if (!isValid())
+    if (!isValidOrReported())
         return juce::var::undefined();
 
     juce::ValueTree found;
@@ -333,7 +347,7 @@ juce::var Child::getAllComponents (const juce::String& pattern)
     juce::Array<juce::var> result;
     auto* c = container.get();
 
-    if (!isValid() || c == nullptr)
+    if (!isValidOrReported() || c == nullptr)
         return result;
 
     juce::Array<juce::ValueTree> matches;
@@ -357,7 +371,7 @@ juce::var Child::addChildComponent (const juce::var& description)
     auto* c = container.get();
     auto* o = description.getDynamicObject();
 
-    if (!isValid() || c == nullptr || o == nullptr)
+    if (!isValidOrReported() || c == nullptr || o == nullptr)
         return juce::var::undefined();
 
     juce::Rectangle<int> bounds;
@@ -386,7 +400,7 @@ void Child::removeFromParent()
 {
     auto* um = (bool) tree.getParent()["useUndoManager"] ? getInterfaceUndoManager() : nullptr;
 
-    if (!isValid())
+    if (!isValidOrReported())
         return;
 
     controlCallback = nullptr;
@@ -413,7 +427,7 @@ void Child::removeFromParent()
 
 void Child::removeAllChildren()
 {
-    if (!isValid())
+    if (!isValidOrReported())
         return;
 
     SafeAsyncCall::call<Child> (*this, [] (Child& r) { r.removeChildrenNow(); });
@@ -470,7 +484,7 @@ void Child::setValue (const juce::var& value)
 {
     const auto key = getValueKey();
 
-    if (!isValid() || key.isNull())
+    if (!isValidOrReported() || key.isNull())
         return;
 
     data->getTree (true).setPropertyExcludingListener (&valueSyncer, key, value, nullptr);
@@ -480,7 +494,7 @@ void Child::setValueWithUndo (const juce::var& value)
 {
     const auto key = getValueKey();
 
-    if (!isValid() || key.isNull())
+    if (!isValidOrReported() || key.isNull())
         return;
 
     data->getTree (true).setPropertyExcludingListener (&valueSyncer, key, value, getInterfaceUndoManager());
@@ -488,7 +502,7 @@ void Child::setValueWithUndo (const juce::var& value)
 
 void Child::changed()
 {
-    if (!isValid())
+    if (!isValidOrReported())
         return;
 
     valueSyncer.sendMessageForAllProperties();
@@ -508,7 +522,7 @@ void Child::controlCallbackStep (const juce::var& newValue)
 
 void Child::setControlCallback (const juce::var& f)
 {
-    if (!isValid() || !scriptDynamicContainerChildIsCallable (f))
+    if (!isValidOrReported() || !scriptDynamicContainerChildIsCallable (f))
         return;
 
     controlCallback = makeHolder (*this, f, 1, "onValue");
@@ -520,7 +534,7 @@ void Child::setControlCallback (const juce::var& f)
 
 void Child::setChildCallback (const juce::var& f)
 {
-    if (!isValid() || !scriptDynamicContainerChildIsCallable (f))
+    if (!isValidOrReported() || !scriptDynamicContainerChildIsCallable (f))
         return;
 
     childCallback = makeHolder (*this, f, 2, "onChild");
@@ -537,7 +551,7 @@ void Child::setChildCallback (const juce::var& f)
 
 void Child::setPaintRoutine (const juce::var& f)
 {
-    if (!isValid() || !scriptDynamicContainerChildIsCallable (f))
+    if (!isValidOrReported() || !scriptDynamicContainerChildIsCallable (f))
         return;
 
     paintRoutine = makeHolder (*this, f, 1, "paintRoutine");

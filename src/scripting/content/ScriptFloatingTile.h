@@ -37,6 +37,10 @@ public:
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;
 
+    /** A tile's value means nothing to it: kept as given, telling nobody. */
+    void setValue (const juce::var& newValue) override { tileValue = newValue; }
+    juce::var getValue() const override { return tileValue; }
+
     /** ContentType: the panel types of exported products; Font: the font names. */
     juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
 
@@ -50,6 +54,7 @@ private:
     juce::DynamicObject& getDescriptionObject();
 
     juce::var description;
+    juce::var tileValue;
 };
 
 } // namespace vezu::ScriptingApi

@@ -8,6 +8,7 @@
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/content/ScriptControls.h"
+#include "scripting/drawing/MarkdownObject.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
@@ -121,24 +122,24 @@ MultipageDialog::ScriptMultipageDialog (Content& c, const juce::Identifier& n, j
     juce::DynamicObject::setProperty ("ids", idsConstant);
 
     // clang-format off
-    setMethod ("resetDialog", [this] (const Args&) -> juce::var { resetDialog(); return {}; });
+    setMethod ("resetDialog", [this] (const Args&) -> juce::var { resetDialog(); return juce::var::undefined(); });
     setMethod ("addPage", [this] (const Args&) -> juce::var { return addPage(); });
     setMethod ("addModalPage", [this] (const Args&) -> juce::var { return addModalPage(); });
     setMethod ("add", [this] (const Args& a) -> juce::var { return add ((int) arg (a, 0), arg (a, 1).toString(), arg (a, 2)); });
     setMethod ("bindCallback", [this] (const Args& a) -> juce::var { return bindCallback (arg (a, 0).toString(), arg (a, 1), arg (a, 2)); });
-    setMethod ("setOnFinishCallback", [] (const Args&) -> juce::var { return {}; });
-    setMethod ("setOnPageLoadCallback", [] (const Args&) -> juce::var { return {}; });
-    setMethod ("show", [this] (const Args& a) -> juce::var { show ((bool) arg (a, 0)); return {}; });
-    setMethod ("cancel", [this] (const Args&) -> juce::var { cancel(); return {}; });
-    setMethod ("setElementValue", [this] (const Args& a) -> juce::var { setElementValue ((int) arg (a, 0), arg (a, 1)); return {}; });
-    setMethod ("setElementProperty", [this] (const Args& a) -> juce::var { setElementProperty ((int) arg (a, 0), arg (a, 1).toString(), arg (a, 2)); return {}; });
-    setMethod ("getElementProperty", [] (const Args&) -> juce::var { return {}; });
+    setMethod ("setOnFinishCallback", [] (const Args&) -> juce::var { return juce::var::undefined(); });
+    setMethod ("setOnPageLoadCallback", [] (const Args&) -> juce::var { return juce::var::undefined(); });
+    setMethod ("show", [this] (const Args& a) -> juce::var { show ((bool) arg (a, 0)); return juce::var::undefined(); });
+    setMethod ("cancel", [this] (const Args&) -> juce::var { cancel(); return juce::var::undefined(); });
+    setMethod ("setElementValue", [this] (const Args& a) -> juce::var { setElementValue ((int) arg (a, 0), arg (a, 1)); return juce::var::undefined(); });
+    setMethod ("setElementProperty", [this] (const Args& a) -> juce::var { setElementProperty ((int) arg (a, 0), arg (a, 1).toString(), arg (a, 2)); return juce::var::undefined(); });
+    setMethod ("getElementProperty", [] (const Args&) -> juce::var { return juce::var::undefined(); });
     setMethod ("getState", [this] (const Args&) -> juce::var { return getState(); });
-    setMethod ("loadFromDataFile", [this] (const Args& a) -> juce::var { loadFromDataFile (arg (a, 0)); return {}; });
+    setMethod ("loadFromDataFile", [this] (const Args& a) -> juce::var { loadFromDataFile (arg (a, 0)); return juce::var::undefined(); });
     setMethod ("exportAsMonolith", [this] (const Args& a) -> juce::var { juce::var r; exportAsMonolith (arg (a, 0), r); return r; });
-    setMethod ("showModalPage", [this] (const Args& a) -> juce::var { showModalPage ((int) arg (a, 0), arg (a, 1), arg (a, 2)); return {}; });
+    setMethod ("showModalPage", [this] (const Args& a) -> juce::var { showModalPage ((int) arg (a, 0), arg (a, 1), arg (a, 2)); return juce::var::undefined(); });
     setMethod ("navigate", [this] (const Args& a) -> juce::var { navigate ((int) arg (a, 0), (bool) arg (a, 1)); return true; });
-    setMethod ("sendRepaintMessage", [this] (const Args&) -> juce::var { sendRepaintMessage(); return {}; });
+    setMethod ("sendRepaintMessage", [this] (const Args&) -> juce::var { sendRepaintMessage(); return juce::var::undefined(); });
     // clang-format on
 
     backdropBroadcaster.addListener (
@@ -190,16 +191,20 @@ void MultipageDialog::onBackdropMessage (int message)
 {
     currentMessage = (MessageType) message;
 
-    // A close for a component that is hidden already does not close the state again.
     const bool shown = message != (int) MessageType::CloseDialog;
 
-    if ((bool) getPropertyValue (getBaseId (visible)) == shown)
-        return;
+    // The state closes (its cancel runs) on the close that hides the dialog.
+    if ((bool) getPropertyValue (getBaseId (visible)) != shown)
+    {
+        ScriptComponent::setScriptObjectPropertyWithChangeMessage (getBaseId (visible), shown, true);
 
-    ScriptComponent::setScriptObjectPropertyWithChangeMessage (getBaseId (visible), shown, true);
+        if (!shown)
+            closeFromBackdrop();
+    }
 
-    if (!shown)
-        closeFromBackdrop();
+    // Every close stops the jobs, also of a dialog hidden through "visible" before.
+    if (!shown && state != nullptr)
+        state->stopJobs();
 }
 
 void MultipageDialog::closeFromBackdrop()
@@ -484,8 +489,14 @@ juce::var MultipageDialog::createDialogData (const juce::String& styleText)
 
     if (!root.isObject())
     {
+        // The default markdown style; a build without the markdown renderer has none to give.
+        auto* host = getContent().getScriptProcessor();
+        const auto markdown =
+            DrawActions::MarkdownAction::create (host != nullptr ? host->getMainControllerOfContent() : nullptr);
+        const auto style = markdown != nullptr ? markdown->getStyleData() : juce::var();
+
         auto* obj = new juce::DynamicObject();
-        obj->setProperty ("StyleData", juce::var (new juce::DynamicObject()));
+        obj->setProperty ("StyleData", style.isObject() ? style : juce::var (new juce::DynamicObject()));
         obj->setProperty ("Properties", juce::var (new juce::DynamicObject()));
         obj->setProperty ("LayoutData", juce::var (new juce::DynamicObject()));
         obj->setProperty ("Children", pages);

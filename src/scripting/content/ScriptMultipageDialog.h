@@ -70,6 +70,9 @@ public:
         /** On the close that hides the dialog: stops the jobs and runs the state's cancel once. */
         virtual void close() = 0;
 
+        /** Stops the job thread (waiting up to a second) and drops the pending jobs. */
+        virtual void stopJobs() = 0;
+
         virtual void setCurrentPage (int pageIndex) = 0;
 
         /** Message thread later: forward with submission from the page before, else shows the
@@ -166,7 +169,7 @@ public:
     void exportAsMonolith (const juce::var& target, juce::var& result);
     void showModalPage (int elementIndex, const juce::var& data, const juce::var& finishFunction);
     void navigate (int pageIndex, bool submit);
-    void sendRepaintMessage();
+    void sendRepaintMessage() override;
 
     MessageType getCurrentMessage() const noexcept { return currentMessage; }
     const std::vector<std::shared_ptr<ValueCallback>>& getValueCallbacks() const noexcept { return valueCallbacks; }

@@ -354,11 +354,6 @@ void Panel::repaint()
     if (fixedImage || !hasPaintRoutine())
         return;
 
-    paintPending = true;
-
-    if (!getContent().hasShownInterface())
-        return;
-
     juce::WeakReference<ScriptComponent> safe (this);
 
     pool.addJob (JavascriptThreadPool::Task::LowPriorityCallback, processor,
@@ -371,6 +366,12 @@ void Panel::repaint()
 
                      return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
                  });
+}
+
+void Panel::sendRepaintMessage()
+{
+    ScriptComponent::sendRepaintMessage();
+    repaint();
 }
 
 bool Panel::isRegisteredOrListed() const
@@ -396,19 +397,8 @@ bool Panel::recordPaintRoutine (bool force, juce::String& errorMessage)
     if (!force && !isShowing (true))
         return true;
 
-    if (!force)
-    {
-        // The interface closed after the request.
-        paintPending = true;
-
-        if (!getContent().hasShownInterface())
-            return true;
-    }
-
     if (w <= 0 || h <= 0 || !hasPaintRoutine())
         return true;
-
-    paintPending = false;
 
     auto& handler = graphics->getDrawHandler();
     handler.clearPending();
@@ -545,7 +535,8 @@ float Panel::getCanvasScale() const
     auto* mc = getMainController();
     auto* settings = mc != nullptr ? hostOf (mc)->getGlobalSettings() : nullptr;
     const auto global = settings != nullptr ? (float) settings->getGlobalScaleFactor() : 1.0f;
-    return juce::jmin (global, 2.0f);
+    const auto factor = getContent().usesHighResolutionForPanels() ? 2.0f : 1.0f;
+    return juce::jmin (global * factor, 2.0f);
 }
 
 juce::Rectangle<int> Panel::getCanvasBounds() const
@@ -784,19 +775,15 @@ void Panel::closeAsPopup()
     sendViewUpdate();
 }
 
-void Panel::paintIfPending()
-{
-    if (paintPending)
-        repaint();
-
-    for (auto* c : childPanels)
-        if (c != nullptr)
-            c->paintIfPending();
-}
-
 void Panel::repaintWithChildren()
 {
     repaint();
+
+    // The panels placed below this one in the interface, then the ones made with addChildPanel
+    // (not in the interface's list; hidden with this one, they skipped their paint too).
+    for (auto* c : getChildComponents())
+        if (auto* panel = dynamic_cast<Panel*> (c))
+            panel->repaint();
 
     for (auto* c : childPanels)
         c->repaintWithChildren();

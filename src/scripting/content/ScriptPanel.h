@@ -106,6 +106,9 @@ public:
                                                    bool notify = true) override;
     void resetValueToDefault() override;
 
+    /** The widgets repaint, and the paint routine runs again. */
+    void sendRepaintMessage() override;
+
     /** A panel's value can drive a host parameter. */
     bool hasAutomatableValue() const override { return true; }
     void cancelPendingCallbacks() override;
@@ -120,10 +123,6 @@ public:
     /** Any thread; see the design note. While no interface shows the content, the panel only
         notes the request (its script callbacks and timers run on). */
     void repaint();
-
-    /** Message thread: repaints this panel and the panels below it whose repaint came while no
-        interface was shown. */
-    void paintIfPending();
 
     /** Runs the paint routine into the graphics object and flushes it. Always true; a script
         error lands in errorMessage. Scripting thread (or where the pool runs jobs at once). */
@@ -236,10 +235,6 @@ private:
     juce::String lastError;
 
     bool shownAsPopup = false, modalPopup = false, fixedImage = false, registered = true;
-
-    // Set before the interface check and cleared when the routine runs, so an interface that
-    // opens in between still sees it.
-    std::atomic<bool> paintPending{ false };
 
     MouseCursorInfo cursor;
     LambdaBroadcaster<MouseCursorInfo> cursorBroadcaster;

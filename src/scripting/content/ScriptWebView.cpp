@@ -97,17 +97,17 @@ void WebView::collectDeactivatedProperties()
 void WebView::addScriptMethods()
 {
     // clang-format off
-    setMethod ("setIndexFile", [this] (const Args& a) -> juce::var { setIndexFile (arg (a, 0)); return {}; });
-    setMethod ("bindCallback", [this] (const Args& a) -> juce::var { bindCallback (arg (a, 0).toString(), arg (a, 1)); return {}; });
-    setMethod ("callFunction", [this] (const Args& a) -> juce::var { callFunction (arg (a, 0).toString(), arg (a, 1)); return {}; });
-    setMethod ("evaluate", [this] (const Args& a) -> juce::var { evaluate (arg (a, 0).toString(), arg (a, 1).toString()); return {}; });
-    setMethod ("reset", [this] (const Args&) -> juce::var { reset(); return {}; });
-    setMethod ("setHtmlContent", [this] (const Args& a) -> juce::var { setHtmlContent (arg (a, 0).toString()); return {}; });
-    setMethod ("setEnableWebSocket", [this] (const Args& a) -> juce::var { setEnableWebSocket ((int) arg (a, 0)); return {}; });
-    setMethod ("sendToWebSocket", [this] (const Args& a) -> juce::var { sendToWebSocket (arg (a, 0).toString(), arg (a, 1)); return {}; });
-    setMethod ("addBufferToWebSocket", [this] (const Args& a) -> juce::var { addBufferToWebSocket ((int) arg (a, 0), arg (a, 1)); return {}; });
-    setMethod ("updateBuffer", [this] (const Args& a) -> juce::var { updateBuffer ((int) arg (a, 0)); return {}; });
-    setMethod ("setWebSocketCallback", [this] (const Args& a) -> juce::var { setWebSocketCallback (arg (a, 0)); return {}; });
+    setMethod ("setIndexFile", [this] (const Args& a) -> juce::var { setIndexFile (arg (a, 0)); return juce::var::undefined(); });
+    setMethod ("bindCallback", [this] (const Args& a) -> juce::var { bindCallback (arg (a, 0).toString(), arg (a, 1)); return juce::var::undefined(); });
+    setMethod ("callFunction", [this] (const Args& a) -> juce::var { callFunction (arg (a, 0).toString(), arg (a, 1)); return juce::var::undefined(); });
+    setMethod ("evaluate", [this] (const Args& a) -> juce::var { evaluate (arg (a, 0).toString(), arg (a, 1).toString()); return juce::var::undefined(); });
+    setMethod ("reset", [this] (const Args&) -> juce::var { reset(); return juce::var::undefined(); });
+    setMethod ("setHtmlContent", [this] (const Args& a) -> juce::var { setHtmlContent (arg (a, 0).toString()); return juce::var::undefined(); });
+    setMethod ("setEnableWebSocket", [this] (const Args& a) -> juce::var { setEnableWebSocket ((int) arg (a, 0)); return juce::var::undefined(); });
+    setMethod ("sendToWebSocket", [this] (const Args& a) -> juce::var { sendToWebSocket (arg (a, 0).toString(), arg (a, 1)); return juce::var::undefined(); });
+    setMethod ("addBufferToWebSocket", [this] (const Args& a) -> juce::var { addBufferToWebSocket ((int) arg (a, 0), arg (a, 1)); return juce::var::undefined(); });
+    setMethod ("updateBuffer", [this] (const Args& a) -> juce::var { updateBuffer ((int) arg (a, 0)); return juce::var::undefined(); });
+    setMethod ("setWebSocketCallback", [this] (const Args& a) -> juce::var { setWebSocketCallback (arg (a, 0)); return juce::var::undefined(); });
     // clang-format on
 }
 

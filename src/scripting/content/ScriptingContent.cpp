@@ -132,11 +132,97 @@ struct Content::AsyncRebuildMessageBroadcaster final : juce::AsyncUpdater
     Content& owner;
 };
 
+namespace
+{
+std::unique_ptr<UpdateDispatcher> makeSuspendedContentDispatcher (ProcessorWithScriptingContent* h)
+{
+    auto* mc = h != nullptr ? h->getMainControllerOfContent() : nullptr;
+    return mc != nullptr ? std::make_unique<UpdateDispatcher> (mc, true) : nullptr;
+}
+} // namespace
+
 Content::Content (ProcessorWithScriptingContent* h)
-    : host (h), rebuildNotifier (std::make_unique<AsyncRebuildMessageBroadcaster> (*this))
+    : host (h), updateDispatcher (makeSuspendedContentDispatcher (h)),
+      rebuildNotifier (std::make_unique<AsyncRebuildMessageBroadcaster> (*this))
 {
     addScriptMethods();
     addServiceMethods();
+    orderScriptMethods();
+}
+
+void Content::orderScriptMethods()
+{
+    static const char* const order[] = { "addButton",
+                                         "addKnob",
+                                         "addLabel",
+                                         "addComboBox",
+                                         "addTable",
+                                         "addImage",
+                                         "addViewport",
+                                         "addPanel",
+                                         "addAudioWaveform",
+                                         "addSliderPack",
+                                         "addFloatingTile",
+                                         "addMultipageDialog",
+                                         "addWebView",
+                                         "addDynamicContainer",
+                                         "setContentTooltip",
+                                         "setToolbarProperties",
+                                         "setHeight",
+                                         "setWidth",
+                                         "createScreenshot",
+                                         "addVisualGuide",
+                                         "getInterfaceSize",
+                                         "makeFrontInterface",
+                                         "makeFullScreenInterface",
+                                         "showModalTextInput",
+                                         "setName",
+                                         "getComponent",
+                                         "getAllComponents",
+                                         "componentExists",
+                                         "setPropertiesFromJSON",
+                                         "setValuePopupData",
+                                         "storeAllControlsAsPreset",
+                                         "restoreAllControlsFromPreset",
+                                         "setUseHighResolutionForPanels",
+                                         "setColour",
+                                         "clear",
+                                         "isCtrlDown",
+                                         "createPath",
+                                         "createShader",
+                                         "setSuspendTimerCallback",
+                                         "setKeyPressCallback",
+                                         "createMarkdownRenderer",
+                                         "createSVG",
+                                         "getScreenBounds",
+                                         "getCurrentTooltip",
+                                         "createLocalLookAndFeel",
+                                         "isMouseDown",
+                                         "getComponentUnderMouse",
+                                         "callAfterDelay",
+                                         "getComponentUnderDrag",
+                                         "refreshDragImage" };
+
+    const auto registered = getProperties();
+    getProperties().clear();
+
+    // A method called with another this-object (taken off the Content) does nothing.
+    for (const auto* name : order)
+    {
+        const auto f = registered[name].getNativeFunction();
+        jassert (f != nullptr);
+
+        setMethod (name,
+                   [f] (const Args& a) -> juce::var
+                   {
+                       if (dynamic_cast<Content*> (a.thisObject.getObject()) == nullptr)
+                           return {};
+
+                       return f (a);
+                   });
+    }
+
+    jassert (getProperties().size() == registered.size());
 }
 
 Content::~Content()
@@ -339,7 +425,7 @@ void Content::addScriptMethods()
 
                    juce::Timer::callAfterDelay (juce::jmax (0, (int) arg (a, 0)),
                                                 [holder]() mutable { holder.callWithArgs (nullptr, 0); });
-                   return getMouseDownState();
+                   return {};
                });
     setMethod ("showModalTextInput", noResult (
                                          [this] (const Args& a)
@@ -350,9 +436,9 @@ void Content::addScriptMethods()
     setMethod ("getComponentUnderDrag",
                [this] (const Args&) -> juce::var
                {
-                   // "" when no shown interface answers.
+                   // Void when no shown interface answers.
                    const auto answer = queryRebuildListeners (RebuildListener::ComponentUnderDrag);
-                   return answer.isUndefined() ? juce::var (juce::String()) : answer;
+                   return answer.isUndefined() ? juce::var() : answer;
                });
     setMethod ("refreshDragImage", [this] (const Args&)
                { return juce::var (!queryRebuildListeners (RebuildListener::RefreshDragImage).isUndefined()); });
@@ -718,6 +804,8 @@ void Content::makeFrontInterface (int newWidth, int newHeight)
     // Only a host that can be the front interface becomes it; any other keeps the size alone.
     if (host != nullptr)
         host->makeFrontInterfaceOfContent();
+
+    startUpdateDispatcher();
 }
 
 void Content::makeFullScreenInterface()
@@ -727,6 +815,26 @@ void Content::makeFullScreenInterface()
 
     if (host != nullptr)
         host->makeFrontInterfaceOfContent();
+
+    startUpdateDispatcher();
+}
+
+void Content::startUpdateDispatcher()
+{
+    juce::WeakReference<UpdateDispatcher> dispatcher (updateDispatcher.get());
+
+    if (dispatcher == nullptr)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        dispatcher->suspend (false);
+    else
+        juce::MessageManager::callAsync (
+            [dispatcher]
+            {
+                if (auto* d = dispatcher.get())
+                    d->suspend (false);
+            });
 }
 
 void Content::setWidth (int newWidth)
@@ -763,10 +871,7 @@ void Content::addRebuildListener (RebuildListener* l)
 
     rebuildListeners.add (l);
 
-    if (numShownInterfaces.fetch_add (1) == 0)
-        for (auto* c : components)
-            if (auto* panel = dynamic_cast<ScriptPanel*> (c))
-                panel->paintIfPending();
+    ++numShownInterfaces;
 }
 
 void Content::removeRebuildListener (RebuildListener* l)
@@ -877,7 +982,7 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
         if (slot < 0 || chain == nullptr)
             continue;
 
-        if (auto* macro = chain->getMacroControlData (slot))
+        if (chain->getMacroControlData (slot) != nullptr)
         {
             const auto lo = (double) c->getPropertyValue ("min");
             const auto hi = (double) c->getPropertyValue ("max");
@@ -885,7 +990,8 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
 
             // min == max (or a non-number) has no normalised value: the macro stays.
             if (std::isfinite (n))
-                macro->setValue ((float) (juce::jlimit (0.0, 1.0, n) * 127.0));
+                chain->setMacroControl (slot, (float) (juce::jlimit (0.0, 1.0, n) * 127.0),
+                                        dispatch::sendNotificationAsync);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "runtime/scripting/AssignableObject.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
+#include "runtime/updaters/UpdateDispatcher.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/ValueTreeUpdateWatcher.h"
 
@@ -384,7 +385,9 @@ public:
         /** 0 bgColour, 1 itemColour, 2 itemColour2, 3 textColour; others do nothing. */
         void setColour (int colourId, const juce::var& colour);
         void setPosition (int x, int y, int w, int h);
-        void sendRepaintMessage();
+
+        /** Asks the on-screen widgets to repaint. */
+        virtual void sendRepaintMessage();
 
         /** Sets visible and asks the wrappers to fade; nothing when it already is so. */
         void fadeComponent (bool shouldBeVisible, int fadeTimeMs);
@@ -519,12 +522,13 @@ public:
         void setLinkedTo (const juce::String& target);
         void applyLinkedProperties();
         bool setParentComponent (const juce::String& parentName);
-        void setProcessorId (const juce::String& id, bool notify);
+        /** An empty id clears the parameter too, always with a change message. */
+        void setProcessorId (const juce::String& id);
         void setParameterId (const juce::String& id);
         void runControlCallbackNow();
         juce::var limitedValue (const juce::var& v) const;
         void setCustomAutomationId (const juce::String& id);
-        void setProcessorIdAndCable (const juce::String& id, bool notify);
+        void setProcessorIdAndCable (const juce::String& id);
         juce::ValueTree& getOrCreateStyleSheetProperties();
 
         Content& parent;
@@ -696,6 +700,14 @@ public:
     /** The default display size (1024 x 768), told to nobody; then as makeFrontInterface. */
     void makeFullScreenInterface();
 
+    /** The dispatcher every component of this content sends its update requests through
+        (null without a main controller). It delivers only once the script made this the front
+        interface; until then the requests wait. */
+    UpdateDispatcher* getUpdateDispatcher() const noexcept { return updateDispatcher.get(); }
+
+    /** Starts the dispatcher's 30 ms timer (again); from another thread on the message thread. */
+    void startUpdateDispatcher();
+
     /** Each sends (width, height) once both are set, when the value changed. */
     void setWidth (int newWidth);
     void setHeight (int newHeight);
@@ -733,12 +745,10 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (RebuildListener)
     };
 
-    /** The first listener paints the panels whose repaints came while none was there. */
     void addRebuildListener (RebuildListener* l);
     void removeRebuildListener (RebuildListener* l);
 
-    /** Any thread: an interface shows this content (a rebuild listener is there). Without one,
-        panels only note their repaints and paint when one comes. */
+    /** Any thread: an interface shows this content (a rebuild listener is there). */
     bool hasShownInterface() const noexcept { return numShownInterfaces.load() > 0; }
 
     /** The first answer of a listener, in order; undefined when none answers. */
@@ -893,6 +903,9 @@ private:
     void addScriptMethods();
     void addServiceMethods();
 
+    /** Registers the methods again in their published order, each refusing another this. */
+    void orderScriptMethods();
+
     /** Drops what each component holds of the script: callbacks, looks, a panel's routines and
         data. */
     void prepareComponentsForRebuild();
@@ -907,6 +920,7 @@ private:
     static int macroOptionIndex (const juce::String& text);
 
     ProcessorWithScriptingContent* const host;
+    std::unique_ptr<UpdateDispatcher> updateDispatcher; // outlives the components
     juce::ReferenceCountedArray<ScriptComponent> components;
     juce::ValueTree contentProperties{ "ContentProperties" };
     bool defining = false;

@@ -146,8 +146,9 @@ public:
 
     ScriptingApi::Synth* getSynthObject() const noexcept { return synthObject.get(); }
 
-    /** The message-thread timer of deferred mode: runs onTimer every interval (seconds). */
-    void startDeferredTimer (double seconds) { startTimer (juce::jmax (1, juce::roundToInt (seconds * 1000.0))); }
+    /** The message-thread timer of deferred mode: runs onTimer every interval (seconds, cut to
+        whole milliseconds; the timer itself waits at least one). */
+    void startDeferredTimer (double seconds) { startTimer ((int) (seconds * 1000.0)); }
     void stopDeferredTimer() { stopTimer(); }
 
     /** Seconds; 0 while the timer is stopped. */

@@ -14,6 +14,7 @@
 #include "scripting/drawing/DrawActions.h"
 #include "scripting/drawing/LottieAnimation.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
+#include "ui/widgets/MacroControlledObject.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,6 +25,7 @@ class BorderPanel : public MouseCallbackComponent,
                     public juce::SettableTooltipClient,
                     public DrawActions::Handler::Listener,
                     public juce::OpenGLRenderer,
+                    public MacroControlledObject,
                     private juce::Button::Listener
 {
 public:
@@ -68,6 +70,10 @@ public:
     void newOpenGLContextCreated() override {}
     void renderOpenGL() override {}
     void openGLContextClosing() override {}
+
+protected:
+    /** The script's paint routine shows the value; the panel itself draws nothing for it. */
+    void showValue (double) override {}
 
 private:
     void buttonClicked (juce::Button*) override;

@@ -878,34 +878,6 @@ void DragContainer::childAddedOrRemoved (const juce::ValueTree& child, bool wasA
     repaint();
 }
 
-void DragContainer::setChildBounds (Base* child, juce::Rectangle<int> b)
-{
-    const auto known =
-        std::any_of (draggers.begin(), draggers.end(), [child] (Dragger* d) { return d->getChild() == child; });
-
-    if (!known)
-    {
-        Base::setChildBounds (child, b);
-        return;
-    }
-
-    if (child == dragged.getComponent())
-        return;
-
-    // Only the size along the axis is the child's own; its place is the layout's.
-    const auto size = vertical ? b.getHeight() : b.getWidth();
-
-    if (size == (vertical ? child->getHeight() : child->getWidth()))
-        return;
-
-    if (vertical)
-        child->setSize (child->getWidth(), size);
-    else
-        child->setSize (size, child->getHeight());
-
-    layoutChildren (false);
-}
-
 int DragContainer::getSlotOf (const Dragger& d) const
 {
     auto* c = d.getChild();
@@ -924,8 +896,7 @@ void DragContainer::updateValue (const juce::var& newValue)
     for (const auto& s : *slots)
         newOrder.push_back (findChildForIndex ((int) s));
 
-    // The same order leaves a child that was just dropped animating into its place.
-    if ((int) newOrder.size() != draggers.size() || newOrder == currentOrder)
+    if ((int) newOrder.size() != draggers.size())
         return;
 
     const juce::ScopedValueSetter<double> noAnimation (animationSpeed, 0.0);

@@ -357,9 +357,6 @@ public:
     void updateValue (const juce::var& newValue) override;
     void childAddedOrRemoved (const juce::ValueTree& child, bool wasAdded) override;
 
-    /** The layout places the children: a new child starts where its node says, later only its
-        size along the axis is taken. */
-    void setChildBounds (Base* child, juce::Rectangle<int> bounds) override;
     bool isWrapper() const override { return false; }
 
     void setOrder (const std::vector<int>& newOrder, bool force);

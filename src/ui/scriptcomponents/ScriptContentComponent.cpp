@@ -534,7 +534,9 @@ void ScriptContentComponent::refreshVisibility (ScriptCreatedComponentWrapper& w
         c->repaint();
 
     c->setEnabled (enabled);
-    c->setInterceptsMouseClicks (enabled && w.wantsMouseClicks(), true);
+
+    // The component's own answer: a label that cannot be edited takes no clicks.
+    c->setInterceptsMouseClicks (sc->isEnabled() && w.wantsMouseClicks(), true);
 }
 
 void ScriptContentComponent::refreshParent (ScriptCreatedComponentWrapper& w)

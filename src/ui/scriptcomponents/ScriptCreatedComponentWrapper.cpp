@@ -168,7 +168,15 @@ void ScriptCreatedComponentWrapper::initAllProperties()
             updateComponent (i, scriptComponent->getPropertyValueByIndex (i));
 
     createLocalLookAndFeel();
+    createMouseCallbacks();
+}
+
+void ScriptCreatedComponentWrapper::createMouseCallbacks()
+{
     mouseCallbacks.clear();
+
+    if (component == nullptr || scriptComponent == nullptr)
+        return;
 
     for (const auto& entry : scriptComponent->getMouseListeners())
         if (entry.listener != nullptr)

@@ -153,6 +153,9 @@ protected:
     /** The main controller of the content's module, or null. */
     class MainController* getMainController() const;
 
+    /** One mouse callback per mouse listener the component has now (the ones made before go). */
+    void createMouseCallbacks();
+
 private:
     /** The z-level, repaint and fade notices of the component reach this wrapper. */
     void listenToScriptComponent();

@@ -26,6 +26,22 @@
 
 #include <map>
 
+namespace vezu
+{
+
+void DummyComponent::paint (juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat();
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 0x33), area.getTopLeft(),
+                                             juce::Colours::black.withAlpha ((juce::uint8) 0x33), area.getBottomRight(),
+                                             false));
+    g.fillAll();
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
+    g.drawRect (getLocalBounds(), 1);
+}
+
+} // namespace vezu
+
 namespace vezu::ScriptCreatedComponentWrappers
 {
 
@@ -188,7 +204,7 @@ void ImageWrapper::updateImage()
         si != nullptr ? si->getImage() : loadImage (getMainController(), getProperty ("fileName", "").toString());
 
     // A picture that is not there shows as such instead of leaving a hole.
-    if (!img.isValid() && getProperty ("fileName", "").toString().isNotEmpty())
+    if (!img.isValid())
         img = ImagePool::createMissingImage (juce::jmax (1, ic->getWidth()), juce::jmax (1, ic->getHeight()));
 
     ic->setImage (img);
@@ -212,7 +228,7 @@ void ImageWrapper::updatePopupMenu()
 
     // A picture without callbacks lets clicks through to what lies under it.
     interactive = styledBySheet || ic->getCallbackLevel() > 0 || !items.isEmpty();
-    ic->setInterceptsMouseClicks (interactive && ic->isEnabled(), styledBySheet);
+    ic->setInterceptsMouseClicks (interactive && ic->isEnabled(), false);
 }
 
 // Panel ------------------------------------------------------------------------------------------
@@ -258,8 +274,16 @@ void PanelWrapper::initPanel()
     bp->addMouseCallbackListener (this);
     bp->setConnectedMainController (getMainController());
     bp->setIsPopupPanel ((bool) getProperty ("isPopupPanel", false));
+    bp->setDraggingEnabled ((bool) getProperty ("allowDragging", false));
     bp->setOpaque ((bool) getProperty ("opaque", false));
     bp->setBufferedToImage ((bool) getProperty ("bufferToImage", false));
+
+    // Bound like any control: macros and MIDI learn reach the panel's value.
+    bp->setEnabledFlag ((bool) getProperty ("enabled", true));
+
+    if (auto* sc = getScriptComponent())
+        bp->setup (getContentComponent().getProcessor(), getIndex(), sc->getName().toString());
+
     setComponent (std::move (bp));
 
     if (sp != nullptr)
@@ -390,9 +414,13 @@ void PanelWrapper::updateComponent (int propertyIndex, const juce::var& newValue
         if (auto* bp = dynamic_cast<BorderPanel*> (getComponent()))
             bp->setTooltip (newValue.toString());
 
-    static const juce::StringArray mouseIds{ "allowCallbacks",   "popupMenuItems",     "popupOnRightClick",
-                                             "popupMenuAlign",   "selectedPopupIndex", "enableMidiLearn",
-                                             "holdIsRightClick", "allowDragging" };
+    if (id == "enabled")
+        if (auto* bp = dynamic_cast<BorderPanel*> (getComponent()))
+            bp->setEnabledFlag ((bool) newValue);
+
+    static const juce::StringArray mouseIds{ "allowCallbacks",  "popupMenuItems",     "popupOnRightClick",
+                                             "popupMenuAlign",  "selectedPopupIndex", "enableMidiLearn",
+                                             "holdIsRightClick" };
 
     if (mouseIds.contains (id))
         updateMouseOptions();
@@ -506,7 +534,6 @@ void PanelWrapper::updateMouseOptions()
     bp->setSelectedPopupIndex ((int) getProperty ("selectedPopupIndex", 0));
     bp->setEnableMidiLearn ((bool) getProperty ("enableMidiLearn", false));
     bp->setTouchEnabled ((bool) getProperty ("holdIsRightClick", true));
-    bp->setDraggingEnabled ((bool) getProperty ("allowDragging", false));
     bp->setFileDropLevel (sp->getFileCallbackLevel(), sp->getFileWildcard());
     bp->setPopupData (sp->getPopupData(), sp->getPopupBounds());
 
@@ -569,6 +596,9 @@ FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int i
     tile->setOpaque (false);
     setComponent (std::move (tile));
     applyDescription();
+
+    // The property pass gives the tile's content the look its properties describe (the shipped
+    // interface's preset browser is drawn by it); it also makes the mouse callbacks.
     initAllProperties();
     updateLookAndFeel();
 }

@@ -28,6 +28,9 @@ class WebViewWrapper;
 /** The content a plain script viewport scrolls over: it only takes up the area. */
 class DummyComponent : public juce::Component
 {
+public:
+    /** A faint diagonal shade with a light outline, so an empty viewport shows its content. */
+    void paint (juce::Graphics& g) override;
 };
 
 namespace ScriptCreatedComponentWrappers

@@ -20,7 +20,6 @@ WebViewWrapper::WebViewWrapper (ScriptContentComponent& content, int index)
         view->setName (wv->getName().toString());
 
     setComponent (std::move (view));
-    initAllProperties();
 
     if (auto* mc = getMainController())
     {

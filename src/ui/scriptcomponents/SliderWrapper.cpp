@@ -29,9 +29,9 @@ const juce::StringArray& modeNames()
 juce::Slider::SliderStyle styleCode (const juce::String& style)
 {
     if (style == "Horizontal")
-        return juce::Slider::LinearHorizontal;
+        return juce::Slider::LinearBar;
     if (style == "Vertical")
-        return juce::Slider::LinearVertical;
+        return juce::Slider::LinearBarVertical;
     if (style == "Range")
         return juce::Slider::TwoValueHorizontal;
     return juce::Slider::RotaryHorizontalVerticalDrag;
@@ -253,7 +253,7 @@ void SliderWrapper::updateStyle()
         s->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 
     // Only linear sliders carry the class; other sliders keep the classes they have.
-    const bool linear = style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearVertical;
+    const bool linear = style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical;
     addComponentClass (*s, "linear-slider", linear);
 
     const bool showTextBox = (bool) getProperty ("showTextBox", true);
@@ -264,6 +264,9 @@ void SliderWrapper::updateStyle()
     if (style != juce::Slider::TwoValueHorizontal)
         s->setTextBoxStyle (showTextBox ? juce::Slider::TextBoxAbove : juce::Slider::NoTextBox, !showTextBox,
                             s->getWidth(), s->getHeight());
+
+    // A linear slider showing its text box takes typed values there, not through the gesture.
+    s->enableShiftTextInput = !linear || !showTextBox;
 }
 
 void SliderWrapper::updateSensitivity()
@@ -383,8 +386,8 @@ juce::Point<int> SliderWrapper::getValuePopupPosition (juce::Rectangle<int> b) c
 
     // Linear sliders keep clear of their thumb.
     auto* s = getSlider();
-    const bool linear = s != nullptr && (s->getSliderStyle() == juce::Slider::LinearHorizontal ||
-                                         s->getSliderStyle() == juce::Slider::LinearVertical);
+    const bool linear = s != nullptr && (s->getSliderStyle() == juce::Slider::LinearBar ||
+                                         s->getSliderStyle() == juce::Slider::LinearBarVertical);
     return { b.getX() + b.getWidth() / 2 - w / 2, b.getBottom() + (linear ? 10 : 0) };
 }
 

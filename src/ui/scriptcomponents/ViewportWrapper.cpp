@@ -434,9 +434,17 @@ void ViewportWrapper::ColumnListBoxModel::paintListBoxItem (int rowNumber, juce:
 
     if (auto* list = wrapper.getListBox())
         if (auto* sheet = styleSheetOf (*list))
-            if (auto* row = list->getComponentForRowNumber (rowNumber))
-                if (sheet->drawStyledComponent (g, *row, { 0.0f, 0.0f, (float) width, (float) height }))
-                    return;
+        {
+            simple_css::StyleSheetLookAndFeel::ListRow row;
+            row.rowComponent = list->getComponentForRowNumber (rowNumber);
+            row.width = width;
+            row.height = height;
+            row.selected = rowIsSelected;
+            row.hovered = rowNumber == hoverRow;
+
+            if (sheet->drawListRow (g, items[rowNumber], row))
+                return;
+        }
 
     const juce::Rectangle<int> area (0, 1, width, height - 2);
     g.setColour (rowIsSelected ? selectedRowColour : rowColour);

@@ -135,6 +135,40 @@ TEST_F (ScriptDialogOnInterface, CancelClosesHidesAndKeepsTheValues)
     EXPECT_EQ (dialogs, 1);
 }
 
+// A dialog hidden through "visible" and then cancelled stops the jobs it started.
+TEST_F (ScriptDialogOnInterface, ACloseStopsTheJobsAlsoOfADialogHiddenBefore)
+{
+    struct WaitingJob final : multipage::State::Job
+    {
+        explicit WaitingJob (multipage::State& s) : Job (s, juce::var()) {}
+
+        juce::Result run() override
+        {
+            while (!juce::Thread::currentThreadShouldExit())
+                juce::Thread::sleep (5);
+
+            return juce::Result::ok();
+        }
+    };
+
+    compile ("d.show(true);");
+    auto* b = backdrop();
+    ASSERT_NE (b, nullptr);
+    ASSERT_NE (b->getDialog(), nullptr);
+    auto* state = b->getDialog()->getState();
+    ASSERT_NE (state, nullptr);
+
+    state->addJob (new WaitingJob (*state));
+    state->addJob (new WaitingJob (*state));
+    ASSERT_TRUE (pumpUntil ([&] { return state->isThreadRunning(); }));
+
+    run ("d.set(\"visible\", false);");
+    EXPECT_TRUE (state->isThreadRunning()) << "hiding through the property sends nothing";
+    run ("d.cancel();");
+    EXPECT_TRUE (pumpUntil ([&] { return !state->isThreadRunning(); }));
+    EXPECT_EQ (state->getNumPendingJobs(), 0);
+}
+
 TEST_F (ScriptDialogOnInterface, AClickOnTheBackdropClosesOnlyWithoutConfirmation)
 {
     for (const bool confirm : { true, false })

@@ -727,9 +727,14 @@ TEST_F (ScriptComponents, EverySetValueTellsTheShownWidgetOnceAtTheNextTick)
     Notices notices;
     k->addChangeListener (&notices);
 
+    // Until the script makes the content the front interface, its dispatcher delivers nothing.
+    k->setValue (0.1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (4 * UpdateDispatcher::intervalMs);
+    EXPECT_EQ (notices.count.load(), 0);
+    eval ("Content.makeFrontInterface(600, 400)");
+
     // Repeated values from the message thread and from another thread coalesce into one notice
     // on the message thread; no control callback runs.
-    k->setValue (0.1);
     k->setValue (0.2);
     runOnOtherThread ([&] { k->setValue (0.3); });
     EXPECT_EQ (notices.count.load(), 0);
@@ -739,7 +744,7 @@ TEST_F (ScriptComponents, EverySetValueTellsTheShownWidgetOnceAtTheNextTick)
 
     // Followers tell their own widgets.
     compile ("var k = Content.addKnob(\"K\", 0, 0); var f = Content.addKnob(\"F\", 0, 0);"
-             "f.set(\"linkedTo\", \"K\");");
+             "f.set(\"linkedTo\", \"K\"); Content.makeFrontInterface(600, 400);");
     Notices followerNotices;
     component ("F")->addChangeListener (&followerNotices);
     const auto before = (int) eval ("controls");
@@ -828,6 +833,24 @@ TEST_F (ComponentOptions, OptionListsOfGroupsModulesAndAModulatorsParameters)
         EXPECT_EQ (options[2] == "Intensity", c.intensity) << c.processor;
         EXPECT_EQ (options.contains ("Intensity"), c.intensity) << c.processor;
     }
+
+    // Clearing the module clears the parameter with a change message, whatever the caller asked.
+    struct Heard final : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
+        {
+            ids.add (id.toString());
+        }
+        juce::StringArray ids;
+    } heard;
+
+    k->setScriptObjectProperty ("processorId", mc.root().getId());
+    auto tree = k->getPropertyValueTree();
+    tree.addListener (&heard);
+    k->setScriptObjectPropertyWithChangeMessage ("processorId", " ", false);
+    tree.removeListener (&heard);
+    EXPECT_EQ (k->getPropertyValue ("parameterId").toString(), "");
+    EXPECT_TRUE (heard.ids.contains ("parameterId")) << heard.ids.joinIntoString ("|");
 }
 
 } // namespace vezu::test

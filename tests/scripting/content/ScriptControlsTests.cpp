@@ -264,6 +264,10 @@ TEST_F (ScriptControls, ButtonsKeepTheirPopupDataAndRefuseMalformedPositions)
         EXPECT_EQ ((int) b->getPopupData()["a"], 2) << c.position;
     }
 
+    // The button keeps a copy: the script's object changing later changes nothing.
+    run ("var popup = {\"a\": 3}; b.setPopupData(popup, [0, 0, 10, 10]); popup.a = 4;");
+    EXPECT_EQ ((int) b->getPopupData()["a"], 3);
+
     for (const auto& [set, stored] : { std::pair{ "Use default skin", "Use default skin" }, std::pair{ "", "" } })
     {
         run (juce::String ("b.set(\"filmstripImage\", \"") + set + "\");");

@@ -475,6 +475,15 @@ TEST_F (ContainerFixture, ASecondSetDataInvalidatesTheReferencesAndSilencesTheVa
     eval ("second.getComponent(\"k2\").setValue(7);");
     EXPECT_EQ (json (eval ("seen")), "[\"k2=2\"]");
     EXPECT_EQ (values(), "Values(k2=7)");
+
+    // A call on a reference that went says so; a property outside the list is named.
+    mc.consoleLines().clear();
+    eval ("first[2].setValue(3); first[1].get(\"text\"); second.set(\"custom\", 1); second.get(\"other\");");
+    settle();
+    const auto console = mc.drainConsole();
+
+    for (const auto* text : { "component was removed", "unknown property custom", "Unknown property other" })
+        EXPECT_TRUE (console.joinIntoString ("\n").contains (text)) << text;
 }
 
 TEST_F (ContainerFixture, ControlCallbacksRunOnceForEachNewValue)

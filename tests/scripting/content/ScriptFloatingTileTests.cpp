@@ -45,5 +45,34 @@ TEST (ScriptFloatingTile, OffersThePanelTypesAndTheBuiltInProjectAndSystemFonts)
     EXPECT_EQ (tile->getOptionsForProperty ("parentComponent").joinIntoString ("|"), "");
 }
 
+struct TileNotices final : SafeChangeListener
+{
+    void changeListenerCallback (SafeChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+
+// A tile's value is kept exactly as given and tells no widget, listener or callback.
+TEST (ScriptFloatingTile, AValueIsStoredAndNothingElseHappens)
+{
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
+    compileScript (module, "const var t = Content.addFloatingTile(\"Tile\", 0, 0);\n"
+                           "Content.makeFrontInterface(600, 400);");
+    auto* tile = module.getScriptingContent()->getComponentWithName ("Tile");
+    ASSERT_NE (tile, nullptr);
+    TileNotices notices;
+    tile->addChangeListener (&notices);
+
+    for (const auto& v : { juce::var (5000.25), juce::var ("text"), juce::var (juce::Array<juce::var>{ 1, 2 }) })
+    {
+        tile->setValue (v);
+        EXPECT_TRUE (tile->getValue().equalsWithSameType (v)) << v.toString();
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (notices.count, 0);
+    tile->removeChangeListener (&notices);
+}
+
 } // namespace
 } // namespace vezu::test

@@ -219,9 +219,11 @@ TEST_F (MultipageDialogScript, ShowCancelAndTheStateObject)
 
     run ("d.setElementValue(1, \"Anna\");");
     EXPECT_EQ (eval ("d.getState().Name").toString(), "Anna");
-    // No element property is read back: the answer is void, which a script tells from undefined.
-    EXPECT_TRUE (eval ("d.getElementProperty(1, \"ID\")").isVoid());
-    EXPECT_EQ (eval ("typeof d.getElementProperty(1, \"ID\")").toString(), "void");
+    // No element property is read back, and the methods without a result give undefined (not
+    // void, which a script tells apart).
+    for (const auto* call : { "d.getElementProperty(1, \"ID\")", "d.setElementValue(1, \"Anna\")",
+                              "d.setOnFinishCallback(0)", "d.setOnPageLoadCallback(0)" })
+        EXPECT_EQ (eval (juce::String ("typeof ") + call).toString(), "undefined") << call;
 
     run ("d.setElementProperty(1, \"Text\", \"Your name\"); d.setElementValue(9, 1); d.cancel();");
     EXPECT_EQ (d.getElements()[1]["Text"].toString(), "Your name");

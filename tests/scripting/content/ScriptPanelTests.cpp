@@ -1,6 +1,6 @@
 // The script panel: its defaults, the roads a repaint takes from each thread to one published
 // recording, the audio thread's repaint without allocation (and a full deferred queue that drops
-// instead of blocking), no painting while no interface is shown, timers that never queue a
+// instead of blocking), painting also while no interface is shown, timers that never queue a
 // second call while one waits, popups, child panels and the undoable value.
 
 #include "support/MessageLoop.h"
@@ -207,45 +207,28 @@ TEST_F (PanelFixture, ARepaintFromAnyThreadIsPublishedByOneFlushAndReplaysAtEver
         expectRedWithBlueFrame (panel().getDrawActionHandler()->drawToImage (20, 10, (float) scale), scale);
 }
 
-TEST_F (PanelFixture, WithNoInterfaceShownRepaintsWaitAndTheFirstInterfacePaintsTheLastState)
+TEST_F (PanelFixture, WithNoInterfaceShownRepaintsStillRunThePaintRoutine)
 {
-    // A timer that repaints, as a meter does: its callbacks run on with no interface.
+    // A timer that repaints, as a meter does, with no interface open.
     compile (juce::String (redPanel) + "var level = 0; var shownLevel = -1; P.data.level = 0;\n"
                                        "P.setTimerCallback(function() { P.data.level = ++level; P.repaint(); });",
              false);
     auto* content = module->getScriptingContent();
     ASSERT_FALSE (content->hasShownInterface());
+    evalUnderScriptLock ("P.setPaintRoutine(function(g) { paints++; g.fillAll(0xFFFF0000); g.setColour(0xFF0000FF);"
+                         " g.drawRect([0, 0, 20, 10], 2); shownLevel = P.data.level; });");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return flushes() >= 1; }));
 
     for (int i = 0; i < 3; ++i)
         panel().timerCallback();
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) evalUnderScriptLock ("level") == 3; }));
-    eval ("P.repaintImmediately();");
-    runOnOtherThread ([&] { panel().repaint(); });
-    juce::Thread::sleep (20);
-    EXPECT_EQ ((int) evalUnderScriptLock ("paints"), 0);
-    EXPECT_EQ (flushes(), 0u);
-
-    // Showing paints the waiting panel once, with what the timer left.
-    evalUnderScriptLock ("P.setPaintRoutine(function(g) { paints++; g.fillAll(0xFFFF0000); g.setColour(0xFF0000FF);"
-                         " g.drawRect([0, 0, 20, 10], 2); shownLevel = P.data.level; });");
-    content->addRebuildListener (&shownInterface);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return flushes() == 1; }));
-    juce::Thread::sleep (20);
-    EXPECT_EQ ((int) evalUnderScriptLock ("paints"), 1);
-    EXPECT_EQ ((int) evalUnderScriptLock ("shownLevel"), 3);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) evalUnderScriptLock ("shownLevel") == 3; }));
+    EXPECT_EQ ((int) evalUnderScriptLock ("level"), 3);
     expectRedWithBlueFrame (panel().getDrawActionHandler()->drawToImage (20, 10), 1);
 
-    // A second interface paints nothing again; once both closed, repaints wait once more.
-    ShownInterface second;
-    content->addRebuildListener (&second);
-    content->removeRebuildListener (&shownInterface);
+    const auto before = (int) evalUnderScriptLock ("paints");
     eval ("P.repaintImmediately();");
-    EXPECT_EQ ((int) evalUnderScriptLock ("paints"), 2) << "one interface still shows it";
-    content->removeRebuildListener (&second);
-    EXPECT_FALSE (content->hasShownInterface());
-    eval ("P.repaintImmediately();");
-    EXPECT_EQ ((int) evalUnderScriptLock ("paints"), 2);
+    EXPECT_EQ ((int) evalUnderScriptLock ("paints"), before + 1);
 }
 
 TEST_F (PanelFixture, AnAudioThreadRepaintAllocatesNothingAndAFullQueueDropsTheRestCounted)
@@ -386,6 +369,37 @@ TEST_F (PanelFixture, PopupsChildPanelsAndAnimationDataFollowTheirCalls)
 
     eval ("A.setAnimation('not an animation');");
     EXPECT_FALSE ((bool) eval ("A.getAnimationData().active"));
+}
+
+// A popup opening or closing repaints the panels placed below it, a pseudo-state change runs the
+// paint routine again, and high-resolution panels record at twice the scale.
+TEST_F (PanelFixture, PopupsAndPseudoStatesRunThePaintRoutinesTheyConcern)
+{
+    compile ("const var A = Content.addPanel(\"A\", 0, 0); A.set(\"width\", 20); A.set(\"height\", 10);\n"
+             "const var B = Content.addPanel(\"B\", 0, 0); B.set(\"parentComponent\", \"A\");\n"
+             "B.set(\"width\", 10); B.set(\"height\", 10);\n"
+             "var paintsA = 0; var paintsB = 0;\n"
+             "A.setPaintRoutine(function(g) { paintsA++; g.fillAll(0xFF00FF00); });\n"
+             "B.setPaintRoutine(function(g) { paintsB++; g.fillAll(0xFF0000FF); });");
+
+    struct Case
+    {
+        const char* call;
+        const char* repainted;
+    };
+
+    for (const auto& c : { Case{ "A.showAsPopup(false);", "paintsB" }, Case{ "A.closeAsPopup();", "paintsB" },
+                           Case{ "A.setStyleSheetPseudoState(\":hover\");", "paintsA" } })
+    {
+        const auto before = (int) evalUnderScriptLock (c.repainted);
+        eval (c.call);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) evalUnderScriptLock (c.repainted) > before; })) << c.call;
+    }
+
+    EXPECT_FLOAT_EQ (panel ("A").getCanvasScale(), 1.0f);
+    eval ("Content.setUseHighResolutionForPanels(true);");
+    EXPECT_FLOAT_EQ (panel ("A").getCanvasScale(), 2.0f);
+    EXPECT_EQ (panel ("A").getCanvasBounds(), juce::Rectangle<int> (0, 0, 40, 20));
 }
 
 TEST_F (PanelFixture, AnAnimationTheRendererMustNotBeHandedIsReportedAndShowsNothing)

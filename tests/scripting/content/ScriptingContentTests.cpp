@@ -75,6 +75,34 @@ TEST_F (ScriptingContentContent, AFreshContentIs600By50AndLooksUpComponentsByPat
     EXPECT_EQ (content().getComponentWithName ("Panel")->getObjectName().toString(), "ScriptPanel");
 }
 
+// The fifty methods come in their published order, and one taken off the Content and called
+// with another this does nothing.
+TEST_F (ScriptingContentContent, TheMethodsComeInTheirOrderAndWorkOnlyOnTheContent)
+{
+    compile ("var other = { size: Content.getInterfaceSize, add: Content.addKnob };");
+    const auto& methods = content().getProperties();
+    ASSERT_EQ (methods.size(), 50);
+
+    struct Case
+    {
+        int index;
+        const char* name;
+    };
+
+    for (const auto& c : { Case{ 0, "addButton" }, Case{ 13, "addDynamicContainer" }, Case{ 21, "makeFrontInterface" },
+                           Case{ 25, "getComponent" }, Case{ 39, "setKeyPressCallback" }, Case{ 47, "callAfterDelay" },
+                           Case{ 49, "refreshDragImage" } })
+        EXPECT_EQ (methods.getName (c.index).toString(), c.name) << c.index;
+
+    for (int i = 0; i < methods.size(); ++i)
+        EXPECT_TRUE (methods.getValueAt (i).isMethod()) << methods.getName (i).toString();
+
+    EXPECT_TRUE (eval ("other.size()").isVoid());
+    EXPECT_TRUE (eval ("other.add(\"Stray\", 0, 0)").isVoid());
+    EXPECT_EQ (content().getComponentWithName ("Stray"), nullptr);
+    EXPECT_EQ (juce::JSON::toString (eval ("Content.getInterfaceSize()"), true), "[600, 50]");
+}
+
 TEST_F (ScriptingContentContent, UniqueIdsTakeTheFirstFreeNumber)
 {
     compile ("Content.addKnob(\"Knob3\", 0, 0); Content.addKnob(\"Knob4\", 0, 0); Content.addKnob(\"Panel1\", 0, 0);");
@@ -356,6 +384,11 @@ TEST_F (ContentWithMacros, APresetRestoreSetsCoupledMacrosFromTheNormalisedValue
              "f.set(\"min\", 4); f.set(\"max\", 4);");
     auto* macro = mc.root().getMacroControlData (1);
     auto* flatMacro = mc.root().getMacroControlData (2);
+    auto* other = mc.root().getDispatcher().getSlotSender (2);
+    ASSERT_NE (other, nullptr);
+    const auto macroChangePending = [other]
+    { return other->getPending (dispatch::sendNotificationAsync).isSet (Processor::MacroChange); };
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !macroChangePending(); }));
     ASSERT_NE (macro, nullptr);
     ASSERT_NE (flatMacro, nullptr);
 
@@ -381,6 +414,10 @@ TEST_F (ContentWithMacros, APresetRestoreSetsCoupledMacrosFromTheNormalisedValue
 
         content().restoreAllControlsFromPreset (preset);
         EXPECT_FLOAT_EQ (macro->getCurrentValue(), c.macroValue) << c.value;
+
+        // The macro chain's listeners hear of the change.
+        EXPECT_TRUE (macroChangePending()) << c.value;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return !macroChangePending(); }));
 
         // min == max has no normalised value: the coupling leaves the macro where the control
         // dispatch put it (the value, held to the slider's range of 4 alone), never a non-number.
@@ -409,9 +446,9 @@ TEST_F (ScriptingContentContent, SizeNoticesQueriesAndSmallBindings)
     };
 
     for (const auto& c :
-         { Case{ "[k.get(\"x\"), k.get(\"y\")]", "[0, 0]" }, Case{ "mouse", "0" },
+         { Case{ "[k.get(\"x\"), k.get(\"y\")]", "[0, 0]" }, Case{ "typeof mouse", "\"void\"" },
            Case{ "Content.getComponent(\"K\", 1)", "null" }, Case{ "Content.componentExists(\"k\")", "false" },
-           Case{ "Content.getComponentUnderDrag()", "\"\"" }, Case{ "Content.refreshDragImage()", "false" },
+           Case{ "typeof Content.getComponentUnderDrag()", "\"void\"" }, Case{ "Content.refreshDragImage()", "false" },
            Case{ "Content.isMouseDown()", "0" } })
         EXPECT_EQ (juce::JSON::toString (eval (c.expression), true), c.json) << c.expression;
 

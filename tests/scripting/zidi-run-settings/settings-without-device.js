@@ -39,6 +39,9 @@ Settings.stopPerfettoTracing(undefined);
 Settings.crashAndBurn();
 Console.print("still running");
 
+// A setter has no result: undefined, not the empty value.
+Console.print("setter result " + typeof Settings.setSampleFolder("/tmp") + " " + typeof Settings.setDiskMode(0));
+
 // The settings are written back when the runner ends: the next run starts from the defaults.
 Settings.setZoomLevel(1.0);
 Settings.setDiskMode(0);

@@ -1,8 +1,10 @@
 // Script markdown objects over the interface layer's renderer: the script methods, the shared
 // draw action, and the scripted image provider's path entries.
 
+#include "scripting/content/ScriptMultipageDialog.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/markdown/MarkdownStyleData.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"
 #include "support/ScriptedInterface.h"
 
@@ -153,6 +155,30 @@ TEST_F (ScriptMarkdown, WideBoundsAndManyImageLinksStayWithinMemory)
     juce::Image img (juce::Image::ARGB, 300, 100, true, juce::SoftwareImageType());
     juce::Graphics g (img);
     action().perform (g);
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+// A dialog built without a data file starts from the renderer's default style.
+TEST_F (ScriptMarkdown, ADialogWithoutDataStartsFromTheDefaultMarkdownStyle)
+{
+    compileScript (module, "const var D = Content.addMultipageDialog(\"Dialog\", 0, 0, 400, 300);");
+    auto* dialog = dynamic_cast<ScriptingApi::Content::ScriptMultipageDialog*> (
+        module.getScriptingContent()->getComponentWithName ("Dialog"));
+    ASSERT_NE (dialog, nullptr);
+
+    const auto style = dialog->createDialogData()["StyleData"];
+    const auto defaults = MarkdownStyleData().toDynamicObject (false);
+    // Every default key is there; the ones the dialog's own properties do not set keep the
+    // default value.
+    for (const auto& p : defaults.getDynamicObject()->getProperties())
+        EXPECT_TRUE (style.hasProperty (p.name)) << p.name.toString();
+
+    for (const auto* key : { "codeBgColour", "linkBgColour", "tableLineColour", "BoldFont" })
+        EXPECT_EQ (style[key].toString(), defaults[key].toString()) << key;
 }
 
 } // namespace vezu::test

@@ -174,7 +174,7 @@ TEST_F (ComponentDrags, AStartWithoutACallbackStartsNothingAndLeavesLaterDragsPo
     EXPECT_EQ (ui->starts, 0);
 
     // Without a shown interface nothing answers.
-    EXPECT_EQ (eval ("Content.getComponentUnderDrag()").toString(), "");
+    EXPECT_TRUE (eval ("Content.getComponentUnderDrag()").isVoid());
 
     startDrag();
     EXPECT_NE (ui->getCurrentDragInfo(), nullptr);

@@ -230,12 +230,13 @@ TEST_F (DragContainerOnScreen, OrderValuesWrittenElsewhereReorderTheChildrenWhen
         EXPECT_EQ (onScreen(), c.onScreen);
     }
 
-    // A child grown taller than the room left: the ones after it shrink to what remains.
+    // A child's node sets its bounds as in any container; the layout runs again only on the
+    // next order or size.
+    const auto before = child (2).getBounds();
     data->getTree (false).getChild (0).getChild (1).setProperty ("height", 200, nullptr);
     settle();
-    EXPECT_EQ (child (1).getBounds(), juce::Rectangle<int> (3, 3, 194, 200));
-    EXPECT_EQ (child (0).getHeight(), 100);
-    EXPECT_EQ (child (2).getHeight(), 4);
+    EXPECT_EQ (child (1).getHeight(), 200);
+    EXPECT_EQ (child (2).getBounds(), before);
 }
 
 TEST_F (DragContainerOnScreen, WithAnAnimationSpeedTheOthersSlideIntoTheirSlots)

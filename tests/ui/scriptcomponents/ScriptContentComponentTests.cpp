@@ -42,7 +42,10 @@ struct Interface : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        compileScript (module, countingScriptPrelude + onInit, countingScriptCallbacks());
+        // As the interface script: the content's updates reach the widgets from then on.
+        compileScript (module,
+                       juce::String (countingScriptPrelude) + "Content.makeFrontInterface(600, 400);\n" + onInit,
+                       countingScriptCallbacks());
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->setSize (600, 400);
     }
@@ -280,11 +283,17 @@ TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
     };
 
     const Case cases[] = {
-        { "Knob", "style", "Horizontal", [&] { return slider->getSliderStyle() == juce::Slider::LinearHorizontal; } },
+        { "Knob", "style", "Horizontal", [&] { return slider->getSliderStyle() == juce::Slider::LinearBar; } },
         { "Knob", "style", "Horizontal",
           [&] { return slider->getProperties()["custom-class"].toString() == "mine linear-slider"; } },
+        // A linear slider showing its text box takes no typed value through the gesture.
+        { "Knob", "showTextBox", true, [&] { return !slider->enableShiftTextInput; } },
+        { "Knob", "showTextBox", false, [&] { return slider->enableShiftTextInput; } },
+        { "Knob", "style", "Vertical", [&] { return slider->getSliderStyle() == juce::Slider::LinearBarVertical; } },
+        { "Knob", "showTextBox", true, [&] { return !slider->enableShiftTextInput; } },
         // Other styles drop the class and keep the rest.
         { "Knob", "style", "Knob", [&] { return slider->getProperties()["custom-class"].toString() == "mine"; } },
+        { "Knob", "style", "Knob", [&] { return slider->enableShiftTextInput; } },
         { "Knob", "style", "Range", [&] { return slider->getSliderStyle() == juce::Slider::TwoValueHorizontal; } },
         { "Knob", "mouseSensitivity", 2.0, [&] { return slider->getMouseDragSensitivity() == 500; } },
         { "Knob", "mouseSensitivity", 0.001, [&] { return slider->getMouseDragSensitivity() == 1; } },
@@ -307,6 +316,14 @@ TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
         { "Label", "alignment", "right",
           [&] { return label->getJustificationType() == juce::Justification (juce::Justification::right); } },
         { "Label", "editable", false, [&] { return !label->isEditable(); } },
+        // A label that cannot be edited takes no clicks, enabled or not.
+        { "Label", "enabled", true,
+          [&]
+          {
+              bool self = true, children = false;
+              label->getInterceptsMouseClicks (self, children);
+              return !self && children;
+          } },
         { "Label", "multiline", true, [&] { return label->isMultiline(); } },
     };
 
@@ -315,6 +332,24 @@ TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
         set (c.component, c.property, c.value);
         EXPECT_TRUE (c.holds()) << c.component << "." << c.property << " = " << c.value.toString();
     }
+}
+
+// A panel is bound to its attribute like any control; an image without a picture shows the
+// missing-image placeholder.
+TEST_F (Interface, APanelIsBoundToItsAttributeAndAnImageWithoutPictureShowsThePlaceholder)
+{
+    compile ("Content.addKnob(\"Knob\", 0, 0); const var p = Content.addPanel(\"Panel\", 0, 0);\n"
+             "const var i = Content.addImage(\"Img\", 0, 0);");
+
+    auto* panel = dynamic_cast<BorderPanel*> (wrapper<PanelWrapper> ("Panel")->getComponent());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getProcessor(), static_cast<Processor*> (&module));
+    EXPECT_EQ (panel->getAttributeIndex(), module.getScriptingContent()->getComponentWithName ("Panel")->getIndex());
+    EXPECT_EQ (panel->MacroControlledObject::getName(), "Panel");
+
+    auto* image = dynamic_cast<ImageComponentWithMouseCallback*> (wrapper<ImageWrapper> ("Img")->getComponent());
+    ASSERT_NE (image, nullptr);
+    EXPECT_TRUE (image->getImage().isValid());
 }
 
 TEST_F (Interface, AButtonWithPopupDataOpensItsPopupOnAPressAndClosesItOnTheNext)

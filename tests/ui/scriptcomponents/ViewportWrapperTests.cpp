@@ -36,7 +36,7 @@ struct ViewportWrappers : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        compileScript (module, "var controls = [];\nvar events = [];\n" + onInit,
+        compileScript (module, "var controls = [];\nvar events = [];\nContent.makeFrontInterface(600, 300);\n" + onInit,
                        scriptCallbacksWithOnControl ("controls.push(value);"));
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->setSize (600, 300);
@@ -159,6 +159,25 @@ TEST_F (ViewportWrappers, AStyledListTakesItsRowHeightAndScrollBarFromTheSheet)
     ASSERT_NE (list, nullptr);
     EXPECT_GE (list->getRowHeight(), 40);
     EXPECT_EQ (list->getViewport()->getScrollBarThickness(), 7);
+
+    // The rows are drawn by the sheet's "tr" rule, selected ones as ":checked".
+    compile (plainList +
+             "const laf = Content.createLocalLookAndFeel();\n"
+             "laf.setInlineStyleSheet(\"tr { background: #FF0000; } tr:checked { background: #0000FF; }\");\n"
+             "V.setLocalLookAndFeel(laf);\n");
+    list = wrapper()->getListBox();
+    ASSERT_NE (list, nullptr);
+
+    for (const auto& [selected, colour] :
+         { std::pair{ false, juce::Colours::red }, std::pair{ true, juce::Colours::blue } })
+    {
+        juce::Image row (juce::Image::ARGB, 60, 20, true);
+        {
+            juce::Graphics g (row);
+            list->getModel()->paintListBoxItem (0, g, 60, 20, selected);
+        }
+        EXPECT_EQ (row.getPixelAt (30, 10).toString(), colour.toString()) << selected;
+    }
 }
 
 TEST_F (ViewportWrappers, ScrollingWritesThePositionAndTheScriptScrolls)

@@ -926,24 +926,28 @@ juce::var EngineMethods::getDspNetworkReference (ApiClass* o, const juce::var& p
     auto* m = mc (o);
     auto* rootModule = m != nullptr ? m->getMainSynthChainModule() : nullptr;
     auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr;
-    auto* module = root != nullptr ? ProcessorHelpers::findProcessorById (root, processorId.toString()) : nullptr;
 
-    // Looked up, never created: a reference must not change which network is active.
-    if (auto* holder = dynamic_cast<radedodade::DspNetwork::Holder*> (module))
+    if (root == nullptr)
+        return juce::var();
+
+    const auto wantedModule = processorId.toString();
+    const auto wantedNetwork = networkId.toString();
+    ProcessorIterator<Processor> it (root);
+
+    while (auto* p = it.getNextProcessor())
+    {
+        auto* holder = dynamic_cast<radedodade::DspNetwork::Holder*> (p);
+
+        if (holder == nullptr || p->getId() != wantedModule)
+            continue;
+
+        // Looked up, never made or selected: a reference must not change which network plays.
         for (int i = 0; i < holder->getNumNetworks(); ++i)
-            if (auto* n = holder->getNetwork (i); n != nullptr && n->getId() == networkId.toString())
+            if (auto* n = holder->getNetwork (i); n != nullptr && n->getId() == wantedNetwork)
                 return juce::var (n);
 
-    // Says what was looked for and where: a misspelt module and a misspelt network differ.
-    if (root == nullptr)
-        e.reportScriptError ("Can't find DSP network with given ID " + networkId.toString() +
-                             ": there is no module tree (a run without the project)");
-    else if (module == nullptr)
-        e.reportScriptError ("Can't find DSP network with given ID " + networkId.toString() + ": there is no module " +
-                             processorId.toString());
-    else
-        e.reportScriptError ("Can't find DSP network with given ID " + networkId.toString() + " in " +
-                             processorId.toString());
+        e.reportScriptError ("Can't find DSP network with given ID");
+    }
 
     return juce::var();
 }
@@ -956,7 +960,7 @@ juce::var EngineMethods::renderAudio (ApiClass* o, const juce::var& events, cons
     // engine.
     e.activeRenderer.reset();
     e.activeRenderer = std::make_unique<AudioRenderer> (e.getScriptProcessor(), events, callback);
-    return juce::var();
+    return juce::var::undefined();
 }
 
 juce::var EngineMethods::playBuffer (ApiClass* o, const juce::var& buffers, const juce::var& callback,
@@ -965,7 +969,7 @@ juce::var EngineMethods::playBuffer (ApiClass* o, const juce::var& buffers, cons
     auto& e = self (o);
 
     if (e.getMainController() == nullptr)
-        return juce::var();
+        return juce::var::undefined();
 
     auto rate = (double) sampleRate;
 
@@ -976,7 +980,7 @@ juce::var EngineMethods::playBuffer (ApiClass* o, const juce::var& buffers, cons
         e.bufferPreviewer = std::make_unique<Engine::PreviewHandler> (e.getScriptProcessor());
 
     e.bufferPreviewer->previewBuffer (buffers, callback, rate);
-    return juce::var();
+    return juce::var::undefined();
 }
 
 } // namespace vezu::ScriptingApi

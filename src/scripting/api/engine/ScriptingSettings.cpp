@@ -110,7 +110,7 @@ void Settings::registerMethods()
                       if (auto* d = driverOf (o))
                           d->setGlobalScaleFactor (limitZoomLevel ((double) level), juce::sendNotificationAsync);
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("getDiskMode",
                   [] (ApiClass* o)
@@ -129,7 +129,7 @@ void Settings::registerMethods()
                               hostOf (mc)->getSampleManager().setDiskMode (d->getDiskMode());
                       }
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
 
     // Audio devices --------------------------------------------------------------------------------
@@ -157,7 +157,7 @@ void Settings::registerMethods()
                       if (auto* d = driverOf (o))
                           d->setAudioDeviceType (name.toString());
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("getAvailableDeviceNames",
                   [] (ApiClass* o)
@@ -182,7 +182,7 @@ void Settings::registerMethods()
                       if (auto* d = driverOf (o))
                           d->setAudioDevice (name.toString());
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("getAvailableOutputChannels",
                   [] (ApiClass* o) {
@@ -204,7 +204,7 @@ void Settings::registerMethods()
                       if (auto* d = driverOf (o))
                           d->setOutputChannelPair ((int) index);
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("getAvailableBufferSizes",
                   [] (ApiClass* o)
@@ -236,7 +236,7 @@ void Settings::registerMethods()
                       if (auto* d = driverOf (o))
                           d->setCurrentBlockSize ((int) size);
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("getAvailableSampleRates",
                   [] (ApiClass* o)
@@ -261,7 +261,7 @@ void Settings::registerMethods()
                       if (auto* d = driverOf (o))
                           d->setCurrentSampleRate ((double) rate);
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
 
     // Voices and MIDI ------------------------------------------------------------------------------
@@ -278,7 +278,7 @@ void Settings::registerMethods()
                       if (auto* d = driverOf (o))
                           d->setVoiceAmountMultiplier ((int) multiplier);
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("clearMidiLearn",
                   [] (ApiClass* o)
@@ -286,7 +286,7 @@ void Settings::registerMethods()
                       auto* mc = ApiClass::as<Settings> (o).getMainController();
 
                       if (mc == nullptr || hostOf (mc)->getMidiAutomationHandler() == nullptr)
-                          return juce::var();
+                          return juce::var::undefined();
 
                       // The audio thread reads the assignments: it waits for this one block.
                       LockHelper sl (mc, LockHelpers::Type::AudioLock);
@@ -294,7 +294,7 @@ void Settings::registerMethods()
                       if (!sl.mustStop())
                           hostOf (mc)->getMidiAutomationHandler()->clear();
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("getMidiInputDevices",
                   [] (ApiClass*)
@@ -312,7 +312,7 @@ void Settings::registerMethods()
                       if (auto* d = driverOf (o))
                           d->toggleMidiInput (name.toString(), (bool) enable);
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction1 ("isMidiInputEnabled",
                   [] (ApiClass* o, V name)
@@ -336,14 +336,14 @@ void Settings::registerMethods()
                       const auto flag = channelFlagIndex (index);
 
                       if (chain == nullptr || flag < 0)
-                          return juce::var();
+                          return juce::var::undefined();
 
                       if (flag == 0)
                           chain->setAllChannelsEnabled ((bool) enable);
                       else
                           chain->setMidiChannelEnabled (flag, (bool) enable);
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction1 ("isMidiChannelEnabled",
                   [] (ApiClass* o, V index)
@@ -385,7 +385,7 @@ void Settings::registerMethods()
                       if (auto* d = driverOf (o))
                           d->setOpenGlEnabled ((bool) enable);
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction1 ("setEnableDebugMode",
                   [] (ApiClass* o, V enable)
@@ -398,7 +398,7 @@ void Settings::registerMethods()
                               hostOf (mc)->getDebugLogger().stopLogging();
                       }
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction1 ("setSampleFolder",
                   [] (ApiClass* o, V folder)
@@ -407,7 +407,7 @@ void Settings::registerMethods()
                       auto* mc = ApiClass::as<Settings> (o).getMainController();
 
                       if (file == nullptr || mc == nullptr || hostOf (mc)->getFrontendHandler() == nullptr)
-                          return juce::var();
+                          return juce::var::undefined();
 
                       if (file->getFile().isDirectory())
                       {
@@ -417,26 +417,26 @@ void Settings::registerMethods()
                               ApiClass::as<Settings> (o).report (r.getErrorMessage());
                       }
 
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("startPerfettoTracing",
                   [] (ApiClass* o)
                   {
                       ApiClass::as<Settings> (o).report (tracingMessage);
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction1 ("stopPerfettoTracing",
                   [] (ApiClass* o, V)
                   {
                       ApiClass::as<Settings> (o).report (tracingMessage);
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("crashAndBurn",
                   [] (ApiClass* o)
                   {
                       // A script must never be able to end the host.
                       ApiClass::as<Settings> (o).report ("Settings.crashAndBurn() does nothing in this build");
-                      return juce::var();
+                      return juce::var::undefined();
                   });
 }
 

@@ -203,8 +203,8 @@ void Message::registerMethods()
                   });
     addFunction1 ("setVelocity",
                   [] (ApiClass* o, V v) { return M::write (o, [&] (E& e) { e.setValue (M::lowByte (v)); }); });
-    addFunction1 ("setControllerNumber", [] (ApiClass* o, V n)
-                  { return M::write (o, [&] (E& e) { e.setNumber (juce::jmin (127, M::lowByte (n))); }); });
+    addFunction1 ("setControllerNumber",
+                  [] (ApiClass* o, V n) { return M::write (o, [&] (E& e) { e.setNumber (M::lowByte (n)); }); });
     addFunction1 ("setControllerValue",
                   [] (ApiClass* o, V v) { return M::write (o, [&] (E& e) { e.setValue (M::lowByte (v)); }); });
     addFunction1 ("delayEvent",
@@ -310,7 +310,7 @@ void Message::registerMethods()
 
                       if (m.writableEvent != nullptr && m.writableEvent->isAftertouch())
                       {
-                          m.writableEvent->setNumber (juce::jmin (127, M::lowByte (n)));
+                          m.writableEvent->setNumber (M::lowByte (n));
                           m.writableEvent->setValue (M::lowByte (v));
                       }
 

@@ -856,9 +856,20 @@ juce::String Sampler::getAudioWaveformContentAsBase64 (V presetObj) const
 
 bool Sampler::saveCurrentSampleMap (const juce::String& relativePathWithoutXml)
 {
-    // This system does not write sample maps from scripts; nothing on disk changes.
-    juce::ignoreUnused (relativePathWithoutXml);
-    samplerOrReport ("setAttribute() only works with Samplers.");
+    auto* s = samplerOrReport ("setAttribute() only works with Samplers.");
+
+    if (s == nullptr || s->getNumSounds() == 0 || s->getSampleMap() == nullptr)
+        return false;
+
+    // This system does not write sample maps from scripts: only the target's folder is made.
+    if (auto* handler = projectHandlerOf (getScriptProcessor()))
+    {
+        const auto target = handler->getSubDirectory (FileHandlerBase::SampleMaps)
+                                .getChildFile (relativePathWithoutXml)
+                                .withFileExtension ("xml");
+        target.getParentDirectory().createDirectory();
+    }
+
     return false;
 }
 

@@ -108,7 +108,7 @@ public:
     /** The first module of the subtree with that id that the test accepts; null when none or,
         for onInit-only getters, when called after onInit (reported with the getter's name). */
     Processor* findModule (const juce::String& id, const std::function<bool (Processor*)>& isKind,
-                           const char* onInitOnlyName) const;
+                           const char* onInitOnlyName, bool reportMissing = true) const;
 
     /** The first module of the whole tree with that id when it passes the test; otherwise null,
         reported as not found or with wrongTypeText. */

@@ -292,9 +292,21 @@ void Synth::registerMethods()
                   [] (ApiClass* c, V name)
                   {
                       // A module of that id without display buffers is passed over.
-                      auto* m = ApiClass::as<Synth> (c).findModule (
+                      auto& synth = ApiClass::as<Synth> (c);
+                      auto* m = synth.findModule (
                           name, [] (Processor* p) { return hasData (p, diza::ExternalData::DataType::DisplayBuffer); },
-                          "getScriptingTableProcessor()");
+                          "getScriptingTableProcessor()", false);
+
+                      if (m == nullptr && synth.isInOnInit())
+                      {
+                          const auto anyKind = [] (Processor*) { return true; };
+
+                          if (synth.findModule (name, anyKind, nullptr, false) != nullptr)
+                              synth.reportScriptError ("No display buffer available");
+                          else
+                              synth.reportScriptError (name.toString() + " was not found. ");
+                      }
+
                       return juce::var (new ScriptDisplayBufferSource (ApiClass::as<Synth> (c).getProcessor(),
                                                                        dynamic_cast<ProcessorWithExternalData*> (m)));
                   });
@@ -316,7 +328,7 @@ void Synth::registerMethods()
                   [] (ApiClass* c, V id)
                   {
                       auto* m = ApiClass::as<Synth> (c).findInWholeTree (
-                          id, isA<WavetableSynth>, id.toString() + " is not a wavetable synthesiser");
+                          id, isA<WavetableSynth>, id.toString() + " does not have a routing matrix");
                       return wrap<ScriptWavetableController> (c, m);
                   });
     addFunction1 ("getSampler",
@@ -329,11 +341,13 @@ void Synth::registerMethods()
     addFunction1 ("getSlotFX",
                   [] (ApiClass* c, V name)
                   {
-                      auto* m = ApiClass::as<Synth> (c).findModule (
-                          name,
-                          [] (Processor* p)
-                          { return isA<HotswappableProcessor> (p) || isA<radedodade::DspNetwork::Holder> (p); },
-                          "getSlotFX()");
+                      // A network holder counts only when no slot of that id exists anywhere.
+                      auto& synth = ApiClass::as<Synth> (c);
+                      auto* m = synth.findModule (name, isA<HotswappableProcessor>, "getSlotFX()", false);
+
+                      if (m == nullptr && synth.isInOnInit())
+                          m = synth.findModule (name, isA<radedodade::DspNetwork::Holder>, "getSlotFX()");
+
                       return wrap<ScriptingSlotFX> (c, m);
                   });
     addFunction1 ("getEffect",

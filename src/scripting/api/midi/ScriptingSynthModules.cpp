@@ -55,7 +55,7 @@ void Synth::reportScriptError (const juce::String& message) const
 // Lookups ---------------------------------------------------------------------------------------
 
 Processor* Synth::findModule (const juce::String& id, const std::function<bool (Processor*)>& isKind,
-                              const char* onInitOnlyName) const
+                              const char* onInitOnlyName, bool reportMissing) const
 {
     if (module == nullptr)
         return nullptr;
@@ -72,7 +72,9 @@ Processor* Synth::findModule (const juce::String& id, const std::function<bool (
         if (isKind (p) && p->getId() == id)
             return p;
 
-    reportScriptError (id + " was not found. ");
+    if (reportMissing)
+        reportScriptError (id + " was not found. ");
+
     return nullptr;
 }
 
@@ -274,21 +276,8 @@ int Synth::getModulatorIndex (int chainId, const juce::String& id) const
 
 void Synth::restartUpdateDispatcher() const
 {
-    auto* mc = getModuleMainController();
-    juce::WeakReference<UpdateDispatcher> dispatcher (mc != nullptr ? hostOf (mc)->getUpdateDispatcher() : nullptr);
-
-    if (dispatcher == nullptr)
-        return;
-
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-        dispatcher->suspend (false);
-    else
-        juce::MessageManager::callAsync (
-            [dispatcher]
-            {
-                if (auto* d = dispatcher.get())
-                    d->suspend (false);
-            });
+    if (auto* content = scriptProcessor != nullptr ? scriptProcessor->getScriptingContent() : nullptr)
+        content->startUpdateDispatcher();
 }
 
 void Synth::setMacroControl (int macroIndex, float value)

@@ -147,6 +147,10 @@ TEST_F (ComponentBroadcasters, AValueSourceSendsEachComponentOnceAndPassesOverDe
     component ("K2")->setValue (0.125);
     EXPECT_EQ (takeLog(), lines ({ "K2,0.125" }));
 
+    // changed() runs the control callback, then tells the value listener.
+    run ("k1.changed();");
+    EXPECT_EQ (takeLog(), lines ({ "K1,0.25" }));
+
     loose = nullptr;
     record (b);
     EXPECT_EQ (takeLog(), lines ({ "K1,0.25", "K2,0.125" }));

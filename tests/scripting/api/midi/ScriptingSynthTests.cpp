@@ -313,6 +313,11 @@ TEST_F (SynthFixture, TheTimerRunsOnTheOwnerSynthOrOnTheMessageThreadWhenDeferre
     eval ("Synth.stopTimer()");
     EXPECT_DOUBLE_EQ ((double) eval ("Synth.getTimerInterval()"), 0.0);
 
+    // The interval is cut to whole milliseconds, not rounded.
+    eval ("Synth.startTimer(0.0109)");
+    EXPECT_DOUBLE_EQ ((double) eval ("Synth.getTimerInterval()"), 0.01);
+    eval ("Synth.stopTimer()");
+
     // ... and runs onTimer there.
     eval ("ticks = 0");
     eval ("Synth.startTimer(0.01)");
@@ -551,6 +556,17 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
             EXPECT_TRUE (reports.isEmpty()) << c.call << ": " << reports.joinIntoString ("|");
     }
 
+    // A fade that ends a note finds no note-on of that id.
+    reports.clear();
+    runOnOtherThread (
+        [this]
+        {
+            const AsAudioThread audio (mc);
+            eval ("Synth.addVolumeFade(77, 10, -100)");
+        });
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (reports.contains ("NoteOn with ID77 wasn't found")) << reports.joinIntoString ("|");
+
     mc.getConsoleHandler().setMessageHandler ({});
 }
 
@@ -680,9 +696,9 @@ TEST_F (SynthFixture, AddingToTheFrontRestartsTheInterfaceUpdates)
     };
 
     compile ("");
-    auto* dispatcher = mc.host()->getUpdateDispatcher();
+    auto* dispatcher = module.getScriptingContent()->getUpdateDispatcher();
     ASSERT_NE (dispatcher, nullptr);
-    dispatcher->suspend (true);
+    ASSERT_TRUE (dispatcher->isSuspended());
 
     Delivered update (dispatcher);
     update.triggerAsyncUpdate();
@@ -781,7 +797,7 @@ TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
     EXPECT_EQ (eval ("Synth.getWavetableController(\"Wavetable\").exists()").toString(), "1");
     EXPECT_EQ (eval ("Synth.getWavetableController(\"Master Chain\").exists()").toString(), "0");
     mc.getConsoleHandler().drainMessages();
-    EXPECT_EQ (reports, juce::StringArray ("Master Chain is not a wavetable synthesiser"));
+    EXPECT_EQ (reports, juce::StringArray ("Master Chain does not have a routing matrix"));
 
     mc.getConsoleHandler().setMessageHandler ({});
 }

@@ -257,6 +257,39 @@ TEST_F (SlotAndDataReferences, ASliderPackTakesAllValuesFromABufferAnArrayOrANum
     EXPECT_EQ (data.getNumSliders(), 128);
 }
 
+// A slot of an id wins over a network holder of the same id, even one met first; the holder
+// is found when no slot has the id. A module of the id without display buffers is named so.
+TEST_F (SlotAndDataReferences, SlotsAreSearchedBeforeNetworkHoldersAndMissingBuffersAreNamed)
+{
+    auto* fx = mc.root().getEffectChain()->getHandler();
+    fx->add (new JavascriptMasterEffect (mc.controller(), "Twin"), fx->getProcessor (0));
+    auto* slot = new SlotFX (mc.host(), "Twin");
+    fx->add (slot, nullptr);
+    compile ("const var twin = Synth.getSlotFX('Twin');\n"
+             "const var net = Synth.getSlotFX('Net');\n");
+
+    struct Case
+    {
+        const char* name;
+        const char* id;
+    };
+
+    for (const auto& c : { Case{ "twin", "Twin" }, Case{ "net", "Net" } })
+    {
+        auto* ref = dynamic_cast<ScriptingObjects::ScriptingSlotFX*> (eval (c.name).getObject());
+        ASSERT_NE (ref, nullptr) << c.name;
+        ASSERT_NE (ref->getModule(), nullptr) << c.name;
+        EXPECT_EQ (ref->getModule()->getId(), c.id);
+    }
+
+    EXPECT_EQ (dynamic_cast<ScriptingObjects::ScriptingSlotFX*> (eval ("twin").getObject())->getModule(),
+               static_cast<Processor*> (slot));
+
+    compileScript (module, "const var none = Synth.getDisplayBufferSource('Input');\n"
+                           "const var nothing = Synth.getDisplayBufferSource('Nowhere');\n");
+    EXPECT_EQ (reports(), "No display buffer available|Nowhere was not found. ");
+}
+
 // An audio sample processor reads and narrows its file's range (never inverted), hands out the
 // audio file of a slot and names its attributes; without a module it answers neutrally.
 TEST_F (SlotAndDataReferences, AnAudioSampleProcessorNarrowsItsRangeAndHandsOutItsFile)
