@@ -1,5 +1,6 @@
 // Replacing the whole module tree: the load that runs on the sample-loading thread, the reset
 // that empties the controller before it and the bypass refresh after it.
+#include "control/RuntimeTargets.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
@@ -158,8 +159,15 @@ void MainController::clearModuleTree()
     if (root == nullptr)
         return;
 
+    ProcessorIterator<> modules (dynamic_cast<Processor*> (root));
+
     getProcessorChangeHandler().sendProcessorChangeMessage (root, ProcessorChangeHandler::TreeCleared,
                                                             isMessageThread());
+
+    // Cables and modulator connections go with the tree, not later with the modules.
+    while (auto* p = modules.getNextProcessor())
+        if (auto* holder = dynamic_cast<RuntimeTargetHolder*> (p))
+            holder->disconnectAllRuntimeTargets (p);
 
     if (isBeingShutDown())
     {
