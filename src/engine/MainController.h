@@ -94,8 +94,9 @@ public:
     void setIsBeingShutDown() noexcept { shuttingDown.store (true); }
     bool isBeingShutDown() const noexcept final { return shuttingDown.load(); }
 
-    /** Message thread, first thing in an owner's destructor: tells the registered objects, marks
-        the shutdown and stops the worker threads before the module tree goes. */
+    /** Message thread, first thing in an owner's destructor: shuts every dispatch source down,
+        tells the registered objects, marks the shutdown and stops the worker threads before the
+        module tree goes. */
     void stopForShutdown();
 
     // Locks -----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "engine/ProcessorChangeHandler.h"
 #include "runtime/dispatch/RootObject.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "support/ControllerFixtures.h"
 #include "support/JuceAssertions.h"
 
 namespace vezu::test
@@ -148,6 +149,33 @@ TEST (MainController, RegisteredObjectsSeeTheirShutdownHookOnceUnlessTheyDiedFir
 
     EXPECT_EQ (early, 0);
     EXPECT_EQ (late, 1);
+}
+
+// The registered objects already find every dispatch source shut down: nothing they change in
+// their hook reaches a listener.
+TEST (MainController, TheShutdownStopsEveryDispatchSourceBeforeTheObjectsAreTold)
+{
+    RootChainController mc;
+    auto* module = mc.getMainSynthChain();
+    ASSERT_EQ (module->getDispatcher().getSourceState(), dispatch::Running);
+
+    struct StateRecorder : public ControlledObject
+    {
+        StateRecorder (MainController* c, Processor* p) : ControlledObject (c, true), module (p) {}
+        void shutdown() override
+        {
+            rootState = getMainController()->getRootDispatcher().getState();
+            moduleState = module->getDispatcher().getSourceState();
+        }
+
+        Processor* module;
+        dispatch::State rootState = dispatch::Running, moduleState = dispatch::Running;
+    } recorder (&mc, module);
+
+    mc.stopForShutdown();
+
+    EXPECT_EQ (recorder.rootState, dispatch::Shutdown);
+    EXPECT_EQ (recorder.moduleState, dispatch::Shutdown);
 }
 
 TEST (MainController, SoftBypassDisablersRestoreTheValueTheyFound)
