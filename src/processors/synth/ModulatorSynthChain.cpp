@@ -3,6 +3,7 @@
 #include "control/CompilableScript.h"
 #include "control/ModuleHost.h"
 #include "control/ScopedModuleListLock.h"
+#include "processors/debug/AudioDebugLog.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -151,6 +152,8 @@ void ModulatorSynthChain::renderNextBlock (juce::AudioSampleBuffer& buffer, Vezu
 {
     if (isBypassedForRendering())
         return;
+
+    const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::SynthChainRendering, this);
 
     if (isMainSynthChain() && !allChannelsEnabled.load())
     {
@@ -486,6 +489,7 @@ void ModulatorSynthChain::resetRootChain()
     getMatrix().resetToDefault();
     getMatrix().setNumSourceChannels (2);
     setIconColour (juce::Colour());
+    getDispatcher().sendColourChange();
 
     for (int i = 0; i < getNumInternalChains(); ++i)
         if (auto* c = getChildProcessor (i))
