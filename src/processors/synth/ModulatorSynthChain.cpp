@@ -416,11 +416,8 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
 {
     packageName = v.getProperty (packageNameId, juce::String()).toString();
 
+    // The macros are the main controller's to restore, once the whole tree and its scripts exist.
     ModulatorSynth::restoreFromValueTree (v);
-
-    // After the children: connections find their modules by id.
-    if (isMainSynthChain())
-        loadMacrosFromValueTree (v, true);
 
     auto* handler = getModuleHost()->getMidiAutomationHandler();
 
