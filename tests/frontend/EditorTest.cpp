@@ -59,6 +59,36 @@ TEST (Editor, OpensAtTheInterfaceSizeAndScalesItWithinLimits)
     p->editorBeingDeleted (nullptr);
 }
 
+TEST (Editor, FollowsTheSizesTheInterfaceSendsAndStopsListeningWhenClosed)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (p.get());
+    ASSERT_NE (jmp, nullptr);
+    auto& sizes = jmp->getScriptingContent()->interfaceSizeBroadcaster;
+    const auto othersListening = sizes.getNumListeners();
+
+    std::unique_ptr<juce::AudioProcessorEditor> ed (p->createEditorIfNeeded());
+    auto* editor = dynamic_cast<FrontendProcessorEditor*> (ed.get());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (sizes.getNumListeners(), othersListening + 1);
+
+    editor->applyScaleFactor (1.0f, true);
+    sizes.sendMessage (juce::sendNotificationSync, 900, 500);
+    EXPECT_EQ (editor->getWidth(), 900);
+    EXPECT_EQ (editor->getHeight(), 500);
+
+    editor->applyScaleFactor (0.5f, false);
+    sizes.sendMessage (juce::sendNotificationSync, 800, 400);
+    EXPECT_EQ (editor->getWidth(), 400);
+    EXPECT_EQ (editor->getHeight(), 200);
+
+    ed = nullptr;
+    p->editorBeingDeleted (nullptr);
+    EXPECT_EQ (sizes.getNumListeners(), othersListening);
+    sizes.sendMessage (juce::sendNotificationSync, 1000, 600);
+}
+
 TEST (Editor, WithoutAnInterfaceScriptTheInterfacePanelOffersARefresh)
 {
     HeadlessMainController mc;
