@@ -17,6 +17,8 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/dispatch/RootObject.h"
 
+#include <memory>
+
 namespace vezu
 {
 
@@ -159,30 +161,30 @@ void MainController::clearModuleTree()
     if (root == nullptr)
         return;
 
-    ProcessorIterator<> modules (dynamic_cast<Processor*> (root));
+    auto modules = std::make_shared<ProcessorIterator<>> (dynamic_cast<Processor*> (root));
 
     getProcessorChangeHandler().sendProcessorChangeMessage (root, ProcessorChangeHandler::TreeCleared,
                                                             isMessageThread());
 
-    // Cables and modulator connections go with the tree, not later with the modules.
-    while (auto* p = modules.getNextProcessor())
-        if (auto* holder = dynamic_cast<RuntimeTargetHolder*> (p))
-            holder->disconnectAllRuntimeTargets (p);
+    // Cables and modulator connections go with the tree, not later with the modules; with the
+    // voices killed no block reads what a disconnect releases.
+    auto clear = [this, modules] (Processor*)
+    {
+        while (auto* p = modules->getNextProcessor())
+            if (auto* holder = dynamic_cast<RuntimeTargetHolder*> (p))
+                holder->disconnectAllRuntimeTargets (p);
+
+        resetMainController (0);
+        return SafeFunctionCall::OK;
+    };
 
     if (isBeingShutDown())
     {
-        resetMainController (0);
+        clear (nullptr);
         return;
     }
 
-    killVoicesAndCall (
-        root,
-        [this] (Processor*)
-        {
-            resetMainController (0);
-            return SafeFunctionCall::OK;
-        },
-        KillStateTypes::SampleLoadingThread);
+    killVoicesAndCall (root, clear, KillStateTypes::SampleLoadingThread);
 }
 
 void MainController::resetMainController (int)
