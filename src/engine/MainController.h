@@ -265,6 +265,10 @@ public:
     /** The applied non-realtime state, sent on the thread that switches it. */
     LambdaBroadcaster<bool> nonRealtimeBroadcaster;
 
+    /** The sample count of a rendered block whenever it differs from the block before, sent
+        from the audio thread and delivered on the message thread. */
+    LambdaBroadcaster<int> blockLengthBroadcaster;
+
     /** Uptime in seconds, tempo (BPM; 0 or less: unknown) and transport of the last block. */
     double getUptime() const noexcept final { return uptime.load(); }
     double getBpm() const noexcept final { return currentTempo.load(); }

@@ -6,6 +6,7 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "support/ControllerFixtures.h"
 #include "support/JuceAssertions.h"
+#include "support/MessageLoop.h"
 
 namespace vezu::test
 {
@@ -126,6 +127,12 @@ TEST (MainController, CurrentInstanceStaysValidWhileAnyInstanceLives)
 
 namespace
 {
+struct BlockLengths
+{
+    std::vector<int> values;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BlockLengths)
+};
+
 struct ShutdownCounter : public ControlledObject
 {
     ShutdownCounter (MainController* mc, int& counter) : ControlledObject (mc, true), calls (counter) {}
@@ -176,6 +183,28 @@ TEST (MainController, TheShutdownStopsEveryDispatchSourceBeforeTheObjectsAreTold
 
     EXPECT_EQ (recorder.rootState, dispatch::Shutdown);
     EXPECT_EQ (recorder.moduleState, dispatch::Shutdown);
+}
+
+TEST (MainController, ABlockOfANewLengthIsSentThroughTheBlockLengthBroadcaster)
+{
+    RootChainController mc;
+    mc.prepareToPlay (44100.0, 256);
+    BlockLengths heard;
+    mc.blockLengthBroadcaster.addListener (
+        &heard, [] (BlockLengths& h, int n) { h.values.push_back (n); }, false);
+
+    juce::MidiBuffer midi;
+
+    for (const int n : { 256, 256, 128, 128, 256 })
+    {
+        juce::AudioSampleBuffer buffer (2, n);
+        buffer.clear();
+        runOnOtherThread ([&] { mc.renderHostBlock (buffer, midi); });
+        pumpSharedTicks();
+    }
+
+    EXPECT_EQ (heard.values, (std::vector<int>{ 256, 128, 256 }));
+    mc.blockLengthBroadcaster.removeListener (&heard);
 }
 
 TEST (MainController, SoftBypassDisablersRestoreTheValueTheyFound)
