@@ -12,6 +12,8 @@
 #include "frontend/FrontendProcessorEditor.h"
 #include "support/ReferenceImages.h"
 #include "runtime/updaters/PooledUIUpdater.h"
+#include "scripting/content/ScriptingContent.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/modal/DeactiveOverlay.h"

@@ -8,6 +8,7 @@
 #include "processors/TestModules.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/events/VezuEvent.h"
 #include "support/AllocationCounter.h"
 #include "support/ModuleHostFixtures.h"
 
