@@ -21,6 +21,7 @@
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/webview/WebViewRegistry.h"
+#include "runtime/dispatch/RootObject.h"
 #include "runtime/dispatch/library/ProcessorHandler.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 
@@ -146,6 +147,8 @@ MainController::MainController() : ModuleHost (this)
 
 void MainController::stopForShutdown()
 {
+    // No source delivers any more: the teardown that follows changes modules nobody watches.
+    getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Shutdown);
     notifyShutdown();
     getKillStateHandler().setShutdownState();
     setIsBeingShutDown();

@@ -94,8 +94,9 @@ public:
     void setIsBeingShutDown() noexcept { shuttingDown.store (true); }
     bool isBeingShutDown() const noexcept final { return shuttingDown.load(); }
 
-    /** Message thread, first thing in an owner's destructor: tells the registered objects, marks
-        the shutdown and stops the worker threads before the module tree goes. */
+    /** Message thread, first thing in an owner's destructor: shuts every dispatch source down,
+        tells the registered objects, marks the shutdown and stops the worker threads before the
+        module tree goes. */
     void stopForShutdown();
 
     // Locks -----------------------------------------------------------------------------------
@@ -263,6 +264,10 @@ public:
 
     /** The applied non-realtime state, sent on the thread that switches it. */
     LambdaBroadcaster<bool> nonRealtimeBroadcaster;
+
+    /** The sample count of a rendered block whenever it differs from the block before, sent
+        from the audio thread and delivered on the message thread. */
+    LambdaBroadcaster<int> blockLengthBroadcaster;
 
     /** Uptime in seconds, tempo (BPM; 0 or less: unknown) and transport of the last block. */
     double getUptime() const noexcept final { return uptime.load(); }

@@ -1,5 +1,6 @@
 // Replacing the whole module tree: the load that runs on the sample-loading thread, the reset
 // that empties the controller before it and the bypass refresh after it.
+#include "control/RuntimeTargets.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
@@ -15,6 +16,8 @@
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/dispatch/RootObject.h"
+
+#include <memory>
 
 namespace vezu
 {
@@ -158,23 +161,30 @@ void MainController::clearModuleTree()
     if (root == nullptr)
         return;
 
+    auto modules = std::make_shared<ProcessorIterator<>> (dynamic_cast<Processor*> (root));
+
     getProcessorChangeHandler().sendProcessorChangeMessage (root, ProcessorChangeHandler::TreeCleared,
                                                             isMessageThread());
 
+    // Cables and modulator connections go with the tree, not later with the modules; with the
+    // voices killed no block reads what a disconnect releases.
+    auto clear = [this, modules] (Processor*)
+    {
+        while (auto* p = modules->getNextProcessor())
+            if (auto* holder = dynamic_cast<RuntimeTargetHolder*> (p))
+                holder->disconnectAllRuntimeTargets (p);
+
+        resetMainController (0);
+        return SafeFunctionCall::OK;
+    };
+
     if (isBeingShutDown())
     {
-        resetMainController (0);
+        clear (nullptr);
         return;
     }
 
-    killVoicesAndCall (
-        root,
-        [this] (Processor*)
-        {
-            resetMainController (0);
-            return SafeFunctionCall::OK;
-        },
-        KillStateTypes::SampleLoadingThread);
+    killVoicesAndCall (root, clear, KillStateTypes::SampleLoadingThread);
 }
 
 void MainController::resetMainController (int)

@@ -173,11 +173,9 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     if (auto* eh = getExpansionHandler())
     {
         const auto name = state.getProperty ("CurrentExpansion").toString();
-        Expansion* match = nullptr;
 
-        for (int i = 0; name.isNotEmpty() && i < eh->getNumExpansions() && match == nullptr; ++i)
-            if (auto* e = eh->getExpansion (i); e != nullptr && e->getName() == name)
-                match = e;
+        // Without expansions enabled no stored one is found.
+        auto* match = name.isNotEmpty() && eh->getNumExpansions() > 0 ? eh->findExpansionWithName (name) : nullptr;
 
         if (match != eh->getCurrentExpansion())
             eh->setCurrentExpansion (match, juce::sendNotificationSync);

@@ -350,6 +350,9 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
         if (const auto automation = moduleTree.getChildWithName (MidiControllerAutomationHandler::typeId);
             automation.isValid())
             getMidiAutomationHandler()->restoreFromValueTree (automation);
+
+        // With their connections, which find their modules by id.
+        rootChain->loadMacrosFromValueTree (moduleTree, true);
     }
 
     setupParameters();

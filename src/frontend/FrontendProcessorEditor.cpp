@@ -66,10 +66,14 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
         scaleFactor = (float) p.getGlobalScaleFactor();
 
         if (auto* c = jmp->getScriptingContent())
+        {
             interfaceSizeChanged (c->getContentWidth(), c->getContentHeight());
 
-        // The content has no size broadcaster: its size is read again at every tick.
-        startTimer (100);
+            // Called at once with the last size the interface declared.
+            sizeSource = c;
+            c->interfaceSizeBroadcaster.addListener (this, [] (FrontendProcessorEditor& e, int w, int h)
+                                                     { e.interfaceSizeChanged (w, h); });
+        }
 
         if (needsSmallDisplayScale (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), getHeight()))
             applyScaleFactor (0.85f, false);
@@ -78,7 +82,8 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
 
 FrontendProcessorEditor::~FrontendProcessorEditor()
 {
-    stopTimer();
+    if (auto* c = sizeSource.get())
+        c->interfaceSizeBroadcaster.removeListener (this);
 
     if (openGLEnabled)
         detachOpenGl();
@@ -151,18 +156,6 @@ void FrontendProcessorEditor::interfaceSizeChanged (int width, int height)
     interfaceWidth = width;
     interfaceHeight = height;
     applyScaleFactor (scaleFactor, true);
-}
-
-void FrontendProcessorEditor::timerCallback()
-{
-    auto* content = getContentComponent();
-
-    if (content == nullptr)
-        return;
-
-    if (auto* c = content->getContent())
-        if (c->getContentWidth() != interfaceWidth || c->getContentHeight() != interfaceHeight)
-            interfaceSizeChanged (c->getContentWidth(), c->getContentHeight());
 }
 
 int FrontendProcessorEditor::getControlParameterIndex (juce::Component& c)

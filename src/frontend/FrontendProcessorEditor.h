@@ -26,12 +26,16 @@ class InterfaceContentPanel;
 class JavascriptMidiProcessor;
 class ScriptContentComponent;
 
+namespace ScriptingApi
+{
+class Content;
+}
+
 class FrontendProcessorEditor : public juce::AudioProcessorEditor,
                                 public ModalBaseWindow,
                                 public ComponentWithBackendConnection,
                                 public GlobalSettingManager::ScaleFactorListener,
-                                public TopLevelWindowWithOptionalOpenGL,
-                                private juce::Timer
+                                public TopLevelWindowWithOptionalOpenGL
 {
 public:
     /** The size without an interface script, so its notice stays readable. */
@@ -76,8 +80,6 @@ public:
     void resized() override;
 
 private:
-    void timerCallback() override;
-
     FrontendProcessor& processor;
     juce::LookAndFeel_V3 defaultLookAndFeel; // when the main controller has none
     juce::LookAndFeel* shownLookAndFeel = &defaultLookAndFeel;
@@ -89,6 +91,7 @@ private:
     float scaleFactor = 1.0f;
     bool openGLEnabled = false;
     int interfaceWidth = 0, interfaceHeight = 0;
+    juce::WeakReference<ScriptingApi::Content> sizeSource;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FrontendProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessorEditor)

@@ -4,7 +4,9 @@
 #include "engine/ProcessorChangeHandler.h"
 #include "runtime/dispatch/RootObject.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "support/ControllerFixtures.h"
 #include "support/JuceAssertions.h"
+#include "support/MessageLoop.h"
 
 namespace vezu::test
 {
@@ -125,6 +127,12 @@ TEST (MainController, CurrentInstanceStaysValidWhileAnyInstanceLives)
 
 namespace
 {
+struct BlockLengths
+{
+    std::vector<int> values;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BlockLengths)
+};
+
 struct ShutdownCounter : public ControlledObject
 {
     ShutdownCounter (MainController* mc, int& counter) : ControlledObject (mc, true), calls (counter) {}
@@ -148,6 +156,55 @@ TEST (MainController, RegisteredObjectsSeeTheirShutdownHookOnceUnlessTheyDiedFir
 
     EXPECT_EQ (early, 0);
     EXPECT_EQ (late, 1);
+}
+
+// The registered objects already find every dispatch source shut down: nothing they change in
+// their hook reaches a listener.
+TEST (MainController, TheShutdownStopsEveryDispatchSourceBeforeTheObjectsAreTold)
+{
+    RootChainController mc;
+    auto* module = mc.getMainSynthChain();
+    ASSERT_EQ (module->getDispatcher().getSourceState(), dispatch::Running);
+
+    struct StateRecorder : public ControlledObject
+    {
+        StateRecorder (MainController* c, Processor* p) : ControlledObject (c, true), module (p) {}
+        void shutdown() override
+        {
+            rootState = getMainController()->getRootDispatcher().getState();
+            moduleState = module->getDispatcher().getSourceState();
+        }
+
+        Processor* module;
+        dispatch::State rootState = dispatch::Running, moduleState = dispatch::Running;
+    } recorder (&mc, module);
+
+    mc.stopForShutdown();
+
+    EXPECT_EQ (recorder.rootState, dispatch::Shutdown);
+    EXPECT_EQ (recorder.moduleState, dispatch::Shutdown);
+}
+
+TEST (MainController, ABlockOfANewLengthIsSentThroughTheBlockLengthBroadcaster)
+{
+    RootChainController mc;
+    mc.prepareToPlay (44100.0, 256);
+    BlockLengths heard;
+    mc.blockLengthBroadcaster.addListener (
+        &heard, [] (BlockLengths& h, int n) { h.values.push_back (n); }, false);
+
+    juce::MidiBuffer midi;
+
+    for (const int n : { 256, 256, 128, 128, 256 })
+    {
+        juce::AudioSampleBuffer buffer (2, n);
+        buffer.clear();
+        runOnOtherThread ([&] { mc.renderHostBlock (buffer, midi); });
+        pumpSharedTicks();
+    }
+
+    EXPECT_EQ (heard.values, (std::vector<int>{ 256, 128, 256 }));
+    mc.blockLengthBroadcaster.removeListener (&heard);
 }
 
 TEST (MainController, SoftBypassDisablersRestoreTheValueTheyFound)

@@ -2,6 +2,7 @@
 #include "EngineTestSupport.h"
 #include "support/ControllerFixtures.h"
 
+#include "control/RuntimeTargets.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/SampleManager.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
@@ -48,7 +49,38 @@ struct ThrowingChangeListener : public ProcessorChangeHandler::Listener
     }
 };
 
+/** A child synth that holds runtime connections: it counts the calls that drop them. */
+struct ConnectedChildSynth : public ModulatorSynthChain, public RuntimeTargetHolder
+{
+    ConnectedChildSynth (MainController* mc, int& disconnects)
+        : ModulatorSynthChain (mc, "Connected", 16), count (disconnects)
+    {
+    }
+
+    void disconnectAllRuntimeTargets (Processor* owner) override
+    {
+        EXPECT_EQ (owner, this);
+        ++count;
+    }
+
+    void connectToRuntimeTargets (Processor*) override {}
+
+    int& count;
+};
+
 } // namespace
+
+// Its runtime connections are dropped by the clear itself, before the modules go.
+TEST_F (ModuleTreeTest, TheClearDisconnectsEveryRuntimeTargetHolderOfTheTree)
+{
+    int disconnects = 0;
+    root().getHandler()->add (new ConnectedChildSynth (&mc, disconnects), nullptr);
+
+    mc.clearModuleTree();
+
+    EXPECT_EQ (disconnects, 1);
+    EXPECT_EQ (root().getHandler()->getNumProcessors(), 0);
+}
 
 // The reset leaves an empty project behind: no child synths, default attributes and routing, an
 // idle clock and nothing the scripts shared.

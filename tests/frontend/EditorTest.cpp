@@ -12,6 +12,8 @@
 #include "frontend/FrontendProcessorEditor.h"
 #include "support/ReferenceImages.h"
 #include "runtime/updaters/PooledUIUpdater.h"
+#include "scripting/content/ScriptingContent.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/modal/DeactiveOverlay.h"
@@ -57,6 +59,36 @@ TEST (Editor, OpensAtTheInterfaceSizeAndScalesItWithinLimits)
 
     ed = nullptr;
     p->editorBeingDeleted (nullptr);
+}
+
+TEST (Editor, FollowsTheSizesTheInterfaceSendsAndStopsListeningWhenClosed)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (p.get());
+    ASSERT_NE (jmp, nullptr);
+    auto& sizes = jmp->getScriptingContent()->interfaceSizeBroadcaster;
+    const auto othersListening = sizes.getNumListeners();
+
+    std::unique_ptr<juce::AudioProcessorEditor> ed (p->createEditorIfNeeded());
+    auto* editor = dynamic_cast<FrontendProcessorEditor*> (ed.get());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (sizes.getNumListeners(), othersListening + 1);
+
+    editor->applyScaleFactor (1.0f, true);
+    sizes.sendMessage (juce::sendNotificationSync, 900, 500);
+    EXPECT_EQ (editor->getWidth(), 900);
+    EXPECT_EQ (editor->getHeight(), 500);
+
+    editor->applyScaleFactor (0.5f, false);
+    sizes.sendMessage (juce::sendNotificationSync, 800, 400);
+    EXPECT_EQ (editor->getWidth(), 400);
+    EXPECT_EQ (editor->getHeight(), 200);
+
+    ed = nullptr;
+    p->editorBeingDeleted (nullptr);
+    EXPECT_EQ (sizes.getNumListeners(), othersListening);
+    sizes.sendMessage (juce::sendNotificationSync, 1000, 600);
 }
 
 TEST (Editor, WithoutAnInterfaceScriptTheInterfacePanelOffersARefresh)

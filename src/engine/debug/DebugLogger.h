@@ -162,7 +162,7 @@ public:
 
     /** Logs a click (one sample) or a burst (more) of values beyond +-32. True when there was none. */
     bool checkSampleDataForBursts (Processor* p, int location, bool isLeftChannel, const float* data, int numSamples,
-                                   const juce::Identifier& locationText = {}) noexcept;
+                                   const juce::Identifier& locationText = {}) noexcept override;
 
     /** Logs a priority inversion when another thread holds the lock; never waits. */
     void checkPriorityInversion (juce::CriticalSection& lock) noexcept;

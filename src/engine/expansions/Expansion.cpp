@@ -4,6 +4,8 @@
 #include "runtime/text/XmlFiles.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "control/ModuleHost.h"
+#include "engine/MainController.h"
+#include "engine/debug/DebugLogger.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
 #include "pools/pools/PoolCollection.h"
@@ -76,7 +78,8 @@ const PoolReferenceResolver* Expansion::getReferenceResolver() const
 
 void Expansion::writeToDebugLog (const juce::String& message)
 {
-    getModuleHost()->writeToConsole (message, 1);
+    if (auto* mc = getMainController())
+        mc->getDebugLogger().logMessage (message);
 }
 
 juce::File Expansion::getGlobalSampleFolder() const

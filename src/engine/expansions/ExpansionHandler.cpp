@@ -287,8 +287,9 @@ void ExpansionHandler::createNewExpansion (const juce::File& folder)
 
     if (folder.getParentDirectory().getFullPathName() != getExpansionFolder().getFullPathName())
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Invalid location",
-                                                "An expansion must be a child folder of the expansion folder");
+        if (auto* host = getModuleHost())
+            host->showMessageWindow ("Invalid location", "An expansion must be a child folder of the expansion folder",
+                                     3);
         return;
     }
 
@@ -471,7 +472,7 @@ void ExpansionHandler::tellListeners (int kind)
         });
 }
 
-Expansion* ExpansionHandler::getExpansionFromName (const juce::String& name) const
+Expansion* ExpansionHandler::findExpansionWithName (const juce::String& name) const
 {
     for (auto* e : expansions)
         if (e->getName() == name)

@@ -119,7 +119,7 @@ public:
     static bool isNewerThanEngine (const juce::String& version);
 
     /** The first active expansion whose name is exactly this one, or none. */
-    Expansion* getExpansionFromName (const juce::String& name) const;
+    Expansion* findExpansionWithName (const juce::String& name) const;
 
     /** Expansions a script took out of the active list; kept alive here. */
     int getNumUnloadedExpansions() const { return removedExpansions.size(); }

@@ -2,6 +2,8 @@
 
 #include "engine/files/FrontendHandler.h"
 #include "control/ModuleHost.h"
+#include "engine/MainController.h"
+#include "engine/debug/DebugLogger.h"
 #include "engine/OverlayMessageBroadcaster.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/Expansion.h"
@@ -18,6 +20,13 @@ FrontendHandler::FrontendHandler (MainController* mc)
     // The expansion handler does not exist yet: the project's collection has no text pool.
     : FileHandlerBase (false), ControlledObject (mc)
 {
+    // Through the engine's message windows, once the plug-in installed them.
+    setQuestionFunction (
+        [this] (const juce::String& title, const juce::String& message, int iconKind)
+        {
+            auto* host = getModuleHost();
+            return host == nullptr || host->askOkCancel (title, message, iconKind);
+        });
 }
 
 FrontendHandler::~FrontendHandler() = default;
@@ -58,9 +67,15 @@ juce::ValueTree FrontendHandler::getEmbeddedNetworkTree (const juce::String& net
     return {};
 }
 
+bool FrontendHandler::hasAppDataLinkFile()
+{
+    return getLinkFile (getAppDataDirectory()).existsAsFile();
+}
+
 void FrontendHandler::writeToDebugLog (const juce::String& message)
 {
-    getModuleHost()->writeToConsole (message, 1);
+    if (auto* mc = getMainController())
+        mc->getDebugLogger().logMessage (message);
 }
 
 juce::File FrontendHandler::getAudioFilesFolder() const

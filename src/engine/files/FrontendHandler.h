@@ -49,6 +49,9 @@ public:
     /** The settings folder, created when missing. */
     static juce::File getAppDataDirectory();
 
+    /** Whether the settings folder holds a "LinkWindows" file (a folder of that name is none). */
+    static bool hasAppDataLinkFile();
+
     /** The per-user application-data folder; an empty path when the system gives none. */
     static juce::File getUserAppDataFolder();
 

@@ -345,7 +345,11 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
         return;
     }
 
-    lastBlockSize = numSamples;
+    if (numSamples != lastBlockSize)
+    {
+        lastBlockSize = numSamples;
+        blockLengthBroadcaster.sendMessage (juce::sendNotificationAsync, numSamples);
+    }
 
     juce::ScopedTryLock sl (getAudioLockWithTrace());
 

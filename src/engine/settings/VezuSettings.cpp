@@ -588,7 +588,10 @@ void Data::linkExpansionsToProject (MainController& mc, bool shouldLink)
         folder.createDirectory();
     }
 
-    const auto r = FileHandlerBase::createLinkFile (folder, target);
+    const auto r =
+        FileHandlerBase::createLinkFile (folder, target,
+                                         [&mc] (const juce::String& title, const juce::String& message, int iconKind)
+                                         { return mc.askOkCancel (title, message, iconKind); });
 
     if (r.failed())
         mc.writeToConsole (r.getErrorMessage(), 1);

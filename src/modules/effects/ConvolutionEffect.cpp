@@ -2,6 +2,7 @@
 
 #include "engine/files/PooledAudioFileDataProvider.h"
 #include "pools/files/FileHandlerBase.h"
+#include "processors/debug/AudioDebugLog.h"
 
 #include <cmath>
 
@@ -237,6 +238,8 @@ void ConvolutionEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample
 
     if (numChannels == 0 || numSamples <= 0)
         return;
+
+    const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::ConvolutionRendering, this);
 
     float* channels[2] = { b.getWritePointer (0, startSample), b.getWritePointer (numChannels - 1, startSample) };
 

@@ -126,8 +126,10 @@ juce::File FileHandlerBase::getFolderOrRedirect (int kind) const
         if (auto target = readLinkTarget (link))
         {
             if (!target->isDirectory() && onMessageThreadOrLocked() && askQuestion &&
-                askQuestion ("Missing Sample Folder", "The sample relocation folder does not exist. Press OK to choose "
-                                                      "a new location or Cancel to ignore this."))
+                askQuestion ("Missing Sample Folder",
+                             "The sample relocation folder does not exist. Press OK to choose "
+                             "a new location or Cancel to ignore this.",
+                             1))
             {
                 juce::FileChooser chooser ("Redirect sample folder to the following location", getRootFolder());
 
@@ -297,20 +299,9 @@ juce::Result FileHandlerBase::createLinkFile (const juce::File& folder, const ju
         return juce::Result::ok();
     }
 
-    const juce::String title ("Already there");
-    const juce::String message ("Link redirect file exists. Do you want to replace it?");
-    bool replace = false;
-
-    if (ask)
-        replace = ask (title, message);
-    else if (onMessageThreadOrLocked())
-        replace =
-            juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message, "OK", "Cancel");
-    else
-        return juce::Result::fail ("The link file " + link.getFullPathName() +
-                                   " names another folder; it was kept, as nobody could be asked");
-
-    if (!replace)
+    // Only the message thread can ask; elsewhere the caller's target is taken.
+    if (ask && onMessageThreadOrLocked() &&
+        !ask ("Already there", "Link redirect file exists. Do you want to replace it?", 2))
         return juce::Result::ok();
 
     return writeWholeFile (link, path);

@@ -59,8 +59,9 @@ public:
         juce::File folder;
     };
 
-    /** Answers an OK/Cancel question (title, message): true for OK. */
-    using QuestionFunction = std::function<bool (const juce::String&, const juce::String&)>;
+    /** Answers an OK/Cancel question (title, message, icon kind of the engine's message window:
+        1 warning, 2 question): true for OK. */
+    using QuestionFunction = std::function<bool (const juce::String&, const juce::String&, int)>;
 
     /** Creates the pool collection; the text pool only when asked for (expansions enabled). */
     explicit FileHandlerBase (bool createTextPool);
@@ -108,7 +109,7 @@ public:
         path when there is none. A missing redirect target is asked about (message thread only). */
     juce::File getFolderOrRedirect (int kind) const;
 
-    /** Replaces the question asked on the message thread; the default shows an alert window. */
+    /** The question asked on the message thread; without one nothing is asked. */
     void setQuestionFunction (QuestionFunction f) { askQuestion = std::move (f); }
 
     /** The folder name of a kind relative to the handler's root, e.g. "AudioFiles/"; empty for
@@ -129,9 +130,9 @@ public:
     static std::optional<juce::File> readLinkTarget (const juce::File& linkFile);
 
     /** Writes (through a temporary file) or removes the folder's link file so that it names the
-        target. An existing different link is replaced only when the question is answered OK:
-        by `ask` when given, else by an alert on the message thread; on any other thread without
-        `ask` the old file is kept and the result says so. Fails when writing fails. */
+        target. An existing different link is replaced unless `ask`, asked on the message thread
+        (or with its lock held), answers Cancel; on any other thread, or without `ask`, the answer
+        is OK. Fails when writing fails. */
     static juce::Result createLinkFile (const juce::File& folder, const juce::File& target,
                                         const QuestionFunction& ask = {});
 

@@ -110,6 +110,11 @@ public:
     /** Any thread, the audio thread included: never locks or allocates; dropped when full. */
     virtual void logPerformanceWarning (const PerformanceWarningData& data) noexcept = 0;
 
+    /** While recording: logs a click (one sample) or a burst (more) of values beyond +-32 at the
+        location. True when there was none. Any thread, the audio thread included. */
+    virtual bool checkSampleDataForBursts (Processor* p, int location, bool isLeftChannel, const float* data,
+                                           int numSamples, const juce::Identifier& locationText = {}) noexcept = 0;
+
     /** What a scope does when it ends: counts the measurement and warns when it took longer
         than share x warning factor of the processor's block and no warning is pending. */
     void reportScope (int location, Processor& p, double elapsedMs) noexcept;

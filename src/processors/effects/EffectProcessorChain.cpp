@@ -117,6 +117,9 @@ void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
     if (isBypassed())
         return;
 
+    const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::VoiceEffectRendering,
+                                                       parentProcessor != nullptr ? parentProcessor : this);
+
     for (auto* v : getRenderedVoiceEffects())
         if (!v->isBypassed())
             v->renderVoice (voiceIndex, b, startSample, numSamples);

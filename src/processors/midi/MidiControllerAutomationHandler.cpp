@@ -388,8 +388,8 @@ bool MidiControllerAutomationHandler::handleControllerMessage (const VezuEvent& 
     else if (e.isController())
         number = e.getControllerNumber();
 
-    // Pitch bend and aftertouch have no cell in the table.
-    if (number < 0 || number >= Table::numControllers)
+    // Pitch bend and aftertouch are learned for any channel only.
+    if (number < 0 || number >= Table::numAnyChannelControllers)
         return false;
 
     const auto value = juce::jlimit (0, 127, e.getValue());
@@ -399,7 +399,7 @@ bool MidiControllerAutomationHandler::handleControllerMessage (const VezuEvent& 
     {
         const auto channel = e.getChannel() - 1;
 
-        if (juce::isPositiveAndBelow (channel, 16))
+        if (juce::isPositiveAndBelow (channel, 16) && number < Table::numControllers)
             handled =
                 handleList (assignments.getAutomationVectorForWriting ({ (uint8_t) channel, (int16_t) number }), value);
     }

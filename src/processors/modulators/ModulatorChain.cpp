@@ -413,6 +413,7 @@ void ModulatorChain::prepareToPlay (double sampleRate, int blockSize)
 {
     EnvelopeModulator::prepareToPlay (sampleRate, blockSize);
     preparedBlockSize = blockSize;
+    runtimeTargetSource.refreshConnections();
 
     if (getMode() == CombinedMode)
     {
@@ -693,28 +694,93 @@ int ModulatorChain::RuntimeTargetSource::getRuntimeHash() const
     return 5000;
 }
 
-void ModulatorChain::RuntimeTargetSource::connect (int hostBlockSize)
+bool ModulatorChain::RuntimeTargetSource::connect (runtime_target::signal_target* target)
 {
-    ++connectionCount;
+    if (target == nullptr)
+        return false;
 
-    if (hostBlockSize > 0 && (buffer.getNumChannels() != 1 || buffer.getNumSamples() != hostBlockSize))
+    // The listed readers get the same table again, with the chain's current rate.
+    setTable (createTable());
+
+    if (!signal_source_list::connect (target))
+        return false;
+
+    updateConnectionCount (true, chain.getLargestBlockSize());
+    return true;
+}
+
+bool ModulatorChain::RuntimeTargetSource::disconnect (runtime_target::signal_target* target)
+{
+    if (!signal_source_list::disconnect (target))
+        return false;
+
+    updateConnectionCount (false, 0);
+    target->onValue ({});
+    return true;
+}
+
+void ModulatorChain::RuntimeTargetSource::updateConnectionCount (bool add, int blockSize)
+{
+    connectionCount = add ? connectionCount + 1 : juce::jmax (0, connectionCount - 1);
+
+    if (connectionCount == 0)
     {
-        buffer.setSize (1, hostBlockSize);
+        buffer.setSize (1, 0);
+        validLength = 0;
+        return;
+    }
+
+    if (blockSize > buffer.getNumSamples())
+    {
+        buffer.setSize (1, blockSize);
         buffer.clear();
     }
 
     validLength = buffer.getNumSamples();
 }
 
-void ModulatorChain::RuntimeTargetSource::disconnect()
+void ModulatorChain::RuntimeTargetSource::refreshConnections()
 {
-    connectionCount = juce::jmax (0, connectionCount - 1);
+    if (connectionCount <= 0)
+        return;
 
-    if (connectionCount == 0)
+    if (chain.getLargestBlockSize() > buffer.getNumSamples())
     {
-        buffer.setSize (0, 0);
-        validLength = 0;
+        buffer.setSize (1, chain.getLargestBlockSize());
+        buffer.clear();
     }
+
+    validLength = buffer.getNumSamples();
+    setTable (createTable());
+}
+
+radedodade::modulation::SignalSource ModulatorChain::RuntimeTargetSource::createTable() const
+{
+    radedodade::modulation::SignalSource table;
+    table.sampleRate = chain.getSampleRate();
+    table.blockSize = chain.getLargestBlockSize();
+    table.slots[0] = { const_cast<RuntimeTargetSource*> (this), &RuntimeTargetSource::readChain };
+    return table;
+}
+
+radedodade::modulation::ModulationSignal
+ModulatorChain::RuntimeTargetSource::readChain (void* context, const VezuEvent&, bool) noexcept
+{
+    auto* source = static_cast<RuntimeTargetSource*> (context);
+    radedodade::modulation::ModulationSignal s;
+    s.kind = radedodade::modulation::ModulationSignal::Envelope;
+    s.data = source->getSignal();
+    s.numValues = &source->validLength;
+    return s;
+}
+
+void ModulatorChain::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
+{
+    if (auto* mc = getModuleHost(); mc != nullptr && mc->isBeingShutDown())
+        return;
+
+    if (callback)
+        callback (connect, runtimeTargetSource.getConnection());
 }
 
 void ModulatorChain::RuntimeTargetSource::publish (const float* values, float constant, int startSample, int numSamples,

@@ -6,6 +6,7 @@
 // thread reads only those lists, which change under the iterator and audio locks.
 #pragma once
 
+#include "control/SignalSource.h"
 #include "processors/chains/ChainModule.h"
 #include "processors/modulators/Modulator.h"
 #include "runtime/containers/UnorderedStack.h"
@@ -118,37 +119,54 @@ public:
 
     // Runtime target ------------------------------------------------------------------------
 
-    /** What a DSP network reads of the chain: its last monophonic or voice block. */
-    class RuntimeTargetSource
+    /** What a DSP network reads of the chain: its last monophonic or voice block. Each target
+        gets a table whose slot 0 reads the chain's buffer (kind 3, the valid length as count);
+        a disconnect hands it an empty table. */
+    class RuntimeTargetSource : public runtime_target::signal_source_list
     {
     public:
         explicit RuntimeTargetSource (ModulatorChain& c) : chain (c) {}
 
         /** 90002 for a sound generator's gain chain, 90001 for its pitch chain, 5000 for any
             other chain, -1 when the chain is not among its owner's children. */
-        int getRuntimeHash() const;
+        int getRuntimeHash() const override;
+        int getType() const override { return runtimeType; }
         static constexpr int runtimeType = 5;
 
-        /** Message thread, while networks are built: one more or one less reader. */
-        void connect (int hostBlockSize);
-        void disconnect();
+        /** Message thread, while networks are built: one more or one less reader, with the
+            table of the chain's rate and block size. */
+        bool connect (runtime_target::signal_target* target) override;
+        bool disconnect (runtime_target::signal_target* target) override;
+
+        /** The count and the buffer: the buffer grows to the block size (it never shrinks) and
+            goes with the last reader. */
+        void updateConnectionCount (bool add, int blockSize);
+
+        /** The chain was prepared: connected readers get the new rate and a buffer that fits. */
+        void refreshConnections();
 
         int getConnectionCount() const noexcept { return connectionCount; }
         int getValidLength() const noexcept { return validLength; }
         const float* getSignal() const noexcept
         {
-            return buffer.getNumChannels() > 0 ? buffer.getReadPointer (0) : nullptr;
+            return buffer.getNumSamples() > 0 ? buffer.getReadPointer (0) : nullptr;
         }
 
         /** Audio thread. */
         void publish (const float* values, float constant, int startSample, int numSamples, int blockLength) noexcept;
 
     private:
+        radedodade::modulation::SignalSource createTable() const;
+        static radedodade::modulation::ModulationSignal readChain (void* context, const VezuEvent&, bool) noexcept;
+
         ModulatorChain& chain;
         juce::AudioBuffer<float> buffer;
         int validLength = 0;
         int connectionCount = 0;
     };
+
+    /** Offers the chain's own source (nothing while the instance shuts down). */
+    void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
 
     RuntimeTargetSource& getRuntimeTargetSource() noexcept { return runtimeTargetSource; }
 

@@ -1,6 +1,7 @@
 #include "processors/synth/ModulatorSynth.h"
 
 #include "control/ModuleHost.h"
+#include "processors/debug/AudioDebugLog.h"
 #include "processors/factory/Constrainers.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -489,6 +490,8 @@ void ModulatorSynth::addTimerEvents (int index, int numSamples)
     if (!due)
         return;
 
+    const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::TimerCallback, this);
+
     while (interval > 0.0)
     {
         const int offset = (int) (sr * juce::jmax (0.0, t - u));
@@ -652,15 +655,19 @@ void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
 
     firstRenderedVoice = -1;
 
-    for (int i = 0; i < getNumVoices(); ++i)
     {
-        if (auto* v = getSynthVoice (i); v != nullptr && v->isActive())
-        {
-            if (firstRenderedVoice == -1)
-                firstRenderedVoice = v->getVoiceIndex();
+        const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::SynthVoiceRendering, this);
 
-            calculateVoiceModulation (*v, startSample, numSamples);
-            v->renderNextBlock (internalBuffer, startSample, numSamples);
+        for (int i = 0; i < getNumVoices(); ++i)
+        {
+            if (auto* v = getSynthVoice (i); v != nullptr && v->isActive())
+            {
+                if (firstRenderedVoice == -1)
+                    firstRenderedVoice = v->getVoiceIndex();
+
+                calculateVoiceModulation (*v, startSample, numSamples);
+                v->renderNextBlock (internalBuffer, startSample, numSamples);
+            }
         }
     }
 
@@ -678,6 +685,13 @@ void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
                                                        numSamples);
 
             gainChain->setDisplayValue (gainChain->getDisplayValue() * mono[0]);
+
+            if (auto* log = getModuleHost()->getAudioDebugLog(); log != nullptr && log->isLogging())
+            {
+                log->checkSampleDataForBursts (this, AudioDebugLog::SynthPostVoiceRenderingGainMod, true, mono,
+                                               numSamples);
+                checkInternalSampleData (AudioDebugLog::SynthPostVoiceRendering, startSample, numSamples);
+            }
         }
     }
 
@@ -685,10 +699,24 @@ void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
         effectChain->renderVoiceRange (internalBuffer, startSample, numSamples);
 }
 
+void ModulatorSynth::checkInternalSampleData (int location, int startSample, int numSamples) noexcept
+{
+    auto* log = getModuleHost()->getAudioDebugLog();
+
+    if (log == nullptr || !log->isLogging())
+        return;
+
+    for (int c = 0; c < internalBuffer.getNumChannels(); ++c)
+        log->checkSampleDataForBursts (this, location, (c % 2) == 0, internalBuffer.getReadPointer (c, startSample),
+                                       numSamples);
+}
+
 void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, VezuEventList& inputEvents)
 {
     if (bypassedForRendering.load())
         return;
+
+    const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::SynthRendering, this);
 
     const int n = outputBuffer.getNumSamples();
 
@@ -762,6 +790,7 @@ void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, Vez
     }
 
     internalBuffer.setNotClear();
+    checkInternalSampleData (AudioDebugLog::SynthRendering, 0, n);
     auto view = makeView (internalBuffer, n);
     effectChain->renderMasterEffects (view);
 
@@ -965,6 +994,7 @@ void ModulatorSynth::collectSoundsToStart (const VezuEvent& e)
 
 void ModulatorSynth::handleNoteOn (const VezuEvent& e)
 {
+    const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::NoteOnCallback, this);
     collectSoundsToStart (e);
 
     if (numSoundsToStart == 0)

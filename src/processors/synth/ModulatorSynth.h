@@ -369,6 +369,9 @@ protected:
 private:
     void addTimerEvents (int index, int numSamples);
     void renderSubBlock (int startSample, int numSamples);
+
+    /** While the debug logger records: the internal buffer's channels over the range. */
+    void checkInternalSampleData (int location, int startSample, int numSamples) noexcept;
     void applyFade (const VezuEvent& e);
 
     int resetOrMarkGroup (ModulatorSynthVoice* v, bool markOnly);

@@ -3,6 +3,7 @@
 #include "control/CompilableScript.h"
 #include "control/ModuleHost.h"
 #include "control/ScopedModuleListLock.h"
+#include "processors/debug/AudioDebugLog.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -151,6 +152,8 @@ void ModulatorSynthChain::renderNextBlock (juce::AudioSampleBuffer& buffer, Vezu
 {
     if (isBypassedForRendering())
         return;
+
+    const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::SynthChainRendering, this);
 
     if (isMainSynthChain() && !allChannelsEnabled.load())
     {
@@ -413,11 +416,8 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
 {
     packageName = v.getProperty (packageNameId, juce::String()).toString();
 
+    // The macros are the main controller's to restore, once the whole tree and its scripts exist.
     ModulatorSynth::restoreFromValueTree (v);
-
-    // After the children: connections find their modules by id.
-    if (isMainSynthChain())
-        loadMacrosFromValueTree (v, true);
 
     auto* handler = getModuleHost()->getMidiAutomationHandler();
 
@@ -486,6 +486,7 @@ void ModulatorSynthChain::resetRootChain()
     getMatrix().resetToDefault();
     getMatrix().setNumSourceChannels (2);
     setIconColour (juce::Colour());
+    getDispatcher().sendColourChange();
 
     for (int i = 0; i < getNumInternalChains(); ++i)
         if (auto* c = getChildProcessor (i))

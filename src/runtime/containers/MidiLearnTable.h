@@ -34,20 +34,28 @@ struct MidiControllerKey
 };
 
 /** 17 x 128 growable lists: rows 0 ... 15 are the MIDI channels, row 16 holds assignments for
-    any channel. The owner guards it with its own lock. */
+    any channel. Two more lists follow the cells: pitch bend (128) and aftertouch (129) on any
+    channel, which have no controller number of their own. The owner guards it with its own lock. */
 template <class Data> class MidiLearnTable
 {
 public:
     using Key = MidiControllerKey;
 
     static constexpr int numControllers = 128;
+    static constexpr int numAnyChannelControllers = 130;
     static constexpr int anyChannelRow = 16;
 
-    MidiLearnTable() : vectors ((size_t) (17 * numControllers)) {}
+    MidiLearnTable() : vectors ((size_t) (17 * numControllers + numAnyChannelControllers - numControllers)) {}
 
     static bool isValid (const Key& k) noexcept
     {
-        return (k.channel < 16 || k.channel == Key::anyChannel) && k.controller >= 0 && k.controller < numControllers;
+        if (k.controller < 0)
+            return false;
+
+        if (k.channel == Key::anyChannel)
+            return k.controller < numAnyChannelControllers;
+
+        return k.channel < 16 && k.controller < numControllers;
     }
 
     /** The list of a key; any other key gives an empty list. */
@@ -162,7 +170,7 @@ public:
             const int lastChannel = anyRowOnly ? -1 : 15;
 
             for (int channel = -1; channel <= lastChannel; ++channel)
-                for (int cc = 0; cc < numControllers; ++cc)
+                for (int cc = 0; cc < (channel < 0 ? numAnyChannelControllers : numControllers); ++cc)
                 {
                     const Key position{ channel < 0 ? Key::anyChannel : (uint8_t) channel, (int16_t) cc };
                     auto& list = table.vectors[indexOf (position)];
@@ -186,6 +194,9 @@ public:
 private:
     static size_t indexOf (const Key& k) noexcept
     {
+        if (k.controller >= numControllers)
+            return (size_t) (17 * numControllers + k.controller - numControllers);
+
         const int row = k.channel == Key::anyChannel ? anyChannelRow : k.channel;
         return (size_t) (row * numControllers + k.controller);
     }

@@ -114,6 +114,14 @@ TEST (ExpansionHandler, FileBasedExpansionsAreFoundByTheirNames)
                PoolEntryReference::Invalid);
 
     // A new pack must sit directly in the expansions folder; an existing one is left alone.
+    std::vector<std::pair<juce::String, int>> windows;
+    mc.setMessageWindowFunction ([&windows] (const juce::String& title, const juce::String&, int iconKind)
+                                 { windows.emplace_back (title, iconKind); });
+    handler.createNewExpansion (root.getParentDirectory().getChildFile ("Elsewhere"));
+    EXPECT_EQ (windows, (std::vector<std::pair<juce::String, int>>{ { "Invalid location", 3 } })) << "an error";
+    EXPECT_FALSE (root.getParentDirectory().getChildFile ("Elsewhere").exists());
+    EXPECT_EQ (handler.getNumExpansions(), 2);
+
     handler.createNewExpansion (myPack);
     EXPECT_EQ (handler.getNumExpansions(), 2);
     handler.createNewExpansion (root.getChildFile ("Fresh"));

@@ -2,6 +2,7 @@
 // served through the main controller's pools, the sample check and the embedded networks.
 
 #include "FilesTestSupport.h"
+#include "engine/debug/DebugLogger.h"
 #include "engine/settings/GlobalSettingManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,6 +39,82 @@ TEST_F (FrontendFixture, ResolvesTheSettingsFolderUnderTheUsersHome)
 
     EXPECT_EQ (handler.getSampleLocation(), juce::File()) << "no link file: no sample location";
     EXPECT_EQ (handler.getDefaultUserPreset(), "FACTORY/FACTORY");
+}
+
+TEST_F (FrontendFixture, OnlyAFileNamedLinkWindowsInTheSettingsFolderCountsAsItsLinkFile)
+{
+    const auto link = FrontendHandler::getAppDataDirectory().getChildFile ("LinkWindows");
+    EXPECT_FALSE (FrontendHandler::hasAppDataLinkFile());
+
+    ASSERT_TRUE (link.createDirectory());
+    EXPECT_FALSE (FrontendHandler::hasAppDataLinkFile()) << "a folder of that name";
+
+    ASSERT_TRUE (link.deleteRecursively());
+    ASSERT_TRUE (link.replaceWithText ("/somewhere"));
+    EXPECT_TRUE (FrontendHandler::hasAppDataLinkFile());
+}
+
+TEST_F (FrontendFixture, AsksItsQuestionsThroughTheEnginesMessageWindows)
+{
+    struct Asked
+    {
+        juce::String title;
+        int iconKind;
+    };
+
+    std::vector<Asked> asked;
+    bool answer = false;
+    mc.setOkCancelFunction (
+        [&] (const juce::String& title, const juce::String&, int iconKind)
+        {
+            asked.push_back ({ title, iconKind });
+            return answer;
+        });
+
+    const auto samples = FrontendHandler::getAppDataDirectory().getChildFile ("Samples");
+    const auto gone = home.home.getChildFile ("Gone");
+    ASSERT_TRUE (samples.createDirectory());
+    ASSERT_TRUE (FileHandlerBase::getLinkFile (samples).replaceWithText (gone.getFullPathName()));
+
+    // Cancel: the folder the link names is still the answer.
+    EXPECT_EQ (handler.getFolderOrRedirect (FileHandlerBase::Samples), gone);
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].title, "Missing Sample Folder");
+    EXPECT_EQ (asked[0].iconKind, 1);
+
+    // A link to another folder asks before it replaces the one there.
+    const auto a = home.home.getChildFile ("A");
+    ASSERT_TRUE (a.createDirectory());
+    asked.clear();
+    ASSERT_TRUE (handler.createSampleFolderLink (a).wasOk());
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].title, "Already there");
+    EXPECT_EQ (asked[0].iconKind, 2);
+    EXPECT_EQ (FileHandlerBase::getLinkFile (samples).loadFileAsString(), gone.getFullPathName()) << "Cancel";
+
+    answer = true;
+    ASSERT_TRUE (handler.createSampleFolderLink (a).wasOk());
+    EXPECT_EQ (FileHandlerBase::getLinkFile (samples).loadFileAsString(), a.getFullPathName());
+}
+
+TEST_F (FrontendFixture, AReferenceThatIsNotFoundIsNotedInTheDebugLog)
+{
+    auto& logger = mc.getDebugLogger();
+    logger.restartLogging();
+    mc.drainConsole();
+
+    const auto missing = home.home.getChildFile ("gone.wav").getFullPathName();
+    auto* audio = handler.getPoolCollection()->getAudioSampleBufferPool();
+    ASSERT_NE (audio, nullptr);
+    EXPECT_EQ (
+        audio->loadEntryFromReference (PoolEntryReference (&handler, missing, FileHandlerBase::AudioFiles), LoadWeak)
+            .get(),
+        nullptr);
+
+    logger.flush();
+    EXPECT_TRUE (logger.getLogFile().loadFileAsString().contains (missing + " wasn't found."));
+    EXPECT_FALSE (mc.drainConsole().joinIntoString ("|").contains ("wasn't found")) << "not the script console";
+    logger.stopLogging();
 }
 
 TEST_F (FrontendFixture, FollowsTheRedirectFilesOfTheSettingsFolder)

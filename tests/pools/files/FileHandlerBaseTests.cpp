@@ -95,11 +95,12 @@ TEST (LinkFile, IsWrittenReplacedOrRemovedAndReportsFailures)
     int asked = 0;
     auto answer = [&asked] (bool yes)
     {
-        return [&asked, yes] (const juce::String& title, const juce::String& message)
+        return [&asked, yes] (const juce::String& title, const juce::String& message, int iconKind)
         {
             ++asked;
             EXPECT_EQ (title, "Already there");
             EXPECT_EQ (message, "Link redirect file exists. Do you want to replace it?");
+            EXPECT_EQ (iconKind, 2) << "a question";
             return yes;
         };
     };
@@ -113,10 +114,15 @@ TEST (LinkFile, IsWrittenReplacedOrRemovedAndReportsFailures)
     EXPECT_EQ (link.loadFileAsString(), b.getFullPathName());
     EXPECT_EQ (asked, 2);
 
-    // Off the message thread nobody can be asked: the old link stays and the caller hears so.
-    juce::Result offThread = juce::Result::ok();
-    std::thread ([&] { offThread = FileHandlerBase::createLinkFile (folder, a); }).join();
-    EXPECT_TRUE (offThread.failed());
+    // Off the message thread nobody can be asked: the caller's target is taken.
+    juce::Result offThread = juce::Result::fail ("not run");
+    std::thread ([&] { offThread = FileHandlerBase::createLinkFile (folder, a, answer (false)); }).join();
+    EXPECT_TRUE (offThread.wasOk());
+    EXPECT_EQ (link.loadFileAsString(), a.getFullPathName());
+    EXPECT_EQ (asked, 2) << "nobody was asked";
+
+    // Without a question the answer is OK as well.
+    EXPECT_TRUE (FileHandlerBase::createLinkFile (folder, b).wasOk());
     EXPECT_EQ (link.loadFileAsString(), b.getFullPathName());
 
     // A target that is no folder removes an existing link.
@@ -149,11 +155,17 @@ TEST (FileHandlerBase, FollowsRedirectsOfSubDirectories)
     EXPECT_EQ (handler.getFolderOrRedirect (FileHandlerBase::Images), images) << "a relative redirect is ignored";
 
     // A missing target, Cancel: the named folder is still the answer.
-    handler.setQuestionFunction ([] (const juce::String& title, const juce::String&)
-                                 { return title != "Missing Sample Folder"; });
+    int warnings = 0;
+    handler.setQuestionFunction (
+        [&warnings] (const juce::String& title, const juce::String&, int iconKind)
+        {
+            warnings += iconKind == 1 ? 1 : 0;
+            return title != "Missing Sample Folder";
+        });
     const auto missing = temp.folder.getChildFile ("missing");
     FileHandlerBase::getLinkFile (images).replaceWithText (missing.getFullPathName());
     EXPECT_EQ (handler.getFolderOrRedirect (FileHandlerBase::Images), missing);
+    EXPECT_EQ (warnings, 1) << "asked once, as a warning";
 
     // A symbolic link in place of the folder leads to its target.
     const auto midi = temp.folder.getChildFile ("MidiFiles");
@@ -191,7 +203,7 @@ TEST (FileHandlerBase, SubDirectoryTableFollowsRedirectFilesOnly)
 
     // A "LinkWindows" folder is no redirect.
     ASSERT_TRUE (FileHandlerBase::getLinkFile (temp.folder.getChildFile ("Images")).createDirectory());
-    handler.setQuestionFunction ([] (const juce::String&, const juce::String&) { return true; });
+    handler.setQuestionFunction ([] (const juce::String&, const juce::String&, int) { return true; });
     ASSERT_TRUE (handler.createSampleFolderLink (elsewhere).wasOk());
 
     for (int round = 0; round < 2; ++round)

@@ -161,12 +161,47 @@ TEST_F (MidiLearnTest, ARestoreDuringAnInternalPresetLoadTellsTheListenersAtOnce
 TEST_F (MidiLearnTest, KeysOutsideTheTableAreRefused)
 {
     handler.restoreFromValueTree (
-        midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 128), midiLearnEntry ("Amp", "Gain", -1),
-                         midiLearnEntry ("Amp", "Gain", 7, 17), midiLearnEntry ("Amp", "Gain", 5) }));
+        midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 130), midiLearnEntry ("Amp", "Gain", 128, 3),
+                         midiLearnEntry ("Amp", "Gain", -1), midiLearnEntry ("Amp", "Gain", 7, 17),
+                         midiLearnEntry ("Amp", "Gain", 5) }));
 
     EXPECT_EQ (handler.getNumActiveConnections(), 1);
     EXPECT_EQ (handler.exportAsValueTree().getNumChildren(), 1);
     EXPECT_EQ ((int) handler.exportAsValueTree().getChild (0)["Controller"], 5);
+}
+
+TEST_F (MidiLearnTest, PitchBendAndAftertouchDriveTheirAnyChannelAssignments)
+{
+    handler.restoreFromValueTree (
+        midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 128), midiLearnEntry ("Amp", "Mix", 129) }));
+
+    ASSERT_EQ (handler.getNumActiveConnections(), 2);
+    EXPECT_EQ (handler.exportAsValueTree().getNumChildren(), 2) << "both are stored again";
+
+    const struct
+    {
+        const char* name;
+        juce::MidiMessage message;
+        int attribute;
+        float expected;
+    } cases[] = {
+        { "pitch wheel up", juce::MidiMessage::pitchWheel (1, 16383), 0, 1.0f },
+        { "pitch wheel down", juce::MidiMessage::pitchWheel (5, 0), 0, 0.0f },
+        { "channel pressure", juce::MidiMessage::channelPressureChange (2, 127), 1, 1.0f },
+        { "channel pressure off", juce::MidiMessage::channelPressureChange (2, 0), 1, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (handler.handleControllerMessage (VezuEvent (c.message))) << c.name;
+        EXPECT_FLOAT_EQ (amp->getAttribute (c.attribute), c.expected) << c.name;
+    }
+
+    // In per-channel mode the channel rows have no such cell; the any-channel list still applies.
+    handler.setUsePerChannelMode (true);
+    EXPECT_TRUE (handler.handleControllerMessage (VezuEvent (juce::MidiMessage::pitchWheel (3, 16383))));
+    EXPECT_FLOAT_EQ (amp->getAttribute (0), 1.0f);
+    EXPECT_FALSE (handler.isControllerAvailable (128)) << "never learned from the interface";
 }
 
 TEST_F (MidiLearnTest, ControllerValuesReachTheAttributeThroughTheRange)

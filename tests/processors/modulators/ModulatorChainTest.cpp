@@ -8,6 +8,7 @@
 #include "processors/TestModules.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/events/VezuEvent.h"
 #include "support/AllocationCounter.h"
 #include "support/ModuleHostFixtures.h"
 
@@ -287,7 +288,7 @@ TEST_F (ModulatorChainTest, ComputationsNeverAllocate)
     add<TestVoiceStartModulator> (chain, 4, Modulation::GainMode, 0.5f);
     add<TestTimeVariantModulator> (chain, Modulation::GainMode, 0.5f);
     add<TestEnvelope> (chain, 4, Modulation::GainMode, 0.5f)->setIntensity (0.5f);
-    chain.getRuntimeTargetSource().connect (64);
+    chain.getRuntimeTargetSource().updateConnectionCount (true, 64);
 
     const VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
     ScopedAllocationCounter allocations;
@@ -499,15 +500,91 @@ TEST (ModulatorChainRuntimeTarget, HashesNameTheModulatedQuantity)
     EXPECT_EQ (-1, loose.getRuntimeTargetSource().getRuntimeHash()) << "not among its owner's children";
 
     auto& source = loose.getRuntimeTargetSource();
-    source.connect (32);
-    source.connect (32);
+    source.updateConnectionCount (true, 32);
+    source.updateConnectionCount (true, 32);
     EXPECT_EQ (32, source.getValidLength());
-    source.disconnect();
-    source.disconnect();
-    source.disconnect();
+    source.updateConnectionCount (false, 0);
+    EXPECT_EQ (32, source.getValidLength()) << "one reader is left";
+    source.updateConnectionCount (true, 16);
+    EXPECT_EQ (32, source.getValidLength()) << "a smaller block keeps the larger buffer";
+    source.updateConnectionCount (false, 0);
+    source.updateConnectionCount (false, 0);
+    source.updateConnectionCount (false, 0);
     EXPECT_EQ (0, source.getConnectionCount());
     EXPECT_EQ (0, source.getValidLength());
     EXPECT_EQ (nullptr, source.getSignal());
+}
+
+struct ChainSignalReader : public runtime_target::single_source_target
+{
+    ~ChainSignalReader() override { disconnectFromSource(); }
+    void onValue (const radedodade::modulation::SignalSource& t) override
+    {
+        table = t;
+        ++numTables;
+    }
+
+    radedodade::modulation::SignalSource table;
+    int numTables = 0;
+};
+
+TEST (ModulatorChainRuntimeTarget, ASoundGeneratorsChainsAreOfferedToTheNodesThatReadThem)
+{
+    RootChainHost mc (4);
+    auto* synth = mc.host()->getMainSynthChain();
+    synth->prepareToPlay (48000.0, 64);
+
+    struct Case
+    {
+        const char* name;
+        ModulatorChain* chain;
+        int hash;
+    };
+
+    const Case cases[] = { { "pitch", synth->getPitchChain(), 90001 }, { "gain", synth->getGainChain(), 90002 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ChainSignalReader a, b;
+        std::vector<RuntimeTargetConnection> offered;
+        c.chain->connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& r) { offered.push_back (r); }, true);
+        ASSERT_EQ (1u, offered.size()) << "the chain offers only its own source";
+        EXPECT_EQ (5, offered[0].typeId);
+        EXPECT_EQ (juce::String (c.hash), offered[0].id);
+
+        auto* s = runtime_target::source_base::fromConnection (offered[0], 5, c.hash);
+        ASSERT_NE (nullptr, s);
+        a.connectToSource (true, s);
+        b.connectToSource (true, s);
+
+        auto& source = c.chain->getRuntimeTargetSource();
+        EXPECT_EQ (2, source.getConnectionCount());
+        EXPECT_EQ (48000.0, a.table.sampleRate);
+        EXPECT_EQ (64, a.table.blockSize);
+
+        const float values[64] = { 0.25f, 0.5f };
+        source.publish (values, 0.0f, 0, 64, 64);
+        const auto signal = a.table.getSignal (0, VezuEvent(), false);
+        ASSERT_TRUE (signal.hasBuffer());
+        EXPECT_EQ (radedodade::modulation::ModulationSignal::Envelope, signal.kind);
+        EXPECT_EQ (64, *signal.numValues);
+        EXPECT_EQ (0.5f, signal.data[1]);
+        EXPECT_FALSE (a.table.getSignal (1, VezuEvent(), false).isValid());
+
+        // A host that prepares again at a smaller block keeps the buffer.
+        synth->prepareToPlay (48000.0, 32);
+        EXPECT_EQ (64, source.getValidLength());
+        synth->prepareToPlay (48000.0, 64);
+
+        a.connectToSource (false, s);
+        EXPECT_EQ (-1.0, a.table.sampleRate) << "a disconnect hands over an empty table";
+        EXPECT_EQ (1, source.getConnectionCount());
+        EXPECT_EQ (64, source.getValidLength());
+        b.connectToSource (false, s);
+        EXPECT_EQ (0, source.getConnectionCount());
+        EXPECT_EQ (0, source.getValidLength());
+    }
 }
 
 TEST (ModulatorChainQueries, SoundGeneratorGainAndPitch)

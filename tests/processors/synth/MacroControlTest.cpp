@@ -309,6 +309,11 @@ TEST_F (MacroControlTest, TheTreeKeepsConnectionsAndRestoresThemByModuleIdAndAtt
     auto restored = saved.createCopy();
     restored.setProperty ("Balance", 7.0, nullptr);
     root.restoreFromValueTree (restored);
+    EXPECT_EQ (macro (2).getNumParameters(), 0) << "the chain's restore leaves the macros alone";
+    EXPECT_EQ (macro (2).getMacroName(), "Macro 3");
+
+    // The main controller restores them once the tree is built.
+    root.loadMacrosFromValueTree (restored, true);
 
     ASSERT_EQ (macro (2).getNumParameters(), 1);
     EXPECT_EQ (macro (2).getMacroName(), "Drive");

@@ -8,7 +8,9 @@
 #include "processors/modulators/types/MPEModulator.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
+#include "engine/debug/DebugLogger.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/ScopedTemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ public:
     void calculateBlock (int startSample, int numSamples) override
     {
         for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (voiceBuffer.getWritePointer (c, startSample), 1.0f, numSamples);
+            juce::FloatVectorOperations::fill (voiceBuffer.getWritePointer (c, startSample), level, numSamples);
 
         auto* s = getOwnerSynth();
         applyGainModulation (s->getVoiceGainValues(), s->getConstantGainModValue(), startSample, numSamples);
@@ -43,6 +45,7 @@ public:
     }
 
     double lastPitchStep = 0.0;
+    float level = 1.0f;
 };
 
 struct AnySound : public juce::SynthesiserSound
@@ -131,6 +134,61 @@ TEST_F (ModulatorSynthNoteOnTest, ANoteOnStartsAVoiceAtItsTimestampAndItsNoteOff
     EXPECT_EQ (out[7], 1.0f);
     EXPECT_EQ (out[8], 0.0f);
     EXPECT_EQ (synth.getNumActiveVoices(), 0);
+}
+
+TEST_F (ModulatorSynthNoteOnTest, TheRenderStepsAreMeasuredAndCheckedWhileTheDebugLoggerRecords)
+{
+    ScopedTemporaryHome home;
+    addEnvelope();
+    auto& logger = mc.getDebugLogger();
+    auto& statistics = AudioDebugLog::getStatistics();
+
+    const struct
+    {
+        const char* name;
+        int location;
+    } scopes[] = { { "SynthRendering", AudioDebugLog::SynthRendering },
+                   { "SynthVoiceRendering", AudioDebugLog::SynthVoiceRendering },
+                   { "NoteOnCallback", AudioDebugLog::NoteOnCallback },
+                   { "TimerCallback", AudioDebugLog::TimerCallback } };
+
+    auto counts = [&]
+    {
+        std::vector<int> n;
+
+        for (const auto& scope : scopes)
+            n.push_back (statistics.counts[scope.location].load());
+
+        return n;
+    };
+
+    const auto before = counts();
+    synth.startSynthTimer (0, 0.005, 0);
+    render ({ modulatorSynthNoteOnNote (true, 60, 1) });
+    EXPECT_EQ (counts(), before) << "nothing is measured while the logger is off";
+
+    logger.startLogging();
+    synth.startSynthTimer (0, 0.005, 0);
+    render ({ modulatorSynthNoteOnNote (true, 62, 2) });
+    const auto after = counts();
+
+    for (size_t i = 0; i < std::size (scopes); ++i)
+        EXPECT_GT (after[i], before[i]) << scopes[i].name;
+
+    // A voice far beyond full scale is caught by the sample-data check of the synth's block.
+    logger.flush();
+    EXPECT_FALSE (logger.getLogFile().loadFileAsString().contains ("### Burst"));
+
+    for (int i = 0; i < 10; ++i)
+        synth.voice (i).level = 40.0f;
+
+    render ({});
+    logger.flush();
+    const auto text = logger.getLogFile().loadFileAsString();
+    EXPECT_TRUE (text.contains ("### BurstLeft")) << text;
+    EXPECT_TRUE (text.contains ("### BurstRight")) << text;
+    EXPECT_TRUE (text.contains ("SynthRendering`")) << text;
+    logger.stopLogging();
 }
 
 TEST_F (ModulatorSynthNoteOnTest, WithoutAGainEnvelopeNoVoiceStarts)

@@ -5,8 +5,11 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/state/ModuleStateTree.h"
+#include "runtime/dispatch/SlotChangeSender.h"
 #include "support/AllocationCounter.h"
+#include "engine/debug/DebugLogger.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/ScopedTemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +383,34 @@ TEST_F (SynthChainTest, RestoringTheRootTreeRebuildsTheEffectsAndResetsMissingMp
     root.prepareToPlay (44100.0, 512);
     root.renderNextBlock (buffer, events);
     EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 2.0f);
+}
+
+TEST_F (SynthChainTest, TheChainsRenderIsMeasuredWhileTheDebugLoggerRecords)
+{
+    ScopedTemporaryHome home;
+    auto& count = AudioDebugLog::getStatistics().counts[AudioDebugLog::SynthChainRendering];
+    const auto before = count.load();
+
+    root.renderNextBlock (buffer, events);
+    EXPECT_EQ (count.load(), before);
+
+    mc.getDebugLogger().startLogging();
+    root.renderNextBlock (buffer, events);
+    EXPECT_EQ (count.load(), before + 1);
+    mc.getDebugLogger().stopLogging();
+}
+
+TEST_F (SynthChainTest, TheResetClearsTheIconColourAndTellsTheColourSlot)
+{
+    root.setIconColour (juce::Colours::red);
+    auto* sender = root.getDispatcher().getSlotSender (dispatch::library::Processor::NameAndColour);
+    ASSERT_NE (sender, nullptr);
+    ASSERT_FALSE (sender->getPending (dispatch::sendNotificationAsync).isSet (1));
+
+    root.resetRootChain();
+
+    EXPECT_EQ (root.getIconColour().getARGB(), 0u);
+    EXPECT_TRUE (sender->getPending (dispatch::sendNotificationAsync).isSet (1));
 }
 
 TEST_F (SynthChainTest, ContainersAreCreatedByTheirTypeString)

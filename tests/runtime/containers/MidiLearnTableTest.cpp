@@ -42,7 +42,8 @@ std::vector<int> all (Table& t, bool anyRowOnly = false)
 TEST (MidiLearnTable, KeysOutsideTheTableNameNothingWritable)
 {
     Table t;
-    const Key invalid[] = { key (16, 0), key (0, 128), key (Key::noController, 1), key (-1, 500), key (0, -1) };
+    const Key invalid[] = { key (16, 0),   key (0, 128), key (Key::noController, 1), key (-1, 500), key (-1, 130),
+                            key (15, 129), key (0, -1) };
 
     for (const auto& k : invalid)
     {
@@ -54,6 +55,14 @@ TEST (MidiLearnTable, KeysOutsideTheTableNameNothingWritable)
     add (t, 15, 0, 2);
     EXPECT_EQ (1u, t.getAutomationVector (key (-1, 127)).size());
     EXPECT_EQ (2, t.getAutomationVector (key (15, 0))[0]);
+
+    // Pitch bend and aftertouch have a list of their own on the any-channel row only.
+    add (t, -1, 129, 129);
+    add (t, -1, 128, 128);
+    EXPECT_EQ (128, t.getAutomationVector (key (-1, 128))[0]);
+    EXPECT_EQ (129, t.getAutomationVector (key (-1, 129))[0]);
+    EXPECT_EQ ((std::vector<int>{ 1, 128, 129, 2 }), all (t));
+    EXPECT_EQ (2, Table::Iterator (t).getIndexOf (key (3, 129)));
 }
 
 TEST (MidiLearnTable, IteratesTheAnyChannelRowFirstThenEachChannel)

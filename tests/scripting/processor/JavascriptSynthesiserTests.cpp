@@ -276,6 +276,23 @@ TEST_F (ScriptSynthTest, ModulePartsChainsAndAttributes)
     EXPECT_EQ (offers, 1);
 }
 
+TEST (ScriptSynth, APitchModNodeOfItsNetworkReadsTheSynthsPitchChain)
+{
+    HeadlessModuleHost mc;
+    JavascriptSynthesiser synth (mc.controller(), "synth", 4);
+    auto& pitch = synth.getPitchChain()->getRuntimeTargetSource();
+
+    javascriptSynthesiserHostNetwork (synth, rt::makeNetwork ("net", { rt::makeNode ("pm", "core.pitch_mod") }));
+    EXPECT_EQ (pitch.getConnectionCount(), 1);
+
+    // Once prepared, the chain's buffer holds a block for the node to read.
+    synth.prepareToPlay (48000.0, 64);
+    EXPECT_EQ (pitch.getValidLength(), 64);
+
+    synth.disconnectRuntimeTargets (&synth);
+    EXPECT_EQ (pitch.getConnectionCount(), 0);
+}
+
 TEST (ScriptSynth, PastTheSynthsOwnAttributesComeTheControlsWhileTheNetworkKeepsThem)
 {
     // Before the audio runs the compilation happens at once.

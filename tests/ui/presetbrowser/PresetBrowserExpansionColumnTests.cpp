@@ -116,7 +116,7 @@ TEST_F (ExpansionColumnTest, AClickShowsAnExpansionsPresetsAndASecondClickTheUse
 TEST_F (ExpansionColumnTest, TheBrowserFollowsTheHandlersCurrentExpansion)
 {
     auto& pb = browserWithExpansions();
-    auto* alpha = handler.getExpansionFromName ("Alpha");
+    auto* alpha = handler.findExpansionWithName ("Alpha");
     ASSERT_NE (alpha, nullptr);
 
     handler.setCurrentExpansion (alpha, juce::sendNotificationSync);
@@ -138,7 +138,7 @@ TEST_F (ExpansionColumnTest, TheBrowserFollowsTheHandlersCurrentExpansion)
 // With expansions switched off the browser does not listen to the handler at all.
 TEST_F (ExpansionColumnTest, ABrowserOpenedWhileExpansionsAreOffDoesNotFollowTheHandler)
 {
-    auto* alpha = handler.getExpansionFromName ("Alpha");
+    auto* alpha = handler.findExpansionWithName ("Alpha");
     ASSERT_NE (alpha, nullptr);
     handler.setExpansionType ("Disabled");
 
@@ -151,7 +151,7 @@ TEST_F (ExpansionColumnTest, ABrowserOpenedWhileExpansionsAreOffDoesNotFollowThe
 
 TEST_F (ExpansionColumnTest, ABrowserOpenedWhileAnExpansionIsCurrentShowsItsPresets)
 {
-    auto* beta = handler.getExpansionFromName ("Beta");
+    auto* beta = handler.findExpansionWithName ("Beta");
     ASSERT_NE (beta, nullptr);
 
     const struct

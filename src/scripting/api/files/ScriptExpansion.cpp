@@ -428,7 +428,7 @@ juce::var ScriptExpansionHandler::getExpansionList() const
 juce::var ScriptExpansionHandler::getExpansion (const juce::String& name) const
 {
     auto* h = getHandler();
-    return h != nullptr ? createReference (h->getExpansionFromName (name)) : undefined;
+    return h != nullptr ? createReference (h->findExpansionWithName (name)) : undefined;
 }
 
 bool ScriptExpansionHandler::setCurrentExpansion (const juce::var& expansionOrName)

@@ -133,7 +133,8 @@ TEST_F (ScriptExpansions, BadArgumentsAnswerTheNeutralResultWithAConsoleLine)
     // A reference whose expansion has gone, and a damaged data file.
     script.getScriptEngine()->registerNativeObject ("gone",
                                                     juce::var (new ScriptExpansionReference (&script, nullptr)));
-    const auto data = handler().getExpansionFromName ("Alpha")->getSubDirectory (FileHandlerBase::AdditionalSourceCode);
+    const auto data =
+        handler().findExpansionWithName ("Alpha")->getSubDirectory (FileHandlerBase::AdditionalSourceCode);
     data.createDirectory();
     data.getChildFile ("broken.json").replaceWithText ("{ not json");
 
@@ -215,7 +216,7 @@ TEST_F (ScriptExpansions, SwitchingToANewerExpansionWarnsWithBothVersions)
 TEST_F (ScriptExpansions, DataFilesStayInsideTheExpansion)
 {
     compile ("const var e = Engine.createExpansionHandler().getExpansion('Alpha');");
-    auto* alpha = handler().getExpansionFromName ("Alpha");
+    auto* alpha = handler().findExpansionWithName ("Alpha");
     ASSERT_NE (alpha, nullptr);
     const auto data = alpha->getSubDirectory (FileHandlerBase::AdditionalSourceCode);
     data.createDirectory();
