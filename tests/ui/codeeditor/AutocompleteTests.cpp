@@ -468,6 +468,10 @@ TEST (AutocompleteEditor, ThePopupClosesWhenTheEditorLosesFocusOrScrollsButNotFo
     helpLink.setBounds (0, 0, 20, 20);
     rig.parent.addAndMakeVisible (help);
     help.setBounds (0, 0, 100, 100);
+    juce::Component other;
+    other.setWantsKeyboardFocus (true);
+    rig.parent.addAndMakeVisible (other);
+    other.setBounds (100, 0, 20, 20);
     rig.parent.addToDesktop (0);
     rig.parent.setVisible (true);
 
@@ -491,7 +495,7 @@ TEST (AutocompleteEditor, ThePopupClosesWhenTheEditorLosesFocusOrScrollsButNotFo
     };
 
     const Case cases[] = {
-        { "focus to another component", [&] { rig.parent.grabKeyboardFocus(); }, true },
+        { "focus to another component", [&] { other.grabKeyboardFocus(); }, true },
         { "focus into the help text", [&] { helpLink.grabKeyboardFocus(); }, false },
         { "a scroll", [&] { rig.editor.translateView (0.0f, -32.0f); }, true },
         { "a zoom", [&] { rig.editor.zoom (1.1f); }, true },
