@@ -63,6 +63,21 @@ TEST_F (LookAndFeelObject, OnlyCallablesAreRegistered)
     EXPECT_TRUE (laf->callFunctionForValue ("createPresetBrowserIcons", "x").isUndefined());
 }
 
+TEST_F (LookAndFeelObject, AnyNameButTheEmptyOneIsRegistered)
+{
+    compile ("const var laf = Content.createLocalLookAndFeel();\n"
+             "laf.registerFunction(\"\", function(g, obj) {});\n");
+
+    auto* laf = object ("laf");
+    EXPECT_FALSE (laf->hasRegisteredFunctions()) << "an identifier cannot be empty";
+
+    for (const auto* name : { "my-draw routine", "1st", "draw.Knob" })
+    {
+        eval ("laf.registerFunction(\"" + juce::String (name) + "\", function(g, obj) {})");
+        EXPECT_TRUE (laf->isFunctionRegistered (name)) << name;
+    }
+}
+
 TEST_F (LookAndFeelObject, PaintsReadTheRegistryWhileAnotherThreadRegisters)
 {
     compile ("const var laf = Content.createLocalLookAndFeel();\n"
