@@ -1969,7 +1969,6 @@ void ScriptedLookAndFeel::Laf::drawModulationDragBackground (juce::Graphics& g, 
             p->setProperty ("hoverSourceIndex", d.sourceIndex);
             p->setProperty ("hoverMode", d.mode);
             p->setProperty ("hoverValugetIntere", d.value);
-            p->setProperty ("hoverValue", d.value); // the name scripts written before used
             p->setProperty ("hoverText", d.valueText);
         }
 

@@ -500,6 +500,8 @@ TEST_F (ScriptedLaf, SliderPopupsTakeTheirLayoutAndDrawingFromTheScript)
     const auto background = seen ("drawModulationDragBackground");
     EXPECT_EQ (background["hoverSourceName"].toString(), "Env");
     EXPECT_EQ (background["hoverText"].toString(), "-25%");
+    EXPECT_EQ ((double) background["hoverValugetIntere"], -0.25);
+    EXPECT_FALSE (background.hasProperty ("hoverValue")) << "one key for the hovered value";
     EXPECT_EQ ((double) background["min"], -1.0);
     EXPECT_EQ ((double) seen ("drawModulationDragger")["value"], -0.25);
     EXPECT_EQ ((int) seen ("drawModulationDragger")["mode"], 2);
