@@ -680,6 +680,30 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceSkipsNonSamplersAndQueuesForSe
 }
 
 //==============================================================================
+TEST_F (BroadcasterModuleSources, TheScriptsSendsAndArgumentAssignmentsBecomeCallSites)
+{
+    compile ("const var bc = Engine.createBroadcaster({\"id\": \"bc\", \"args\": [\"value\"]});\n"
+             "const var quiet = Engine.createBroadcaster({\"id\": \"quiet\", \"args\": [\"value\"]});\n"
+             "bc.sendMessage([1], false);\n"
+             "bc.value = 2;\n"
+             "quiet.addListener(\"\", \"q\", rec1);\n"
+             "quiet.other = 3;\n"
+             "function later() { bc.sendMessage([3], false); }\n");
+
+    auto* b = broadcaster ("bc");
+    ASSERT_NE (b, nullptr);
+    ASSERT_EQ (b->getNumSources(), 1);
+    EXPECT_EQ (b->getSource (0)->getItemId().toString(), "ScriptFunctionCalls");
+    EXPECT_EQ (b->getSource (0)->createChildArray().size(), 3) << "two sends and one assignment";
+
+    // Neither another method nor a name that is no argument is a call site.
+    auto* q = broadcaster ("quiet");
+    ASSERT_NE (q, nullptr);
+
+    for (int i = 0; i < q->getNumSources(); ++i)
+        EXPECT_NE (q->getSource (i)->getItemId().toString(), "ScriptFunctionCalls");
+}
+
 TEST_F (BroadcasterModuleSources, CallSitesAndCallingObjectsAreRecordedOnce)
 {
     compile ("const var bc = Engine.createBroadcaster({\"id\": \"bc\", \"args\": [\"value\"]});\n"
