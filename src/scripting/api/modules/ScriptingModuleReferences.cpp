@@ -222,7 +222,6 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
         addAttributeConstants();
     }
 
-    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).objectExists()); });
     addFunction0 ("getId",
                   [] (ApiClass* o)
                   {
@@ -245,8 +244,6 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMetho
 {
     if (m != nullptr)
         setName (m->getId());
-
-    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).objectExists()); });
 }
 
 void ModuleReference::addAttributeFunctions()
