@@ -344,6 +344,34 @@ TEST_F (SlotAndDataReferences, AnAudioSampleProcessorNarrowsItsRangeAndHandsOutI
     EXPECT_EQ (invalid->getNumConstants(), 0);
 }
 
+// Any module with an audio file is one: here a script effect that holds one.
+TEST_F (SlotAndDataReferences, AScriptModuleWithAnAudioFileIsAnAudioSampleProcessor)
+{
+    auto* net = dynamic_cast<JavascriptMasterEffect*> (ProcessorHelpers::findProcessorById (&mc.root(), "Net"));
+    ASSERT_NE (net, nullptr);
+    juce::ValueTree counts ("Processor");
+    counts.setProperty (diza::ExternalData::getNumIdentifier (diza::ExternalData::DataType::AudioFile), 1, nullptr);
+    ProcessorWithExternalData::restoreDataCounts (*net, counts, diza::ExternalData::DataType::AudioFile);
+    ASSERT_EQ (net->getNumDataObjects (diza::ExternalData::DataType::AudioFile), 1);
+
+    juce::AudioBuffer<float> samples (1, 300);
+    samples.clear();
+    net->getAudioFile (0)->loadBuffer (samples, 48000.0);
+
+    compile ("const var asp = Synth.getAudioSampleProcessor('Net');\n");
+
+    runCases ({
+        { "asp.getSampleLength()", "300", "" },
+        { "asp.setSampleRange(100, 250)", "undefined", "" },
+        { "[asp.getSampleStart(), asp.getSampleLength()]", "[100, 150]", "" },
+        { "asp.getAudioFile(0).getNumSamples()", "150", "" },
+    });
+
+    auto* ref = dynamic_cast<ScriptingObjects::ScriptingAudioSampleProcessor*> (eval ("asp").getObject());
+    ASSERT_NE (ref, nullptr);
+    EXPECT_EQ (ref->getInstanceName(), "Net");
+}
+
 TEST_F (SlotAndDataReferences, AnEffectSlotLoadsClearsAndSwapsItsEffect)
 {
     compile (references);
