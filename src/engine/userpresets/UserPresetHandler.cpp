@@ -481,12 +481,6 @@ void UserPresetHandler::applyPreset()
     {
         restoreStateManagers (preset, modulesId);
 
-        // The slots take their values back from the module states just restored.
-        if (preset.getChildWithName (modulesId).isValid())
-            for (int i = 0; i < getNumCustomAutomationData(); ++i)
-                if (auto slot = getCustomAutomationData (i))
-                    slot->updateFromConnectionValue (0);
-
         if (isUsingCustomDataModel())
             restoreStateManagers (preset, customJsonId);
         else
