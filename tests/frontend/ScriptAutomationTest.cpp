@@ -291,4 +291,11 @@ TEST (ScriptAutomation, AComponentBoundToASlotSetsItAndFollowsIt)
 
     ui->controlCallback (knob, 7.0);
     EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 7.0f);
+
+    // A component connected later takes the slot's value as it connects.
+    auto* drive = ui->getScriptingContent()->getComponentWithName ("Drive");
+    ASSERT_NE (drive, nullptr);
+    ui->getScriptEngine()->evaluate ("k1.set(\"max\", 10)");
+    ui->getScriptEngine()->evaluate ("k1.set(\"automationID\", \"Beta\")");
+    EXPECT_EQ ((double) drive->getValue(), 7.0);
 }
