@@ -274,6 +274,13 @@ TEST_F (PresetEditing, TagsFilterTheListAndEditModeWritesThePresetsTags)
     EXPECT_FALSE (tags.isEditMode());
     EXPECT_FALSE (tags.isBlinking());
     tags.removeTagListener (&recorder);
+
+    // The columns' edit-button option shows and hides the "Edit Tags" button too.
+    for (const auto show : { false, true })
+    {
+        pb.setShowColumnButton (0, show);
+        EXPECT_EQ (tags.getEditButton().isVisible(), show);
+    }
 }
 
 TEST_F (PresetEditing, ThePanelWritesAllItsOptionsAndAppliesThemOnLoadAndResize)
