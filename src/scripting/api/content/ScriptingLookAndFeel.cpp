@@ -150,6 +150,9 @@ void ScriptedLookAndFeel::registerFunction (const juce::var& functionName, const
     if (auto* p = getScriptProcessor())
         p->registerCallableObject (function.getObject());
 
+    // The debugger lists the registered functions below this object.
+    addDebugChildObject (function);
+
     const juce::ScopedLock sl (registryLock);
 
     if (auto* registry = functions.getDynamicObject())

@@ -56,6 +56,7 @@ TEST_F (LookAndFeelObject, OnlyCallablesAreRegistered)
     eval ("laf.registerFunction(\"drawComboBox\", function(g, obj) {})");
     EXPECT_TRUE (laf->isFunctionRegistered ("drawComboBox"));
     EXPECT_TRUE (laf->hasRegisteredFunctions());
+    EXPECT_EQ (laf->getDebugChildObjects().size(), 1) << "the debugger lists the function below the object";
 
     // Value functions run without a Graphics object and give their result back.
     eval ("laf.registerFunction(\"getIdealPopupMenuItemSize\", function(obj) { return obj + 1; })");
