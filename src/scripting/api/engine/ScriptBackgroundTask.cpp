@@ -1,8 +1,8 @@
 #include "scripting/api/engine/ScriptBackgroundTask.h"
-#include "scripting/api/engine/ScriptBackgroundTaskViewer.h"
 
 #include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
+#include "runtime/threading/InstalledFunction.h"
 #include "runtime/threading/PipedProcess.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -508,9 +508,15 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
     log (true, aborted ? exitCodeAborted : process.getExitCode());
 }
 
+void ScriptBackgroundTask::setViewerFactory (ViewerFactory f)
+{
+    InstalledFunction<ScriptBackgroundTask, ViewerFactory>::install (std::move (f));
+}
+
 juce::Component* ScriptBackgroundTask::createDebugPopupComponent (juce::Component*)
 {
-    return new TaskViewer (this);
+    const auto f = InstalledFunction<ScriptBackgroundTask, ViewerFactory>::get();
+    return f != nullptr ? f (this) : nullptr;
 }
 
 } // namespace vezu::ScriptingObjects

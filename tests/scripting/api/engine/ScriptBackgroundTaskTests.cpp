@@ -9,7 +9,6 @@
 #include "support/MessageLoop.h"
 
 #include "scripting/api/engine/ScriptBackgroundTask.h"
-#include "scripting/api/engine/ScriptBackgroundTaskViewer.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
 
@@ -258,8 +257,6 @@ TEST_F (BackgroundTask, PropertiesProgressAndStatus)
     EXPECT_EQ (mc.getSampleManager().getPreloadProgress(), 1.5);
     EXPECT_EQ (mc.getSampleManager().getPreloadMessage(), "half");
     EXPECT_EQ (eval ("T.getStatusMessage()").toString(), "half");
-
-    EXPECT_TRUE (Task::TaskViewer::createStatusText (task()).startsWith ("**Name: ** Worker  \n**Active: ** No  \n"));
 
     // Not running: an abort does nothing; a non-function starts nothing.
     run ("T.sendAbortSignal(false); T.callOnBackgroundThread(5); T.runProcess(HELPER, [], 5);");
