@@ -16,7 +16,7 @@ include("Includes/Presets.js");
 const var DrivenModules = [InputFx, Preamp, PreEqFx, ToneEq, OutputFx, ParaSeriesFx, CabLevel, CabIr, CabIrFile, Reverb, Dyn];
 
 for (m in DrivenModules)
-    Console.assertTrue(m.exists());
+    Console.assertTrue(m.getNumAttributes() > 0);
 
 function onNoteOn()
 {

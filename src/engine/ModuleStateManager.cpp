@@ -1,5 +1,7 @@
 #include "engine/ModuleStateManager.h"
 #include "control/ModuleHost.h"
+#include "engine/automation/CustomAutomationData.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/modulators/GlobalModulator.h"
@@ -268,6 +270,17 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
 
     if (auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr)
         GlobalModulator::connectPendingModulators (*root);
+
+    // The slots take their values back from the module states just restored (a preset's or
+    // the host's).
+    if (host != nullptr)
+    {
+        auto& presets = host->getUserPresetHandler();
+
+        for (int i = 0; i < presets.getNumCustomAutomationData(); ++i)
+            if (auto slot = presets.getCustomAutomationData (i))
+                slot->updateFromConnectionValue (0);
+    }
 }
 
 } // namespace vezu

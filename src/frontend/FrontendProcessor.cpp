@@ -22,6 +22,7 @@
 #include "ui/markdown/ScriptedMarkdownAction.h"
 #include "ui/debug/BroadcasterComponentMapItems.h"
 #include "ui/debug/BroadcasterDisplay.h"
+#include "ui/debug/ScriptBackgroundTaskViewer.h"
 #include "ui/complexdata/ComplexDataEditors.h"
 #include "ui/debug/BroadcasterMapItems.h"
 #include "ui/debug/ScriptComponentMapItems.h"
@@ -153,6 +154,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     radedodade::control::registerControlValueEditors();
     radedodade::routing::GlobalRoutingManager::DebugComponent::registerFactory();
     ScriptingObjects::ScriptBroadcaster::Display::registerFactory();
+    ScriptingObjects::ScriptBackgroundTask::TaskViewer::registerFactory();
     ScriptingObjects::installScriptComponentMapItems();
     ScriptingObjects::installBroadcasterMapItems();
     ScriptingObjects::installBroadcasterComponentMapItems();

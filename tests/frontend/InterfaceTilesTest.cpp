@@ -233,14 +233,14 @@ TEST (InterfaceTiles, ThePresetBrowsersMoreMenuOffersTheCollectionItems)
         const auto m = browser->createMoreMenu();
 
         for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
-            s.add (it.getItem().text);
+            s.add (it.getItem().isSeparator ? juce::String ("-") : it.getItem().text);
 
         return s.joinIntoString ("|");
     };
 
     if (!browser->getCurrentCategory().isDirectory())
     {
-        EXPECT_EQ (texts(), "Show Preset Folder|Import all presets from Clipboard|Export all presets to Clipboard|"
+        EXPECT_EQ (texts(), "Show Preset Folder|-|Import all presets from Clipboard|Export all presets to Clipboard|-|"
                             "Import all presets from Collection|Export all presets as Collection");
     }
 
@@ -253,8 +253,8 @@ TEST (InterfaceTiles, ThePresetBrowsersMoreMenuOffersTheCollectionItems)
     ASSERT_EQ (browser->getCurrentCategory(), category);
 
     const auto scope = juce::String ("presets in Drive");
-    EXPECT_EQ (texts(), "Show Preset Folder|Import " + scope + " from Clipboard|Export " + scope +
-                            " to Clipboard|Import " + scope + " from Collection|Export " + scope + " as Collection");
+    EXPECT_EQ (texts(), "Show Preset Folder|-|Import " + scope + " from Clipboard|Export " + scope +
+                            " to Clipboard|-|Import " + scope + " from Collection|Export " + scope + " as Collection");
 
     ed = nullptr;
     p->editorBeingDeleted (nullptr);

@@ -72,7 +72,7 @@ TEST (ModuleReferenceRender, AnInterfaceScriptSettingTheInputGainChangesWhatIsHe
     auto p = createProductProcessor();
     auto* ui = useInterface (*p, "const var input = Synth.getEffect(\"Input\");\n");
     ASSERT_NE (ui, nullptr);
-    ASSERT_TRUE ((bool) ui->getScriptEngine()->evaluate ("input.exists()"));
+    ASSERT_EQ (ui->getScriptEngine()->evaluate ("input.getId()").toString(), "Input");
 
     p->prepareToPlay (48000.0, 256);
     const auto before = renderLevel (*p, 80);
@@ -126,7 +126,7 @@ struct AddedEffectRender : public ::testing::Test
         p = createProductProcessor();
         ui = useInterface (*p, "const var fx = Synth.addEffect(\"" + type + "\", \"Added\", -1);\n" + setUp);
         ASSERT_NE (ui, nullptr);
-        ASSERT_TRUE ((bool) ui->getScriptEngine()->evaluate ("fx.exists()"));
+        ASSERT_EQ (ui->getScriptEngine()->evaluate ("fx.getId()").toString(), "Added");
 
         auto* added = ProcessorHelpers::findProcessorById (&p->getRootChain(), "Added");
         ASSERT_NE (added, nullptr);

@@ -8,8 +8,10 @@
 #include "engine/MainController.h"
 #include "engine/automation/CustomAutomationData.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "modules/midi/MidiModules.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
+#include "processors/midi/MidiProcessorChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "support/MessageLoop.h"
@@ -118,6 +120,40 @@ TEST (ScriptAutomation, SlotsBecomeHostParametersThatDriveModules)
     EXPECT_EQ ((double) engine->evaluate ("heard"), 6.0);
     EXPECT_EQ (engine->evaluate ("uph.setAutomationValue(-1, 0.5)").toString(), "0");
     EXPECT_EQ (engine->evaluate ("uph.setAutomationValue(3, 0.5)").toString(), "0");
+}
+
+TEST (ScriptAutomation, AHostStateRestoreGivesEachSlotTheValueOfItsRestoredModule)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+
+    // A module the state can store (one without chains of its own), driven by a slot.
+    auto* transposer = new Transposer (p.get(), "T");
+    p->getRootChain().getMidiProcessorChain()->getHandler()->add (transposer, nullptr);
+    auto* ui = test::replaceInterfaceScript (
+        *p, "Content.makeFrontInterface(1000, 600);\n"
+            "const var uph = Engine.createUserPresetHandler();\n"
+            "uph.setUseCustomUserPresetModel(function(d) {}, function(n) { return {}; }, false);\n"
+            "uph.setCustomAutomation([{\"ID\": \"Shift\", \"min\": -24, \"max\": 24, \"stepSize\": 1, "
+            "\"connections\": [{\"processorId\": \"T\", \"parameterId\": \"TransposeAmount\"}]}]);\n"
+            "Engine.addModuleStateToUserPreset(\"T\");\n");
+    ASSERT_NE (ui, nullptr);
+    ASSERT_EQ (test::drainConsole (*p).joinIntoString ("\n"), "");
+
+    const auto amount = [transposer] { return transposer->getAttribute (Transposer::TransposeAmount); };
+    transposer->setAttribute (Transposer::TransposeAmount, 5.0f, juce::sendNotificationSync);
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+
+    auto slot = p->getUserPresetHandler().getCustomAutomationData ("Shift");
+    ASSERT_NE (slot, nullptr);
+    slot->setValueAndCallConnections (-3.0f, dispatch::sendNotificationSync);
+    ASSERT_EQ (amount(), -3.0f);
+
+    p->setStateInformation (state.getData(), (int) state.getSize());
+    test::pumpUntil ([&] { return amount() == 5.0f; });
+    EXPECT_EQ (amount(), 5.0f);
+    EXPECT_EQ (slotValue (*p, "Shift"), 5.0f) << "the slot took its value back from the module";
 }
 
 TEST (ScriptAutomation, AnUndoableValueChangeIsUndoneAsAWhole)
@@ -255,4 +291,11 @@ TEST (ScriptAutomation, AComponentBoundToASlotSetsItAndFollowsIt)
 
     ui->controlCallback (knob, 7.0);
     EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 7.0f);
+
+    // A component connected later takes the slot's value as it connects.
+    auto* drive = ui->getScriptingContent()->getComponentWithName ("Drive");
+    ASSERT_NE (drive, nullptr);
+    ui->getScriptEngine()->evaluate ("k1.set(\"max\", 10)");
+    ui->getScriptEngine()->evaluate ("k1.set(\"automationID\", \"Beta\")");
+    EXPECT_EQ ((double) drive->getValue(), 7.0);
 }

@@ -3,6 +3,8 @@
 #include "support/ScriptTestSupport.h"
 #include "engine/CodeHandler.h"
 #include "support/ModuleHostFixtures.h"
+#include "scripting/builtins/MathClass.h"
+#include "scripting/interpreter/SyntaxTreeNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,54 @@ TEST (SyntaxTree, ExpressionsThatNameNothingIgnoreAssignments)
     EXPECT_EQ ((int) literal.getResult (empty), 1);
     EXPECT_TRUE (literal.isConstant());
     EXPECT_EQ (literal.perform (empty, nullptr), RootObject::Statement::ok);
+}
+
+TEST (SyntaxTree, AMathCallOfConstantsIsConstantUnlessItsResultDependsOnMore)
+{
+    const RootObject::CodeLocation l (juce::String ("Math.round(1.5)"), {});
+    juce::ReferenceCountedObjectPtr<builtins::MathClass> math (new builtins::MathClass());
+
+    const auto call = [&] (const char* name, std::initializer_list<RootObject::Expression*> arguments)
+    {
+        int slot = -1, numArguments = -1;
+        EXPECT_TRUE (math->findFunction (name, slot, numArguments)) << name;
+        auto node = std::make_unique<RootObject::ApiCall> (l, math.get(), numArguments, slot);
+        int i = 0;
+
+        for (auto* a : arguments)
+            node->argumentList[i++].reset (a);
+
+        return node;
+    };
+
+    const struct
+    {
+        const char* name;
+        bool constantArgument;
+        bool constant;
+    } cases[] = {
+        { "round", true, true },
+        { "pow", true, true },
+        { "round", false, false },
+        { "randInt", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto argument = [&]() -> RootObject::Expression*
+        {
+            if (c.constantArgument)
+                return new RootObject::LiteralValue (l, 1.5);
+
+            return new RootObject::UnqualifiedName (l, "x", false);
+        };
+
+        const auto node = juce::String (c.name) == "round" ? call (c.name, { argument() })
+                                                           : call (c.name, { argument(), argument() });
+        EXPECT_EQ (node->isConstant(), c.constant) << c.name << (c.constantArgument ? " of constants" : " of a name");
+    }
+
+    EXPECT_FALSE (call ("random", {})->isConstant());
 }
 
 TEST (Scope, FindsNamesInTheNearestScopeThenInTheRoot)

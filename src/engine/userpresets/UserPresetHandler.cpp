@@ -12,6 +12,7 @@
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "runtime/text/JSONReader.h"
+#include "runtime/updaters/UpdateDispatcher.h"
 #include "processors/core/Processor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -480,12 +481,6 @@ void UserPresetHandler::applyPreset()
     {
         restoreStateManagers (preset, modulesId);
 
-        // The slots take their values back from the module states just restored.
-        if (preset.getChildWithName (modulesId).isValid())
-            for (int i = 0; i < getNumCustomAutomationData(); ++i)
-                if (auto slot = getCustomAutomationData (i))
-                    slot->updateFromConnectionValue (0);
-
         if (isUsingCustomDataModel())
             restoreStateManagers (preset, customJsonId);
         else
@@ -601,7 +596,7 @@ juce::Result UserPresetHandler::stepPreset (bool next, bool stayInFolder)
     }
     else
     {
-        target = next ? files.getFirst() : files.getLast();
+        target = files.getFirst(); // in either direction
     }
 
     if (target == juce::File())
@@ -691,12 +686,36 @@ juce::Result UserPresetHandler::getSaveTarget (const juce::String& presetName, j
 
 juce::Result UserPresetHandler::savePreset (const juce::String& presetName)
 {
+    // No name: the current file is written again (an error without one).
+    if (presetName.isEmpty())
+        return saveUserPresetToFile (getCurrentlyLoadedFile(), true);
+
     juce::File target;
 
     if (const auto r = getSaveTarget (presetName, target); r.failed())
         return r;
 
     return saveUserPresetToFile (target, true);
+}
+
+void UserPresetHandler::savePresetLater (const juce::String& presetName)
+{
+    const juce::WeakReference<UserPresetHandler> handler (this);
+    const auto start = [handler, presetName]
+    {
+        new DelayedFunctionCaller (
+            [handler, presetName]
+            {
+                if (auto* h = handler.get())
+                    h->savePreset (presetName);
+            },
+            savePresetDelayMs);
+    };
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        start();
+    else
+        juce::MessageManager::callAsync (start);
 }
 
 juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bool makeCurrent)
@@ -808,8 +827,9 @@ void UserPresetHandler::restoreStateManagers (const juce::ValueTree& source, con
 
 void UserPresetHandler::addListener (Listener* l)
 {
+    // Twice added, twice told: removeListener takes every entry.
     const juce::ScopedLock sl (lock);
-    listeners.addIfNotAlreadyThere (l);
+    listeners.add (l);
 }
 
 void UserPresetHandler::removeListener (Listener* l)

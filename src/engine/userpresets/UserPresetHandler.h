@@ -256,9 +256,14 @@ public:
     juce::ValueTree createPresetTree() const;
 
     /** Saves under a plain file name in the current file's folder (the preset folder without
-        one), or under a path of plain names ("Bank/Warm") in the user preset folder. A name
-        with a backslash, "..", a control character or an empty part is an error. */
+        one), or under a path of plain names ("Bank/Warm") in the user preset folder; the empty
+        name overwrites the current file. A name with a backslash, "..", a control character or
+        an empty part is an error. */
     juce::Result savePreset (const juce::String& presetName);
+
+    /** savePreset on the message thread, 300 ms from now (nothing once the handler is gone). */
+    void savePresetLater (const juce::String& presetName);
+    static constexpr int savePresetDelayMs = 300;
 
     /** The file savePreset writes for the name, or the reason it refuses the name. */
     juce::Result getSaveTarget (const juce::String& presetName, juce::File& target) const;

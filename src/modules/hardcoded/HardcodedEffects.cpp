@@ -261,7 +261,7 @@ HardcodedPolyphonicFX::HardcodedPolyphonicFX (MainController* mc, const juce::St
 HardcodedPolyphonicFX::~HardcodedPolyphonicFX()
 {
     releaseNetworkResources();
-    voiceStack.numVoices = 0;
+    voiceStack.clear();
     polyHandler.voiceResetter = nullptr;
 }
 

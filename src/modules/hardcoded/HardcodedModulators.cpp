@@ -102,7 +102,7 @@ HardcodedEnvelopeModulator::HardcodedEnvelopeModulator (MainController* mc, cons
 HardcodedEnvelopeModulator::~HardcodedEnvelopeModulator()
 {
     releaseNetworkResources();
-    voiceStack.numVoices = 0;
+    voiceStack.clear();
     polyHandler.voiceResetter = nullptr;
 }
 

@@ -31,7 +31,7 @@ HardcodedSynthesiser::~HardcodedSynthesiser()
 {
     releaseNetworkResources();
     polyHandler.voiceResetter = nullptr;
-    voiceStack.numVoices = 0;
+    voiceStack.clear();
 }
 
 // Children ---------------------------------------------------------------------------------------

@@ -78,7 +78,7 @@ protected:
     bool hasNetworkForAudio() const noexcept override { return hasNodeForAudio(); }
 
     /** Whatever the voice list still holds goes too. */
-    void networkEndedAllVoices() noexcept override { voiceStack.numVoices = 0; }
+    void networkEndedAllVoices() noexcept override { voiceStack.clear(); }
 
 private:
     friend class Voice;

@@ -6,25 +6,6 @@ namespace radedodade
 {
 
 //==============================================================================
-void VoiceDataStack::removeVoice (int voiceIndex) noexcept
-{
-    for (int i = 0; i < numVoices;)
-    {
-        if (voices[(size_t) i].voiceIndex == voiceIndex)
-        {
-            for (int j = i; j < numVoices - 1; ++j)
-                voices[(size_t) j] = voices[(size_t) j + 1];
-
-            --numVoices;
-        }
-        else
-        {
-            ++i;
-        }
-    }
-}
-
-//==============================================================================
 NetworkBlock::NetworkBlock (DspNetwork& n, vezu::VezuEvent* e, int ne, float* const* channels, int nc, int start,
                             int ns) noexcept
     : events (e), numSamples (ns), numEvents (e != nullptr ? ne : 0), numChannels (juce::jmin (nc, maxChannels)),

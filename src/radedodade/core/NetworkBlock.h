@@ -5,6 +5,7 @@
 #pragma once
 
 #include "radedodade/core/DspNetwork.h"
+#include "runtime/events/ActiveVoiceList.h"
 #include "runtime/events/VezuEvent.h"
 
 #include <array>
@@ -15,21 +16,14 @@ namespace radedodade
 /** All of it runs on the audio thread and allocates nothing. */
 struct VoiceDataStack
 {
-    static constexpr int maxVoices = 255;
-
-    struct VoiceData
-    {
-        int voiceIndex = -1;
-        vezu::VezuEvent noteOn;
-    };
+    static constexpr int maxVoices = vezu::ActiveVoiceList::capacity - 1;
 
     /** Records the voice (the 256th at once is not tracked), resets the network in the voice's
         scope and passes the note-on to the root node. Network: a DspNetwork or an OpaqueNode. */
     template <class Network>
     void startVoice (Network& network, PolyHandler& handler, int voiceIndex, vezu::VezuEvent& noteOn)
     {
-        voices[(size_t) numVoices] = { voiceIndex, noteOn };
-        numVoices = juce::jmin (numVoices + 1, maxVoices);
+        voices.addVoice (voiceIndex, noteOn);
 
         PolyHandler::ScopedVoiceSetter svs (handler, voiceIndex);
         auto* resetter = handler.voiceResetter.get();
@@ -57,18 +51,18 @@ struct VoiceDataStack
 
         const bool controllerLike = e.isController() || e.isPitchBend() || e.isAftertouch();
 
-        if (controllerLike && numVoices == 0)
+        if (controllerLike && voices.isEmpty())
         {
             network.handleVezuEvent (e);
             return;
         }
 
-        for (int i = 0; i < numVoices;)
+        for (int i = 0; i < voices.size();)
         {
-            const auto v = voices[(size_t) i];
+            const auto v = voices[i];
 
-            const bool matches = e.isNoteOff()    ? v.noteOn.getEventId() == e.getEventId()
-                                 : controllerLike ? v.noteOn.getChannel() == e.getChannel()
+            const bool matches = e.isNoteOff()    ? v.startEvent.getEventId() == e.getEventId()
+                                 : controllerLike ? v.startEvent.getChannel() == e.getChannel()
                                                   : true;
 
             if (matches)
@@ -77,7 +71,7 @@ struct VoiceDataStack
 
                 if (e.isAllNotesOff())
                 {
-                    auto off = v.noteOn;
+                    auto off = v.startEvent;
                     off.setType (vezu::VezuEvent::Type::NoteOff);
                     off.setVelocity (0);
                     network.handleVezuEvent (off);
@@ -88,37 +82,39 @@ struct VoiceDataStack
                 }
             }
 
-            // Ended meanwhile, the voice's place holds the next one.
-            if (i < numVoices && voices[(size_t) i].voiceIndex == v.voiceIndex)
+            // Ended meanwhile, the voice's place holds the list's former last one.
+            if (i < voices.size() && voices[i].voiceIndex == v.voiceIndex)
                 ++i;
         }
     }
 
     bool containsVoice (int voiceIndex) const noexcept
     {
-        for (int i = 0; i < numVoices; ++i)
-            if (voices[(size_t) i].voiceIndex == voiceIndex)
+        for (int i = 0; i < voices.size(); ++i)
+            if (voices[i].voiceIndex == voiceIndex)
                 return true;
 
         return false;
     }
 
-    /** The hosting module's part: forgets the voice when it ends. */
-    void removeVoice (int voiceIndex) noexcept;
+    /** The hosting module's part: forgets the voice when it ends (the list's last entry takes
+        its place). */
+    void removeVoice (int voiceIndex) noexcept { voices.removeVoice (voiceIndex); }
 
     /** A network's voice reset: forgets every voice, or the one. */
     void removeVoices (bool allVoices, int voiceIndex) noexcept
     {
         if (allVoices)
-            numVoices = 0;
+            voices.clear();
         else
             removeVoice (voiceIndex);
     }
 
-    int getNumVoices() const noexcept { return numVoices; }
+    int getNumVoices() const noexcept { return voices.size(); }
 
-    std::array<VoiceData, maxVoices + 1> voices;
-    int numVoices = 0;
+    void clear() noexcept { voices.clear(); }
+
+    vezu::ActiveVoiceList voices;
 };
 
 /** One block for a network: channel pointers advanced to the block's start sample, its events

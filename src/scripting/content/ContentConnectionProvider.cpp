@@ -23,7 +23,8 @@ struct ContentConnectionProvider::Follower final : public dispatch::ListenerOwne
                                                                       target->setValue (v);
                                                               }))
     {
-        slot->getValueSource().addValueListener (listener, false, dispatch::sendNotificationAsync);
+        // The component takes the slot's current value as it connects.
+        slot->getValueSource().addValueListener (listener, true, dispatch::sendNotificationAsyncHiPriority);
     }
 
     ~Follower() override { listener.disconnectAllSignals(); }

@@ -39,7 +39,21 @@ struct PathMethods
 PathObject::PathObject (JavascriptProcessor* proc) : ConstScriptingObject (proc, 0)
 {
     using M = PathMethods;
+    using VarConversions::toPointFloat;
 
+    // In the order the debugger and the completion list show them; addMoreMethods goes on.
+    addFunction1 ("loadFromData",
+                  [] (ApiClass* o, const juce::var& data)
+                  {
+                      ApiHelpers::loadPathFromData (M::p (o), data);
+                      return M::none();
+                  });
+    addFunction0 ("closeSubPath",
+                  [] (ApiClass* o)
+                  {
+                      M::p (o).closeSubPath();
+                      return M::none();
+                  });
     addFunction0 ("clear",
                   [] (ApiClass* o)
                   {
@@ -64,46 +78,6 @@ PathObject::PathObject (JavascriptProcessor* proc) : ConstScriptingObject (proc,
                       M::p (o).quadraticTo (M::f (cx), M::f (cy), M::f (x), M::f (y));
                       return M::none();
                   });
-    addFunction0 ("closeSubPath",
-                  [] (ApiClass* o)
-                  {
-                      M::p (o).closeSubPath();
-                      return M::none();
-                  });
-    addFunction1 ("addRectangle",
-                  [] (ApiClass* o, const juce::var& a)
-                  {
-                      M::p (o).addRectangle (VarConversions::toRectangleFloat (a));
-                      return M::none();
-                  });
-    addFunction1 ("addEllipse",
-                  [] (ApiClass* o, const juce::var& a)
-                  {
-                      M::p (o).addEllipse (VarConversions::toRectangleFloat (a));
-                      return M::none();
-                  });
-    addFunction2 ("addRoundedRectangle",
-                  [] (ApiClass* o, const juce::var& a, const juce::var& corner)
-                  {
-                      M::p (o).addRoundedRectangle (VarConversions::toRectangleFloat (a), M::f (corner));
-                      return M::none();
-                  });
-    addFunction1 ("getBounds",
-                  [] (ApiClass* o, const juce::var& scale)
-                  {
-                      const auto b = M::p (o).getBoundsTransformed (juce::AffineTransform::scale (M::f (scale)));
-                      return VarConversions::rectangleToVar (b);
-                  });
-    addFunction1 ("contains", [] (ApiClass* o, const juce::var& point)
-                  { return juce::var (M::p (o).contains (VarConversions::toPointFloat (point))); });
-    addMoreMethods();
-}
-
-void PathObject::addMoreMethods()
-{
-    using M = PathMethods;
-    using VarConversions::toPointFloat;
-
     addFunction4 ("cubicTo",
                   [] (ApiClass* o, const juce::var& cp1, const juce::var& cp2, const juce::var& x, const juce::var& y)
                   {
@@ -118,18 +92,53 @@ void PathObject::addMoreMethods()
                       M::p (o).addQuadrilateral (p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
                       return M::none();
                   });
-    addFunction3 ("addTriangle",
-                  [] (ApiClass* o, const juce::var& a, const juce::var& b, const juce::var& c)
-                  {
-                      M::p (o).addTriangle (M::pointArray (a), M::pointArray (b), M::pointArray (c));
-                      return M::none();
-                  });
     addFunction3 ("addArc",
                   [] (ApiClass* o, const juce::var& a, const juce::var& from, const juce::var& to)
                   {
                       const auto r = VarConversions::toRectangleFloat (a);
                       M::p (o).addCentredArc (r.getCentreX(), r.getCentreY(), r.getWidth() * 0.5f, r.getHeight() * 0.5f,
                                               0.0f, M::cleaned (from), M::cleaned (to), true);
+                      return M::none();
+                  });
+    addFunction1 ("addEllipse",
+                  [] (ApiClass* o, const juce::var& a)
+                  {
+                      M::p (o).addEllipse (VarConversions::toRectangleFloat (a));
+                      return M::none();
+                  });
+    addFunction1 ("addRectangle",
+                  [] (ApiClass* o, const juce::var& a)
+                  {
+                      M::p (o).addRectangle (VarConversions::toRectangleFloat (a));
+                      return M::none();
+                  });
+    addFunction2 ("addRoundedRectangle",
+                  [] (ApiClass* o, const juce::var& a, const juce::var& corner)
+                  {
+                      M::p (o).addRoundedRectangle (VarConversions::toRectangleFloat (a), M::f (corner));
+                      return M::none();
+                  });
+    addFunction3 ("addRoundedRectangleCustomisable",
+                  [] (ApiClass* o, const juce::var& a, const juce::var& sizes, const juce::var& curves)
+                  {
+                      const auto r = VarConversions::toRectangleFloat (a);
+                      const auto cs = M::pointArray (sizes);
+
+                      // A short flag array leaves the missing corners square.
+                      bool flags[4] = { false, false, false, false };
+
+                      if (auto* list = curves.getArray())
+                          for (int i = 0; i < juce::jmin (4, list->size()); ++i)
+                              flags[i] = (bool) list->getReference (i);
+
+                      M::p (o).addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), cs.x, cs.y,
+                                                    flags[0], flags[1], flags[2], flags[3]);
+                      return M::none();
+                  });
+    addFunction3 ("addTriangle",
+                  [] (ApiClass* o, const juce::var& a, const juce::var& b, const juce::var& c)
+                  {
+                      M::p (o).addTriangle (M::pointArray (a), M::pointArray (b), M::pointArray (c));
                       return M::none();
                   });
     addFunction4 ("addPolygon",
@@ -160,6 +169,14 @@ void PathObject::addMoreMethods()
                       path.closeSubPath();
                       return M::none();
                   });
+    addMoreMethods();
+}
+
+void PathObject::addMoreMethods()
+{
+    using M = PathMethods;
+    using VarConversions::toPointFloat;
+
     addFunction5 ("addArrow",
                   [] (ApiClass* o, const juce::var& start, const juce::var& end, const juce::var& thickness,
                       const juce::var& headWidth, const juce::var& headLength)
@@ -200,46 +217,6 @@ void PathObject::addMoreMethods()
                       const auto pt = M::p (o).getPointAlongPath (M::f (distance), {}, 0.6f);
                       return juce::var (juce::Array<juce::var>{ pt.x, pt.y });
                   });
-    addFunction1 ("setBounds",
-                  [] (ApiClass* o, const juce::var& a)
-                  {
-                      const auto r = VarConversions::toRectangleFloat (a);
-                      M::p (o).startNewSubPath (r.getTopLeft());
-                      M::p (o).startNewSubPath (r.getBottomRight());
-                      return M::none();
-                  });
-    addFunction0 ("getLength", [] (ApiClass* o) { return juce::var (M::p (o).getLength ({}, 1.0f)); });
-    addFunction0 ("toString", [] (ApiClass* o) { return juce::var (M::p (o).toString()); });
-    addFunction0 ("toBase64",
-                  [] (ApiClass* o)
-                  {
-                      juce::MemoryOutputStream out;
-                      M::p (o).writePathToStream (out);
-                      return juce::var (out.getMemoryBlock().toBase64Encoding());
-                  });
-    addFunction3 ("addRoundedRectangleCustomisable",
-                  [] (ApiClass* o, const juce::var& a, const juce::var& sizes, const juce::var& curves)
-                  {
-                      const auto r = VarConversions::toRectangleFloat (a);
-                      const auto cs = M::pointArray (sizes);
-
-                      // A short flag array leaves the missing corners square.
-                      bool flags[4] = { false, false, false, false };
-
-                      if (auto* list = curves.getArray())
-                          for (int i = 0; i < juce::jmin (4, list->size()); ++i)
-                              flags[i] = (bool) list->getReference (i);
-
-                      M::p (o).addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), cs.x, cs.y,
-                                                    flags[0], flags[1], flags[2], flags[3]);
-                      return M::none();
-                  });
-    addFunction1 ("loadFromData",
-                  [] (ApiClass* o, const juce::var& data)
-                  {
-                      ApiHelpers::loadPathFromData (M::p (o), data);
-                      return M::none();
-                  });
     addFunction3 ("getIntersection",
                   [] (ApiClass* o, const juce::var& start, const juce::var& end, const juce::var& keepOutside)
                   {
@@ -258,22 +235,23 @@ void PathObject::addMoreMethods()
                       const auto pt = (bool) keepOutside ? clipped.getStart() : clipped.getEnd();
                       return juce::var (juce::Array<juce::var>{ pt.x, pt.y });
                   });
-    addFunction1 ("getYAt",
-                  [] (ApiClass* o, const juce::var& xValue) -> juce::var
+    addFunction1 ("contains", [] (ApiClass* o, const juce::var& point)
+                  { return juce::var (M::p (o).contains (VarConversions::toPointFloat (point))); });
+    addFunction1 ("getBounds",
+                  [] (ApiClass* o, const juce::var& scale)
                   {
-                      const auto x = (float) (double) xValue;
-
-                      for (juce::PathFlatteningIterator it (M::p (o), {}, 0.6f); it.next();)
-                      {
-                          if (it.closesSubPath || !(it.x1 <= x && x < juce::jmax (it.x1, it.x2)))
-                              continue;
-
-                          const auto t = (x - it.x1) / (it.x2 - it.x1);
-                          return it.y1 + t * (it.y2 - it.y1);
-                      }
-
-                      return {};
+                      const auto b = M::p (o).getBoundsTransformed (juce::AffineTransform::scale (M::f (scale)));
+                      return VarConversions::rectangleToVar (b);
                   });
+    addFunction1 ("setBounds",
+                  [] (ApiClass* o, const juce::var& a)
+                  {
+                      const auto r = VarConversions::toRectangleFloat (a);
+                      M::p (o).startNewSubPath (r.getTopLeft());
+                      M::p (o).startNewSubPath (r.getBottomRight());
+                      return M::none();
+                  });
+    addFunction0 ("getLength", [] (ApiClass* o) { return juce::var (M::p (o).getLength ({}, 1.0f)); });
     addFunction2 ("createStrokedPath",
                   [] (ApiClass* o, const juce::var& strokeData, const juce::var& dotData)
                   {
@@ -306,11 +284,35 @@ void PathObject::addMoreMethods()
                       result->path.startNewSubPath (b.getBottomRight());
                       return juce::var (result);
                   });
+    addFunction0 ("toString", [] (ApiClass* o) { return juce::var (M::p (o).toString()); });
+    addFunction0 ("toBase64",
+                  [] (ApiClass* o)
+                  {
+                      juce::MemoryOutputStream out;
+                      M::p (o).writePathToStream (out);
+                      return juce::var (out.getMemoryBlock().toBase64Encoding());
+                  });
     addFunction1 ("fromString",
                   [] (ApiClass* o, const juce::var& text)
                   {
                       M::p (o).restoreFromString (text.toString());
                       return M::none();
+                  });
+    addFunction1 ("getYAt",
+                  [] (ApiClass* o, const juce::var& xValue) -> juce::var
+                  {
+                      const auto x = (float) (double) xValue;
+
+                      for (juce::PathFlatteningIterator it (M::p (o), {}, 0.6f); it.next();)
+                      {
+                          if (it.closesSubPath || !(it.x1 <= x && x < juce::jmax (it.x1, it.x2)))
+                              continue;
+
+                          const auto t = (x - it.x1) / (it.x2 - it.x1);
+                          return it.y1 + t * (it.y2 - it.y1);
+                      }
+
+                      return {};
                   });
 }
 

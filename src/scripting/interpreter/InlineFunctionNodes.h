@@ -187,6 +187,9 @@ struct VezuJavascriptEngine::RootObject::ApiCall : public Expression
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
     juce::var getResult (const Scope& scope) override;
 
+    /** A method whose result depends only on its arguments, called with constant arguments. */
+    bool isConstant() const override;
+
     /** The result read as a number without the spare var of the general path (operands of
         arithmetic are mostly calls of Math). */
     ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;

@@ -511,6 +511,19 @@ juce::String RootObject::ApiCall::getStatementText() const
     return apiClass->getObjectTypeName().toString() + "." + methodName.toString() + "()";
 }
 
+bool RootObject::ApiCall::isConstant() const
+{
+    if (apiClass == nullptr ||
+        !apiClass->argumentOnlyMethods.contains (apiClass->getFunctionName (expectedNumArguments, functionIndex)))
+        return false;
+
+    for (int i = 0; i < expectedNumArguments; ++i)
+        if (argumentList[i] == nullptr || !argumentList[i]->isConstant())
+            return false;
+
+    return true;
+}
+
 RootObject::Statement* RootObject::ApiCall::getChildStatement (int i)
 {
     return juce::isPositiveAndBelow (i, expectedNumArguments) ? argumentList[i].get() : nullptr;

@@ -2,8 +2,11 @@
 // deadline, running code in the global scope and the error texts.
 
 #include "scripting/interpreter/InterpreterIds.h"
+#include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/interpreter/DeclarationPrepass.h"
+#include "scripting/interpreter/OptimizationPass.h"
+#include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/builtins/ObjectClass.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/engine/ReferenceCheck.h"
@@ -24,6 +27,38 @@ juce::var getArgument (const juce::var::NativeFunctionArgs& args, int index)
 {
     return index < args.numArguments ? args.arguments[index] : juce::var();
 }
+
+// Tells the script object a constant holds where the code calls its methods or assigns its
+// members through the dot (a broadcaster lists them as a source). Replaces nothing; run once the
+// constants hold what the code gave them.
+struct ConstObjectCallSiteReporter final : public OptimizationPass
+{
+    juce::String getPassName() const override { return {}; }
+
+    Statement::Ptr getOptimizedStatement (Statement*, Statement* child) override
+    {
+        if (auto* call = dynamic_cast<RootObject::FunctionCall*> (child))
+            report (dynamic_cast<RootObject::DotOperator*> (call->object.get()), call->location);
+        else if (auto* assignment = dynamic_cast<RootObject::Assignment*> (child))
+            report (dynamic_cast<RootObject::DotOperator*> (assignment->target.get()), assignment->location);
+
+        return nullptr;
+    }
+
+    static void report (RootObject::DotOperator* dot, const RootObject::CodeLocation& location)
+    {
+        auto* constant = dot != nullptr ? dynamic_cast<RootObject::ConstReference*> (dot->parent.get()) : nullptr;
+        auto* ns = constant != nullptr ? constant->ns.get() : nullptr;
+
+        if (ns == nullptr || !juce::isPositiveAndBelow (constant->index, ns->constObjects.size()))
+            return;
+
+        const auto* held = ns->constObjects.getVarPointerAt (constant->index);
+
+        if (auto* object = dynamic_cast<ConstScriptingObject*> (held != nullptr ? held->getObject() : nullptr))
+            object->recordCallSite (dot->child, location.externalFile, location.position);
+    }
+};
 
 juce::String getTypeName (const juce::var& v)
 {
@@ -140,6 +175,10 @@ void RootObject::execute (const juce::String& code, bool allowConstDeclarations)
 
     auto block = parser.parseProgram();
     block->perform (Scope (nullptr, this, this), nullptr);
+
+    ConstObjectCallSiteReporter callSites;
+    callSites.executePass (block.get());
+    specialData->runOptimizationPass (callSites);
 
     if (!specialData->optimizationPasses.isEmpty())
         specialData->optimizationReport = specialData->runOptimizationPasses();

@@ -383,7 +383,7 @@ JavascriptEnvelopeModulator::~JavascriptEnvelopeModulator()
     masterReference.clear();
     snippets.clear();
     messageObject = nullptr;
-    voiceStack.numVoices = 0;
+    voiceStack.clear();
     clearAllNetworks();
 }
 
@@ -475,7 +475,7 @@ void JavascriptEnvelopeModulator::onVoiceReset (bool allVoices, int voiceIndex)
     for (int i = 0; i < stateList.size(); ++i)
         endVoice (i);
 
-    voiceStack.numVoices = 0;
+    voiceStack.clear();
 }
 
 int JavascriptEnvelopeModulator::getNumActiveVoices() const

@@ -40,7 +40,7 @@ JavascriptPolyphonicEffect::~JavascriptPolyphonicEffect()
     disconnectRuntimeTargets (this);
     masterReference.clear();
     snippets.clear();
-    voiceStack.numVoices = 0;
+    voiceStack.clear();
     clearAllNetworks();
 }
 
@@ -171,7 +171,7 @@ void JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioSampleB
     bool recorded = false;
 
     for (int i = 0; i < voiceStack.getNumVoices(); ++i)
-        recorded = recorded || voiceStack.voices[(size_t) i].voiceIndex == voiceIndex;
+        recorded = recorded || voiceStack.voices[i].voiceIndex == voiceIndex;
 
     tailActive = recorded;
 }

@@ -41,7 +41,7 @@ JavascriptSynthesiser::~JavascriptSynthesiser()
     releaseScriptResources();
     disconnectRuntimeTargets (this);
     masterReference.clear();
-    voiceStack.numVoices = 0;
+    voiceStack.clear();
     snippets.clear();
     clearAllNetworks();
 }

@@ -16,14 +16,15 @@ RadedodadeVoiceKiller::RadedodadeVoiceKiller (ModuleHost* mc, const juce::String
     for (int i = 0; i < numVoices; ++i)
         stateList.add (createSubclassedState (i));
 
-    // Added to a chain after construction: the parent is known on the message thread later.
+    // Added to a chain after construction: the parent is known a moment later. One deleted
+    // before then never registers.
     juce::WeakReference<RadedodadeVoiceKiller> weakThis (this);
-    juce::MessageManager::callAsync (
-        [weakThis]
-        {
-            if (auto* k = weakThis.get())
-                k->registerWithSynth();
-        });
+    juce::Timer::callAfterDelay (registrationDelayMs,
+                                 [weakThis]
+                                 {
+                                     if (auto* k = weakThis.get())
+                                         k->registerWithSynth();
+                                 });
 }
 
 RadedodadeVoiceKiller::~RadedodadeVoiceKiller()

@@ -27,8 +27,10 @@ public:
         std::atomic<bool> active{ false };
     };
 
-    /** Schedules the registration with the synth's network holder on the message thread. */
+    /** Schedules the registration with the synth's network holder on the message thread, 300 ms
+        from now. */
     RadedodadeVoiceKiller (ModuleHost* mc, const juce::String& id, int numVoices, int mode);
+    static constexpr int registrationDelayMs = 300;
     ~RadedodadeVoiceKiller() override;
 
     static juce::Identifier getClassType() { return "RadedodadeVoiceKiller"; }

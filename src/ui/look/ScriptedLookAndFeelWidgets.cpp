@@ -423,7 +423,8 @@ void writeEnvelopeColours (Object& o, const juce::Component* c)
         ScriptedLookAndFeel::Laf::writeComponentColour (o, keys[i], c, i);
 }
 
-/** The start of every table editor object: its id is the editor's name, even an empty one. */
+/** The start of every table editor object, with the id of the widget rule; the background's
+    takes the editor's name in its place, even an empty one. */
 juce::DynamicObject::Ptr tableEditorObject (TableEditor& te)
 {
     juce::DynamicObject::Ptr o = new Object();
@@ -491,7 +492,6 @@ void ScriptedLookAndFeel::Laf::drawTablePath (juce::Graphics& g, TableEditor& te
     {
         const auto path = newPathObject (get()->getScriptProcessor(), p);
         auto o = tableEditorObject (te);
-        o->setProperty ("id", te.getName());
         o->setProperty ("path", path);
         o->setProperty ("area", area (a));
         o->setProperty ("lineThickness", (double) lineThickness);
@@ -515,7 +515,6 @@ void ScriptedLookAndFeel::Laf::drawTablePoint (juce::Graphics& g, TableEditor& t
     if (hasRegisteredFunction (name))
     {
         auto o = tableEditorObject (te);
-        o->setProperty ("id", te.getName());
         o->setProperty ("tablePoint", area (tablePoint));
         o->setProperty ("isEdge", isEdge);
         o->setProperty ("hover", isHover);
@@ -540,7 +539,6 @@ void ScriptedLookAndFeel::Laf::drawTableRuler (juce::Graphics& g, TableEditor& t
     if (hasRegisteredFunction (name))
     {
         auto o = tableEditorObject (te);
-        o->setProperty ("id", te.getName());
         o->setProperty ("area", area (a));
         o->setProperty ("position", rulerPosition);
         o->setProperty ("lineThickness", (double) lineThickness);
@@ -1969,7 +1967,6 @@ void ScriptedLookAndFeel::Laf::drawModulationDragBackground (juce::Graphics& g, 
             p->setProperty ("hoverSourceIndex", d.sourceIndex);
             p->setProperty ("hoverMode", d.mode);
             p->setProperty ("hoverValugetIntere", d.value);
-            p->setProperty ("hoverValue", d.value); // the name scripts written before used
             p->setProperty ("hoverText", d.valueText);
         }
 

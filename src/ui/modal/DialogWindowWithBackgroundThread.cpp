@@ -307,9 +307,9 @@ void Column::paint (juce::Graphics& g)
 
 void Column::resized()
 {
+    // Without a caption the corner button keeps whatever it had.
     if (name.isEmpty())
     {
-        helpButton->setVisible (false);
         content->setBounds (getLocalBounds());
         return;
     }

@@ -18,7 +18,7 @@ const char* iconGlyph (int type)
     case MessageWithIcon::Question:
         return "?";
     case MessageWithIcon::Error:
-        return "X";
+        return "x";
     default:
         return nullptr;
     }
@@ -26,26 +26,25 @@ const char* iconGlyph (int type)
 
 juce::Image drawIcon (const char* glyph)
 {
-    // A pale green glyph in a light ring, on a transparent ground.
+    // One light green serif glyph, lighter at the top, with a soft shadow; nothing else on the
+    // transparent ground.
     juce::Image image (juce::Image::ARGB, iconWidth, iconHeight, true);
     juce::Graphics g (image);
-    const auto ring = juce::Rectangle<float> (7.0f, 11.0f, 60.0f, 60.0f);
 
-    g.setColour (juce::Colour (0xff90ffb1).withAlpha (0.12f));
-    g.fillEllipse (ring);
-    g.setColour (juce::Colours::white.withAlpha (0.7f));
-    g.drawEllipse (ring.reduced (1.5f), 2.0f);
-
+    const juce::Font font (juce::Font::getDefaultSerifFontName(), 64.0f, juce::Font::bold);
+    // A fixed baseline, so a lower-case glyph stays lower than a tall one.
+    constexpr float baseline = 64.0f;
     juce::GlyphArrangement ga;
-    ga.addLineOfText (MarkdownFonts::getBold (40.0f), glyph, 0.0f, 0.0f);
+    ga.addLineOfText (font, glyph, ((float) iconWidth - font.getStringWidthFloat (glyph)) * 0.5f, baseline);
     juce::Path p;
     ga.createPath (p);
-    p.applyTransform (p.getTransformToScaleToFit (ring.reduced (18.0f), true));
 
-    g.setColour (juce::Colour (0xff90ffb1));
+    juce::DropShadow (juce::Colours::black.withAlpha (0.45f), 6, { 0, 2 }).drawForPath (g, p);
+
+    const auto area = p.getBounds();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd6ffe1), 0.0f, area.getY(), juce::Colour (0xff90ffb1),
+                                             0.0f, area.getBottom(), false));
     g.fillPath (p);
-    g.setColour (juce::Colours::white.withAlpha (0.5f));
-    g.strokePath (p, juce::PathStrokeType (1.0f));
     return image;
 }
 } // namespace

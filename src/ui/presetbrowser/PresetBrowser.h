@@ -108,6 +108,7 @@ public:
 
     private:
         juce::String rejectedName;
+        std::unique_ptr<juce::LookAndFeel> buttonLookAndFeel; // the alert windows' look, for both buttons
         juce::TextButton okButton{ "OK" };
         juce::TextButton cancelButton{ "Cancel" };
         juce::Array<Action> stack;

@@ -226,8 +226,10 @@ juce::PopupMenu PresetBrowser::createMoreMenu() const
                                                          : juce::String ("all presets");
     juce::PopupMenu m;
     m.addItem (ShowPresetFolder, "Show Preset Folder");
+    m.addSeparator();
     m.addItem (ImportFromClipboard, "Import " + scope + " from Clipboard");
     m.addItem (ExportToClipboard, "Export " + scope + " to Clipboard");
+    m.addSeparator();
     m.addItem (ImportFromCollection, "Import " + scope + " from Collection");
     m.addItem (ExportAsCollection, "Export " + scope + " as Collection");
     return m;

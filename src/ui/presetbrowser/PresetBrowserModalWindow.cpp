@@ -2,6 +2,7 @@
 // shown over the whole browser with a name field where one is asked for.
 
 #include "ui/css/ComponentSelectors.h"
+#include "ui/look/AlertWindowLookAndFeel.h"
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 
@@ -19,9 +20,13 @@ juce::String nameOf (const juce::File& f)
 }
 } // namespace
 
-PresetBrowser::ModalWindow::ModalWindow (PresetBrowser* p) : PresetBrowserChildComponentBase (p), inputLabel (p)
+PresetBrowser::ModalWindow::ModalWindow (PresetBrowser* p)
+    : PresetBrowserChildComponentBase (p), buttonLookAndFeel (createAlertWindowLookAndFeel (p->getMainController())),
+      inputLabel (p)
 {
     simple_css::setSelectorsOfComponent (this, { ".modal" });
+    okButton.setLookAndFeel (buttonLookAndFeel.get());
+    cancelButton.setLookAndFeel (buttonLookAndFeel.get());
 
     addAndMakeVisible (inputLabel);
     addAndMakeVisible (okButton);
@@ -48,6 +53,8 @@ PresetBrowser::ModalWindow::~ModalWindow()
 {
     okButton.removeListener (this);
     cancelButton.removeListener (this);
+    okButton.setLookAndFeel (nullptr);
+    cancelButton.setLookAndFeel (nullptr);
 }
 
 void PresetBrowser::ModalWindow::confirmReplacement (const juce::File& newContent, const juce::File& fileToReplace)

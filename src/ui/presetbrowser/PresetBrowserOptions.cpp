@@ -111,7 +111,10 @@ void PresetBrowser::setShowColumnButton (int buttonId, bool shouldShow)
         c->setShowButton (buttonId, shouldShow);
 
     if (buttonId == 0)
+    {
+        tagList->getEditButton().setVisible (shouldShow);
         tagList->resized();
+    }
 }
 
 void PresetBrowser::setEditButtonOffset (int offset)

@@ -114,10 +114,28 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
         EXPECT_EQ (currentName(), s.expected);
     }
 
-    // A current file outside the list: forward gives the first, back the last.
-    for (const auto& [next, expected] : { std::pair{ true, "A/One" }, std::pair{ false, "B/Three" } })
+    // Without a current file both directions give the first.
+    for (const auto next : { true, false })
+    {
+        handler.setCurrentlyLoadedFile ({});
+        EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
+        EXPECT_EQ (currentName(), "A/One") << (next ? "next" : "previous");
+    }
+
+    // A current file that is gone counts as none.
+    for (const auto next : { true, false })
     {
         handler.setCurrentlyLoadedFile (folder.getFile().getChildFile ("Gone.preset"));
+        EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
+        EXPECT_EQ (currentName(), "A/One") << (next ? "next" : "previous");
+    }
+
+    // One that is there but not listed (no valid preset): forward gives the first, back the last.
+    const auto unlisted = write ("Broken", "<Preset");
+
+    for (const auto& [next, expected] : { std::pair{ true, "A/One" }, std::pair{ false, "B/Three" } })
+    {
+        handler.setCurrentlyLoadedFile (unlisted);
         EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
         EXPECT_EQ (currentName(), expected);
     }
@@ -383,10 +401,47 @@ TEST_F (UserPresetHandlerTest, BadFilesAndNamesChangeNothing)
         EXPECT_EQ (handler.getCurrentlyLoadedFile(), good);
     }
 
-    for (auto* name : { "../Outside", "A/../../Outside", "", "  " })
+    for (auto* name : { "../Outside", "A/../../Outside", "  " })
         EXPECT_TRUE (handler.savePreset (name).failed()) << name;
 
     EXPECT_FALSE (folder.getFile().getParentDirectory().getChildFile ("Outside.preset").exists());
+}
+
+TEST_F (UserPresetHandlerTest, AnEmptyNameOverwritesTheCurrentFileAndALaterSaveWaits)
+{
+    // Without a current file there is nothing to overwrite.
+    EXPECT_TRUE (handler.savePreset ({}).failed());
+
+    const auto current = write ("A/Old", "<Preset Marker=\"1\"/>");
+    ASSERT_TRUE (handler.loadUserPreset (current).wasOk());
+    const auto before = folder.getFile().findChildFiles (juce::File::findFiles, true, "*.preset").size();
+
+    ASSERT_TRUE (handler.savePreset ({}).wasOk());
+    EXPECT_FALSE (current.loadFileAsString().contains ("Marker")) << "written again";
+    EXPECT_EQ (folder.getFile().findChildFiles (juce::File::findFiles, true, "*.preset").size(), before);
+    EXPECT_EQ (handler.getCurrentlyLoadedFile(), current);
+
+    // A later save writes nothing at once.
+    const auto later = folder.getFile().getChildFile ("A/Later.preset");
+    handler.savePresetLater ("Later");
+    EXPECT_FALSE (later.existsAsFile());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return later.existsAsFile(); }));
+}
+
+TEST_F (UserPresetHandlerTest, AListenerAddedTwiceHearsTwiceAndGoesAtOnce)
+{
+    RecordingListener listener;
+    handler.addListener (&listener);
+    handler.addListener (&listener);
+
+    const auto f = folder.getFile().getChildFile ("A/One.preset");
+    ASSERT_TRUE (handler.loadUserPreset (f).wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.changed.size() == 2; }));
+
+    handler.removeListener (&listener);
+    ASSERT_TRUE (handler.loadUserPreset (folder.getFile().getChildFile ("A/Two.preset")).wasOk());
+    runMessageLoopUntil ([] { return false; }, 100);
+    EXPECT_EQ (listener.changed.size(), 2);
 }
 
 TEST_F (UserPresetHandlerTest, TheWrittenFileKeepsNotesAndTagsAndHasNoCarriageReturn)
@@ -448,7 +503,7 @@ TEST_F (UserPresetHandlerTest, SaveTakesPlainNamesBesideTheCurrentFileAndPathsFr
         const char* name;
         bool accepted;
     } names[] = { { "Warm Tube", true }, { "../Up", false },    { "a\\b", false },
-                  { "x\x01y", false },   { "", false },         { "   ", false },
+                  { "x\x01y", false },   { "", true },          { "   ", false },
                   { "..", false },       { "Crunch.v2", true }, { "/etc/passwd", false },
                   { "a//b", false },     { "a/", false },       { "a/../b", false },
                   { "a/ /b", false },    { "a/b", true } };
@@ -469,10 +524,11 @@ TEST_F (UserPresetHandlerTest, SaveTakesPlainNamesBesideTheCurrentFileAndPathsFr
     ASSERT_TRUE (handler.savePreset ("C/Deep").wasOk());
     EXPECT_TRUE (folder.getFile().getChildFile ("C/Deep.preset").existsAsFile());
 
-    // Every save is told on the saving thread with the current file; a refused name saves nothing.
-    EXPECT_EQ (listener.saved.size(), 5);
+    // Every save is told on the saving thread with the current file (the empty name wrote the
+    // current one again); a refused name saves nothing.
+    EXPECT_EQ (listener.saved.size(), 6);
     EXPECT_EQ (listener.saved.getLast(), folder.getFile().getChildFile ("C/Deep.preset"));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.listUpdates == 5 && listener.changed.size() == 1; }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.listUpdates == 6 && listener.changed.size() == 1; }));
 
     handler.removeListener (&listener);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace radedodade::testing
 {
 namespace
@@ -157,6 +159,36 @@ TEST_F (NetworkBlockTest, The256thVoiceIsNotTracked)
         voices.startVoice (n, *n.getPolyHandler(), i, on);
 
     EXPECT_EQ (voices.getNumVoices(), 255);
+}
+
+TEST_F (NetworkBlockTest, AnEndedVoiceLeavesItsPlaceToTheLastOne)
+{
+    DspNetwork n (makeNetwork ("net"));
+    vezu::VezuEvent on (vezu::VezuEvent::Type::NoteOn, 60, 100, 1);
+
+    struct Case
+    {
+        int removed;
+        std::vector<int> expected;
+    };
+
+    for (const auto& c : { Case{ 3, { 7, 5 } }, Case{ 5, { 3, 7 } }, Case{ 7, { 3, 5 } }, Case{ 9, { 3, 5, 7 } } })
+    {
+        VoiceDataStack voices;
+
+        for (int v : { 3, 5, 7 })
+            voices.startVoice (n, *n.getPolyHandler(), v, on);
+
+        voices.removeVoice (c.removed);
+
+        std::vector<int> left;
+
+        for (int i = 0; i < voices.getNumVoices(); ++i)
+            left.push_back (voices.voices[i].voiceIndex);
+
+        EXPECT_EQ (left, c.expected) << "removed " << c.removed;
+        EXPECT_EQ (voices.voices[voices.getNumVoices()].voiceIndex, 0) << "the slot left is cleared";
+    }
 }
 
 } // namespace

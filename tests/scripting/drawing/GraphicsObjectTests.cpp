@@ -466,6 +466,34 @@ TEST (PathObjectDebugger, APathShowsItsBoundsInTheDebugger)
     }
 }
 
+TEST (PathObjectDebugger, TheMethodsAreRegisteredInTheirListedOrder)
+{
+    const juce::var keep (new ScriptingObjects::PathObject (nullptr));
+    auto* path = dynamic_cast<ScriptingObjects::PathObject*> (keep.getObject());
+
+    // Each argument count keeps its own table: its slots follow the order of registration.
+    const char* expected[] = {
+        "closeSubPath clear getLength toString toBase64",
+        "loadFromData addEllipse addRectangle roundCorners getPointOnPath contains getBounds setBounds fromString "
+        "getYAt",
+        "startNewSubPath lineTo addRoundedRectangle createStrokedPath",
+        "addArc addRoundedRectangleCustomisable addTriangle getIntersection",
+        "quadraticTo cubicTo addQuadrilateral addPolygon",
+        "addArrow addStar scaleToFit",
+    };
+
+    for (int numArguments = 0; numArguments <= 5; ++numArguments)
+    {
+        juce::StringArray names;
+
+        for (int slot = 0; slot < 64; ++slot)
+            if (const auto name = path->getFunctionName (numArguments, slot); !name.isNull())
+                names.add (name.toString());
+
+        EXPECT_EQ (names.joinIntoString (" "), expected[numArguments]) << numArguments << " arguments";
+    }
+}
+
 TEST_F (Recording, PathMethodsBuildTheShapesTheirArgumentsDescribe)
 {
     record ("");

@@ -8,6 +8,7 @@
 #include "scripting/processor/JavascriptPolyphonicEffect.h"
 #include "scripting/processor/JavascriptSynthesiser.h"
 #include "scripting/processor/RadedodadeVoiceKiller.h"
+#include "support/MessageLoop.h"
 #include "scripting/processor/ScriptModuleTypes.h"
 #include "support/AllocationCounter.h"
 #include "support/radedodade/TestNodes.h"
@@ -184,6 +185,25 @@ TEST_F (ScriptSynthTest, AControllerWithoutVoicesReachesTheNetworkOnceWithoutAVo
     render ({ javascriptSynthesiserMakeEvent (Type::Controller, 1, 10, 0) });
     ASSERT_EQ (gate->events.size(), 1u);
     EXPECT_EQ (gate->events[0].voice, -1);
+}
+
+TEST_F (ScriptSynthTest, TheVoiceKillerRegistersAMomentAfterItIsMadeAndNeverOnceDeleted)
+{
+    auto* gains = synth.getGainChain()->getHandler();
+    auto* late = new RadedodadeVoiceKiller (mc.host(), "late", 4, Modulation::GainMode);
+    gains->add (late, nullptr);
+
+    // Not on the next pass of the message loop: a little later.
+    runMessageLoopUntil ([] { return false; }, 30);
+    EXPECT_FALSE (late->isRegistered());
+    EXPECT_TRUE (runMessageLoopUntil ([late] { return late->isRegistered(); }));
+
+    // One deleted meanwhile is never asked.
+    auto* gone = new RadedodadeVoiceKiller (mc.host(), "gone", 4, Modulation::GainMode);
+    gains->add (gone, nullptr);
+    gains->remove (gone, true);
+    runMessageLoopUntil ([] { return false; }, 2 * RadedodadeVoiceKiller::registrationDelayMs);
+    EXPECT_TRUE (late->isRegistered());
 }
 
 TEST_F (ScriptSynthTest, WithTheVoiceKillerAVoiceSoundsAfterItsNoteOffUntilTheNetworkEndsIt)

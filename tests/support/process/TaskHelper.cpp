@@ -4,10 +4,13 @@
 //   hang [FILE]   creates FILE when given (a sign that it runs), writes "waiting" and a line
 //                 feed, then sleeps (at most 60 s)
 //   flood N       writes N numbered lines as fast as it can, then exits with 0
+//   paced N       writes "first" and a line feed, a blank line 200 ms later, and after 200 ms
+//                 more N numbered lines as fast as it can, then exits with 0
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 
 int main (int argc, char** argv)
@@ -43,7 +46,17 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (std::strcmp (mode, "flood") == 0 && argc > 2)
+    if (std::strcmp (mode, "paced") == 0 && argc > 2)
+    {
+        for (const char* line : { "first\n", "   \n" })
+        {
+            std::fputs (line, stdout);
+            std::fflush (stdout);
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        }
+    }
+
+    if ((std::strcmp (mode, "flood") == 0 || std::strcmp (mode, "paced") == 0) && argc > 2)
     {
         const int n = std::atoi (argv[2]);
 

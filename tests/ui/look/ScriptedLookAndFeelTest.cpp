@@ -500,6 +500,8 @@ TEST_F (ScriptedLaf, SliderPopupsTakeTheirLayoutAndDrawingFromTheScript)
     const auto background = seen ("drawModulationDragBackground");
     EXPECT_EQ (background["hoverSourceName"].toString(), "Env");
     EXPECT_EQ (background["hoverText"].toString(), "-25%");
+    EXPECT_EQ ((double) background["hoverValugetIntere"], -0.25);
+    EXPECT_FALSE (background.hasProperty ("hoverValue")) << "one key for the hovered value";
     EXPECT_EQ ((double) background["min"], -1.0);
     EXPECT_EQ ((double) seen ("drawModulationDragger")["value"], -0.25);
     EXPECT_EQ ((int) seen ("drawModulationDragger")["mode"], 2);
@@ -597,6 +599,7 @@ TEST_F (ScriptedLaf, ATableEditorDrawsOnlyItsScriptedPartsAndTheDefaultsOfTheRes
     ScriptLaf::Laf laf (mc.controller());
     TableEditor te;
     te.setName ("");
+    te.setComponentID ("Tbl");
     te.setBounds (0, 0, 100, 50);
 
     juce::Path curve;
@@ -608,7 +611,7 @@ TEST_F (ScriptedLaf, ATableEditorDrawsOnlyItsScriptedPartsAndTheDefaultsOfTheRes
     EXPECT_TRUE (isRed (scripted));
 
     const auto o = seen ("drawTablePath");
-    EXPECT_EQ (o["id"].toString(), ""); // the editor's name, even an empty one
+    EXPECT_EQ (o["id"].toString(), "Tbl") << "the widget's id, not its name";
     EXPECT_TRUE (o["path"].isObject());
     EXPECT_EQ (juce::JSON::toString (o["area"], true), "[0.0, 0.0, 100.0, 50.0]");
     EXPECT_EQ ((double) o["lineThickness"], 2.0);
@@ -641,6 +644,29 @@ TEST_F (ScriptedLaf, ATableEditorDrawsOnlyItsScriptedPartsAndTheDefaultsOfTheRes
         for (int y = 0; y < 50; y += 5)
             for (int x = 0; x < 100; x += 5)
                 ASSERT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << x << ", " << y;
+}
+
+TEST_F (ScriptedLaf, OnlyTheTableBackgroundTakesTheEditorsNameAsItsId)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
+             recorder ("laf", { "drawTableBackground", "drawTablePoint", "drawTableRuler" }));
+    ScriptLaf::Laf laf (mc.controller());
+    TableEditor te;
+    te.setName ("");
+    te.setComponentID ("Tbl");
+    te.setBounds (0, 0, 100, 50);
+
+    drawInto (100, 50,
+              [&] (juce::Graphics& g)
+              {
+                  laf.drawTableBackground (g, te, { 0.0f, 0.0f, 100.0f, 50.0f }, 0.5);
+                  laf.drawTablePoint (g, te, { 0.0f, 0.0f, 10.0f, 10.0f }, true, false, false);
+                  laf.drawTableRuler (g, te, { 0.0f, 0.0f, 100.0f, 50.0f }, 1.0f, 0.5);
+              });
+
+    EXPECT_EQ (seen ("drawTableBackground")["id"].toString(), "") << "the editor's name, even an empty one";
+    EXPECT_EQ (seen ("drawTablePoint")["id"].toString(), "Tbl");
+    EXPECT_EQ (seen ("drawTableRuler")["id"].toString(), "Tbl");
 }
 
 TEST_F (ScriptedLaf, SliderPackAndTableRowFunctionsReceiveTheirStateAndTheDefaultsAreTheirOwn)

@@ -296,18 +296,16 @@ TEST (DialogWindowWithBackgroundThread, AColumnPutsItsCornerButtonInTheCaptionSt
     {
         SCOPED_TRACE (c.caption);
         DialogWindowWithBackgroundThread::AdditionalRow::Column column (new juce::Component(), c.caption, 0);
+        column.getHelpButton()->setBounds (1, 2, 3, 4);
+        column.getHelpButton()->setVisible (true);
         column.setSize (c.w, c.h);
         EXPECT_EQ (column.getContent()->getBounds(), c.content);
+        EXPECT_TRUE (column.getHelpButton()->isVisible());
 
         if (juce::String (c.caption).isNotEmpty())
-        {
             EXPECT_EQ (column.getHelpButton()->getBounds(), c.button);
-            EXPECT_TRUE (column.getHelpButton()->isVisible());
-        }
         else
-        {
-            EXPECT_FALSE (column.getHelpButton()->isVisible());
-        }
+            EXPECT_EQ (column.getHelpButton()->getBounds(), R (1, 2, 3, 4)) << "without a caption it is not touched";
     }
 }
 

@@ -59,6 +59,10 @@ TEST_F (PresetEditing, RequestsStackAndTheNewestIsShownFirst)
     auto& w = pb.getModalWindow();
     EXPECT_FALSE (w.isVisible());
 
+    // Both buttons draw with the window's own alert look, not the browser's.
+    EXPECT_NE (&w.getOkButton().getLookAndFeel(), &pb.getLookAndFeel());
+    EXPECT_EQ (&w.getOkButton().getLookAndFeel(), &w.getCancelButton().getLookAndFeel());
+
     pb.getColumn (2)->buttonClicked (&pb.getColumn (2)->getAddButton());
     pb.openDeleteConfirmation (2, root.getChildFile ("Bank/Cat/A.preset"));
 
@@ -270,6 +274,13 @@ TEST_F (PresetEditing, TagsFilterTheListAndEditModeWritesThePresetsTags)
     EXPECT_FALSE (tags.isEditMode());
     EXPECT_FALSE (tags.isBlinking());
     tags.removeTagListener (&recorder);
+
+    // The columns' edit-button option shows and hides the "Edit Tags" button too.
+    for (const auto show : { false, true })
+    {
+        pb.setShowColumnButton (0, show);
+        EXPECT_EQ (tags.getEditButton().isVisible(), show);
+    }
 }
 
 TEST_F (PresetEditing, ThePanelWritesAllItsOptionsAndAppliesThemOnLoadAndResize)

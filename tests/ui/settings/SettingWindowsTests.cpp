@@ -14,6 +14,8 @@
 #include "ui/markdown/MarkdownHelpButton.h"
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
 #include "engine/settings/DocumentationSettings.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/MarkdownEditorPanel.h"
 #include "ui/modal/ModalBaseWindow.h"
 #include "ui/settings/SettingWindows.h"
 #include "ui/widgets/FileNameValuePropertyComponent.h"
@@ -160,6 +162,32 @@ struct SettingsWindow : public ::testing::Test
     juce::Component::SafePointer<SettingWindows> window;
 };
 } // namespace
+
+TEST_F (SettingsWindow, TheMarkdownEditorsSettingsButtonOpensItWithTheSearchFieldFocused)
+{
+    FloatingTile tile (mc->controller(), nullptr, juce::JSON::parse (R"({"Type": "Spacer"})"));
+    tile.setContent (std::make_unique<MarkdownEditorPanel> (&tile));
+    base.addAndMakeVisible (tile);
+    base.addToDesktop (0);
+    base.setVisible (true);
+    tile.setSize (800, 600);
+
+    auto* panel = dynamic_cast<MarkdownEditorPanel*> (tile.getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+    panel->settingsButton.triggerClick();
+    ASSERT_TRUE (
+        test::pumpUntil ([this] { return dynamic_cast<SettingWindows*> (base.getModalComponent()) != nullptr; }));
+
+    auto* opened = dynamic_cast<SettingWindows*> (base.getModalComponent());
+    EXPECT_TRUE (opened->isShownInModalParent());
+    EXPECT_NE (opened->getTab ("All"), nullptr) << "no list of groups of its own";
+    EXPECT_TRUE (test::pumpUntil ([opened] { return opened->getSearchField().hasKeyboardFocus (true); }));
+
+    window = opened;
+    close();
+    base.removeChildComponent (&tile);
+    base.removeFromDesktop();
+}
 
 TEST_F (SettingsWindow, OpenedWithoutAListItShowsAllAndDevelopmentAndTheTwelveOtherKeys)
 {

@@ -746,16 +746,12 @@ juce::Array<juce::var> ScriptBroadcaster::RadioGroupListener::createChildArray()
 
 juce::Result ScriptBroadcaster::RadioGroupListener::callItem (TargetBase* target)
 {
+    // The last button that is on, as when the group was attached.
     int index = -1;
 
     for (int i = 0; i < buttons.size(); ++i)
-    {
         if (auto* c = buttons[i].get(); c != nullptr && (bool) c->getValue())
-        {
             index = i;
-            break;
-        }
-    }
 
     currentIndex.store (index);
 

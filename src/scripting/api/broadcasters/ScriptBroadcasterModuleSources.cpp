@@ -60,8 +60,7 @@ MPL::ProcessorListener::ProcessorListener (ScriptBroadcaster* b, Processor* p, c
     else if (auto* m = dynamic_cast<Modulation*> (p))
     {
         listensToIntensity = true;
-        m->intensityBroadcaster.addListener (
-            this, [] (ProcessorListener& l, float v) { l.intensityChanged (v); }, false);
+        m->intensityBroadcaster.addListener (this, [] (ProcessorListener& l, float v) { l.intensityChanged (v); });
     }
 }
 
@@ -148,7 +147,9 @@ juce::Array<juce::var> MPL::ProcessorListener::getCall (int i) const
     if (!juce::isPositiveAndBelow (i, indexes.size()))
         return {};
 
-    return { p->getId(), parameterIds[i], (double) p->getAttribute ((int) indexes.getUnchecked (i)) };
+    // The name, also where the messages carry indexes.
+    const int index = (int) indexes.getUnchecked (i);
+    return { p->getId(), p->getIdentifierForParameterIndex (index).toString(), (double) p->getAttribute (index) };
 }
 
 juce::var MPL::ProcessorListener::createChildObject() const

@@ -339,7 +339,11 @@ struct ScriptUserPresetHandlerAutomationMethods
         auto slot = h.getHandler().getCustomAutomationData (id.toString());
 
         if (slot == nullptr)
+        {
+            hostOf (mc (o))->writeToConsole (id.toString() + " not found", CodeHandler::Error,
+                                             h.getScriptProcessor()->getScriptModule());
             return {};
+        }
 
         for (int i = 0; i < h.attachedCallbacks.size(); ++i)
         {
@@ -403,6 +407,14 @@ struct ScriptUserPresetHandlerAutomationMethods
             return {};
         }
 
+        if (!data.isArray())
+        {
+            hostOf (mc (o))->writeToConsole (
+                "data must be a list of JSON objects with the structure {\"id\": \"My ID\", \"value\": 0.5}",
+                CodeHandler::Error, h.getScriptProcessor()->getScriptModule());
+            return {};
+        }
+
         h.applyAutomationValues (data, n);
         return {};
     }
@@ -415,6 +427,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         {
             h.parameterGestureCallback = WeakCallbackHolder (h.getScriptProcessor(), &h, f, 2);
             h.parameterGestureCallback.incRefCount();
+            h.parameterGestureCallback.setHighPriority (true);
         }
 
         return {};

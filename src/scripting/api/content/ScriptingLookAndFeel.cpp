@@ -143,11 +143,15 @@ void ScriptedLookAndFeel::registerFunction (const juce::var& functionName, const
 {
     const auto name = functionName.toString();
 
-    if (!isCallableFunction (function) || !juce::Identifier::isValidIdentifier (name))
+    // Any name but the empty one: an identifier cannot be empty.
+    if (!isCallableFunction (function) || name.isEmpty())
         return;
 
     if (auto* p = getScriptProcessor())
         p->registerCallableObject (function.getObject());
+
+    // The debugger lists the registered functions below this object.
+    addDebugChildObject (function);
 
     const juce::ScopedLock sl (registryLock);
 

@@ -1,8 +1,8 @@
 #include "scripting/api/engine/ScriptBackgroundTask.h"
-#include "scripting/api/engine/ScriptBackgroundTaskViewer.h"
 
 #include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
+#include "runtime/threading/InstalledFunction.h"
 #include "runtime/threading/PipedProcess.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -26,8 +26,9 @@ MainController* mainControllerOf (JavascriptProcessor* p)
 
 constexpr auto taskPriority = juce::Thread::Priority::high;
 
-// How long one pass of the process loop waits for output: the bound of an abort's delay.
-constexpr int processPollMs = 10;
+// The process loop's pause after each pass, and the further pause after each line it delivers.
+constexpr int processPassPauseMs = 1;
+constexpr int processLinePauseMs = 10;
 } // namespace
 
 ScriptBackgroundTask::ScriptBackgroundTask (JavascriptProcessor* p, const juce::String& name)
@@ -461,33 +462,13 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
     }
 
     juce::MemoryBlock line;
-    juce::MemoryBlock incoming;
     bool aborted = false;
 
-    auto deliverLines = [&]
-    {
-        const auto* bytes = static_cast<const char*> (incoming.getData());
+    const auto lineText = [&line]
+    { return juce::String::fromUTF8 (static_cast<const char*> (line.getData()), (int) line.getSize()); };
 
-        for (size_t i = 0; i < incoming.getSize(); ++i)
-        {
-            line.append (bytes + i, 1);
-
-            if (bytes[i] == '\n' || bytes[i] == '\r')
-            {
-                // A line that is only blanks is dropped; a delivered one keeps its line end.
-                const auto text =
-                    juce::String::fromUTF8 (static_cast<const char*> (line.getData()), (int) line.getSize());
-
-                if (text.trim().isNotEmpty())
-                    log (false, text);
-
-                line.reset();
-            }
-        }
-
-        incoming.reset();
-    };
-
+    // A byte per pass and a pause after each line: a process that writes fast is read at a
+    // bounded rate, and the loop never spins.
     while (process.isRunning())
     {
         if (shouldAbort())
@@ -497,26 +478,45 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
             break;
         }
 
-        if (process.readAvailable (incoming) > 0)
-            deliverLines();
-        else
-            process.waitForOutput (processPollMs);
+        if (process.readAvailable (line, 1) > 0)
+        {
+            const auto last = static_cast<const char*> (line.getData())[line.getSize() - 1];
+
+            if (last == '\n' || last == '\r')
+            {
+                // A line that is only blanks is dropped; a delivered one keeps its line end.
+                if (const auto text = lineText(); text.trim().isNotEmpty())
+                    log (false, text);
+
+                line.reset();
+                wait (processLinePauseMs);
+            }
+        }
+
+        wait (processPassPauseMs);
     }
 
-    // What the process wrote last: its lines as above, then what follows the last line end. A
-    // process group that keeps writing after its leader ended is not read for ever.
-    for (int i = 0; i < 64 && process.readAvailable (incoming) > 0; ++i)
-        deliverLines();
+    // What the process wrote last, in one call (it may hold several lines). A process group that
+    // keeps writing after its leader ended is not read for ever.
+    for (int i = 0; i < 64; ++i)
+        if (process.readAvailable (line) <= 0)
+            break;
 
     if (line.getSize() > 0)
-        log (false, juce::String::fromUTF8 (static_cast<const char*> (line.getData()), (int) line.getSize()));
+        log (false, lineText());
 
     log (true, aborted ? exitCodeAborted : process.getExitCode());
 }
 
+void ScriptBackgroundTask::setViewerFactory (ViewerFactory f)
+{
+    InstalledFunction<ScriptBackgroundTask, ViewerFactory>::install (std::move (f));
+}
+
 juce::Component* ScriptBackgroundTask::createDebugPopupComponent (juce::Component*)
 {
-    return new TaskViewer (this);
+    const auto f = InstalledFunction<ScriptBackgroundTask, ViewerFactory>::get();
+    return f != nullptr ? f (this) : nullptr;
 }
 
 } // namespace vezu::ScriptingObjects

@@ -15,6 +15,7 @@
 #include "scripting/api/core/WeakCallbackHolder.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -69,9 +70,12 @@ public:
         at blanks (with " and ' quoting); empty entries dropped, every entry trimmed. */
     static juce::StringArray buildArgumentList (const juce::var& command, const juce::var& args);
 
+    /** The task viewer, made by the factory the interface installs (none without it). */
     juce::Component* createDebugPopupComponent (juce::Component* parent) override;
 
     class TaskViewer;
+    using ViewerFactory = std::function<juce::Component*(ScriptBackgroundTask*)>;
+    static void setViewerFactory (ViewerFactory f);
 
 private:
     struct ProcessJob

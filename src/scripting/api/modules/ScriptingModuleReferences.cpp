@@ -10,7 +10,7 @@
 #include "pools/compression/ValueTreeFileHelpers.h"
 #include "processors/factory/FactoryType.h"
 #include "processors/core/ProcessorHelpers.h"
-#include "processors/data/AudioSampleProcessor.h"
+#include "runtime/containers/MultiChannelAudioBuffer.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/EffectProcessorChain.h"
@@ -225,7 +225,6 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
         addAttributeConstants();
     }
 
-    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).objectExists()); });
     addFunction0 ("getId",
                   [] (ApiClass* o)
                   {
@@ -248,8 +247,6 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMetho
 {
     if (m != nullptr)
         setName (m->getId());
-
-    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).objectExists()); });
 }
 
 void ModuleReference::addAttributeFunctions()
@@ -807,23 +804,31 @@ void ScriptingSynth::setEffectChainOrder (const juce::var& slotRange, const juce
 
 namespace
 {
-AudioSampleProcessor* audioSampleProcessorOf (ApiClass* o)
+// The first audio file of a module that holds external data, or nullptr: any such module, a script
+// module or a hard-coded network module as well as the file players.
+MultiChannelAudioBuffer* firstAudioFileOf (Processor* m)
 {
-    return dynamic_cast<AudioSampleProcessor*> (moduleOf (o));
-}
-} // namespace
+    auto* holder = dynamic_cast<ProcessorWithExternalData*> (m);
 
-namespace
+    if (holder == nullptr || holder->getNumDataObjects (diza::ExternalData::DataType::AudioFile) == 0)
+        return nullptr;
+
+    return holder->getAudioFile (0);
+}
+
+MultiChannelAudioBuffer* audioFileOf (ApiClass* o)
 {
-Processor* asAudioSampleProcessor (Processor* m)
+    return firstAudioFileOf (moduleOf (o));
+}
+
+Processor* withAudioFile (Processor* m)
 {
-    return dynamic_cast<AudioSampleProcessor*> (m) != nullptr ? m : nullptr;
+    return firstAudioFileOf (m) != nullptr ? m : nullptr;
 }
 } // namespace
 
 ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (JavascriptProcessor* p, Processor* m)
-    : ModuleReference (p, asAudioSampleProcessor (m),
-                       OwnMethodsOnly{ asAudioSampleProcessor (m) != nullptr ? m->getNumAttributes() : 0 })
+    : ModuleReference (p, withAudioFile (m), OwnMethodsOnly{ withAudioFile (m) != nullptr ? m->getNumAttributes() : 0 })
 {
     if (getModule() == nullptr)
         setName ("Invalid Processor");
@@ -835,23 +840,23 @@ ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (JavascriptProcesso
     addFunction0 ("getSampleLength",
                   [] (ApiClass* o)
                   {
-                      auto* a = audioSampleProcessorOf (o);
-                      return juce::var (a != nullptr ? a->getBuffer().getCurrentRange().getLength() : 0);
+                      auto* a = audioFileOf (o);
+                      return juce::var (a != nullptr ? a->getCurrentRange().getLength() : 0);
                   });
     addFunction2 ("setSampleRange",
                   [] (ApiClass* o, const juce::var& start, const juce::var& end)
                   {
                       // Never an inverted range: an end before the start gives the empty range there.
-                      if (auto* a = audioSampleProcessorOf (o))
-                          a->getBuffer().setRange ({ (int) start, juce::jmax ((int) start, (int) end) });
+                      if (auto* a = audioFileOf (o))
+                          a->setRange ({ (int) start, juce::jmax ((int) start, (int) end) });
 
                       return juce::var::undefined();
                   });
     addFunction1 ("setFile",
                   [] (ApiClass* o, const juce::var& reference)
                   {
-                      if (auto* a = audioSampleProcessorOf (o))
-                          a->setLoadedFile (reference.toString());
+                      if (auto* a = audioFileOf (o))
+                          a->fromBase64String (reference.toString());
 
                       return juce::var::undefined();
                   });
@@ -872,14 +877,14 @@ ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (JavascriptProcesso
     addFunction0 ("getFilename",
                   [] (ApiClass* o)
                   {
-                      auto* a = audioSampleProcessorOf (o);
-                      return juce::var (a != nullptr ? a->getFileName() : juce::String());
+                      auto* a = audioFileOf (o);
+                      return juce::var (a != nullptr ? a->toBase64String() : juce::String());
                   });
     addFunction0 ("getSampleStart",
                   [] (ApiClass* o)
                   {
-                      auto* a = audioSampleProcessorOf (o);
-                      return juce::var (a != nullptr ? a->getBuffer().getCurrentRange().getStart() : 0);
+                      auto* a = audioFileOf (o);
+                      return juce::var (a != nullptr ? a->getCurrentRange().getStart() : 0);
                   });
 }
 

@@ -53,8 +53,8 @@ protected:
     /** The module's id, or "Invalid" once it has gone (or there never was one). */
     juce::String getModuleIdOrInvalid() const { return module != nullptr ? module->getId() : juce::String ("Invalid"); }
 
-    /** Only "exists": for the kinds whose methods are all their own. The room for the constants
-        the kind adds is given here. */
+    /** No shared method: for the kinds whose methods are all their own. The room for the
+        constants the kind adds is given here. */
     struct OwnMethodsOnly
     {
         int numConstants = 0;

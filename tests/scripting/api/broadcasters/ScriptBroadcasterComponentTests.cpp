@@ -164,6 +164,30 @@ TEST_F (ComponentBroadcasters, AValueSourceSendsEachComponentOnceAndPassesOverDe
     EXPECT_TRUE (takeLines().isEmpty());
 }
 
+TEST_F (ComponentBroadcasters, ARadioGroupReplaysThePositionOfTheLastButtonThatIsOn)
+{
+    const struct
+    {
+        const char* on; // the buttons of the group that are on
+        const char* replayed;
+    } cases[] = { { "[1, 2]", "2" }, { "[0, 3]", "3" }, { "[1]", "1" }, { "[]", "" } };
+
+    for (const auto& c : cases)
+    {
+        compile (juce::String ("var buttons = [];\n"
+                               "for (i = 0; i < 4; i++) { buttons.push(Content.addButton(\"R\" + i, 0, 0));"
+                               " buttons[i].set(\"radioGroup\", 3); }\n"
+                               "var on = ") +
+                 c.on +
+                 ";\nfor (i = 0; i < 4; i++) buttons[i].setValue(on.indexOf(i) != -1 ? 1 : 0);\n"
+                 "const var bc = Engine.createBroadcaster({\"id\": \"radio\", \"args\": [\"index\"]});\n"
+                 "bc.attachToRadioGroup(3, \"group\");\n");
+
+        record (broadcaster ("bc"));
+        EXPECT_EQ (takeLog(), std::string (c.replayed)) << c.on;
+    }
+}
+
 TEST_F (ComponentBroadcasters, APropertySourceReplaysItsComponentsInOrderAndReadsUndefinedAsTheDefault)
 {
     compile ("const var a = Content.addLabel(\"A\", 0, 0);\n"

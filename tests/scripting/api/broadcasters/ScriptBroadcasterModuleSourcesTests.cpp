@@ -143,7 +143,7 @@ TEST_F (BroadcasterModuleSources, AModuleParameterSourceSendsChangesOnlyAndRepla
     EXPECT_EQ (takeLog(), "Input,Gain,0.0 | Input,Balance,0.0 | Output,Gain,0.0 | Output,Balance,0.0");
 
     eval ("byIndex.addListener(\"\", \"late\", rec3);");
-    EXPECT_EQ (takeLog(), "Input,3,0.0") << "a later target gets the index, as the messages carry it";
+    EXPECT_EQ (takeLog(), "Input,Balance,0.0") << "a later target gets the name, though the messages carry the index";
 
     auto* input = module ("Input");
     input->setAttribute (GainEffect::Balance, 0.0f, juce::sendNotificationAsync);
@@ -174,7 +174,7 @@ TEST_F (BroadcasterModuleSources, AModuleParameterSourceSendsChangesOnlyAndRepla
 TEST_F (BroadcasterModuleSources, ThePseudoParametersFollowTheBypassAndTheIntensity)
 {
     compile (juce::String ("const var enabled = ") + threeArgs + ";\nconst var bypassed = " + threeArgs +
-             ";\nconst var intensity = " + threeArgs +
+             ";\nconst var intensity = " + threeArgs + ";\nconst var current = " + threeArgs +
              ";\n"
              "enabled.attachToModuleParameter(\"Input\", \"Enabled\", \"e\");\n"
              "bypassed.attachToModuleParameter(\"Output\", \"Bypassed\", \"b\");\n"
@@ -196,6 +196,12 @@ TEST_F (BroadcasterModuleSources, ThePseudoParametersFollowTheBypassAndTheIntens
     envelope->setIntensity (0.25f);
     ASSERT_TRUE (waitForLog (1));
     EXPECT_EQ (takeLog(), "Env,Intensity,0.25");
+
+    // The intensity listener hears the current value as it registers: the broadcaster holds it.
+    eval ("current.attachToModuleParameter(\"Env\", \"Intensity\", \"c\");");
+    drain();
+    EXPECT_EQ (eval ("current.parameterId").toString(), "Intensity");
+    EXPECT_EQ ((double) eval ("current.value"), 0.25);
 }
 
 TEST_F (BroadcasterModuleSources, RefusedAttachesReportToTheConsoleAndAttachNothing)
@@ -700,6 +706,30 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceSkipsNonSamplersAndQueuesForSe
 }
 
 //==============================================================================
+TEST_F (BroadcasterModuleSources, TheScriptsSendsAndArgumentAssignmentsBecomeCallSites)
+{
+    compile ("const var bc = Engine.createBroadcaster({\"id\": \"bc\", \"args\": [\"value\"]});\n"
+             "const var quiet = Engine.createBroadcaster({\"id\": \"quiet\", \"args\": [\"value\"]});\n"
+             "bc.sendMessage([1], false);\n"
+             "bc.value = 2;\n"
+             "quiet.addListener(\"\", \"q\", rec1);\n"
+             "quiet.other = 3;\n"
+             "function later() { bc.sendMessage([3], false); }\n");
+
+    auto* b = broadcaster ("bc");
+    ASSERT_NE (b, nullptr);
+    ASSERT_EQ (b->getNumSources(), 1);
+    EXPECT_EQ (b->getSource (0)->getItemId().toString(), "ScriptFunctionCalls");
+    EXPECT_EQ (b->getSource (0)->createChildArray().size(), 3) << "two sends and one assignment";
+
+    // Neither another method nor a name that is no argument is a call site.
+    auto* q = broadcaster ("quiet");
+    ASSERT_NE (q, nullptr);
+
+    for (int i = 0; i < q->getNumSources(); ++i)
+        EXPECT_NE (q->getSource (i)->getItemId().toString(), "ScriptFunctionCalls");
+}
+
 TEST_F (BroadcasterModuleSources, CallSitesAndCallingObjectsAreRecordedOnce)
 {
     compile ("const var bc = Engine.createBroadcaster({\"id\": \"bc\", \"args\": [\"value\"]});\n"

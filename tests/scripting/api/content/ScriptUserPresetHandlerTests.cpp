@@ -138,4 +138,49 @@ TEST_F (ScriptPresetConversion, WithoutAFileThePostLoadAndPostSaveCallbacksGetUn
     EXPECT_EQ (engine->evaluate ("saved.join(',')").toString(), "undefined,undefined,undefined");
 }
 
+TEST_F (ScriptPresetConversion, AMissingSlotAndDataOfTheWrongKindAreReported)
+{
+    compileScript (module, "const var uph = Engine.createUserPresetHandler();\n"
+                           "uph.setUseCustomUserPresetModel(function(d) {}, function(n) { return {}; }, false);\n"
+                           "uph.setCustomAutomation([{\"ID\": \"Alpha\", \"connections\": []}]);\n");
+
+    // The console hears of each line on the message thread.
+    const auto consoleAfterCall = [this]
+    {
+        runMessageLoopUntil ([] { return false; }, 50);
+        mc.drainConsole();
+        const auto text = mc.consoleLines().joinIntoString ("\n");
+        mc.consoleLines().clear();
+        return text;
+    };
+
+    consoleAfterCall();
+
+    const struct
+    {
+        const char* call;
+        const char* message; // empty: nothing reported
+    } cases[] = {
+        { "uph.attachAutomationCallback(\"Nope\", function(i, v) {}, SyncNotification)", "Nope not found" },
+        { "uph.attachAutomationCallback(\"Alpha\", function(i, v) {}, SyncNotification)", "" },
+        { "uph.updateAutomationValues(\"Alpha\", SyncNotification, false)",
+          "data must be a list of JSON objects with the structure {\"id\": \"My ID\", \"value\": 0.5}" },
+        { "uph.updateAutomationValues({\"id\": \"Alpha\"}, SyncNotification, false)",
+          "data must be a list of JSON objects with the structure {\"id\": \"My ID\", \"value\": 0.5}" },
+        { "uph.updateAutomationValues([{\"id\": \"Alpha\", \"value\": 0.5}], SyncNotification, false)", "" },
+        { "uph.updateAutomationValues(0, SyncNotification, false)", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        module.getScriptEngine()->evaluate (c.call);
+        const auto console = consoleAfterCall();
+
+        if (juce::String (c.message).isEmpty())
+            EXPECT_TRUE (console.isEmpty()) << c.call << ": " << console;
+        else
+            EXPECT_TRUE (console.contains (c.message)) << c.call << ": " << console;
+    }
+}
+
 } // namespace vezu::test

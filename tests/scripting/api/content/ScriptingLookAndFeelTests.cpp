@@ -56,11 +56,27 @@ TEST_F (LookAndFeelObject, OnlyCallablesAreRegistered)
     eval ("laf.registerFunction(\"drawComboBox\", function(g, obj) {})");
     EXPECT_TRUE (laf->isFunctionRegistered ("drawComboBox"));
     EXPECT_TRUE (laf->hasRegisteredFunctions());
+    EXPECT_EQ (laf->getDebugChildObjects().size(), 1) << "the debugger lists the function below the object";
 
     // Value functions run without a Graphics object and give their result back.
     eval ("laf.registerFunction(\"getIdealPopupMenuItemSize\", function(obj) { return obj + 1; })");
     EXPECT_EQ ((int) laf->callFunctionForValue ("getIdealPopupMenuItemSize", 41), 42);
     EXPECT_TRUE (laf->callFunctionForValue ("createPresetBrowserIcons", "x").isUndefined());
+}
+
+TEST_F (LookAndFeelObject, AnyNameButTheEmptyOneIsRegistered)
+{
+    compile ("const var laf = Content.createLocalLookAndFeel();\n"
+             "laf.registerFunction(\"\", function(g, obj) {});\n");
+
+    auto* laf = object ("laf");
+    EXPECT_FALSE (laf->hasRegisteredFunctions()) << "an identifier cannot be empty";
+
+    for (const auto* name : { "my-draw routine", "1st", "draw.Knob" })
+    {
+        eval ("laf.registerFunction(\"" + juce::String (name) + "\", function(g, obj) {})");
+        EXPECT_TRUE (laf->isFunctionRegistered (name)) << name;
+    }
 }
 
 TEST_F (LookAndFeelObject, PaintsReadTheRegistryWhileAnotherThreadRegisters)

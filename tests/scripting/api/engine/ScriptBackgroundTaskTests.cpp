@@ -1,14 +1,14 @@
 // The background task: external processes (their lines with CR and LF, the rest without a line
 // end, exit codes, a command that cannot start, an abort of a process that hangs, a process that
-// writes fast), script functions on its thread that are stopped without terminating the thread,
-// the finish callback, its properties and progress, and the call with the voices killed.
+// writes fast read at a bounded rate), script functions on its thread that are stopped without
+// terminating the thread, the finish callback, its properties and progress, and the call with the
+// voices killed.
 
 #include "support/TestPaths.h"
 #include "engine/SampleManager.h"
 #include "support/MessageLoop.h"
 
 #include "scripting/api/engine/ScriptBackgroundTask.h"
-#include "scripting/api/engine/ScriptBackgroundTaskViewer.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
 
@@ -92,8 +92,18 @@ struct BackgroundTask : ::testing::Test
 
 TEST_F (BackgroundTask, ProcessLinesEndWithTheirLineEndAndTheRestComesLast)
 {
+    // Written as the helper exits: the lines read in the loop and the rest read after it make
+    // up the whole output, each piece with its line end.
     const auto lines = runToEnd ("T.runProcess(HELPER, [\"lines\"], log);");
-    EXPECT_EQ (lines, juce::StringArray ({ "task, false, a\r", "task, false, b", "task, true, 0" }));
+    ASSERT_FALSE (lines.isEmpty());
+    EXPECT_EQ (lines[lines.size() - 1], "task, true, 0");
+
+    juce::String written;
+
+    for (int i = 0; i < (int) eval ("calls.length") - 1; ++i)
+        written << eval ("calls[" + juce::String (i) + "][2]").toString();
+
+    EXPECT_EQ (written, "a\r\nb");
 }
 
 TEST_F (BackgroundTask, TheLastCallGivesTheExitCode)
@@ -136,14 +146,28 @@ TEST_F (BackgroundTask, AnAbortedProcessEndsWithMinusTwo)
     EXPECT_LE (lines.size(), 2);
 }
 
-TEST_F (BackgroundTask, AProcessThatWritesFastIsReadWhole)
+TEST_F (BackgroundTask, LinesComeOneByOneWhileTheProcessRunsAndWhatIsLeftComesInOneCall)
 {
-    // Read a byte per millisecond, these lines would take minutes.
-    run ("var received = 0; var last = \"\";"
-         "function count(task, finished, value) { if (!finished) { received++; last = value; } }");
-    runToEnd ("T.runProcess(HELPER, [\"flood\", \"20000\"], count);");
-    EXPECT_EQ ((int) eval ("received"), 20000);
-    EXPECT_EQ (eval ("last").toString(), "line 19999\n");
+    run ("var texts = [];"
+         "function collect(task, finished, value) { if (!finished) texts.push(value); }");
+    runToEnd ("T.runProcess(HELPER, [\"paced\", \"2000\"], collect);");
+
+    juce::String flood;
+
+    for (int i = 0; i < 2000; ++i)
+        flood << "line " << i << "\n";
+
+    const int numTexts = (int) eval ("texts.length");
+    ASSERT_GE (numTexts, 2);
+    EXPECT_EQ (eval ("texts[0]").toString(), "first\n") << "the blank line is dropped";
+
+    juce::String rest;
+
+    for (int i = 1; i < numTexts; ++i)
+        rest << eval ("texts[" + juce::String (i) + "]").toString();
+
+    EXPECT_EQ (rest, flood) << "nothing lost";
+    EXPECT_LT (numTexts, 500) << "read a byte per pass, the lines written before the exit arrive together";
 }
 
 TEST_F (BackgroundTask, ArgumentListsAreSplitCleanedAndTrimmed)
@@ -213,8 +237,8 @@ TEST_F (BackgroundTask, ATaskNoScriptHoldsLivesUntilItsRunEnds)
     run ("loose = undefined;");
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return loose.get() == nullptr; }, 20000));
-    EXPECT_EQ ((int) eval ("calls.length"), 3);
-    EXPECT_EQ (eval ("calls[0][2]").toString(), "a\r");
+    EXPECT_GE ((int) eval ("calls.length"), 2);
+    EXPECT_TRUE (eval ("calls[0][2]").toString().startsWith ("a\r"));
     EXPECT_FALSE ((bool) eval ("calls[0][0]")) << "the loose task is not T";
 }
 
@@ -233,8 +257,6 @@ TEST_F (BackgroundTask, PropertiesProgressAndStatus)
     EXPECT_EQ (mc.getSampleManager().getPreloadProgress(), 1.5);
     EXPECT_EQ (mc.getSampleManager().getPreloadMessage(), "half");
     EXPECT_EQ (eval ("T.getStatusMessage()").toString(), "half");
-
-    EXPECT_TRUE (Task::TaskViewer::createStatusText (task()).startsWith ("**Name: ** Worker  \n**Active: ** No  \n"));
 
     // Not running: an abort does nothing; a non-function starts nothing.
     run ("T.sendAbortSignal(false); T.callOnBackgroundThread(5); T.runProcess(HELPER, [], 5);");

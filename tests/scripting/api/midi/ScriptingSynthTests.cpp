@@ -521,7 +521,7 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
 
     const Case cases[] = {
         { "Synth.getNumChildSynths()", "0", "" },
-        { "Synth.getChildSynthByIndex(0).exists()", "false", "Call of getChildSynth() outside of onInit callback" },
+        { "Synth.getChildSynthByIndex(0).getId()", "\"\"", "Call of getChildSynth() outside of onInit callback" },
         { "Synth.getModulatorIndex(3, \"x\")", "-1", "No valid chainType - 1= GainModulation, 2=PitchModulation" },
         { "Synth.getModulatorIndex(1, \"x\")", "-1", "Modulator x was not found in GainModulation" },
         { "Synth.setModulatorAttribute(1, 0, 0, 1.0)", "undefined", "No Modulator found in GainModulation at index 0" },
@@ -533,7 +533,7 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
           "No valid chainType - 1= GainModulation, 2=PitchModulation" },
         { "Synth.removeEffect(5)", "false", "" },
         { "Synth.removeModulator(\"x\")", "false", "" },
-        { "Synth.getRoutingMatrix(\"Nothing\").exists()", "false", "Nothing was not found" },
+        { "Synth.getRoutingMatrix(\"Nothing\").getNumSourceChannels()", "0", "Nothing was not found" },
         { "Synth.getAllModulators(\"(\").length", "0", "" },
         { "Synth.playNote(60, 0)", "-1", "A velocity of 0 is not valid!" },
         { "Synth.addNoteOn(0, 60, 100, 0)", "-1", "Channel must be between 1 and 16." },
@@ -794,8 +794,14 @@ TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
     reports.clear();
 
     EXPECT_EQ (juce::JSON::toString (eval ("Engine.getWavetableList()"), true), "[\"Bell\", \"Pad\"]");
-    EXPECT_EQ (eval ("Synth.getWavetableController(\"Wavetable\").exists()").toString(), "1");
-    EXPECT_EQ (eval ("Synth.getWavetableController(\"Master Chain\").exists()").toString(), "0");
+    const auto refers = [this] (const char* id)
+    {
+        const auto reference = eval ("Synth.getWavetableController(\"" + juce::String (id) + "\")");
+        auto* o = dynamic_cast<ConstScriptingObject*> (reference.getObject());
+        return o != nullptr && o->objectExists();
+    };
+    EXPECT_TRUE (refers ("Wavetable"));
+    EXPECT_FALSE (refers ("Master Chain"));
     mc.getConsoleHandler().drainMessages();
     EXPECT_EQ (reports, juce::StringArray ("Master Chain does not have a routing matrix"));
 
@@ -1077,7 +1083,7 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
     {
         LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         EXPECT_TRUE (eval ("wc.getResynthesisOptions()").isVoid());
-        EXPECT_EQ (eval ("wc.exists()").toString(), "0");
+        EXPECT_FALSE (dynamic_cast<ConstScriptingObject*> (eval ("wc").getObject())->objectExists());
     }
 
     // Every call but saveAsAudioFile and setErrorHandler says why it did nothing.

@@ -92,7 +92,17 @@ struct BuilderTest : ::testing::Test
 
     void compile (const juce::String& onInit) { compileScript (*script, onInit); }
 
-    juce::var eval (const juce::String& code) { return script->getScriptEngine()->evaluate (code); }
+    /** "exists:" before an expression asks whether the reference it gives still refers to a
+        module: no script method tells. */
+    juce::var eval (const juce::String& code)
+    {
+        if (!code.startsWith ("exists:"))
+            return script->getScriptEngine()->evaluate (code);
+
+        const auto reference = script->getScriptEngine()->evaluate (code.fromFirstOccurrenceOf (":", false, false));
+        auto* o = dynamic_cast<ConstScriptingObject*> (reference.getObject());
+        return o != nullptr && o->objectExists();
+    }
 
     juce::String reports()
     {
@@ -156,8 +166,8 @@ TEST_F (BuilderTest, CallsGiveTheirResultsAndReports)
         { "b.get(1, b.InterfaceTypes.Effect).getId()", "\"G1\"", "" },
         { "b.get(4, 'ChildSynth').getId()", "\"Child\"", "" },
         { "b.get(6, 'MidiProcessor').getId()", "\"Interface\"", "" },
-        { "b.get(1, 'SlotFX').exists()", "true", "" },
-        { "b.get(1, 'RoutingMatrix').exists()", "true", "" },
+        { "exists:b.get(1, 'SlotFX')", "true", "" },
+        { "exists:b.get(1, 'RoutingMatrix')", "true", "" },
         { "b.get(1, 'Modulator')", "null", "" },
         { "b.get(6, 'Effect')", "null", "" },
         { "b.get(1, 'Sampler')", "null", "" },
@@ -181,9 +191,14 @@ TEST_F (BuilderTest, CallsGiveTheirResultsAndReports)
     juce::String onInit ("const var b = Synth.createBuilder();\nvar results = [];\n");
     juce::StringArray expectedReports;
 
+    // An "exists:" case keeps the reference; whether it refers is asked afterwards.
+    const auto existsCase = [] (const char* call) { return juce::String (call).startsWith ("exists:"); };
+
     for (const auto& c : inOnInit)
     {
-        onInit << "results.push(" << c.call << ");\n";
+        const juce::String call (c.call);
+        onInit << "results.push(" << (existsCase (c.call) ? call.fromFirstOccurrenceOf (":", false, false) : call)
+               << ");\n";
 
         if (*c.report != 0)
             expectedReports.add (c.report);
@@ -195,8 +210,10 @@ TEST_F (BuilderTest, CallsGiveTheirResultsAndReports)
     EXPECT_EQ (reports(), expectedReports.joinIntoString ("|"));
 
     for (int i = 0; i < (int) std::size (inOnInit); ++i)
-        EXPECT_EQ (juce::JSON::toString (eval ("results[" + juce::String (i) + "]"), true),
-                   juce::String (inOnInit[i].result))
+        EXPECT_EQ (
+            juce::JSON::toString (
+                eval ((existsCase (inOnInit[i].call) ? "exists:results[" : "results[") + juce::String (i) + "]"), true),
+            juce::String (inOnInit[i].result))
             << inOnInit[i].call;
 
     // What the tree holds now: one "G1", the child chain with its own "G2".
@@ -262,7 +279,7 @@ TEST_F (BuilderTest, GetHandsOutTheTypedReferenceOfEachKind)
         { "b.get(vel, 'TableProcessor').exportAsBase64(0)", "\"\"" },
         { "b.get(vel, 'Modulator').asTableProcessor().exportAsBase64(0)", "\"\"" },
         { "b.get(input, 'TableProcessor')", "null" },
-        { "b.get(arr, 'SliderPackProcessor').exists()", "true" },
+        { "exists:b.get(arr, 'SliderPackProcessor')", "true" },
         { "b.get(input, 'SliderPackProcessor')", "null" },
     };
 
@@ -362,7 +379,7 @@ TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)
     EXPECT_EQ (mc.root().getHandler()->getNumProcessors(), 0);
     EXPECT_EQ (g1.get(), nullptr) << "deleted once taken out";
     EXPECT_EQ (script->getScriptingContent()->getNumComponents(), 1) << "the interface stays";
-    EXPECT_TRUE ((bool) eval ("b.get(0, 'ChildSynth').exists()"));
+    EXPECT_TRUE ((bool) eval ("exists:b.get(0, 'ChildSynth')"));
     EXPECT_EQ (changes.kinds, juce::Array<int> ({ ProcessorChangeHandler::TreeCleared }));
     EXPECT_EQ (rebuilds.states, juce::Array<bool> ({ true }));
     EXPECT_FALSE (builder().isFlushed());

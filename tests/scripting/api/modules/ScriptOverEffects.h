@@ -6,6 +6,7 @@
 #include "modules/effects/GainEffect.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/scripting/ConstScriptingObject.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ModuleHostFixtures.h"
@@ -29,6 +30,13 @@ struct ScriptOverEffects : ::testing::Test
     }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+
+    /** Whether a reference still refers to its module (no script method tells). */
+    static bool referenceExists (const juce::var& reference)
+    {
+        auto* o = dynamic_cast<ConstScriptingObject*> (reference.getObject());
+        return o != nullptr && o->objectExists();
+    }
 
     RootChainHost mc;
     JavascriptMidiProcessor module{ mc.controller(), "Script" };

@@ -101,7 +101,7 @@ TEST_F (ModuleReferences, AModulatorReferenceClampsItsIntensityByTheChainsMode)
     EXPECT_EQ (ProcessorHelpers::findProcessorById (&mc.root(), "X"), nullptr);
 
     // Modulator chains are modulators; the effect chain is none.
-    EXPECT_TRUE ((bool) eval ("master.getModulatorChain(" + gain + ").exists()"));
+    EXPECT_TRUE (referenceExists (eval ("master.getModulatorChain(" + gain + ")")));
     EXPECT_EQ (eval ("master.getModulatorChain(" + gain + ").getId()").toString(), mc.root().getGainChain()->getId());
 
     for (const auto& index :
@@ -114,8 +114,8 @@ TEST_F (ModuleReferences, AModulatorReferenceClampsItsIntensityByTheChainsMode)
     }
 
     // So are an effect's internal chains.
-    EXPECT_TRUE ((bool) eval ("fx.getModulatorChain(0).exists()"));
-    EXPECT_FALSE ((bool) eval ("fx.getModulatorChain(99).exists()"));
+    EXPECT_TRUE (referenceExists (eval ("fx.getModulatorChain(0)")));
+    EXPECT_FALSE (referenceExists (eval ("fx.getModulatorChain(99)")));
 }
 
 TEST_F (ModuleReferences, AMissingModulatorGivesEveryNeutralResult)
@@ -125,6 +125,7 @@ TEST_F (ModuleReferences, AMissingModulatorGivesEveryNeutralResult)
     ASSERT_NE (none, nullptr);
     EXPECT_EQ (none->getNumConstants(), 0);
     EXPECT_EQ (none->getDebugValue(), "0.0");
+    EXPECT_FALSE (none->objectExists());
 
     struct Case
     {
@@ -133,12 +134,11 @@ TEST_F (ModuleReferences, AMissingModulatorGivesEveryNeutralResult)
     };
 
     for (const auto& c :
-         { Case{ "noMod.exists()", false }, Case{ "noMod.getId()", "" }, Case{ "noMod.getType()", "" },
-           Case{ "noMod.setIntensity(0.5)", juce::var() }, Case{ "noMod.getIntensity()", 0.0 },
-           Case{ "noMod.setIsBipolar(true)", juce::var() }, Case{ "noMod.isBipolar()", false },
-           Case{ "noMod.getCurrentLevel()", 0.0 }, Case{ "noMod.getAttribute(0)", 0.0 },
-           Case{ "noMod.getNumAttributes()", 0 }, Case{ "noMod.exportState()", "" },
-           Case{ "noMod.getModulatorChain(0)", juce::var() },
+         { Case{ "noMod.getId()", "" }, Case{ "noMod.getType()", "" }, Case{ "noMod.setIntensity(0.5)", juce::var() },
+           Case{ "noMod.getIntensity()", 0.0 }, Case{ "noMod.setIsBipolar(true)", juce::var() },
+           Case{ "noMod.isBipolar()", false }, Case{ "noMod.getCurrentLevel()", 0.0 },
+           Case{ "noMod.getAttribute(0)", 0.0 }, Case{ "noMod.getNumAttributes()", 0 },
+           Case{ "noMod.exportState()", "" }, Case{ "noMod.getModulatorChain(0)", juce::var() },
            Case{ "noMod.addModulator(0, \"SimpleEnvelope\", \"E\")", juce::var() },
            Case{ "noMod.connectToGlobalModulator(\"Global\", \"LFO\")", false },
            Case{ "noMod.getGlobalModulatorId()", "" }, Case{ "noMod.setMatrixProperties(\"Gain0dB\")", juce::var() } })
@@ -176,7 +176,7 @@ TEST_F (ModuleReferences, AssigningByAttributeIdSetsTheAttribute)
     EXPECT_FLOAT_EQ (env->getAttribute (attack), 0.25f);
 
     mc.root().getGainChain()->getHandler()->remove (env, true);
-    EXPECT_FALSE ((bool) eval ("env.exists()"));
+    EXPECT_FALSE (referenceExists (eval ("env")));
 
     const auto result = run ("env[\"" + id + "\"] = 0.5;");
     EXPECT_TRUE (result.failed());

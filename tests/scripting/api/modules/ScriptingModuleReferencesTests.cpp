@@ -76,6 +76,7 @@ TEST_F (EffectReferences, AMissingEffectGivesEveryNeutralResult)
     ASSERT_NE (none, nullptr);
     EXPECT_EQ (none->getInstanceName(), "Invalid Effect");
     EXPECT_EQ (none->getNumConstants(), 0);
+    EXPECT_FALSE (none->objectExists());
 
     struct Case
     {
@@ -84,7 +85,7 @@ TEST_F (EffectReferences, AMissingEffectGivesEveryNeutralResult)
     };
 
     for (const auto& c :
-         { Case{ "none.exists()", false }, Case{ "none.getId()", "" }, Case{ "none.setAttribute(0, 1.0)", juce::var() },
+         { Case{ "none.getId()", "" }, Case{ "none.setAttribute(0, 1.0)", juce::var() },
            Case{ "none.getAttribute(0)", 0.0 }, Case{ "none.getAttributeId(0)", "" },
            Case{ "none.getAttributeIndex(\"Gain\")", -1 }, Case{ "none.getNumAttributes()", 0 },
            Case{ "none.setBypassed(true)", juce::var() }, Case{ "none.isBypassed()", false },

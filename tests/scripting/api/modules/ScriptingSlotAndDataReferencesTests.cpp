@@ -15,6 +15,8 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "radedodade/core/DspNetwork.h"
 #include "runtime/containers/ComplexDataTypes.h"
+#include "processors/data/ProcessorWithExternalData.h"
+#include "runtime/scripting/ApiClass.h"
 #include "scripting/api/modules/ScriptingModuleReferences.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -93,12 +95,24 @@ struct SlotAndDataReferences : ::testing::Test
         const char* report; // empty: none
     };
 
+    /** "exists:" before an expression asks whether the reference it gives still refers to a
+        module: no script method tells. */
+    juce::var evalCase (const juce::String& call)
+    {
+        if (!call.startsWith ("exists:"))
+            return eval (call);
+
+        const auto reference = eval (call.fromFirstOccurrenceOf (":", false, false));
+        auto* o = dynamic_cast<ConstScriptingObject*> (reference.getObject());
+        return o != nullptr && o->objectExists();
+    }
+
     void runCases (std::initializer_list<Case> cases)
     {
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.call);
-            const auto result = eval (c.call);
+            const auto result = evalCase (c.call);
             EXPECT_EQ (result.isUndefined() ? juce::String ("undefined") : juce::JSON::toString (result, true),
                        juce::String (c.result));
             EXPECT_EQ (reports(), juce::String (c.report));
@@ -125,6 +139,40 @@ const char* references = "const var slot = Synth.getSlotFX('Slot');\n"
                          "const var keyTable = keyTables.getTable(0);\n";
 } // namespace
 
+// A slot registers its own seven methods and nothing else; no kind adds a method of its own to
+// ask whether it still refers.
+TEST_F (SlotAndDataReferences, TheKindsRegisterOnlyTheirListedMethods)
+{
+    compile (juce::String (references) + "const var fxRef = Synth.getEffect('Input');\n"
+                                         "const var synthRef = Synth.getChildSynth('Master Chain');\n"
+                                         "const var modRef = Synth.getModulator('Vel');\n");
+
+    const auto namesOf = [this] (const char* reference)
+    {
+        juce::Array<juce::Identifier> names;
+
+        if (auto* o = dynamic_cast<ApiClass*> (eval (reference).getObject()))
+            o->collectFunctionNames (names);
+
+        juce::StringArray texts;
+
+        for (const auto& n : names)
+            texts.add (n.toString());
+
+        return texts;
+    };
+
+    EXPECT_EQ (namesOf ("slot").joinIntoString (" "),
+               "clear getCurrentEffect getCurrentEffectId getModuleList getParameterProperties setEffect swap");
+
+    for (const auto* reference : { "slot", "noSlot", "matrix", "tables", "packs", "fxRef", "synthRef", "modRef" })
+    {
+        const auto names = namesOf (reference);
+        EXPECT_FALSE (names.isEmpty()) << reference;
+        EXPECT_FALSE (names.contains ("exists")) << reference;
+    }
+}
+
 // Each kind on a module that has what it edits and on one that has not: the latter answers
 // with the neutral results and changes nothing.
 TEST_F (SlotAndDataReferences, EachKindAnswersForAModuleWithAndWithoutItsData)
@@ -132,21 +180,21 @@ TEST_F (SlotAndDataReferences, EachKindAnswersForAModuleWithAndWithoutItsData)
     compile (references);
 
     runCases ({
-        { "slot.exists()", "true", "" },
+        { "exists:slot", "true", "" },
         { "slot.getCurrentEffectId()", "\"No Effect\"", "" },
         { "slot.getModuleList().indexOf('SimpleGain') >= 0", "true", "" },
         { "slot.getModuleList().indexOf('SlotFX')", "-1", "" },
         { "slot.getParameterProperties()", "null", "" },
-        { "noSlot.exists()", "false", "" },
+        { "exists:noSlot", "false", "" },
         { "noSlot.getCurrentEffectId()", "\"\"", "" },
         { "noSlot.getCurrentEffect()", "null", "" },
         { "noSlot.getModuleList()", "[]", "" },
         { "noSlot.getParameterProperties()", "null", "" },
-        { "noSlot.setEffect('SimpleGain').exists()", "false", "Invalid Slot" },
+        { "exists:noSlot.setEffect('SimpleGain')", "false", "Invalid Slot" },
         { "noSlot.clear()", "undefined", "Invalid Slot" },
-        { "slot.setEffect(undefined).exists()", "false", "Invalid effectName" },
+        { "exists:slot.setEffect(undefined)", "false", "Invalid effectName" },
 
-        { "matrix.exists()", "true", "" },
+        { "exists:matrix", "true", "" },
         { "matrix.NumInputs", "2", "" },
         { "matrix.NumOutputs", "2", "" },
         { "matrix.getNumSourceChannels()", "2", "" },
@@ -164,11 +212,11 @@ TEST_F (SlotAndDataReferences, EachKindAnswersForAModuleWithAndWithoutItsData)
         { "noMatrix.setNumChannels(4)", "undefined", "" },
         { "noMatrix.clear()", "undefined", "" },
 
-        { "tables.exists()", "true", "" },
+        { "exists:tables", "true", "" },
         { "tables.exportAsBase64(0)", "\"\"", "" },
         { "tables.exportAsBase64(1)", "\"\"", "No table" },
         { "tables.addTablePoint(3, 0.5, 0.5)", "undefined", "No table" },
-        { "noTables.exists()", "true", "" },
+        { "exists:noTables", "true", "" },
         { "noTables.exportAsBase64(0)", "\"\"", "No table" },
         { "noTables.addTablePoint(0, 0.5, 0.5)", "undefined", "No table" },
         { "noTables.setTablePoint(0, 0, 0.5, 0.5, 0.5)", "undefined", "No table" },
@@ -179,10 +227,10 @@ TEST_F (SlotAndDataReferences, EachKindAnswersForAModuleWithAndWithoutItsData)
         { "tables.getTable(1).getTablePointsAsArray()", "null", "" },
         { "noTables.getTable(0).getTablePointsAsArray()", "null", "" },
 
-        { "packs.exists()", "true", "" },
+        { "exists:packs", "true", "" },
         { "pack.getNumSliders()", "128", "" },
         { "packs.getSliderPack(1).getNumSliders()", "0", "" },
-        { "noPacks.exists()", "false", "" },
+        { "exists:noPacks", "false", "" },
         { "noPacks.getSliderPack(0)", "null", "Not a valid object" },
     });
 
@@ -209,7 +257,7 @@ TEST_F (SlotAndDataReferences, EachKindAnswersForAModuleWithAndWithoutItsData)
     gain->remove (ProcessorHelpers::findProcessorById (&mc.root(), "Key"), true);
 
     runCases ({
-        { "packs.exists()", "false", "" },
+        { "exists:packs", "false", "" },
         { "packs.getSliderPack(0)", "null", "Not a valid object" },
         { "pack.getNumSliders()", "0", "" },
         { "pack.setAllValues(0.5)", "undefined", "" },
@@ -327,6 +375,34 @@ TEST_F (SlotAndDataReferences, AnAudioSampleProcessorNarrowsItsRangeAndHandsOutI
     ASSERT_NE (invalid, nullptr);
     EXPECT_EQ (invalid->getInstanceName(), "Invalid Processor");
     EXPECT_EQ (invalid->getNumConstants(), 0);
+}
+
+// Any module with an audio file is one: here a script effect that holds one.
+TEST_F (SlotAndDataReferences, AScriptModuleWithAnAudioFileIsAnAudioSampleProcessor)
+{
+    auto* net = dynamic_cast<JavascriptMasterEffect*> (ProcessorHelpers::findProcessorById (&mc.root(), "Net"));
+    ASSERT_NE (net, nullptr);
+    juce::ValueTree counts ("Processor");
+    counts.setProperty (diza::ExternalData::getNumIdentifier (diza::ExternalData::DataType::AudioFile), 1, nullptr);
+    ProcessorWithExternalData::restoreDataCounts (*net, counts, diza::ExternalData::DataType::AudioFile);
+    ASSERT_EQ (net->getNumDataObjects (diza::ExternalData::DataType::AudioFile), 1);
+
+    juce::AudioBuffer<float> samples (1, 300);
+    samples.clear();
+    net->getAudioFile (0)->loadBuffer (samples, 48000.0);
+
+    compile ("const var asp = Synth.getAudioSampleProcessor('Net');\n");
+
+    runCases ({
+        { "asp.getSampleLength()", "300", "" },
+        { "asp.setSampleRange(100, 250)", "undefined", "" },
+        { "[asp.getSampleStart(), asp.getSampleLength()]", "[100, 150]", "" },
+        { "asp.getAudioFile(0).getNumSamples()", "150", "" },
+    });
+
+    auto* ref = dynamic_cast<ScriptingObjects::ScriptingAudioSampleProcessor*> (eval ("asp").getObject());
+    ASSERT_NE (ref, nullptr);
+    EXPECT_EQ (ref->getInstanceName(), "Net");
 }
 
 TEST_F (SlotAndDataReferences, AnEffectSlotLoadsClearsAndSwapsItsEffect)

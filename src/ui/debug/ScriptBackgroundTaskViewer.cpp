@@ -1,5 +1,4 @@
-#include "scripting/api/engine/ScriptBackgroundTaskViewer.h"
-#include "engine/fonts/EmbeddedTypefaces.h"
+#include "ui/debug/ScriptBackgroundTaskViewer.h"
 
 #include "scripting/api/core/DebugObjectFinder.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -12,6 +11,7 @@ ScriptBackgroundTask::TaskViewer::TaskViewer (ScriptBackgroundTask* t)
       expression (t != nullptr ? t->getCurrentExpression() : juce::String())
 {
     setName ("Task Viewer");
+    cancelButton.setLookAndFeel (&buttonLookAndFeel);
     addAndMakeVisible (cancelButton);
     cancelButton.onClick = [this] { cancel(); };
     setSize (500, 200);
@@ -20,6 +20,12 @@ ScriptBackgroundTask::TaskViewer::TaskViewer (ScriptBackgroundTask* t)
 ScriptBackgroundTask::TaskViewer::~TaskViewer()
 {
     detachFromUpdater();
+    cancelButton.setLookAndFeel (nullptr);
+}
+
+void ScriptBackgroundTask::TaskViewer::registerFactory()
+{
+    setViewerFactory ([] (ScriptBackgroundTask* t) -> juce::Component* { return new TaskViewer (t); });
 }
 
 ScriptBackgroundTask* ScriptBackgroundTask::TaskViewer::getTask()
@@ -68,27 +74,19 @@ void ScriptBackgroundTask::TaskViewer::paint (juce::Graphics& g)
     g.fillRoundedRectangle (bar.reduced (3.0f).withWidth ((bar.getWidth() - 6.0f) * (float) t->getProgress()),
                             (bar.getHeight() - 6.0f) * 0.5f);
 
-    // The bold labels of the status text, drawn as such.
-    juce::AttributedString text;
-    const juce::Font plain (14.0f), bold = EmbeddedTypefaces::boldOf (plain);
-    const auto colour = juce::Colours::white.withAlpha (0.8f);
+    // The status as markdown: its bold labels, its lines ended by two blanks.
+    const auto text = createStatusText (*t);
 
-    for (const auto& line : juce::StringArray::fromLines (createStatusText (*t)))
+    if (text != lastStatusText)
     {
-        if (line.startsWith ("**"))
-        {
-            const auto label =
-                line.fromFirstOccurrenceOf ("**", false, false).upToFirstOccurrenceOf ("**", false, false);
-            text.append (label, bold, colour);
-            text.append (line.fromLastOccurrenceOf ("**", false, false).trimEnd() + "\n", plain, colour);
-        }
-        else if (line.trim().isNotEmpty())
-        {
-            text.append (line.trimEnd() + "\n", plain, colour);
-        }
+        lastStatusText = text;
+        status.setNewText (text);
+        status.parse();
     }
 
-    text.draw (g, area.withTrimmedTop (10.0f));
+    const auto statusArea = area.withTrimmedTop (10.0f);
+    status.getHeightForWidth (statusArea.getWidth());
+    status.draw (g, statusArea);
 }
 
 } // namespace vezu::ScriptingObjects

@@ -6,6 +6,8 @@
 
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/api/engine/ScriptBackgroundTask.h"
+#include "ui/look/BlackTextButtonLookAndFeel.h"
+#include "ui/markdown/MarkdownRenderer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,6 +32,10 @@ public:
 
     /** The "Cancel" button: asks the task's thread to exit. */
     void cancel();
+    juce::TextButton& getCancelButton() noexcept { return cancelButton; }
+
+    /** Lets the debugger's popups make the viewer (the task cannot: it sits below the interface). */
+    static void registerFactory();
 
 private:
     void timerCallback() override { repaint(); }
@@ -37,7 +43,10 @@ private:
     juce::WeakReference<ScriptBackgroundTask> task;
     juce::WeakReference<JavascriptProcessor> processor;
     const juce::String expression;
+    BlackTextButtonLookAndFeel buttonLookAndFeel;
     juce::TextButton cancelButton{ "Cancel" };
+    MarkdownRenderer status{ {} };
+    juce::String lastStatusText;
 };
 
 } // namespace vezu::ScriptingObjects
