@@ -2,6 +2,7 @@
 // owner-side holder, what knobs and networks read of it, and the effects' chain plumbing.
 
 #include "TestModulators.h"
+#include "control/CompilableScript.h"
 #include "engine/CodeHandler.h"
 #include "processors/modulators/ExtraModulatorRuntimeTargetSource.h"
 #include "processors/modulators/ModulationQueries.h"
@@ -134,6 +135,22 @@ TEST_F (ModulatorChainTest, MembersEnterTheActiveListsInChainOrder)
 
     chain.getHandler()->removeListener (&first);
     chain.getHandler()->removePostEventListener (&second);
+}
+
+/** A voice-start modulator standing in for a script-driven one: it counts its compilations. */
+class CountingScriptModulator final : public TestVoiceStartModulator, public CompilableScript
+{
+public:
+    using TestVoiceStartModulator::TestVoiceStartModulator;
+    void compileScriptAgain() override { ++compilations; }
+    int compilations = 0;
+};
+
+TEST_F (ModulatorChainTest, AScriptModulatorCompilesAsItJoinsTheChain)
+{
+    ModulatorChain chain (mc.host(), "Chain", 4, Modulation::GainMode, &owner);
+    auto* script = add<CountingScriptModulator> (chain, 4, Modulation::GainMode);
+    EXPECT_EQ (script->compilations, 1);
 }
 
 TEST_F (ModulatorChainTest, MembersBeyondTheLimitStayButAreNotEvaluated)
