@@ -516,6 +516,33 @@ TEST_F (MatrixEditorFixture, TheStyleSheetDrawsTheEditorsBoxesTheirEmptyStateAnd
     expectMatchesReference (picture, referenceFolder, "styled-matrix-editors", 0.01, 24, 1);
 }
 
+TEST_F (MatrixEditorFixture, TheSearchBarIsAsHighAsItsStyleNeedsForAText)
+{
+    // Outside a style-sheet root it is 32 high (see the first test); inside one its style decides.
+    const struct
+    {
+        const char* sheet;
+        int height;
+    } rows[] = {
+        { ".other { font-size: 30px; }", 36 }, // the bar's own padding of 10 around the default font
+        { ".search { font-size: 20px; padding: 5px; margin: 2px; }", 34 },
+        { ".search { font-size: 16px; padding: 10px; }", 36 },
+        { ".search { display: none; font-size: 20px; }", 0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        StyledRoot root (row.sheet);
+        root.setSize (400, 200);
+        MatrixContent table (mc.controller(), {});
+        root.addAndMakeVisible (table);
+        table.setBounds (root.getLocalBounds());
+
+        EXPECT_EQ (table.getSearchBar().getPreferredHeight(), row.height) << row.sheet;
+        EXPECT_EQ (table.getSearchBar().getHeight(), row.height) << row.sheet;
+    }
+}
+
 TEST_F (MatrixEditorFixture, TheSearchEditorTakesTheSearchIconAndItsSheet)
 {
     StyledRoot root (".search { color: #ff00ff00; background-image: var(--icon); }");
