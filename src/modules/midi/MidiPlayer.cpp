@@ -1114,7 +1114,10 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
                 noteOff.setArtificial();
                 noteOff.setEventId (v.getEventId());
 
-                const auto delay = std::floor (samplesPerQuarter * offsetOf (off.getTimeStamp()) / tpq);
+                // On the note-on's time base: otherwise a changed speed plays notes the wrong
+                // length, and after a mid-block start the note-off can come before its note-on.
+                const auto delay = timeStampForNextCommand +
+                                   std::floor (samplesPerQuarter * offsetOf (off.getTimeStamp()) / speed / tpq);
                 noteOff.setTimeStamp (VezuEvent::clampedTimeStamp (delay));
 
                 if (delay < numSamples)
