@@ -579,10 +579,16 @@ void ModulatorSampler::clearSounds()
 
 void ModulatorSampler::deleteSound (int index)
 {
-    if (!juce::isPositiveAndBelow (index, getNumSounds()) || getSound (index) == nullptr)
+    auto* sound = juce::isPositiveAndBelow (index, getNumSounds()) ? getSound (index).get() : nullptr;
+
+    if (sound == nullptr)
         return;
 
-    resetAllVoices();
+    // The other voices play on.
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i));
+            v != nullptr && v->getCurrentSamplerSound() == sound)
+            v->resetVoice();
 
     {
         LockHelper sl (getModuleHost(), LockHelpers::Type::SampleLock);
