@@ -82,15 +82,16 @@ juce::Path displayBufferIcon()
 
 juce::Path ExternalDataIconFactory::createPath (const juce::String& name) const
 {
-    if (name == "Table")
+    // The slot buttons ask by the kind name in lower case, the editors by the type id.
+    if (name.equalsIgnoreCase ("Table"))
         return tableIcon();
-    if (name == "SliderPack")
+    if (name.equalsIgnoreCase ("SliderPack"))
         return sliderPackIcon();
-    if (name == "AudioFile")
+    if (name.equalsIgnoreCase ("AudioFile"))
         return audioFileIcon();
-    if (name == "Filter")
+    if (name.equalsIgnoreCase ("Filter"))
         return filterIcon();
-    if (name == "DisplayBuffer")
+    if (name.equalsIgnoreCase ("DisplayBuffer"))
         return displayBufferIcon();
 
     return {};
