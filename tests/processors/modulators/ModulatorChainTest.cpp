@@ -4,6 +4,7 @@
 #include "TestModulators.h"
 #include "control/CompilableScript.h"
 #include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
 #include "processors/modulators/ExtraModulatorRuntimeTargetSource.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/TestModules.h"
@@ -655,6 +656,31 @@ TEST_F (ModulatorChainTest, EffectsOwnTheirChains)
     fx.renderWholeBuffer (buffer, 0, 32);
     EXPECT_EQ (nullptr, fx.getBufferedChain (1)->getReadPointer (0)) << "an empty chain is its base value";
     EXPECT_FLOAT_EQ (0.0f, fx.getBufferedChain (1)->getConstantValue());
+}
+
+TEST (ModulatorChainRuntimeTarget, ANetworkReadsAsManySamplesAsTheBlockWrote)
+{
+    RootChainHost mc (4);
+    auto* fx = new TestEffect (mc.host());
+    mc.root().getEffectChain()->getHandler()->add (fx, nullptr);
+    auto* chain = fx->getModulationChain (0);
+    chain->getHandler()->add (new TestTimeVariantModulator (mc.host(), "tv", Modulation::GainMode, 0.5f), nullptr);
+    mc.prepareToPlay (44100.0, 512);
+    mc.getKillStateHandler().tick();
+
+    auto& source = chain->getRuntimeTargetSource();
+    source.connect (512);
+
+    for (const int n : { 64, 512, 100 })
+    {
+        juce::AudioSampleBuffer b (2, n);
+        b.clear();
+        juce::MidiBuffer midi;
+        mc.renderHostBlock (b, midi);
+        EXPECT_EQ (source.getValidLength(), n);
+    }
+
+    source.disconnect();
 }
 
 } // namespace
