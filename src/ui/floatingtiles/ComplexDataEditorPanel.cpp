@@ -106,7 +106,9 @@ juce::Component* ModuleListPanel::buildContent (int)
     auto* p = getConnectedProcessor();
 
     // Only the envelope the panel is for: other modules hold display buffers of their own.
-    if (id != juce::Identifier ("AHDSRGraph") || p == nullptr || p->getType() != moduleType)
+    static const juce::Identifier ahdsrGraphId ("AHDSRGraph");
+
+    if (id != ahdsrGraphId || p == nullptr || p->getType() != moduleType)
         return nullptr;
 
     auto* holder = dynamic_cast<radedodade::data::display_buffer_base<1>*> (p);
