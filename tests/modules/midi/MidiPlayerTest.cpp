@@ -205,6 +205,36 @@ TEST_F (MidiPlayerTest, ANoteOffKeepsTheTimeBaseOfItsNoteOn)
     }
 }
 
+/** Hears the loop attributes of a module at once. */
+struct LoopRangeHearer final : public Processor::AttributeListener
+{
+    explicit LoopRangeHearer (Processor& p)
+        : Processor::AttributeListener (p.getDispatcher().getManager().getRootObject())
+    {
+        registerAt (&p, { (juce::uint16) MidiPlayer::LoopStart, (juce::uint16) MidiPlayer::LoopEnd },
+                    dispatch::DispatchType::sendNotificationSync);
+    }
+
+    void attributeChanged (Processor*, int index) override { heard.add (index); }
+
+    juce::Array<int> heard;
+};
+
+TEST_F (MidiPlayerTest, ChoosingASequenceWithAnotherLoopTellsTheLoopsListenersAtOnce)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("a.mid").getFullPathName()));
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("b.mid").getFullPathName()));
+    ASSERT_EQ (player->getNumSequences(), 2);
+    player->setAttribute (MidiPlayer::CurrentSequence, 1.0f, juce::dontSendNotification);
+    player->getCurrentSequence()->setLoopStart (0.25);
+    player->getCurrentSequence()->setLoopEnd (0.5);
+    player->setAttribute (MidiPlayer::CurrentSequence, 2.0f, juce::dontSendNotification);
+
+    LoopRangeHearer hearer (*player);
+    player->setAttribute (MidiPlayer::CurrentSequence, 1.0f, juce::dontSendNotification);
+    EXPECT_EQ (hearer.heard, juce::Array<int> ({ (int) MidiPlayer::LoopEnd, (int) MidiPlayer::LoopStart }));
+}
+
 TEST_F (MidiPlayerTest, TheTickQueriesFollowSpeedAndLoop)
 {
     ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
