@@ -457,6 +457,43 @@ TEST_F (MatrixEditorFixture, EachEditorIsDrawnAsInItsReferenceImage)
     }
 }
 
+TEST_F (MatrixEditorFixture, WithoutAStyleTheControllerAndItsDraggersDrawNothing)
+{
+    const auto drawsNothing = [] (juce::Component& c)
+    {
+        juce::Image img (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+        {
+            juce::Graphics g (img);
+            c.paint (g);
+        }
+
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 0; x < img.getWidth(); ++x)
+                if (img.getPixelAt (x, y).getAlpha() != 0)
+                    return false;
+
+        return true;
+    };
+
+    // Without data the controller has a text to show, but no style to show it in.
+    MatrixContent::Controller empty (mc.controller(), nullptr);
+    empty.setSize (500, 80);
+    EXPECT_TRUE (drawsNothing (empty));
+
+    MatrixContent::Controller controller (mc.controller(), nullptr);
+    controller.setData (matrix, {}, &um());
+    controller.setSize (500, 80);
+    controller.setActiveDragger (1);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* dragger = controller.getDragger (i);
+        ASSERT_NE (dragger, nullptr);
+        ASSERT_GT (dragger->getWidth(), 0);
+        EXPECT_TRUE (drawsNothing (*dragger)) << i;
+    }
+}
+
 /** Matrix editors inside a style-sheet root, as a scripted interface shows them. */
 struct StyledRoot : juce::Component, simple_css::CSSRootComponent
 {
