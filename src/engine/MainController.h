@@ -310,6 +310,7 @@ public:
     int getChunkOffset() const noexcept { return chunkOffset; }
 
     int getInternalBlockSize() const noexcept final { return internalBlockSize.load(); }
+    int getCurrentBlockLength() const noexcept final { return currentBlockLength.load (std::memory_order_relaxed); }
     double getProcessingSampleRate() const noexcept { return processingSampleRate; }
     float getCpuUsage() const noexcept { return cpuUsage.load(); }
 
@@ -725,6 +726,8 @@ private:
     double processingSampleRate = -1.0;
     int lastBlockSize = 0;
     int chunkOffset = 0;
+    // Written by the rendering thread; read by the chains it renders (relaxed: no other thread needs it).
+    std::atomic<int> currentBlockLength{ 0 };
     std::atomic<float> cpuUsage{ 0.0f };
     VezuEventList eventBuffer;
     juce::MidiBuffer chunkMidi;

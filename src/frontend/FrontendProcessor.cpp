@@ -6,6 +6,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/ExpansionHandler.h"
+#include "streaming/archive/ExpansionArchiveExtraction.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "engine/scripting/GlobalServer.h"
@@ -210,6 +211,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 
     // The project's expansion type decides whether packs exist at all; the scan then runs with it.
     getExpansionHandler()->setExpansionType (project::expansionType);
+    getExpansionHandler()->setArchiveExtractor (zevu::extractExpansionArchive);
     getExpansionHandler()->createAvailableExpansions();
 
     if (externalFiles != nullptr)

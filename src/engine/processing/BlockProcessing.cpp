@@ -516,8 +516,12 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
 void MainController::renderChunk (juce::AudioSampleBuffer& buffer)
 {
+    currentBlockLength.store (buffer.getNumSamples(), std::memory_order_relaxed);
+
     if (auto* chain = getMainSynthChain())
         renderThroughMatrix (*chain, buffer, renderBuffer, eventBuffer);
+
+    currentBlockLength.store (0, std::memory_order_relaxed);
 }
 
 void MainController::sendMidiOutput (juce::MidiBuffer& midi, int numSamples)

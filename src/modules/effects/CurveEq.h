@@ -56,7 +56,11 @@ public:
     CurveEq (ModuleHost* mc, const juce::String& id);
     ~CurveEq() override;
 
-    static juce::Identifier getClassType() { return "CurveEq"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("CurveEq");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Parametriq EQ"; }

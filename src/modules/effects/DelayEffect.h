@@ -45,7 +45,11 @@ public:
     DelayEffect (ModuleHost* mc, const juce::String& id);
     ~DelayEffect() override;
 
-    static juce::Identifier getClassType() { return "Delay"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("Delay");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Delay"; }

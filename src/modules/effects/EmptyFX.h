@@ -12,7 +12,11 @@ class EmptyFX final : public MasterEffectProcessor
 public:
     EmptyFX (ModuleHost* mc, const juce::String& id) : MasterEffectProcessor (mc, id) { completeModulationChains(); }
 
-    static juce::Identifier getClassType() { return "EmptyFX"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("EmptyFX");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Empty"; }

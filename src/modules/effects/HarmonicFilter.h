@@ -104,7 +104,11 @@ class HarmonicFilter final : public VoiceEffectProcessor, public BaseHarmonicFil
 public:
     HarmonicFilter (ModuleHost* mc, const juce::String& id, int numVoices);
 
-    static juce::Identifier getClassType() { return "HarmonicFilter"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("HarmonicFilter");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Harmonic Filter"; }
@@ -152,7 +156,11 @@ class HarmonicMonophonicFilter final : public MonophonicEffectProcessor, public 
 public:
     HarmonicMonophonicFilter (ModuleHost* mc, const juce::String& id);
 
-    static juce::Identifier getClassType() { return "HarmonicFilterMono"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("HarmonicFilterMono");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Harmonic Filter Monophonic"; }

@@ -55,7 +55,11 @@ public:
     NoiseGrainPlayer (ModuleHost* mc, const juce::String& id, int numVoices);
     ~NoiseGrainPlayer() override;
 
-    static juce::Identifier getClassType() { return "NoiseGrainPlayer"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("NoiseGrainPlayer");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Noise Grain Player"; }

@@ -64,7 +64,11 @@ public:
     PolyFilterEffect (ModuleHost* mc, const juce::String& id, int numVoices);
     ~PolyFilterEffect() override;
 
-    static juce::Identifier getClassType() { return "PolyphonicFilter"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("PolyphonicFilter");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Filter"; }

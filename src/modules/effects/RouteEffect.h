@@ -17,7 +17,11 @@ class RouteEffect final : public MasterEffectProcessor
 public:
     RouteEffect (ModuleHost* mc, const juce::String& id);
 
-    static juce::Identifier getClassType() { return "RouteFX"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("RouteFX");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Routing Matrix"; }

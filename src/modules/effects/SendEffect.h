@@ -44,7 +44,11 @@ public:
     SendEffect (ModuleHost* mc, const juce::String& id);
     ~SendEffect() override;
 
-    static juce::Identifier getClassType() { return "SendFX"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("SendFX");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Send Effect"; }

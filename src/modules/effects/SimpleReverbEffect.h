@@ -34,7 +34,11 @@ public:
 
     SimpleReverbEffect (ModuleHost* mc, const juce::String& id);
 
-    static juce::Identifier getClassType() { return "SimpleReverb"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("SimpleReverb");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Simple Reverb"; }

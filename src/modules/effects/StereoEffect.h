@@ -33,7 +33,11 @@ public:
 
     StereoEffect (ModuleHost* mc, const juce::String& id, int numVoices);
 
-    static juce::Identifier getClassType() { return "StereoFX"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("StereoFX");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Stereo FX"; }

@@ -362,8 +362,16 @@ void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioSampleBuffer
 
     float* channels[HardcodedSwappableEffect::maxChannels] = {};
 
+    // The matrix meters show the voice's signal, processed or not.
+    const auto updatePeaks = [this, &b]
+    {
+        if (getMatrix().isDisplayEnabled())
+            getMatrix().setGainValuesFromBuffers (b, nullptr, false);
+    };
+
     if (!canRenderNode() || !fillChannelPointers (channels, b))
     {
+        updatePeaks();
         tailActive = false;
         return;
     }
@@ -386,6 +394,7 @@ void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioSampleBuffer
     if ((node->hasTail || suspends) && state != nullptr)
         state->numSilentBlocks = isSilent (b, startSample, numSamples) ? state->numSilentBlocks + 1 : 0;
 
+    updatePeaks();
     tailActive = voiceStack.containsVoice (voiceIndex);
 }
 

@@ -48,7 +48,11 @@ public:
     ChokeGroupProcessor (ModuleHost* mc, const juce::String& id);
     ~ChokeGroupProcessor() override;
 
-    static juce::Identifier getClassType() { return "ChokeGroupProcessor"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("ChokeGroupProcessor");
+        return id;
+    }
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Choke Group Processor"; }
     juce::String getDescription() const override
@@ -92,7 +96,11 @@ public:
 
     Transposer (ModuleHost* mc, const juce::String& id);
 
-    static juce::Identifier getClassType() { return "Transposer"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("Transposer");
+        return id;
+    }
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Transposer"; }
     juce::String getDescription() const override

@@ -339,11 +339,12 @@ void MidiPlayer::applyAttribute (int index, float value)
         currentSequenceIndex = i;
         syncPositionFromTicks();
 
+        // The loop's listeners hear the new range before the sequence change itself.
         if (getCurrentLoopEnd() != oldEnd)
-            setAttribute (LoopEnd, (float) getCurrentLoopEnd(), juce::sendNotificationAsync);
+            setAttribute (LoopEnd, (float) getCurrentLoopEnd(), juce::sendNotificationSync);
 
         if (getCurrentLoopStart() != oldStart)
-            setAttribute (LoopStart, (float) getCurrentLoopStart(), juce::sendNotificationAsync);
+            setAttribute (LoopStart, (float) getCurrentLoopStart(), juce::sendNotificationSync);
 
         sendSequenceUpdate (3);
         break;
@@ -528,7 +529,7 @@ void MidiPlayer::replaceSequenceList (juce::ReferenceCountedArray<VezuMidiSequen
 
     // The argument hands the old sequences back to the caller, who may drop them at once.
     retireSequences (newList);
-    setAttribute (CurrentSequence, (float) (newIndex + 1), juce::sendNotificationSync);
+    setAttribute (CurrentSequence, (float) (newIndex + 1), juce::sendNotification);
     sendSequenceUpdate (3);
 }
 
@@ -1114,7 +1115,10 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
                 noteOff.setArtificial();
                 noteOff.setEventId (v.getEventId());
 
-                const auto delay = std::floor (samplesPerQuarter * offsetOf (off.getTimeStamp()) / tpq);
+                // On the note-on's time base: otherwise a changed speed plays notes the wrong
+                // length, and after a mid-block start the note-off can come before its note-on.
+                const auto delay = timeStampForNextCommand +
+                                   std::floor (samplesPerQuarter * offsetOf (off.getTimeStamp()) / speed / tpq);
                 noteOff.setTimeStamp (VezuEvent::clampedTimeStamp (delay));
 
                 if (delay < numSamples)

@@ -75,8 +75,9 @@ float FlexAhdsrEnvelope::getAttribute (int index) const
     if (index >= Attack && index < numTotalParameters)
         return attributes[index];
 
+    // Unknown indexes answer -1, as every module does.
     return juce::isPositiveAndBelow (index, (int) numEnvelopeParameters) ? EnvelopeModulator::getAttribute (index)
-                                                                         : 0.0f;
+                                                                         : -1.0f;
 }
 
 float FlexAhdsrEnvelope::getDefaultValue (int index) const

@@ -446,6 +446,9 @@ void LfoModulator::resetPhase()
 
         if (stepData != nullptr && stepData->getValuesWithoutWaiting (first.data(), 1) == 1)
             currentStepValue = 1.0f - first[0];
+
+        if (stepData != nullptr)
+            stepData->setHighlightedIndex (0);
     }
 
     fadeInValue = 0.0f;
@@ -536,6 +539,9 @@ float LfoModulator::calculateStepValue (juce::int64 cycle, juce::int64 previousC
     const float v = 1.0f - slider;
     const float d = 0.5f * v + 0.5f * currentStepValue;
     currentStepValue = v;
+
+    // Step editors show the step that plays.
+    stepData->setHighlightedIndex (currentStepIndex);
     return d;
 }
 

@@ -357,6 +357,8 @@ void TableEnvelope::reset (int voiceIndex)
         s->phase = State::Idle;
         s->currentValue = 0.0f;
     }
+
+    setDisplayValues ({});
 }
 
 bool TableEnvelope::isPlaying (int voiceIndex) const

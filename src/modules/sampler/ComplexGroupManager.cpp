@@ -781,13 +781,14 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
         const bool cached = child[cachedId];
         const bool ignorable = child[ignorableId];
         const bool purgable = child[purgableId];
+        // A failure ends the build: the layers before it stay, none after it is made.
         const auto describe = [&] (const juce::String& message)
         { errors.add ("Layer \"" + id.toString() + "\": " + message); };
 
         if (ignorable && cached)
         {
             describe ("Can't ignore & cache groups");
-            continue;
+            break;
         }
 
         bool duplicate = false;
@@ -798,19 +799,19 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
         if (duplicate)
         {
             describe ("Group ID already exists");
-            continue;
+            break;
         }
 
         if (type == LayerType::Legato && purgable)
         {
             describe ("Legato intervals should not be purgable");
-            continue;
+            break;
         }
 
         if (type == LayerType::Legato && tokens.isEmpty())
         {
             describe ("You need to add samples before creating a legato layer");
-            continue;
+            break;
         }
 
         const int width = getNumBitsForValue ((juce::uint8) (tokens.size() & 0xff)) + (ignorable ? 1 : 0);
@@ -818,7 +819,7 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
         if (offset + width > 64)
         {
             describe ("The layers need more than the 64 bits of a group mask");
-            continue;
+            break;
         }
 
         const int flags = (cached ? Cached : 0) | (ignorable ? Ignorable : 0) | (purgable ? Purgable : 0);

@@ -7,7 +7,9 @@
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "control/ModuleHost.h"
+#include "engine/OverlayMessageBroadcaster.h"
 #include "engine/SampleManager.h"
+#include "engine/debug/DebugLogger.h"
 #include "engine/files/FrontendHandler.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/synth/ModulatorSynthGroup.h"
@@ -577,10 +579,16 @@ void ModulatorSampler::clearSounds()
 
 void ModulatorSampler::deleteSound (int index)
 {
-    if (!juce::isPositiveAndBelow (index, getNumSounds()) || getSound (index) == nullptr)
+    auto* sound = juce::isPositiveAndBelow (index, getNumSounds()) ? getSound (index).get() : nullptr;
+
+    if (sound == nullptr)
         return;
 
-    resetAllVoices();
+    // The other voices play on.
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i));
+            v != nullptr && v->getCurrentSamplerSound() == sound)
+            v->resetVoice();
 
     {
         LockHelper sl (getModuleHost(), LockHelpers::Type::SampleLock);
@@ -804,8 +812,11 @@ void ModulatorSampler::setPurged (bool shouldBePurged, bool asynchronous)
         return;
 
     if (auto* host = getModuleHost())
-        host->writeToConsole ((shouldBePurged ? "**Purging samples** from " : "**Unpurging samples** from ") + getId(),
-                              0, nullptr);
+    {
+        const auto line = (shouldBePurged ? "**Purging samples** from " : "**Unpurging samples** from ") + getId();
+        host->writeToConsole (line, 0, nullptr);
+        host->getDebugLogger().logMessage (line);
+    }
 
     if (!asynchronous)
     {
@@ -1368,7 +1379,13 @@ bool ModulatorSampler::preloadSound (StreamingSamplerSound* sample, int size)
         const auto& e = sample->getLoadingErrors().getReference (sample->getLoadingErrors().size() - 1);
 
         if (auto* host = getModuleHost())
-            host->writeToConsole ("Error at preloading sample " + name + ": " + e.errorDescription, 1, nullptr);
+        {
+            const auto message = "Error at preloading sample " + name + ": " + e.errorDescription;
+            host->writeToConsole (message, 1, nullptr);
+            host->getDebugLogger().logMessage (message);
+            host->getOverlayMessageBroadcaster().postOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage,
+                                                                     message);
+        }
 
         return false;
     }
@@ -1384,12 +1401,35 @@ bool ModulatorSampler::refreshPreloadSizes()
     refreshingPreload = true;
     bool ok = true;
 
-    for (auto* sound : getSoundsForIteration())
+    auto* host = getModuleHost();
+    auto* manager = host != nullptr ? &host->getSampleManager() : nullptr;
+    auto sounds = getSoundsForIteration();
+    const double total = (double) juce::jmax ((int) (sounds.end() - sounds.begin()) * numChannels, 1);
+    int n = 0;
+
+    const auto reportProgress = [&]
     {
+        if (manager != nullptr)
+            manager->setPreloadProgress ((double) n / total);
+
+        ++n;
+    };
+
+    for (auto* sound : sounds)
+    {
+        // A stopped loading job (shutdown) leaves the rest as it is.
+        if (manager != nullptr && manager->getPreloadJob().shouldExit())
+        {
+            ok = false;
+            break;
+        }
+
         sound->checkFileReference();
 
         if (numChannels == 1)
         {
+            reportProgress();
+
             if (auto* first = sound->getReferenceToSound (0); first != nullptr && !preloadSound (first, size))
             {
                 ok = false;
@@ -1400,6 +1440,7 @@ bool ModulatorSampler::refreshPreloadSizes()
         {
             for (int i = 0; i < numChannels && ok; ++i)
             {
+                reportProgress();
                 auto* sample = sound->getReferenceToSound (i);
 
                 if (sample == nullptr)
@@ -1501,6 +1542,10 @@ void ModulatorSampler::refreshStreamingBuffers (bool skipResize)
 
     memoryUsage.store ((juce::int64) (monolith ? 8 : 16) * numChannels * bufferSize * getNumVoices() + preloadMemory);
     sendOtherChangeMessage (CustomChange);
+
+    // The memory displays listen to the pool.
+    if (auto* pool = sampleMap->getSoundPool())
+        pool->sendChangeMessage();
 }
 
 //==============================================================================

@@ -126,10 +126,9 @@ void ModulatorSamplerSound::addStreamedSample (const juce::ValueTree& s, ZevuMon
     auto fileName = s[SampleIds::FileName].toString();
     auto* handler = m->getFileHandler();
 
+    // A monolith's sample is named by its place in the library, not by the machine's folders.
     if (monolith != nullptr && isAbsolutePathString (fileName) && handler != nullptr)
-        fileName = "{PROJECT_FOLDER}" + juce::File (fileName)
-                                            .getRelativePathFrom (handler->getSubDirectory (FileHandlerBase::Samples))
-                                            .replaceCharacter ('\\', '/');
+        fileName = "{PROJECT_FOLDER}" + FileHandlerBase::toSampleRelativePath (fileName);
 
     const PoolEntryReference ref (dynamic_cast<const PoolReferenceResolver*> (handler), fileName,
                                   FileHandlerBase::Samples);

@@ -2,9 +2,13 @@
 
 #include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
+#include "engine/debug/DebugLogger.h"
+#include "engine/settings/ScriptedEngineSettings.h"
 #include "modules/sampler/ComplexGroupManager.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SamplerEnvelopeFilter.h"
+
+#include <cmath>
 
 namespace vezu
 {
@@ -66,6 +70,26 @@ void ModulatorSamplerVoice::setLoaderBufferSize (int numSamples)
 {
     for (auto& s : streamers)
         s->setLoaderBufferSize (numSamples);
+}
+
+float ModulatorSamplerVoice::getDiskUsage() noexcept
+{
+    float sum = 0.0f;
+
+    for (auto& s : streamers)
+        sum += s->getLoader().getDiskUsage();
+
+    return sum;
+}
+
+size_t ModulatorSamplerVoice::getMemoryUsage() const noexcept
+{
+    size_t sum = 0;
+
+    for (const auto& s : streamers)
+        sum += s->getLoader().getMemoryUsage();
+
+    return sum;
 }
 
 void ModulatorSamplerVoice::setStreamingBufferDataType (bool useFloat)
@@ -164,8 +188,11 @@ void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce:
 
 void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
 {
+    const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::SampleStart, &sampler);
     const int offset = getSampleStartModValue();
     const int root = sampler.isPitchTrackingEnabled() ? sound->getRootNote() : noteNumber;
+    auto* host = sampler.getModuleHost();
+    const double globalPitch = host != nullptr ? host->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
     bool started = false;
 
     for (int i = 0; i < getNumMicPositions(); ++i)
@@ -176,7 +203,7 @@ void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
             continue;
 
         auto& v = *streamers[(size_t) i];
-        v.setPitchFactor (noteNumber, root, streamed, 1.0);
+        v.setPitchFactor (noteNumber, root, streamed, globalPitch);
         v.setSampleStartModValue (offset);
         v.startNote (noteNumber, velocity, streamed, 0);
 
@@ -204,6 +231,17 @@ void ModulatorSamplerVoice::resetVoice()
 
 void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
+    const bool multiMic = getNumMicPositions() > 1;
+    const AudioDebugLog::ScopedPerformanceCheck check (
+        multiMic ? AudioDebugLog::MultiMicSampleRendering : AudioDebugLog::SampleRendering, &sampler);
+    auto* host = sampler.getModuleHost();
+    auto* logger = host != nullptr ? &host->getDebugLogger() : nullptr;
+
+    // A position or pitch that is no number any more is logged at the block that meets it.
+    if (logger != nullptr)
+        logger->logFailure (&sampler, AudioDebugLog::SampleRendering,
+                            std::isfinite (voiceUptime) && std::isfinite (uptimeDelta), voiceUptime);
+
     for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
         voiceBuffer.clear (c, startSample, numSamples);
 
@@ -279,6 +317,11 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
         if (i == 0)
             newPosition = v.getPosition();
+
+        if (logger != nullptr && !multiMic)
+            for (int c = 0; c < 2; ++c)
+                logger->checkSampleDataForBursts (&sampler, AudioDebugLog::SampleRendering, c == 0,
+                                                  pair.getReadPointer (c, startSample), numSamples);
 
         if (!v.isActive())
             ended = true;

@@ -43,6 +43,12 @@ public:
     void setNonRealtime (bool shouldBeNonRealtime);
     void triggerReleaseStart();
 
+    /** The loaders' disk usage summed over the mic positions; each read resets it. */
+    float getDiskUsage() noexcept;
+
+    /** The loaders' buffer memory in bytes, summed over the mic positions. */
+    size_t getMemoryUsage() const noexcept;
+
     /** Not the audio thread: makes or drops the stretch engines of every mic position. */
     void setTimestretchOptions (const ModulatorSampler::TimestretchOptions& options);
 

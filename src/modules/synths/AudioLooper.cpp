@@ -2,6 +2,7 @@
 
 #include "control/LockHelpers.h"
 #include "control/ModuleHost.h"
+#include "engine/settings/ScriptedEngineSettings.h"
 #include "runtime/math/PitchDetection.h"
 
 #include <cmath>
@@ -329,6 +330,9 @@ void AudioLooperVoice::startNote (int midiNoteNumber, float velocity, juce::Synt
 
     if (fileRate > 0.0 && getSampleRate() > 0.0)
         uptimeDelta *= fileRate / getSampleRate();
+
+    if (auto* host = looper.getModuleHost())
+        uptimeDelta *= host->getScriptedEngineSettings().getGlobalPitchFactor();
 
     if (looper.isPitchTrackingEnabled())
         uptimeDelta *= std::pow (

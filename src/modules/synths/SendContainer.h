@@ -29,7 +29,11 @@ public:
     SendContainer (ModuleHost* mc, const juce::String& id, int numVoices);
     ~SendContainer() override;
 
-    static juce::Identifier getClassType() { return "SendContainer"; }
+    static juce::Identifier getClassType()
+    {
+        static const juce::Identifier id ("SendContainer");
+        return id;
+    }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Send Container"; }

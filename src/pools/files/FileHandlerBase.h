@@ -146,6 +146,10 @@ public:
     /** The short name under which a sampler sound shows a sample reference. */
     static juce::String getFileNameFromReference (const juce::String& referenceText);
 
+    /** The sample-relative form of a path: an absolute one becomes its last folder and file name
+        joined with "/", a wildcard reference loses its "{...}" prefix, other texts stay. */
+    static juce::String toSampleRelativePath (const juce::String& path) { return getFileNameFromReference (path); }
+
 protected:
     juce::Array<SubDirectory> subDirectories;
     QuestionFunction askQuestion;

@@ -1,5 +1,7 @@
 #include "processors/modulators/ModulatorChain.h"
 
+#include "control/ModuleHost.h"
+
 #include <cstdint>
 
 namespace vezu
@@ -230,7 +232,10 @@ void ModulatorChain::BufferedChain::calculateMonophonicValues (int start, int n)
 
     if (source.getConnectionCount() > 0 && chain->getCurrentVoice() == -1)
     {
-        const int blockLength = chain->getLargestBlockSize();
+        // Networks read what this block wrote; outside the block processing, the prepared size.
+        const auto* host = chain->getModuleHost();
+        const int current = host != nullptr ? host->getCurrentBlockLength() : 0;
+        const int blockLength = current > 0 ? current : chain->getLargestBlockSize();
 
         if (hasMonophonicMembers())
             source.publish (monophonicValues, 0.0f, start, n, blockLength);
@@ -377,8 +382,9 @@ void ModulatorChain::BufferedChain::calculateVoiceValues (int v, int start, int 
 
     auto& source = chain->runtimeTargetSource;
 
+    // The valid length is the monophonic computation's: a voice only overwrites the range.
     if (source.getConnectionCount() > 0)
-        source.publish (currentValues, currentConstantValue, start, n, chain->getLargestBlockSize());
+        source.publish (currentValues, currentConstantValue, start, n, 0);
 
     updateDisplayValue (v, start, n);
     chain->setCurrentVoice (-1);

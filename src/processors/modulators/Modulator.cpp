@@ -98,9 +98,15 @@ float VoiceStartModulator::startVoice (int voiceIndex)
     if (!juce::isPositiveAndBelow (voiceIndex, (int) voiceValues.size()))
         return unsavedValue;
 
-    voiceValues[(size_t) voiceIndex] = unsavedValue;
-    setDisplayValue (unsavedValue);
-    return unsavedValue;
+    const float stored = unsavedValue;
+    voiceValues[(size_t) voiceIndex] = stored;
+    setDisplayValue (stored);
+
+    // A container's reader then takes the per-note value, not the latest note-on's.
+    if (resetUnsavedValue)
+        unsavedValue = -1.0f;
+
+    return stored;
 }
 
 void VoiceStartModulator::stopVoice (int voiceIndex)

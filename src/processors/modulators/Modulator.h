@@ -77,7 +77,8 @@ public:
 
     void setResetUnsavedValue (bool b) noexcept { resetUnsavedValue = b; }
 
-    /** The value computed for the latest note-on (1.0 before the first). */
+    /** The value computed for the latest note-on not yet given to a voice (1.0 before the first,
+        -1 once a voice took it when resetUnsavedValue is set). */
     float getLastNoteOnValue() const noexcept { return unsavedValue; }
 
     juce::ValueTree exportAsValueTree() const override;

@@ -2,6 +2,7 @@
 
 #include "processors/data/ProcessorWithExternalData.h"
 
+#include "control/CompilableScript.h"
 #include "control/ModuleHost.h"
 #include "control/ScopedModuleListLock.h"
 #include "processors/factory/FactoryTypes.h"
@@ -995,6 +996,12 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* p, Processor* siblin
     }
 
     listenToBypass (p);
+
+    // As in the other chains: a tree restore compiles every script once when it ends.
+    if (auto* script = dynamic_cast<CompilableScript*> (p);
+        script != nullptr && !chain.getModuleHost()->isRestoringModules())
+        script->compileScriptAgain();
+
     installTableValueConverter (p, tableValueConverter, chain.getMode());
     chain.sendOtherChangeMessage (3, juce::sendNotificationAsync);
 

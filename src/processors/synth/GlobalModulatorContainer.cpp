@@ -90,6 +90,8 @@ void GlobalModulatorContainer::rebuildModulatorData()
 
     for (auto* m : h.activeVoiceStartList)
     {
+        // Each voice start leaves no pending value, so readers take the one of their note.
+        m->setResetUnsavedValue (true);
         VoiceStartData d;
         d.modulator = m;
         voiceStartData.push_back (d);

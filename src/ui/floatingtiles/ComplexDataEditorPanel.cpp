@@ -1,6 +1,8 @@
 #include "ui/floatingtiles/ComplexDataEditorPanel.h"
 
 #include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/modulators/Modulation.h"
 #include "radedodade/data/DisplayBufferBase.h"
@@ -8,6 +10,7 @@
 #include "ui/complexdata/AhdsrGraph.h"
 #include "ui/complexdata/FlexAhdsrGraph.h"
 #include "ui/complexdata/Plotter.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 
 namespace vezu
 {
@@ -103,7 +106,9 @@ juce::Component* ModuleListPanel::buildContent (int)
     auto* p = getConnectedProcessor();
 
     // Only the envelope the panel is for: other modules hold display buffers of their own.
-    if (id != juce::Identifier ("AHDSRGraph") || p == nullptr || p->getType() != moduleType)
+    static const juce::Identifier ahdsrGraphId ("AHDSRGraph");
+
+    if (id != ahdsrGraphId || p == nullptr || p->getType() != moduleType)
         return nullptr;
 
     auto* holder = dynamic_cast<radedodade::data::display_buffer_base<1>*> (p);
@@ -121,6 +126,17 @@ juce::Component* ModuleListPanel::buildContent (int)
         graph->setColour (i, getColourHolder().getColour (holderIds[i]));
 
     graph->setOpaque (graph->findColour (0).isOpaque());
+
+    // A script's look-and-feel object draws the graph where it registers the AHDSR functions.
+    if (auto* mc = getMainController();
+        mc != nullptr && hostOf (mc)->getScriptCompileBroadcaster().getCurrentScriptLookAndFeel() != nullptr)
+    {
+        auto laf = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+
+        if (dynamic_cast<AhdsrGraph::LookAndFeelMethods*> (laf.get()) != nullptr)
+            graph->setSpecialLookAndFeel (laf.release(), true);
+    }
+
     graph->setComplexDataUIBase (buffer);
     return graph.release();
 }

@@ -97,7 +97,11 @@ class FlexAhdsrPanel final : public PanelWithProcessorConnection
 public:
     explicit FlexAhdsrPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
 
-    static juce::Identifier getPanelId() { return "FlexAHDSRGraph"; }
+    static juce::Identifier getPanelId()
+    {
+        static const juce::Identifier id ("FlexAHDSRGraph");
+        return id;
+    }
     juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
     juce::Identifier getAcceptedModuleType() const override { return "FlexAHDSR"; }
 

@@ -122,7 +122,11 @@ public:
     explicit MPEPanel (FloatingTile* parent);
     ~MPEPanel() override;
 
-    static juce::Identifier getPanelId() { return "MPEPanel"; }
+    static juce::Identifier getPanelId()
+    {
+        static const juce::Identifier id ("MPEPanel");
+        return id;
+    }
     juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
 
     void fromDynamicObject (const juce::var& object) override;

@@ -42,7 +42,11 @@ public:
 
     explicit ModulationMatrixPanel (FloatingTile* parent);
 
-    static juce::Identifier getPanelId() { return "ModulationMatrix"; }
+    static juce::Identifier getPanelId()
+    {
+        static const juce::Identifier id ("ModulationMatrix");
+        return id;
+    }
     juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
 
     int getDefaultPropertyCount() const override { return numPropertyIds; }
@@ -67,7 +71,11 @@ class ModulationMatrixControlPanel final : public ModulationMatrixBasePanel
 public:
     explicit ModulationMatrixControlPanel (FloatingTile* parent);
 
-    static juce::Identifier getPanelId() { return "ModulationMatrixController"; }
+    static juce::Identifier getPanelId()
+    {
+        static const juce::Identifier id ("ModulationMatrixController");
+        return id;
+    }
     juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
 
     juce::Component* createMatrixComponent (const juce::String& targetId) override;

@@ -1,6 +1,9 @@
 #include "ui/look/AlertWindowLookAndFeel.h"
 
 #include "ui/look/ScriptedLookAndFeel.h"
+#include "control/ModuleHostOf.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "ui/modal/AlertHelpers.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "runtime/converters/DeviceSimulator.h"
@@ -157,7 +160,11 @@ void AlertWindowLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressB
 
 std::unique_ptr<juce::LookAndFeel> createAlertWindowLookAndFeel (MainController* mc)
 {
-    if (mc != nullptr)
+    if (mc == nullptr)
+        mc = AlertHelpers::getMainController();
+
+    // Only a script that made a look-and-feel object draws the alert windows.
+    if (mc != nullptr && hostOf (mc)->getScriptCompileBroadcaster().getCurrentScriptLookAndFeel() != nullptr)
         return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
 
     return std::make_unique<AlertWindowLookAndFeel>();

@@ -45,8 +45,9 @@ protected:
 class MainController;
 
 /** Message thread. The look-and-feel every alert and dialog window of the engine uses; the
-    caller owns it. With a main controller it draws through that instance's script look-and-feel
-    (the engine's drawing wherever the script registers nothing). */
+    caller owns it. With no controller given it takes the current one (AlertHelpers). When that
+    controller holds a script look-and-feel object it draws through it (the engine's drawing
+    wherever the script registers nothing). */
 std::unique_ptr<juce::LookAndFeel> createAlertWindowLookAndFeel (MainController* mc = nullptr);
 
 } // namespace vezu

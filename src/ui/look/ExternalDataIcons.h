@@ -13,7 +13,8 @@ class ExternalDataIconFactory : public vezu::PathFactory
 public:
     juce::String getId() const override { return "ExternalData"; }
 
-    /** Drawn in a unit square; any other name gives an empty path. */
+    /** Drawn in a unit square, for the five type ids in any case; any other name gives an empty
+        path. */
     juce::Path createPath (const juce::String& name) const override;
 };
 

@@ -203,7 +203,18 @@ void MatrixBase::SearchBar::applySearch (const juce::String& term)
 
 int MatrixBase::SearchBar::getPreferredHeight() const
 {
-    return 32;
+    // Looking the style up caches it in the root; the bar itself stays as it is.
+    const MatrixHelpers::Style style (const_cast<SearchBar&> (*this));
+
+    if (!style)
+        return 32;
+
+    style.sheet->setPropertyVariable ("icon", searchIcon);
+
+    if (style.sheet->getPropertyValueString ({ "display", 0 }) == "none")
+        return 0;
+
+    return (int) style.sheet->getLocalBoundsFromText ("test", 0).getHeight();
 }
 
 void MatrixBase::SearchBar::editorShown (juce::Label*, juce::TextEditor& editor)

@@ -105,30 +105,9 @@ void MatrixContent::Controller::ModulationDragger::paint (juce::Graphics& g)
         r.drawBackground (g, getLocalBounds().toFloat(), style.sheet);
         r.renderText (g, juce::Rectangle<int> (2, 0, juce::jmax (0, getWidth() - 4), getHeight()).toFloat(), getName(),
                       style.sheet);
-        return;
     }
 
-    // Without a sheet: a pill with the icon and the name.
-    const auto area = getLocalBounds().toFloat().reduced (0.5f);
-    const auto over = isMouseOver (true);
-
-    g.setColour (juce::Colour (active ? 0x66ffffff : 0x4d000000));
-    g.fillRoundedRectangle (area, area.getHeight() * 0.5f);
-
-    auto textArea = getLocalBounds().withTrimmedLeft (2).withWidth (juce::jmax (0, getWidth() - 4));
-    auto iconArea = textArea.removeFromLeft (getHeight()).reduced (5).toFloat();
-
-    juce::MemoryBlock mb;
-    juce::Path icon;
-
-    if (readBase64Block (dragPathData, mb))
-        icon.loadPathFromData (mb.getData(), mb.getSize());
-
-    icon.scaleToFit (iconArea.getX(), iconArea.getY(), iconArea.getWidth(), iconArea.getHeight(), true);
-    g.setColour (juce::Colours::white.withAlpha (over ? 1.0f : 0.7f));
-    g.fillPath (icon);
-    g.setFont (EmbeddedTypefaces::getUIFont (true, 13.0f));
-    g.drawText (getName(), textArea, juce::Justification::centredLeft, true);
+    // Without a style nothing is drawn.
 }
 
 // Controller ------------------------------------------------------------------------------------
@@ -236,17 +215,9 @@ void MatrixContent::Controller::paint (juce::Graphics& g)
 
         if (getWidth() > 0 && getHeight() > 0)
             r.renderText (g, area, text, style.sheet);
-
-        return;
     }
 
-    // Without a sheet the plain drawing only says why the buttons are off.
-    if (text.isNotEmpty() && getWidth() > 0 && getHeight() > 0)
-    {
-        g.setColour (juce::Colours::white.withAlpha (0.5f));
-        g.setFont (juce::Font (14.0f));
-        g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
-    }
+    // Without a style nothing is drawn.
 }
 
 void MatrixContent::Controller::resized()

@@ -435,7 +435,7 @@ void ParallelNodeComponent::paint (juce::Graphics& g)
 
         if (horizontalSerial)
         {
-            auto icon = iconFactory.createPath ("swap-orientation");
+            auto icon = DspNetworkPathFactory().createPath ("swap-orientation");
             vezu::PathFactory::scalePathToArea (icon,
                                                 juce::Rectangle<int> (2, 2, juce::jmax (juce::jmin (w, 24) - 4, 0),
                                                                       juce::jmax (juce::jmin (h, 24) - 4, 0))

@@ -394,11 +394,8 @@ KeyboardPopup::KeyboardPopup (NodeBase* c, int index)
     setSize (tagList.getWidth(), 324);
     searchField.addKeyListener (this);
 
+    // The first row is highlighted; its preview waits for the first selection change.
     list.rebuildRows (tagList.getWidth() / 2 - 14, true);
-
-    // The first row is selected from the start: its preview shows as the popup opens.
-    if (auto* first = list.getRow (0))
-        list.setSelected (first, true);
 }
 
 KeyboardPopup::~KeyboardPopup()

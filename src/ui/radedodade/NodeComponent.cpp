@@ -7,6 +7,7 @@
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/DynamicCableEditor.h"
@@ -463,10 +464,7 @@ void NodeComponent::Header::showRenameEditor (bool shouldShow)
     renameEditor->onEscapeKey = post;
     renameEditor->onFocusLost = post;
 
-    renameEditor->setFont (juce::Font (14.0f));
-    renameEditor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF333333));
-    renameEditor->setColour (juce::TextEditor::textColourId, juce::Colours::white);
-    renameEditor->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xFF90FFB1).withAlpha (0.4f));
+    vezu::GlobalVezuLookAndFeel::applyTextEditorStyle (*renameEditor);
     repaint();
 }
 

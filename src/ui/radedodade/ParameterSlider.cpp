@@ -543,8 +543,8 @@ void ParameterSlider::mouseExit (const juce::MouseEvent& e)
     if (!isEnabled())
         repaintParentGraph();
 
+    // Closes the hover popup only: a value being typed stays open.
     juce::Slider::mouseExit (e);
-    hideTextBox (false);
 }
 
 void ParameterSlider::mouseDown (const juce::MouseEvent& e)

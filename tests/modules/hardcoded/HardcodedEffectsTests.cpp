@@ -853,6 +853,31 @@ TEST_F (HardcodedEffectsTest, APolyphonicBlockHandedStraightToTheNetworkSkipsASu
     EXPECT_TRUE (sounding);
 }
 
+TEST_F (HardcodedEffectsTest, APolyphonicVoiceUpdatesTheMatrixPeaksWithOrWithoutANetwork)
+{
+    for (const char* effect : { "gain", (const char*) nullptr })
+    {
+        SCOPED_TRACE (effect != nullptr ? effect : "no network");
+        HardcodedPolyphonicFX fx (mc.controller(), "poly", 4);
+        fx.prepareToPlay (44100.0, 64);
+
+        if (effect != nullptr)
+        {
+            ASSERT_TRUE (fx.setEffect (effect, false));
+        }
+
+        auto& m = fx.getMatrix();
+        m.setPeakFactors (1.0f, 1.0f);
+        m.increaseDisplayCounter (0, true);
+        ASSERT_TRUE (m.isDisplayEnabled());
+
+        auto b = makeSignal (2, 64, 0.5f);
+        fx.renderVoice (0, b, 0, 64);
+        EXPECT_GT (m.getGainValue (0, true), 0.0f);
+        m.increaseDisplayCounter (0, false);
+    }
+}
+
 TEST_F (HardcodedEffectsTest, PolyphonicVoicesWaitForTheNetworkOnlyWhenItHasATail)
 {
     const struct

@@ -167,6 +167,74 @@ TEST_F (MidiPlayerTest, SpeedAndTheGlobalPlaybackRatioScaleTheTicksOfABlock)
     mc.host()->setGlobalPlaybackRatio (1.0);
 }
 
+TEST_F (MidiPlayerTest, ANoteOffKeepsTheTimeBaseOfItsNoteOn)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+
+    // The note from tick 10 to tick 970: at speed 2 both come at half the samples; a play
+    // command inside the block moves both by its timestamp. (Speed 2 comes last: its loop starts
+    // a second note whose note-off would still be queued for the next row.)
+    const struct
+    {
+        float speed;
+        int start, noteOn, noteOff;
+    } rows[] = {
+        { 1.0f, 0, 229, 22279 },
+        { 1.0f, 300, 300 + 229, 300 + 22279 },
+        { 2.0f, 0, 114, 11139 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.speed) + " from " + juce::String (row.start));
+        player->stop (0);
+        runBlocks (1);
+        elapsed = 0;
+        player->setAttribute (MidiPlayer::PlaybackSpeed, row.speed, juce::dontSendNotification);
+        ASSERT_TRUE (player->play (row.start));
+
+        std::vector<Played> notes;
+
+        for (const auto& p : runBlocks (50))
+            if (p.type == VezuEvent::Type::NoteOn || p.type == VezuEvent::Type::NoteOff)
+                notes.push_back (p);
+
+        ASSERT_GE (notes.size(), 2u);
+        EXPECT_EQ (notes[0], (Played{ row.noteOn, VezuEvent::Type::NoteOn, 60 }));
+        EXPECT_EQ (notes[1], (Played{ row.noteOff, VezuEvent::Type::NoteOff, 60 }));
+    }
+}
+
+/** Hears the loop attributes of a module at once. */
+struct LoopRangeHearer final : public Processor::AttributeListener
+{
+    explicit LoopRangeHearer (Processor& p)
+        : Processor::AttributeListener (p.getDispatcher().getManager().getRootObject())
+    {
+        registerAt (&p, { (juce::uint16) MidiPlayer::LoopStart, (juce::uint16) MidiPlayer::LoopEnd },
+                    dispatch::DispatchType::sendNotificationSync);
+    }
+
+    void attributeChanged (Processor*, int index) override { heard.add (index); }
+
+    juce::Array<int> heard;
+};
+
+TEST_F (MidiPlayerTest, ChoosingASequenceWithAnotherLoopTellsTheLoopsListenersAtOnce)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("a.mid").getFullPathName()));
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("b.mid").getFullPathName()));
+    ASSERT_EQ (player->getNumSequences(), 2);
+    player->setAttribute (MidiPlayer::CurrentSequence, 1.0f, juce::dontSendNotification);
+    player->getCurrentSequence()->setLoopStart (0.25);
+    player->getCurrentSequence()->setLoopEnd (0.5);
+    player->setAttribute (MidiPlayer::CurrentSequence, 2.0f, juce::dontSendNotification);
+
+    LoopRangeHearer hearer (*player);
+    player->setAttribute (MidiPlayer::CurrentSequence, 1.0f, juce::dontSendNotification);
+    EXPECT_EQ (hearer.heard, juce::Array<int> ({ (int) MidiPlayer::LoopEnd, (int) MidiPlayer::LoopStart }));
+}
+
 TEST_F (MidiPlayerTest, TheTickQueriesFollowSpeedAndLoop)
 {
     ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));

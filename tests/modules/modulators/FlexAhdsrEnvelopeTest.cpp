@@ -200,6 +200,10 @@ TEST_F (FlexAhdsrEnvelopeTest, TheNodeStartsFromTheAttributeDefaults)
     EXPECT_EQ (env.getDefaultValue (FlexAhdsrEnvelope::Mode), 1.0f);
     EXPECT_EQ (env.getDefaultValue (EnvelopeModulator::Retrigger), 1.0f);
 
+    // Indexes past the last attribute (and below the first) are none.
+    for (const int index : { (int) FlexAhdsrEnvelope::ReleaseCurve + 1, 100, -1 })
+        EXPECT_EQ (env.getAttribute (index), -1.0f) << index;
+
     // The graph reads curves on 0 ... 1 and the mode as 0.
     set (FlexAhdsrEnvelope::DecayCurve, 0.75f);
     prepare (44100.0);

@@ -238,6 +238,34 @@ TEST_F (LfoModulatorTest, StepsPlayOneSliderPerCycleWithAMeanAtEachChange)
     EXPECT_FLOAT_EQ (data[511], 0.8f);
 }
 
+TEST_F (LfoModulatorTest, TheStepEditorsHighlightThePlayingStep)
+{
+    set (LfoModulator::WaveFormType, LfoModulator::Steps);
+    set (LfoModulator::NumSteps, 4.0f);
+    auto* steps = lfo.getStepData();
+
+    // Each step highlights from its first sample on; a restart goes back to the first.
+    const struct
+    {
+        int samples, index;
+    } rows[] = { { 600, 1 }, { 512, 2 }, { 512, 3 }, { 512, 0 } };
+
+    lfo.handleVezuEvent (noteOn());
+    run (1);
+
+    for (const auto& row : rows)
+    {
+        run (row.samples);
+        EXPECT_EQ (steps->getNextIndexToDisplay(), row.index) << row.samples;
+    }
+
+    run (512);
+    ASSERT_EQ (steps->getNextIndexToDisplay(), 1);
+    lfo.handleVezuEvent (noteOff());
+    lfo.handleVezuEvent (noteOn());
+    EXPECT_EQ (steps->getNextIndexToDisplay(), 0);
+}
+
 TEST_F (LfoModulatorTest, CustomTableWithoutLoopingHoldsItsEnd)
 {
     juce::Array<Table::CurvePoint> points;

@@ -150,6 +150,20 @@ TEST_F (TableEnvelopeTest, TimesThatAreNoDurationCountAsNone)
     EXPECT_EQ (env.getDefaultValue (TableEnvelope::Release + 1), -1.0f);
 }
 
+TEST_F (TableEnvelopeTest, APolyphonicResetClearsTheDisplayedOutputValuesAndAMonophonicOneKeepsThem)
+{
+    for (const bool mono : { false, true })
+    {
+        set (EnvelopeModulator::Monophonic, mono ? 1.0f : 0.0f);
+        env.startVoice (0);
+        block (0, 16);
+        env.setDisplayValues ({ 0.5f, 0.25f, 0.5f, 0.25f });
+        env.reset (0);
+        EXPECT_EQ (env.getDisplayValues().outL, mono ? 0.25f : 0.0f) << mono;
+        EXPECT_EQ (env.getDisplayValues().inR, mono ? 0.5f : 0.0f) << mono;
+    }
+}
+
 TEST_F (TableEnvelopeTest, TablesShowTheirPositionsAsMillisecondsOfTheirTimes)
 {
     set (TableEnvelope::Attack, 500.0f);

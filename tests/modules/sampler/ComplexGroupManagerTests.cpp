@@ -119,7 +119,7 @@ TEST (ComplexGroupManager, LaysOutLayersInConsecutiveBitFields)
     }
 }
 
-TEST (ComplexGroupManager, RefusesBadLayersAndKeepsTheOthers)
+TEST (ComplexGroupManager, RefusesABadLayerAndBuildsNoneAfterIt)
 {
     struct Case
     {
@@ -170,11 +170,12 @@ TEST (ComplexGroupManager, RefusesBadLayersAndKeepsTheOthers)
         EXPECT_TRUE (r.getErrorMessage().contains (c.message)) << r.getErrorMessage();
         EXPECT_TRUE (r.getErrorMessage().contains (bad["id"].toString()));
 
-        // The tree keeps what was saved; the layers before and after the bad one work.
+        // The tree keeps what was saved; the layers before the bad one work, none after it is made.
         EXPECT_EQ (rig.manager.getStateTree().getNumChildren(), saved.getNumChildren());
         auto& s = rig.manager.getActiveState();
-        EXPECT_EQ (s.getNumLayers(), saved.getNumChildren() - 1);
-        EXPECT_EQ (s.getLayer (s.getNumLayers() - 1)->id.toString(), "After");
+        EXPECT_EQ (s.getNumLayers(), saved.getNumChildren() - 2);
+        ASSERT_GT (s.getNumLayers(), 0);
+        EXPECT_NE (s.getLayer (s.getNumLayers() - 1)->id.toString(), "After");
     }
 }
 

@@ -211,7 +211,7 @@ TEST (SamplerCollectors, TheLayersTreeTravelsWithTheSamplerState)
     EXPECT_EQ (t.rig.sampler->getComplexGroupManager(), nullptr);
 }
 
-TEST (SamplerCollectors, ABadLayerInARestoredStateIsReportedAndTheOthersKept)
+TEST (SamplerCollectors, ABadLayerInARestoredStateIsReportedAndTheLayersBeforeItKept)
 {
     GroupRig t;
     auto state = t.rig.sampler->exportAsValueTree();
@@ -229,7 +229,8 @@ TEST (SamplerCollectors, ABadLayerInARestoredStateIsReportedAndTheOthersKept)
     EXPECT_EQ (manager->getActiveState().getNumLayers(), 1);
     EXPECT_TRUE (manager->getLastResult().failed());
     EXPECT_TRUE (manager->getLastResult().getErrorMessage().contains ("Group ID already exists"));
-    EXPECT_TRUE (manager->getLastResult().getErrorMessage().contains ("Can't ignore & cache groups"));
+    EXPECT_FALSE (manager->getLastResult().getErrorMessage().contains ("Can't ignore & cache groups"))
+        << "the build ends at the first failure";
 }
 
 TEST (SamplerCollectors, AManagersRoundRobinLayerChoosesTheSoundsOfEachNote)

@@ -168,6 +168,40 @@ TEST (ModulatorSamplerNotes, GroupRulesChooseTheSoundsANoteStarts)
     }
 }
 
+TEST (ModulatorSamplerNotes, DeletingASoundStopsOnlyTheVoicesThatPlayIt)
+{
+    SamplerNoteTest t;
+    auto& s = *t.rig.sampler;
+
+    // Round robin: each note plays the next group's sound.
+    t.block ({ t.noteOn (1, 60) });
+    t.block ({ t.noteOn (2, 62) });
+
+    std::vector<std::pair<ModulatorSamplerVoice*, ModulatorSamplerSound*>> voices;
+
+    for (int i = 0; i < s.getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (s.getVoice (i));
+            v != nullptr && v->isActive() && v->getCurrentSamplerSound() != nullptr)
+            voices.emplace_back (v, v->getCurrentSamplerSound());
+
+    ASSERT_EQ (voices.size(), 2u);
+    ASSERT_NE (voices[0].second, voices[1].second);
+
+    int index = -1;
+
+    for (int i = 0; i < s.getNumSounds(); ++i)
+        if (t.rig.sound (i) == voices[0].second)
+            index = i;
+
+    ASSERT_GE (index, 0);
+    s.deleteSound (index);
+
+    EXPECT_EQ (voices[0].first->getCurrentSamplerSound(), nullptr);
+    EXPECT_TRUE (voices[1].first->isActive());
+    EXPECT_EQ (voices[1].first->getCurrentSamplerSound(), voices[1].second);
+    EXPECT_EQ (t.numPlaying(), 1);
+}
+
 TEST (ModulatorSamplerNotes, NoteOffsRepeatsAndTheSustainPedal)
 {
     struct Case

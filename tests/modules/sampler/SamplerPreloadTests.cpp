@@ -2,8 +2,10 @@
 #include "support/SamplerRig.h"
 
 #include "engine/SampleManager.h"
+#include "engine/debug/DebugLogger.h"
 #include "engine/files/FrontendHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "support/ScopedTemporaryHome.h"
 
 namespace vezu::test
 {
@@ -82,6 +84,59 @@ TEST (ModulatorSamplerPreload, AFactorChangeRefreshesAtOnceAndLazyLoadingPreload
 
     s.setAttribute (S::Purged, 2.0f, juce::dontSendNotification);
     EXPECT_EQ (s.getEffectivePreloadSize(), 0);
+}
+
+TEST (ModulatorSamplerPreload, ThePassReportsItsProgressAndEndsOnTheLoadingJobsStopRequest)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    s.prepareToPlay (44100.0, 512);
+
+    juce::Array<juce::ValueTree> samples;
+
+    for (int i = 0; i < 4; ++i)
+        samples.add (SamplerRig::sampleTree (rig.writeSample ("p" + juce::String (i) + ".wav", 30000),
+                                             { { "Root", 60 + i }, { "LoKey", 60 + i }, { "HiKey", 60 + i } }));
+
+    rig.load (SamplerRig::mapTree ("progress", samples));
+    ASSERT_EQ (s.getNumSounds(), 4);
+    auto& manager = rig.mc.host()->getSampleManager();
+
+    // Four sounds of one mic position: the last sample starts at 3 / 4.
+    manager.setPreloadProgress (0.0);
+    s.setAttribute (S::PreloadSize, 4096.0f, juce::dontSendNotification);
+    EXPECT_DOUBLE_EQ (manager.getPreloadProgress(), 0.75);
+    EXPECT_EQ (rig.sound (3)->getReferenceToSound()->getPreloadBufferSize(), 4096);
+
+    // Asked to stop, the pass changes no sample.
+    manager.getPreloadJob().signalJobShouldExit();
+    EXPECT_FALSE (s.refreshPreloadSizes());
+    manager.getPreloadJob().resetJob();
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (rig.sound (i)->getReferenceToSound()->getPreloadBufferSize(), 4096) << i;
+}
+
+TEST (ModulatorSamplerPreload, PurgingIsWrittenToTheDebugLog)
+{
+    ScopedTemporaryHome home;
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    s.prepareToPlay (44100.0, 512);
+    rig.load (SamplerRig::mapTree (
+        "one", { SamplerRig::sampleTree (rig.writeSample ("a.wav", 30000), { { "Root", 60 }, { "RRGroup", 1 } }) }));
+
+    s.setPurged (true, false);
+    s.setPurged (false, false);
+
+    auto& logger = rig.mc.host()->getDebugLogger();
+    logger.restartLogging();
+    logger.flush();
+    const auto text = logger.getLogFile().loadFileAsString();
+    logger.stopLogging();
+
+    EXPECT_TRUE (text.contains ("**Purging samples** from Sampler")) << text;
+    EXPECT_TRUE (text.contains ("**Unpurging samples** from Sampler")) << text;
 }
 
 } // namespace vezu::test

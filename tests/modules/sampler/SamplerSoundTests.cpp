@@ -467,6 +467,33 @@ TEST (ModulatorSamplerSoundPool, MonolithsAreLoadedFoundAndDroppedWhenNothingHol
     EXPECT_EQ (pool->getNumLoadedMonoliths(), 0);
 }
 
+TEST (ModulatorSamplerSoundPool, AMonolithsAbsoluteSampleNameBecomesItsLastFolderAndFileName)
+{
+    SamplerRig r;
+    auto* map = r.sampler->getSampleMap();
+    auto* pool = map->getSoundPool();
+    ASSERT_NE (pool, nullptr);
+
+    const auto tree = monolithSampleMap ("Keys/Hard", 0, 1000, 44100.0, "/elsewhere/Library/Keys/hard.wav");
+    const auto monolithFile = r.folder.getChildFile ("Keys_Hard.ch1");
+    {
+        juce::AudioBuffer<float> audio (1, 1000);
+        audio.clear();
+        writeMonolith (monolithFile, audio);
+    }
+
+    auto info = pool->loadMonolithicData (tree, { monolithFile });
+    ASSERT_NE (info, nullptr);
+    ModulatorSamplerSound::Ptr sound = new ModulatorSamplerSound (*map, tree.getChild (0), info);
+
+    const auto* resolver = dynamic_cast<const PoolReferenceResolver*> (map->getFileHandler());
+    const auto pooled = [&] (const juce::String& reference)
+    { return pool->getSoundFromPool (PoolEntryReference (resolver, reference, FileHandlerBase::Samples)); };
+
+    EXPECT_EQ (pooled ("{PROJECT_FOLDER}Keys/hard.wav"), sound->getReferenceToSound());
+    EXPECT_EQ (pooled ("{PROJECT_FOLDER}Library/Keys/hard.wav"), nullptr);
+}
+
 TEST (ModulatorSamplerSound, SoundsAreSelectedByPatternsOnTheirFileNames)
 {
     SamplerRig r;

@@ -4,6 +4,7 @@
 #include "support/SamplerRig.h"
 
 #include "engine/KillStateHandler.h"
+#include "engine/settings/ScriptedEngineSettings.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 
@@ -167,6 +168,50 @@ TEST_F (SamplerVoiceTest, MicPositionsPlayIntoTheirChannelPairs)
         ASSERT_NEAR (out[0][(size_t) i], closeData[(size_t) i] * g, 1.0e-5f) << i;
         ASSERT_NEAR (out[2][(size_t) i], roomData[(size_t) i] * g, 1.0e-5f) << i;
     }
+}
+
+TEST_F (SamplerVoiceTest, AVoiceCountsTheMemoryOfTheLoadersOfEveryMicPosition)
+{
+    ModulatorSamplerVoice single (rig.sampler.get());
+    MultiMicModulatorSamplerVoice three (rig.sampler.get(), 3);
+
+    for (auto* v : { &single, static_cast<ModulatorSamplerVoice*> (&three) })
+        v->setLoaderBufferSize (4096);
+
+    const auto perLoader = single.getStreamingVoice (0).getLoader().getMemoryUsage();
+    EXPECT_GE (perLoader, (size_t) 4 * 4096);
+    EXPECT_EQ (single.getMemoryUsage(), perLoader);
+    EXPECT_EQ (three.getMemoryUsage(), 3 * perLoader);
+
+    // Each read hands the usage over and starts again.
+    single.getDiskUsage();
+    EXPECT_EQ (single.getDiskUsage(), 0.0f);
+}
+
+TEST_F (SamplerVoiceTest, TheGlobalPitchFactorScalesEveryStartedVoice)
+{
+    rig.load (SamplerRig::mapTree ("one", { mappedSample (rig.writeSample ("long.wav", 40000)) }));
+    prepare();
+    auto& settings = rig.mc.host()->getScriptedEngineSettings();
+
+    for (const double factor : { 1.0, 2.0, 0.5 })
+    {
+        settings.setGlobalPitchFactor (factor);
+        rig.renderBlock ({ SamplerRig::noteOn (1) }, samplerVoiceBlockSize);
+
+        const ModulatorSamplerVoice* playing = nullptr;
+
+        for (int i = 0; i < rig.sampler->getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (rig.sampler->getVoice (i));
+                v != nullptr && v->getCurrentSamplerSound() != nullptr)
+                playing = v;
+
+        ASSERT_NE (playing, nullptr) << factor;
+        EXPECT_NEAR (playing->getPitchStep(), factor, 1.0e-9) << "the root key at the file's rate";
+        rig.sampler->resetAllVoices();
+    }
+
+    settings.setGlobalPitchFactor (1.0);
 }
 
 TEST_F (SamplerVoiceTest, ALowPassEnvelopeTakesTheHighsOutOfItsVoice)

@@ -2,6 +2,7 @@
 // running (once, looped, reversed, resampled) and synchronised to the host tempo.
 
 #include "engine/KillStateHandler.h"
+#include "engine/settings/ScriptedEngineSettings.h"
 #include "modules/synths/AudioLooper.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/ModuleHostFixtures.h"
@@ -122,6 +123,28 @@ TEST_F (AudioLooperTest, FreeRunningPlaysTheRangeOnceThenEnds)
     load (40, 2000.0);
     out = render (8, true);
     EXPECT_FLOAT_EQ (out[3], 6.0f);
+}
+
+TEST_F (AudioLooperTest, TheGlobalPitchFactorScalesTheReadSpeed)
+{
+    load (400);
+    auto& settings = mc.host()->getScriptedEngineSettings();
+
+    const struct
+    {
+        double factor;
+        float third;
+    } rows[] = { { 2.0, 6.0f }, { 0.5, 1.5f }, { 1.0, 3.0f } };
+
+    for (const auto& row : rows)
+    {
+        settings.setGlobalPitchFactor (row.factor);
+        const auto out = render (8, true);
+        EXPECT_FLOAT_EQ (out[3], row.third) << row.factor;
+        looper.resetAllVoices();
+    }
+
+    settings.setGlobalPitchFactor (1.0);
 }
 
 TEST_F (AudioLooperTest, LoopedAndReversedReadsWrapInsideTheRange)

@@ -2,7 +2,9 @@
 // owner-side holder, what knobs and networks read of it, and the effects' chain plumbing.
 
 #include "TestModulators.h"
+#include "control/CompilableScript.h"
 #include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
 #include "processors/modulators/ExtraModulatorRuntimeTargetSource.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/TestModules.h"
@@ -135,6 +137,22 @@ TEST_F (ModulatorChainTest, MembersEnterTheActiveListsInChainOrder)
 
     chain.getHandler()->removeListener (&first);
     chain.getHandler()->removePostEventListener (&second);
+}
+
+/** A voice-start modulator standing in for a script-driven one: it counts its compilations. */
+class CountingScriptModulator final : public TestVoiceStartModulator, public CompilableScript
+{
+public:
+    using TestVoiceStartModulator::TestVoiceStartModulator;
+    void compileScriptAgain() override { ++compilations; }
+    int compilations = 0;
+};
+
+TEST_F (ModulatorChainTest, AScriptModulatorCompilesAsItJoinsTheChain)
+{
+    ModulatorChain chain (mc.host(), "Chain", 4, Modulation::GainMode, &owner);
+    auto* script = add<CountingScriptModulator> (chain, 4, Modulation::GainMode);
+    EXPECT_EQ (script->compilations, 1);
 }
 
 TEST_F (ModulatorChainTest, MembersBeyondTheLimitStayButAreNotEvaluated)
@@ -715,6 +733,31 @@ TEST_F (ModulatorChainTest, EffectsOwnTheirChains)
     fx.renderWholeBuffer (buffer, 0, 32);
     EXPECT_EQ (nullptr, fx.getBufferedChain (1)->getReadPointer (0)) << "an empty chain is its base value";
     EXPECT_FLOAT_EQ (0.0f, fx.getBufferedChain (1)->getConstantValue());
+}
+
+TEST (ModulatorChainRuntimeTarget, ANetworkReadsAsManySamplesAsTheBlockWrote)
+{
+    RootChainHost mc (4);
+    auto* fx = new TestEffect (mc.host());
+    mc.root().getEffectChain()->getHandler()->add (fx, nullptr);
+    auto* chain = fx->getModulationChain (0);
+    chain->getHandler()->add (new TestTimeVariantModulator (mc.host(), "tv", Modulation::GainMode, 0.5f), nullptr);
+    mc.prepareToPlay (44100.0, 512);
+    mc.getKillStateHandler().tick();
+
+    auto& source = chain->getRuntimeTargetSource();
+    source.connect (512);
+
+    for (const int n : { 64, 512, 100 })
+    {
+        juce::AudioSampleBuffer b (2, n);
+        b.clear();
+        juce::MidiBuffer midi;
+        mc.renderHostBlock (b, midi);
+        EXPECT_EQ (source.getValidLength(), n);
+    }
+
+    source.disconnect();
 }
 
 } // namespace

@@ -359,6 +359,45 @@ TEST_F (GlobalModulatorContainerTest, AVoiceStartSlotReadsTheValueOfTheTranspose
     EXPECT_TRUE (container->getRuntimeSource().disconnect (&target));
 }
 
+/** A voice-start value of the note's velocity. */
+class VelocityStartModulator final : public TestVoiceStartModulator
+{
+public:
+    using TestVoiceStartModulator::TestVoiceStartModulator;
+    float calculateVoiceStartValue (const VezuEvent& e) override { return (float) e.getVelocity() / 127.0f; }
+};
+
+TEST_F (GlobalModulatorContainerTest, EveryNoteOfAChordInOneBlockKeepsItsOwnVoiceStartValue)
+{
+    auto* vs = new VelocityStartModulator (mc.host(), "vel", 8, Modulation::GainMode);
+    container->getGainChain()->getHandler()->add (vs, nullptr);
+
+    const struct
+    {
+        int number, velocity;
+    } chord[] = { { 60, 127 }, { 64, 64 }, { 67, 32 } };
+
+    VezuEventList list;
+    juce::uint16 id = 20;
+
+    for (const auto& n : chord)
+    {
+        VezuEvent e (VezuEvent::Type::NoteOn, (juce::uint8) n.number, (juce::uint8) n.velocity, 1);
+        e.setEventId (id++);
+        list.addEvent (e);
+    }
+
+    juce::AudioSampleBuffer out (2, 16);
+    out.clear();
+    container->renderNextBlock (out, list);
+
+    for (const auto& n : chord)
+        EXPECT_NEAR (container->getConstantVoiceValue (vs, n.number), (float) n.velocity / 127.0f, 1e-6f) << n.number;
+
+    // Taken by a voice, the value is no longer pending.
+    EXPECT_FLOAT_EQ (vs->getLastNoteOnValue(), -1.0f);
+}
+
 TEST_F (GlobalModulatorContainerTest, TheMatrixIsTidiedThroughTheUndoManager)
 {
     auto* um = mc.host()->getControlUndoManager();

@@ -1,4 +1,5 @@
 #include "streaming/archive/ZevuArchiver.h"
+#include "streaming/archive/ExpansionArchiveExtraction.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 #include "support/AudioFiles.h"
 
@@ -247,6 +248,34 @@ TEST_F (ArchiverTest, MonolithSplitOverPartsExtractsToTheSourceSamplesWithHeader
     ASSERT_TRUE (extract (ZevuArchiver::ForceOverwrite));
     EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), "hdr");
     EXPECT_EQ (target.getChildFile ("docs/readme.txt").loadFileAsString(), "hello");
+}
+
+TEST_F (ArchiverTest, TheExpansionInstallersExtractionOverwritesEveryFileAndFailsWithTheFirstError)
+{
+    writeArchive (2);
+    ASSERT_TRUE (target.createDirectory());
+    auto existing = target.getChildFile ("Test.ch1");
+    ASSERT_TRUE (existing.replaceWithText ("old"));
+    ASSERT_TRUE (existing.setLastModificationTime (juce::Time::getCurrentTime()));
+
+    std::atomic<double> part{ 0.0 }, total{ 0.0 };
+    vezu::ExpansionHandler::ArchiveExtraction x;
+    x.source = folder.getChildFile ("Archive.hr1");
+    x.target = target;
+    x.partProgress = &part;
+    x.totalProgress = &total;
+
+    // A newer file is replaced: the installer forces the overwrite.
+    ASSERT_TRUE (extractExpansionArchive (x).wasOk());
+    expectMonolithEqualsSource (existing);
+    EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), "hdr");
+    EXPECT_GT (total.load(), 0.0);
+
+    // A damaged archive fails with the extractor's reason.
+    ASSERT_TRUE (folder.getChildFile ("Archive.hr1").replaceWithText ("no archive"));
+    const auto r = extractExpansionArchive (x);
+    EXPECT_TRUE (r.failed());
+    EXPECT_TRUE (r.getErrorMessage().isNotEmpty());
 }
 
 TEST_F (ArchiverTest, OverwriteModesAgainstExistingFileTimes)

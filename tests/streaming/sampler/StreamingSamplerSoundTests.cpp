@@ -592,6 +592,43 @@ TEST (StreamingSamplerSound, AMonolithEntryStreamsSixteenBitData)
     folder.deleteRecursively();
 }
 
+TEST (StreamingSamplerSound, ZeroCrossingsAreTheRisingOnesAndASampleStartingAtZeroCrossesAtOnce)
+{
+    StreamingSamplerSoundPool pool;
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("crossings", {}, false);
+    folder.createDirectory();
+
+    const struct
+    {
+        std::vector<float> samples;
+        juce::Array<int> crossings;
+    } rows[] = {
+        { { 0.0f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.0f }, { 1, 3, 6 } },
+        { { 0.5f, -0.5f, 0.5f, 0.0f, -0.5f }, { 2 } },
+        { { -0.5f, 0.0f, 0.5f }, { 1 } },
+        { { 0.25f, 0.0f, 0.5f }, {} },
+    };
+
+    int n = 0;
+
+    for (const auto& row : rows)
+    {
+        juce::AudioBuffer<float> audio (1, (int) row.samples.size());
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, row.samples[(size_t) i]);
+
+        const auto path = folder.getChildFile ("c" + juce::String (n++) + ".wav");
+        streamingSamplerSoundWriteFile (path, audio);
+        StreamingSamplerSound sound (path.getFullPathName(), pool);
+        sound.setPreloadSize (-1, true);
+        EXPECT_EQ (sound.getZeroCrossings(), row.crossings) << n;
+    }
+
+    folder.deleteRecursively();
+}
+
 TEST (StreamingSamplerSound, FileAccessorsAndState)
 {
     StreamingSamplerSoundPool pool;
@@ -623,8 +660,10 @@ TEST (StreamingSamplerSound, FileAccessorsAndState)
 
     juce::Array<int> crossings;
 
+    // The material starts at 0 and rises: its first crossing is sample 1.
     for (int i = 1; i < 3000; ++i)
-        if (stored.getSample (0, i) >= 0.0f && stored.getSample (0, i - 1) < 0.0f)
+        if (stored.getSample (0, i) >= 0.0f &&
+            (i == 1 ? stored.getSample (0, 0) <= 0.0f : stored.getSample (0, i - 1) < 0.0f))
             crossings.add (i);
 
     ASSERT_FALSE (crossings.isEmpty());

@@ -14,6 +14,8 @@
 #include "ui/complexdata/TableEditor.h"
 #include "ui/floatingtiles/ComplexDataEditorPanel.h"
 #include "ui/floatingtiles/FloatingTile.h"
+#include "ui/look/ScriptedLookAndFeel.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +293,34 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels, TheEnvelopeGraphTakesThePanelCo
         EXPECT_EQ (graph->findColour (3), juce::Colour (0x0dffffff));
         EXPECT_EQ (graph->isOpaque(), c.opaque);
     }
+}
+
+struct AhdsrScriptLookObject : juce::ReferenceCountedObject
+{
+};
+
+TEST_F (ComplexDataEditorPanelComplexDataPanels, TheEnvelopeGraphDrawsThroughTheScriptLookWhenThereIsOne)
+{
+    auto* ahdsr = new AhdsrEnvelope (mc.host(), "Env", 1, Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (ahdsr, nullptr);
+    auto& broadcaster = mc.host()->getScriptCompileBroadcaster();
+
+    for (const bool scripted : { false, true })
+    {
+        broadcaster.setCurrentScriptLookAndFeel (scripted ? new AhdsrScriptLookObject() : nullptr);
+        auto tile = tileFor ("AHDSRGraph", "Env", 0);
+        auto& panel = panelOf<PanelWithProcessorConnection> (*tile);
+        panel.connectWithUndo (tables, 0);
+        panel.connectWithUndo (ahdsr, 0);
+
+        auto* graph = panel.getContent<AhdsrGraph>();
+        ASSERT_NE (graph, nullptr);
+        auto* laf = graph->getSpecialLookAndFeel();
+        EXPECT_EQ (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (laf) != nullptr, scripted);
+        EXPECT_EQ (dynamic_cast<AhdsrGraph::DefaultLookAndFeel*> (laf) != nullptr, !scripted);
+    }
+
+    broadcaster.setCurrentScriptLookAndFeel (nullptr);
 }
 
 } // namespace

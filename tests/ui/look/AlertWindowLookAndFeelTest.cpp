@@ -2,6 +2,10 @@
 
 #include "ui/look/AlertWindowLookAndFeel.h"
 #include "ui/look/CustomColourIds.h"
+#include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/modal/AlertHelpers.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,48 @@ TEST (AlertWindowLookAndFeel, FontsAndColours)
     EXPECT_EQ (juce::Colour (0xff252525), laf.findColour (juce::PopupMenu::headerTextColourId));
     EXPECT_EQ (juce::Colour (0x8090ffb1), laf.findColour (juce::TextEditor::highlightColourId));
     EXPECT_NE (nullptr, dynamic_cast<AlertWindowLookAndFeel*> (createAlertWindowLookAndFeel().get()));
+}
+
+struct AlertScriptLookObject : juce::ReferenceCountedObject
+{
+};
+
+TEST (AlertWindowLookAndFeelTest, TheScriptedLookComesOnlyFromAControllerThatHoldsAScriptLookObject)
+{
+    test::BareModuleHost mc;
+    auto& broadcaster = mc.host()->getScriptCompileBroadcaster();
+
+    const auto isScripted = [] (MainController* passed)
+    {
+        auto laf = createAlertWindowLookAndFeel (passed);
+        return dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (laf.get()) != nullptr;
+    };
+
+    const struct
+    {
+        bool current, scriptLook, passControllerIn, scripted;
+    } rows[] = {
+        { false, true, false, false }, // no controller at all
+        { true, false, false, false }, // the current one has no script look
+        { true, true, false, true },   // nothing passed: the current one is read
+        { false, false, true, false }, // a controller passed without a script look
+        { false, true, true, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        broadcaster.setCurrentScriptLookAndFeel (row.scriptLook ? new AlertScriptLookObject() : nullptr);
+
+        if (row.current)
+            AlertHelpers::setMainController (mc.controller());
+
+        EXPECT_EQ (isScripted (row.passControllerIn ? mc.controller() : nullptr), row.scripted)
+            << row.current << row.scriptLook << row.passControllerIn;
+
+        AlertHelpers::clearMainController (mc.controller());
+    }
+
+    broadcaster.setCurrentScriptLookAndFeel (nullptr);
 }
 
 } // namespace

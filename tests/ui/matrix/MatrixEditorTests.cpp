@@ -457,6 +457,43 @@ TEST_F (MatrixEditorFixture, EachEditorIsDrawnAsInItsReferenceImage)
     }
 }
 
+TEST_F (MatrixEditorFixture, WithoutAStyleTheControllerAndItsDraggersDrawNothing)
+{
+    const auto drawsNothing = [] (juce::Component& c)
+    {
+        juce::Image img (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+        {
+            juce::Graphics g (img);
+            c.paint (g);
+        }
+
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 0; x < img.getWidth(); ++x)
+                if (img.getPixelAt (x, y).getAlpha() != 0)
+                    return false;
+
+        return true;
+    };
+
+    // Without data the controller has a text to show, but no style to show it in.
+    MatrixContent::Controller empty (mc.controller(), nullptr);
+    empty.setSize (500, 80);
+    EXPECT_TRUE (drawsNothing (empty));
+
+    MatrixContent::Controller controller (mc.controller(), nullptr);
+    controller.setData (matrix, {}, &um());
+    controller.setSize (500, 80);
+    controller.setActiveDragger (1);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* dragger = controller.getDragger (i);
+        ASSERT_NE (dragger, nullptr);
+        ASSERT_GT (dragger->getWidth(), 0);
+        EXPECT_TRUE (drawsNothing (*dragger)) << i;
+    }
+}
+
 /** Matrix editors inside a style-sheet root, as a scripted interface shows them. */
 struct StyledRoot : juce::Component, simple_css::CSSRootComponent
 {
@@ -514,6 +551,33 @@ TEST_F (MatrixEditorFixture, TheStyleSheetDrawsTheEditorsBoxesTheirEmptyStateAnd
     ASSERT_NE (env, nullptr);
     EXPECT_EQ (picture.getPixelAt (env->getBounds().getCentreX(), 240 + env->getY() + 2), juce::Colour (0xff22aa66));
     expectMatchesReference (picture, referenceFolder, "styled-matrix-editors", 0.01, 24, 1);
+}
+
+TEST_F (MatrixEditorFixture, TheSearchBarIsAsHighAsItsStyleNeedsForAText)
+{
+    // Outside a style-sheet root it is 32 high (see the first test); inside one its style decides.
+    const struct
+    {
+        const char* sheet;
+        int height;
+    } rows[] = {
+        { ".other { font-size: 30px; }", 36 }, // the bar's own padding of 10 around the default font
+        { ".search { font-size: 20px; padding: 5px; margin: 2px; }", 34 },
+        { ".search { font-size: 16px; padding: 10px; }", 36 },
+        { ".search { display: none; font-size: 20px; }", 0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        StyledRoot root (row.sheet);
+        root.setSize (400, 200);
+        MatrixContent table (mc.controller(), {});
+        root.addAndMakeVisible (table);
+        table.setBounds (root.getLocalBounds());
+
+        EXPECT_EQ (table.getSearchBar().getPreferredHeight(), row.height) << row.sheet;
+        EXPECT_EQ (table.getSearchBar().getHeight(), row.height) << row.sheet;
+    }
 }
 
 TEST_F (MatrixEditorFixture, TheSearchEditorTakesTheSearchIconAndItsSheet)

@@ -20,6 +20,7 @@
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/NodeIcons.h"
 #include "ui/radedodade/ParameterSlider.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,53 @@ TEST (ContainerComponent, ChildrenAndRulersFollowTheLayout)
     vezu::test::pumpUntil (
         [&] { return dynamic_cast<ParallelNodeComponent*> (findContainer (&graph, "chain")) != nullptr; });
     EXPECT_NE (dynamic_cast<ParallelNodeComponent*> (findContainer (&graph, "chain")), nullptr);
+}
+
+TEST (ContainerComponent, AHorizontalSerialContainerShowsTheSwapOrientationIcon)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared ({ containerTree ("chain", "chain", gains ("g", 2)) });
+    network->getNodeWithId ("chain")->setNodeProperty (PropertyIds::IsVertical, false);
+    DspNetworkGraph graph (network.get());
+
+    vezu::test::pumpUntil (
+        [&] { return dynamic_cast<ParallelNodeComponent*> (findContainer (&graph, "chain")) != nullptr; });
+    auto* box = findContainer (&graph, "chain");
+    ASSERT_NE (dynamic_cast<ParallelNodeComponent*> (box), nullptr);
+
+    // The box's own drawing (no children), where the icon sits at (2, 2) in a 20 pixel square.
+    juce::Image img (juce::Image::ARGB, box->getWidth(), box->getHeight(), true);
+    {
+        juce::Graphics g (img);
+        box->paint (g);
+    }
+
+    auto icon = DspNetworkPathFactory().createPath ("swap-orientation");
+    ASSERT_FALSE (icon.isEmpty());
+    vezu::PathFactory::scalePathToArea (icon, juce::Rectangle<float> (2.0f, 2.0f, 20.0f, 20.0f));
+
+    // Inside the icon the pixels are brighter than beside it in the same stripe column.
+    int brighter = 0, inside = 0;
+
+    for (int y = 3; y < 21; ++y)
+        for (int x = 3; x < 21; ++x)
+            if (icon.contains ((float) x + 0.5f, (float) y + 0.5f) &&
+                !icon.intersectsLine ({ (float) x, (float) y + 0.5f, (float) x + 1.0f, (float) y + 0.5f }))
+            {
+                ++inside;
+
+                for (int other = 3; other < 21; ++other)
+                    if (!icon.contains ((float) x + 0.5f, (float) other + 0.5f) &&
+                        img.getPixelAt (x, y).getPerceivedBrightness() >
+                            img.getPixelAt (x, other).getPerceivedBrightness() + 0.01f)
+                    {
+                        ++brighter;
+                        break;
+                    }
+            }
+
+    ASSERT_GT (inside, 0);
+    EXPECT_GT (brighter, inside / 2);
 }
 
 TEST (ContainerComponent, CloneDisplaySetsChooseTheShownClones)

@@ -7,6 +7,7 @@
 #include "support/MessageLoop.h"
 #include "support/XServerMouseButtons.h"
 #include "support/radedodade/TestNodes.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/GraphActions.h"
@@ -249,8 +250,19 @@ TEST (DspNetworkGraph, TheShownRootHasNoPowerOrCloseButton)
                            { return (bool) network->getNodeWithId ("gain2")->getValueTree()[PropertyIds::Bypassed]; });
     EXPECT_TRUE ((bool) network->getNodeWithId ("gain2")->getValueTree()[PropertyIds::Bypassed]);
     EXPECT_TRUE (gainBox->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
-    EXPECT_NE (gainBox->getHeader().getRenameEditor(), nullptr);
+    ASSERT_NE (gainBox->getHeader().getRenameEditor(), nullptr);
     EXPECT_FALSE (gainBox->keyPressed (juce::KeyPress (juce::KeyPress::F2Key, juce::ModifierKeys::shiftModifier, 0)));
+
+    // The rename editor has the engine's text-editor style.
+    juce::TextEditor styled;
+    vezu::GlobalVezuLookAndFeel::applyTextEditorStyle (styled);
+    auto& editor = *gainBox->getHeader().getRenameEditor();
+
+    for (const auto id : { juce::TextEditor::textColourId, juce::TextEditor::backgroundColourId,
+                           juce::TextEditor::highlightColourId, juce::TextEditor::outlineColourId })
+        EXPECT_EQ (editor.findColour (id), styled.findColour (id)) << id;
+
+    EXPECT_EQ (editor.getFont(), styled.getFont());
 }
 
 struct KeyWindow : public juce::Component, public vezu::TopLevelWindowWithKeyMappings

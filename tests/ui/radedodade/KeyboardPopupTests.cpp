@@ -321,6 +321,20 @@ TEST (KeyboardPopup, TheHelpAddressNamesTheSelectedNodeType)
     EXPECT_EQ (f.popup->getHelpURL().toString (false), "https://docs.example.com/radedodade/list/core/gain.html");
 }
 
+TEST (KeyboardPopup, ANewPopupHighlightsTheFirstRowAndPreviewsNothingUntilTheSelectionChanges)
+{
+    PopupFixture f;
+    EXPECT_EQ (f.popup->getList().getSelectedIndex(), 0);
+    ASSERT_NE (f.popup->getList().getRow (0), nullptr);
+    EXPECT_TRUE (f.popup->getList().getRow (0)->selected);
+    EXPECT_EQ (f.popup->getPreviewCreator(), nullptr);
+    EXPECT_EQ (f.popup->getOneLiner(), nullptr);
+    EXPECT_FALSE (f.popup->getPreviewImage().isValid());
+
+    f.popup->setSearchText ("core.gain");
+    EXPECT_NE (f.popup->getPreviewCreator(), nullptr);
+}
+
 TEST (KeyboardPopup, APreviewOfANodeTypeIsATemporaryNodeOutsideTheNetwork)
 {
     PopupFixture f;
@@ -463,6 +477,9 @@ TEST (KeyboardPopup, ThePopupOnThePreampNetworkMatchesItsReferenceImage)
 
     KeyboardPopup popup (network->getRootNode(), 0);
     ASSERT_EQ (popup.getList().getRow (0)->getEntry().name, "drive");
+
+    // The preview comes with the first selection change.
+    popup.getList().setSelected (popup.getList().getRow (0), true);
     runPopupLoop (200);
     ASSERT_TRUE (popup.getPreviewImage().isValid());
 

@@ -435,6 +435,34 @@ TEST (ParameterSlider, OnOffAndNamedParametersAreRotaryKnobsToo)
     }
 }
 
+TEST (ParameterSlider, LeavingTheKnobKeepsAValueBeingTyped)
+{
+    KnobNetwork f ({ makeKnobParameter ("Gate", 0.0, 1.0, 0.0, 1.0, 1.0) });
+    ParameterSlider knob (f.network->getRootNode(), 0);
+    knob.setSize (100, 66);
+    runKnobLoop (50);
+
+    const auto typing = [&knob]
+    {
+        for (auto* c : knob.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (c);
+                label != nullptr && label->getCurrentTextEditor() != nullptr)
+                return true;
+
+        return false;
+    };
+
+    const juce::Point<float> centre (50.0f, 27.0f);
+    knob.mouseDown (knobMouseEvent (
+        knob, centre, centre,
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier)));
+    ASSERT_TRUE (typing()) << "shift and a press open the value's text box";
+
+    knob.mouseExit (knobMouseEvent (knob, { 200.0f, 200.0f }, { 200.0f, 200.0f }, juce::ModifierKeys()));
+    EXPECT_TRUE (typing());
+    knob.hideTextBox (true);
+}
+
 TEST (ParameterSlider, DefaultValueFlashAndLearnableRootParameters)
 {
     KnobNetwork f ({ makeKnobParameter ("A", 0.0, 10.0, 2.0), makeKnobParameter ("B", 0.0, 10.0, 2.0) });

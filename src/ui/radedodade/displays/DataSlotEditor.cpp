@@ -72,8 +72,8 @@ juce::String slot_editor::getKindName (const vezu::ComplexDataUIBase* d)
 
 slot_editor::slot_editor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* u, bool withDragSource)
     : editor_base (slot, u),
-      slotButton (getKindName (slot != nullptr ? slot->getLinkedData() : nullptr), this, pathFactory), updater (u),
-      kindName (slotButton.getName())
+      slotButton (getKindName (slot != nullptr ? slot->getLinkedData() : nullptr).toLowerCase(), this, pathFactory),
+      updater (u), kindName (getKindName (slot != nullptr ? slot->getLinkedData() : nullptr))
 {
     // Made here, so the posted rebuilds of other threads only copy it.
     masterReference.getSharedPointer (this);

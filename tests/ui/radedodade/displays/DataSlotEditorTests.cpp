@@ -120,7 +120,7 @@ TEST_F (DataSlotEditorTest, EditorsTakeTheKindsComponentSizeAndIconName)
         std::unique_ptr<juce::Component> e (createSlotEditor (c.node->slot.get(), nullptr, false));
         ASSERT_NE (e, nullptr) << c.kind;
         auto& editor = dynamic_cast<slot_editor&> (*e);
-        EXPECT_EQ (editor.getSlotButton().getName(), c.kind);
+        EXPECT_EQ (editor.getSlotButton().getName(), juce::String (c.kind).toLowerCase());
         EXPECT_EQ (e->getWidth(), c.width) << c.kind;
         EXPECT_EQ (e->getHeight(), c.height) << c.kind;
         EXPECT_NE (editor.getEditorComponent(), nullptr) << c.kind;
@@ -132,6 +132,8 @@ TEST_F (DataSlotEditorTest, EditorsTakeTheKindsComponentSizeAndIconName)
 
         // The icon factory knows every kind name: no slot button is blank.
         EXPECT_FALSE (diza::ExternalDataIconFactory().createPath (c.kind).isEmpty()) << c.kind;
+        EXPECT_FALSE (diza::ExternalDataIconFactory().createPath (editor.getSlotButton().getName()).isEmpty())
+            << c.kind;
     }
 
     // A filter slot never gets a drag source.
