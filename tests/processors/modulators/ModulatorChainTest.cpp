@@ -746,7 +746,7 @@ TEST (ModulatorChainRuntimeTarget, ANetworkReadsAsManySamplesAsTheBlockWrote)
     mc.getKillStateHandler().tick();
 
     auto& source = chain->getRuntimeTargetSource();
-    source.connect (512);
+    source.updateConnectionCount (true, 512);
 
     for (const int n : { 64, 512, 100 })
     {
@@ -757,7 +757,7 @@ TEST (ModulatorChainRuntimeTarget, ANetworkReadsAsManySamplesAsTheBlockWrote)
         EXPECT_EQ (source.getValidLength(), n);
     }
 
-    source.disconnect();
+    source.updateConnectionCount (false, 512);
 }
 
 } // namespace
