@@ -771,5 +771,30 @@ TEST (FunctionObjectClone, AFunctionThatOutlivedItsEngineCopiesAsAPlainObject)
     EXPECT_NE (copy.getDynamicObject(), nullptr);
 }
 
+TEST (EngineLifetime, InlineFunctionsThatCallThemselvesAreReleasedWithTheEngine)
+{
+    // A body that calls its own function holds a counted reference to it; at the root and in a
+    // namespace alike, the function goes with the engine.
+    R::InlineFunction::Object::Ptr atRoot, inNamespace;
+
+    {
+        Engine engine;
+        ASSERT_TRUE (engine
+                         .execute ("inline function f(n) { if (n > 0) f(n - 1); return n; }\n"
+                                   "namespace N { inline function g(n) { if (n > 0) g(n - 1); return n; } }\n"
+                                   "f(2); N.g(2);",
+                                   true)
+                         .wasOk());
+        auto& data = engine.getRootObject()->getSpecialData();
+        atRoot = data.getInlineFunction ("f");
+        inNamespace = data.getNamespace ("N")->getInlineFunction ("g");
+        ASSERT_NE (atRoot, nullptr);
+        ASSERT_NE (inNamespace, nullptr);
+    }
+
+    EXPECT_EQ (atRoot->getReferenceCount(), 1);
+    EXPECT_EQ (inNamespace->getReferenceCount(), 1);
+}
+
 } // namespace
 } // namespace vezu::test

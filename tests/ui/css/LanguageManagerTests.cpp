@@ -193,8 +193,9 @@ TEST (CssLanguage, SetupGivesTheEditorACssCollectionWithBothSources)
     EXPECT_EQ (editorTokens->getLanguage(), "CSS");
     EXPECT_TRUE (editorTokens->buildsInBackground());
 
-    // The collection's own thread builds the tokens; the wait is only a guard.
-    for (int i = 0; i < 2000 && !editorTokens->hasValidTokens(); ++i)
+    // The collection's own thread builds the tokens, a pass for each source added; the wait is
+    // only a guard.
+    for (int i = 0; i < 2000 && (!editorTokens->hasValidTokens() || editorTokens->getTokens().size() < 196 + 3); ++i)
         juce::Thread::sleep (10);
 
     ASSERT_TRUE (editorTokens->hasValidTokens());
