@@ -33,6 +33,16 @@ ChorusEffect::ChorusEffect (ModuleHost* mc, const juce::String& id) : MasterEffe
     updateParameters();
 }
 
+ProcessorDocumentation* ChorusEffect::getDocumentation() const
+{
+    auto* d = new ProcessorDocumentation();
+    d->addParameter ({ 0, "Rate", "Rate", "The rate of the chorus", {} });
+    d->addParameter ({ 1, "Width", "Width", "The stereo width of the chorus", {} });
+    d->addParameter ({ 2, "Feedback", "Feedback", "The feedback amount of the chorus", {} });
+    d->addParameter ({ 3, "Delay", "Delay", "The delay amount of the chorus", {} });
+    return d;
+}
+
 float ChorusEffect::getAttribute (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) numParameters) ? values[(size_t) index].load() : 1.0f;

@@ -44,6 +44,9 @@ public:
     juce::String getName() const override { return "Chorus"; }
     juce::String getDescription() const override { return "A simple chorus effect."; }
 
+    /** The identifiers with their description texts. */
+    ProcessorDocumentation* getDocumentation() const override;
+
     /** The stored values; 1 outside the table. */
     float getAttribute (int index) const override;
 
