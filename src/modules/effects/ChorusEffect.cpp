@@ -48,7 +48,7 @@ float ChorusEffect::getAttribute (int index) const
     return juce::isPositiveAndBelow (index, (int) numParameters) ? values[(size_t) index].load() : 1.0f;
 }
 
-float ChorusEffect::getDefaultValue (int index) const
+float ChorusEffect::getRestoreFallback (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) numParameters) ? startValues[index] : 1.0f;
 }
@@ -165,7 +165,8 @@ juce::ValueTree ChorusEffect::exportAsValueTree() const
 void ChorusEffect::restoreFromValueTree (const juce::ValueTree& v)
 {
     MasterEffectProcessor::restoreFromValueTree (v);
-    EffectAttributeState::restoreAttributes (*this, v, { Rate, Width, Feedback, Delay });
+    EffectAttributeState::restoreAttributes (*this, v, { Rate, Width, Feedback, Delay },
+                                             [this] (int i) { return getRestoreFallback (i); });
 }
 
 } // namespace vezu

@@ -62,7 +62,7 @@ float NoiseGrainPlayer::getAttribute (int index) const
     }
 }
 
-float NoiseGrainPlayer::getDefaultValue (int index) const
+float NoiseGrainPlayer::getRestoreFallback (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) numParameters) ? noiseGrainPlayerDefaults[index] : 0.0f;
 }
@@ -357,7 +357,8 @@ void NoiseGrainPlayer::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceEffectProcessor::restoreFromValueTree (v);
     AudioSampleProcessor::restoreFromValueTree (v);
-    EffectAttributeState::restoreAttributes (*this, v, { Position, Mix, WhiteNoise, GrainSize });
+    EffectAttributeState::restoreAttributes (*this, v, { Position, Mix, WhiteNoise, GrainSize },
+                                             [this] (int i) { return getRestoreFallback (i); });
 }
 
 } // namespace vezu
