@@ -259,10 +259,10 @@ void NoiseGrainPlayer::applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, 
 
     if (voiceIndex == lastStartedVoice)
     {
+        // Clamped as the grain choice is: the playhead shows a grain that plays, never a place
+        // outside the file that the bipolar offset can point at.
         const auto length = getBuffer().getCurrentRange().getLength();
-        getBuffer().getUpdater().postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition,
-                                                       (int) ((float) length * juce::jlimit (0.0f, 1.0f, p)),
-                                                       juce::sendNotificationAsync);
+        getBuffer().setDisplayPosition ((float) (int) ((float) length * juce::jlimit (0.0f, 1.0f, p)));
     }
 }
 
