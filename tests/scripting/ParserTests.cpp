@@ -213,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase{ "inline function f(a, b) { return a + b; } f(1, 2, 3);",
                    "error: Line 1, column 52: Inline function call f: parameter amount mismatch: 3 (Expected: 2)" },
         ParseCase{ "inline function f() {}; f();", "{nop; (inline f)}" },
+        ParseCase{ "inline function f(a) { return a; } f(1,);",
+                   "error: Line 1, column 40: Found ')' when expecting an expression" },
         ParseCase{ "inline function f() { inline function g() {} }",
                    "error: Line 1, column 30: No nested inline functions allowed." },
         ParseCase{ "inline function f(a) { var x = 1; }",

@@ -19,6 +19,14 @@ AnalyserEffect::AnalyserEffect (ModuleHost* mc, const juce::String& id)
 
 AnalyserEffect::~AnalyserEffect() = default;
 
+ProcessorDocumentation* AnalyserEffect::getDocumentation() const
+{
+    auto* d = new ProcessorDocumentation();
+    d->addParameter ({ 0, "PreviewType", "PreviewType", "The index of the visualisation type.", {} });
+    d->addParameter ({ 1, "BufferSize", "BufferSize", "The buffer size of the internal ring buffer.", {} });
+    return d;
+}
+
 int AnalyserEffect::getPropertyTypeFor (int type) noexcept
 {
     switch (type)

@@ -35,6 +35,9 @@ public:
     juce::String getName() const override { return "Analyser"; }
     juce::String getDescription() const override { return "A audio analysis module"; }
 
+    /** The identifiers with their description texts. */
+    ProcessorDocumentation* getDocumentation() const override;
+
     /** The preview type and the buffer's length; -1 for other indexes. */
     float getAttribute (int index) const override;
     float getDefaultValue (int) const override { return 1.0f; }

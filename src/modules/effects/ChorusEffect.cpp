@@ -33,12 +33,22 @@ ChorusEffect::ChorusEffect (ModuleHost* mc, const juce::String& id) : MasterEffe
     updateParameters();
 }
 
+ProcessorDocumentation* ChorusEffect::getDocumentation() const
+{
+    auto* d = new ProcessorDocumentation();
+    d->addParameter ({ 0, "Rate", "Rate", "The rate of the chorus", {} });
+    d->addParameter ({ 1, "Width", "Width", "The stereo width of the chorus", {} });
+    d->addParameter ({ 2, "Feedback", "Feedback", "The feedback amount of the chorus", {} });
+    d->addParameter ({ 3, "Delay", "Delay", "The delay amount of the chorus", {} });
+    return d;
+}
+
 float ChorusEffect::getAttribute (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) numParameters) ? values[(size_t) index].load() : 1.0f;
 }
 
-float ChorusEffect::getDefaultValue (int index) const
+float ChorusEffect::getRestoreFallback (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) numParameters) ? startValues[index] : 1.0f;
 }
@@ -155,7 +165,8 @@ juce::ValueTree ChorusEffect::exportAsValueTree() const
 void ChorusEffect::restoreFromValueTree (const juce::ValueTree& v)
 {
     MasterEffectProcessor::restoreFromValueTree (v);
-    EffectAttributeState::restoreAttributes (*this, v, { Rate, Width, Feedback, Delay });
+    EffectAttributeState::restoreAttributes (*this, v, { Rate, Width, Feedback, Delay },
+                                             [this] (int i) { return getRestoreFallback (i); });
 }
 
 } // namespace vezu

@@ -44,11 +44,18 @@ public:
     juce::String getName() const override { return "Chorus"; }
     juce::String getDescription() const override { return "A simple chorus effect."; }
 
+    /** The identifiers with their description texts. */
+    ProcessorDocumentation* getDocumentation() const override;
+
     /** The stored values; 1 outside the table. */
     float getAttribute (int index) const override;
 
-    /** The start values (0.3, 0.43, 0.3, 1); 1 outside the table. */
-    float getDefaultValue (int index) const override;
+    /** 1 for every index. */
+    float getDefaultValue (int) const override { return 1.0f; }
+
+    /** What a missing property restores: the start values (0.3, 0.43, 0.3, 1); 1 outside the
+        table. */
+    float getRestoreFallback (int index) const;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 

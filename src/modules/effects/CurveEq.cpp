@@ -4,6 +4,7 @@
 #include "runtime/realtime/BlockSplitter.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace vezu
 {
@@ -60,6 +61,26 @@ CurveEq::CurveEq (ModuleHost* mc, const juce::String& id)
 }
 
 CurveEq::~CurveEq() = default;
+
+ProcessorDocumentation* CurveEq::getDocumentation() const
+{
+    // The sixth entry is the stride between bands, not an attribute of its own.
+    static constexpr const char* texts[][2] = {
+        { "Gain", "The gain in decibels if supported from the filter type." },
+        { "Freq", "The frequency in Hz." },
+        { "Q", "The bandwidth of the filter if supported." },
+        { "Enabled", "the state of the filter band." },
+        { "Type", "the filter type of the filter band." },
+        { "BandOffset", "the offset that can be used to get the desired formula." },
+    };
+
+    auto* d = new ProcessorDocumentation();
+
+    for (int i = 0; i < (int) std::size (texts); ++i)
+        d->addParameter ({ i, texts[i][0], texts[i][0], texts[i][1], {} });
+
+    return d;
+}
 
 std::unique_ptr<CurveEq::Band> CurveEq::makeBand() const
 {
@@ -347,14 +368,15 @@ void CurveEq::removeFilterBand (int index)
         if (index == -1)
             index = static_cast<int> (bands.size()) - 1;
 
-        if (!juce::isPositiveAndBelow (index, static_cast<int> (bands.size())))
-            return;
+        // An index that names no band removes nothing; listeners still hear of the attempt.
+        if (juce::isPositiveAndBelow (index, static_cast<int> (bands.size())))
+        {
+            removed = std::move (bands[static_cast<size_t> (index)]);
+            bands.erase (bands.begin() + index);
 
-        removed = std::move (bands[static_cast<size_t> (index)]);
-        bands.erase (bands.begin() + index);
-
-        if (bands.size() < bands.capacity() / 2)
-            bands.shrink_to_fit();
+            if (bands.size() < bands.capacity() / 2)
+                bands.shrink_to_fit();
+        }
     }
 
     removed.reset();

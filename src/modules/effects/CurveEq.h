@@ -66,6 +66,9 @@ public:
     juce::String getName() const override { return "Parametriq EQ"; }
     juce::String getDescription() const override { return "A parametric EQ with a variable amount of filter bands."; }
 
+    /** The identifiers with their description texts. */
+    ProcessorDocumentation* getDocumentation() const override;
+
     float getAttribute (int index) const override;
     float getDefaultValue (int) const override { return 1.0f; }
     int getNumParameters() const override;

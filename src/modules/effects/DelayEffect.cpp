@@ -94,6 +94,22 @@ float DelayEffect::getAttribute (int index) const
 
 float DelayEffect::getDefaultValue (int index) const
 {
+    if (index >= DelayTimeLeft && index <= HiPassFreq)
+        return getAttribute (index);
+
+    switch (index)
+    {
+    case Mix:
+        return 0.5f;
+    case TempoSync:
+        return 1.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+float DelayEffect::getRestoreFallback (int index) const
+{
     switch (index)
     {
     case DelayTimeLeft:
@@ -258,7 +274,8 @@ void DelayEffect::restoreFromValueTree (const juce::ValueTree& v)
     setAttribute (TempoSync, EffectAttributeState::readNumber (v.getProperty ("TempoSync"), 0.0f),
                   juce::dontSendNotification);
     EffectAttributeState::restoreAttributes (
-        *this, v, { DelayTimeLeft, DelayTimeRight, FeedbackLeft, FeedbackRight, LowPassFreq, HiPassFreq, Mix });
+        *this, v, { DelayTimeLeft, DelayTimeRight, FeedbackLeft, FeedbackRight, LowPassFreq, HiPassFreq, Mix },
+        [this] (int i) { return getRestoreFallback (i); });
 }
 
 } // namespace vezu

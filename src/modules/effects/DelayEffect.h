@@ -59,9 +59,13 @@ public:
         0 outside the table. */
     float getAttribute (int index) const override;
 
-    /** The start values: 300 and 250 ms (note values 6 and 5 while synced), feedback 0.3,
-        20000 and 40 Hz, "Mix" 0.5 and "TempoSync" 1; 0 outside the table. */
+    /** The current value of the two times, the two feedbacks and the two filters, "Mix" 0.5,
+        "TempoSync" 1; 0 otherwise. */
     float getDefaultValue (int index) const override;
+
+    /** What a missing property restores: the start values, 300 and 250 ms (note values 6 and 5
+        while synced), feedback 0.3, 20000 and 40 Hz and "Mix" 0.5; 0 outside the table. */
+    float getRestoreFallback (int index) const;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 

@@ -16,8 +16,14 @@ void EffectAttributeState::exportAttributes (const Processor& p, juce::ValueTree
 
 void EffectAttributeState::restoreAttributes (Processor& p, const juce::ValueTree& v, const juce::Array<int>& indexes)
 {
+    restoreAttributes (p, v, indexes, [&p] (int i) { return p.getDefaultValue (i); });
+}
+
+void EffectAttributeState::restoreAttributes (Processor& p, const juce::ValueTree& v, const juce::Array<int>& indexes,
+                                              const std::function<float (int)>& fallback)
+{
     for (const int i : indexes)
-        p.setAttribute (i, readNumber (v.getProperty (p.getIdentifierForParameterIndex (i)), p.getDefaultValue (i)),
+        p.setAttribute (i, readNumber (v.getProperty (p.getIdentifierForParameterIndex (i)), fallback (i)),
                         juce::dontSendNotification);
 }
 

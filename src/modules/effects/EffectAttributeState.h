@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 namespace vezu
 {
 
@@ -19,6 +21,11 @@ struct EffectAttributeState
         (or one that holds no number) takes the module's own default, Processor::getDefaultValue:
         a missing value must not silence or narrow a stage that was saved working. */
     static void restoreAttributes (Processor& p, const juce::ValueTree& v, const juce::Array<int>& indexes);
+
+    /** The same with the module's own fallback per attribute, for a module whose default answers
+        are not values to restore a working stage with. */
+    static void restoreAttributes (Processor& p, const juce::ValueTree& v, const juce::Array<int>& indexes,
+                                   const std::function<float (int)>& fallback);
 
     /** The property as a finite number, or the fallback when it is missing, holds text that is
         not a number, or is not finite. */

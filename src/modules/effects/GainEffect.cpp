@@ -71,7 +71,7 @@ float GainEffect::getAttribute (int index) const
     }
 }
 
-float GainEffect::getDefaultValue (int index) const
+float GainEffect::getRestoreFallback (int index) const
 {
     switch (index)
     {
@@ -176,7 +176,8 @@ juce::ValueTree GainEffect::exportAsValueTree() const
 void GainEffect::restoreFromValueTree (const juce::ValueTree& v)
 {
     MasterEffectProcessor::restoreFromValueTree (v);
-    EffectAttributeState::restoreAttributes (*this, v, { Gain, Delay, Width, Balance, InvertPolarity });
+    EffectAttributeState::restoreAttributes (*this, v, { Gain, Delay, Width, Balance, InvertPolarity },
+                                             [this] (int i) { return getRestoreFallback (i); });
 }
 
 GainEffect::ValueTextFunction GainEffect::getChainValueTextFunction (int chainIndex) const

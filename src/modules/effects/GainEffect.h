@@ -52,8 +52,12 @@ public:
 
     float getAttribute (int index) const override;
 
-    /** Gain 0 dB, Delay 0 ms, Width 100 %, Balance 0, no inversion; 1 outside the table. */
-    float getDefaultValue (int index) const override;
+    /** 0 for every index. */
+    float getDefaultValue (int) const override { return 0.0f; }
+
+    /** What a missing property restores: gain 0 dB, delay 0 ms, width 100 %, balance 0, no
+        inversion; 1 outside the table (a missing width must not make a saved stage mono). */
+    float getRestoreFallback (int index) const;
 
     /** Gain -100 ... 36 dB, Delay 0 ... 500 ms, Width 0 ... 200 %, Balance -100 ... 100,
         InvertPolarity 0 ... 1. */

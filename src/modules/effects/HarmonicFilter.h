@@ -65,6 +65,8 @@ protected:
     BaseHarmonicFilter (ModuleHost* mc, int numBanks);
 
     float getHarmonicAttribute (int index) const;
+    /** What a missing property restores: one band, Q 12, crossfade 0.5, no transpose; 1
+        outside the table. The default answer is the base one, 1 for every index. */
     float getHarmonicDefault (int index) const;
     void applyHarmonicAttribute (int index, float value);
 
@@ -120,9 +122,6 @@ public:
     /** "NumFilterBands" reads 1 ... 5; 1 outside the table. */
     float getAttribute (int index) const override { return getHarmonicAttribute (index); }
 
-    /** One band, Q 12, crossfade 0.5, no transpose; 1 outside the table. */
-    float getDefaultValue (int index) const override { return getHarmonicDefault (index); }
-
     /** The X-Fade chain, whatever the index: it is the only child. */
     Processor* getChildProcessor (int) override { return getModulationChain (CrossfadeChain); }
     const Processor* getChildProcessor (int) const override { return getModulationChain (CrossfadeChain); }
@@ -171,7 +170,6 @@ public:
     }
 
     float getAttribute (int index) const override { return getHarmonicAttribute (index); }
-    float getDefaultValue (int index) const override { return getHarmonicDefault (index); }
 
     /** The X-Fade chain, whatever the index. */
     Processor* getChildProcessor (int) override { return getModulationChain (CrossfadeChain); }

@@ -62,7 +62,7 @@ float NoiseGrainPlayer::getAttribute (int index) const
     }
 }
 
-float NoiseGrainPlayer::getDefaultValue (int index) const
+float NoiseGrainPlayer::getRestoreFallback (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) numParameters) ? noiseGrainPlayerDefaults[index] : 0.0f;
 }
@@ -259,10 +259,10 @@ void NoiseGrainPlayer::applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, 
 
     if (voiceIndex == lastStartedVoice)
     {
+        // Clamped as the grain choice is: the playhead shows a grain that plays, never a place
+        // outside the file that the bipolar offset can point at.
         const auto length = getBuffer().getCurrentRange().getLength();
-        getBuffer().getUpdater().postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition,
-                                                       (int) ((float) length * juce::jlimit (0.0f, 1.0f, p)),
-                                                       juce::sendNotificationAsync);
+        getBuffer().setDisplayPosition ((float) (int) ((float) length * juce::jlimit (0.0f, 1.0f, p)));
     }
 }
 
@@ -357,7 +357,8 @@ void NoiseGrainPlayer::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceEffectProcessor::restoreFromValueTree (v);
     AudioSampleProcessor::restoreFromValueTree (v);
-    EffectAttributeState::restoreAttributes (*this, v, { Position, Mix, WhiteNoise, GrainSize });
+    EffectAttributeState::restoreAttributes (*this, v, { Position, Mix, WhiteNoise, GrainSize },
+                                             [this] (int i) { return getRestoreFallback (i); });
 }
 
 } // namespace vezu

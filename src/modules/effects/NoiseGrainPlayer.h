@@ -68,8 +68,12 @@ public:
     /** The stored values ("GrainSize" 1 ... 6); 0 outside the table. */
     float getAttribute (int index) const override;
 
-    /** 1 for "Mix", 6 for "GrainSize", 0 otherwise: what a new module starts with. */
-    float getDefaultValue (int index) const override;
+    /** 0 for every index. */
+    float getDefaultValue (int) const override { return 0.0f; }
+
+    /** What a missing property restores: 1 for "Mix", 6 for "GrainSize", 0 otherwise, what a new
+        module starts with. */
+    float getRestoreFallback (int index) const;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 

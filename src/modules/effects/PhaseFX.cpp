@@ -51,7 +51,7 @@ float PhaseFX::getAttribute (int index) const
     return juce::isPositiveAndBelow (index, (int) numParameters) ? values[(size_t) index].load() : 1.0f;
 }
 
-float PhaseFX::getDefaultValue (int index) const
+float PhaseFX::getRestoreFallback (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) numParameters) ? phaseFXDefaults[index] : 1.0f;
 }
@@ -213,7 +213,8 @@ juce::ValueTree PhaseFX::exportAsValueTree() const
 void PhaseFX::restoreFromValueTree (const juce::ValueTree& v)
 {
     MasterEffectProcessor::restoreFromValueTree (v);
-    EffectAttributeState::restoreAttributes (*this, v, { Frequency1, Frequency2, Feedback, Mix });
+    EffectAttributeState::restoreAttributes (*this, v, { Frequency1, Frequency2, Feedback, Mix },
+                                             [this] (int i) { return getRestoreFallback (i); });
 }
 
 } // namespace vezu

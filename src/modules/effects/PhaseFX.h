@@ -52,8 +52,9 @@ public:
     /** The stored values; 1 outside the table. */
     float getAttribute (int index) const override;
 
-    /** 400 Hz, 1600 Hz, 0.7 and 1; 1 outside the table. */
-    float getDefaultValue (int index) const override;
+    /** What a missing property restores: 400 Hz, 1600 Hz, 0.7 and 1; 1 outside the table.
+        The default answer is the base one, 1 for every index. */
+    float getRestoreFallback (int index) const;
 
     /** The chain at any index, as the editor asks for it. */
     Processor* getChildProcessor (int) override { return getModulationChain (PhaseModulation); }

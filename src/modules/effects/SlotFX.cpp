@@ -162,7 +162,8 @@ bool SlotFX::setEffect (const juce::String& name, bool)
     std::unique_ptr<Processor> created (factory.createProcessor (factory.getProcessorTypeIndex (name), name));
 
     // A type without a creator, or one that is no master effect (a voice effect the constrainer
-    // lets through), is refused like a name outside the list.
+    // lets through), is refused like a name outside the list: the slot is left empty, and a
+    // load that made no effect is never reported as a success.
     if (dynamic_cast<MasterEffectProcessor*> (created.get()) == nullptr)
     {
         created.reset();

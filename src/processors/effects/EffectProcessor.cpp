@@ -129,6 +129,24 @@ void EffectProcessor::calculateModulationValues (int startSample, int numSamples
         c->calculateAsVoiceZero (startSample, numSamples);
 }
 
+void EffectProcessor::startChainsAsVoiceZero()
+{
+    for (auto* c : modulationChains)
+        c->startVoice (0);
+}
+
+void EffectProcessor::stopChainsAsVoiceZero()
+{
+    for (auto* c : modulationChains)
+        c->stopVoice (0);
+}
+
+void EffectProcessor::resetChainsAsVoiceZero()
+{
+    for (auto* c : modulationChains)
+        c->resetVoice (0);
+}
+
 namespace
 {
 bool loudSample (float x, float y, float threshold) noexcept

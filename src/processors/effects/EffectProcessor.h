@@ -91,6 +91,12 @@ public:
     static bool isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept;
 
 protected:
+    /** Audio thread: voice start, stop and reset of every internal chain as voice 0, for the
+        effects that render the summed signal. */
+    void startChainsAsVoiceZero();
+    void stopChainsAsVoiceZero();
+    void resetChainsAsVoiceZero();
+
     bool tailActive = false;
     int silenceLimit = 86;
     bool inSendContainer = false;
@@ -108,9 +114,11 @@ public:
 
     MonophonicEffectProcessor (ModuleHost* mc, const juce::String& id);
 
-    virtual void startMonophonicVoice (const VezuEvent&) {}
-    virtual void stopMonophonicVoice() {}
-    virtual void resetMonophonicVoice() {}
+    /** Audio thread: the internal chains treat the summed signal as voice 0. Overrides call
+        these first. */
+    virtual void startMonophonicVoice (const VezuEvent&) { startChainsAsVoiceZero(); }
+    virtual void stopMonophonicVoice() { stopChainsAsVoiceZero(); }
+    virtual void resetMonophonicVoice() { resetChainsAsVoiceZero(); }
 
     /** Audio thread; at most chunkSize samples per call. */
     virtual void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;
@@ -152,9 +160,11 @@ public:
 
     int getSoftBypassState() const noexcept { return softBypassState.load(); }
 
-    virtual void startMonophonicVoice (const VezuEvent&) {}
-    virtual void stopMonophonicVoice() {}
-    virtual void resetMonophonicVoice() {}
+    /** Audio thread: the internal chains treat the summed signal as voice 0. Overrides call
+        these first. */
+    virtual void startMonophonicVoice (const VezuEvent&) { startChainsAsVoiceZero(); }
+    virtual void stopMonophonicVoice() { stopChainsAsVoiceZero(); }
+    virtual void resetMonophonicVoice() { resetChainsAsVoiceZero(); }
 
     /** Audio thread (or prepare, or a host reset while no audio runs): forgets the audio heard
         so far (filter memories, delay lines, envelopes, convolution history and tails), so that

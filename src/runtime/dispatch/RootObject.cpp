@@ -51,6 +51,11 @@ void RootObject::setState (const DispatchPath& path, State newState)
         m->setState (path, newState);
 }
 
+void RootObject::setStateForAllSources (const HashedCharPtr&, State newState)
+{
+    setState (DispatchPath(), newState);
+}
+
 //==============================================================================
 ScopedGlobalSuspender::ScopedGlobalSuspender (RootObject& r, const HashedCharPtr&)
     : root (r), previousState (r.getState())

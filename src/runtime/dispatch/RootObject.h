@@ -67,6 +67,10 @@ public:
     // Gives every manager the state for the path; shutdown is remembered at once.
     void setState (const DispatchPath& path, State newState);
 
+    // Gives every manager the state for all its sources; the key names who asks (a script's
+    // defer block, say). Nothing is returned.
+    void setStateForAllSources (const HashedCharPtr& key, State newState);
+
     State getState() const noexcept { return static_cast<State> (state.load (std::memory_order_acquire)); }
     void setRootState (State s) noexcept { state.store (s, std::memory_order_release); }
 

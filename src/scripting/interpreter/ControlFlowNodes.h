@@ -75,7 +75,8 @@ struct VezuJavascriptEngine::RootObject::CaseStatement : public Statement
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     /** True when one of the labels, evaluated now, equals the switch value. Labels are
-        evaluated on every run, so a label naming a variable follows its current value. */
+        evaluated on every run, so a label naming a variable follows its current value; read
+        once, later runs would be compared against a stale value without a word. */
     bool matches (const Scope& scope, const juce::var& switchValue) const;
 
     juce::OwnedArray<Expression> conditions;

@@ -9,8 +9,22 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
+
 namespace vezu
 {
+
+namespace dummy
+{
+/** Stands in for a profiling session where none is built in. */
+struct DebugSession
+{
+    /** What a profile block would record into; this build keeps nothing. */
+    struct ProfileDataSource
+    {
+    };
+};
+} // namespace dummy
 
 struct VezuJavascriptEngine::RootObject::ScopedBlockStatement : public Statement
 {
@@ -76,6 +90,7 @@ struct VezuJavascriptEngine::RootObject::ScopedTracer : public ScopedBlockStatem
 struct VezuJavascriptEngine::RootObject::ScopedProfiler : public ScopedBlockStatement
 {
     VEZU_SCOPED_STATEMENT_BASE (ScopedProfiler, false)
+    std::unique_ptr<dummy::DebugSession::ProfileDataSource> source;
 };
 
 struct VezuJavascriptEngine::RootObject::ScopedCall : public ScopedBlockStatement

@@ -321,6 +321,7 @@ Parser::StatementPtr Parser::parseScopedStatement()
     if (name == profile)
     {
         auto s = at (make<ScopedProfiler> (std::move (condition)));
+        s->source = std::make_unique<dummy::DebugSession::ProfileDataSource>();
         parseLiteralArgument();
         return s;
     }

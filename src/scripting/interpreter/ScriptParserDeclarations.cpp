@@ -273,14 +273,18 @@ ExpPtr Parser::parseInlineFunctionCall (InlineFunction::Object* f)
 
     expect (TT::openParen);
 
-    while (currentType != TT::closeParen)
+    // Every comma is followed by an argument: "f(1,)" is refused.
+    if (currentType != TT::closeParen)
     {
-        call->parameterExpressions.add (parseExpression().release());
+        for (;;)
+        {
+            call->parameterExpressions.add (parseExpression().release());
 
-        if (currentType == TT::closeParen)
-            break;
+            if (currentType == TT::closeParen)
+                break;
 
-        expect (TT::comma);
+            expect (TT::comma);
+        }
     }
 
     if (call->parameterExpressions.size() != f->getNumParameters())

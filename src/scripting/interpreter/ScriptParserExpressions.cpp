@@ -47,7 +47,9 @@ ExpPtr Parser::parseExpression()
     static const juce::Identifier console ("Console");
     const auto startName = nameFromValue (currentValue);
 
-    // Only the outermost expression of a for loop's head may be "x in collection".
+    // Only the outermost expression of a for loop's head may be "x in collection". Elsewhere
+    // the left side would be dropped without a word ("if (k in obj)" would test obj alone) and
+    // the name left behind would be taken by the next for-in loop.
     const auto isForHead = std::exchange (readingForHead, false);
     auto lhs = parseBitwiseAndLogical();
 

@@ -2,6 +2,8 @@
 // the bands' responses through the module, the spectrum buffer and an allocation-free render.
 
 #include "../../processors/synth/AudioRoadTestModules.h"
+#include "modules/effects/AnalyserEffect.h"
+#include "modules/effects/ChorusEffect.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -14,7 +16,9 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace vezu::test
 {
@@ -311,7 +315,7 @@ TEST_F (CurveEqTest, BandsAreAddedAndRemovedWithEvents)
     eq->removeFilterBand (1);
     EXPECT_FLOAT_EQ (eq->getAttribute (6), 1868.0f);
 
-    // Invalid indexes remove nothing, so they announce nothing either.
+    // Invalid indexes remove nothing but are still announced.
     eq->removeFilterBand (4);
     eq->removeFilterBand (-5);
     EXPECT_EQ (eq->getNumFilterBands(), 4);
@@ -323,7 +327,8 @@ TEST_F (CurveEqTest, BandsAreAddedAndRemovedWithEvents)
 
     stats->flushEvents();
     EXPECT_EQ (listener.events.joinIntoString (" "),
-               "BandAdded:10 BandAdded:0 BandAdded:4 BandRemoved:1 BandRemoved:3 FFTEnabled:0");
+               "BandAdded:10 BandAdded:0 BandAdded:4 BandRemoved:1 BandRemoved:4 BandRemoved:-5 BandRemoved:3 "
+               "FFTEnabled:0");
 
     EXPECT_EQ (stats->getNumFilterBands(), 3);
     EXPECT_EQ (stats->getTypeName (1), "High Shelf");
@@ -528,6 +533,54 @@ TEST_F (CurveEqTest, ABlockWhileAWriterHoldsTheBandsSkipsThemAndCountsIt)
     eq->applyEffect (b, 0, 256);
     EXPECT_EQ (eq->getNumSkippedBlocks(), 1);
     EXPECT_GT (std::abs (b.getSample (0, 200) - input.getSample (0, 200)), 1.0e-3f);
+}
+
+TEST (EffectDocumentationTest, TheEqualiserAnalyserAndChorusDescribeEachIdentifier)
+{
+    RootChainHost mc;
+    CurveEq eq (mc.host(), "EQ");
+    AnalyserEffect analyser (mc.host(), "Analyser");
+    ChorusEffect chorus (mc.host(), "Chorus");
+
+    struct Case
+    {
+        Processor* module;
+        std::vector<std::pair<const char*, const char*>> entries;
+    };
+
+    const Case cases[] = {
+        { &eq,
+          { { "Gain", "The gain in decibels if supported from the filter type." },
+            { "Freq", "The frequency in Hz." },
+            { "Q", "The bandwidth of the filter if supported." },
+            { "Enabled", "the state of the filter band." },
+            { "Type", "the filter type of the filter band." },
+            { "BandOffset", "the offset that can be used to get the desired formula." } } },
+        { &analyser,
+          { { "PreviewType", "The index of the visualisation type." },
+            { "BufferSize", "The buffer size of the internal ring buffer." } } },
+        { &chorus,
+          { { "Rate", "The rate of the chorus" },
+            { "Width", "The stereo width of the chorus" },
+            { "Feedback", "The feedback amount of the chorus" },
+            { "Delay", "The delay amount of the chorus" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.module->getType().toString());
+        std::unique_ptr<ProcessorDocumentation> doc (c.module->getDocumentation());
+        ASSERT_NE (doc, nullptr);
+        ASSERT_EQ (doc->parameters.size(), (int) c.entries.size());
+
+        for (int i = 0; i < (int) c.entries.size(); ++i)
+        {
+            const auto& e = doc->parameters.getReference (i);
+            EXPECT_EQ (e.index, i);
+            EXPECT_EQ (e.id.toString(), c.entries[(size_t) i].first);
+            EXPECT_EQ (e.description, c.entries[(size_t) i].second);
+        }
+    }
 }
 
 } // namespace

@@ -111,7 +111,7 @@ TEST_F (HarmonicFilterTest, AttributesReadBackAndTheBandCountSizesThePacksAndBan
     for (int i = 0; i < H::numParameters; ++i)
     {
         EXPECT_EQ (fx.getAttribute (i), defaults[i]) << i;
-        EXPECT_EQ (fx.getDefaultValue (i), defaults[i]) << i;
+        EXPECT_EQ (fx.getDefaultValue (i), 1.0f) << i;
         EXPECT_EQ (fx.getIdentifierForParameterIndex (i).toString(),
                    juce::StringArray ({ "NumFilterBands", "QFactor", "Crossfade", "SemiToneTranspose" })[i]);
     }

@@ -84,7 +84,7 @@ TEST_F (PhaseFXTest, AttributesAreStoredAsSetAndTheCoefficientStaysWithinOne)
     for (int i = 0; i < P::numParameters; ++i)
     {
         EXPECT_FLOAT_EQ (fx.getAttribute (i), defaults[i]) << i;
-        EXPECT_FLOAT_EQ (fx.getDefaultValue (i), defaults[i]) << i;
+        EXPECT_FLOAT_EQ (fx.getDefaultValue (i), 1.0f) << i;
     }
 
     EXPECT_EQ (fx.getAttribute (4), 1.0f);

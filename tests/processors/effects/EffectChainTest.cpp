@@ -1,5 +1,6 @@
 // The effect chain and the master-effect frame: order, soft bypass, silence suspension, tails.
 
+#include "../modulators/TestModulators.h"
 #include "../synth/AudioRoadTestModules.h"
 #include "support/ModuleHostFixtures.h"
 
@@ -109,6 +110,75 @@ TEST_F (EffectChainTest, TheInternalChainsOfAnAddedEffectTakeItsColour)
 
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ (fx->getModulationChain (i)->getColour(), juce::Colour (0xff654321)) << i;
+}
+
+template <class Base> struct OneChainEffect final : public Base
+{
+    explicit OneChainEffect (ModuleHost* mc) : Base (mc, "OneChain")
+    {
+        this->addModulationChain ("Gain", Modulation::GainMode);
+        this->completeModulationChains();
+    }
+
+    juce::Identifier getType() const override { return "TestFX"; }
+    juce::String getDescription() const override { return "one chain"; }
+    float getAttribute (int) const override { return 0.0f; }
+    bool hasTail() const override { return false; }
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+
+protected:
+    void applyAttribute (int, float) override {}
+};
+
+TEST_F (EffectChainTest, NotesStartAndStopVoiceZeroOfTheInternalChainsOfMasterAndMonophonicEffects)
+{
+    struct Case
+    {
+        const char* name;
+        bool master, bypassed;
+        bool playingAfterStart;
+    };
+
+    const Case cases[] = {
+        { "master", true, false, true },
+        { "monophonic", false, false, true },
+        { "bypassed master", true, true, false },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        RootChainHost host;
+        auto& r = host.root();
+        r.prepareToPlay (44100.0, 512);
+
+        EffectProcessor* fx = nullptr;
+
+        if (k.master)
+            fx = new OneChainEffect<MasterEffectProcessor> (host.host());
+        else
+            fx = new OneChainEffect<MonophonicEffectProcessor> (host.host());
+
+        r.getEffectChain()->getHandler()->add (fx, nullptr);
+
+        if (auto* m = dynamic_cast<MasterEffectProcessor*> (fx); m != nullptr && k.bypassed)
+            m->setSoftBypass (true, false);
+
+        auto* env = new TestEnvelope (host.host(), "env", 4, Modulation::GainMode, 0.5f);
+        fx->getModulationChain (0)->getHandler()->add (env, nullptr);
+        fx->prepareToPlay (44100.0, 512);
+
+        r.getEffectChain()->startVoice (3, makeNote (true, 60, 0, 1));
+        EXPECT_EQ (env->isPlaying (0), k.playingAfterStart);
+
+        if (k.playingAfterStart)
+        {
+            EXPECT_FLOAT_EQ (fx->getBufferedChain (0)->getInitialVoiceValue (0), 0.5f);
+        }
+
+        r.getEffectChain()->stopVoice (3);
+        EXPECT_FALSE (env->isPlaying (0));
+    }
 }
 
 TEST_F (EffectChainTest, TailLengthAndSilenceLimitFollowTheProcessingSpec)

@@ -173,6 +173,21 @@ TEST_F (Fixture, FiltersPassOnlyTheirSlots)
     }
 }
 
+TEST_F (Fixture, SettingTheStateForAllSourcesHoldsChangesUntilTheyRunAgain)
+{
+    Recorder sync (root);
+    sync.registerSlots (module, library::Processor::OtherChange, sendNotificationSync);
+    auto* sender = module.getSlotSender (library::Processor::OtherChange);
+
+    root.setStateForAllSources ("defer key", Suspended);
+    sender->sendChange (1, sendNotificationSync);
+    EXPECT_TRUE (sync.events.empty());
+
+    root.setStateForAllSources ("defer key", Running);
+    ASSERT_EQ (sync.events.size(), 1u);
+    EXPECT_EQ (sync.lastMask(), 0b10u);
+}
+
 TEST_F (Fixture, AGlobalSuspenderHoldsChangesUntilItEndsAndOnlyTheOutermostActs)
 {
     Recorder sync (root), async (root);

@@ -115,7 +115,8 @@ ResultCode RootObject::SwitchStatement::perform (const Scope& scope, juce::var* 
 
         const auto r = c->perform (scope, returnedValue);
 
-        // continue and return belong to the enclosing loop or function.
+        // continue and return belong to the enclosing loop or function: ending only the case
+        // would run the rest of the loop body that the continue means to skip.
         if (r == breakWasHit)
             return ok;
 
@@ -356,7 +357,8 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
 
         stepped = performIterator (scope);
 
-        // A pass that ended with continue tests the condition like any other.
+        // A pass that ended with continue tests the condition like any other; skipping the test
+        // would make "do { ...; continue; } while (false)" loop for ever.
         if (isDoLoop && !testCondition (scope, stepped))
             break;
     }

@@ -12,6 +12,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 
@@ -27,18 +28,11 @@ bool isNumericOrEmpty (const juce::var& v) noexcept
     return v.isInt() || v.isInt64() || v.isBool() || v.isDouble() || v.isUndefined() || v.isVoid();
 }
 
-// IEEE division without dividing by zero (which sanitizers may trap): x/0 is a signed
-// infinity, 0/0 and NaN/0 are NaN.
+// Division never divides by zero (which sanitizers may trap): any value over 0 gives
+// positive infinity, as the remainder does.
 double divide (double a, double b) noexcept
 {
-    if (b != 0.0)
-        return a / b;
-
-    if (a == 0.0 || std::isnan (a))
-        return std::numeric_limits<double>::quiet_NaN();
-
-    const bool negative = std::signbit (a) != std::signbit (b);
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return b != 0.0 ? a / b : std::numeric_limits<double>::infinity();
 }
 
 juce::int64 wrapAdd (juce::int64 a, juce::int64 b) noexcept

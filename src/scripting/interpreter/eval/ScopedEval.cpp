@@ -168,7 +168,7 @@ RootObject::Statement::ResultCode RootObject::ScopedSuspender::perform (const Sc
     mainController = scope.root != nullptr ? scope.root->ownerMainController : nullptr;
 
     if (mainController != nullptr)
-        hostOf (mainController)->getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Suspended);
+        hostOf (mainController)->getRootDispatcher().setStateForAllSources (key, dispatch::Suspended);
 
     return ok;
 }
@@ -176,7 +176,7 @@ RootObject::Statement::ResultCode RootObject::ScopedSuspender::perform (const Sc
 void RootObject::ScopedSuspender::cleanUp (const Scope&)
 {
     if (mainController != nullptr)
-        hostOf (mainController)->getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Running);
+        hostOf (mainController)->getRootDispatcher().setStateForAllSources (key, dispatch::Running);
 }
 
 //==============================================================================
