@@ -217,6 +217,35 @@ TEST_F (ModulatorSynthNoteOnTest, ARetriggeredNoteFadesTheOldVoiceOut)
     EXPECT_FALSE (synth.voice (1).isBeingKilled());
 }
 
+TEST_F (ModulatorSynthNoteOnTest, TheSameNoteOnAnotherChannelRetriggersOnlyInMpeMode)
+{
+    addEnvelope();
+    auto& data = mc.host()->getMidiAutomationHandler()->getMPEData();
+
+    struct Case
+    {
+        bool mpe;
+        bool oldVoiceKilled;
+    };
+
+    for (const auto& c : { Case{ false, false }, Case{ true, true } })
+    {
+        SCOPED_TRACE (c.mpe);
+        synth.resetAllVoices();
+        data.setMpeMode (c.mpe);
+
+        auto second = modulatorSynthNoteOnNote (true, 60, 2);
+        second.setChannel (2);
+        render ({ modulatorSynthNoteOnNote (true, 60, 1) });
+        render ({ second });
+
+        EXPECT_EQ (synth.voice (0).isBeingKilled(), c.oldVoiceKilled);
+        EXPECT_FALSE (synth.voice (1).isBeingKilled());
+    }
+
+    data.setMpeMode (false);
+}
+
 TEST_F (ModulatorSynthNoteOnTest, AFullVoiceLimitReleasesOneGroupAtOnceAndMarksASecond)
 {
     addEnvelope();
