@@ -8,6 +8,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "processors/synth/ModulatorSynthGroup.h"
 #include "processors/synth/ModulatorSynthVoice.h"
+#include "runtime/math/ModulationHelpers.h"
 
 namespace vezu
 {
@@ -43,6 +44,8 @@ ModulatorSynth::ModulatorSynth (ModuleHost* mc, const juce::String& id, int numV
 
     // The gain chain's monophonic values multiply the summed voices once, not every voice.
     gainHolder->setIncludeMonophonicValues (false);
+    gainChain->getModulatorHandler().setTableValueConverter (ModulationHelpers::getDecibelText);
+    pitchChain->getModulatorHandler().setTableValueConverter (ModulationHelpers::getSemitoneText);
     effectChain = std::make_unique<EffectProcessorChain> (this, "FX", numVoices);
 
     for (int i = 0; i < numTimers; ++i)

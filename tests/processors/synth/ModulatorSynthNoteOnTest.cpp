@@ -342,5 +342,25 @@ TEST_F (ModulatorSynthNoteOnTest, AnMpeGainModulatorFollowsThePressureOfEachVoic
     EXPECT_FLOAT_EQ (out[15], 2.0f);
 }
 
+TEST_F (ModulatorSynthNoteOnTest, TheGainChainShowsDecibelsAndThePitchChainSemitones)
+{
+    const auto gainText = synth.getGainChain()->getModulatorHandler().getTableValueConverter();
+    const auto pitchText = synth.getPitchChain()->getModulatorHandler().getTableValueConverter();
+
+    struct Case
+    {
+        float value;
+        const char* gain;
+        const char* pitch;
+    };
+
+    for (const auto& c : { Case{ 1.0f, "0.0 dB", "12.00 st" }, Case{ 0.5f, "-6.0 dB", "6.00 st" },
+                           Case{ 0.0f, "-100.0 dB", "0.00 st" }, Case{ -0.25f, "-100.0 dB", "-3.00 st" } })
+    {
+        EXPECT_EQ (gainText (c.value), c.gain) << c.value;
+        EXPECT_EQ (pitchText (c.value), c.pitch) << c.value;
+    }
+}
+
 } // namespace
 } // namespace vezu::test
