@@ -335,13 +335,16 @@ bool ExpansionHandler::checkAllowedExpansions()
 {
     bool changed = false;
 
-    for (int i = expansions.size(); --i >= 0;)
+    for (int i = 0; i < expansions.size();)
     {
         auto* e = expansions[i];
         const auto r = checkAllowedType (e->initialise(), *e);
 
         if (r.isEmpty())
+        {
+            ++i;
             continue;
+        }
 
         expansions.removeObject (e, false);
 
@@ -358,7 +361,7 @@ bool ExpansionHandler::checkAllowedExpansions()
 
     bool grew = false;
 
-    for (int i = uninitialisedExpansions.size(); --i >= 0;)
+    for (int i = 0; i < uninitialisedExpansions.size();)
     {
         auto* e = uninitialisedExpansions[i];
         const auto r = checkAllowedType (e->initialise(), *e);
@@ -370,6 +373,7 @@ bool ExpansionHandler::checkAllowedExpansions()
                     p.second = r;
 
             notifyListeners (r, false);
+            ++i;
             continue;
         }
 

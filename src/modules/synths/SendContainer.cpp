@@ -14,6 +14,9 @@ SendContainer::SendContainer (ModuleHost* mc, const juce::String& id, int numVoi
     // No voices start here: nothing in its chain may wait for a note.
     if (auto* f = getEffectChain()->getFactoryType())
         f->setConstrainer (new NoMidiInputConstrainer());
+
+    getMatrix().setEditorFlag (0, true);
+    getEffectChain()->setForceMonoMode (true);
 }
 
 SendContainer::~SendContainer()

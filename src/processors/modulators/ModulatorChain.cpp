@@ -571,6 +571,7 @@ ModulationDisplayValue ModulatorChain::getModulationRangeForValue (double value,
         d.addValue = juce::jlimit (0.0, 1.0, (double) r.offset + d.modulationValue) - d.modulationValue;
         d.modMin = r.minimum;
         d.modMax = r.maximum;
+        d.sanitise();
         break;
     }
 
@@ -621,6 +622,10 @@ ModulatorChain::CombinedRange ModulatorChain::getCombinedRange() const
         }
     }
 
+    // Scripted looks draw the range as given, so it never leaves the knob's 0..1.
+    const float lo = juce::jlimit (0.0f, 1.0f, r.minimum);
+    r.maximum = juce::jmax (juce::jlimit (0.0f, 1.0f, r.maximum), lo);
+    r.minimum = lo;
     return r;
 }
 

@@ -79,13 +79,14 @@ DualRangeData DualRangeData::fromVar (const juce::var& value, const RangeReader&
         if (const auto index = getPresetIndex (value.toString()); index != -1)
             return createPreset (index);
 
-    // Anything but a preset name is a custom record: its mode is only what it names, so a record
-    // without "mode" (or a misspelt preset) shows no converter rather than a percentage.
+    // Anything but a preset name is the default record with the keys it has overwritten.
     DualRangeData d;
-    d.mode = value.getProperty ("mode", juce::var()).toString();
 
     if (!value.isObject())
         return d;
+
+    if (value.hasProperty ("mode"))
+        d.mode = value["mode"].toString();
 
     d.useMidPositionAsZero = (bool) value.getProperty ("UseMidPositionAsZero", false);
 

@@ -2,11 +2,13 @@
 
 #include "control/ModuleHost.h"
 #include "processors/debug/AudioDebugLog.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/factory/Constrainers.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "processors/synth/ModulatorSynthGroup.h"
 #include "processors/synth/ModulatorSynthVoice.h"
+#include "runtime/math/ModulationHelpers.h"
 
 namespace vezu
 {
@@ -42,6 +44,8 @@ ModulatorSynth::ModulatorSynth (ModuleHost* mc, const juce::String& id, int numV
 
     // The gain chain's monophonic values multiply the summed voices once, not every voice.
     gainHolder->setIncludeMonophonicValues (false);
+    gainChain->getModulatorHandler().setTableValueConverter (ModulationHelpers::getDecibelText);
+    pitchChain->getModulatorHandler().setTableValueConverter (ModulationHelpers::getSemitoneText);
     effectChain = std::make_unique<EffectProcessorChain> (this, "FX", numVoices);
 
     for (int i = 0; i < numTimers; ++i)
@@ -1041,6 +1045,11 @@ ModulatorSynthVoice* ModulatorSynth::startVoiceForEvent (const VezuEvent& e, juc
 {
     ModulatorSynthVoice* chosen = nullptr;
 
+    // With MPE each note has a channel of its own, so the same note on another channel still
+    // retriggers.
+    auto* automation = getModuleHost() != nullptr ? getModuleHost()->getMidiAutomationHandler() : nullptr;
+    const bool mpeMode = automation != nullptr && automation->getMPEData().isMpeEnabled();
+
     for (int i = 0; i < getNumVoices(); ++i)
     {
         auto* v = getSynthVoice (i);
@@ -1048,7 +1057,7 @@ ModulatorSynthVoice* ModulatorSynth::startVoiceForEvent (const VezuEvent& e, juc
         if (v == nullptr)
             continue;
 
-        if (v->getCurrentlyPlayingNote() == e.getNoteNumber() && v->isPlayingChannel (e.getChannel()) &&
+        if (v->getCurrentlyPlayingNote() == e.getNoteNumber() && (mpeMode || v->isPlayingChannel (e.getChannel())) &&
             v->getCurrentEvent() != e)
             markVoiceForRetriggerKill (v);
 

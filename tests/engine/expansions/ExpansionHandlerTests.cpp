@@ -250,4 +250,35 @@ TEST (ExpansionHandler, ComparesVersionsWithTheEngines)
         EXPECT_EQ (ExpansionHandler::isNewerThanEngine (version), newer) << version;
 }
 
+TEST (ExpansionHandler, DisallowedExpansionsAreTakenOutAndRetriedInListOrder)
+{
+    ScopedTemporaryHome home;
+    HeadlessModuleHost mc;
+    auto& handler = *mc.host()->getExpansionHandler();
+    handler.setExpansionType ("FilesOnly");
+
+    for (auto name : { "Alpha", "Beta", "Gamma" })
+        makePack (handler.getExpansionFolder(), name, "<ExpansionInfo Name=\"" + juce::String (name) + "\"/>");
+
+    ASSERT_TRUE (handler.createAvailableExpansions());
+    ASSERT_EQ (handler.getNumExpansions(), 3);
+
+    EXPECT_TRUE (handler.setAllowedExpansionTypes ({}));
+    EXPECT_EQ (handler.getNumExpansions(), 0);
+
+    juce::StringArray names;
+
+    for (const auto& [name, message] : handler.getInitialisationErrors())
+    {
+        names.add (name);
+        EXPECT_EQ (message, "Trying to load a FileBased expansion");
+    }
+
+    EXPECT_EQ (names.joinIntoString (","), "Alpha,Beta,Gamma");
+
+    EXPECT_TRUE (handler.setAllowedExpansionTypes ({ Expansion::FileBased }));
+    EXPECT_EQ (handler.getNumExpansions(), 3);
+    EXPECT_TRUE (handler.getInitialisationErrors().isEmpty());
+}
+
 } // namespace

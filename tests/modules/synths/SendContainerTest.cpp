@@ -26,6 +26,13 @@ struct SendContainerTest : public ::testing::Test, SendRig
 {
 };
 
+TEST_F (SendContainerTest, TheContainerSetsTheMatrixEditorFlagAndRendersVoiceEffectsMono)
+{
+    auto* container = addContainer ("Send", 4);
+    EXPECT_TRUE (container->getMatrix().getEditorFlag (0));
+    EXPECT_TRUE (container->getEffectChain()->isForcedMono());
+}
+
 TEST_F (SendContainerTest, TheContainerAddsItsBusThroughItsMatrixAndClearsIt)
 {
     auto* container = addContainer ("Send", 4);

@@ -477,6 +477,37 @@ TEST_F (ModulatorChainTest, CombinedChainsAddTheirOffsetMembers)
     EXPECT_FLOAT_EQ (1.2f, c->getValueAt (3));
 }
 
+TEST_F (ModulatorChainTest, TheCombinedRangeStaysWithinZeroAndOne)
+{
+    const juce::NormalisableRange<double> unit (0.0, 1.0);
+
+    struct Case
+    {
+        float intensity;
+        bool bipolar;
+        float min, max;
+    };
+
+    for (const auto& c : { Case{ 0.8f, true, 0.2f, 1.0f }, Case{ 3.0f, false, 1.0f, 1.0f },
+                           Case{ -3.0f, false, 0.0f, 1.0f }, Case{ 0.5f, true, 0.5f, 1.0f } })
+    {
+        SCOPED_TRACE (c.intensity);
+        ModulatorChain combined (mc.host(), "Combined", 4, Modulation::CombinedMode, &owner);
+        auto* m = add<TestVoiceStartModulator> (combined, 4, Modulation::OffsetMode);
+        m->setBipolar (c.bipolar);
+        m->setIntensity (c.intensity);
+
+        const auto r = combined.getCombinedRange();
+        EXPECT_FLOAT_EQ (c.min, r.minimum);
+        EXPECT_FLOAT_EQ (c.max, r.maximum);
+
+        const auto d = combined.getModulationRangeForValue (0.5, unit);
+        EXPECT_GE (d.modMin, 0.0);
+        EXPECT_LE (d.modMax, 1.0);
+        EXPECT_LE (d.modMin, d.modMax);
+    }
+}
+
 TEST_F (ModulatorChainTest, KnobsShowTheModulationRange)
 {
     const juce::NormalisableRange<double> unit (0.0, 1.0);

@@ -126,13 +126,14 @@ TEST (DualRangeData, FromVarTakesPresetNamesOrReadsAnObjectKeyByKey)
 
     const Case cases[] = {
         { "\"Gain0dB\"", "Gain0dB", "Decibel", false, 0.0, 1.0 },
-        { "\"gain0dB\"", "", "", false, 1.0, 1.0 }, // names match exactly
-        { "{}", "", "", false, 1.0, 1.0 },          // a custom record names its own mode
+        { "\"gain0dB\"", "", "NormalizedPercentage", false, 1.0, 1.0 }, // names match exactly
+        { "{}", "", "NormalizedPercentage", false, 1.0, 1.0 },          // the default's keys stay
         { "{\"mode\": \"\"}", "", "", false, 1.0, 1.0 },
         { "{\"mode\": \"Semitones\", \"UseMidPositionAsZero\": true}", "", "Semitones", true, 1.0, 1.0 },
-        { "{\"InputRange\": {\"min\": -12, \"max\": 12}, \"OutputRange\": 5}", "", "", false, 12.0, 1.0 },
-        { "[1, 2]", "", "", false, 1.0, 1.0 },
-        { "7", "", "", false, 1.0, 1.0 },
+        { "{\"InputRange\": {\"min\": -12, \"max\": 12}, \"OutputRange\": 5}", "", "NormalizedPercentage", false, 12.0,
+          1.0 },
+        { "[1, 2]", "", "NormalizedPercentage", false, 1.0, 1.0 },
+        { "7", "", "NormalizedPercentage", false, 1.0, 1.0 },
     };
 
     for (const auto& c : cases)

@@ -217,6 +217,35 @@ TEST_F (ModulatorSynthNoteOnTest, ARetriggeredNoteFadesTheOldVoiceOut)
     EXPECT_FALSE (synth.voice (1).isBeingKilled());
 }
 
+TEST_F (ModulatorSynthNoteOnTest, TheSameNoteOnAnotherChannelRetriggersOnlyInMpeMode)
+{
+    addEnvelope();
+    auto& data = mc.host()->getMidiAutomationHandler()->getMPEData();
+
+    struct Case
+    {
+        bool mpe;
+        bool oldVoiceKilled;
+    };
+
+    for (const auto& c : { Case{ false, false }, Case{ true, true } })
+    {
+        SCOPED_TRACE (c.mpe);
+        synth.resetAllVoices();
+        data.setMpeMode (c.mpe);
+
+        auto second = modulatorSynthNoteOnNote (true, 60, 2);
+        second.setChannel (2);
+        render ({ modulatorSynthNoteOnNote (true, 60, 1) });
+        render ({ second });
+
+        EXPECT_EQ (synth.voice (0).isBeingKilled(), c.oldVoiceKilled);
+        EXPECT_FALSE (synth.voice (1).isBeingKilled());
+    }
+
+    data.setMpeMode (false);
+}
+
 TEST_F (ModulatorSynthNoteOnTest, AFullVoiceLimitReleasesOneGroupAtOnceAndMarksASecond)
 {
     addEnvelope();
@@ -311,6 +340,26 @@ TEST_F (ModulatorSynthNoteOnTest, AnMpeGainModulatorFollowsThePressureOfEachVoic
     data.setMpeMode (false);
     out = render ({});
     EXPECT_FLOAT_EQ (out[15], 2.0f);
+}
+
+TEST_F (ModulatorSynthNoteOnTest, TheGainChainShowsDecibelsAndThePitchChainSemitones)
+{
+    const auto gainText = synth.getGainChain()->getModulatorHandler().getTableValueConverter();
+    const auto pitchText = synth.getPitchChain()->getModulatorHandler().getTableValueConverter();
+
+    struct Case
+    {
+        float value;
+        const char* gain;
+        const char* pitch;
+    };
+
+    for (const auto& c : { Case{ 1.0f, "0.0 dB", "12.00 st" }, Case{ 0.5f, "-6.0 dB", "6.00 st" },
+                           Case{ 0.0f, "-100.0 dB", "0.00 st" }, Case{ -0.25f, "-100.0 dB", "-3.00 st" } })
+    {
+        EXPECT_EQ (gainText (c.value), c.gain) << c.value;
+        EXPECT_EQ (pitchText (c.value), c.pitch) << c.value;
+    }
 }
 
 } // namespace

@@ -54,10 +54,10 @@ juce::var toVar (const DualRangeData& d)
         return d.id;
 
     auto* o = new juce::DynamicObject();
-    o->setProperty ("UseMidPositionAsZero", d.useMidPositionAsZero);
-    o->setProperty ("mode", d.mode);
     o->setProperty ("InputRange", rangeToObject (d.inputRange));
     o->setProperty ("OutputRange", rangeToObject (d.outputRange));
+    o->setProperty ("mode", d.mode);
+    o->setProperty ("UseMidPositionAsZero", d.useMidPositionAsZero);
     return juce::var (o);
 }
 

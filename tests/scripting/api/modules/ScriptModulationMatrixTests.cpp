@@ -139,6 +139,19 @@ TEST (MatrixRangeForms, PresetsTravelByNameAndRecordsThroughObjectsAndTrees)
         auto unnamed = preset;
         unnamed.id = {};
         EXPECT_TRUE (R::toVar (unnamed).isObject());
+
+        const auto record = R::toVar (unnamed);
+
+        if (auto* o = record.getDynamicObject())
+        {
+            juce::StringArray keys;
+
+            for (const auto& p : o->getProperties())
+                keys.add (p.name.toString());
+
+            EXPECT_EQ (keys.joinIntoString (","), "InputRange,OutputRange,mode,UseMidPositionAsZero");
+        }
+
         EXPECT_TRUE (same (R::fromVar (R::toVar (unnamed)), unnamed));
 
         juce::ValueTree input ("Input"), output ("Output");
@@ -359,7 +372,7 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
     EXPECT_EQ (ids.joinIntoString (","), "No connection,Cut,Env,Pitch,T");
 
     const auto defaults = R"({"Intensity": 0.0, "IsNormalized": true})";
-    const auto defaultRecord = "a default record without mode";
+    const auto defaultRecord = "the default record";
 
     const struct
     {
@@ -402,9 +415,7 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
             EXPECT_TRUE (range.isVoid()) << text (range);
         else if (c.writtenRange == defaultRecord)
         {
-            DualRangeData d;
-            d.mode = {};
-            EXPECT_EQ (text (range), text (ScriptingObjects::MatrixRanges::toVar (d)));
+            EXPECT_EQ (text (range), text (ScriptingObjects::MatrixRanges::toVar (DualRangeData())));
         }
         else
             EXPECT_EQ (text (range), c.writtenRange);
