@@ -22,7 +22,11 @@ void Console::writeToConsole (const juce::String& message, int warningLevel, Eng
         return;
     }
 
-    writeToConsole (message.toRawUTF8(), warningLevel, source);
+    ConsoleMessage m;
+    m.warningLevel = warningLevel;
+    m.source = source;
+    m.message = message;
+    queueConsoleMessage (std::move (m));
 }
 
 void Console::writeToConsole (const char* message, int warningLevel, EngineModule* source) noexcept
@@ -47,6 +51,11 @@ void Console::writeToConsole (const char* message, int warningLevel, EngineModul
         m.text[length] = 0;
     }
 
+    queueConsoleMessage (std::move (m));
+}
+
+void Console::queueConsoleMessage (ConsoleMessage&& m) noexcept
+{
     if (!queue.tryPush (std::move (m)))
         droppedSinceDrain.fetch_add (1);
 

@@ -25,13 +25,16 @@ public:
         Error = 1
     };
 
+    /** The text of a message from the audio thread sits in the fixed slot (cut to fit); other
+        threads hand over the whole text. */
     struct ConsoleMessage
     {
         int warningLevel = 0;
         juce::WeakReference<Dispatchable> source;
+        juce::String message;
         char text[maxMessageBytes] = {};
 
-        juce::String getText() const { return juce::String::fromUTF8 (text); }
+        juce::String getText() const { return message.isNotEmpty() ? message : juce::String::fromUTF8 (text); }
     };
 
     using MessageHandler = std::function<void (int warningLevel, EngineModule* source, const juce::String& text)>;
@@ -39,10 +42,11 @@ public:
     CodeHandler();
     ~CodeHandler() override;
 
-    /** Any thread; never blocks. A text longer than the message slot is cut. */
+    /** Any thread but the audio thread; never blocks. The text is kept whole. */
     void writeToConsole (const juce::String& message, int warningLevel = Normal, EngineModule* source = nullptr);
 
-    /** Audio-safe form: copies the text into the queue without allocating. */
+    /** Audio-safe form: copies the text into the queue without allocating; a text longer than
+        the message slot is cut. */
     void writeToConsole (const char* message, int warningLevel = Normal, EngineModule* source = nullptr) noexcept;
 
     /** Message thread. Passes every queued message to the handler (or discards them) and reports
@@ -66,6 +70,7 @@ public:
 
 private:
     void handleAsyncUpdate() override { drainMessages(); }
+    void queueConsoleMessage (ConsoleMessage&& m) noexcept;
 
     BoundedQueue<ConsoleMessage> queue{ queueCapacity };
     std::atomic<int> droppedSinceDrain{ 0 };

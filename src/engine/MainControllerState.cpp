@@ -97,7 +97,11 @@ juce::ValueTree MainController::createStateChunk (int programNumber)
     else if (chain != nullptr)
         ModuleStateTree::exportInterfaceData (*chain, v);
 
-    if (globalSettings != nullptr)
+    // The chain's filter is what the channel panel and scripts change; the settings value only
+    // follows it at shutdown.
+    if (chain != nullptr)
+        v.setProperty ("MidiChannelFilterData", chain->exportChannelsToBits(), nullptr);
+    else if (globalSettings != nullptr)
         v.setProperty ("MidiChannelFilterData", globalSettings->getMidiChannelSetting(), nullptr);
 
     v.setProperty ("Program", programNumber, nullptr);

@@ -33,7 +33,9 @@ TEST (CodeHandler, MessagesFromAnyThreadReachTheMessageThreadInOrder)
                                                                                 "e")));
 }
 
-TEST (CodeHandler, LongMessagesAreCutAtACharacterBoundary)
+// Only the audio-safe form has a fixed slot: there a long text is cut at a character boundary;
+// the other threads' messages arrive whole.
+TEST (CodeHandler, OnlyTheAudioSafeFormCutsLongMessagesAtACharacterBoundary)
 {
     HeadlessMainController mc;
     juce::String text;
@@ -44,12 +46,25 @@ TEST (CodeHandler, LongMessagesAreCutAtACharacterBoundary)
     for (int i = 0; i < Console::maxMessageBytes; ++i)
         longText << juce::String (juce::CharPointer_UTF8 ("\xc3\xa4"));
 
-    mc.getConsoleHandler().writeToConsole (longText);
-    mc.getConsoleHandler().drainMessages();
+    for (const bool audioSafe : { false, true })
+    {
+        if (audioSafe)
+            mc.getConsoleHandler().writeToConsole (longText.toRawUTF8());
+        else
+            mc.getConsoleHandler().writeToConsole (longText);
 
-    EXPECT_LT (text.getNumBytesAsUTF8(), (size_t) Console::maxMessageBytes);
-    EXPECT_TRUE (longText.startsWith (text));
-    EXPECT_TRUE (text.endsWith (juce::String (juce::CharPointer_UTF8 ("\xc3\xa4"))));
+        mc.getConsoleHandler().drainMessages();
+
+        if (!audioSafe)
+        {
+            EXPECT_EQ (text, longText);
+            continue;
+        }
+
+        EXPECT_LT (text.getNumBytesAsUTF8(), (size_t) Console::maxMessageBytes);
+        EXPECT_TRUE (longText.startsWith (text));
+        EXPECT_TRUE (text.endsWith (juce::String (juce::CharPointer_UTF8 ("\xc3\xa4"))));
+    }
 }
 
 TEST (CodeHandler, QueueIsBoundedAndReportsWhatItDropped)

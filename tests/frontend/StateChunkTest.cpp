@@ -55,7 +55,9 @@ TEST (StateChunk, TheWriterOrderAndEveryValueComeBackInASecondInstance)
     const auto presetFile = presets.folder.getChildFile ("FACTORY/Warm.preset");
     a->getUserPresetHandler().setCurrentlyLoadedFile (presetFile);
     a->setTempoOverride (96.0);
-    a->setMidiChannelSetting (1 << 3);
+    // Channels changed the way the channel panel and scripts change them: on the main chain.
+    a->getRootChain().setAllChannelsEnabled (false);
+    a->getRootChain().setMidiChannelEnabled (3, true);
     a->getMidiAutomationHandler()->getMPEData().setMpeMode (true);
 
     auto changed = treeOf (stateChunkStateOf (*a));
@@ -81,6 +83,7 @@ TEST (StateChunk, TheWriterOrderAndEveryValueComeBackInASecondInstance)
     EXPECT_EQ (b->getUserPresetHandler().getCurrentlyLoadedFile(), presetFile);
     EXPECT_EQ (b->getTempoOverride(), 96.0);
     EXPECT_EQ (b->getMidiChannelSetting(), 1 << 3);
+    EXPECT_EQ (b->getRootChain().exportChannelsToBits(), 1 << 3);
     EXPECT_TRUE (b->getMidiAutomationHandler()->getMPEData().isMpeEnabled());
 
     // Missing pieces: the tempo override and MPE data return to their defaults, the channel

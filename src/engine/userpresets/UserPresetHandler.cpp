@@ -477,14 +477,23 @@ void UserPresetHandler::applyPreset()
 
     // The module states and the interface are restored for the interface script; a module tree
     // without one keeps them as they are.
+    // A text thrown here (a module refusing its state) ends only this part: the automation, MPE,
+    // macro and additional states of the preset still apply.
     if (chain == nullptr || ModuleStateTree::findFrontInterface (*chain) != nullptr)
     {
-        restoreStateManagers (preset, modulesId);
+        try
+        {
+            restoreStateManagers (preset, modulesId);
 
-        if (isUsingCustomDataModel())
-            restoreStateManagers (preset, customJsonId);
-        else
-            restoreInterface (preset);
+            if (isUsingCustomDataModel())
+                restoreStateManagers (preset, customJsonId);
+            else
+                restoreInterface (preset);
+        }
+        catch (const juce::String& error)
+        {
+            getModuleHost()->writeToConsole ("Restoring the preset's modules failed: " + error, 1);
+        }
     }
 
     restoreStateManagers (preset, midiAutomationId);

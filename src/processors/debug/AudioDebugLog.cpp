@@ -127,8 +127,8 @@ AudioDebugLog::ScopedPerformanceCheck::ScopedPerformanceCheck (int l, Processor*
 
 AudioDebugLog::ScopedPerformanceCheck::~ScopedPerformanceCheck()
 {
-    if (log != nullptr && log->isLogging())
-        log->reportScope (location, *processor, juce::Time::getMillisecondCounterHiRes() - startMs);
+    if (auto* p = processor.get(); p != nullptr && log != nullptr && log->isLogging())
+        log->reportScope (location, *p, juce::Time::getMillisecondCounterHiRes() - startMs);
 }
 
 void AudioDebugLog::reportScope (int location, Processor& p, double elapsedMs) noexcept

@@ -122,7 +122,7 @@ public:
     /** Measures its lifetime while the processor's logger records (see reportScope). The warned
         location holds further warnings back until a new scope of it begins: a slow inner scope
         is reported once, not again by the enclosing scopes that end later in the same block.
-        Audio thread; the processor must outlive the scope. */
+        Audio thread; a processor deleted before the scope ends is not reported. */
     class ScopedPerformanceCheck
     {
     public:
@@ -131,7 +131,7 @@ public:
 
     private:
         AudioDebugLog* log = nullptr;
-        Processor* processor = nullptr;
+        juce::WeakReference<Processor> processor;
         int location = 0;
         double startMs = 0.0;
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -484,6 +485,40 @@ TEST (DebugLogger, AScopeWarnsWhenItTakesMoreThanItsShareOfTheBlockTimesTheLevel
     EXPECT_EQ (countOf (text, "- Location: `Master Chain::MasterEffectRendering`  \n- Voice Amount: **0**  \n"
                               "- Limit: `30.0%` Avg: `"),
                2);
+    logger.stopLogging();
+}
+
+// A scope reports only while its processor exists: one removed before the scope ends (a module
+// deleted during its own render) leaves no warning and is not read.
+TEST (DebugLogger, AScopeWhoseProcessorWasDeletedReportsNothing)
+{
+    ScopedTemporaryHome home;
+    RootChainHost mc;
+    auto& logger = mc.getDebugLogger();
+    logger.setWarningLevel (2);
+    logger.startLogging();
+
+    for (const bool deleteFirst : { false, true })
+    {
+        AudioDebugLog::getStatistics().warnedLocation = 0;
+        auto module = std::make_unique<FrontInterfaceStandIn> (mc.host(), "Doomed", 1);
+        module->prepareToPlay (44100.0, 512);
+        const auto before = logger.getLogFile().getSize();
+
+        {
+            // No share for this location: any time it takes warns.
+            const DebugLogger::ScopedPerformanceCheck scope (DebugLogger::ScriptFXRenderingPost, module.get());
+
+            juce::Thread::sleep (1); // a measurable time, above the zero limit
+
+            if (deleteFirst)
+                module.reset();
+        }
+
+        const auto text = flushAndRead (logger).substring ((int) before);
+        EXPECT_EQ (text.contains ("### PerformanceWarning"), !deleteFirst) << deleteFirst;
+    }
+
     logger.stopLogging();
 }
 

@@ -365,6 +365,32 @@ TEST_F (UserPresetHandlerTest, ALoadEndedByAnErrorIsReportedAndStillEndsThePrelo
     handler.removeStateManager (&thrower);
 }
 
+// A module state that throws a text ends only the module part of the load: the states restored
+// after it (here an additional state) still come back, and the text reaches the console.
+TEST_F (UserPresetHandlerTest, AModuleStateThrowingATextStillLetsTheRestOfThePresetApply)
+{
+    struct TextThrowingModules final : public UserPresetStateManager
+    {
+        juce::ValueTree exportAsValueTree() const override { return juce::ValueTree ("Modules"); }
+        void restoreFromValueTree (const juce::ValueTree&) override { throw juce::String ("bad module"); }
+        juce::Identifier getUserPresetStateId() const override { return UserPresetIds::Modules; }
+        void resetUserPresetState() override { throw juce::String ("bad module"); }
+    } modules;
+
+    RecordingStateManager recorder;
+    handler.addStateManager (&modules);
+    handler.addStateManager (&recorder);
+
+    handler.loadUserPreset (write ("Half", "<Preset><Modules/><Recorder value=\"5\"/></Preset>"));
+
+    EXPECT_EQ (recorder.value, juce::var ("5"));
+    EXPECT_TRUE (
+        mc.drainConsole().joinIntoString ("|").contains ("1:Restoring the preset's modules failed: bad module"));
+
+    handler.removeStateManager (&recorder);
+    handler.removeStateManager (&modules);
+}
+
 TEST_F (UserPresetHandlerTest, SavingKeepsNotesAndTagsAndAsksBeforeReplacing)
 {
     const auto f = write ("Tagged", "<Preset Notes=\"warm and round\" Tags=\"Clean,Jazz\"><Old/></Preset>");
