@@ -430,6 +430,7 @@ TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesLis
     auto& ns = *engine.getRootObject()->getSpecialData().getNamespace ("N");
     EXPECT_EQ (ns.getObjectTypeName().toString(), "Namespace");
     EXPECT_EQ (engine.getRootObject()->getSpecialData().getObjectTypeName().toString(), "RootNamespace");
+    EXPECT_EQ (engine.getRootObject()->getSpecialData().id.toString(), "root");
     ASSERT_EQ (ns.getNumChildElements(), 3);
 
     juce::StringArray children;
