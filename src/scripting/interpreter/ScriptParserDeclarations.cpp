@@ -101,7 +101,7 @@ Parser::StatementPtr Parser::parseRegisterDeclaration (JavascriptNamespace* ns, 
         t.docComment = {};
 
         if (ns->registers.getNumUsedRegisters() != ns->registerLocations.size())
-            t.throwError ((ns->id.isNull() ? juce::String() : ns->id.toString() + ".") + name.toString() +
+            t.throwError ((ns == rootData ? juce::String() : ns->id.toString() + ".") + name.toString() +
                           ": error at definition");
 
         return nullptr;

@@ -96,7 +96,7 @@ void RootObject::JavascriptNamespace::writeConstant (const juce::Identifier& nam
 
 //==============================================================================
 RootObject::VezuSpecialData::VezuSpecialData (juce::DynamicObject* rootObject)
-    : JavascriptNamespace ({}), root (rootObject), globals (new juce::DynamicObject())
+    : JavascriptNamespace ("root"), root (rootObject), globals (new juce::DynamicObject())
 {
 }
 

@@ -128,14 +128,17 @@ DebugInformationBase::Ptr RootObject::JavascriptNamespace::getChildElement (int 
 
     index -= numRegisters;
 
-    if (juce::isPositiveAndBelow (index, constObjects.size()))
-        return createConstantEntry (index, prefix);
-
-    index -= constObjects.size();
-
-    if (auto* f = inlineFunctions[index].get())
+    if (juce::isPositiveAndBelow (index, inlineFunctions.size()))
+    {
+        auto* f = inlineFunctions.getUnchecked (index).get();
         return new NamedObjectInformation (
             f, prefix.isNotEmpty() ? prefix + "." + f->name.toString() : f->name.toString(), 3);
+    }
+
+    index -= inlineFunctions.size();
+
+    if (juce::isPositiveAndBelow (index, constObjects.size()))
+        return createConstantEntry (index, prefix);
 
     return nullptr;
 }

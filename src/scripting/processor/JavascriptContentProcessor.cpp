@@ -2,6 +2,7 @@
 
 #include "radedodade/core/NetworkBlock.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "scripting/content/ScriptingContent.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/api/engine/ScriptingConsole.h"
 #include "scripting/api/engine/ScriptingSettings.h"
@@ -14,6 +15,20 @@ namespace vezu
 JavascriptContentProcessor::JavascriptContentProcessor (MainController* mc, ControlValues values)
     : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), keepsControlValues (values == ControlValues::kept)
 {
+    // Callbacks still queued for the content's components die with the engine that owns them.
+    getAbortBroadcaster().addListener (
+        static_cast<JavascriptProcessor*> (this),
+        [] (JavascriptProcessor& p, bool)
+        {
+            if (auto* content = static_cast<JavascriptContentProcessor&> (p).getScriptingContent())
+                content->cancelPendingCallbacks();
+        },
+        false);
+}
+
+JavascriptContentProcessor::~JavascriptContentProcessor()
+{
+    getAbortBroadcaster().removeListener (static_cast<JavascriptProcessor*> (this));
 }
 
 JavascriptProcessor::SnippetResult JavascriptContentProcessor::compileInternal()

@@ -17,6 +17,8 @@ namespace vezu
 class JavascriptContentProcessor : public JavascriptProcessor, public ProcessorWithScriptingContent
 {
 public:
+    ~JavascriptContentProcessor() override;
+
     SnippetDocument* getSnippet (int index) override { return snippets[index]; }
     const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
     int getNumSnippets() const override { return snippets.size(); }

@@ -34,21 +34,11 @@ JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::
     channelIndexes.ensureStorageAllocated (32);
     channelsValue = juce::Array<juce::var>();
 
-    getAbortBroadcaster().addListener (
-        this,
-        [] (JavascriptMasterEffect& m, bool)
-        {
-            if (auto* content = m.getScriptingContent())
-                content->cancelPendingCallbacks();
-        },
-        false);
-
     connectionChanged();
 }
 
 JavascriptMasterEffect::~JavascriptMasterEffect()
 {
-    getAbortBroadcaster().removeListener (this);
     releaseScriptResources();
     disconnectRuntimeTargets (this);
     clearAllNetworks();

@@ -4,6 +4,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "processors/debug/AudioDebugLog.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "runtime/containers/VariantBuffer.h"
@@ -273,6 +274,8 @@ void JavascriptMidiProcessor::processEvent (VezuEvent& e)
         executioner.triggerAsyncUpdate();
         return;
     }
+
+    const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::ScriptMidiEventCallback, this);
 
     // Nothing runs before the first compilation made the script objects.
     if (synthObject == nullptr)

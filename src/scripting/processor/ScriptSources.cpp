@@ -2,6 +2,8 @@
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include "engine/CodeHandler.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "pools/files/FileHandlerBase.h"
 #include "runtime/text/TextReaders.h"
 
 #include "control/ModuleHost.h"
@@ -147,7 +149,12 @@ bool JavascriptProcessor::loadCompressedScript (const juce::String& content)
 
 juce::File JavascriptProcessor::getScriptsFolder() const
 {
-    return {};
+    // The plug-in's handler has no such folder: its includes come from the embedded scripts.
+    if (scriptMainController == nullptr)
+        return {};
+
+    auto* handler = ExpansionHandler::getProjectFileHandler (scriptMainController);
+    return handler != nullptr ? handler->getSubDirectory (FileHandlerBase::Scripts) : juce::File();
 }
 
 juce::File JavascriptProcessor::getGlobalScriptFolder() const

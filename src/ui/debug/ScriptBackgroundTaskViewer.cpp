@@ -41,6 +41,10 @@ ScriptBackgroundTask* ScriptBackgroundTask::TaskViewer::getTask()
 
 void ScriptBackgroundTask::TaskViewer::cancel()
 {
+    // A recompilation deletes the old task under the write lock: it cannot die while signalled.
+    auto* p = processor.get();
+    const juce::ScopedReadLock sl (p != nullptr ? p->getDebugLock() : ownLock);
+
     if (auto* t = getTask())
         t->signalThreadShouldExit();
 }

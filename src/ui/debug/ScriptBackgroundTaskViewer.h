@@ -42,6 +42,7 @@ private:
 
     juce::WeakReference<ScriptBackgroundTask> task;
     juce::WeakReference<JavascriptProcessor> processor;
+    juce::ReadWriteLock ownLock; // what Cancel holds once the processor is gone
     const juce::String expression;
     BlackTextButtonLookAndFeel buttonLookAndFeel;
     juce::TextButton cancelButton{ "Cancel" };

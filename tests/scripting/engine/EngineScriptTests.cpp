@@ -337,20 +337,22 @@ TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesLis
     engine.registerGlobalStorage (globals.get());
     engine.registerCallbackName ("onNoteOn", 0, 0.0);
 
-    ASSERT_TRUE (engine
-                     .execute ("/** The answer. */\n"
-                               "const var k = 42;\n"
-                               "reg r = 2;\n"
-                               "global g = 3;\n"
-                               "var v = [1, 2, 3, 4, 5, 6];\n"
-                               "var w = [1, 2, 3, 4];\n"
-                               "var o = { a: 1 };\n"
-                               "namespace N { reg nr = 5; const var nc = 6; inline function nf(x) { return x; } }\n"
-                               "/** Doubles. */\n"
-                               "inline function f(a, b) { return a; }\n"
-                               "function onNoteOn() { r = 1; }\n",
-                               true)
-                     .wasOk());
+    ASSERT_TRUE (
+        engine
+            .execute (
+                "/** The answer. */\n"
+                "const var k = 42;\n"
+                "reg r = 2;\n"
+                "global g = 3;\n"
+                "var v = [1, 2, 3, 4, 5, 6];\n"
+                "var w = [1, 2, 3, 4];\n"
+                "var o = { a: 1 };\n"
+                "namespace N { reg nr = 5; const var nc = 6; inline function nf(x) { return x; } const var nd = 7; }\n"
+                "/** Doubles. */\n"
+                "inline function f(a, b) { return a; }\n"
+                "function onNoteOn() { r = 1; }\n",
+                true)
+            .wasOk());
 
     engine.rebuildDebugInformation();
 
@@ -426,11 +428,13 @@ TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesLis
         }
     }
 
-    // The namespace's children: registers, constants, inline functions, named after it.
+    // The namespace's children: registers, inline functions, then constants, named after it.
     auto& ns = *engine.getRootObject()->getSpecialData().getNamespace ("N");
     EXPECT_EQ (ns.getObjectTypeName().toString(), "Namespace");
     EXPECT_EQ (engine.getRootObject()->getSpecialData().getObjectTypeName().toString(), "RootNamespace");
-    ASSERT_EQ (ns.getNumChildElements(), 3);
+    EXPECT_EQ (engine.getRootObject()->getSpecialData().id.toString(), "root");
+    ASSERT_EQ (ns.getNumChildElements(), 4);
+    EXPECT_EQ (ns.getChildElement (4), nullptr);
 
     juce::StringArray children;
 
@@ -440,7 +444,7 @@ TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesLis
         children.add (c->getCategory() + ":" + c->getTextForName() + "=" + c->getTextForValue());
     }
 
-    EXPECT_EQ (children.joinIntoString (" "), "Register:N.nr=5 Constant:N.nc=6 InlineFunction:N.nf=");
+    EXPECT_EQ (children.joinIntoString (" "), "Register:N.nr=5 InlineFunction:N.nf= Constant:N.nc=6 Constant:N.nd=7");
 }
 } // namespace
 } // namespace vezu::test

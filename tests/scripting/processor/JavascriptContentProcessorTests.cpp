@@ -4,6 +4,7 @@
 #include "support/ModuleHostFixtures.h"
 
 #include "engine/settings/GlobalSettingManager.h"
+#include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptModulators.h"
 #include "scripting/processor/JavascriptPolyphonicEffect.h"
@@ -78,6 +79,50 @@ TEST_F (NetworkModuleScripts, SettingsAndThreadsAnswerFromEveryKind)
         EXPECT_EQ ((int) script.getScriptEngine()->evaluate ("multiplier"), multiplier);
         EXPECT_EQ (script.getScriptEngine()->evaluate ("thread").toString(), "Message Thread");
         multiplier *= 2;
+    }
+}
+
+TEST_F (NetworkModuleScripts, AnAbortOrANewEngineDropsTheComponentsPendingCallbacksInEveryKind)
+{
+    struct Case
+    {
+        const char* kind;
+        std::function<Processor*()> create;
+    };
+
+    const Case cases[] = {
+        { "master effect", [&] { return new JavascriptMasterEffect (mc.controller(), "FX"); } },
+        { "polyphonic effect", [&] { return new JavascriptPolyphonicEffect (mc.controller(), "PolyFX", 8); } },
+        { "synthesiser", [&] { return new JavascriptSynthesiser (mc.controller(), "Synth", 8); } },
+        { "voice start modulator",
+          [&] { return new JavascriptVoiceStartModulator (mc.controller(), "Start", 8, Modulation::GainMode); } },
+        { "envelope modulator",
+          [&] { return new JavascriptEnvelopeModulator (mc.controller(), "Envelope", 8, Modulation::GainMode); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        std::unique_ptr<Processor> module (c.create());
+        auto& script = dynamic_cast<JavascriptProcessor&> (*module);
+        auto* content = dynamic_cast<ProcessorWithScriptingContent&> (*module).getScriptingContent();
+
+        ASSERT_TRUE (
+            script.splitScriptIntoCallbacks (withEmptyCallbacks (script, "const k = Content.addKnob(\"K\", 0, 0);\n")));
+        script.compileScript();
+        ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
+        ASSERT_EQ (content->getNumComponents(), 1);
+
+        content->getComponent (0)->setPendingCallback (true);
+        script.abortRunningScript();
+        EXPECT_FALSE (content->getComponent (0)->hasPendingCallback()) << "abort";
+
+        // The old engine dies when the next compilation makes a new one.
+        content->getComponent (0)->setPendingCallback (true);
+        script.compileScript();
+        ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
+        ASSERT_EQ (content->getNumComponents(), 1);
+        EXPECT_FALSE (content->getComponent (0)->hasPendingCallback()) << "new engine";
     }
 }
 

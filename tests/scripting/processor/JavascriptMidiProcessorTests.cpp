@@ -5,6 +5,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
+#include "processors/debug/AudioDebugLog.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "scripting/processor/JavascriptModulators.h"
 #include "scripting/content/ScriptingContent.h"
@@ -107,6 +108,27 @@ TEST_F (ScriptMidi, CallbacksHaveTheirFixedIndexesAndEachEventTypeReachesItsOwn)
     EXPECT_DOUBLE_EQ ((double) module.getScriptEngine()->evaluate ("lastControl"), 0.25);
     EXPECT_FLOAT_EQ (module.getAttribute (0), 0.25f);
     EXPECT_EQ (module.getIdentifierForParameterIndex (0).toString(), "Knob1");
+}
+
+TEST_F (ScriptMidi, AnEventIsMeasuredAsAScriptEventCallbackUnlessItIsDeferred)
+{
+    compile (countingScript);
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+
+    // A new scope of the warned location lets it warn again: the sign that the event was measured.
+    auto& warned = AudioDebugLog::getStatistics().warnedLocation;
+
+    for (const bool deferred : { false, true })
+    {
+        SCOPED_TRACE (deferred ? "deferred" : "direct");
+        module.setDeferred (deferred);
+        warned = AudioDebugLog::ScriptMidiEventCallback;
+        send (VezuEvent (Type::NoteOn, 60, 100, 1));
+        EXPECT_EQ (warned.load(), deferred ? (int) AudioDebugLog::ScriptMidiEventCallback : 0);
+    }
+
+    module.setDeferred (false);
+    warned = 0;
 }
 
 TEST (ScriptMidiNames, AParameterIsNamedByItsMatrixTargetElseByTheConnectedModuleElseByItsId)

@@ -9,6 +9,15 @@ using R = RootObject;
 
 namespace
 {
+/** "N." for a constant of namespace N; nothing for one at the root. */
+juce::String namePrefixOf (const R::JavascriptNamespace* ns)
+{
+    if (ns == nullptr || dynamic_cast<const R::VezuSpecialData*> (ns) != nullptr || ns->id.isNull())
+        return {};
+
+    return ns->id.toString() + ".";
+}
+
 juce::String printValue (const juce::var& v)
 {
     if (v.isUndefined())
@@ -157,7 +166,7 @@ juce::String printTree (R::Statement* s)
         return withArgs ("local " + x->name.toString(), { printTree (x->initialiser.get()) });
     if (auto* x = dynamic_cast<R::ConstVarStatement*> (s))
     {
-        const auto prefix = x->ns != nullptr && !x->ns->id.isNull() ? x->ns->id.toString() + "." : juce::String();
+        const auto prefix = namePrefixOf (x->ns);
         return withArgs ("const " + prefix + x->name.toString(), { printTree (x->initialiser.get()) });
     }
     if (auto* x = dynamic_cast<R::GlobalVarStatement*> (s))
@@ -181,7 +190,7 @@ juce::String printTree (R::Statement* s)
         return (x->allowRootDefinition ? "def:" : "") + x->name.toString();
     if (auto* x = dynamic_cast<R::ConstReference*> (e))
     {
-        const auto prefix = x->ns != nullptr && !x->ns->id.isNull() ? x->ns->id.toString() + "." : juce::String();
+        const auto prefix = namePrefixOf (x->ns);
         return "const:" + prefix + x->getVariableName();
     }
     if (auto* x = dynamic_cast<R::RegisterName*> (e))

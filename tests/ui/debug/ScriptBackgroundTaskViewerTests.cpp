@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace vezu::test
 {
 namespace
@@ -41,6 +44,39 @@ TEST (ScriptBackgroundTaskViewer, TheDebuggerMakesItWithADarkCancelButtonAndAMar
     juce::Image image (juce::Image::ARGB, 500, 200, true);
     juce::Graphics g (image);
     viewer->paintEntireComponent (g, false);
+}
+
+TEST (ScriptBackgroundTaskViewer, CancelWaitsForTheDebugWriteLockBeforeItSignalsTheTask)
+{
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module (mc.controller(), "Script");
+    compileScript (module, "const var T = Engine.createBackgroundTask(\"Worker\");\n");
+    auto* task = dynamic_cast<Task*> (module.getScriptEngine()->evaluate ("T").getObject());
+    ASSERT_NE (task, nullptr);
+
+    Task::TaskViewer::registerFactory();
+    std::unique_ptr<juce::Component> popup (task->createDebugPopupComponent (nullptr));
+    auto* viewer = dynamic_cast<Task::TaskViewer*> (popup.get());
+    ASSERT_NE (viewer, nullptr);
+
+    // A writer (what replaces the engine) holds the lock; Cancel signals only after it let go.
+    std::atomic<bool> locked{ false }, released{ false };
+    std::thread writer (
+        [&]
+        {
+            const juce::ScopedWriteLock sl (module.getDebugLock());
+            locked = true;
+            juce::Thread::sleep (100);
+            released = true;
+        });
+
+    while (!locked)
+        juce::Thread::yield();
+
+    viewer->getCancelButton().onClick();
+    EXPECT_TRUE (released.load());
+    EXPECT_TRUE (task->threadShouldExit());
+    writer.join();
 }
 
 } // namespace

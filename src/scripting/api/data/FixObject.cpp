@@ -844,8 +844,21 @@ bool Stack::insert (V obj)
 {
     auto* o = objectOf (obj);
 
-    if (o == nullptr || contains (obj) || (int) count >= getCapacity())
+    if (o == nullptr || elements.isEmpty())
         return false;
+
+    // An empty stack always takes one; an equal element is overwritten in its place.
+    if (count > 0)
+    {
+        if (const auto i = indexOf (obj); i != -1)
+        {
+            elements.getUnchecked (i)->copyFrom (*o);
+            return true;
+        }
+
+        if ((int) count >= getCapacity())
+            return false;
+    }
 
     elements.getUnchecked ((int) count)->copyFrom (*o);
     ++count;
@@ -875,27 +888,7 @@ bool Stack::removeElement (int index)
 
 void Stack::set (V obj)
 {
-    auto* o = objectOf (obj);
-
-    if (o == nullptr || elements.isEmpty())
-        return;
-
-    if (count > 0)
-    {
-        const auto i = indexOf (obj);
-
-        if (i != -1)
-        {
-            elements.getUnchecked (i)->copyFrom (*o);
-            return;
-        }
-
-        if ((int) count >= getCapacity())
-            return;
-    }
-
-    elements.getUnchecked ((int) count)->copyFrom (*o);
-    ++count;
+    insert (obj);
 }
 
 juce::Identifier Stack::getObjectTypeName() const

@@ -278,14 +278,14 @@ public:
     void clear() override;
     int size() const override { return (int) count; }
 
-    /** False for a value that is no fixed-layout object, that is there already, or when full. */
+    /** Overwrites the equal element, or adds the value when there is room (an empty stack takes
+        one). False for a value that is no fixed-layout object or a new one that finds it full. */
     bool insert (const juce::var& obj);
     bool remove (const juce::var& obj);
     bool removeElement (int index);
     bool isEmpty() const noexcept { return count == 0; }
 
-    /** Overwrites the equal element, or adds the value when there is room; a value that is no
-        fixed-layout object changes nothing. */
+    /** What insert does, without its answer. */
     void set (const juce::var& obj);
     void clearQuick() noexcept { count = 0; }
 

@@ -177,6 +177,42 @@ TEST_F (FixObjects, ObjectsOutliveTheirFactoryWithoutDanglingComparisons)
     EXPECT_EQ ((int) a->getElement (2)->getDotProperty ("x"), 5);
 }
 
+TEST_F (FixObjects, InsertingAnEqualElementOverwritesItAndAFullStackRefusesOnlyNewOnes)
+{
+    run ("F.setCompareFunction(\"x\");\n"
+         "var st = F.createStack(4);\n"
+         "var items = []; for (i = 0; i < 4; i++) { items.push(F.create()); items[i].x = 10 + i; }\n"
+         "var same = F.create(); same.x = 11; same.y = 9.5;\n"
+         "var tiny = F.createStack(1);");
+
+    const struct
+    {
+        const char* call;
+        bool inserted;
+        int size;
+    } cases[] = {
+        { "st.insert(items[0])", true, 1 },   { "st.insert(items[1])", true, 2 },
+        { "st.insert(same)", true, 2 },                                           // equal by x: overwritten, not added
+        { "st.insert(items[2])", true, 3 },                                       // a stack of four holds three
+        { "st.insert(items[3])", false, 3 },  { "st.insert(items[1])", true, 3 }, // full, but equal
+        { "tiny.insert(items[0])", true, 1 },                                     // an empty one takes one
+        { "tiny.insert(items[0])", true, 1 }, { "tiny.insert(items[1])", false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String call (c.call);
+        EXPECT_EQ ((bool) eval (call), c.inserted) << call;
+        EXPECT_EQ ((int) eval (call.upToFirstOccurrenceOf (".", false, false) + ".size()"), c.size) << call;
+    }
+
+    // The last insert of items[1] wrote its y back over the one from "same".
+    EXPECT_DOUBLE_EQ ((double) eval ("st[st.indexOf(items[1])].y"), 2.5);
+    run ("st.set(same);");
+    EXPECT_DOUBLE_EQ ((double) eval ("st[st.indexOf(same)].y"), 9.5);
+    EXPECT_EQ ((int) eval ("st.size()"), 3);
+}
+
 // 3e7 records once ran out of memory in the host, and 1e9 gave an array of that length without
 // records.
 TEST_F (FixObjects, ArraysAndStacksBeyondTheLimitFailTheScript)
