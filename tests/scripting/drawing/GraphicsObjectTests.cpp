@@ -474,8 +474,8 @@ TEST (PathObjectDebugger, TheMethodsAreRegisteredInTheirListedOrder)
     // Each argument count keeps its own table: its slots follow the order of registration.
     const char* expected[] = {
         "closeSubPath clear getLength toString toBase64",
-        "loadFromData addEllipse addRectangle roundCorners getPointOnPath contains getBounds setBounds fromString "
-        "getYAt",
+        ("loadFromData addEllipse addRectangle roundCorners getPointOnPath contains getBounds setBounds fromString "
+         "getYAt"),
         "startNewSubPath lineTo addRoundedRectangle createStrokedPath",
         "addArc addRoundedRectangleCustomisable addTriangle getIntersection",
         "quadraticTo cubicTo addQuadrilateral addPolygon",
