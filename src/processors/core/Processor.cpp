@@ -5,7 +5,6 @@
 #include "processors/chains/ChainTypeRecords.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/state/ModuleStateTree.h"
-#include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
 {
@@ -51,12 +50,6 @@ Processor::Processor (ModuleHost* mc, const juce::String& newId, int voices)
 
 Processor::~Processor()
 {
-    // However the module goes, no macro keeps a connection to it. The main chain is null while it
-    // is being deleted itself, and skipped at shutdown.
-    if (auto* owner = getModuleHost(); owner != nullptr && !owner->isBeingShutDown())
-        if (auto* chain = owner->getMainSynthChain(); chain != nullptr && static_cast<Processor*> (chain) != this)
-            chain->removeAllConnectionsOf (this, dispatch::sendNotificationAsync);
-
     oldBroadcaster.removeAllChangeListeners();
     masterReference.clear();
 }

@@ -251,23 +251,6 @@ TEST_F (MacroControlTest, ADeletedModuleLeavesEveryMacroAndTheListenersHearOfIt)
     EXPECT_EQ (removed, 2);
 }
 
-// A module deleted by its owner directly, not through the deferred removal, still takes its
-// connections with it: none is left behind pointing at nothing.
-TEST_F (MacroControlTest, AModuleDeletedDirectlyLeavesNoConnectionBehind)
-{
-    connect (1, other, 0, 0.0, 1.0);
-    connect (4, other, 1, 0.0, 1.0);
-    connect (4, fx, 1, 0.0, 1.0);
-
-    root.getEffectChain()->getHandler()->remove (other, true);
-    other = nullptr;
-
-    EXPECT_EQ (macro (1).getNumParameters(), 0);
-    ASSERT_EQ (macro (4).getNumParameters(), 1);
-    EXPECT_EQ (macro (4).getParameter (0)->getProcessor(), fx);
-    macroControlPumpUntil ([] { return true; });
-}
-
 TEST_F (MacroControlTest, AListenerThatChangesTheMacroItIsToldAboutIsRefused)
 {
     connect (0, fx, 0, 0.0, 1.0);
