@@ -296,9 +296,6 @@ FrontendProcessor::~FrontendProcessor()
     stopForShutdown();
     takeShutdownState();
     disconnectHostParameters();
-
-    // The runtime connections and the controller's per-tree state go before the modules do.
-    clearModuleTree();
     rootChain = nullptr;
 
     // Deferred deletions of the torn-down tree run while the dispatcher still exists. A host that

@@ -118,31 +118,3 @@ TEST (FrontendServices, SendAndReceiveNodesShowTheirCableEditor)
         EXPECT_NE (dynamic_cast<radedodade::cable::dynamic::editor*> (editor.get()), nullptr);
     }
 }
-
-#include "engine/ProcessorChangeHandler.h"
-
-// Closing an instance clears the module tree first, as a tree load does: its listeners hear of
-// the cleared tree while the root chain still exists, then the modules go.
-TEST (FrontendServices, ClosingTheInstanceClearsTheTreeBeforeTheModulesGo)
-{
-    vezu::test::ScopedSettingsFolder settings;
-    auto p = vezu::test::createProductProcessor();
-
-    struct TreeClearListener final : public vezu::ProcessorChangeHandler::Listener
-    {
-        void moduleListChanged (vezu::EngineModule* changed, int eventType) override
-        {
-            if (eventType == vezu::ProcessorChangeHandler::TreeCleared)
-                clearedRoots.add (changed);
-        }
-
-        juce::Array<vezu::EngineModule*> clearedRoots;
-    } listener;
-
-    auto* root = p->getMainSynthChainModule();
-    p->getProcessorChangeHandler().addProcessorChangeListener (&listener);
-    p.reset();
-
-    ASSERT_EQ (listener.clearedRoots.size(), 1);
-    EXPECT_EQ (listener.clearedRoots[0], root);
-}
