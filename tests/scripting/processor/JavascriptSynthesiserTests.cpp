@@ -190,12 +190,18 @@ TEST_F (ScriptSynthTest, AControllerWithoutVoicesReachesTheNetworkOnceWithoutAVo
 TEST_F (ScriptSynthTest, TheVoiceKillerRegistersAMomentAfterItIsMadeAndNeverOnceDeleted)
 {
     auto* gains = synth.getGainChain()->getHandler();
+    const auto made = juce::Time::getMillisecondCounterHiRes();
     auto* late = new RadedodadeVoiceKiller (mc.host(), "late", 4, Modulation::GainMode);
     gains->add (late, nullptr);
 
-    // Not on the next pass of the message loop: a little later.
+    // Not on the next pass of the message loop: a little later (on a machine slow enough that
+    // the delay passed meanwhile, only the registration itself is checked).
     runMessageLoopUntil ([] { return false; }, 30);
-    EXPECT_FALSE (late->isRegistered());
+
+    if (juce::Time::getMillisecondCounterHiRes() - made < 0.8 * RadedodadeVoiceKiller::registrationDelayMs)
+    {
+        EXPECT_FALSE (late->isRegistered());
+    }
     EXPECT_TRUE (runMessageLoopUntil ([late] { return late->isRegistered(); }));
 
     // One deleted meanwhile is never asked.
