@@ -195,13 +195,18 @@ TEST_F (ScriptSynthTest, TheVoiceKillerRegistersAMomentAfterItIsMadeAndNeverOnce
     gains->add (late, nullptr);
 
     // Not on the next pass of the message loop: a little later (on a machine slow enough that
-    // the delay passed meanwhile, only the registration itself is checked).
+    // the delay passed meanwhile, only the registration itself is checked; under
+    // ThreadSanitizer the timers' pacing is too loose to tell the moment).
     runMessageLoopUntil ([] { return false; }, 30);
 
+#if !defined(__SANITIZE_THREAD__)
     if (juce::Time::getMillisecondCounterHiRes() - made < 0.8 * RadedodadeVoiceKiller::registrationDelayMs)
     {
         EXPECT_FALSE (late->isRegistered());
     }
+#else
+    juce::ignoreUnused (made);
+#endif
     EXPECT_TRUE (runMessageLoopUntil ([late] { return late->isRegistered(); }));
 
     // One deleted meanwhile is never asked.
