@@ -18,13 +18,14 @@ RadedodadeVoiceKiller::RadedodadeVoiceKiller (ModuleHost* mc, const juce::String
 
     // Added to a chain after construction: the parent is known a moment later. One deleted
     // before then never registers.
-    juce::WeakReference<RadedodadeVoiceKiller> weakThis (this);
-    juce::Timer::callAfterDelay (registrationDelayMs,
-                                 [weakThis]
-                                 {
-                                     if (auto* k = weakThis.get())
-                                         k->registerWithSynth();
-                                 });
+    // A timer of its own goes with the module, so none is left pending when the program ends.
+    registrationTimer.startTimer (registrationDelayMs);
+}
+
+void RadedodadeVoiceKiller::RegistrationTimer::timerCallback()
+{
+    stopTimer();
+    owner.registerWithSynth();
 }
 
 RadedodadeVoiceKiller::~RadedodadeVoiceKiller()

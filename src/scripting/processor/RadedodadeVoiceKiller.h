@@ -76,6 +76,15 @@ private:
 
     bool registered = false;
 
+    struct RegistrationTimer final : juce::Timer
+    {
+        explicit RegistrationTimer (RadedodadeVoiceKiller& k) : owner (k) {}
+        void timerCallback() override;
+        RadedodadeVoiceKiller& owner;
+    };
+
+    RegistrationTimer registrationTimer{ *this };
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (RadedodadeVoiceKiller)
 };
 
