@@ -97,15 +97,8 @@ float DelayEffect::getDefaultValue (int index) const
     if (index >= DelayTimeLeft && index <= HiPassFreq)
         return getAttribute (index);
 
-    switch (index)
-    {
-    case Mix:
-        return 0.5f;
-    case TempoSync:
-        return 1.0f;
-    default:
-        return 0.0f;
-    }
+    // Mix, TempoSync and the rest answer what a restore falls back to.
+    return getRestoreFallback (index);
 }
 
 float DelayEffect::getRestoreFallback (int index) const
