@@ -300,6 +300,11 @@ TEST (ClockAndEventNodes, EachNodeSendsItsValuesInOrderForItsInputs)
           { param ("CCNumber", 129), event (Kind::Touch, 127), param ("CCNumber", 130), event (Kind::NoteOff, 60),
             event (Kind::NoteOn, 60, 127), param ("CCNumber", 131), event (Kind::NoteOff, 60) },
           { { 0, 1.0 }, { 0, 1.0 }, { 0, 0.0 } } },
+        { "midi_cc takes a controller number of an exact half to the even one",
+          "control.midi_cc",
+          false,
+          { param ("CCNumber", 2.5), event (Kind::CC, 2, 127), event (Kind::CC, 3, 0) },
+          { { 0, 1.0 } } },
         { "voice_bang sends its value at every note-on",
           "control.voice_bang",
           true,
@@ -524,6 +529,21 @@ TEST (ClockAndEventNodes, ATimersIntervalFollowsTheRateItIsPreparedWith)
     specs.numChannels = 1;
     t.prepare (specs);
     EXPECT_EQ (t.getState (0).samplesBetweenTicks.get(), 24000);
+
+    // An exact half of a sample goes to the even count, when set and when prepared again.
+    specs.sampleRate = 1000.0;
+    t.prepare (specs);
+
+    for (const auto& [ms, samples] : { std::pair (2.5, 2), std::pair (3.5, 4), std::pair (0.5, 0) })
+    {
+        t.setInterval (ms);
+        EXPECT_EQ (t.getState (0).samplesBetweenTicks.get(), samples) << ms;
+    }
+
+    t.setInterval (1.25);
+    specs.sampleRate = 2000.0;
+    t.prepare (specs);
+    EXPECT_EQ (t.getState (0).samplesBetweenTicks.get(), 2);
 }
 
 TEST (ClockAndEventNodes, TheMidiLogicGivesEachModesValueAndMarksEachNewOneForItsMeter)

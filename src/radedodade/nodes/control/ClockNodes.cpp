@@ -99,7 +99,7 @@ template <int NV> void timer<NV>::prepare (PrepareSpecs specs)
 
     // Each voice's interval was counted at the rate known when it was set.
     for (auto& s : states)
-        s.samplesBetweenTicks = (int) std::round (s.intervalMs.get() * 0.001 * sampleRate);
+        s.samplesBetweenTicks = (int) std::nearbyint (s.intervalMs.get() * 0.001 * sampleRate);
 }
 
 template <int NV> void timer<NV>::reset()
@@ -173,7 +173,7 @@ template <int NV> void timer<NV>::setActive (double v)
 template <int NV> void timer<NV>::setInterval (double milliseconds)
 {
     const double ms = std::isfinite (milliseconds) ? juce::jlimit (0.0, 1.0e7, milliseconds) : 0.0;
-    const auto samples = (int) std::round (ms * 0.001 * sampleRate);
+    const auto samples = (int) std::nearbyint (ms * 0.001 * sampleRate);
 
     states.forEachAddressed (
         [ms, samples] (State& s)
