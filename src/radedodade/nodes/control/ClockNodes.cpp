@@ -260,8 +260,8 @@ template <int NV> void tempo_sync<NV>::tempoChanged (double newTempo)
 
 template <int NV> void tempo_sync<NV>::setTempo (double v)
 {
-    // Indexes past the table count as "1/4", as in ppq.
-    const int index = toIndex (v);
+    // Indexes below the table count as its first note value, those past it as "1/4" (as in ppq).
+    const int index = juce::jmax (0, toIndex (v));
     update ([index] (State& s) { s.tempoIndex = index; });
 }
 
