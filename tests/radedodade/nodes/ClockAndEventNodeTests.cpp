@@ -493,7 +493,40 @@ TEST (ClockAndEventNodes, TheFileAnalyserSendsOneFigureOfEachFileItIsGiven)
     EXPECT_TRUE (r.values.empty());
 }
 
-TEST (ClockAndEventNodes, TimersDrawRandomValuesOnTwoThreadsEachFromItsOwnSequence)
+// Timers in "Random" take turns on one 48-bit sequence: what one draws is the step after what
+// another drew before it.
+TEST (ClockAndEventNodes, TimersDrawTheirRandomValuesFromOneSharedSequence)
+{
+    NodePropertyRegistry::Holder registry;
+    timer<1> a, b;
+    a.source.onModeChange ("Random");
+    b.source.onModeChange ("Random");
+
+    const double draws[] = { a.source.getTimerValue(), b.source.getTimerValue(), a.source.getTimerValue(),
+                             b.source.getTimerValue() };
+
+    // The first value holds the upper 32 of the seed's 48 bits; one of the 65536 seeds it leaves
+    // must give the other three in turn.
+    constexpr juce::uint64 mask = (1ull << 48) - 1;
+    const auto high = (juce::uint64) (draws[0] * 4294967296.0) << 16;
+    bool found = false;
+
+    for (juce::uint64 low = 0; low < 65536 && !found; ++low)
+    {
+        auto seed = high | low;
+        found = true;
+
+        for (size_t i = 1; i < 4 && found; ++i)
+        {
+            seed = (seed * 25214903917ull + 11ull) & mask;
+            found = (double) (juce::uint32) (seed >> 16) / 4294967296.0 == draws[i];
+        }
+    }
+
+    EXPECT_TRUE (found);
+}
+
+TEST (ClockAndEventNodes, TimersDrawRandomValuesOnTwoThreads)
 {
     NodePropertyRegistry::Holder registry;
     timer<1> a, b;

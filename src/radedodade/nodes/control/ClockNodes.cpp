@@ -5,6 +5,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/OpaqueNode.h"
 #include "radedodade/core/PropertyIds.h"
+#include "radedodade/nodes/control/RandomSequence.h"
 #include "runtime/converters/TempoSyncer.h"
 
 #include <cmath>
@@ -65,7 +66,7 @@ double diza_timer::getTimerValue() noexcept
         v = toggleStates.get();
         break;
     case 2:
-        v = sequence.next();
+        v = random_sequence::getShared().next();
         break;
     default:
         break;
