@@ -58,9 +58,9 @@ ParameterData::ParameterData (const juce::String& name, const ParameterRange& ra
 
 juce::StringArray ParameterData::getValueToTextModeNames()
 {
-    juce::StringArray names ("Undefined");
-    names.addArray (vezu::ValueToTextConverter::getModeNames());
-    return names;
+    // Not the converter's list: its "Semitones" is no mode of a node parameter, and the trailing
+    // "Undefined" keeps a search for it at 0.
+    return { "Undefined", "Frequency", "Time", "TempoSync", "Pan", "NormalizedPercentage", "Decibel", "Undefined" };
 }
 
 vezu::ValueToTextConverter ParameterData::getValueToTextConverter() const
@@ -68,7 +68,6 @@ vezu::ValueToTextConverter ParameterData::getValueToTextConverter() const
     if (!parameterNames.isEmpty())
         return vezu::ValueToTextConverter (parameterNames);
 
-    // Semitones, the last mode, is not one a compiled parameter shows.
     if (info.mode >= 1 && info.mode <= 6)
         return vezu::ValueToTextConverter::createForMode (getValueToTextModeNames()[info.mode]);
 

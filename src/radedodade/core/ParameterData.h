@@ -50,7 +50,7 @@ struct ParameterData
     explicit ParameterData (const juce::String& name);
     ParameterData (const juce::String& name, const ParameterRange& range);
 
-    /** "Undefined" followed by the value-to-text converter's mode names; the index is the mode. */
+    /** "Undefined", "Frequency" ... "Decibel" and "Undefined" again; the index is the mode. */
     static juce::StringArray getValueToTextModeNames();
 
     /** The value names when there are any; else the converter of modes 1 ("Frequency") to 6

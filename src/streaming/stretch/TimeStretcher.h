@@ -83,6 +83,7 @@ public:
     void setBlockSize (int blockSamples, int intervalSamples) override;
     void setOutputEnabled (bool shouldOutput) override { outputEnabled = shouldOutput; }
 
+    double getTransposeFactor() const noexcept { return transpose.load (std::memory_order_relaxed); }
     int getBlockSamples() const noexcept { return blockSamples; }
     int getIntervalSamples() const noexcept { return intervalSamples; }
 

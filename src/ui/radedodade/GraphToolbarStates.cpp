@@ -78,8 +78,9 @@ bool isFoldOn (DspNetworkGraph& g)
 
 bool isBypassOn (DspNetworkGraph& g)
 {
+    // The node's own state: a bypass connection switches it without writing "Bypassed".
     auto* n = getFirstSelectedNode (g);
-    return n != nullptr && !(bool) n->getValueTree()[PropertyIds::Bypassed];
+    return n != nullptr && !n->isBypassed();
 }
 
 bool selectNodesWithErrors (DspNetworkGraph& g)

@@ -146,9 +146,16 @@ TEST_F (ContainerTest, RepitchResamplesTheBlockForItsChildren)
     };
 
     const Case cases[] = {
-        { 1.0, 0, 2, 512, { 512 }, false }, { 2.0, 0, 2, 512, { 256 }, false }, { 0.5, 1, 2, 512, { 1024 }, false },
-        { 2.0, 2, 1, 3, { 2 }, false },     { 1.5, 0, 1, 512, { 341 }, false }, { 2.0, 0, 3, 512, {}, true },
+        { 1.0, 0, 2, 512, { 512 }, false },
+        { 2.0, 0, 2, 512, { 256 }, false },
+        { 0.5, 1, 2, 512, { 1024 }, false },
+        { 2.0, 2, 1, 3, { 2 }, false },
+        { 1.5, 0, 1, 512, { 341 }, false },
+        { 2.0, 0, 3, 512, {}, true },
         { 0.5, 2, 2, 1, { 2 }, false },
+        // Exact halves go to the even length.
+        { 2.0, 0, 2, 5, { 2 }, false },
+        { 2.0, 1, 1, 9, { 4 }, false },
     };
 
     for (auto& c : cases)

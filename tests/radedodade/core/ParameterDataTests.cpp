@@ -103,6 +103,30 @@ TEST (ParameterDataTest, TreesAndDescriptionsConvertBothWays)
     EXPECT_EQ (ParameterData::fromParameterTree (juce::ValueTree (PropertyIds::Parameter)).info.index, -1);
 }
 
+// The converter texts of a parameter tree map to the eight modes; "Semitones" is none of them, and
+// "Undefined" finds the first entry.
+TEST (ParameterDataTest, ConverterTextsMapToTheEightModes)
+{
+    EXPECT_EQ (ParameterData::getValueToTextModeNames(),
+               juce::StringArray ({ "Undefined", "Frequency", "Time", "TempoSync", "Pan", "NormalizedPercentage",
+                                    "Decibel", "Undefined" }));
+
+    const std::pair<const char*, int> cases[] = {
+        { "Decibel", 6 }, { "Semitones", 0 }, { "Undefined", 0 }, { "Time", 2 }
+    };
+
+    for (const auto& [text, mode] : cases)
+    {
+        juce::ValueTree tree (PropertyIds::Parameter);
+        tree.setProperty (PropertyIds::TextToValueConverter, text, nullptr);
+        EXPECT_EQ (ParameterData::fromParameterTree (tree).info.mode, mode) << text;
+    }
+
+    ParameterData last ("Last");
+    last.info.mode = 7;
+    EXPECT_EQ (last.createParameterTree()["TextToValueConverter"].toString(), "Undefined");
+}
+
 TEST (ParameterDataTest, ValueNamesSetADiscreteRangeAndTheCentreSetsTheSkew)
 {
     ParameterData d ("Mode", ParameterRange (2.0, 9.0, 0.5, 3.0, true));

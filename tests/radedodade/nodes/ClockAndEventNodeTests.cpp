@@ -213,6 +213,11 @@ TEST (ClockAndEventNodes, EachNodeSendsItsValuesInOrderForItsInputs)
             clock (Kind::Tempo, 60), blocks (1, 512), param ("Enabled", 1), blocks (1, 512), clock (Kind::Tempo, 0),
             param ("Multiplier", 3), blocks (1, 512), param ("UnsyncedTime", 120), blocks (1, 512) },
           { { 1, 500.0 }, { 3, 200.0 }, { 5, 1000.0 }, { 6, 1500.0 } } },
+        { "a tempo index below 0 counts as the first note value, the whole note",
+          "control.tempo_sync",
+          false,
+          { param ("Tempo", -3), param ("Enabled", 1), blocks (2, 512) },
+          { { 1, 2000.0 } } },
         { "a tempo index past the table counts as the quarter",
           "control.tempo_sync",
           false,
@@ -300,6 +305,11 @@ TEST (ClockAndEventNodes, EachNodeSendsItsValuesInOrderForItsInputs)
           { param ("CCNumber", 129), event (Kind::Touch, 127), param ("CCNumber", 130), event (Kind::NoteOff, 60),
             event (Kind::NoteOn, 60, 127), param ("CCNumber", 131), event (Kind::NoteOff, 60) },
           { { 0, 1.0 }, { 0, 1.0 }, { 0, 0.0 } } },
+        { "midi_cc takes a controller number of an exact half to the even one",
+          "control.midi_cc",
+          false,
+          { param ("CCNumber", 2.5), event (Kind::CC, 2, 127), event (Kind::CC, 3, 0) },
+          { { 0, 1.0 } } },
         { "voice_bang sends its value at every note-on",
           "control.voice_bang",
           true,
@@ -483,7 +493,40 @@ TEST (ClockAndEventNodes, TheFileAnalyserSendsOneFigureOfEachFileItIsGiven)
     EXPECT_TRUE (r.values.empty());
 }
 
-TEST (ClockAndEventNodes, TimersDrawRandomValuesOnTwoThreadsEachFromItsOwnSequence)
+// Timers in "Random" take turns on one 48-bit sequence: what one draws is the step after what
+// another drew before it.
+TEST (ClockAndEventNodes, TimersDrawTheirRandomValuesFromOneSharedSequence)
+{
+    NodePropertyRegistry::Holder registry;
+    timer<1> a, b;
+    a.source.onModeChange ("Random");
+    b.source.onModeChange ("Random");
+
+    const double draws[] = { a.source.getTimerValue(), b.source.getTimerValue(), a.source.getTimerValue(),
+                             b.source.getTimerValue() };
+
+    // The first value holds the upper 32 of the seed's 48 bits; one of the 65536 seeds it leaves
+    // must give the other three in turn.
+    constexpr juce::uint64 mask = (1ull << 48) - 1;
+    const auto high = (juce::uint64) (draws[0] * 4294967296.0) << 16;
+    bool found = false;
+
+    for (juce::uint64 low = 0; low < 65536 && !found; ++low)
+    {
+        auto seed = high | low;
+        found = true;
+
+        for (size_t i = 1; i < 4 && found; ++i)
+        {
+            seed = (seed * 25214903917ull + 11ull) & mask;
+            found = (double) (juce::uint32) (seed >> 16) / 4294967296.0 == draws[i];
+        }
+    }
+
+    EXPECT_TRUE (found);
+}
+
+TEST (ClockAndEventNodes, TimersDrawRandomValuesOnTwoThreads)
 {
     NodePropertyRegistry::Holder registry;
     timer<1> a, b;
@@ -524,6 +567,21 @@ TEST (ClockAndEventNodes, ATimersIntervalFollowsTheRateItIsPreparedWith)
     specs.numChannels = 1;
     t.prepare (specs);
     EXPECT_EQ (t.getState (0).samplesBetweenTicks.get(), 24000);
+
+    // An exact half of a sample goes to the even count, when set and when prepared again.
+    specs.sampleRate = 1000.0;
+    t.prepare (specs);
+
+    for (const auto& [ms, samples] : { std::pair (2.5, 2), std::pair (3.5, 4), std::pair (0.5, 0) })
+    {
+        t.setInterval (ms);
+        EXPECT_EQ (t.getState (0).samplesBetweenTicks.get(), samples) << ms;
+    }
+
+    t.setInterval (1.25);
+    specs.sampleRate = 2000.0;
+    t.prepare (specs);
+    EXPECT_EQ (t.getState (0).samplesBetweenTicks.get(), 2);
 }
 
 TEST (ClockAndEventNodes, TheMidiLogicGivesEachModesValueAndMarksEachNewOneForItsMeter)

@@ -216,9 +216,11 @@ TEST (ControlLogicNodes, ValueNodesSendTheirConversionsAndSelections)
             double input, expected;
         };
 
-        for (const auto& k : { Case{ 10, 69.0 / 127.0, 440.0 }, Case{ 12, 0.0, -100.0 }, Case{ 13, -100.0, 0.0 },
-                               Case{ 3, 10.0, 441.0 }, Case{ 4, 4410.0, 100.0 }, Case{ 5, 500.0, 120.0 },
-                               Case{ 7, 12.0, 2.0 }, Case{ 2, 0.0005, 0.0 }, Case{ -1, 0.3, 0.3 } })
+        for (const auto& k :
+             { Case{ 10, 69.0 / 127.0, 440.0 },
+               Case{ 10, 5.0 / 254.0, 440.0 * std::pow (2.0, -67.0 / 12.0) }, // 2.5 to the even 2
+               Case{ 12, 0.0, -100.0 }, Case{ 13, -100.0, 0.0 }, Case{ 3, 10.0, 441.0 }, Case{ 4, 4410.0, 100.0 },
+               Case{ 5, 500.0, 120.0 }, Case{ 7, 12.0, 2.0 }, Case{ 2, 0.0005, 0.0 }, Case{ -1, 0.3, 0.3 } })
             EXPECT_NEAR (converter::convert (k.mode, k.input, 44100.0), k.expected, 1.0e-9) << k.mode;
 
         // A prepare sends the last input's conversion at the new rate.

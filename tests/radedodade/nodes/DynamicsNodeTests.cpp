@@ -642,6 +642,11 @@ TEST (UpDownComp, ResetClearsTheRmsWindowAndSilenceGivesNoGain)
     u.reset();
     EXPECT_EQ (u.getRmsLength(), 1323);
 
+    // 30 ms at 150 Hz is 4.5 samples: the even 4.
+    updown_comp slow;
+    slow.prepare ({ 150.0, blockSize, 2, nullptr });
+    EXPECT_EQ (slow.getRmsLength(), 4);
+
     StereoFrame f{ 0.0f, 0.0f };
     u.processFrame (f);
     EXPECT_EQ (u.getGain(), 0.0f) << "an envelope of 0 gives a gain of 0";

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace radedodade
@@ -357,7 +359,7 @@ TEST_F (EffectNodeTest, EachNodeVoiceCountChannelCountAndSettingGivesItsOutput)
           64,
           [] (const Channels& in, const Channels& out)
           {
-              vezu::TimeStretcher reference (true, "overlap");
+              vezu::TimeStretcher reference;
               reference.configure (2, 44100.0);
               Channels expected (2, std::vector<float> (in[0].size()));
               std::vector<float> late[2] = { std::vector<float> (64), std::vector<float> (64) };
@@ -726,6 +728,56 @@ TEST_F (EffectNodeTest, PitchShiftReadsOneSampleBehindAndAppliesItsRatioOncePrep
 
     shift.setFreqRatio (10.0);
     EXPECT_EQ (shift.getState (0).ratio.load(), 4.0);
+}
+
+// Each voice stretches with the default spectral engine; a block that finds its stretcher busy
+// (a reset or a configure on another thread) keeps its input, in one or two channels.
+TEST_F (EffectNodeTest, PitchShiftUsesTheSpectralEngineAndKeepsItsInputWhileTheStretcherIsBusy)
+{
+    using Shift = fx::pitch_shift<1>;
+
+    for (const int numChannels : { 1, 2 })
+    {
+        SCOPED_TRACE (numChannels);
+        auto node = build (false, "fx.pitch_shift");
+        auto& shift = objectOf<Shift> (*node);
+        setParameters (*node, { { "FreqRatio", 2.0 } });
+        node->prepare ({ 44100.0, 64, numChannels, nullptr });
+
+        auto* engine = shift.getState (0).stretcher.getEngine();
+        ASSERT_NE (engine, nullptr);
+        EXPECT_EQ (engine->getEngineId(), juce::Identifier ("signalsmith"));
+
+        Channels audio ((size_t) numChannels, std::vector<float> (64));
+
+        for (auto& c : audio)
+            for (size_t i = 0; i < c.size(); ++i)
+                c[i] = 0.25f + 0.01f * (float) i;
+
+        const auto input = audio;
+        std::atomic<bool> held{ false }, done{ false };
+        std::thread other (
+            [&]
+            {
+                const juce::ScopedLock sl (shift.getState (0).stretcher.getLock());
+                held = true;
+
+                while (!done)
+                    std::this_thread::yield();
+            });
+
+        while (!held)
+            std::this_thread::yield();
+
+        run (*node, audio, 64);
+        done = true;
+        other.join();
+        EXPECT_EQ (audio, input);
+
+        // Free again, the stretcher writes the block (its start-up latency: silence).
+        run (*node, audio, 64);
+        EXPECT_NE (audio, input);
+    }
 }
 
 TEST (BitcrushCurve, QuantisesPointsInPlace)

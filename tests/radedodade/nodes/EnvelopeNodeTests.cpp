@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace radedodade::envelope
@@ -963,6 +964,89 @@ TEST_F (EnvelopeNodeTest, TheFlexibleEnvelopeAnswersPerSegmentAndBothFormsResetT
         EXPECT_EQ (gate.values, std::vector<double>{ 0.0 });
         EXPECT_EQ (value.values, std::vector<double>{ 0.0 });
     }
+}
+
+// The display buffer's text form carries the nine values (the mode stays out) from one envelope
+// to another, through the network parameters; unreadable values arrive as 0.
+TEST_F (EnvelopeNodeTest, TheFlexibleEnvelopeStateTravelsAsTextWithoutItsMode)
+{
+    using B = vezu::flex_ahdsr_base;
+    const Parameters source = { { "Attack", 12.0 },       { "Hold", 3.0 },         { "Decay", 40.0 },
+                                { "Sustain", 0.25 },      { "Release", 80.0 },     { "Mode", 2.0 },
+                                { "AttackLevel", 0.75 },  { "AttackCurve", 0.75 }, { "DecayCurve", 0.25 },
+                                { "ReleaseCurve", 0.625 } };
+
+    auto floatsAsText = [] (std::vector<float> values)
+    {
+        juce::MemoryOutputStream out;
+
+        for (auto v : values)
+            out.writeFloat (v);
+
+        return out.getMemoryBlock().toBase64Encoding();
+    };
+
+    auto from = build (false, "envelope.flex_ahdsr");
+    setParameters (*from, source);
+    B::Properties fromProperties (&objectOf<flex_ahdsr<1>> (*from));
+    const auto exported = fromProperties.getStateAsBase64();
+
+    B::Parameters expected;
+    objectOf<flex_ahdsr<1>> (*from).getParameters (expected);
+
+    const float denormal = std::numeric_limits<float>::denorm_min();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> zeros (B::numDisplayValues, 0.0f);
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        std::vector<float> values; // after the import, in parameter order; empty: unchanged
+    } cases[] = {
+        { "another envelope's text", exported, std::vector<float> (expected.values, expected.values + 10) },
+        { "empty text", {}, {} },
+        { "one float", floatsAsText ({ 7.0f }), { 7.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "values that are no normal numbers",
+          floatsAsText ({ denormal, inf, nan, -inf, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f }),
+          { 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f } },
+        { "not base-64 at all", "nonsense", zeros },
+        { "a byte count below 0", "-1.AAAA", zeros },
+        { "a byte count the text cannot hold", "999999999.AAAA", zeros },
+    };
+
+    EXPECT_TRUE (exported.isNotEmpty());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto to = build (false, "envelope.flex_ahdsr");
+        auto& envelope = objectOf<flex_ahdsr<1>> (*to);
+        B::Parameters before, after;
+        envelope.getParameters (before);
+        const double modeBefore = to->getParameterFromName ("Mode")->getValue();
+
+        B::Properties (&envelope).restoreStateFromBase64 (c.text);
+        envelope.getParameters (after);
+
+        const auto wanted = c.values.empty() ? std::vector<float> (before.values, before.values + 10) : c.values;
+
+        for (int i = 0; i < B::numDisplayValues; ++i)
+            EXPECT_NEAR (after.values[i], wanted[(size_t) i], 1.0e-6f) << i;
+
+        // The import went through the node's parameters, the mode not among them.
+        EXPECT_EQ (to->getParameterFromName ("Mode")->getValue(), modeBefore);
+
+        if (c.values.empty())
+            continue;
+
+        EXPECT_NEAR (to->getParameterFromName ("Attack")->getValue(), wanted[0], 1.0e-6);
+    }
+
+    // Without a writer the text is empty and an import does nothing.
+    EXPECT_EQ (B::Properties (nullptr).getStateAsBase64(), "");
+    B::Properties (nullptr).restoreStateFromBase64 (exported);
 }
 
 TEST (FlexAhdsrParameters, TimesShowAsTimeAndLevelsAndCurvesAsPercentages)

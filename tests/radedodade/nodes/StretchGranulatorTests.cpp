@@ -270,7 +270,7 @@ TEST (StretchPlayerNode, ParametersAndTheHostsTempoRelay)
 
     testing::setNodeParameter (player, "Pitch", 30.0);
     EXPECT_EQ (player.getState().pitchSemitones, 24.0);
-    auto* engine = dynamic_cast<vezu::overlap_stretcher*> (player.getState().stretcher.getEngine());
+    auto* engine = dynamic_cast<vezu::signal_smith_stretcher*> (player.getState().stretcher.getEngine());
     ASSERT_NE (engine, nullptr);
     EXPECT_NEAR (engine->getTransposeFactor(), 4.0, 1.0e-6);
 

@@ -52,6 +52,14 @@ TEST (GraphToolbarStates, FollowTheNetworkTheGraphAndTheFirstSelectedNode)
     EXPECT_TRUE (s::isFoldOn (graph));
     EXPECT_FALSE (s::isBypassOn (graph));
 
+    // A bypass connection switches the node, not its tree: the button shows the node.
+    c->getValueTree().setProperty (PropertyIds::Bypassed, false, nullptr);
+    c->setBypassed (true);
+    EXPECT_FALSE (s::isBypassOn (graph));
+    c->setBypassed (false);
+    EXPECT_TRUE (s::isBypassOn (graph));
+    c->getValueTree().setProperty (PropertyIds::Bypassed, true, nullptr);
+
     // The first selected node decides.
     selection.selectOnly (g);
     selection.addToSelection (juce::WeakReference<NodeBase> (c));

@@ -5,6 +5,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/OpaqueNode.h"
 #include "radedodade/core/PropertyIds.h"
+#include "radedodade/nodes/control/RandomSequence.h"
 #include "runtime/converters/TempoSyncer.h"
 
 #include <cmath>
@@ -65,7 +66,7 @@ double diza_timer::getTimerValue() noexcept
         v = toggleStates.get();
         break;
     case 2:
-        v = sequence.next();
+        v = random_sequence::getShared().next();
         break;
     default:
         break;
@@ -99,7 +100,7 @@ template <int NV> void timer<NV>::prepare (PrepareSpecs specs)
 
     // Each voice's interval was counted at the rate known when it was set.
     for (auto& s : states)
-        s.samplesBetweenTicks = (int) std::round (s.intervalMs.get() * 0.001 * sampleRate);
+        s.samplesBetweenTicks = (int) std::nearbyint (s.intervalMs.get() * 0.001 * sampleRate);
 }
 
 template <int NV> void timer<NV>::reset()
@@ -173,7 +174,7 @@ template <int NV> void timer<NV>::setActive (double v)
 template <int NV> void timer<NV>::setInterval (double milliseconds)
 {
     const double ms = std::isfinite (milliseconds) ? juce::jlimit (0.0, 1.0e7, milliseconds) : 0.0;
-    const auto samples = (int) std::round (ms * 0.001 * sampleRate);
+    const auto samples = (int) std::nearbyint (ms * 0.001 * sampleRate);
 
     states.forEachAddressed (
         [ms, samples] (State& s)
@@ -260,8 +261,8 @@ template <int NV> void tempo_sync<NV>::tempoChanged (double newTempo)
 
 template <int NV> void tempo_sync<NV>::setTempo (double v)
 {
-    // Indexes past the table count as "1/4", as in ppq.
-    const int index = toIndex (v);
+    // Indexes below the table count as its first note value, those past it as "1/4" (as in ppq).
+    const int index = juce::jmax (0, toIndex (v));
     update ([index] (State& s) { s.tempoIndex = index; });
 }
 

@@ -15,7 +15,6 @@
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/nodes/control/ControlNodeBases.h"
 #include "radedodade/nodes/control/ModeHolders.h"
-#include "radedodade/nodes/control/RandomSequence.h"
 
 #include <memory>
 
@@ -59,7 +58,7 @@ namespace control
 {
 
 /** The timer's value source: "Ping" (1.0), "Toggle" (flips each voice between 0 and 1),
-    "Random" (a number of the timer's own sequence), "Custom" and unknown names (0.0). */
+    "Random" (the next number of the sequence all timers share), "Custom" and unknown names (0.0). */
 class diza_timer : public OptionalDizaSource, public SelectableMode
 {
 public:
@@ -93,7 +92,6 @@ public:
 
 private:
     PerVoiceData<shared_value<double>, maxVoices> toggleStates;
-    random_sequence sequence;
     shared_value<double> lastValue{ 0.0 };
     shared_value<bool> displayFlag{ false };
 };

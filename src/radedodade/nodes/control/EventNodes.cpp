@@ -134,7 +134,7 @@ juce::StringArray midi_cc::getControllerNames()
 void midi_cc::setCCNumber (double v)
 {
     using Type = vezu::VezuEvent::Type;
-    const int n = std::isfinite (v) ? (int) std::round (juce::jlimit (-1.0, 1000.0, v)) : 0;
+    const int n = std::isfinite (v) ? (int) std::nearbyint (juce::jlimit (-1.0, 1000.0, v)) : 0;
 
     Type t = Type::Controller;
 

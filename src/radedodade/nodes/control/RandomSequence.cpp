@@ -16,6 +16,12 @@ random_sequence::random_sequence() noexcept
     seed.store ((mixed ^ 0x5DEECE66Dull) & seedMask);
 }
 
+random_sequence& random_sequence::getShared() noexcept
+{
+    static random_sequence shared;
+    return shared;
+}
+
 double random_sequence::next() noexcept
 {
     auto current = seed.load (std::memory_order_relaxed);

@@ -174,7 +174,7 @@ double converter::convert (int modeIndex, double x, double sr) noexcept
     case 9:
         return std::pow (2.0, x / 1200.0);
     case 10:
-        return 440.0 * std::pow (2.0, (std::round (127.0 * x) - 69.0) / 12.0);
+        return 440.0 * std::pow (2.0, (std::nearbyint (127.0 * x) - 69.0) / 12.0);
     case 11:
         return x * 0.00005;
     case 12:

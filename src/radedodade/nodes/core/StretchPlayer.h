@@ -72,7 +72,7 @@ public:
         double timeRatio = 1.0;
         double position = 0.0;
         double roundingCarry = 0.0;
-        vezu::TimeStretcher stretcher{ true, "overlap" };
+        vezu::TimeStretcher stretcher{ true };
         bool gate = true;
         bool restartPending = false;
     };

@@ -339,7 +339,7 @@ void updown_comp::prepare (PrepareSpecs specs)
     for (auto& s : smoothed)
         s.setRampLength (sampleRate > 0.0 ? SmoothedFloat::stepsForMilliseconds (sampleRate, 50.0) : 0);
 
-    const int length = sampleRate > 0.0 ? (int) std::lround (sampleRate * 0.03) : 0;
+    const int length = sampleRate > 0.0 ? (int) std::nearbyint (sampleRate * 0.03) : 0;
 
     if (length != (int) rmsWindow.size())
     {

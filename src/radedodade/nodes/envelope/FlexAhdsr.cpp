@@ -4,6 +4,7 @@
 #include "radedodade/core/OpaqueNode.h"
 #include "radedodade/core/Parameter.h"
 #include "runtime/events/VezuEvent.h"
+#include "runtime/text/TextReaders.h"
 
 #include <cmath>
 #include <mutex>
@@ -214,6 +215,47 @@ void flex_ahdsr_base::Properties::transformReadBuffer (juce::AudioSampleBuffer& 
 
     for (int i = 0; i < numDisplayValues; ++i)
         b.setSample (0, i, p.values[i]);
+}
+
+juce::String flex_ahdsr_base::Properties::getStateAsBase64() const
+{
+    auto* envelope = dynamic_cast<flex_ahdsr_base*> (getWriter());
+
+    if (envelope == nullptr)
+        return {};
+
+    Parameters p;
+    envelope->getParameters (p);
+
+    juce::MemoryOutputStream out;
+
+    for (int i = 0; i < numDisplayValues; ++i)
+        if (i != Mode)
+            out.writeFloat (p.values[i]);
+
+    return out.getMemoryBlock().toBase64Encoding();
+}
+
+void flex_ahdsr_base::Properties::restoreStateFromBase64 (const juce::String& b64)
+{
+    auto* envelope = dynamic_cast<flex_ahdsr_base*> (getWriter());
+
+    if (b64.isEmpty() || envelope == nullptr)
+        return;
+
+    // A text that is no block (or claims more bytes than it holds) reads as zeros.
+    juce::MemoryBlock block;
+    readBase64Block (b64, block);
+    juce::MemoryInputStream in (block, false);
+
+    for (int i = 0; i < numDisplayValues; ++i)
+    {
+        if (i == Mode)
+            continue;
+
+        const float v = in.readFloat();
+        envelope->setParameterFromGraph (i, std::isnormal (v) ? (double) v : 0.0);
+    }
 }
 
 float flex_ahdsr_base::curveToExponent (double x) noexcept

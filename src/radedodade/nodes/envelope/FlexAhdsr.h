@@ -145,6 +145,14 @@ public:
         void initialiseRingBuffer (SimpleRingBuffer* b) override;
         void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
+        /** The writer's values without the mode, nine little-endian floats in base-64 text;
+            empty without a writer. */
+        juce::String getStateAsBase64() const override;
+
+        /** Hands each of the nine values to the writer as a graph edit would; a missing one
+            reads 0, and so does one that is zero, subnormal, infinite or not a number. */
+        void restoreStateFromBase64 (const juce::String& b64) override;
+
         /** The graph draws its own shape. */
         juce::Path createPath (juce::Range<int>, juce::Range<float>, juce::Rectangle<float>, double) const override
         {

@@ -117,7 +117,13 @@ template <int NV> void pitch_shift<NV>::processChunk (State& s, float* const* ch
         resampled[1] = resampled[0];
 
     const float* inputs[2] = { resampled[0], resampled[1] };
-    s.stretcher.process (inputs, m, outputs, n);
+
+    // While a reset or a configure holds the stretcher, the block keeps its input: the
+    // stretcher's own skip would clear it. The lock is re-entrant, so process takes it again.
+    const juce::ScopedTryLock stretcherFree (s.stretcher.getLock());
+
+    if (stretcherFree.isLocked())
+        s.stretcher.process (inputs, m, outputs, n);
 }
 
 template <int NV> void pitch_shift<NV>::process (ProcessDataDyn& d) noexcept

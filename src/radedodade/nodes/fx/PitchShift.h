@@ -36,7 +36,7 @@ public:
         // The read position of the next block's first output, relative to its first sample.
         double position = 0.0;
         float lastSamples[2] = { 0.0f, 0.0f };
-        vezu::TimeStretcher stretcher{ true, "overlap" };
+        vezu::TimeStretcher stretcher{ true };
     };
 
     pitch_shift();
