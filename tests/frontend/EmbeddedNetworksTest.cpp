@@ -302,8 +302,10 @@ TEST (EmbeddedNetworks, TheWholeChainRendersEveryEffectWithItsNetworkAndTheAmpIs
         std::function<void (const juce::ValueTree&)> checkBuilt = [&] (const juce::ValueTree& t)
         {
             if (t.hasType (radedodade::PropertyIds::Node))
+            {
                 EXPECT_NE (network->getNodeForValueTree (t), nullptr)
                     << e->getId() << ": " << t[radedodade::PropertyIds::FactoryPath].toString();
+            }
 
             for (const auto& child : t)
                 checkBuilt (child);
