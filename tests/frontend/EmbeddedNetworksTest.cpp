@@ -9,6 +9,8 @@
 #include "radedodade/core/Parameter.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 
+#include <functional>
+
 namespace
 {
 
@@ -290,10 +292,26 @@ TEST (EmbeddedNetworks, TheWholeChainRendersEveryEffectWithItsNetworkAndTheAmpIs
 
     while (auto* e = it.getNextProcessor())
     {
-        ASSERT_NE (e->getActiveNetwork(), nullptr) << e->getId();
-        EXPECT_EQ (e->getActiveNetwork()->getErrorHandler().getNumErrors(), 0)
+        auto* network = e->getActiveNetwork();
+        ASSERT_NE (network, nullptr) << e->getId();
+        EXPECT_EQ (network->getErrorHandler().getNumErrors(), 0)
             << e->getId() << "\n"
-            << e->getActiveNetwork()->getErrorHandler().getNetworkErrors().joinIntoString ("\n");
+            << network->getErrorHandler().getNetworkErrors().joinIntoString ("\n");
+
+        // A node no factory knows is left out and the rest plays: every node tree has its node.
+        std::function<void (const juce::ValueTree&)> checkBuilt = [&] (const juce::ValueTree& t)
+        {
+            if (t.hasType (radedodade::PropertyIds::Node))
+            {
+                EXPECT_NE (network->getNodeForValueTree (t), nullptr)
+                    << e->getId() << ": " << t[radedodade::PropertyIds::FactoryPath].toString();
+            }
+
+            for (const auto& child : t)
+                checkBuilt (child);
+        };
+
+        checkBuilt (network->getValueTree());
         ++numNetworks;
     }
 

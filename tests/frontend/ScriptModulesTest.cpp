@@ -157,8 +157,8 @@ TEST (ScriptModules, TheScriptEffectsRunTheirNetworksOnceEveryNodeCanBeBuiltAndP
         ASSERT_NE (network, nullptr);
         EXPECT_EQ (e->getNumNetworks(), 1);
 
-        // A node whose type is not built yet is reported and kept as an error: that network
-        // stays silent. The others run (the product bypasses some effects: they are switched on).
+        // A network with an error stays silent (a root no family knows is reported on the
+        // console too). The others run (the product bypasses some effects: they are switched on).
         const bool runs = network->getErrorHandler().getNumErrors() == 0;
         numRunning += runs ? 1 : 0;
 
@@ -230,31 +230,37 @@ TEST (ScriptModules, AStandInNetworkInThePreampHalvesTheProductsOutput)
     rt::ScopedTestFactories factories;
     test::ScopedSettingsFolder settings;
 
-    // The default preset turns the boost on; its network's gain node here is the test family's
-    // "core.gain", which reads its parameter otherwise: only the preamp's network is under test.
-    auto bypassBoost = [] (FrontendProcessor& p)
+    // The test family's "core" stands in for the real one, so the other script effects' networks
+    // would play without the nodes it lacks: they are bypassed, and only the preamp's network,
+    // a stand-in restored through its holder's state, is under test.
+    auto renderWithPreamp = [] (juce::Array<juce::ValueTree> nodes)
     {
-        for (auto* e : getScriptEffects (p))
-            if (e->getId() == "Boost")
+        auto p = test::createProductProcessor();
+        JavascriptMasterEffect* preamp = nullptr;
+
+        for (auto* e : getScriptEffects (*p))
+        {
+            if (e->getId() == "Preamp")
+                preamp = e;
+            else
                 e->setBypassed (true);
+        }
+
+        if (preamp == nullptr)
+            return -1.0f;
+
+        juce::ValueTree state ("Processor");
+        juce::ValueTree networks ("Networks");
+        networks.appendChild (rt::makeNetwork ("standin", nodes), nullptr);
+        state.appendChild (networks, nullptr);
+        preamp->restoreNetworks (state);
+
+        if (preamp->getActiveNetwork() == nullptr || preamp->getActiveNetwork()->getErrorHandler().getNumErrors() != 0)
+            return -1.0f;
+
+        return rms (renderSine (*p), 24000);
     };
 
-    auto reference = test::createProductProcessor();
-    bypassBoost (*reference);
-    const auto before = rms (renderSine (*reference), 24000);
-    reference.reset();
-
-    auto p = test::createProductProcessor();
-    bypassBoost (*p);
-    JavascriptMasterEffect* preamp = nullptr;
-
-    for (auto* e : getScriptEffects (*p))
-        if (e->getId() == "Preamp")
-            preamp = e;
-
-    ASSERT_NE (preamp, nullptr);
-
-    // The stand-in network, handed to the module through its holder's state restore.
     auto gain = rt::makeNode ("half", "core.gain");
     auto parameter = gain.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
     juce::ValueTree gainParameter (PropertyIds::Parameter);
@@ -262,17 +268,10 @@ TEST (ScriptModules, AStandInNetworkInThePreampHalvesTheProductsOutput)
     gainParameter.setProperty (PropertyIds::Value, 0.5, nullptr);
     parameter.appendChild (gainParameter, nullptr);
 
-    juce::ValueTree state ("Processor");
-    juce::ValueTree networks ("Networks");
-    networks.appendChild (rt::makeNetwork ("halver", { gain }), nullptr);
-    state.appendChild (networks, nullptr);
-    preamp->restoreNetworks (state);
-
-    ASSERT_NE (preamp->getActiveNetwork(), nullptr);
-    ASSERT_EQ (preamp->getActiveNetwork()->getErrorHandler().getNumErrors(), 0);
-
-    const auto after = rms (renderSine (*p), 24000);
+    const auto before = renderWithPreamp ({});
+    const auto after = renderWithPreamp ({ gain });
 
     ASSERT_GT (before, 1.0e-4f);
+    ASSERT_GE (after, 0.0f);
     EXPECT_NEAR (after / before, 0.5f, 0.01f);
 }

@@ -275,10 +275,11 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createChainFromConnections
         const auto parameterId = c[PropertyIds::ParameterId].toString();
         auto* node = n->getNodeWithId (nodeId);
 
+        // One unusable record leaves the whole source without targets until its tree is fixed.
         if (node == nullptr)
         {
             buildErrors.add ({ c, "There is no node `" + nodeId + "`" });
-            continue;
+            return nullptr;
         }
 
         n->getErrorHandler().removeError (node, Error::UnscaledModRangeMismatch);
@@ -294,7 +295,7 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createChainFromConnections
             if (p == nullptr || p->getDynamicParameter() == nullptr)
             {
                 buildErrors.add ({ c, "`" + nodeId + "` has no parameter `" + parameterId + "`" });
-                continue;
+                return nullptr;
             }
 
             target = p->getDynamicParameter();
@@ -319,7 +320,7 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createChainFromConnections
                 n->getErrorHandler().addError (node, { Error::IllegalBypassConnection }, text);
                 nodesWithErrors.add (node);
                 buildErrors.add ({ c, text });
-                continue;
+                return nullptr;
             }
 
             target = new NodeBase::DynamicBypassParameter (node);
@@ -334,10 +335,7 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createChainFromConnections
         resolved.add ({ target, targetRange, unscaled, isCable || isContainer || !direct });
     }
 
-    if (resolved.isEmpty())
-        return nullptr;
-
-    if (connectionsTree.getNumChildren() == 1 && resolved.size() == 1 && !resolved.getReference (0).needsChain)
+    if (resolved.size() == 1 && !resolved.getReference (0).needsChain)
         return resolved.getReference (0).target;
 
     const auto fill = [&] (auto* chain) -> parameter::dynamic_base::Ptr

@@ -78,14 +78,14 @@ public:
     juce::ValueTree getConnectionsTree() const { return connectionsTree; }
     DspNetwork* getNetwork() const;
 
-    /** The records left out by the last build of createChainFromConnections. */
+    /** What the last build of createChainFromConnections could not use. */
     const juce::Array<BuildError>& getBuildErrors() const noexcept { return buildErrors; }
 
     /** The target that carries the source's values to its records' targets: a target itself
         when one record's target has the source's range (or takes the value unscaled), else a
-        chain. Records that cannot be used (a missing node or parameter, a bypass of a node that
-        is no soft bypass, a target past the chain's 32) are left out and listed in the build
-        errors; the others are still driven. None when no record is usable. */
+        chain. All or nothing: the first record that cannot be used (a missing node or parameter,
+        a bypass of a node that is no soft bypass) is listed in the build errors and the source
+        gets none. Targets past the chain's 32 are left out with an error on the source. */
     parameter::dynamic_base::Ptr createChainFromConnections (NodeBase* sourceNode, bool scaleInput);
 
 private:

@@ -367,11 +367,19 @@ void DspNetwork::checkRootId (const juce::var& rootId)
 
 void DspNetwork::reportBuildError (const juce::String& text)
 {
-    // Shown where a script author looks, and kept so the network stays silent; no window opens.
     errorHandler.addNetworkError (Error{ Error::InitialisationError, 0, 0 }, text);
 
     if (auto* host = getModuleHost())
         host->writeToConsole (networkId + ": " + text, 1);
+}
+
+void DspNetwork::showChildBuildError (const juce::String& text)
+{
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    if (auto* host = getModuleHost())
+        host->showMessageWindow ("Error", text, 3);
 }
 
 //==============================================================================

@@ -431,7 +431,11 @@ private:
     void registerScriptMethods();
     void checkRootId (const juce::var& rootId);
     void sortNodeList();
+    /** A root no factory knows: the network has nothing to run, and the error says why. */
     void reportBuildError (const juce::String& text);
+    /** A child no factory knows: the user is told on the message thread (elsewhere it is
+        dropped); its container is built without it and the network goes on. */
+    void showChildBuildError (const juce::String& text);
     /** Runs f; whatever it throws becomes an error of the node. True when nothing was thrown. */
     bool catchPrepareErrors (NodeBase* node, const std::function<void()>& f);
 

@@ -39,9 +39,9 @@ NodeBase* DspNetwork::buildNodeFromTree (bool createPolyphonic, juce::ValueTree 
         }
         else
         {
-            reportBuildError ("Error at node `" + child[PropertyIds::ID].toString() +
-                              "`:  \n> Can't create node with factory path `" +
-                              child[PropertyIds::FactoryPath].toString() + "`");
+            showChildBuildError ("Error at node `" + child[PropertyIds::ID].toString() +
+                                 "`:  \n> Can't create node with factory path `" +
+                                 child[PropertyIds::FactoryPath].toString() + "`");
         }
     }
 

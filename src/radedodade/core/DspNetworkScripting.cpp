@@ -106,6 +106,8 @@ juce::var DspNetwork::create (const juce::String& path, const juce::String& id)
     if (auto* n = buildNodeFromTree (polyphonic, tree, false))
         return juce::var (n);
 
+    // A script's null is the void value: an object value holding no object would pass
+    // isDefined and fail "=== null", so a script could not tell that nothing was built.
     return {};
 }
 
@@ -243,6 +245,7 @@ juce::var DspNetwork::getByIndex (int index) const
     if (juce::isPositiveAndBelow (index, nodes.size()))
         return juce::var (nodes.getObjectPointerUnchecked (index));
 
+    // The script's null, as "create" gives for nothing built.
     return {};
 }
 

@@ -7,6 +7,10 @@
 namespace radedodade
 {
 
+// The free text is kept per entry: with one text for the whole handler, a node's error showed
+// the text another node's error brought ("Can't add a bypass here" on a node whose channels do
+// not match), and the removal every prepare makes wiped the text of errors that still hold, so
+// the root's id mismatch, whose code has no message of its own, showed as bare numbers.
 struct NetworkErrorHandler::Entry
 {
     juce::WeakReference<NodeBase> node;

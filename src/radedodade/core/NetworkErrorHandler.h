@@ -33,7 +33,7 @@ public:
         entry's own custom text, else the code's message; empty when there is none. */
     juce::String getErrorMessageForNode (NodeBase* node) const;
 
-    /** An error of the network itself, with no node to hold it (a node no factory could build).
+    /** An error of the network itself, with no node to hold it (a root no factory could build).
         It stays for the network's life and keeps the network silent like any other entry. */
     void addNetworkError (Error error, const juce::String& text);
 

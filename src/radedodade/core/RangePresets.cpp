@@ -57,6 +57,8 @@ RangePresets::RangePresets (const juce::File& file) : presetFile (file)
             return;
         }
 
+        // Not replaced: the file holds every preset the user saved, and one broken character
+        // would otherwise cost all of them.
         loadResult = juce::Result::fail ("The range presets file " + presetFile.getFullPathName() +
                                          " cannot be read; it is left as it is and the built-in presets are used");
         addBuiltIns();

@@ -4,6 +4,8 @@
 #include "ui/modal/MessageWithIcon.h"
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace vezu::AlertHelpers
 {
@@ -15,6 +17,41 @@ std::atomic<MainController*>& currentMainController()
 {
     static std::atomic<MainController*> mc{ nullptr };
     return mc;
+}
+
+// The asynchronous windows still open, with the instance whose look each took. Message thread.
+struct OpenAlertWindow
+{
+    MainController* owner;
+    std::weak_ptr<Window> parts;
+};
+
+std::vector<OpenAlertWindow>& openAlertWindows()
+{
+    static std::vector<OpenAlertWindow> list;
+    return list;
+}
+
+// The pointer is only compared: the instance may be gone already.
+void dropLookOfInstance (MainController* mc)
+{
+    auto& list = openAlertWindows();
+
+    for (auto it = list.begin(); it != list.end();)
+    {
+        auto parts = it->parts.lock();
+
+        if (parts != nullptr && it->owner != mc)
+        {
+            ++it;
+            continue;
+        }
+
+        if (parts != nullptr)
+            parts->dropInstanceLook();
+
+        it = list.erase (it);
+    }
 }
 
 int runModal (juce::AlertWindow& w)
@@ -35,7 +72,18 @@ void setMainController (MainController* mc)
 
 void clearMainController (MainController* mc)
 {
-    currentMainController().compare_exchange_strong (mc, nullptr);
+    auto expected = mc;
+    currentMainController().compare_exchange_strong (expected, nullptr);
+
+    // A window left open past its instance would draw through the instance's look-and-feel,
+    // which reads the instance's scripts.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+    {
+        if (mm->isThisTheMessageThread())
+            dropLookOfInstance (mc);
+        else
+            juce::MessageManager::callAsync ([mc] { dropLookOfInstance (mc); });
+    }
 }
 
 MainController* getMainController()
@@ -44,7 +92,7 @@ MainController* getMainController()
 }
 
 Window::Window (const juce::String& title, const juce::String& message, int iconType)
-    : laf (createAlertWindowLookAndFeel (getMainController())),
+    : owner (getMainController()), laf (createAlertWindowLookAndFeel (owner)),
       content (std::make_unique<MessageWithIcon> (iconType, laf.get(), message)),
       window (std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon))
 {
@@ -56,6 +104,17 @@ Window::~Window()
 {
     window.reset();
     content.reset();
+}
+
+void Window::dropInstanceLook()
+{
+    auto plain = std::make_unique<AlertWindowLookAndFeel>();
+
+    if (window != nullptr)
+        window->setLookAndFeel (plain.get());
+
+    laf = std::move (plain);
+    owner = nullptr;
 }
 
 void Window::addOkButton()
@@ -109,6 +168,9 @@ namespace
 // manager is still busy with the window when it calls back.
 void runAsync (std::shared_ptr<Window> parts, std::function<void (int)> done)
 {
+    if (parts->owner != nullptr)
+        openAlertWindows().push_back ({ parts->owner, parts });
+
     auto* w = parts->window.get();
     w->enterModalState (true,
                         juce::ModalCallbackFunction::create (

@@ -16,7 +16,8 @@ namespace vezu::AlertHelpers
 {
 
 /** Message thread. The instance whose look-and-feel alert windows take; it sets itself when it
-    is built and clears itself (only if it is still the one) when it goes. */
+    is built and clears itself (only if it is still the one) when it goes. Clearing gives the
+    windows still open that took its look the plain alert look, so none draws through it after. */
 void setMainController (MainController* mc);
 void clearMainController (MainController* mc);
 MainController* getMainController();
@@ -31,6 +32,10 @@ struct Window
     void addOkButton();
     void addCancelButton();
 
+    /** Draws the window in the plain alert look from now on, without its instance. */
+    void dropInstanceLook();
+
+    MainController* owner;
     std::unique_ptr<juce::LookAndFeel> laf;
     std::unique_ptr<MessageWithIcon> content;
     std::unique_ptr<juce::AlertWindow> window;

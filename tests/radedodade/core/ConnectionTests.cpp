@@ -102,25 +102,62 @@ TEST_F (ConnectionTest, OneTargetWithTheSourceRangeIsDrivenDirectlyAndARangeChan
     EXPECT_EQ (mod().holder->getInnerTarget(), p->getDynamicParameter());
 }
 
-TEST_F (ConnectionTest, ABypassOfANodeThatIsNoSoftBypassIsAnErrorWhileTheOtherTargetsKeepWorking)
+TEST_F (ConnectionTest, OneUnusableRecordLeavesItsWholeSourceWithoutTargets)
+{
+    struct Case
+    {
+        const char* name;
+        juce::ValueTree badRecord;
+        int errorCodeOnGain;
+    };
+
+    const Case cases[] = {
+        { "missing node", record ("missing", "Gain"), Error::OK },
+        { "missing parameter", record ("gain", "NoSuch"), Error::OK },
+        { "bypass of a node that is no soft bypass", record ("gain", "Bypassed"), Error::IllegalBypassConnection },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The bad record comes after a good one, and a second source beside it is left alone.
+        build ({ gainNode ("gain"), gainNode ("other", 0.0, 10.0), gainNode ("third", 0.0, 10.0),
+                 modSource ("mod", { record ("other", "Gain"), c.badRecord.createCopy() }),
+                 modSource ("mod2", { record ("third", "Gain") }) });
+
+        EXPECT_EQ (mod().holder->getInnerTarget(), nullptr) << c.name;
+        EXPECT_EQ (mod().getBuildErrors().size(), 1) << c.name;
+        mod().send (0.5);
+        EXPECT_EQ (gain ("other").gain, 0.0f) << c.name;
+
+        mod ("mod2").send (0.5);
+        EXPECT_EQ (gain ("third").gain, 5.0f) << c.name;
+
+        auto* g = network->getNodeWithId ("gain");
+        EXPECT_EQ (network->getErrorHandler().getErrorForNode (g).code, c.errorCodeOnGain) << c.name;
+
+        if (c.errorCodeOnGain != Error::OK)
+        {
+            EXPECT_TRUE (network->getErrorHandler().getErrorMessageForNode (g).contains ("Can't add a bypass here"));
+        }
+    }
+}
+
+TEST_F (ConnectionTest, ASourceDrivesItsTargetsAgainOnceItsBadRecordsAreFixed)
 {
     build (
         { gainNode ("gain"), gainNode ("other", 0.0, 10.0),
           modSource ("mod", { record ("gain", "Bypassed"), record ("other", "Gain"), record ("missing", "Gain") }) });
 
     auto* g = network->getNodeWithId ("gain");
-    const auto error = network->getErrorHandler().getErrorForNode (g);
-    EXPECT_EQ (error.code, Error::IllegalBypassConnection);
-    EXPECT_TRUE (network->getErrorHandler().getErrorMessageForNode (g).contains ("Can't add a bypass here"));
-    EXPECT_EQ (mod().getBuildErrors().size(), 2);
+    EXPECT_EQ (network->getErrorHandler().getErrorForNode (g).code, Error::IllegalBypassConnection);
+    EXPECT_EQ (mod().holder->getInnerTarget(), nullptr);
 
-    mod().send (0.5);
-    EXPECT_EQ (gain ("other").gain, 5.0f);
-
-    // The bad records go: the error goes with them at the rebuild.
+    // The bypass record goes: its error goes with it at the rebuild, and the missing node still
+    // leaves the source without targets.
     auto targets = mod().getModulationTargetTree();
     targets.removeChild (targets.getChildWithProperty (PropertyIds::NodeId, "gain"), nullptr);
     EXPECT_EQ (network->getErrorHandler().getErrorForNode (g).code, Error::OK);
+    EXPECT_EQ (mod().holder->getInnerTarget(), nullptr);
 
     // A node that appears later is picked up by the next rebuild.
     auto late = gainNode ("missing", 0.0, 2.0);

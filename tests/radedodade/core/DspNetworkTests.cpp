@@ -100,16 +100,36 @@ TEST_F (DspNetworkTest, TheRootIsBuiltChildrenFirstAndTheNodeListKeepsTreeOrder)
     EXPECT_EQ (order.joinIntoString (","), "net,g3,g1,inner,g2");
 }
 
-TEST_F (DspNetworkTest, UnknownNodesAndRootsGoToTheErrorListAndTheNetworkPassesAudioUntouched)
+TEST_F (DspNetworkTest, AnUnknownChildIsLeftOutAndTheNetworkPlaysWhileAnUnknownRootKeepsItSilent)
 {
+    const auto processHalfAtSampleThree = [] (DspNetwork& n)
     {
-        DspNetwork n (makeNetwork ("net", { makeNode ("g", "core.gain"), makeNode ("x", "core.unknown") }));
+        n.setNumChannels (2);
+        n.prepareToPlay (48000.0, 64);
+
+        juce::AudioBuffer<float> b (2, 64);
+        b.clear();
+        b.setSample (0, 3, 0.5f);
+        ProcessDataDyn d{ const_cast<float**> (b.getArrayOfWritePointers()), nullptr, 64, 0, 2 };
+        n.process (d);
+        return b.getSample (0, 3);
+    };
+
+    {
+        auto gain = makeNode ("g", "core.gain");
+        juce::ValueTree p (PropertyIds::Parameter);
+        p.setProperty (PropertyIds::ID, "Gain", nullptr).setProperty (PropertyIds::Value, 0.5, nullptr);
+        gain.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+        DspNetwork n (makeNetwork ("net", { gain, makeNode ("x", "core.unknown") }));
 
         ASSERT_NE (n.getRootNode(), nullptr);
         EXPECT_EQ (dynamic_cast<ChainNode*> (n.getRootNode())->getNumChildren(), 1);
-        ASSERT_EQ (n.getErrorHandler().getNetworkErrors().size(), 1);
-        EXPECT_EQ (n.getErrorHandler().getNetworkErrors()[0],
-                   "Error at node `x`:  \n> Can't create node with factory path `core.unknown`");
+        EXPECT_EQ (n.getErrorHandler().getNumErrors(), 0);
+        EXPECT_TRUE (n.getErrorHandler().getNetworkErrors().isEmpty());
+        EXPECT_EQ (n.getNodeWithId ("x"), nullptr);
+
+        // The nodes that were built are heard.
+        EXPECT_EQ (processHalfAtSampleThree (n), 0.25f);
     }
 
     juce::ValueTree t (PropertyIds::Network);
@@ -119,16 +139,7 @@ TEST_F (DspNetworkTest, UnknownNodesAndRootsGoToTheErrorListAndTheNetworkPassesA
 
     EXPECT_EQ (n.getRootNode(), nullptr);
     EXPECT_GT (n.getErrorHandler().getNumErrors(), 0);
-
-    n.setNumChannels (2);
-    n.prepareToPlay (48000.0, 64);
-
-    juce::AudioBuffer<float> b (2, 64);
-    b.clear();
-    b.setSample (0, 3, 0.5f);
-    ProcessDataDyn d{ const_cast<float**> (b.getArrayOfWritePointers()), nullptr, 64, 0, 2 };
-    n.process (d);
-    EXPECT_EQ (b.getSample (0, 3), 0.5f);
+    EXPECT_EQ (processHalfAtSampleThree (n), 0.5f);
 }
 
 TEST_F (DspNetworkTest, RemovingATreeThatHasNoNodeBuildsNone)

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace radedodade::testing
 {
 namespace
@@ -66,18 +69,61 @@ TEST_F (NetworkHolderConsoleTest, ReferencesResolveThroughTheFrontendAndMissingO
     EXPECT_TRUE (drainConsole().contains ("`missing`"));
 }
 
-TEST_F (NetworkHolderConsoleTest, NodesNoFactoryKnowsAreReportedOnTheConsole)
+TEST_F (NetworkHolderConsoleTest, ANodeNoFactoryKnowsIsShownInAnErrorWindowOnTheMessageThreadOnly)
 {
+    struct Window
+    {
+        juce::String title, text;
+        int icon;
+    };
+
+    std::vector<Window> windows;
+    mc.setMessageWindowFunction (
+        [&windows] (const juce::String& title, const juce::String& text, int icon) {
+            windows.push_back ({ title, text, icon });
+        });
+
     ModuleHolder holder (mc.host());
     auto* n = holder.getOrCreate ("net");
-    n->buildNodeFromTree (false, makeNode ("outer", "container.chain"), true);
 
-    auto bad = makeNode ("outer2", "container.chain");
-    bad.getOrCreateChildWithName (PropertyIds::Nodes, nullptr).appendChild (makeNode ("odd", "fx.nothing"), nullptr);
-    n->buildNodeFromTree (false, bad, true);
+    struct Case
+    {
+        const char* name;
+        bool onMessageThread;
+        size_t expectedWindows;
+    };
 
-    EXPECT_TRUE (drainConsole().contains ("Can't create node with factory path `fx.nothing`"));
-    EXPECT_EQ (n->getErrorHandler().getNetworkErrors().size(), 1);
+    for (const auto& c : { Case{ "onMessage", true, 1 }, Case{ "elsewhere", false, 0 } })
+    {
+        windows.clear();
+        auto bad = makeNode (juce::String ("outer_") + c.name, "container.chain");
+        bad.getOrCreateChildWithName (PropertyIds::Nodes, nullptr)
+            .appendChild (makeNode (juce::String ("odd_") + c.name, "fx.nothing"), nullptr);
+        bad.getChildWithName (PropertyIds::Nodes)
+            .appendChild (makeNode (juce::String ("g_") + c.name, "core.gain"), nullptr);
+
+        NodeBase* built = nullptr;
+
+        if (c.onMessageThread)
+            built = n->buildNodeFromTree (false, bad, true);
+        else
+            std::thread ([&] { built = n->buildNodeFromTree (false, bad, true); }).join();
+
+        // The container is built without the child, and nothing keeps the network silent.
+        ASSERT_NE (built, nullptr) << c.name;
+        EXPECT_EQ (dynamic_cast<ChainNode*> (built)->getNumChildren(), 1) << c.name;
+        EXPECT_EQ (n->getErrorHandler().getNumErrors(), 0) << c.name;
+
+        ASSERT_EQ (windows.size(), c.expectedWindows) << c.name;
+
+        if (c.expectedWindows > 0)
+        {
+            EXPECT_EQ (windows[0].title, "Error");
+            EXPECT_EQ (windows[0].text, juce::String ("Error at node `odd_") + c.name +
+                                            "`:  \n> Can't create node with factory path `fx.nothing`");
+            EXPECT_EQ (windows[0].icon, 3);
+        }
+    }
 }
 
 TEST_F (NetworkHolderConsoleTest, SendsCutByTheirBudgetAreWrittenToTheConsoleOnce)

@@ -8,6 +8,7 @@
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "ui/markdown/MarkdownElements.h"
 
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,33 @@ TEST (AlertHelpers, AQuestionOffTheMessageThreadIsAnsweredYesWithoutAWindow)
     t.join();
     EXPECT_TRUE (answer);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+// A window answered after its instance has gone must not draw through that instance's look.
+TEST (AlertHelpers, AWindowStillOpenWhenItsInstanceGoesTakesThePlainLook)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    test::BareModuleHost mc;
+    AlertHelpers::setMainController (mc.controller());
+    AlertHelpers::showMessageWindowAsync ("Error", "Still open", 3);
+
+    auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (window, nullptr);
+    const auto* instanceLook = &window->getLookAndFeel();
+
+    // Another instance going leaves it alone.
+    test::BareModuleHost other;
+    AlertHelpers::clearMainController (other.controller());
+    EXPECT_EQ (&window->getLookAndFeel(), instanceLook);
+
+    AlertHelpers::clearMainController (mc.controller());
+    ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), window);
+    EXPECT_NE (&window->getLookAndFeel(), instanceLook);
+    EXPECT_NE (dynamic_cast<AlertWindowLookAndFeel*> (&window->getLookAndFeel()), nullptr);
+    EXPECT_EQ (AlertHelpers::getMainController(), nullptr);
+
+    window->exitModalState (1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
 } // namespace

@@ -359,7 +359,7 @@ void faders::dynamic::editor::resized()
 
 //==============================================================================
 midi_logic::dynamic::editor::editor (midi_logic::dynamic* logic, vezu::PooledUIUpdater* updater)
-    : RadedodadeExtraComponent (logic, updater), dragger (updater), modeSelector ("Gate", PropertyIds::Mode),
+    : RadedodadeExtraComponent (logic, updater), modeSelector ("Gate", PropertyIds::Mode), dragger (updater),
       meter (updater)
 {
     if (logic != nullptr)

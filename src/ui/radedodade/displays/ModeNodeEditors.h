@@ -14,6 +14,8 @@
 #include "radedodade/nodes/control/FaderNodes.h"
 #include "radedodade/nodes/control/SmoothedParameter.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
+#include "ui/look/BlackTextButtonLookAndFeel.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/radedodade/ComboBoxWithModeProperty.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/MultiOutputEditor.h"
@@ -139,12 +141,18 @@ public:
     ComboBoxWithModeProperty& getModeSelector() noexcept { return modeSelector; }
     VuMeterWithModValue& getMeter() noexcept { return meter; }
 
-    ModulationSourceBaseComponent dragger;
-
 private:
     void valueChanged (juce::Value&) override {}
 
+    // Before the children, so that a look set on one of them outlives it.
+    vezu::BlackTextButtonLookAndFeel blackTextLaf;
+    vezu::GlobalVezuLookAndFeel globalLaf;
     ComboBoxWithModeProperty modeSelector;
+
+public:
+    ModulationSourceBaseComponent dragger;
+
+private:
     VuMeterWithModValue meter;
 };
 
