@@ -280,17 +280,7 @@ void Component::addScriptMethods()
         };
     };
 
-    setMethod ("getValue", [this] (const Args&) { return getValue(); });
-    setMethod ("setValue", noResult ([this] (const Args& a) { setValue (arg (a, 0)); }));
-    setMethod ("getValueNormalized", [this] (const Args&) { return getValueNormalized(); });
-    setMethod ("setValueNormalized", noResult ([this] (const Args& a) { setValueNormalized ((double) arg (a, 0)); }));
-    setMethod ("changed", noResult ([this] (const Args&) { changed(); }));
-    setMethod ("get",
-               [this] (const Args& a)
-               {
-                   const auto text = arg (a, 0).toString();
-                   return juce::Identifier::isValidIdentifier (text) ? getPropertyValue (text) : juce::var();
-               });
+    // The 34 methods every component has, in their published order; subclasses add theirs after.
     setMethod ("set", noResult (
                           [this] (const Args& a)
                           {
@@ -302,37 +292,18 @@ void Component::addScriptMethods()
                                   setScriptObjectPropertyWithChangeMessage (text, arg (a, 1), parent.isReady());
                               }
                           }));
-    setMethod ("getAllProperties",
-               [this] (const Args&)
+    setMethod ("get",
+               [this] (const Args& a)
                {
-                   juce::Array<juce::var> list;
-
-                   for (const auto& id : propertyIds)
-                       if (!deactivatedIds.contains (id))
-                           list.add (id.toString());
-
-                   return juce::var (list);
+                   const auto text = arg (a, 0).toString();
+                   return juce::Identifier::isValidIdentifier (text) ? getPropertyValue (text) : juce::var();
                });
-    setMethod ("setPropertiesFromJSON", noResult ([this] (const Args& a) { setPropertiesFromJSON (arg (a, 0)); }));
-    setMethod ("setControlCallback", noResult ([this] (const Args& a) { setControlCallback (arg (a, 0)); }));
     setMethod ("getId", [this] (const Args&) { return name.toString(); });
-    setMethod ("updateValueFromProcessorConnection",
-               noResult ([this] (const Args&) { updateValueFromProcessorConnection(); }));
-    setMethod ("addToMacroControl", noResult ([this] (const Args& a) { macroIndex = (int) arg (a, 0); }));
-    setMethod ("setLocalLookAndFeel", noResult ([this] (const Args& a) { setLocalLookAndFeel (arg (a, 0)); }));
-    setMethod ("setStyleSheetClass", noResult ([this] (const Args& a) { setStyleSheetClass (arg (a, 0).toString()); }));
-    setMethod ("setStyleSheetProperty", noResult (
-                                            [this] (const Args& a)
-                                            {
-                                                const auto id = arg (a, 0).toString();
-
-                                                if (juce::Identifier::isValidIdentifier (id))
-                                                    setStyleSheetProperty (id, arg (a, 1), arg (a, 2).toString());
-                                            }));
-    setMethod ("setStyleSheetPseudoState",
-               noResult ([this] (const Args& a) { setStyleSheetPseudoState (arg (a, 0).toString()); }));
-
+    setMethod ("getValue", [this] (const Args&) { return getValue(); });
+    setMethod ("setValue", noResult ([this] (const Args& a) { setValue (arg (a, 0)); }));
+    setMethod ("setValueNormalized", noResult ([this] (const Args& a) { setValueNormalized ((double) arg (a, 0)); }));
     setMethod ("setValueWithUndo", noResult ([this] (const Args& a) { setValueWithUndo (arg (a, 0)); }));
+    setMethod ("getValueNormalized", [this] (const Args&) { return getValueNormalized(); });
     setMethod ("setColour", noResult ([this] (const Args& a) { setColour ((int) arg (a, 0), arg (a, 1)); }));
     setMethod ("setPosition",
                noResult ([this] (const Args& a)
@@ -342,6 +313,7 @@ void Component::addScriptMethods()
     setMethod ("showControl",
                noResult ([this] (const Args& a)
                          { setScriptObjectPropertyWithChangeMessage (getBaseId (visible), (bool) arg (a, 0), true); }));
+    setMethod ("addToMacroControl", noResult ([this] (const Args& a) { macroIndex = (int) arg (a, 0); }));
     setMethod ("getWidth", [this] (const Args&) { return (int) getPropertyValue (getBaseId (width)); });
     setMethod ("getHeight", [this] (const Args&) { return (int) getPropertyValue (getBaseId (height)); });
     setMethod ("getLocalBounds", [this] (const Args& a) { return getLocalBounds ((float) arg (a, 0)); });
@@ -355,16 +327,43 @@ void Component::addScriptMethods()
 
                    return juce::var (list);
                });
+    setMethod ("changed", noResult ([this] (const Args&) { changed(); }));
     setMethod ("getGlobalPositionX", [this] (const Args&) { return getGlobalPositionX(); });
     setMethod ("getGlobalPositionY", [this] (const Args&) { return getGlobalPositionY(); });
+    setMethod ("setControlCallback", noResult ([this] (const Args& a) { setControlCallback (arg (a, 0)); }));
+    setMethod ("getAllProperties",
+               [this] (const Args&)
+               {
+                   juce::Array<juce::var> list;
+
+                   for (const auto& id : propertyIds)
+                       if (!deactivatedIds.contains (id))
+                           list.add (id.toString());
+
+                   return juce::var (list);
+               });
     setMethod ("setZLevel", noResult ([this] (const Args& a) { setZLevel (arg (a, 0).toString()); }));
     setMethod ("setKeyPressCallback", noResult ([this] (const Args& a) { setKeyPressCallback (arg (a, 0)); }));
     setMethod ("setConsumedKeyPresses", noResult ([this] (const Args& a) { setConsumedKeyPresses (arg (a, 0)); }));
     setMethod ("loseFocus", noResult ([this] (const Args&) { loseFocus(); }));
     setMethod ("grabFocus", noResult ([this] (const Args&) { grabFocus(); }));
+    setMethod ("setLocalLookAndFeel", noResult ([this] (const Args& a) { setLocalLookAndFeel (arg (a, 0)); }));
     setMethod ("sendRepaintMessage", noResult ([this] (const Args&) { sendRepaintMessage(); }));
     setMethod ("fadeComponent",
                noResult ([this] (const Args& a) { fadeComponent ((bool) arg (a, 0), (int) arg (a, 1)); }));
+    setMethod ("updateValueFromProcessorConnection",
+               noResult ([this] (const Args&) { updateValueFromProcessorConnection(); }));
+    setMethod ("setStyleSheetProperty", noResult (
+                                            [this] (const Args& a)
+                                            {
+                                                const auto id = arg (a, 0).toString();
+
+                                                if (juce::Identifier::isValidIdentifier (id))
+                                                    setStyleSheetProperty (id, arg (a, 1), arg (a, 2).toString());
+                                            }));
+    setMethod ("setStyleSheetClass", noResult ([this] (const Args& a) { setStyleSheetClass (arg (a, 0).toString()); }));
+    setMethod ("setStyleSheetPseudoState",
+               noResult ([this] (const Args& a) { setStyleSheetPseudoState (arg (a, 0).toString()); }));
 }
 
 int Component::getIndex() const

@@ -689,7 +689,7 @@ juce::Rectangle<int> Panel::getDraggingBoundsRect() const
     return draggingBounds.isArray() ? VarConversions::toRectangleInt (draggingBounds) : juce::Rectangle<int>();
 }
 
-bool Panel::startExternalFileDrag (const juce::var& files, const juce::var& finishFunction)
+bool Panel::startExternalFileDrag (const juce::var& files, bool moveOriginalFiles, const juce::var& finishFunction)
 {
     juce::StringArray paths;
 
@@ -716,9 +716,9 @@ bool Panel::startExternalFileDrag (const juce::var& files, const juce::var& fini
         finish = std::make_shared<WeakCallbackHolder> (makeHolder (finishFunction, 0, false, "dragCallback"));
 
     juce::MessageManager::callAsync (
-        [paths, finish]
+        [paths, moveOriginalFiles, finish]
         {
-            juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, nullptr,
+            juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, moveOriginalFiles, nullptr,
                                                                         [finish]
                                                                         {
                                                                             if (finish != nullptr)

@@ -168,7 +168,7 @@ public:
     LambdaBroadcaster<MouseCursorInfo>& getCursorBroadcaster() noexcept { return cursorBroadcaster; }
 
     juce::Rectangle<int> getDraggingBoundsRect() const;
-    bool startExternalFileDrag (const juce::var& files, const juce::var& finishFunction);
+    bool startExternalFileDrag (const juce::var& files, bool moveOriginalFiles, const juce::var& finishFunction);
 
     // Popups and children ----------------------------------------------------------------------
 

@@ -610,6 +610,10 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
 
     components.add (c);
 
+    // The new index is an attribute of the processor at once: onInit may already listen to it.
+    if (auto* p = dynamic_cast<Processor*> (host))
+        p->updateNumAttributes();
+
     if (host != nullptr)
     {
         const auto saved = host->getSavedValue (n);

@@ -177,6 +177,63 @@ TEST (RampNodes, TheClockRampCompletesACycleEveryNoteValueOfTheTempo)
     }
 }
 
+TEST (RampNodes, EveryPrepareOfTheClockRampTakesTheNewRateAndTheTransportAgain)
+{
+    struct Case
+    {
+        const char* what;
+        double firstRate, secondRate;
+        int cycleLength; // samples of "1/4" at 120 bpm after the second prepare
+    };
+
+    const Case cases[] = {
+        { "the host switches to a higher rate", 44100.0, 48000.0, 24000 },
+        { "the host switches to a lower rate", 96000.0, 44100.0, 22050 },
+        { "the same rate again", 48000.0, 48000.0, 24000 },
+    };
+
+    NodePropertyRegistry::Holder registry;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        diza::Types::DllBoundaryTempoSyncer syncer;
+        syncer.tempoChanged (120.0);
+        syncer.transportChanged (true, 0.5);
+        PolyHandler handler (false);
+        handler.tempoSyncer = &syncer;
+
+        clock_ramp<1> r;
+        r.setTempo (5);
+        r.prepare (rampNodeSpecsAt (c.firstRate, 512, &handler));
+
+        for (int i = 0; i < 1000; ++i)
+            r.getNextValue();
+
+        r.prepare (rampNodeSpecsAt (c.secondRate, 512, &handler));
+        EXPECT_EQ (syncer.getNumListeners(), 1);
+
+        // Back at the relay's musical position, then one step of the new rate per sample.
+        const auto first = r.getNextValue();
+        EXPECT_NEAR (first, 0.5f + 1.0f / (float) c.cycleLength, 1.0e-5f);
+
+        int wrap = -1;
+        float last = first;
+
+        for (int i = 1; i < c.cycleLength && wrap < 0; ++i)
+        {
+            const auto v = r.getNextValue();
+
+            if (v < last)
+                wrap = i;
+
+            last = v;
+        }
+
+        EXPECT_NEAR (wrap, c.cycleLength / 2, 1) << "half a cycle from the middle of it";
+    }
+}
+
 TEST (RampNodes, TheClockRampsOutputWhileStoppedAndIntoTheSignal)
 {
     NodePropertyRegistry::Holder registry;

@@ -77,6 +77,31 @@ TEST_F (TableFixture, TheLookupIsSymmetricalInterpolatedAndHeldFromOneOn)
         EXPECT_NEAR (table::lookup (values.data(), 512, c.x), c.expected, 1.0e-6f) << c.x;
 }
 
+TEST_F (TableFixture, PrepareSetsAnUpdateIntervalOfTwentyMilliseconds)
+{
+    struct Case
+    {
+        double rate;
+        int interval;
+    };
+
+    const Case cases[] = {
+        { 44100.0, 882 }, { 48000.0, 960 },
+        { 22050.0, 441 }, { 75.0, 2 }, // 1.5 samples: halves go to the even neighbour
+        { 125.0, 2 },                  // 2.5
+        { 175.0, 4 },                  // 3.5
+        { 25.0, 0 },                   // 0.5: an interval of 0
+        { 0.0, 0 },       { -44100.0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        node.prepare ({ c.rate, 64, 2, nullptr });
+        EXPECT_EQ (node.getUpdateInterval(), c.interval) << c.rate;
+        EXPECT_DOUBLE_EQ (node.getUpdateReciprocal(), c.interval > 0 ? 1.0 / c.interval : 0.0) << c.rate;
+    }
+}
+
 TEST_F (TableFixture, TheSignalTakesTheShapedValueWithTheInputsSign)
 {
     std::fill (values.begin(), values.end(), 0.5f); // halves every sample

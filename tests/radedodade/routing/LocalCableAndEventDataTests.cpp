@@ -290,9 +290,10 @@ vezu::VezuEvent noteOn (uint16_t eventId)
     return e;
 }
 
-TEST (EventData, SlotIndexTakesTheLowByteOfTheTruncatedValueUpToSixteen)
+TEST (EventData, SlotIndexTakesTheLowByteOfTheTruncatedValueUpToFifteen)
 {
-    const std::pair<double, int> cases[] = { { 15.9, 15 }, { 300.0, 16 }, { -1.0, 16 }, { 16.0, 16 }, { 3.0, 3 } };
+    const std::pair<double, int> cases[] = { { 15.9, 15 }, { 300.0, 15 }, { -1.0, 15 },
+                                             { 16.0, 15 }, { 3.0, 3 },    { 256.0, 0 } };
 
     for (auto [v, expected] : cases)
         EXPECT_EQ ((int) toSlotIndex (v), expected) << v;
@@ -314,7 +315,8 @@ TEST (EventData, AWriterAndAReaderCarryAValueFromNoteOnToTheModulationOutput)
         { "every call reads the value", 2, 2, false, { 5 }, 2, { 0.6, 0.6 } },
         { "static reads once per note (as a float)", 2, 2, true, { 5 }, 2, { (double) 0.6f } },
         { "another slot holds nothing", 2, 3, false, { 5 }, 1, {} },
-        { "slot 16 shares slot 0's entry", 16, 0, false, { 7 }, 1, { 0.6 } },
+        { "slot 16 is slot 15", 16, 15, false, { 7 }, 2, { 0.6, 0.6 } },
+        { "slot 16 leaves slot 0 alone", 16, 0, false, { 7 }, 1, {} },
         { "event id 0 is never read", 2, 2, false, { 0 }, 1, {} },
     };
 

@@ -455,6 +455,64 @@ struct Heard
 };
 } // namespace
 
+TEST_F (ScriptComponents, EveryComponentStartsWithTheSameThirtyFourMethodsInTheirOrder)
+{
+    compile ("Content.addKnob(\"Knob\", 0, 0); Content.addButton(\"Button\", 0, 0);\n"
+             "Content.addPanel(\"Panel\", 0, 0); Content.addLabel(\"Label\", 0, 0);");
+
+    const juce::StringArray expected{ "set",
+                                      "get",
+                                      "getId",
+                                      "getValue",
+                                      "setValue",
+                                      "setValueNormalized",
+                                      "setValueWithUndo",
+                                      "getValueNormalized",
+                                      "setColour",
+                                      "setPosition",
+                                      "setTooltip",
+                                      "showControl",
+                                      "addToMacroControl",
+                                      "getWidth",
+                                      "getHeight",
+                                      "getLocalBounds",
+                                      "getChildComponents",
+                                      "changed",
+                                      "getGlobalPositionX",
+                                      "getGlobalPositionY",
+                                      "setControlCallback",
+                                      "getAllProperties",
+                                      "setZLevel",
+                                      "setKeyPressCallback",
+                                      "setConsumedKeyPresses",
+                                      "loseFocus",
+                                      "grabFocus",
+                                      "setLocalLookAndFeel",
+                                      "sendRepaintMessage",
+                                      "fadeComponent",
+                                      "updateValueFromProcessorConnection",
+                                      "setStyleSheetProperty",
+                                      "setStyleSheetClass",
+                                      "setStyleSheetPseudoState" };
+    ASSERT_EQ (expected.size(), 34);
+
+    for (const auto* name : { "Knob", "Button", "Panel", "Label" })
+    {
+        auto* c = component (name);
+        ASSERT_NE (c, nullptr) << name;
+        const auto& methods = c->getProperties();
+        ASSERT_GE (methods.size(), expected.size()) << name;
+
+        juce::StringArray first;
+
+        for (int i = 0; i < expected.size(); ++i)
+            first.add (methods.getName (i).toString());
+
+        EXPECT_EQ (first, expected) << name;
+        EXPECT_FALSE (methods.contains ("setPropertiesFromJSON")) << name << ": only the Content has it";
+    }
+}
+
 TEST_F (ScriptComponents, GeometryColoursAndChildrenThroughTheScriptMethods)
 {
     compile ("var p = Content.addPanel(\"P\", 0, 0); var k = Content.addKnob(\"K\", 0, 0);\n"

@@ -219,10 +219,12 @@ TEST_F (MultipageDialogScript, ShowCancelAndTheStateObject)
 
     run ("d.setElementValue(1, \"Anna\");");
     EXPECT_EQ (eval ("d.getState().Name").toString(), "Anna");
-    // No element property is read back, and the methods without a result give undefined (not
-    // void, which a script tells apart).
-    for (const auto* call : { "d.getElementProperty(1, \"ID\")", "d.setElementValue(1, \"Anna\")",
-                              "d.setOnFinishCallback(0)", "d.setOnPageLoadCallback(0)" })
+    // No element property is read back: the answer is void. The methods without a result give
+    // undefined, which a script tells apart.
+    EXPECT_TRUE (eval ("d.getElementProperty(1, \"ID\")").isVoid());
+
+    for (const auto* call :
+         { "d.setElementValue(1, \"Anna\")", "d.setOnFinishCallback(0)", "d.setOnPageLoadCallback(0)" })
         EXPECT_EQ (eval (juce::String ("typeof ") + call).toString(), "undefined") << call;
 
     run ("d.setElementProperty(1, \"Text\", \"Your name\"); d.setElementValue(9, 1); d.cancel();");

@@ -77,19 +77,20 @@ struct HostParameters : ::testing::Test
 TEST_F (HostParameters, FlaggedControlsBecomeParametersWithRangesStepsAndMetaFlags)
 {
     compile ("var k = Content.addKnob(\"Steps\", 0, 0);\n"
-             "k.setPropertiesFromJSON({isPluginParameter: true, pluginParameterName: \"Output\", min: 0, max: 10,"
+             "Content.setPropertiesFromJSON(\"Steps\", {isPluginParameter: true, pluginParameterName: \"Output\", min: "
+             "0, max: 10,"
              " stepSize: 1, middlePosition: 5, pluginParameterGroup: \"Main\"});\n"
              "var c = Content.addKnob(\"Continuous\", 0, 0);\n"
-             "c.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 1, stepSize: 0});\n"
+             "Content.setPropertiesFromJSON(\"Continuous\", {isPluginParameter: true, min: 0, max: 1, stepSize: 0});\n"
              "var e = Content.addKnob(\"Empty\", 0, 0);\n"
-             "e.setPropertiesFromJSON({isPluginParameter: true, min: 4, max: 4, stepSize: 0.5});\n"
+             "Content.setPropertiesFromJSON(\"Empty\", {isPluginParameter: true, min: 4, max: 4, stepSize: 0.5});\n"
              "var b = Content.addButton(\"Toggle\", 0, 0); b.set(\"isPluginParameter\", true);\n"
              "var r = Content.addButton(\"Radio\", 0, 0);\n"
-             "r.setPropertiesFromJSON({isPluginParameter: true, radioGroup: 3});\n"
+             "Content.setPropertiesFromJSON(\"Radio\", {isPluginParameter: true, radioGroup: 3});\n"
              "var box = Content.addComboBox(\"Box\", 0, 0);\n"
-             "box.setPropertiesFromJSON({isPluginParameter: true, items: \"One\\nTwo\\n\\nThree\"});\n"
+             "Content.setPropertiesFromJSON(\"Box\", {isPluginParameter: true, items: \"One\\nTwo\\n\\nThree\"});\n"
              "var pn = Content.addPanel(\"Pad\", 0, 0);\n"
-             "pn.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 1, stepSize: 0.25});\n"
+             "Content.setPropertiesFromJSON(\"Pad\", {isPluginParameter: true, min: 0, max: 1, stepSize: 0.25});\n"
              "var plain = Content.addKnob(\"NotFlagged\", 0, 0);\n"
              "var label = Content.addLabel(\"Label\", 0, 0); label.set(\"isPluginParameter\", true);");
 
@@ -156,7 +157,7 @@ TEST_F (HostParameters, ParametersWithAGroupNameGoIntoOneTopLevelGroupPerName)
              "const var groups = [\"Main\", \"\", \"FX\", \"Main\", \"\"];\n"
              "for (i = 0; i < 5; i++) {\n"
              "    var k = Content.addKnob(ids[i], 0, 0);\n"
-             "    k.setPropertiesFromJSON({isPluginParameter: true, pluginParameterGroup: groups[i]});\n"
+             "    Content.setPropertiesFromJSON(ids[i], {isPluginParameter: true, pluginParameterGroup: groups[i]});\n"
              "}\n");
     ASSERT_EQ (list.size(), 5u);
 
@@ -193,10 +194,10 @@ TEST_F (HostParameters, ParametersWithAGroupNameGoIntoOneTopLevelGroupPerName)
 TEST_F (HostParameters, TextsReadBothWaysInNormalisedValues)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
-             "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 1});\n"
+             "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});\n"
              "var b = Content.addButton(\"Button\", 0, 0); b.set(\"isPluginParameter\", true);\n"
              "var box = Content.addComboBox(\"Box\", 0, 0);\n"
-             "box.setPropertiesFromJSON({isPluginParameter: true, items: \"One\\nTwo\\nThree\"});");
+             "Content.setPropertiesFromJSON(\"Box\", {isPluginParameter: true, items: \"One\\nTwo\\nThree\"});");
 
     auto& knob = parameter ("Knob");
     auto& button = parameter ("Button");
@@ -228,7 +229,7 @@ TEST_F (HostParameters, TextsReadBothWaysInNormalisedValues)
 TEST_F (HostParameters, HostValuesSetTheControlAndScriptChangesReachTheHost)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
-             "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
+             "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
     auto& p = parameter ("Knob");
     auto* knob = module.getScriptingContent()->getComponentWithName ("Knob");
 
@@ -274,7 +275,7 @@ TEST_F (HostParameters, HostValuesSetTheControlAndScriptChangesReachTheHost)
 TEST_F (HostParameters, AHostValueFromTheAudioThreadIsStoredAndAppliedOnTheScriptingThread)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
-             "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
+             "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
     auto& p = parameter ("Knob");
     auto* knob = module.getScriptingContent()->getComponentWithName ("Knob");
 
@@ -308,7 +309,7 @@ TEST_F (HostParameters, AHostValueFromTheAudioThreadIsStoredAndAppliedOnTheScrip
 TEST_F (HostParameters, ARestoreWinsOverAHostValueThatWaitsForTheScriptingThread)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
-             "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
+             "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
     auto& p = parameter ("Knob");
     auto* knob = module.getScriptingContent()->getComponentWithName ("Knob");
     auto preset = module.getScriptingContent()->exportAsValueTree();
@@ -351,13 +352,14 @@ TEST (HostParameterDefaults, DefaultsComeFromTheDefaultPresetWhichGivesZeroForAC
 
     auto* ui = new JavascriptMidiProcessor (mc.controller(), "Interface");
     mc.root().getMidiProcessorChain()->getHandler()->add (ui, nullptr);
-    compileScript (*ui,
-                   "Content.makeFrontInterface(600, 300);\n"
-                   "var d = Content.addKnob(\"Drive\", 0, 0);\n"
-                   "d.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, defaultValue: 5});\n"
-                   "var h = Content.addKnob(\"Held\", 0, 0);\n"
-                   "h.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, defaultValue: 5});",
-                   scriptedControlAudioParameterCallbacks);
+    compileScript (
+        *ui,
+        "Content.makeFrontInterface(600, 300);\n"
+        "var d = Content.addKnob(\"Drive\", 0, 0);\n"
+        "Content.setPropertiesFromJSON(\"Drive\", {isPluginParameter: true, min: 0, max: 10, defaultValue: 5});\n"
+        "var h = Content.addKnob(\"Held\", 0, 0);\n"
+        "Content.setPropertiesFromJSON(\"Held\", {isPluginParameter: true, min: 0, max: 10, defaultValue: 5});",
+        scriptedControlAudioParameterCallbacks);
     ui->createHostParameters (plugin, list);
     ASSERT_EQ (list.size(), 2u);
 
@@ -376,7 +378,7 @@ TEST_F (HostParameters, AGoneScriptProcessorGivesZeroAndTakesNothing)
     auto owned = std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Gone");
     ASSERT_TRUE (owned->splitScriptIntoCallbacks (
         "Content.makeFrontInterface(600, 300);\nvar k = Content.addKnob(\"Knob\", 0, 0);\n"
-        "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10});\n" +
+        "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10});\n" +
         juce::String (scriptedControlAudioParameterCallbacks)));
     owned->compileScript();
     owned->createHostParameters (plugin, list);

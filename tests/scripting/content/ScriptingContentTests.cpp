@@ -13,6 +13,7 @@
 
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/dispatch/library/Processor.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/content/ValueTreeUpdateWatcher.h"
@@ -116,6 +117,31 @@ TEST_F (ScriptingContentContent, UniqueIdsTakeTheFirstFreeNumber)
     for (const auto& c : { Case{ "Knob0", "Knob1" }, Case{ "Knob3", "Knob5" }, Case{ "Knob10", "Knob10" },
                            Case{ "Panel", "Panel2" }, Case{ "Slider7", "Slider7" } })
         EXPECT_EQ (content().createUniqueComponentId (c.id).toString(), c.expected) << c.id;
+}
+
+TEST_F (ScriptingContentContent, EachNewComponentIsAnAttributeOfItsProcessorAtOnce)
+{
+    const auto& attributes = *module.getDispatcher().getSlotSender (dispatch::library::Processor::Attributes);
+    ASSERT_EQ (attributes.getNumSlots(), 0);
+
+    struct Case
+    {
+        const char* type;
+        const char* name;
+        int numSlots;
+    };
+
+    content().beginDefinition();
+
+    for (const auto& c : { Case{ "ScriptSlider", "A", 1 }, Case{ "ScriptButton", "B", 2 },
+                           Case{ "ScriptSlider", "A", 2 },   // the same one again
+                           Case{ "ScriptSlider", "B", 2 } }) // the name of another class
+    {
+        content().addComponent (c.type, c.name, 0, 0);
+        EXPECT_EQ (attributes.getNumSlots(), c.numSlots) << c.type << " " << c.name;
+    }
+
+    content().endDefinition();
 }
 
 TEST_F (ScriptingContentContent, AComponentAddedAfterOnInitIsNullAndChangesNothing)
@@ -906,7 +932,7 @@ TEST_F (ScriptingContentContent, ScriptCallsRecordTheirPropertiesAndASearchedPro
     compile ("const var i = Content.getComponent(\"Input\");\n"
              "Content.addKnob(\"Input\", 5, 6);\n"
              "i.set(\"text\", \"Drive\"); i.set(\"text\", \"Drive\"); i.set(\"noSuchProperty\", 1);\n"
-             "i.setPropertiesFromJSON({max: 5});");
+             "Content.setPropertiesFromJSON(\"Input\", {max: 5});");
     auto* input = content().getComponentWithName ("Input");
     ASSERT_NE (input, nullptr);
 

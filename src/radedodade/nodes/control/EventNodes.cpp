@@ -185,6 +185,7 @@ void midi_cc::createParameters (ParameterDataList& list)
     list.add (number);
 
     auto mpe = createParameterData<&midi_cc::setEnableMPE> (*this, 1, "EnableMPE", ParameterRange (0.0, 1.0, 1.0), 0.0);
+    // "Off" first: value 0 is the flag off, and "On" there would show the opposite of the state.
     mpe.setParameterValueNames ({ "Off", "On" });
     list.add (mpe);
 

@@ -190,6 +190,18 @@ template <int NV> void clock_ramp<NV>::prepare (PrepareSpecs specs)
         tempoSyncer = specs.voiceIndex->tempoSyncer;
         tempoSyncer->registerItem (this);
     }
+
+    // Every prepare syncs again: the registration above told the first rate only, so a new
+    // rate would keep the old increment until the host's tempo changed.
+    if (tempoSyncer != nullptr)
+    {
+        tempoChanged (tempoSyncer->getTempo());
+        transportChanged (tempoSyncer->isPlaying(), tempoSyncer->getPpqPosition());
+    }
+    else
+    {
+        updateSpeed();
+    }
 }
 
 template <int NV> void clock_ramp<NV>::updateSpeed() noexcept

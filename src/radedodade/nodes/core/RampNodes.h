@@ -98,7 +98,8 @@ public:
     clock_ramp();
     ~clock_ramp() override;
 
-    /** Stores the rate; the first call registers with the network's tempo relay. */
+    /** Stores the rate, then takes the tempo relay's tempo and transport (the first call
+        registers with the relay), so the ramp runs at the new rate from the musical position. */
     void prepare (PrepareSpecs specs) override;
     void reset() noexcept { outputs[0] = 0.0f; }
     void handleVezuEvent (vezu::VezuEvent&) noexcept {}

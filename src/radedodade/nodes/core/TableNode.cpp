@@ -3,6 +3,7 @@
 #include "runtime/threading/SimpleReadWriteLock.h"
 
 #include <cmath>
+#include <limits>
 
 namespace radedodade::core
 {
@@ -22,7 +23,21 @@ juce::Identifier table::getStaticId()
     return nodeId;
 }
 
-void table::prepare (PrepareSpecs) noexcept {}
+void table::prepare (PrepareSpecs specs) noexcept
+{
+    updateInterval = 0;
+    updateReciprocal = 0.0;
+
+    if (!(specs.sampleRate > 0.0))
+        return;
+
+    // Halves to even: the default rounding mode. Held within an int for any rate.
+    const auto samples = std::nearbyint (20.0 / (1000.0 / specs.sampleRate));
+    updateInterval = (int) juce::jmin (samples, (double) std::numeric_limits<int>::max());
+
+    if (updateInterval > 0)
+        updateReciprocal = 1.0 / (double) updateInterval;
+}
 
 void table::reset() noexcept
 {

@@ -35,6 +35,10 @@ public:
     /** The display interval: 20 ms at the rate (rounded, halves to even), 0 without a rate. */
     void prepare (PrepareSpecs specs) noexcept;
 
+    /** In samples, with its reciprocal (0 for an interval of 0). */
+    int getUpdateInterval() const noexcept { return updateInterval; }
+    double getUpdateReciprocal() const noexcept { return updateReciprocal; }
+
     /** The modulation output restarts at 0 (sent at the next modulation call) and the display
         period starts again. */
     void reset() noexcept;
@@ -63,6 +67,8 @@ private:
     void finishCall (float last) noexcept;
 
     diza::ExternalData tableData;
+    int updateInterval = 0;
+    double updateReciprocal = 0.0;
     float modValue = 0.0f;
     bool modChanged = true;
 };

@@ -35,9 +35,10 @@ uint8_t toSlotIndex (double value) noexcept
     if (!std::isfinite (t))
         return 0;
 
-    // The low byte, as the slot is held (-1 gives 255, 300 gives 44), then at most 16.
+    // The low byte, as the slot is held (-1 gives 255, 300 gives 44), then at most 15: the
+    // storage has 16 columns, and a 16th slot would write into slot 0's values.
     const auto byte = (uint8_t) ((int64_t) juce::jlimit (-1.0e15, 1.0e15, t) & 0xff);
-    return juce::jmin (byte, (uint8_t) 16);
+    return juce::jmin (byte, (uint8_t) (GlobalRoutingManager::numEventSlots - 1));
 }
 
 //==============================================================================
@@ -86,7 +87,7 @@ template <int NV, typename C> void event_data_writer<NV, C>::setValue (double va
 template <int NV, typename C> void event_data_writer<NV, C>::createParameters (ParameterDataList& list)
 {
     list.add (createParameterData<&event_data_writer::setSlotIndex> (*this, 0, "SlotIndex",
-                                                                     ParameterRange (0.0, 16.0, 1.0), 0.0));
+                                                                     ParameterRange (0.0, 15.0, 1.0), 0.0));
     list.add (createParameterData<&event_data_writer::setValue> (*this, 1, "Value", ParameterRange (0.0, 1.0), 0.0));
 }
 
@@ -145,7 +146,7 @@ template <int NV, typename C> bool event_data_reader<NV, C>::handleModulation (d
 template <int NV, typename C> void event_data_reader<NV, C>::createParameters (ParameterDataList& list)
 {
     list.add (createParameterData<&event_data_reader::setSlotIndex> (*this, 0, "SlotIndex",
-                                                                     ParameterRange (0.0, 16.0, 1.0), 0.0));
+                                                                     ParameterRange (0.0, 15.0, 1.0), 0.0));
 
     auto s =
         createParameterData<&event_data_reader::setStatic> (*this, 1, "Static", ParameterRange (0.0, 1.0, 1.0), 0.0);

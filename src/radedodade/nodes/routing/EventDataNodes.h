@@ -35,7 +35,7 @@ struct ProcessingCheck
     static GlobalRoutingManager::Ptr getManager (NodeBase* node);
 };
 
-/** "SlotIndex": the value truncated, its low byte, at most 16 (slot 16 shares slot 0's entries). */
+/** "SlotIndex": the value truncated, its low byte, at most 15 (one slot per storage column). */
 uint8_t toSlotIndex (double value) noexcept;
 
 template <int NV, typename Check> class event_data_writer : public mothernode, public polyphonic_base

@@ -594,6 +594,7 @@ juce::var EngineMethods::getSystemTime (ApiClass*, const juce::var& includeDivid
 
 juce::var EngineMethods::getOS (ApiClass*)
 {
+    // The platform this build runs on: answering "WIN" here sends scripts down the wrong branch.
     return "LINUX";
 }
 juce::var EngineMethods::getDeviceType (ApiClass*)

@@ -268,6 +268,7 @@ void TransportHandler::setOnBypass (const juce::var& f)
     auto& broadcaster = mc->getPluginBypassHandler().bypassBroadcaster;
 
     // One listener entry, whatever the number of registrations: it calls the current function.
+    // A second entry would run that function twice for every bypass change.
     if (listensToBypass)
     {
         const juce::var arg (mc->getPluginBypassHandler().isBypassed());

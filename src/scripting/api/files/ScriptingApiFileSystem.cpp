@@ -105,6 +105,7 @@ struct FileSystemMethods
 
     static juce::var fromAbsolutePath (ApiClass* o, V path)
     {
+        // Absolute here means from '/': a drive letter or backslash path names no file on Linux.
         const auto text = path.toString();
         return text.startsWithChar ('/') ? file (o, juce::File (text)) : juce::var();
     }
@@ -335,6 +336,7 @@ juce::String FileSystem::encryptWithRSA (const juce::String& text, const juce::S
 {
     const auto key = parseKey (privateKey);
 
+    // Nothing rather than the plain text in hex, which a caller would take as encrypted.
     if (!key.isValid())
     {
         if (error != nullptr)
