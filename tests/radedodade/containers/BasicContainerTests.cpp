@@ -51,6 +51,15 @@ TEST_F (ContainerTest, SplitSumsItsActiveChildrensOutputsOfTheUnchangedInput)
         { "a bypassed first child", { bypassed (gain ("a", 5.0)), gain ("b", 3.0) }, 3.0f },
         { "each child sees the input", { gain ("a", 2.0), gain ("b", 3.0), gain ("c", 0.0) }, 5.0f },
         { "no children pass the input", {}, 1.0f },
+        { "a bypassed chain adds nothing",
+          { gain ("a", 2.0), bypassed (container ("c", "chain", { gain ("b", 3.0) })) },
+          2.0f },
+        { "a bypassed first split",
+          { bypassed (container ("s", "split", { gain ("b", 3.0) })), gain ("a", 2.0) },
+          2.0f },
+        { "a bypassed soft bypass adds nothing",
+          { gain ("a", 2.0), bypassed (container ("f", "soft_bypass", { gain ("b", 3.0) })) },
+          2.0f },
     };
 
     for (auto& c : cases)
