@@ -1,5 +1,6 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/InterpretedNode.h"
+#include "radedodade/core/NodeFactory.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/containers/ExternalDataHolder.h"
@@ -459,6 +460,76 @@ TEST_F (InterpretedNodeTest, ANodeWhoseObjectCannotBeBuiltLeavesNothingBehind)
 {
     auto tree = makeNodeTree ("t", "core.throwing");
     EXPECT_THROW (InterpretedNode::createNode<ThrowingNode> (&network, tree), std::runtime_error);
+}
+
+/** The three kinds of the counting type as a "core" family, for networks built from trees. */
+struct CountingFamily : public NodeFactory
+{
+    explicit CountingFamily (DspNetwork* n) : NodeFactory (n)
+    {
+        Items::add (monoNodes, { InterpretedNode::createNode<CountingNode>, "plain" });
+        Items::add (monoNodes, { InterpretedModNode::createNode<CountingNode>, "mod" });
+        Items::add (monoNodes, { InterpretedCableNode::createNode<CountingNode>, "cable" });
+    }
+
+    juce::Identifier getId() const override { return "core"; }
+};
+
+TEST_F (InterpretedNodeTest, SerialContainersHandEveryCallToBypassedChildrenWhichDecideForThemselves)
+{
+    NodeFactory::registerFamily ("core", [] (DspNetwork* n) { return std::make_unique<CountingFamily> (n); });
+
+    struct Expected
+    {
+        const char* id;
+        int process, event;
+    };
+
+    // An interpreted node takes events also while bypassed; a cable node always processes.
+    const Expected expected[] = { { "plain", 0, 1 }, { "mod", 0, 1 }, { "cable", 1, 1 } };
+
+    for (auto* type : { "chain", "soft_bypass", "modchain" })
+    {
+        SCOPED_TRACE (type);
+        auto inner = testing::makeNode ("inner", juce::String ("container.") + type);
+        auto list = inner.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+        for (auto& e : expected)
+        {
+            auto child = testing::makeNode (e.id, juce::String ("core.") + e.id);
+            child.setProperty (PropertyIds::Bypassed, true, nullptr);
+            list.appendChild (child, nullptr);
+        }
+
+        DspNetwork n (testing::makeNetwork ("net", { inner }));
+        n.setNumChannels (1);
+        n.prepareToPlay (44100.0, 16);
+
+        for (auto& e : expected)
+        {
+            auto* node = n.getNodeWithId (e.id);
+            ASSERT_NE (node, nullptr) << e.id;
+            ASSERT_TRUE (node->isBypassed()) << e.id;
+            objectOf (*node).calls = {};
+        }
+
+        juce::AudioBuffer<float> buffer (1, 16);
+        buffer.clear();
+        ProcessDataDyn block{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, 16, 0, 1 };
+        n.process (block);
+
+        vezu::VezuEvent event;
+        n.getRootNode()->handleVezuEvent (event);
+
+        for (auto& e : expected)
+        {
+            const auto& calls = objectOf (*n.getNodeWithId (e.id)).calls;
+            EXPECT_EQ (calls.process, e.process) << e.id;
+            EXPECT_EQ (calls.event, e.event) << e.id;
+        }
+    }
+
+    NodeFactory::unregisterFamily ("core");
 }
 
 int numDisplaysBuilt = 0;
