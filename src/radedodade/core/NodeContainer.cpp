@@ -202,6 +202,8 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
     network->runPostInitFunctions();
 }
 
+// A move within "Nodes" re-sorts the children too: a list left in its old order would process
+// in an order the tree does not hold, and the sound would change after a save and reload.
 void NodeContainer::nodesReordered()
 {
     auto tree = getNodeTree();
