@@ -217,7 +217,7 @@ TEST (DspInstance, BufferConstantsFollowTheModuleAcrossPreparationsAndOutliveIt)
     EXPECT_EQ (b->getReadPointer(), nullptr);
 }
 
-TEST (DspInstance, TextParametersTravelAsUtf8Bytes)
+TEST (DspInstance, TextParametersGoOutAsUtf8BytesAndComeBackOneCharacterPerByte)
 {
     DspFactory::Ptr factoryPtr (new TestFactory());
     auto& factory = *factoryPtr;
@@ -226,7 +226,20 @@ TEST (DspInstance, TextParametersTravelAsUtf8Bytes)
 
     probe->setStringParameter (0, text);
     EXPECT_EQ (ProbeModule::last->text.size(), 10u) << "bytes, not characters";
-    EXPECT_EQ (probe->getStringParameter (0), text);
+
+    const std::pair<std::string, juce::String> cases[] = {
+        { "plain", "plain" },
+        { "\xe9t\xe9", juce::String::charToString (0xe9) + "t" + juce::String::charToString (0xe9) },
+        { "\xc3\xa4", juce::String::charToString (0xc3) + juce::String::charToString (0xa4) },
+        { "\xff", juce::String::charToString (0xff) },
+        { "", "" },
+    };
+
+    for (auto& [bytes, expected] : cases)
+    {
+        ProbeModule::last->text = bytes;
+        EXPECT_EQ (probe->getStringParameter (0), expected) << bytes;
+    }
 }
 
 TEST (DspInstance, TheModuleGetsAtMostTwoChannelsAndNothingForAnEmptyArray)
