@@ -154,7 +154,7 @@ bool NodeContainer::isMidiForwarded() const
         return p->isMidiForwarded();
 
     auto* network = asNode()->getRootNetwork();
-    return network != nullptr && network->isPolyphonic();
+    return network != nullptr && network->isForwardingMidi();
 }
 
 //==============================================================================

@@ -71,7 +71,7 @@ public:
     virtual bool isChildDisplayed (int /*index*/) const { return true; }
 
     /** Whether MIDI reaches this container: its parent container's answer, at the top the
-        network's (a polyphonic network forwards MIDI). */
+        network's flag. */
     virtual bool isMidiForwarded() const;
 
     /** After the child list changed (message or scripting thread, under the write lock). */

@@ -339,6 +339,23 @@ TEST_F (ContainerTest, MacroParametersDriveTheirTargetsInRangeAndHandNewTargetsT
     EXPECT_TRUE (n.getRootNode()->addModulationConnection ("Nothing", g).isUndefined());
 }
 
+TEST_F (ContainerTest, WhetherMidiIsForwardedComesFromTheNetworkThroughEveryContainer)
+{
+    for (const bool polyphonic : { false, true })
+    {
+        auto n =
+            build ({ container ("m", "midichain", { container ("c", "chain", {}) }), container ("s", "split", {}) }, 2,
+                   64, 44100.0, polyphonic);
+
+        for (auto* id : { "net", "m", "c", "s" })
+        {
+            auto* c = dynamic_cast<NodeContainer*> (n->getNodeWithId (id));
+            ASSERT_NE (c, nullptr) << id;
+            EXPECT_EQ (c->isMidiForwarded(), polyphonic) << id << (polyphonic ? " poly" : " mono");
+        }
+    }
+}
+
 TEST_F (ContainerTest, NodeListsHoldOnlyNodesInTheSignalPath)
 {
     auto n = build ({ container ("s", "split", { gain ("a", 1.0) }), makeNode ("m", "core.modsource") });
