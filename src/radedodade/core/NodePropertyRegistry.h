@@ -43,8 +43,9 @@ public:
     /** The namespace set for the node type, or an empty text. */
     static juce::String getModeNamespace (const juce::Identifier& nodeId);
 
-    /** Marks a parameter of the node type as taking unscaled values (no duplicate check). */
-    static void addUnscaledParameter (const juce::Identifier& nodeId, const juce::String& parameterName);
+    /** Marks a parameter of the node type as not normalised for modulation (no duplicate
+        check). */
+    static void addUnnormalisedParameter (const juce::Identifier& nodeId, const juce::String& parameterName);
 
     /** True when the parameter tree's "ID" is an unscaled parameter of its node's type (the part
         of the node's "FactoryPath" after the first "."). */

@@ -50,7 +50,7 @@ local_cable_unscaled::local_cable_unscaled()
     if (!NodePropertyRegistry::nodeHasProperty (getStaticId(), PropertyIds::UseUnnormalisedModulation))
     {
         NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::UseUnnormalisedModulation);
-        NodePropertyRegistry::addUnscaledParameter (getStaticId(), "Value");
+        NodePropertyRegistry::addUnnormalisedParameter (getStaticId(), "Value");
     }
 }
 

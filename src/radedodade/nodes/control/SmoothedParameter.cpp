@@ -22,7 +22,7 @@ smoothed_parameter_pimpl<NV, S, IsScaled>::smoothed_parameter_pimpl()
     if constexpr (!IsScaled)
     {
         NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::UseUnnormalisedModulation);
-        NodePropertyRegistry::addUnscaledParameter (getStaticId(), "Value");
+        NodePropertyRegistry::addUnnormalisedParameter (getStaticId(), "Value");
     }
 }
 
