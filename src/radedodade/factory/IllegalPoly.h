@@ -17,7 +17,7 @@ namespace wrap
 template <typename T> struct illegal_poly
 {
     static constexpr int NumVoices = 256;
-    static juce::Identifier getStaticId() { return T::getStaticId(); }
+    static juce::Identifier getNodeTypeId() { return T::getNodeTypeId(); }
     static const char* getDescription() { return "(not available in a poly network)"; }
 
     void prepare (PrepareSpecs) { Error::throwError (Error::IllegalPolyphony); }

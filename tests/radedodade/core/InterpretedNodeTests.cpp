@@ -27,7 +27,7 @@ struct Calls
 /** A node type that counts what reaches it; its modulation answer is set by the test. */
 struct CountingNode
 {
-    static juce::Identifier getStaticId() { return "counting"; }
+    static juce::Identifier getNodeTypeId() { return "counting"; }
     juce::String getDescription() const { return "Counts its calls"; }
 
     void prepare (PrepareSpecs) { ++calls.prepare; }
@@ -67,7 +67,7 @@ struct CountingNode
 
 template <int Size> struct SizedNode
 {
-    static juce::Identifier getStaticId() { return "sized"; }
+    static juce::Identifier getNodeTypeId() { return "sized"; }
     void process (ProcessDataDyn&) {}
     char bytes[Size];
 };
@@ -75,7 +75,7 @@ template <int Size> struct SizedNode
 struct DestructionCounter
 {
     static inline int constructed = 0, destroyed = 0;
-    static juce::Identifier getStaticId() { return "counter"; }
+    static juce::Identifier getNodeTypeId() { return "counter"; }
     DestructionCounter() { ++constructed; }
     ~DestructionCounter() { ++destroyed; }
     void process (ProcessDataDyn&) {}
@@ -83,7 +83,7 @@ struct DestructionCounter
 
 struct ThrowingNode
 {
-    static juce::Identifier getStaticId() { return "throwing"; }
+    static juce::Identifier getNodeTypeId() { return "throwing"; }
     ThrowingNode() { throw std::runtime_error ("no"); }
     void process (ProcessDataDyn&) {}
     char bytes[200];
@@ -91,7 +91,7 @@ struct ThrowingNode
 
 struct FailingPrepare
 {
-    static juce::Identifier getStaticId() { return "failing"; }
+    static juce::Identifier getNodeTypeId() { return "failing"; }
     void prepare (PrepareSpecs) { Error::throwError (Error::IllegalPolyphony); }
     void process (ProcessDataDyn&) {}
 };
@@ -220,7 +220,7 @@ TEST (OpaqueNode, ParametersAreSortedByIndexThenName)
 
 struct DataRecorder
 {
-    static juce::Identifier getStaticId() { return "data"; }
+    static juce::Identifier getNodeTypeId() { return "data"; }
     void process (ProcessDataDyn&) {}
     void setExternalData (const diza::ExternalData& d, int index) { received.push_back ({ d.dataType, index }); }
 

@@ -289,7 +289,7 @@ TEST_F (NodeFactoryTest, ABlockedTypeKeepsTheDisplayOfItsMonoEntry)
 
 struct ThrowsWhenInitialised
 {
-    static juce::Identifier getStaticId() { return "throws"; }
+    static juce::Identifier getNodeTypeId() { return "throws"; }
     void process (ProcessDataDyn&) {}
     void initialise (NodeBase*) { throw std::runtime_error ("cannot initialise"); }
     std::vector<float> ownedBuffer = std::vector<float> (1024);
