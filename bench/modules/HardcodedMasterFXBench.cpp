@@ -15,7 +15,7 @@ constexpr int hardcodedMasterFXBlockSize = 512;
 
 struct BenchGain
 {
-    static juce::Identifier getStaticId() { return "gain"; }
+    static juce::Identifier getNodeTypeId() { return "gain"; }
     void process (radedodade::ProcessDataDyn& d)
     {
         for (int c = 0; c < d.numChannels; ++c)

@@ -18,7 +18,7 @@ constexpr int interpretedNodeBlockSize = 64;
 
 struct InterpretedNodeBenchGain
 {
-    static juce::Identifier getStaticId() { return "bench_gain"; }
+    static juce::Identifier getNodeTypeId() { return "bench_gain"; }
 
     // Out of line in both runs, so that both measure the same loop and only the way in differs.
     __attribute__ ((noinline)) void process (ProcessDataDyn& d) noexcept

@@ -152,7 +152,7 @@ void MainController::stopForShutdown()
     notifyShutdown();
     getKillStateHandler().setShutdownState();
     setIsBeingShutDown();
-    getJavascriptThreadPool().cancelAllJobs();
+    getJavascriptThreadPool().stopAndDiscardJobs();
     getSampleManager().stopLoadingThread();
 }
 
@@ -178,7 +178,7 @@ MainController::~MainController()
     notifyShutdown();
     webview::releaseWebViewData (*this);
 
-    javascriptThreadPool->cancelAllJobs();
+    javascriptThreadPool->stopAndDiscardJobs();
     sampleManager->stopLoadingThread();
 
     // Queued jobs may reach the handlers below; they end while those exist.

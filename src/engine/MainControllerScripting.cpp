@@ -352,12 +352,13 @@ MainController::fillScriptPreprocessorSlot (const std::function<juce::ReferenceC
     return scriptPreprocessorSlot;
 }
 
-void MainController::keepDspLibraryHolder (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder)
+void MainController::keepSharedResource (const juce::Identifier& kind,
+                                         juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder)
 {
     const juce::ScopedLock sl (globalRoutingLock);
 
-    if (dspLibraryHolder == nullptr)
-        dspLibraryHolder = std::move (holder);
+    if (!sharedResources.contains (kind))
+        sharedResources.set (kind, juce::var (holder.get()));
 }
 
 } // namespace vezu

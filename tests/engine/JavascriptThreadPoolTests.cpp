@@ -293,7 +293,7 @@ TEST (JavascriptThreadPool, FailuresNameTheirCauseAndOnlyTheFunctionsReachThePro
     EXPECT_EQ (pool.runNow (orphan).getErrorMessage(), "Processor deleted");
     EXPECT_FALSE (ran);
 
-    pool.stopAndCancelAll();
+    pool.stopAndDiscardJobs();
     Pool::Task late (Type::HighPriorityCallback, &alive,
                      [&] (JavascriptProcessor*)
                      {
@@ -498,7 +498,7 @@ TEST (JavascriptThreadPool, StopAbortsTheRunningScriptWaitsAndDiscardsTheQueue)
                          });
         });
 
-    pool.stopAndCancelAll();
+    pool.stopAndDiscardJobs();
 
     EXPECT_TRUE (target.aborted.load());
     EXPECT_TRUE (runningFinished.load());
@@ -506,7 +506,7 @@ TEST (JavascriptThreadPool, StopAbortsTheRunningScriptWaitsAndDiscardsTheQueue)
     EXPECT_EQ (pool.getNumPendingJobs(), 0);
     EXPECT_FALSE (queuedRan.load());
 
-    pool.stopAndCancelAll(); // a second call finds nothing to do
+    pool.stopAndDiscardJobs(); // a second call finds nothing to do
 }
 
 TEST (JavascriptThreadPool, StopWhileTheCallerHoldsTheScriptLockDoesNotDeadlock)
@@ -532,7 +532,7 @@ TEST (JavascriptThreadPool, StopWhileTheCallerHoldsTheScriptLockDoesNotDeadlock)
         });
     juce::Thread::sleep (50);
 
-    pool.stopAndCancelAll();
+    pool.stopAndDiscardJobs();
     EXPECT_FALSE (pool.isThreadRunning());
     EXPECT_FALSE (ran.load());
 }

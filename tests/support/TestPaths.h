@@ -12,6 +12,7 @@ const char* dataDirectory();
 const char* taskHelper();
 const char* dspLibrary();
 const char* dspLibraryWithoutExports();
+const char* dspLibraryWithoutInitialise();
 const char* onnxLibrary();
 const char* onnxLibraryWithoutRun();
 const char* pluginBundle();
@@ -27,6 +28,7 @@ const char* needsDisplay();  // "yes" where the program's tests open windows (Te
 #define VEZU_TEST_TASK_HELPER (::vezu::test::paths::taskHelper())
 #define VEZU_TEST_DSP_LIBRARY (::vezu::test::paths::dspLibrary())
 #define VEZU_TEST_DSP_NO_EXPORTS (::vezu::test::paths::dspLibraryWithoutExports())
+#define VEZU_TEST_DSP_NO_INITIALISE (::vezu::test::paths::dspLibraryWithoutInitialise())
 #define VEZU_TEST_ONNX_LIBRARY (::vezu::test::paths::onnxLibrary())
 #define VEZU_TEST_ONNX_NO_RUN (::vezu::test::paths::onnxLibraryWithoutRun())
 #define ORVALLIS_VST3_PATH (::vezu::test::paths::pluginBundle())

@@ -102,7 +102,7 @@ Pool::~JavascriptThreadPool()
 {
     globalServer = nullptr;
 
-    // The main controller has stopped the thread already (stopAndCancelAll) and may be half torn
+    // The main controller has stopped the thread already (stopAndDiscardJobs) and may be half torn
     // down here, so no lock guard is taken.
     stopped.store (true);
     signalThreadShouldExit();
@@ -568,7 +568,7 @@ void Pool::run()
 
 // Stop ----------------------------------------------------------------------------------------------
 
-void Pool::stopAndCancelAll()
+void Pool::stopAndDiscardJobs()
 {
     // Its answers would only be refused from here on.
     if (globalServer != nullptr)
@@ -601,6 +601,8 @@ void Pool::stopAndCancelAll()
         }
     }
 
+    // The "ScriptLock" only now: the job the thread runs may be waiting for it, and holding it
+    // during the wait would keep that job, and the thread, from ever finishing.
     LockHelper sl (getMainController(), LockHelpers::Type::ScriptLock);
 
     postponedCompilation = Suspended();

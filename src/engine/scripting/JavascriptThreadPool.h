@@ -154,8 +154,7 @@ public:
         without killing it (also when the caller holds the "ScriptLock"), then discards every
         queued job under the "ScriptLock". Jobs executed afterwards fail with "Aborted". Safe to
         call more than once. Message thread (instance teardown). */
-    void stopAndCancelAll();
-    void cancelAllJobs() { stopAndCancelAll(); }
+    void stopAndDiscardJobs();
 
     bool isRefusingCallbacks() const noexcept { return refuseCallbacks.load(); }
 

@@ -106,7 +106,7 @@ DspFactory::LibraryLoader::LibraryLoader (Processor* p) : processor (p)
     mainController = p->getMainController();
 
     if (mainController != nullptr)
-        hostOf (mainController)->keepDspLibraryHolder (new LibraryLoader (nullptr));
+        hostOf (mainController)->keepSharedResource ("DspLibraries", new LibraryLoader (nullptr));
 
     setMethod ("load",
                [] (const Args& a) -> juce::var

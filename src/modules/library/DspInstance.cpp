@@ -29,11 +29,23 @@ bool isValidLogName (const juce::String& name)
            name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:#@$%");
 }
 
+// A module's text is bytes of no stated encoding: each byte is one character (a zero byte is
+// dropped), so no text of a module reads as broken.
+juce::String charactersOfBytes (const char* bytes, size_t length)
+{
+    juce::String text;
+    text.preallocateBytes (length * 2);
+
+    for (size_t i = 0; i < length; ++i)
+        text += (juce::juce_wchar) (unsigned char) bytes[i];
+
+    return text;
+}
+
 // Text a module wrote into a buffer of the caller's: at most the buffer, up to a zero byte.
 juce::String textFromBuffer (const char* buffer, size_t capacity, size_t length)
 {
-    const auto n = ::strnlen (buffer, juce::jmin (capacity, length));
-    return juce::String::fromUTF8 (buffer, (int) n);
+    return charactersOfBytes (buffer, ::strnlen (buffer, juce::jmin (capacity, length)));
 }
 
 void sanitise (float** channels, int numChannels, int numSamples)
@@ -392,7 +404,7 @@ juce::String DspInstance::getStringParameter (int index) const
     if (text == nullptr)
         return {};
 
-    return juce::String::fromUTF8 (text, (int) juce::jmin (length, (size_t) std::numeric_limits<int>::max()));
+    return charactersOfBytes (text, length);
 }
 
 void DspInstance::setBypassed (bool shouldBeBypassed)

@@ -65,6 +65,7 @@ public:
     void setParameter (int index, float newValue);
     juce::var getParameter (int index) const;
 
+    /** The module gets the text's UTF-8 bytes and reads back one character per byte. */
     void setStringParameter (int index, const juce::String& text);
     juce::String getStringParameter (int index) const;
 

@@ -14,8 +14,6 @@ using CreateFunction = DspBaseObject* (*) (const char*);
 using DestroyFunction = void (*) (DspBaseObject*);
 using ListFunction = const char* const* (*) ();
 
-const char* const exportNames[] = { "initialise", "createDspObject", "destroyDspObject", "getModuleList" };
-
 // A list that never ends is read no further than this.
 constexpr int maxModules = 4096;
 
@@ -125,13 +123,10 @@ void DynamicDspFactory::openLibrary()
         return;
     }
 
-    for (auto* name : exportNames)
+    if (opened->library.getFunction ("initialise") == nullptr)
     {
-        if (opened->library.getFunction (name) == nullptr)
-        {
-            errorCode = NoValidLibrary;
-            return; // the file is closed again with the handle
-        }
+        errorCode = NoValidLibrary;
+        return; // the file is closed again with the handle
     }
 
     {

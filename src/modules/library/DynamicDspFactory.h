@@ -8,7 +8,7 @@
 //
 // The name comes from scripts and picks native code to run, so only names made of letters,
 // digits, "_" and "-" are looked up, and only inside that folder. A file that does not export
-// all four functions is not kept loaded.
+// "initialise" is not kept loaded; the other three are looked for when they are needed.
 //
 // Modules keep the file they came from loaded: "unloadToRecompile" marks the library unloaded
 // at once (it then creates no module), and the file is released when its last module is gone.

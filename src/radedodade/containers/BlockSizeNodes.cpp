@@ -258,7 +258,7 @@ template <int N> void SingleSampleBlock<N>::processFrame (FrameDataDyn& f)
         return;
 
     FrameDataDyn frame{ f.data, N };
-    obj.processFrameUnchecked (frame);
+    obj.processFrame (frame);
 }
 
 template class SingleSampleBlock<1>;

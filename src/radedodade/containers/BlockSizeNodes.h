@@ -70,7 +70,7 @@ public:
     void processFrame (FrameDataDyn& f) override
     {
         if (f.numChannels == 1 || f.numChannels == 2)
-            obj.processFrameUnchecked (f);
+            obj.processFrame (f);
     }
 
 protected:

@@ -119,13 +119,13 @@ void ChainNode::processFrame (FrameDataDyn& f)
 void ChainNode::processMonoFrame (MonoFrame& d)
 {
     FrameDataDyn f{ d.data(), 1 };
-    obj.processFrameUnchecked (f);
+    obj.processFrame (f);
 }
 
 void ChainNode::processStereoFrame (StereoFrame& d)
 {
     FrameDataDyn f{ d.data(), 2 };
-    obj.processFrameUnchecked (f);
+    obj.processFrame (f);
 }
 
 void ChainNode::handleVezuEvent (vezu::VezuEvent& e)

@@ -635,12 +635,20 @@ void CloneNode::mirrorConnection (juce::ValueTree& parent, juce::ValueTree& chil
 //==============================================================================
 int CloneNode::duplicateClones (const juce::String& answer)
 {
-    const auto text = answer.trim();
+    // The leading decimal integer ("4 clones" is 4); long digit runs saturate instead of
+    // overflowing.
+    auto p = answer.trimStart().getCharPointer();
+    const auto sign = *p;
 
-    if (text.isEmpty() || !text.containsOnly ("0123456789") || text.length() > 9)
-        return 0;
+    if (sign == '-' || sign == '+')
+        ++p;
 
-    const auto count = juce::jlimit (1, maxClones, text.getIntValue());
+    juce::int64 value = 0;
+
+    while (p.isDigit())
+        value = juce::jmin ((juce::int64) maxClones + 1, value * 10 + (p.getAndAdvance() - '0'));
+
+    const auto count = juce::jlimit (1, maxClones, (int) (sign == '-' ? -value : value));
     auto* network = getRootNetwork();
     auto list = getNodeTree();
 

@@ -92,9 +92,9 @@ public:
     //==============================================================================
     // The commands of the option component (message thread).
 
-    /** The answer to "Enter the number of clones you want to create": a decimal number v,
-        clamped to 1 ... 128, makes v - 1 copies of the first clone with new node ids; anything
-        else makes none. The number of copies made. */
+    /** The answer to "Enter the number of clones you want to create", read as a decimal
+        integer (its leading one; none reads as 0) and clamped to 1 ... 128: v makes v - 1
+        copies of the first clone with new node ids. The number of copies made. */
     int duplicateClones (const juce::String& answer);
 
     /** Removes every clone but the first (and "DisplayedClones"); their nodes are deleted from

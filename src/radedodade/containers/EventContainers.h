@@ -35,7 +35,6 @@ public:
 
     juce::String getNodeDescription() const override { return "Sends MIDI events to child nodes"; }
     juce::Colour getContainerColour() const override { return juce::Colour (0xffc65638); }
-    bool isMidiForwarded() const override { return true; }
 
     /** IllegalFrameCall for frame processing, SampleRateMismatch off the network's rate. */
     void prepare (PrepareSpecs specs) override;

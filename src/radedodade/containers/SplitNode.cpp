@@ -62,7 +62,9 @@ void SplitNode::processPiece (ProcessDataDyn& d)
 
     for (auto* c : nodes)
     {
-        if (c->isBypassed() && !c->handlesOwnBypass())
+        // A bypassed child of any kind is left out: a container passing its input through
+        // would add the dry signal.
+        if (c->isBypassed())
             continue;
 
         if (first)

@@ -125,6 +125,9 @@ public:
     juce::ValueTree getValueTree() const { return data; }
     juce::String getId() const { return data[PropertyIds::ID].toString(); }
     bool isPolyphonic() const noexcept { return polyphonic; }
+
+    /** Whether MIDI reaches the network: a polyphonic network's voices are driven by it. */
+    bool isForwardingMidi() const noexcept { return forwardsMidi; }
     PolyHandler* getPolyHandler() noexcept { return &polyHandler; }
     const PrepareSpecs& getCurrentSpecs() const noexcept { return currentSpecs; }
     double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
@@ -449,6 +452,7 @@ private:
 
     juce::ValueTree data;
     bool polyphonic;
+    bool forwardsMidi = polyphonic;
     NetworkParameterHandler parameterHandler{ *this };
     juce::String networkId;
     vezu::valuetree::PropertyListener rootIdListener;

@@ -156,7 +156,7 @@ public:
         opaque.template create<NodeType>();
         opaque.initialise (&self);
         postInit();
-        connectIfRuntimeTarget (opaque, NodeType::getStaticId());
+        connectIfRuntimeTarget (opaque, NodeType::getNodeTypeId());
     }
 
     /** Binds the node to entry index of a compiled-node library (the "project" family). False

@@ -217,7 +217,7 @@ void NetworkErrorHandler::fixErrors (NodeBase* node)
 void NetworkErrorHandler::checkMidiContext (NodeBase* node)
 {
     auto* n = node->getRootNetwork();
-    bool hasContext = n != nullptr && n->isPolyphonic();
+    bool hasContext = n != nullptr && n->isForwardingMidi();
 
     for (auto* p = node->getParentNode(); p != nullptr; p = p->getParentNode())
     {

@@ -143,9 +143,6 @@ public:
 
     virtual bool isPolyphonic() const { return false; }
 
-    /** True for nodes that fade their own bypass: containers then process them while the flag
-        is set instead of skipping them. */
-    virtual bool handlesOwnBypass() const { return false; }
     virtual juce::Rectangle<int> getExtraComponentBounds() const { return {}; }
     virtual int getNumChannelsToProcess() const { return lastSpecs.numChannels; }
 

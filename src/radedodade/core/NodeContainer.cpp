@@ -154,7 +154,7 @@ bool NodeContainer::isMidiForwarded() const
         return p->isMidiForwarded();
 
     auto* network = asNode()->getRootNetwork();
-    return network != nullptr && network->isPolyphonic();
+    return network != nullptr && network->isForwardingMidi();
 }
 
 //==============================================================================
@@ -185,7 +185,6 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
 
         NetworkWriteLock sl (network);
         nodes.insert (index, node.get());
-        rebuildSkipFlags();
         updateAfterChildChange();
     }
     else
@@ -197,13 +196,14 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
 
         NetworkWriteLock sl (network);
         nodes.removeObject (node.get());
-        rebuildSkipFlags();
         updateAfterChildChange();
     }
 
     network->runPostInitFunctions();
 }
 
+// A move within "Nodes" re-sorts the children too: a list left in its old order would process
+// in an order the tree does not hold, and the sound would change after a save and reload.
 void NodeContainer::nodesReordered()
 {
     auto tree = getNodeTree();
@@ -225,17 +225,8 @@ void NodeContainer::nodesReordered()
 
     NetworkWriteLock sl (network);
     nodes.swapWith (sorted);
-    rebuildSkipFlags();
 
     // The released references are the same nodes; no node is freed under the lock.
-}
-
-void NodeContainer::rebuildSkipFlags()
-{
-    skipWhenBypassed.resize (nodes.size());
-
-    for (int i = 0; i < nodes.size(); ++i)
-        skipWhenBypassed.set (i, !nodes.getObjectPointerUnchecked (i)->handlesOwnBypass());
 }
 
 void NodeContainer::updateAfterChildChange()
@@ -455,29 +446,10 @@ void SerialNode::DynamicSerialProcessor::process (ProcessDataDyn& d, int first) 
 
 void SerialNode::DynamicSerialProcessor::processChild (int i, ProcessDataDyn& d) const
 {
-    auto* c = parent->getChildNodes().getObjectPointerUnchecked (i);
-
-    if (!(c->isBypassed() && parent->skipsWhileBypassed (i)))
-        c->processRecordingPeaks (d);
+    parent->getChildNodes().getObjectPointerUnchecked (i)->processRecordingPeaks (d);
 }
 
 void SerialNode::DynamicSerialProcessor::processFrame (FrameDataDyn& f) const
-{
-    auto& list = parent->getChildNodes();
-
-    for (int i = 0; i < list.size(); ++i)
-    {
-        auto* c = list.getObjectPointerUnchecked (i);
-
-        if (!(c->isBypassed() && parent->skipsWhileBypassed (i)))
-        {
-            FrameDataDyn copy = f;
-            c->processFrameRecordingPeaks (copy);
-        }
-    }
-}
-
-void SerialNode::DynamicSerialProcessor::processFrameUnchecked (FrameDataDyn& f) const
 {
     for (auto* c : parent->getChildNodes())
     {
@@ -488,15 +460,8 @@ void SerialNode::DynamicSerialProcessor::processFrameUnchecked (FrameDataDyn& f)
 
 void SerialNode::DynamicSerialProcessor::handleVezuEvent (vezu::VezuEvent& e) const
 {
-    auto& list = parent->getChildNodes();
-
-    for (int i = 0; i < list.size(); ++i)
-    {
-        auto* c = list.getObjectPointerUnchecked (i);
-
-        if (!(c->isBypassed() && parent->skipsWhileBypassed (i)))
-            c->handleVezuEvent (e);
-    }
+    for (auto* c : parent->getChildNodes())
+        c->handleVezuEvent (e);
 }
 
 void SerialNode::DynamicSerialProcessor::reset() const

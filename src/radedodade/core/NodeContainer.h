@@ -71,7 +71,7 @@ public:
     virtual bool isChildDisplayed (int /*index*/) const { return true; }
 
     /** Whether MIDI reaches this container: its parent container's answer, at the top the
-        network's (a polyphonic network forwards MIDI). */
+        network's flag. */
     virtual bool isMidiForwarded() const;
 
     /** After the child list changed (message or scripting thread, under the write lock). */
@@ -86,10 +86,6 @@ public:
     /** The children in processing order. */
     const NodeBase::List& getChildNodes() const noexcept { return nodes; }
     int getNumChildren() const noexcept { return nodes.size(); }
-
-    /** Whether the serial walk skips child i while its bypass flag is set (not a child that
-        fades its own bypass). Audio thread. */
-    bool skipsWhileBypassed (int i) const noexcept { return skipWhenBypassed.getUnchecked (i); }
 
     /** Each child, directly followed by the children of that child when it is a container. */
     juce::Array<juce::WeakReference<NodeBase>> getChildNodesRecursive() const;
@@ -132,10 +128,6 @@ protected:
 
     NodeBase::List nodes;
 
-    /** Per child: true when the serial walk skips it while its bypass flag is set (false for a
-        child that fades its own bypass). Same order as nodes. */
-    juce::Array<bool> skipWhenBypassed;
-
     double originalSampleRate = 0.0;
     int originalBlockSize = 0;
     PolyHandler* voiceIndex = nullptr;
@@ -149,7 +141,6 @@ private:
     void createInternalParameters();
     void updateAfterChildChange();
     void prepareWithStoredSpecs();
-    void rebuildSkipFlags();
 
     std::unique_ptr<NodeTreeListener> nodeListener;
     vezu::valuetree::ChildListener parameterListener;
@@ -161,20 +152,21 @@ private:
 class SerialNode : public NodeBase, public NodeContainer
 {
 public:
-    /** Walks the children of a container in order; bypassed children are skipped unless they
-        fade their own bypass. Audio thread; no allocation, no lock. */
+    /** Walks the children of a container in order and hands every call to every child: each
+        child decides what its own bypass means (an interpreted node still takes events while
+        bypassed, a cable node always processes). Audio thread; no allocation, no lock. */
     struct DynamicSerialProcessor
     {
         void initialise (NodeContainer* c) noexcept { parent = c; }
 
-        /** The children from first on, each unless it is bypassed and skipped while bypassed. */
+        /** The children from first on. */
         void process (ProcessDataDyn& d, int first = 0) const;
         void processChild (int i, ProcessDataDyn& d) const;
+
+        /** Each child gets a copy of the view (same channels and data). */
         void processFrame (FrameDataDyn& f) const;
 
-        /** Every child, whatever its bypass flag (the frame entries a split uses). */
-        void processFrameUnchecked (FrameDataDyn& f) const;
-
+        /** The same event, in order: a child may change it for the children behind it. */
         void handleVezuEvent (vezu::VezuEvent& e) const;
         void reset() const;
 
@@ -185,10 +177,6 @@ public:
     ~SerialNode() override;
 
     NodeBase* asNode() override { return this; }
-
-    /** Each container type decides what its bypass means (pass the block, run the children
-        uncut, at the normal rate ...), so its parent never skips it. */
-    bool handlesOwnBypass() const override { return true; }
 
     /** NodeBase::prepare, then prepareContainer; the channel limit is checked first. */
     void prepare (PrepareSpecs specs) override;
@@ -211,7 +199,6 @@ public:
     ~ParallelNode() override;
 
     NodeBase* asNode() override { return this; }
-    bool handlesOwnBypass() const override { return true; }
 
     void prepare (PrepareSpecs specs) override;
     bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override;

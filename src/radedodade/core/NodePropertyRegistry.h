@@ -5,7 +5,8 @@
 // Node constructors fill it and node creation and the connection code read it, on whichever
 // thread builds a network; two instances may build networks at once, so every access is
 // locked. The audio thread never reads it. The registry lives while a Holder exists (each
-// add or lookup holds one for the call); after the last one it is deleted.
+// add or lookup holds one for the call, each network one, and the main controller of a network
+// one from then on until its end); after the last one it is deleted.
 
 #pragma once
 
@@ -19,6 +20,13 @@ class NodePropertyRegistry
 public:
     /** Keeps the shared registry alive; the first creates it, the last deletes it. */
     using Holder = juce::SharedResourcePointer<NodePropertyRegistry>;
+
+    /** A holder for owners that cannot name this type (a main controller keeps one for its
+        whole life). */
+    struct SharedHolder : public juce::ReferenceCountedObject
+    {
+        Holder holder;
+    };
 
     /** The property id under which mode namespaces are kept. */
     static const juce::Identifier ModeNamespaces;
@@ -35,8 +43,9 @@ public:
     /** The namespace set for the node type, or an empty text. */
     static juce::String getModeNamespace (const juce::Identifier& nodeId);
 
-    /** Marks a parameter of the node type as taking unscaled values (no duplicate check). */
-    static void addUnscaledParameter (const juce::Identifier& nodeId, const juce::String& parameterName);
+    /** Marks a parameter of the node type as not normalised for modulation (no duplicate
+        check). */
+    static void addUnnormalisedParameter (const juce::Identifier& nodeId, const juce::String& parameterName);
 
     /** True when the parameter tree's "ID" is an unscaled parameter of its node's type (the part
         of the node's "FactoryPath" after the first "."). */

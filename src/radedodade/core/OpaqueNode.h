@@ -6,7 +6,7 @@
 // What a node type T provides (everything but process is optional; a missing operation becomes
 // a function that does nothing):
 //
-//     static juce::Identifier getStaticId();            // the name after the family, "gain"
+//     static juce::Identifier getNodeTypeId();            // the name after the family, "gain"
 //     static constexpr int NumVoices = 1;               // 256: the polyphonic variant
 //     juce::String getDescription() const;              // static or member
 //     void prepare (PrepareSpecs specs);                // message thread; may throw radedodade::Error

@@ -48,7 +48,7 @@ struct data : public radedodade::data::pimpl::provider_base,
               public data_detail::extraComponentOf<data<NodeType, SlotType>, NodeType>
 {
     static constexpr int NumVoices = opaque_detail::numVoicesOf<NodeType>();
-    static juce::Identifier getStaticId() { return NodeType::getStaticId(); }
+    static juce::Identifier getNodeTypeId() { return NodeType::getNodeTypeId(); }
 
     juce::String getDescription() const
     {

@@ -1,9 +1,11 @@
 // A node type kept out of polyphonic networks: in the poly list of its family it stands for the
-// type, keeps the type's parameters and description slot, processes nothing and refuses to be
-// prepared, so the network shows error 15 on the node instead of running a mono object per voice.
+// type, keeps the type's parameters, description slot and display, processes nothing and
+// refuses to be prepared, so the network shows error 15 on the node instead of running a mono
+// object per voice.
 
 #pragma once
 
+#include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NetworkError.h"
 #include "radedodade/core/OpaqueNode.h"
 
@@ -15,7 +17,7 @@ namespace wrap
 template <typename T> struct illegal_poly
 {
     static constexpr int NumVoices = 256;
-    static juce::Identifier getStaticId() { return T::getStaticId(); }
+    static juce::Identifier getNodeTypeId() { return T::getNodeTypeId(); }
     static const char* getDescription() { return "(not available in a poly network)"; }
 
     void prepare (PrepareSpecs) { Error::throwError (Error::IllegalPolyphony); }
@@ -41,10 +43,14 @@ template <typename T> struct illegal_poly
 };
 } // namespace wrap
 
-/** The poly entry of a blocked pair: Wrapper is the kind of the type's mono entry. */
+/** The poly entry of a blocked pair: Wrapper is the kind of the type's mono entry. The node
+    keeps the type's inline display: the object is the wrapper's only member, so the wrapper's
+    address is the object's. */
 template <typename Wrapper, typename T> NodeBase* createIllegalPoly (DspNetwork* network, juce::ValueTree data)
 {
-    return Wrapper::template createNode<wrap::illegal_poly<T>> (network, data);
+    auto* node = Wrapper::template createNode<wrap::illegal_poly<T>> (network, data);
+    setExtraComponentOf<T> (*static_cast<Wrapper*> (node));
+    return node;
 }
 
 } // namespace radedodade

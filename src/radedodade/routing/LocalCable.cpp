@@ -32,13 +32,13 @@ void sendToNodes (const juce::Array<juce::WeakReference<NodeBase>>& list, double
 } // namespace
 
 //==============================================================================
-juce::Identifier local_cable::getStaticId()
+juce::Identifier local_cable::getNodeTypeId()
 {
     static const juce::Identifier id ("local_cable");
     return id;
 }
 
-juce::Identifier local_cable_unscaled::getStaticId()
+juce::Identifier local_cable_unscaled::getNodeTypeId()
 {
     static const juce::Identifier id ("local_cable_unscaled");
     return id;
@@ -47,10 +47,10 @@ juce::Identifier local_cable_unscaled::getStaticId()
 local_cable_unscaled::local_cable_unscaled()
 {
     // Once per registry: the parameter list keeps no duplicate check of its own.
-    if (!NodePropertyRegistry::nodeHasProperty (getStaticId(), PropertyIds::UseUnnormalisedModulation))
+    if (!NodePropertyRegistry::nodeHasProperty (getNodeTypeId(), PropertyIds::UseUnnormalisedModulation))
     {
-        NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::UseUnnormalisedModulation);
-        NodePropertyRegistry::addUnscaledParameter (getStaticId(), "Value");
+        NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::UseUnnormalisedModulation);
+        NodePropertyRegistry::addUnnormalisedParameter (getNodeTypeId(), "Value");
     }
 }
 

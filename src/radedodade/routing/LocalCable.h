@@ -162,7 +162,7 @@ class local_cable : public local_cable_base
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "local cable, value normalised"; }
 
     static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
@@ -178,7 +178,7 @@ class local_cable_unscaled : public local_cable_base
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "local cable, value not normalised"; }
 
     static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)

@@ -25,7 +25,7 @@ using radedodade::ParameterRange;
 template <int NV> struct GainNode
 {
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId() { return "gain"; }
+    static juce::Identifier getNodeTypeId() { return "gain"; }
 
     void prepare (radedodade::PrepareSpecs s) { specs = s; }
     void reset() {}
@@ -64,7 +64,7 @@ template <int NV> struct GainNode
 /** A node whose prepare always fails. */
 struct FailingNode
 {
-    static juce::Identifier getStaticId() { return "failing"; }
+    static juce::Identifier getNodeTypeId() { return "failing"; }
     void prepare (radedodade::PrepareSpecs)
     {
         radedodade::Error::throwError (radedodade::Error::ChannelMismatch, 2, 1);

@@ -48,7 +48,7 @@ inline int slotOf (const radedodade::PrepareSpecs& s)
 template <int NV> struct OscNode
 {
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId() { return "osc"; }
+    static juce::Identifier getNodeTypeId() { return "osc"; }
 
     void prepare (radedodade::PrepareSpecs s) { specs = s; }
     void reset() {}
@@ -88,7 +88,7 @@ template <int NV> struct OscNode
     note-off ends the voice. */
 template <int NV> struct ModNode : public OscNode<NV>
 {
-    static juce::Identifier getStaticId() { return "mod"; }
+    static juce::Identifier getNodeTypeId() { return "mod"; }
 
     bool handleModulation (double& v)
     {
@@ -109,7 +109,7 @@ template <int NV> struct ModNode : public OscNode<NV>
 template <int NV> struct QuietNode
 {
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId() { return "quiet"; }
+    static juce::Identifier getNodeTypeId() { return "quiet"; }
 
     void process (radedodade::ProcessDataDyn& d)
     {

@@ -217,7 +217,7 @@ TEST (DspInstance, BufferConstantsFollowTheModuleAcrossPreparationsAndOutliveIt)
     EXPECT_EQ (b->getReadPointer(), nullptr);
 }
 
-TEST (DspInstance, TextParametersTravelAsUtf8Bytes)
+TEST (DspInstance, TextParametersGoOutAsUtf8BytesAndComeBackOneCharacterPerByte)
 {
     DspFactory::Ptr factoryPtr (new TestFactory());
     auto& factory = *factoryPtr;
@@ -226,7 +226,20 @@ TEST (DspInstance, TextParametersTravelAsUtf8Bytes)
 
     probe->setStringParameter (0, text);
     EXPECT_EQ (ProbeModule::last->text.size(), 10u) << "bytes, not characters";
-    EXPECT_EQ (probe->getStringParameter (0), text);
+
+    const std::pair<std::string, juce::String> cases[] = {
+        { "plain", "plain" },
+        { "\xe9t\xe9", juce::String::charToString (0xe9) + "t" + juce::String::charToString (0xe9) },
+        { "\xc3\xa4", juce::String::charToString (0xc3) + juce::String::charToString (0xa4) },
+        { "\xff", juce::String::charToString (0xff) },
+        { "", "" },
+    };
+
+    for (auto& [bytes, expected] : cases)
+    {
+        ProbeModule::last->text = bytes;
+        EXPECT_EQ (probe->getStringParameter (0), expected) << bytes;
+    }
 }
 
 TEST (DspInstance, TheModuleGetsAtMostTwoChannelsAndNothingForAnEmptyArray)
@@ -433,18 +446,16 @@ TEST (DynamicDspFactory, ALibraryFileWithTheFourFunctionsMakesModules)
     gain->processBlock (single);
     EXPECT_FLOAT_EQ (VariantBuffer::fromVar (single)->getReadPointer()[1], 0.5f);
 
-    const auto text = juce::String::fromUTF8 ("gr\xc3\xbc\xc3\x9f"
-                                              "e");
-    gain->setStringParameter (0, text);
-    EXPECT_EQ (gain->getStringParameter (0), text);
+    gain->setStringParameter (0, "level");
+    EXPECT_EQ (gain->getStringParameter (0), "level");
 
     EXPECT_THROW (create (*lib, "reverb"), juce::String);
 }
 
-TEST (DynamicDspFactory, NamesAreLookedUpOnlyInsideTheFolderAndOnlyFilesWithAllFunctionsLoad)
+TEST (DynamicDspFactory, NamesAreLookedUpOnlyInsideTheFolderAndOnlyFilesWithInitialiseLoad)
 {
-    // A valid library beside the folder, where "../x" would find it, and one without the functions.
-    LibraryFolder libraries ({ { VEZU_TEST_DSP_NO_EXPORTS, "partial_x64.so" } });
+    // A valid library beside the folder, where "../x" would find it, and one without "initialise".
+    LibraryFolder libraries ({ { VEZU_TEST_DSP_NO_INITIALISE, "partial_x64.so" } });
     ASSERT_TRUE (juce::File (VEZU_TEST_DSP_LIBRARY).copyFileTo (libraries.folder.getChildFile ("x_x64.so")));
     ASSERT_TRUE (juce::File (VEZU_TEST_DSP_LIBRARY).copyFileTo (libraries.dll().getChildFile ("a b_x64.so")));
 
@@ -481,6 +492,31 @@ TEST (DynamicDspFactory, NamesAreLookedUpOnlyInsideTheFolderAndOnlyFilesWithAllF
     DspFactory::Ptr versioned (new DynamicDspFactory ("versioned", "v2"));
     EXPECT_EQ (versioned->getErrorCode(), juce::var (DynamicDspFactory::NoVersionMatch));
     EXPECT_THROW (versioned->createModule ("gain"), juce::String);
+}
+
+TEST (DynamicDspFactory, ALibraryWithOnlyInitialiseLoadsAndMissesTheOthersWhenTheyAreUsed)
+{
+    LibraryFolder libraries ({ { VEZU_TEST_DSP_NO_EXPORTS, "bare_x64.so" } });
+    DspFactory::Ptr f (new DynamicDspFactory ("bare", "v1"));
+    EXPECT_EQ (f->getErrorCode(), juce::var (DynamicDspFactory::LoadingSuccessful));
+    EXPECT_TRUE (dynamicOf (f)->isFileLoaded());
+
+    const auto errorOf = [] (auto&& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const juce::String& error)
+        {
+            return error;
+        }
+
+        return juce::String ("no error");
+    };
+
+    EXPECT_EQ (errorOf ([&] { f->getModuleList(); }), "getModuleList not implemented in Dynamic Library bare");
+    EXPECT_EQ (errorOf ([&] { f->createModule ("gain"); }), "The module gain wasn't found in the Library.");
 }
 
 TEST (DynamicDspFactory, UnloadingKeepsTheFileUntilItsLastModuleIsGone)

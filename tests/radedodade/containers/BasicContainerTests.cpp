@@ -51,6 +51,15 @@ TEST_F (ContainerTest, SplitSumsItsActiveChildrensOutputsOfTheUnchangedInput)
         { "a bypassed first child", { bypassed (gain ("a", 5.0)), gain ("b", 3.0) }, 3.0f },
         { "each child sees the input", { gain ("a", 2.0), gain ("b", 3.0), gain ("c", 0.0) }, 5.0f },
         { "no children pass the input", {}, 1.0f },
+        { "a bypassed chain adds nothing",
+          { gain ("a", 2.0), bypassed (container ("c", "chain", { gain ("b", 3.0) })) },
+          2.0f },
+        { "a bypassed first split",
+          { bypassed (container ("s", "split", { gain ("b", 3.0) })), gain ("a", 2.0) },
+          2.0f },
+        { "a bypassed soft bypass adds nothing",
+          { gain ("a", 2.0), bypassed (container ("f", "soft_bypass", { gain ("b", 3.0) })) },
+          2.0f },
     };
 
     for (auto& c : cases)
@@ -328,6 +337,23 @@ TEST_F (ContainerTest, MacroParametersDriveTheirTargetsInRangeAndHandNewTargetsT
     EXPECT_DOUBLE_EQ (h->getValue(), 5.0);
 
     EXPECT_TRUE (n.getRootNode()->addModulationConnection ("Nothing", g).isUndefined());
+}
+
+TEST_F (ContainerTest, WhetherMidiIsForwardedComesFromTheNetworkThroughEveryContainer)
+{
+    for (const bool polyphonic : { false, true })
+    {
+        auto n =
+            build ({ container ("m", "midichain", { container ("c", "chain", {}) }), container ("s", "split", {}) }, 2,
+                   64, 44100.0, polyphonic);
+
+        for (auto* id : { "net", "m", "c", "s" })
+        {
+            auto* c = dynamic_cast<NodeContainer*> (n->getNodeWithId (id));
+            ASSERT_NE (c, nullptr) << id;
+            EXPECT_EQ (c->isMidiForwarded(), polyphonic) << id << (polyphonic ? " poly" : " mono");
+        }
+    }
 }
 
 TEST_F (ContainerTest, NodeListsHoldOnlyNodesInTheSignalPath)

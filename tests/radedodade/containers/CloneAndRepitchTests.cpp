@@ -505,7 +505,7 @@ TEST_F (CloneTest, DuplicateAndDeleteChangeTheCloneSet)
                               }) });
     auto* c = cloneNode (*n);
 
-    for (auto answer : { "0", "", "abc", "-3", "2x" })
+    for (auto answer : { "0", "", "abc", "-3", "x2" })
     {
         EXPECT_EQ (c->duplicateClones (answer), 0) << answer;
         EXPECT_EQ (c->getNumChildren(), 1) << answer;
@@ -552,6 +552,23 @@ TEST_F (CloneTest, DuplicateAndDeleteChangeTheCloneSet)
     EXPECT_NE (n->getNodeWithId (removedId), nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (n->getNodeWithId (removedId), nullptr);
+}
+
+TEST_F (CloneTest, DuplicateReadsTheLeadingIntegerOfTheAnswer)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "2x", 1 }, { " +3", 2 }, { "4 clones", 3 }, { "3.9", 2 }, { "99999999999999999999", 127 },
+    };
+
+    for (auto& [answer, copies] : cases)
+    {
+        auto n = build (
+            { clones ("clone", 1, 1, CloneNode::Copy, [] (int) { return chainOf ("c", { gain ("g", 1.0) }); }) });
+        auto* c = cloneNode (*n);
+
+        EXPECT_EQ (c->duplicateClones (answer), copies) << answer;
+        EXPECT_EQ (c->getNumChildren(), copies + 1) << answer;
+    }
 }
 
 TEST_F (CloneTest, TheSplitModeDecidesTheLayoutAndMoreThanPreparedPassesUnchanged)

@@ -49,7 +49,7 @@ struct HostModule : public vezu::Processor, public DspNetwork::Holder
 
 template <bool Listed> struct RuntimeNode
 {
-    static juce::Identifier getStaticId() { return Listed ? "runtime_listed" : "runtime_unlisted"; }
+    static juce::Identifier getNodeTypeId() { return Listed ? "runtime_listed" : "runtime_unlisted"; }
     void process (ProcessDataDyn&) {}
 
     void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)

@@ -1,5 +1,6 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/InterpretedNode.h"
+#include "radedodade/core/NodeFactory.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/containers/ExternalDataHolder.h"
@@ -26,7 +27,7 @@ struct Calls
 /** A node type that counts what reaches it; its modulation answer is set by the test. */
 struct CountingNode
 {
-    static juce::Identifier getStaticId() { return "counting"; }
+    static juce::Identifier getNodeTypeId() { return "counting"; }
     juce::String getDescription() const { return "Counts its calls"; }
 
     void prepare (PrepareSpecs) { ++calls.prepare; }
@@ -66,7 +67,7 @@ struct CountingNode
 
 template <int Size> struct SizedNode
 {
-    static juce::Identifier getStaticId() { return "sized"; }
+    static juce::Identifier getNodeTypeId() { return "sized"; }
     void process (ProcessDataDyn&) {}
     char bytes[Size];
 };
@@ -74,7 +75,7 @@ template <int Size> struct SizedNode
 struct DestructionCounter
 {
     static inline int constructed = 0, destroyed = 0;
-    static juce::Identifier getStaticId() { return "counter"; }
+    static juce::Identifier getNodeTypeId() { return "counter"; }
     DestructionCounter() { ++constructed; }
     ~DestructionCounter() { ++destroyed; }
     void process (ProcessDataDyn&) {}
@@ -82,7 +83,7 @@ struct DestructionCounter
 
 struct ThrowingNode
 {
-    static juce::Identifier getStaticId() { return "throwing"; }
+    static juce::Identifier getNodeTypeId() { return "throwing"; }
     ThrowingNode() { throw std::runtime_error ("no"); }
     void process (ProcessDataDyn&) {}
     char bytes[200];
@@ -90,7 +91,7 @@ struct ThrowingNode
 
 struct FailingPrepare
 {
-    static juce::Identifier getStaticId() { return "failing"; }
+    static juce::Identifier getNodeTypeId() { return "failing"; }
     void prepare (PrepareSpecs) { Error::throwError (Error::IllegalPolyphony); }
     void process (ProcessDataDyn&) {}
 };
@@ -219,7 +220,7 @@ TEST (OpaqueNode, ParametersAreSortedByIndexThenName)
 
 struct DataRecorder
 {
-    static juce::Identifier getStaticId() { return "data"; }
+    static juce::Identifier getNodeTypeId() { return "data"; }
     void process (ProcessDataDyn&) {}
     void setExternalData (const diza::ExternalData& d, int index) { received.push_back ({ d.dataType, index }); }
 
@@ -459,6 +460,76 @@ TEST_F (InterpretedNodeTest, ANodeWhoseObjectCannotBeBuiltLeavesNothingBehind)
 {
     auto tree = makeNodeTree ("t", "core.throwing");
     EXPECT_THROW (InterpretedNode::createNode<ThrowingNode> (&network, tree), std::runtime_error);
+}
+
+/** The three kinds of the counting type as a "core" family, for networks built from trees. */
+struct CountingFamily : public NodeFactory
+{
+    explicit CountingFamily (DspNetwork* n) : NodeFactory (n)
+    {
+        Items::add (monoNodes, { InterpretedNode::createNode<CountingNode>, "plain" });
+        Items::add (monoNodes, { InterpretedModNode::createNode<CountingNode>, "mod" });
+        Items::add (monoNodes, { InterpretedCableNode::createNode<CountingNode>, "cable" });
+    }
+
+    juce::Identifier getId() const override { return "core"; }
+};
+
+TEST_F (InterpretedNodeTest, SerialContainersHandEveryCallToBypassedChildrenWhichDecideForThemselves)
+{
+    NodeFactory::registerFamily ("core", [] (DspNetwork* n) { return std::make_unique<CountingFamily> (n); });
+
+    struct Expected
+    {
+        const char* id;
+        int process, event;
+    };
+
+    // An interpreted node takes events also while bypassed; a cable node always processes.
+    const Expected expected[] = { { "plain", 0, 1 }, { "mod", 0, 1 }, { "cable", 1, 1 } };
+
+    for (auto* type : { "chain", "soft_bypass", "modchain" })
+    {
+        SCOPED_TRACE (type);
+        auto inner = testing::makeNode ("inner", juce::String ("container.") + type);
+        auto list = inner.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+        for (auto& e : expected)
+        {
+            auto child = testing::makeNode (e.id, juce::String ("core.") + e.id);
+            child.setProperty (PropertyIds::Bypassed, true, nullptr);
+            list.appendChild (child, nullptr);
+        }
+
+        DspNetwork n (testing::makeNetwork ("net", { inner }));
+        n.setNumChannels (1);
+        n.prepareToPlay (44100.0, 16);
+
+        for (auto& e : expected)
+        {
+            auto* node = n.getNodeWithId (e.id);
+            ASSERT_NE (node, nullptr) << e.id;
+            ASSERT_TRUE (node->isBypassed()) << e.id;
+            objectOf (*node).calls = {};
+        }
+
+        juce::AudioBuffer<float> buffer (1, 16);
+        buffer.clear();
+        ProcessDataDyn block{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, 16, 0, 1 };
+        n.process (block);
+
+        vezu::VezuEvent event;
+        n.getRootNode()->handleVezuEvent (event);
+
+        for (auto& e : expected)
+        {
+            const auto& calls = objectOf (*n.getNodeWithId (e.id)).calls;
+            EXPECT_EQ (calls.process, e.process) << e.id;
+            EXPECT_EQ (calls.event, e.event) << e.id;
+        }
+    }
+
+    NodeFactory::unregisterFamily ("core");
 }
 
 int numDisplaysBuilt = 0;

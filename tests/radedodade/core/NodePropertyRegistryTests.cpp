@@ -1,8 +1,12 @@
 // The process-wide node property registry: entries, mode namespaces, unscaled parameters, its
-// lifetime, and node constructors of two instances filling it at once.
+// lifetime (also through a main controller), and node constructors of two instances filling it
+// at once.
 
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +44,7 @@ TEST_F (NodePropertyRegistryTest, NodesAreListedOncePerPropertyAndUnknownOnesAre
 
 TEST_F (NodePropertyRegistryTest, UnscaledParametersAreFoundThroughTheNodesFactoryPath)
 {
-    NodePropertyRegistry::addUnscaledParameter ("local_cable_unscaled", "Value");
+    NodePropertyRegistry::addUnnormalisedParameter ("local_cable_unscaled", "Value");
 
     // A parameter tree only knows its parent while the parent lives.
     juce::Array<juce::ValueTree> nodes;
@@ -75,7 +79,7 @@ TEST_F (NodePropertyRegistryTest, TwoInstancesBuildingNetworksAtOnceLoseNoEntry)
                 {
                     const juce::String id ("node" + juce::String (t) + "_" + juce::String (i));
                     NodePropertyRegistry::addNodeToProperty (id, "IsPolyphonic");
-                    NodePropertyRegistry::addUnscaledParameter (id, "Value");
+                    NodePropertyRegistry::addUnnormalisedParameter (id, "Value");
                     NodePropertyRegistry::setModeNamespace (id, "logic");
                 }
             });
@@ -98,6 +102,31 @@ TEST (NodePropertyRegistryLifetimeTest, TheRegistryGoesWithItsLastHolder)
     }
 
     EXPECT_FALSE (NodePropertyRegistry::nodeHasProperty ("temporary", "IsControlNode"));
+}
+
+TEST (NodePropertyRegistryLifetimeTest, AMainControllerThatBuiltANetworkKeepsTheRegistryUntilItsEnd)
+{
+    struct ControllerHolder final : public DspNetwork::Holder
+    {
+        explicit ControllerHolder (vezu::MainController& c) : mc (c) {}
+        vezu::MainController* getHolderMainController() override { return &mc; }
+        vezu::MainController& mc;
+    };
+
+    {
+        vezu::test::BareModuleHost mc;
+        ControllerHolder holder (*mc.controller());
+
+        {
+            DspNetwork network (juce::ValueTree (PropertyIds::Network), &holder);
+            NodePropertyRegistry::addNodeToProperty ("kept", "IsControlNode");
+        }
+
+        EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("kept", "IsControlNode"))
+            << "the network is gone, its main controller is not";
+    }
+
+    EXPECT_FALSE (NodePropertyRegistry::nodeHasProperty ("kept", "IsControlNode"));
 }
 
 } // namespace

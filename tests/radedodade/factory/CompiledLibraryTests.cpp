@@ -16,7 +16,7 @@ namespace
 template <int NV> struct CompiledNode
 {
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId() { return "compiled"; }
+    static juce::Identifier getNodeTypeId() { return "compiled"; }
     static const char* getDescription() { return NV > 1 ? "poly" : "mono"; }
     void process (ProcessDataDyn&) {}
     void setValue (double) {}

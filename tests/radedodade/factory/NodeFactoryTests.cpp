@@ -264,9 +264,32 @@ TEST_F (NodeFactoryTest, ABlockedTypeLoadsInAPolyNetworkButRefusesToBePrepared)
         << "the display slot is connected";
 }
 
+TEST_F (NodeFactoryTest, ABlockedTypeKeepsTheDisplayOfItsMonoEntry)
+{
+    using Factory = juce::Component* (*) (void*, vezu::PooledUIUpdater*);
+    const auto factoryOf = [] (NodeBase* node)
+    {
+        auto* w = dynamic_cast<WrapperNode*> (node);
+        auto* f = w != nullptr ? w->extraComponentFunction.target<Factory>() : nullptr;
+        return f != nullptr ? *f : nullptr;
+    };
+
+    for (auto* path : { "fx.reverb", "jdsp.jchorus", "jdsp.jcompressor", "dynamics.gate", "dynamics.comp",
+                        "dynamics.limiter", "dynamics.updown_comp" })
+    {
+        auto* blocked = build (poly, path);
+        ASSERT_NE (blocked, nullptr) << path;
+        ASSERT_EQ (blocked->getNodeDescription(), "(not available in a poly network)") << path;
+        EXPECT_EQ (factoryOf (blocked), factoryOf (build (mono, path))) << path;
+    }
+
+    for (auto* path : { "fx.reverb", "jdsp.jcompressor", "dynamics.gate", "dynamics.updown_comp" })
+        EXPECT_NE (factoryOf (build (poly, path)), nullptr) << path;
+}
+
 struct ThrowsWhenInitialised
 {
-    static juce::Identifier getStaticId() { return "throws"; }
+    static juce::Identifier getNodeTypeId() { return "throws"; }
     void process (ProcessDataDyn&) {}
     void initialise (NodeBase*) { throw std::runtime_error ("cannot initialise"); }
     std::vector<float> ownedBuffer = std::vector<float> (1024);

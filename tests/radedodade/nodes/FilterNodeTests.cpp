@@ -83,8 +83,8 @@ TEST (FilterNode, SixParametersWithTheTypesModeNames)
     check (parametersOf (*biquadNode), { "LowPass", "High Pass", "Low Shelf", "High Shelf", "Peak", "Reso Low" },
            "biquad");
 
-    EXPECT_EQ (one_pole<1>::getStaticId().toString(), "one_pole");
-    EXPECT_EQ (svf_eq<256>::getStaticId().toString(), "svf_eq");
+    EXPECT_EQ (one_pole<1>::getNodeTypeId().toString(), "one_pole");
+    EXPECT_EQ (svf_eq<256>::getNodeTypeId().toString(), "svf_eq");
     EXPECT_STREQ (biquad<1>::getDescription(), "A filter node");
 }
 
@@ -95,7 +95,7 @@ template <class Node> void expectModes (const char* id, const juce::StringArray&
     ASSERT_EQ (list.size(), 6) << id;
     const auto& mode = list.getReference (4);
 
-    EXPECT_EQ (Node::getStaticId().toString(), id);
+    EXPECT_EQ (Node::getNodeTypeId().toString(), id);
     EXPECT_STREQ (Node::getDescription(), "A filter node");
     EXPECT_EQ (mode.parameterNames, modeNames) << id;
     // One name leaves the range at 0..1, continuous.

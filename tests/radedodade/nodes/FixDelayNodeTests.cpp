@@ -87,7 +87,7 @@ TEST (FixDelayNode, DescribesItsTwoParameters)
     EXPECT_EQ (list[1].info.max, 1024.0f);
     EXPECT_EQ (list[1].info.interval, 1.0f);
     EXPECT_EQ (list[1].info.defaultValue, 512.0f);
-    EXPECT_EQ (fix_delay::getStaticId().toString(), "fix_delay");
+    EXPECT_EQ (fix_delay::getNodeTypeId().toString(), "fix_delay");
 }
 
 TEST (FixDelayNode, TheDelayIsTheTruncatedTimeAtTheRateAndAtMostOneShortOfTheLine)

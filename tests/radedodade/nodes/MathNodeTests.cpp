@@ -134,7 +134,7 @@ TEST (MathOperatorNodes, DescribeThemselvesWithTheirDefaultsAndOneValueParameter
     EXPECT_EQ (pi.getValue(), 0.5f);
 
     EXPECT_STREQ ((OpNode<Operations::tanh, 256>::getDescription()), "Applies the tanh function on the signal.");
-    EXPECT_EQ ((OpNode<Operations::mod_inv, 1>::getStaticId().toString()), "mod_inv");
+    EXPECT_EQ ((OpNode<Operations::mod_inv, 1>::getNodeTypeId().toString()), "mod_inv");
     EXPECT_TRUE ((OpNode<Operations::mul, 256>::isPolyphonic()));
     EXPECT_FALSE ((OpNode<Operations::mul, 1>::isPolyphonic()));
 }

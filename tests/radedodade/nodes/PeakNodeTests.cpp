@@ -91,8 +91,8 @@ TEST (PeakNode, FramesMeasureTheirValuesAndResetGivesZeroUntilTheNextCall)
 
     EXPECT_TRUE (peak::isNormalisedModulation());
     EXPECT_FALSE (peak_unscaled::isNormalisedModulation());
-    EXPECT_EQ (peak::getStaticId().toString(), "peak");
-    EXPECT_EQ (peak_unscaled::getStaticId().toString(), "peak_unscaled");
+    EXPECT_EQ (peak::getNodeTypeId().toString(), "peak");
+    EXPECT_EQ (peak_unscaled::getNodeTypeId().toString(), "peak_unscaled");
 }
 
 TEST (PeakNode, APolyphonicNetworkShowsVoiceZeroOnly)

@@ -273,7 +273,7 @@ TEST (JavascriptProcessor, JobsForADeletedProcessorAndAfterTheStopFailWithTheirT
 
     ScriptTestModule alive (mc.controller());
 
-    pool.stopAndCancelAll();
+    pool.stopAndDiscardJobs();
     JavascriptThreadPool::Task late (JavascriptThreadPool::Task::HighPriorityCallback, &alive, job);
     EXPECT_EQ (pool.runNow (late).getErrorMessage(), "Aborted");
     EXPECT_FALSE (ran);

@@ -1,4 +1,5 @@
-// A library file without the four functions of a script DSP library: it must not stay loaded.
+// A library file with only the first of the four functions of a script DSP library: it loads,
+// and the others are missed when they are used.
 
 extern "C" __attribute__ ((visibility ("default"))) int initialise (const char*)
 {

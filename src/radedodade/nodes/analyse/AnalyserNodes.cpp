@@ -23,7 +23,7 @@ template <class T> analyse_base<T>::~analyse_base()
     cancelPendingUpdate();
 }
 
-template <class T> juce::Identifier analyse_base<T>::getStaticId()
+template <class T> juce::Identifier analyse_base<T>::getNodeTypeId()
 {
     static const juce::Identifier id (std::is_same_v<T, Helpers::FFT> ? "fft"
                                       : isOscilloscope                ? "oscilloscope"

@@ -51,7 +51,7 @@ public:
     analyse_base() = default;
     ~analyse_base() override;
 
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription();
     bool isProcessingVezuEvent() const noexcept { return isOscilloscope; }
 

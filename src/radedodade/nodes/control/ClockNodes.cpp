@@ -78,16 +78,17 @@ double diza_timer::getTimerValue() noexcept
 }
 
 //==============================================================================
-template <int NV> juce::Identifier timer<NV>::getStaticId()
+template <int NV> juce::Identifier timer<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("timer");
     return id;
 }
 
-template <int NV> timer<NV>::timer() : polyphonic_base (getStaticId()), templated_mode (getStaticId(), "timer_logic")
+template <int NV>
+timer<NV>::timer() : polyphonic_base (getNodeTypeId()), templated_mode (getNodeTypeId(), "timer_logic")
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::TemplateArgumentIsPolyphonic);
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsOptionalDizaNode);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::TemplateArgumentIsPolyphonic);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsOptionalDizaNode);
 }
 
 template <int NV> void timer<NV>::prepare (PrepareSpecs specs)
@@ -211,16 +212,16 @@ void clock_base::attachTo (PrepareSpecs specs)
 }
 
 //==============================================================================
-template <int NV> juce::Identifier tempo_sync<NV>::getStaticId()
+template <int NV> juce::Identifier tempo_sync<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("tempo_sync");
     return id;
 }
 
 template <int NV>
-tempo_sync<NV>::tempo_sync() : polyphonic_base (getStaticId()), no_mod_normalisation (getStaticId(), {})
+tempo_sync<NV>::tempo_sync() : polyphonic_base (getNodeTypeId()), no_mod_normalisation (getNodeTypeId(), {})
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsProcessingVezuEvent);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsProcessingVezuEvent);
 }
 
 template <int NV> void tempo_sync<NV>::prepare (PrepareSpecs specs)
@@ -304,7 +305,7 @@ template class tempo_sync<1>;
 template class tempo_sync<256>;
 
 //==============================================================================
-template <int NV> juce::Identifier transport<NV>::getStaticId()
+template <int NV> juce::Identifier transport<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("transport");
     return id;
@@ -333,7 +334,7 @@ template class transport<1>;
 template class transport<256>;
 
 //==============================================================================
-template <int NV> juce::Identifier ppq<NV>::getStaticId()
+template <int NV> juce::Identifier ppq<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("ppq");
     return id;

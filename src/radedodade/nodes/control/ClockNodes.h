@@ -103,7 +103,7 @@ template <int NV> class timer : public mothernode, public polyphonic_base, publi
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Create a periodic modulation signal if active"; }
     static constexpr bool isNormalisedModulation() { return true; }
 
@@ -174,7 +174,7 @@ template <int NV> class tempo_sync : public tempo_sync_base, public polyphonic_b
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Sends the tempo duration as modulation signal"; }
     static constexpr bool isNormalisedModulation() { return false; }
 
@@ -245,11 +245,11 @@ template <int NV> class transport : public clock_base, public polyphonic_base
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Sends a modulation signal when the transport state changes"; }
     static constexpr bool isNormalisedModulation() { return false; }
 
-    transport() : polyphonic_base (getStaticId()) {}
+    transport() : polyphonic_base (getNodeTypeId()) {}
 
     void prepare (PrepareSpecs specs);
     void process (ProcessDataDyn&) noexcept {}
@@ -276,14 +276,14 @@ template <int NV> class ppq : public clock_base, public polyphonic_base
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription()
     {
         return "Sends a modulation signal with the playback position in quarters when the clock starts.";
     }
     static constexpr bool isNormalisedModulation() { return false; }
 
-    ppq() : polyphonic_base (getStaticId()) {}
+    ppq() : polyphonic_base (getNodeTypeId()) {}
 
     void prepare (PrepareSpecs specs);
     void process (ProcessDataDyn&) noexcept {}

@@ -141,13 +141,13 @@ bool clone_node_base::storeNumClones (double v) noexcept
 }
 
 //==============================================================================
-juce::Identifier clone_forward::getStaticId()
+juce::Identifier clone_forward::getNodeTypeId()
 {
     static const juce::Identifier id ("clone_forward");
     return id;
 }
 
-clone_forward::clone_forward() : clone_node_base (getStaticId()), no_mod_normalisation (getStaticId(), { "Value" })
+clone_forward::clone_forward() : clone_node_base (getNodeTypeId()), no_mod_normalisation (getNodeTypeId(), { "Value" })
 {
     p.normalised = false;
 }
@@ -185,16 +185,16 @@ void clone_forward::sendToClones()
 }
 
 //==============================================================================
-juce::Identifier clone_cable::getStaticId()
+juce::Identifier clone_cable::getNodeTypeId()
 {
     static const juce::Identifier id ("clone_cable");
     return id;
 }
 
 clone_cable::clone_cable()
-    : clone_node_base (getStaticId()), templated_mode (getStaticId(), duplilogic::dynamic::modeNamespace)
+    : clone_node_base (getNodeTypeId()), templated_mode (getNodeTypeId(), duplilogic::dynamic::modeNamespace)
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsProcessingVezuEvent);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsProcessingVezuEvent);
 }
 
 void clone_cable::initialise (NodeBase* node)
@@ -270,13 +270,13 @@ void clone_cable::sendToClones()
 }
 
 //==============================================================================
-juce::Identifier clone_pack::getStaticId()
+juce::Identifier clone_pack::getNodeTypeId()
 {
     static const juce::Identifier id ("clone_pack");
     return id;
 }
 
-clone_pack::clone_pack() : clone_node_base (getStaticId())
+clone_pack::clone_pack() : clone_node_base (getNodeTypeId())
 {
     value.store (1.0);
 }

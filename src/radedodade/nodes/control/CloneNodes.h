@@ -68,7 +68,7 @@ class clone_forward : public clone_node_base, public pimpl::no_processing, publi
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "forwards the unscaled input parameter to all clones"; }
 
     clone_forward();
@@ -93,7 +93,7 @@ class clone_cable : public clone_node_base, public pimpl::no_processing, public 
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Send different values to cloned nodes"; }
 
     clone_cable();
@@ -146,7 +146,7 @@ class clone_pack : public clone_node_base,
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "control cloned parameters with a slider pack"; }
 
     clone_pack();

@@ -59,16 +59,16 @@ namespace control
 {
 
 //==============================================================================
-template <typename M> juce::Identifier midi<M>::getStaticId()
+template <typename M> juce::Identifier midi<M>::getNodeTypeId()
 {
     static const juce::Identifier id ("midi");
     return id;
 }
 
-template <typename M> midi<M>::midi() : templated_mode (getStaticId(), M::modeNamespace)
+template <typename M> midi<M>::midi() : templated_mode (getNodeTypeId(), M::modeNamespace)
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsProcessingVezuEvent);
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::TemplateArgumentIsPolyphonic);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsProcessingVezuEvent);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::TemplateArgumentIsPolyphonic);
 }
 
 template <typename M> void midi<M>::prepare (PrepareSpecs)
@@ -106,7 +106,7 @@ template <typename M> bool midi<M>::handleModulation (double& v) noexcept
 template class midi<midi_logic::dynamic>;
 
 //==============================================================================
-juce::Identifier midi_cc::getStaticId()
+juce::Identifier midi_cc::getNodeTypeId()
 {
     static const juce::Identifier id ("midi_cc");
     return id;
@@ -193,7 +193,7 @@ void midi_cc::createParameters (ParameterDataList& list)
 }
 
 //==============================================================================
-juce::Identifier voice_bang::getStaticId()
+juce::Identifier voice_bang::getNodeTypeId()
 {
     static const juce::Identifier id ("voice_bang");
     return id;

@@ -69,7 +69,7 @@ template <typename MidiType> class midi : public mothernode, public pimpl::templ
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Create a modulation signal from MIDI input"; }
     static constexpr bool isNormalisedModulation() { return true; }
     static constexpr bool isProcessingVezuEvent() { return true; }
@@ -105,13 +105,13 @@ class midi_cc : public value_node_base
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "sends a MIDI cc value"; }
     static constexpr bool isNormalisedModulation() { return true; }
 
     static juce::StringArray getControllerNames();
 
-    midi_cc() : value_node_base (getStaticId()) {}
+    midi_cc() : value_node_base (getNodeTypeId()) {}
 
     static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
     {
@@ -141,14 +141,14 @@ class voice_bang : public value_node_base
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription()
     {
         return "sends out the current value when a voice is started (note-on is received)";
     }
     static constexpr bool isNormalisedModulation() { return true; }
 
-    voice_bang() : value_node_base (getStaticId()) {}
+    voice_bang() : value_node_base (getNodeTypeId()) {}
 
     void prepare (PrepareSpecs specs) override;
     void handleVezuEvent (vezu::VezuEvent& e) noexcept;

@@ -7,14 +7,14 @@
 namespace radedodade::control
 {
 
-template <typename L, typename F> juce::Identifier xfader<L, F>::getStaticId()
+template <typename L, typename F> juce::Identifier xfader<L, F>::getNodeTypeId()
 {
     static const juce::Identifier id ("xfader");
     return id;
 }
 
 template <typename L, typename F>
-xfader<L, F>::xfader() : list_node_base (getStaticId()), templated_mode (getStaticId(), F::modeNamespace)
+xfader<L, F>::xfader() : list_node_base (getNodeTypeId()), templated_mode (getNodeTypeId(), F::modeNamespace)
 {
 }
 
@@ -45,7 +45,7 @@ template <typename L, typename F> void xfader<L, F>::createParameters (Parameter
 
 template class xfader<>;
 
-template <typename L> juce::Identifier xy<L>::getStaticId()
+template <typename L> juce::Identifier xy<L>::getNodeTypeId()
 {
     static const juce::Identifier id ("xy");
     return id;

@@ -38,7 +38,7 @@ class xfader : public list_node_base, public pimpl::templated_mode
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Apply a crossfade to multiple outputs"; }
     static constexpr bool isNormalisedModulation() { return true; }
 
@@ -69,11 +69,11 @@ template <typename ListType = parameter::dynamic_list> class xy : public list_no
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return ""; }
     static constexpr bool isNormalisedModulation() { return true; }
 
-    xy() : list_node_base (getStaticId()) {}
+    xy() : list_node_base (getNodeTypeId()) {}
 
     /** Binds the outputs and makes them two (an undoable change while undo is on). */
     void initialise (NodeBase* node) override;

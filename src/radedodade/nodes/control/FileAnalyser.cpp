@@ -7,15 +7,15 @@
 namespace radedodade::control
 {
 
-juce::Identifier file_analyser::getStaticId()
+juce::Identifier file_analyser::getNodeTypeId()
 {
     static const juce::Identifier id ("file_analyser");
     return id;
 }
 
 file_analyser::file_analyser()
-    : value_node_base (getStaticId()), templated_mode (getStaticId(), file_analysers::dynamic::modeNamespace),
-      no_mod_normalisation (getStaticId(), {})
+    : value_node_base (getNodeTypeId()), templated_mode (getNodeTypeId(), file_analysers::dynamic::modeNamespace),
+      no_mod_normalisation (getNodeTypeId(), {})
 {
 }
 

@@ -23,7 +23,7 @@ class file_analyser : public value_node_base,
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription()
     {
         return "Extracts file information (pitch, length, etc) and sends it as modulation signal on file load";

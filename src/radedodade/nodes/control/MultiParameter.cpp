@@ -5,7 +5,7 @@
 namespace radedodade::control
 {
 
-template <int NV, typename P, typename Logic> juce::Identifier multi_parameter<NV, P, Logic>::getStaticId()
+template <int NV, typename P, typename Logic> juce::Identifier multi_parameter<NV, P, Logic>::getNodeTypeId()
 {
     static const juce::Identifier id (Logic::id);
     return id;
@@ -13,10 +13,10 @@ template <int NV, typename P, typename Logic> juce::Identifier multi_parameter<N
 
 template <int NV, typename P, typename Logic>
 multi_parameter<NV, P, Logic>::multi_parameter()
-    : polyphonic_base (getStaticId()), pimpl::parameter_node_base<P> (getStaticId())
+    : polyphonic_base (getNodeTypeId()), pimpl::parameter_node_base<P> (getNodeTypeId())
 {
     if constexpr (Logic::unnormalised)
-        unscaledMarker = std::make_unique<pimpl::no_mod_normalisation> (getStaticId(), Logic::getUnscaledInputs());
+        unscaledMarker = std::make_unique<pimpl::no_mod_normalisation> (getNodeTypeId(), Logic::getUnscaledInputs());
 }
 
 template <int NV, typename P, typename Logic> void multi_parameter<NV, P, Logic>::prepare (PrepareSpecs specs)

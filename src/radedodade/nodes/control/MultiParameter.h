@@ -37,7 +37,7 @@ class multi_parameter : public mothernode,
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return Logic::description; }
     static constexpr bool isNormalisedModulation() { return Logic::normalised; }
 

@@ -43,7 +43,7 @@ struct TryDataLock
 } // namespace
 
 //==============================================================================
-template <int N> juce::Identifier pack_writer<N>::getStaticId()
+template <int N> juce::Identifier pack_writer<N>::getNodeTypeId()
 {
     static const juce::Identifier id ("pack" + juce::String (N) + "_writer");
     return id;
@@ -98,7 +98,7 @@ template class pack_writer<7>;
 template class pack_writer<8>;
 
 //==============================================================================
-juce::Identifier pack_resizer::getStaticId()
+juce::Identifier pack_resizer::getNodeTypeId()
 {
     static const juce::Identifier id ("pack_resizer");
     return id;
@@ -169,13 +169,13 @@ template <typename F> bool pack_reader::withSliders (F&& f) const
 }
 
 //==============================================================================
-juce::Identifier sliderbank::getStaticId()
+juce::Identifier sliderbank::getNodeTypeId()
 {
     static const juce::Identifier id ("sliderbank");
     return id;
 }
 
-sliderbank::sliderbank() : parameter_node_base (getStaticId()) {}
+sliderbank::sliderbank() : parameter_node_base (getNodeTypeId()) {}
 
 void sliderbank::initialise (NodeBase* node)
 {
@@ -215,13 +215,13 @@ void sliderbank::onComplexDataEvent (vezu::ComplexDataUIUpdaterBase::EventType t
 }
 
 //==============================================================================
-juce::Identifier cable_pack::getStaticId()
+juce::Identifier cable_pack::getNodeTypeId()
 {
     static const juce::Identifier id ("cable_pack");
     return id;
 }
 
-cable_pack::cable_pack() : parameter_node_base (getStaticId()) {}
+cable_pack::cable_pack() : parameter_node_base (getNodeTypeId()) {}
 
 void cable_pack::createParameters (ParameterDataList& list)
 {
@@ -243,13 +243,13 @@ void cable_pack::setValue (double x)
 }
 
 //==============================================================================
-juce::Identifier cable_table::getStaticId()
+juce::Identifier cable_table::getNodeTypeId()
 {
     static const juce::Identifier id ("cable_table");
     return id;
 }
 
-cable_table::cable_table() : parameter_node_base (getStaticId()) {}
+cable_table::cable_table() : parameter_node_base (getNodeTypeId()) {}
 
 void cable_table::createParameters (ParameterDataList& list)
 {

@@ -36,7 +36,7 @@ template <int N> class pack_writer : public pimpl::no_processing, public pimpl::
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Writes the values from the parameter sliders into a slider pack"; }
 
     void createParameters (ParameterDataList& list);
@@ -59,7 +59,7 @@ class pack_resizer : public pimpl::no_processing, public pimpl::no_parameter, pu
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Dynamically resizes a slider pack"; }
 
     void createParameters (ParameterDataList& list);
@@ -123,7 +123,7 @@ class sliderbank : public pack_reader,
 public:
     static constexpr int NumVoices = 1;
     static constexpr int maxOutputs = 8;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Scale a value with a slider pack and send it to multiple targets"; }
 
     sliderbank();
@@ -157,7 +157,7 @@ class cable_pack : public pack_reader,
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Uses a slider pack to modify a modulation signal"; }
 
     cable_pack();
@@ -182,7 +182,7 @@ class cable_table : public data::base,
 public:
     static constexpr int NumVoices = 1;
     static constexpr int tableSize = 512;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Modify a modulation signal using a lookup table"; }
 
     cable_table();

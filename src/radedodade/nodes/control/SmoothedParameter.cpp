@@ -7,7 +7,7 @@
 namespace radedodade::control
 {
 
-template <int NV, typename S, bool IsScaled> juce::Identifier smoothed_parameter_pimpl<NV, S, IsScaled>::getStaticId()
+template <int NV, typename S, bool IsScaled> juce::Identifier smoothed_parameter_pimpl<NV, S, IsScaled>::getNodeTypeId()
 {
     static const juce::Identifier nodeId (IsScaled ? "smoothed_parameter" : "smoothed_parameter_unscaled");
     return nodeId;
@@ -15,14 +15,14 @@ template <int NV, typename S, bool IsScaled> juce::Identifier smoothed_parameter
 
 template <int NV, typename S, bool IsScaled>
 smoothed_parameter_pimpl<NV, S, IsScaled>::smoothed_parameter_pimpl()
-    : templated_mode (getStaticId(), smoothers::dynamic_base::modeNamespace), polyphonic_base (getStaticId())
+    : templated_mode (getNodeTypeId(), smoothers::dynamic_base::modeNamespace), polyphonic_base (getNodeTypeId())
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::TemplateArgumentIsPolyphonic);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::TemplateArgumentIsPolyphonic);
 
     if constexpr (!IsScaled)
     {
-        NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::UseUnnormalisedModulation);
-        NodePropertyRegistry::addUnscaledParameter (getStaticId(), "Value");
+        NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::UseUnnormalisedModulation);
+        NodePropertyRegistry::addUnnormalisedParameter (getNodeTypeId(), "Value");
     }
 }
 

@@ -32,7 +32,7 @@ class smoothed_parameter_pimpl : public pimpl::templated_mode, public polyphonic
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Smoothes an incoming modulation signal"; }
 
     smoothed_parameter_pimpl();

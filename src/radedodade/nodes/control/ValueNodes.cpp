@@ -8,7 +8,7 @@ namespace radedodade::control
 {
 
 //==============================================================================
-template <int NV, typename P> juce::Identifier input_toggle<NV, P>::getStaticId()
+template <int NV, typename P> juce::Identifier input_toggle<NV, P>::getNodeTypeId()
 {
     static const juce::Identifier id ("input_toggle");
     return id;
@@ -16,8 +16,8 @@ template <int NV, typename P> juce::Identifier input_toggle<NV, P>::getStaticId(
 
 template <int NV, typename P>
 input_toggle<NV, P>::input_toggle()
-    : value_node_base (getStaticId()), polyphonic_base (getStaticId()),
-      no_mod_normalisation (getStaticId(), { "Value1", "Value2" })
+    : value_node_base (getNodeTypeId()), polyphonic_base (getNodeTypeId()),
+      no_mod_normalisation (getNodeTypeId(), { "Value1", "Value2" })
 {
 }
 
@@ -68,7 +68,7 @@ template class input_toggle<1>;
 template class input_toggle<256>;
 
 //==============================================================================
-template <bool N, bool L> juce::Identifier value_forwarder<N, L>::getStaticId()
+template <bool N, bool L> juce::Identifier value_forwarder<N, L>::getNodeTypeId()
 {
     static const juce::Identifier id (L ? (N ? "locked_mod" : "locked_mod_unscaled") : (N ? "normaliser" : "unscaler"));
     return id;
@@ -83,10 +83,10 @@ template <bool N, bool L> const char* value_forwarder<N, L>::getDescription()
         return N ? "normalises the input value" : "forwards the raw parameter value";
 }
 
-template <bool N, bool L> value_forwarder<N, L>::value_forwarder() : value_node_base (getStaticId())
+template <bool N, bool L> value_forwarder<N, L>::value_forwarder() : value_node_base (getNodeTypeId())
 {
     if constexpr (!N)
-        unscaledMarker = std::make_unique<pimpl::no_mod_normalisation> (getStaticId(), juce::StringArray ("Value"));
+        unscaledMarker = std::make_unique<pimpl::no_mod_normalisation> (getNodeTypeId(), juce::StringArray ("Value"));
 }
 
 template <bool N, bool L> void value_forwarder<N, L>::createParameters (ParameterDataList& list)
@@ -100,13 +100,13 @@ template class value_forwarder<true, true>;
 template class value_forwarder<false, true>;
 
 //==============================================================================
-juce::Identifier random::getStaticId()
+juce::Identifier random::getNodeTypeId()
 {
     static const juce::Identifier id ("random");
     return id;
 }
 
-random::random() : value_node_base (getStaticId()) {}
+random::random() : value_node_base (getNodeTypeId()) {}
 
 void random::setValue (double)
 {
@@ -119,7 +119,7 @@ void random::createParameters (ParameterDataList& list)
 }
 
 //==============================================================================
-juce::Identifier resetter::getStaticId()
+juce::Identifier resetter::getNodeTypeId()
 {
     static const juce::Identifier id ("resetter");
     return id;
@@ -138,15 +138,15 @@ void resetter::createParameters (ParameterDataList& list)
 }
 
 //==============================================================================
-juce::Identifier converter::getStaticId()
+juce::Identifier converter::getNodeTypeId()
 {
     static const juce::Identifier id ("converter");
     return id;
 }
 
 converter::converter()
-    : value_node_base (getStaticId()), templated_mode (getStaticId(), conversion_logic::dynamic::modeNamespace),
-      no_mod_normalisation (getStaticId(), { "Value" })
+    : value_node_base (getNodeTypeId()), templated_mode (getNodeTypeId(), conversion_logic::dynamic::modeNamespace),
+      no_mod_normalisation (getNodeTypeId(), { "Value" })
 {
 }
 

@@ -54,7 +54,7 @@ class input_toggle : public value_node_base,
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Switch between two input values as modulation signal"; }
     static constexpr bool isNormalisedModulation() { return false; }
 
@@ -94,7 +94,7 @@ template <bool Normalised, bool Locked> class value_forwarder : public value_nod
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription();
     static constexpr bool isNormalisedModulation() { return Normalised; }
 
@@ -122,7 +122,7 @@ class random : public value_node_base
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "creates a random value"; }
     static constexpr bool isNormalisedModulation() { return true; }
 
@@ -148,11 +148,11 @@ class resetter : public value_node_base
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Sends an inverted impulse (0,1) to reset gate-like parameters"; }
     static constexpr bool isNormalisedModulation() { return true; }
 
-    resetter() : value_node_base (getStaticId()) {}
+    resetter() : value_node_base (getNodeTypeId()) {}
 
     void setValue (double);
     void createParameters (ParameterDataList& list);
@@ -173,7 +173,7 @@ class converter : public value_node_base, public pimpl::templated_mode, public p
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "converts a control value"; }
     static constexpr bool isNormalisedModulation() { return false; }
 

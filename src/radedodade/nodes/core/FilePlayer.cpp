@@ -95,13 +95,13 @@ float looped (const diza::StereoSample::ChannelView& v, double p, int loopStart,
 } // namespace sampleread
 
 //==============================================================================
-template <int NV> juce::Identifier file_player<NV>::getStaticId()
+template <int NV> juce::Identifier file_player<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("file_player");
     return id;
 }
 
-template <int NV> file_player<NV>::file_player() : polyphonic_base (getStaticId()) {}
+template <int NV> file_player<NV>::file_player() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> template <typename F> void file_player<NV>::forEachAddressedVoice (F&& f)
 {
@@ -395,7 +395,7 @@ recorder::InternalUpdater::~InternalUpdater()
     detachFromUpdater();
 }
 
-juce::Identifier recorder::getStaticId()
+juce::Identifier recorder::getNodeTypeId()
 {
     static const juce::Identifier id ("recorder");
     return id;

@@ -65,7 +65,7 @@ public:
 
     static constexpr int NumVoices = NV;
     static constexpr bool isPolyphonic() { return NV > 1; }
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A simple file player with multiple playback modes"; }
     bool isProcessingVezuEvent() const noexcept { return true; }
 
@@ -145,7 +145,7 @@ public:
     };
 
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Record the signal input into a audio file slot"; }
 
     recorder() = default;

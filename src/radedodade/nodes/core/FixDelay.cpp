@@ -7,7 +7,7 @@
 namespace radedodade::core
 {
 
-juce::Identifier fix_delay::getStaticId()
+juce::Identifier fix_delay::getNodeTypeId()
 {
     static const juce::Identifier nodeId ("fix_delay");
     return nodeId;

@@ -32,7 +32,7 @@ public:
     static constexpr int NumVoices = 1;
     static constexpr int lineSize = 65536;
 
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "a non-interpolating delay line"; }
 
     /** One line per channel (rebuilt only when the count changes, new lines fade over 1024

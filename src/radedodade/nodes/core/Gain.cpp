@@ -15,13 +15,13 @@ double decibelsToGain (double decibels) noexcept
     return decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0;
 }
 
-template <int NV> juce::Identifier gain<NV>::getStaticId()
+template <int NV> juce::Identifier gain<NV>::getNodeTypeId()
 {
     static const juce::Identifier nodeId ("gain");
     return nodeId;
 }
 
-template <int NV> gain<NV>::gain() : polyphonic_base (getStaticId()) {}
+template <int NV> gain<NV>::gain() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> typename gain<NV>::Voice& gain<NV>::takeRequests (Voice& v) noexcept
 {

@@ -38,7 +38,7 @@ template <int NV> class gain : public mothernode, public polyphonic_base
 public:
     static constexpr int NumVoices = NV;
     static constexpr bool isPolyphonic() { return NV > 1; }
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A gain module with decibel range and parameter smoothing"; }
 
     gain();

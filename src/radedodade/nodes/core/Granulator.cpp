@@ -28,7 +28,7 @@ float readClamped (const diza::StereoSample::ChannelView& v, double position) no
 }
 } // namespace
 
-juce::Identifier granulator::getStaticId()
+juce::Identifier granulator::getNodeTypeId()
 {
     static const juce::Identifier id ("granulator");
     return id;

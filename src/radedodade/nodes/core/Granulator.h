@@ -50,7 +50,7 @@ public:
     };
 
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A granular synthesiser"; }
     bool isProcessingVezuEvent() const noexcept { return true; }
 

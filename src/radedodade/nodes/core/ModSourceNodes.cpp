@@ -23,15 +23,15 @@ ParameterData withNames (ParameterData p, const juce::StringArray& names)
 } // namespace
 
 //==============================================================================
-template <int NV> juce::Identifier global_mod<NV>::getStaticId()
+template <int NV> juce::Identifier global_mod<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("global_mod");
     return id;
 }
 
-template <int NV> global_mod<NV>::global_mod() : Base (getStaticId())
+template <int NV> global_mod<NV>::global_mod() : Base (getNodeTypeId())
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::NeedsModConfig);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::NeedsModConfig);
 }
 
 template <int NV> void global_mod<NV>::setMode (double v)
@@ -57,15 +57,15 @@ template class global_mod<1>;
 template class global_mod<256>;
 
 //==============================================================================
-template <int NV> juce::Identifier pitch_mod<NV>::getStaticId()
+template <int NV> juce::Identifier pitch_mod<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("pitch_mod");
     return id;
 }
 
-template <int NV> pitch_mod<NV>::pitch_mod() : Base (getStaticId())
+template <int NV> pitch_mod<NV>::pitch_mod() : Base (getNodeTypeId())
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::UseUnnormalisedModulation);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::UseUnnormalisedModulation);
 }
 
 template <int NV> void pitch_mod<NV>::createParameters (ParameterDataList& list)
@@ -143,15 +143,15 @@ void extra_mod_config::prepare()
     }
 }
 
-template <int NV> juce::Identifier extra_mod<NV>::getStaticId()
+template <int NV> juce::Identifier extra_mod<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("extra_mod");
     return id;
 }
 
-template <int NV> extra_mod<NV>::extra_mod() : Base (getStaticId())
+template <int NV> extra_mod<NV>::extra_mod() : Base (getNodeTypeId())
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::NeedsModConfig);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::NeedsModConfig);
 }
 
 template <int NV> void extra_mod<NV>::prepare (PrepareSpecs specs)
@@ -172,7 +172,7 @@ template class extra_mod<1>;
 template class extra_mod<256>;
 
 //==============================================================================
-template <int NV> juce::Identifier matrix_mod<NV>::getStaticId()
+template <int NV> juce::Identifier matrix_mod<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("matrix_mod");
     return id;
@@ -180,11 +180,11 @@ template <int NV> juce::Identifier matrix_mod<NV>::getStaticId()
 
 template <int NV>
 matrix_mod<NV>::matrix_mod()
-    : polyphonic_base (getStaticId()), mainSource (global_mod<NV>::getStaticId()),
-      auxSource (global_mod<NV>::getStaticId())
+    : polyphonic_base (getNodeTypeId()), mainSource (global_mod<NV>::getNodeTypeId()),
+      auxSource (global_mod<NV>::getNodeTypeId())
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsProcessingVezuEvent);
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsFixRuntimeTarget);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsProcessingVezuEvent);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsFixRuntimeTarget);
     mainSource.setSourceIndex (-1);
     auxSource.setSourceIndex (-1);
 }

@@ -25,7 +25,7 @@ template <int NV> class global_mod : public modulation::mod_base<NV, 4, 1, modul
 public:
     using Base = modulation::mod_base<NV, 4, 1, modulation::config::dynamic_internal>;
 
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return ""; }
     static constexpr bool isNormalisedModulation() { return true; }
     bool isProcessingVezuEvent() const noexcept { return true; }
@@ -41,7 +41,7 @@ template <int NV> class pitch_mod : public modulation::mod_base<NV, 5, 90001, mo
 public:
     using Base = modulation::mod_base<NV, 5, 90001, modulation::config::pitch_config_internal>;
 
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription()
     {
         return "Picks up the pitch modulation signal from the parent sound generator";
@@ -87,7 +87,7 @@ template <int NV> class extra_mod : public modulation::mod_base<NV, 5, 5000, mod
 public:
     using Base = modulation::mod_base<NV, 5, 5000, modulation::config::extra_config_internal>;
 
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return ""; }
     static constexpr bool isNormalisedModulation() { return true; }
     bool isProcessingVezuEvent() const noexcept { return true; }
@@ -110,7 +110,7 @@ class matrix_mod : public data::display_buffer_base<1>,
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription()
     {
         return "A modulator that connects to global modulators with the feature set of the modulation matrix";

@@ -21,7 +21,7 @@ struct mono2stereo
     static constexpr bool isPolyphonic() { return false; }
     static const char* getDescription() { return "converts a mono signal to a stereo signal (`L->L+R`)"; }
 
-    static juce::Identifier getStaticId()
+    static juce::Identifier getNodeTypeId()
     {
         static const juce::Identifier nodeId ("mono2stereo");
         return nodeId;

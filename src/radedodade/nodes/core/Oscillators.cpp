@@ -261,13 +261,13 @@ void OscillatorDisplayProvider::refreshDisplay()
 namespace radedodade::core
 {
 
-template <int NV> juce::Identifier oscillator<NV>::getStaticId()
+template <int NV> juce::Identifier oscillator<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("oscillator");
     return id;
 }
 
-template <int NV> oscillator<NV>::oscillator() : polyphonic_base (getStaticId()) {}
+template <int NV> oscillator<NV>::oscillator() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> void oscillator<NV>::prepare (PrepareSpecs specs)
 {
@@ -458,7 +458,7 @@ template class oscillator<1>;
 template class oscillator<256>;
 
 //==============================================================================
-template <int NV, bool FM> juce::Identifier phasor_base<NV, FM>::getStaticId()
+template <int NV, bool FM> juce::Identifier phasor_base<NV, FM>::getNodeTypeId()
 {
     static const juce::Identifier id (FM ? "phasor_fm" : "phasor");
     return id;
@@ -470,7 +470,7 @@ template <int NV, bool FM> const char* phasor_base<NV, FM>::getDescription()
               : "A oscillator that creates a naive ramp from 0...1";
 }
 
-template <int NV, bool FM> phasor_base<NV, FM>::phasor_base() : polyphonic_base (getStaticId()) {}
+template <int NV, bool FM> phasor_base<NV, FM>::phasor_base() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV, bool FM> void phasor_base<NV, FM>::prepare (PrepareSpecs specs) noexcept
 {
@@ -547,7 +547,7 @@ template class phasor_base<1, true>;
 template class phasor_base<256, true>;
 
 //==============================================================================
-juce::Identifier fm::getStaticId()
+juce::Identifier fm::getNodeTypeId()
 {
     static const juce::Identifier id ("fm");
     return id;

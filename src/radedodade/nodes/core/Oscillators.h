@@ -151,7 +151,7 @@ template <int NV> class oscillator : public vezu::OscillatorDisplayProvider, pub
 public:
     static constexpr int NumVoices = NV;
     static constexpr bool isPolyphonic() { return NV > 1; }
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A tone generator with multiple waveforms"; }
     bool isProcessingVezuEvent() const noexcept { return true; }
 
@@ -195,7 +195,7 @@ template <int NV, bool FM> class phasor_base : public mothernode, public polypho
 public:
     static constexpr int NumVoices = NV;
     static constexpr bool isPolyphonic() { return NV > 1; }
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription();
     bool isProcessingVezuEvent() const noexcept { return true; }
 
@@ -255,7 +255,7 @@ class fm : public mothernode
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A FM oscillator that uses the signal input as FM source"; }
     bool isProcessingVezuEvent() const noexcept { return true; }
 

@@ -9,7 +9,7 @@
 namespace radedodade::core
 {
 
-template <bool Absolute> juce::Identifier peak_base<Absolute>::getStaticId()
+template <bool Absolute> juce::Identifier peak_base<Absolute>::getNodeTypeId()
 {
     static const juce::Identifier nodeId (Absolute ? "peak" : "peak_unscaled");
     return nodeId;

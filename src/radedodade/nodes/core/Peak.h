@@ -31,7 +31,7 @@ template <bool Absolute> class peak_base : public data::base
 public:
     static constexpr int NumVoices = 1;
 
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription();
 
     /** Keeps the voice handler only while polyphony is on: a polyphonic network shows voice 0. */

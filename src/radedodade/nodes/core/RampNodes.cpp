@@ -10,15 +10,15 @@ namespace radedodade::core
 {
 
 //==============================================================================
-template <int NV> juce::Identifier ramp<NV>::getStaticId()
+template <int NV> juce::Identifier ramp<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("ramp");
     return id;
 }
 
-template <int NV> ramp<NV>::ramp() : polyphonic_base (getStaticId())
+template <int NV> ramp<NV>::ramp() : polyphonic_base (getNodeTypeId())
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::UseRingBuffer);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::UseRingBuffer);
 }
 
 template <int NV> void ramp<NV>::prepare (PrepareSpecs specs)
@@ -162,16 +162,16 @@ template class ramp<1>;
 template class ramp<256>;
 
 //==============================================================================
-template <int NV> juce::Identifier clock_ramp<NV>::getStaticId()
+template <int NV> juce::Identifier clock_ramp<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("clock_ramp");
     return id;
 }
 
-template <int NV> clock_ramp<NV>::clock_ramp() : polyphonic_base (getStaticId())
+template <int NV> clock_ramp<NV>::clock_ramp() : polyphonic_base (getNodeTypeId())
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsProcessingVezuEvent);
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::UseRingBuffer);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsProcessingVezuEvent);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::UseRingBuffer);
 }
 
 template <int NV> clock_ramp<NV>::~clock_ramp()

@@ -29,7 +29,7 @@ template <int NV> class ramp : public data::base, public polyphonic_base
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Creates a ramp signal that can be used as modulation source"; }
     static constexpr bool isNormalisedModulation() { return true; }
 
@@ -84,7 +84,7 @@ class clock_ramp : public polyphonic_base, public data::display_buffer_base<1>, 
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Creates a ramp signal that is synced to the VEZU clock"; }
     static constexpr bool isNormalisedModulation() { return true; }
 

@@ -5,13 +5,13 @@
 namespace radedodade::core
 {
 
-template <int NV> juce::Identifier smoother<NV>::getStaticId()
+template <int NV> juce::Identifier smoother<NV>::getNodeTypeId()
 {
     static const juce::Identifier nodeId ("smoother");
     return nodeId;
 }
 
-template <int NV> smoother<NV>::smoother() : polyphonic_base (getStaticId()) {}
+template <int NV> smoother<NV>::smoother() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> void smoother<NV>::prepare (PrepareSpecs specs) noexcept
 {

@@ -27,7 +27,7 @@ public:
     static constexpr int NumVoices = NV;
     static constexpr bool isPolyphonic() { return NV > 1; }
     bool isProcessingVezuEvent() const noexcept { return true; }
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Smoothes the input signal using a low pass filter"; }
 
     smoother();

@@ -95,13 +95,13 @@ template <int NV> double stretch_player<NV>::tempo_syncer::getTempoRatio (double
 }
 
 //==============================================================================
-template <int NV> juce::Identifier stretch_player<NV>::getStaticId()
+template <int NV> juce::Identifier stretch_player<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("stretch_player");
     return id;
 }
 
-template <int NV> stretch_player<NV>::stretch_player() : polyphonic_base (getStaticId()) {}
+template <int NV> stretch_player<NV>::stretch_player() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> stretch_player<NV>::~stretch_player() = default;
 

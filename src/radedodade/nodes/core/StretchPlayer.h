@@ -78,7 +78,7 @@ public:
     };
 
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A buffer player with timestretching"; }
 
     stretch_player();

@@ -17,7 +17,7 @@ bool tableNodeMayRead (const vezu::SimpleReadWriteLock::ScopedTryReadLock& sl,
 }
 } // namespace
 
-juce::Identifier table::getStaticId()
+juce::Identifier table::getNodeTypeId()
 {
     static const juce::Identifier nodeId ("table");
     return nodeId;

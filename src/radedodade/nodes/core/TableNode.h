@@ -29,7 +29,7 @@ class table : public mothernode, public data::base
 public:
     static constexpr int NumVoices = 1;
 
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "a (symmetrical) lookup table based waveshaper"; }
 
     /** The display interval: 20 ms at the rate (rounded, halves to even), 0 without a rate. */

@@ -17,7 +17,7 @@ template <typename Stage> constexpr bool isLimiter = std::is_same_v<Stage, vezu:
 updown_comp::EditorFactory updown_comp::editorFactory = nullptr;
 
 //==============================================================================
-template <class Stage> juce::Identifier dynamics_wrapper<Stage>::getStaticId()
+template <class Stage> juce::Identifier dynamics_wrapper<Stage>::getNodeTypeId()
 {
     if constexpr (std::is_same_v<Stage, vezu::DynamicsGate>)
     {
@@ -234,7 +234,7 @@ template class dynamics_wrapper<vezu::DynamicsCompressor>;
 template class dynamics_wrapper<vezu::DynamicsLimiter>;
 
 //==============================================================================
-juce::Identifier updown_comp::getStaticId()
+juce::Identifier updown_comp::getNodeTypeId()
 {
     static const juce::Identifier id ("updown_comp");
     return id;
@@ -543,13 +543,13 @@ template <int NV> void envelope_follower<NV>::State::updateCoefficients() noexce
     releaseCoefficient.store (vezu::AttackReleaseEnvelope::coefficientFor (release, sampleRate));
 }
 
-template <int NV> juce::Identifier envelope_follower<NV>::getStaticId()
+template <int NV> juce::Identifier envelope_follower<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("envelope_follower");
     return id;
 }
 
-template <int NV> envelope_follower<NV>::envelope_follower() : polyphonic_base (getStaticId()) {}
+template <int NV> envelope_follower<NV>::envelope_follower() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> void envelope_follower<NV>::prepare (PrepareSpecs specs)
 {

@@ -63,7 +63,7 @@ public:
     /** The limiter's longest look-ahead. */
     static constexpr int maxLookaheadSamples = 4095;
 
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription();
     static constexpr bool isNormalisedModulation() { return true; }
 
@@ -141,7 +141,7 @@ public:
     };
 
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription();
 
     /** The inline editor of the node's display buffer slot, set by the interface layer (none
@@ -251,7 +251,7 @@ public:
     };
 
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static constexpr bool isNormalisedModulation() { return true; }
 
     struct State

@@ -310,13 +310,13 @@ float ahdsr_base::levelToDecibels (float gain) noexcept
 } // namespace pimpl
 
 //==============================================================================
-template <int NV, typename P> juce::Identifier ahdsr<NV, P>::getStaticId()
+template <int NV, typename P> juce::Identifier ahdsr<NV, P>::getNodeTypeId()
 {
     static const juce::Identifier id ("ahdsr");
     return id;
 }
 
-template <int NV, typename P> ahdsr<NV, P>::ahdsr() : envelope_base (getStaticId())
+template <int NV, typename P> ahdsr<NV, P>::ahdsr() : envelope_base (getNodeTypeId())
 {
     for (auto& s : states)
         s.owner = this;
@@ -561,13 +561,13 @@ template class ahdsr<1>;
 template class ahdsr<256>;
 
 //==============================================================================
-template <int NV, typename P> juce::Identifier simple_ar<NV, P>::getStaticId()
+template <int NV, typename P> juce::Identifier simple_ar<NV, P>::getNodeTypeId()
 {
     static const juce::Identifier id ("simple_ar");
     return id;
 }
 
-template <int NV, typename P> simple_ar<NV, P>::simple_ar() : envelope_base (getStaticId()) {}
+template <int NV, typename P> simple_ar<NV, P>::simple_ar() : envelope_base (getNodeTypeId()) {}
 
 template <int NV, typename P> void simple_ar<NV, P>::prepare (PrepareSpecs specs)
 {
@@ -693,7 +693,7 @@ void voice_manager_base::resetCurrentVoice() const
         polyHandler->sendVoiceResetMessage();
 }
 
-juce::Identifier voice_manager::getStaticId()
+juce::Identifier voice_manager::getNodeTypeId()
 {
     static const juce::Identifier id ("voice_manager");
     return id;
@@ -711,13 +711,13 @@ void voice_manager::createParameters (ParameterDataList& list)
 }
 
 //==============================================================================
-template <int NV> juce::Identifier silent_killer<NV>::getStaticId()
+template <int NV> juce::Identifier silent_killer<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("silent_killer");
     return id;
 }
 
-template <int NV> silent_killer<NV>::silent_killer() : polyphonic_base (getStaticId()) {}
+template <int NV> silent_killer<NV>::silent_killer() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> void silent_killer<NV>::prepare (PrepareSpecs specs)
 {
@@ -764,7 +764,7 @@ template class silent_killer<256>;
 namespace radedodade::core
 {
 
-juce::Identifier faust::getStaticId()
+juce::Identifier faust::getNodeTypeId()
 {
     static const juce::Identifier id ("faust");
     return id;

@@ -318,7 +318,7 @@ class ahdsr : public pimpl::envelope_base,
               public pimpl::envelope_node<ahdsr<NV, ParameterType>, NV>
 {
 public:
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "The AHDSR envelope from VEZU"; }
 
     ahdsr();
@@ -379,7 +379,7 @@ class simple_ar : public pimpl::envelope_base,
                   public pimpl::envelope_node<simple_ar<NV, ParameterType>, NV>
 {
 public:
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A simple attack / release envelope"; }
 
     simple_ar();
@@ -447,7 +447,7 @@ class voice_manager : public voice_manager_base
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Sends a voice reset message when `Value < 0.5`"; }
 
     static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
@@ -467,7 +467,7 @@ template <int NV> class silent_killer : public voice_manager_base, public polyph
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Send a voice reset message as soon when silence is detected"; }
     bool isProcessingVezuEvent() const noexcept { return true; }
 
@@ -504,7 +504,7 @@ class faust : public mothernode
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return ""; }
 
     void prepare (PrepareSpecs);

@@ -286,13 +286,13 @@ namespace radedodade::envelope
 
 using Base = vezu::flex_ahdsr_base;
 
-template <int NV, typename P> juce::Identifier flex_ahdsr<NV, P>::getStaticId()
+template <int NV, typename P> juce::Identifier flex_ahdsr<NV, P>::getNodeTypeId()
 {
     static const juce::Identifier id ("flex_ahdsr");
     return id;
 }
 
-template <int NV, typename P> flex_ahdsr<NV, P>::flex_ahdsr() : envelope_base (getStaticId())
+template <int NV, typename P> flex_ahdsr<NV, P>::flex_ahdsr() : envelope_base (getNodeTypeId())
 {
     vezu::flex_ahdsr_base::registerPropertyObject();
     dragHandler = &parameterHandler;

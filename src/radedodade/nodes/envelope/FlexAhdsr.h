@@ -204,7 +204,7 @@ public:
     using State = vezu::flex_ahdsr_base::State;
 
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A more advanced AHDSR with draggable curves & more playback modes"; }
     bool isProcessingVezuEvent() const noexcept { return true; }
 

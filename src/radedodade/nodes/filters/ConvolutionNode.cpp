@@ -7,7 +7,7 @@
 namespace radedodade::filters
 {
 
-juce::Identifier convolution::getStaticId()
+juce::Identifier convolution::getNodeTypeId()
 {
     static const juce::Identifier id ("convolution");
     return id;

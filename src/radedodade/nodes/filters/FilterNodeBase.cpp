@@ -19,7 +19,7 @@
 namespace radedodade::filters
 {
 
-template <class FilterType, int NV> FilterNodeBase<FilterType, NV>::FilterNodeBase() : polyphonic_base (getStaticId())
+template <class FilterType, int NV> FilterNodeBase<FilterType, NV>::FilterNodeBase() : polyphonic_base (getNodeTypeId())
 {
 }
 

@@ -45,7 +45,7 @@ public:
 
     static constexpr int NumVoices = NV;
     static constexpr bool isPolyphonic() { return NV > 1; }
-    static juce::Identifier getStaticId() { return SubType::getStaticId(); }
+    static juce::Identifier getNodeTypeId() { return SubType::getStaticId(); }
     static const char* getDescription() { return "A filter node"; }
 
     FilterNodeBase();

@@ -26,7 +26,7 @@ template <class FilterType, int NV> struct FilterNode : public data::pimpl::prov
     using NodeType = FilterNodeBase<FilterType, NV>;
 
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId() { return NodeType::getStaticId(); }
+    static juce::Identifier getNodeTypeId() { return NodeType::getNodeTypeId(); }
     static const char* getDescription() { return NodeType::getDescription(); }
 
     data::pimpl::base* getDataSlot() override { return &slot; }

@@ -12,7 +12,7 @@ displays::Factory displays::bitcrushFactory = nullptr;
 displays::Factory displays::phaseDelayFactory = nullptr;
 
 //==============================================================================
-juce::Identifier reverb::getStaticId()
+juce::Identifier reverb::getNodeTypeId()
 {
     static const juce::Identifier id ("reverb");
     return id;
@@ -107,13 +107,13 @@ void reverb::createParameters (ParameterDataList& list)
 }
 
 //==============================================================================
-template <int NV> juce::Identifier sampleandhold<NV>::getStaticId()
+template <int NV> juce::Identifier sampleandhold<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("sampleandhold");
     return id;
 }
 
-template <int NV> sampleandhold<NV>::sampleandhold() : polyphonic_base (getStaticId()) {}
+template <int NV> sampleandhold<NV>::sampleandhold() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> void sampleandhold<NV>::prepare (PrepareSpecs specs)
 {
@@ -191,13 +191,13 @@ template class sampleandhold<1>;
 template class sampleandhold<256>;
 
 //==============================================================================
-template <int NV> juce::Identifier bitcrush<NV>::getStaticId()
+template <int NV> juce::Identifier bitcrush<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("bitcrush");
     return id;
 }
 
-template <int NV> bitcrush<NV>::bitcrush() : polyphonic_base (getStaticId())
+template <int NV> bitcrush<NV>::bitcrush() : polyphonic_base (getNodeTypeId())
 {
     for (auto& d : depths)
         d.store (16.0f);
@@ -266,13 +266,13 @@ template class bitcrush<1>;
 template class bitcrush<256>;
 
 //==============================================================================
-template <int NV> juce::Identifier haas<NV>::getStaticId()
+template <int NV> juce::Identifier haas<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("haas");
     return id;
 }
 
-template <int NV> haas<NV>::haas() : polyphonic_base (getStaticId()) {}
+template <int NV> haas<NV>::haas() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> void haas<NV>::applyPosition (double p)
 {
@@ -359,13 +359,13 @@ template class haas<1>;
 template class haas<256>;
 
 //==============================================================================
-template <int NV> juce::Identifier phase_delay<NV>::getStaticId()
+template <int NV> juce::Identifier phase_delay<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("phase_delay");
     return id;
 }
 
-template <int NV> phase_delay<NV>::phase_delay() : polyphonic_base (getStaticId())
+template <int NV> phase_delay<NV>::phase_delay() : polyphonic_base (getNodeTypeId())
 {
     applyFrequency (-1);
 }

@@ -53,7 +53,7 @@ public:
     };
 
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "The default JUCE reverb implementation"; }
 
     static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater* updater)
@@ -97,7 +97,7 @@ template <int NV> class sampleandhold : public polyphonic_base
 public:
     static constexpr int NumVoices = NV;
     static constexpr int maxChannels = 16;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A sample and hold effect node"; }
 
     static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater* updater)
@@ -141,7 +141,7 @@ template <int NV> class bitcrush : public polyphonic_base
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A bitcrusher effect node"; }
 
     static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater* updater)
@@ -183,7 +183,7 @@ template <int NV> class haas : public polyphonic_base
 public:
     static constexpr int NumVoices = NV;
     static constexpr int lineCapacity = 2048;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A Haas effect (simulate stereo position using delay)"; }
 
     struct State
@@ -220,7 +220,7 @@ template <int NV> class phase_delay : public polyphonic_base
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A phase delay for comb filtering"; }
 
     static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater* updater)

@@ -7,13 +7,13 @@
 namespace radedodade::fx
 {
 
-template <int NV> juce::Identifier pitch_shift<NV>::getStaticId()
+template <int NV> juce::Identifier pitch_shift<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("pitch_shift");
     return id;
 }
 
-template <int NV> pitch_shift<NV>::pitch_shift() : polyphonic_base (getStaticId()) {}
+template <int NV> pitch_shift<NV>::pitch_shift() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> bool pitch_shift<NV>::isPrepared() const noexcept
 {

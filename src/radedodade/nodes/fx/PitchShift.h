@@ -26,7 +26,7 @@ public:
     static constexpr int NumVoices = NV;
     static constexpr double minRatio = 0.25;
     static constexpr double maxRatio = 4.0;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A pitch shifting node using the signalsmith timestretcher"; }
 
     struct State

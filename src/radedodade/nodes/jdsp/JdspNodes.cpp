@@ -62,7 +62,7 @@ template <class DelayType, int NV> struct jdelay_base<DelayType, NV>::Timer : pu
     jdelay_base& owner;
 };
 
-template <class DelayType, int NV> juce::Identifier jdelay_base<DelayType, NV>::getStaticId()
+template <class DelayType, int NV> juce::Identifier jdelay_base<DelayType, NV>::getNodeTypeId()
 {
     using namespace juce::dsp::DelayLineInterpolationTypes;
 
@@ -98,7 +98,7 @@ template <class DelayType, int NV> const char* jdelay_base<DelayType, NV>::getDe
 }
 
 template <class DelayType, int NV>
-jdelay_base<DelayType, NV>::jdelay_base() : polyphonic_base (getStaticId()), lines (std::make_unique<Lines>())
+jdelay_base<DelayType, NV>::jdelay_base() : polyphonic_base (getNodeTypeId()), lines (std::make_unique<Lines>())
 {
     for (auto& l : *lines)
         l.setMaximumDelayInSamples (initialMaximum);
@@ -291,13 +291,13 @@ template class jdelay_base<juce::dsp::DelayLine<float, juce::dsp::DelayLineInter
 template class jdelay_base<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>, 256>;
 
 //==============================================================================
-template <int NV> juce::Identifier jpanner<NV>::getStaticId()
+template <int NV> juce::Identifier jpanner<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("jpanner");
     return id;
 }
 
-template <int NV> jpanner<NV>::jpanner() : polyphonic_base (getStaticId()) {}
+template <int NV> jpanner<NV>::jpanner() : polyphonic_base (getNodeTypeId()) {}
 
 template <int NV> void jpanner<NV>::prepare (PrepareSpecs specs)
 {
@@ -377,7 +377,7 @@ template class jpanner<1>;
 template class jpanner<256>;
 
 //==============================================================================
-juce::Identifier jchorus::getStaticId()
+juce::Identifier jchorus::getNodeTypeId()
 {
     static const juce::Identifier id ("jchorus");
     return id;
@@ -491,7 +491,7 @@ void jchorus::createParameters (ParameterDataList& list)
 }
 
 //==============================================================================
-juce::Identifier jcompressor::getStaticId()
+juce::Identifier jcompressor::getNodeTypeId()
 {
     static const juce::Identifier id ("jcompressor");
     return id;
@@ -607,7 +607,7 @@ void jcompressor::createParameters (ParameterDataList& list)
 }
 
 //==============================================================================
-juce::Identifier jlinkwitzriley::getStaticId()
+juce::Identifier jlinkwitzriley::getNodeTypeId()
 {
     static const juce::Identifier id ("jlinkwitzriley");
     return id;

@@ -40,7 +40,7 @@ public:
     static constexpr int NumVoices = NV;
     static constexpr int initialMaximum = 1024;
 
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription();
 
     struct Voice
@@ -107,7 +107,7 @@ template <int NV> class jpanner : public polyphonic_base
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
 
     struct Voice
     {
@@ -157,7 +157,7 @@ public:
     };
 
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
 
     jchorus();
 
@@ -212,7 +212,7 @@ public:
     };
 
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static constexpr bool isNormalisedModulation() { return true; }
 
     jcompressor();
@@ -274,7 +274,7 @@ public:
     };
 
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
 
     jlinkwitzriley();
 

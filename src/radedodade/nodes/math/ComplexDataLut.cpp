@@ -5,7 +5,7 @@
 namespace radedodade::math
 {
 
-template <int N> juce::Identifier complex_data_lut<N>::getStaticId()
+template <int N> juce::Identifier complex_data_lut<N>::getNodeTypeId()
 {
     static const juce::Identifier nodeId (N == 512 ? "table" : "pack");
     return nodeId;

@@ -31,7 +31,7 @@ public:
     using SlotType = std::conditional_t<N == 512, data::pimpl::table, data::dynamic::sliderpack>;
 
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription();
 
     /** The object is the node's slot (see initialise). */

@@ -5,7 +5,7 @@ namespace radedodade::math
 
 map::DisplayFactory map::displayFactory = nullptr;
 
-juce::Identifier map::getStaticId()
+juce::Identifier map::getNodeTypeId()
 {
     static const juce::Identifier nodeId ("map");
     return nodeId;

@@ -24,7 +24,7 @@ class map : public mothernode
 public:
     static constexpr int NumVoices = 1;
     static constexpr bool isPolyphonic() { return false; }
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A math operator that maps a signal from one range to another"; }
 
     /** The inline display, set by the interface layer (none while unset). */

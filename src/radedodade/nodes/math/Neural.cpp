@@ -12,17 +12,17 @@ namespace radedodade::math
 
 neural_base::DisplayFactory neural_base::displayFactory = nullptr;
 
-template <int NV> juce::Identifier neural<NV>::getStaticId()
+template <int NV> juce::Identifier neural<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("neural");
     return id;
 }
 
-template <int NV> neural<NV>::neural() : polyphonic_base (getStaticId())
+template <int NV> neural<NV>::neural() : polyphonic_base (getNodeTypeId())
 {
     // The host module offers its runtime targets to the node when it is made and after a
     // recompilation; the handler keeps only the network the node's index names.
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsFixRuntimeTarget);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsFixRuntimeTarget);
 }
 
 template <int NV> neural<NV>::~neural()

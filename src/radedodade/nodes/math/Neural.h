@@ -83,7 +83,7 @@ template <int NV> class neural final : public neural_base, public polyphonic_bas
 public:
     static constexpr int NumVoices = NV;
     static constexpr bool isPolyphonic() { return NV > 1; }
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription()
     {
         return "Runs a per-sample inference on the first channel of the signal using a neural network";

@@ -19,9 +19,9 @@ namespace radedodade::math
 
 template <typename Op> struct OpNodeBase : public mothernode, public polyphonic_base
 {
-    OpNodeBase() : polyphonic_base (getStaticId()) {}
+    OpNodeBase() : polyphonic_base (getNodeTypeId()) {}
 
-    static juce::Identifier getStaticId()
+    static juce::Identifier getNodeTypeId()
     {
         static const juce::Identifier nodeId (Op::id);
         return nodeId;

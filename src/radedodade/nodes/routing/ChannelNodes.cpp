@@ -45,7 +45,7 @@ void select (int numChannels, int index, int count, bool toOutput, bool clear, C
 }
 } // namespace
 
-template <int NV> juce::Identifier selector<NV>::getStaticId()
+template <int NV> juce::Identifier selector<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("selector");
     return id;

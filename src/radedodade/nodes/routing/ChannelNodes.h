@@ -26,7 +26,7 @@ template <typename Coding> struct ms_coder
     static constexpr int NumVoices = 1;
     static const char* getDescription() { return Coding::description; }
 
-    static juce::Identifier getStaticId()
+    static juce::Identifier getNodeTypeId()
     {
         static const juce::Identifier id (Coding::id);
         return id;
@@ -87,10 +87,10 @@ template <int NV> class selector : public selector_base, public polyphonic_base
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A dynamic router of the first channel (pair)"; }
 
-    selector() : polyphonic_base (getStaticId()) {}
+    selector() : polyphonic_base (getNodeTypeId()) {}
 
     void prepare (PrepareSpecs specs) noexcept
     {

@@ -42,7 +42,7 @@ uint8_t toSlotIndex (double value) noexcept
 }
 
 //==============================================================================
-template <int NV, typename C> juce::Identifier event_data_writer<NV, C>::getStaticId()
+template <int NV, typename C> juce::Identifier event_data_writer<NV, C>::getNodeTypeId()
 {
     static const juce::Identifier id ("event_data_writer");
     return id;
@@ -92,15 +92,15 @@ template <int NV, typename C> void event_data_writer<NV, C>::createParameters (P
 }
 
 //==============================================================================
-template <int NV, typename C> juce::Identifier event_data_reader<NV, C>::getStaticId()
+template <int NV, typename C> juce::Identifier event_data_reader<NV, C>::getNodeTypeId()
 {
     static const juce::Identifier id ("event_data_reader");
     return id;
 }
 
-template <int NV, typename C> event_data_reader<NV, C>::event_data_reader() : polyphonic_base (getStaticId())
+template <int NV, typename C> event_data_reader<NV, C>::event_data_reader() : polyphonic_base (getNodeTypeId())
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsProcessingVezuEvent);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsProcessingVezuEvent);
 }
 
 template <int NV, typename C> void event_data_reader<NV, C>::prepare (PrepareSpecs specs)
@@ -160,7 +160,7 @@ template class event_data_reader<1, ProcessingCheck>;
 template class event_data_reader<256, ProcessingCheck>;
 
 //==============================================================================
-juce::Identifier public_mod::getStaticId()
+juce::Identifier public_mod::getNodeTypeId()
 {
     static const juce::Identifier id ("public_mod");
     return id;
@@ -168,7 +168,7 @@ juce::Identifier public_mod::getStaticId()
 
 public_mod::public_mod()
 {
-    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsPublicMod);
+    NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsPublicMod);
 }
 
 void public_mod::prepare (PrepareSpecs)

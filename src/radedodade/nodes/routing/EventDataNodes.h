@@ -42,10 +42,10 @@ template <int NV, typename Check> class event_data_writer : public mothernode, p
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "writes data to the event ID storage of the global routing manager"; }
 
-    event_data_writer() : polyphonic_base (getStaticId()) {}
+    event_data_writer() : polyphonic_base (getNodeTypeId()) {}
 
     void initialise (NodeBase* n) { node = n; }
     void prepare (PrepareSpecs specs);
@@ -82,7 +82,7 @@ template <int NV, typename Check> class event_data_reader : public mothernode, p
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription()
     {
         return "reads data that was written to the event ID storage of the global routing manager";
@@ -136,7 +136,7 @@ class public_mod : public mothernode
 {
 public:
     static constexpr int NumVoices = 1;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription()
     {
         return "Creates a modulation signal slot in the compiled node / nested network";

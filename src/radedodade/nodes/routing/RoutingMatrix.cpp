@@ -10,7 +10,7 @@
 namespace radedodade::routing
 {
 
-juce::Identifier dynamic_matrix::getStaticId()
+juce::Identifier dynamic_matrix::getNodeTypeId()
 {
     static const juce::Identifier id ("matrix");
     return id;

@@ -29,7 +29,7 @@ class dynamic_matrix : public vezu::RoutableProcessor, public mothernode
 public:
     static constexpr int NumVoices = 1;
     static constexpr int maxChannels = 16;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A dynamic routing matrix for any arbitrary channel routing"; }
 
     dynamic_matrix();

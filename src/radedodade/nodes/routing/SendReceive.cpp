@@ -8,19 +8,19 @@ namespace radedodade
 namespace routing
 {
 
-template <int NV, typename C> juce::Identifier send<NV, C>::getStaticId()
+template <int NV, typename C> juce::Identifier send<NV, C>::getNodeTypeId()
 {
     static const juce::Identifier id ("send");
     return id;
 }
 
-template <int NV, typename C> juce::Identifier receive<NV, C>::getStaticId()
+template <int NV, typename C> juce::Identifier receive<NV, C>::getNodeTypeId()
 {
     static const juce::Identifier id ("receive");
     return id;
 }
 
-template <int NV, typename C> receive<NV, C>::receive() : receive_base (getStaticId(), NV)
+template <int NV, typename C> receive<NV, C>::receive() : receive_base (getNodeTypeId(), NV)
 {
     setIdleCable (&idleCable, this);
 }

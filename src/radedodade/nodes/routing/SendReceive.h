@@ -21,10 +21,10 @@ template <int NV, typename CableType> class send : public send_base
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Send the signal to one or more targets"; }
 
-    send() : send_base (getStaticId()) {}
+    send() : send_base (getNodeTypeId()) {}
 
     static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
     {
@@ -51,7 +51,7 @@ template <int NV, typename CableType> class receive : public receive_base
 {
 public:
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId();
+    static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A signal target for a send node with adjustable feedback"; }
 
     receive();

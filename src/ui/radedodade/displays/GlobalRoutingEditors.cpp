@@ -303,6 +303,7 @@ template <class T> void SlotBaseEditor<T>::createNewSlot()
 
 template <class T> void SlotBaseEditor<T>::applyNewSlotName (const juce::String& name)
 {
+    // The dialog answers an empty text for Cancel too: taking it would disconnect the node.
     if (name.isNotEmpty())
         slotValue.setValue (name);
 }

@@ -181,7 +181,7 @@ TEST (ControlNodeEditors, EachNodeTypeGetsItsDisplayAtItsSize)
 template <int NV> struct LibraryNode
 {
     static constexpr int NumVoices = NV;
-    static juce::Identifier getStaticId() { return "compiled"; }
+    static juce::Identifier getNodeTypeId() { return "compiled"; }
     static const char* getDescription() { return "compiled"; }
     void process (ProcessDataDyn&) {}
     void createParameters (ParameterDataList&) {}
