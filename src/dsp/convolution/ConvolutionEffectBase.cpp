@@ -35,11 +35,10 @@ void cleanInput (float* const* channels, int numChannels, int numSamples) noexce
 
 } // namespace
 
-void ConvolutionEffectBase::SmoothedGain::prepare (double sampleRate) noexcept
+ConvolutionEffectBase::SmoothedGain::SmoothedGain() noexcept
 {
-    // 2.26 ms: the glide of 0.99 per sample at 44.1 kHz, now the same at every rate.
-    constexpr double timeConstant = 2.2562168361320196e-3;
-    smoother.prepare (sampleRate, timeConstant);
+    // 0.99 per sample at every rate, before any prepare too; 1 - 0.99 as floats give it.
+    smoother.setFactors (0.99f, 1.0f - 0.99f);
 }
 
 void ConvolutionEffectBase::SmoothedGain::apply (float* const* channels, int numChannels, int numSamples) noexcept
@@ -246,8 +245,6 @@ void ConvolutionEffectBase::prepareState (double newSampleRate, int newBlockSize
     }
 
     blockSize = newBlockSize;
-    wetGain.prepare (newSampleRate);
-    dryGain.prepare (newSampleRate);
 
     if (newSampleRate != sampleRate)
     {
@@ -258,7 +255,8 @@ void ConvolutionEffectBase::prepareState (double newSampleRate, int newBlockSize
         const int fade = 1024 * predelayRateFactor (newSampleRate);
         predelayL.setFadeLength (fade);
         predelayR.setFadeLength (fade);
-        // The delay in samples follows the new rate.
+        // The delay in samples follows the new rate at once: kept until the next predelay
+        // change, it would give the wrong time (half of it after a move from 48 to 96 kHz).
         setPredelay (predelayMs.load());
     }
 

@@ -142,7 +142,8 @@ public:
 
     /** The power of two (1 to predelayMaxRateFactor) that brings the rate to 48 kHz or below:
         the predelay's longest time and its change fade follow it, so they last as long at
-        every rate. */
+        every rate. With a fixed 4095 samples a room's predelay was cut to a quarter at 192 kHz
+        (21 ms) and the same preset sounded different with the host's rate. */
     static int predelayRateFactor (double sampleRate) noexcept;
 
 protected:
@@ -161,7 +162,7 @@ private:
         std::atomic<float> target{ 1.0f };
         OnePoleSmoother<float> smoother;
 
-        void prepare (double sampleRate) noexcept;
+        SmoothedGain() noexcept;
         void apply (float* const* channels, int numChannels, int numSamples) noexcept;
         void reset() noexcept { smoother.setCurrentAndTarget (target.load()); }
     };

@@ -66,12 +66,10 @@ void StateVariableEqSubType::setCoefficients (double sampleRate, double frequenc
     m[4] = a2;
     m[5] = g * a2;
 
-    // The time of 0.99 per sample at 44.1 kHz.
-    constexpr double glideTimeConstant = 2.2562168361320196e-3;
-
+    // 0.99 per sample at every rate; the second factor is 1 - 0.99 as doubles give it.
     for (size_t i = 0; i < glides.size(); ++i)
     {
-        glides[i].prepare (sampleRate, glideTimeConstant);
+        glides[i].setFactors (0.99, 1.0 - 0.99);
         glides[i].setTarget (m[i]);
     }
 }

@@ -17,8 +17,8 @@ namespace vezu
 /** The linear trapezoidal state-variable filter with output mixing (y = m0 x + m1 b + m2 l).
     Modes 0 "LowPass", 1 "HighPass", 2 "LowShelf", 3 "HighShelf", 4 "Peak"; the gain is the
     linear factor the frame passes. Coefficient changes never step: the coefficients in use glide
-    to the new ones with a time constant of 2.26 ms (1 % of the way per sample at 44.1 kHz), so
-    a new equaliser fades in from silence over about 10 ms. Any other mode keeps the mix of the
+    1 % of the way to the new ones per sample, whatever the rate, so a new equaliser fades in
+    from silence over about 460 samples (10 ms at 44.1 kHz). Any other mode keeps the mix of the
     previous one. Where the processor has AVX2 and FMA, blocks and frames alike run the fused
     recursion (StateVariableEqKernels.h). No lock: the owner serialises access. */
 class StateVariableEqSubType : public FilterSubType<StateVariableEqSubType>

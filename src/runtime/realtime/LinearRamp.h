@@ -12,10 +12,12 @@ namespace vezu
     - setTargetAndRampLength() gives every ramp its own time (floor (rate * seconds) steps);
     - prepare() or setRampLength() fix one length, and setTarget() starts a ramp of that length
       from wherever the value is, so a fade reversed half-way takes the full length back.
-    Either way the last step lands on the target.
+    Either way the last step lands on the target, unless LandsOnTarget is false: then every
+    step adds its increment, and the value a ramp ends on is their sum (the network nodes'
+    ramps, which keep the sound of the networks made for them).
 
     Audio thread (one thread at a time); no allocation. */
-template <typename FloatType> class LinearRamp
+template <typename FloatType, bool LandsOnTarget = true> class LinearRamp
 {
 public:
     /** The ramp takes floor (rate * time) steps; fewer than one jumps, and so does a length that
@@ -89,10 +91,13 @@ public:
     /** The value after one more step. */
     FloatType advance() noexcept
     {
-        if (stepsLeft > 0 && --stepsLeft == 0)
-            value = target;
-        else if (stepsLeft > 0)
-            value += step;
+        if (stepsLeft > 0)
+        {
+            if (--stepsLeft == 0 && LandsOnTarget)
+                value = target;
+            else
+                value += step;
+        }
 
         return value;
     }

@@ -163,6 +163,29 @@ TEST (StateVariableEq, ANewEqualiserFadesInFromSilence)
     EXPECT_LT (ones.getSample (0, 100), ones.getSample (0, 600));
 }
 
+// The coefficients in use take 1 % of the way to their targets per sample at every rate: the
+// first frame of a fresh equaliser runs on a hundredth of each.
+TEST (StateVariableEq, TheGlideIsOnePercentPerSampleAtEveryRate)
+{
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        StateVariableEqSubType eq;
+        eq.setMode (StateVariableEqSubType::peak);
+        eq.reset (1);
+        eq.setCoefficients (rate, 900.0, 0.7, 2.5);
+
+        const auto t = eq.getTargetCoefficients();
+        const double f = 1.0 - 0.99;
+        // From cleared states an input of 1 gives b = a2 and l = a3.
+        const double expected = f * t[0] + (f * t[1]) * (f * t[4]) + (f * t[2]) * (f * t[5]);
+
+        float frame[1] = { 1.0f };
+        eq.processFrame (frame, 1);
+        EXPECT_NEAR (frame[0], expected, 1.0e-6 * std::abs (expected));
+    }
+}
+
 // Blocks, gliding or settled, in channel pairs or alone, give every channel the bits that one
 // frame at a time gives it.
 TEST (StateVariableEq, BlocksGiveTheBitsOfFrames)

@@ -615,17 +615,40 @@ TEST_F (EffectNodeTest, ParametersDescriptionsAndPolyPlaceholders)
     EXPECT_EQ ((double) polyDelay->getParameterFromName ("Limit")->getTreeData()[PropertyIds::MaxValue], 30.0);
 }
 
-TEST_F (EffectNodeTest, ReverbWidthSetsTheWidthAndDampingStaysWithDamping)
+TEST_F (EffectNodeTest, ReverbWidthMovesTheDampingAndTheStereoWidthStaysFull)
 {
-    auto node = build (false, "fx.reverb");
-    setParameters (*node, { { "Width", 0.2 }, { "Damping", 0.7 }, { "Size", 0.9 } });
-    node->prepare ({ 44100.0, 64, 2, nullptr });
+    struct Case
+    {
+        const char* what;
+        Parameters parameters;
+        float damping, roomSize;
+    };
 
-    const auto p = objectOf<fx::reverb> (*node).getReverbParameters();
-    EXPECT_FLOAT_EQ (p.width, 0.2f);
-    EXPECT_FLOAT_EQ (p.damping, 0.7f);
-    EXPECT_FLOAT_EQ (p.roomSize, 0.9f);
-    EXPECT_EQ (p.dryLevel, 0.0f);
+    const Case cases[] = {
+        { "defaults", {}, 0.5f, 0.5f },
+        { "Width after Damping", { { "Damping", 0.7 }, { "Width", 0.2 }, { "Size", 0.9 } }, 0.2f, 0.9f },
+        { "Damping after Width", { { "Width", 0.2 }, { "Damping", 0.7 } }, 0.7f, 0.5f },
+        { "Width is limited like Damping", { { "Damping", 0.3 }, { "Width", 3.0 } }, 1.0f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto node = build (false, "fx.reverb");
+        node->prepare ({ 44100.0, 64, 2, nullptr });
+        setParameters (*node, c.parameters);
+
+        std::vector<float> l (64, 0.0f), r (64, 0.0f);
+        float* ch[] = { l.data(), r.data() };
+        ProcessDataDyn d{ ch, nullptr, 64, 0, 2 };
+        node->process (d);
+
+        const auto p = objectOf<fx::reverb> (*node).getReverbParameters();
+        EXPECT_FLOAT_EQ (p.width, 1.0f);
+        EXPECT_FLOAT_EQ (p.damping, c.damping);
+        EXPECT_FLOAT_EQ (p.roomSize, c.roomSize);
+        EXPECT_EQ (p.dryLevel, 0.0f);
+    }
 }
 
 TEST_F (EffectNodeTest, ALimitChangeOnAPreparedDelayWaitsForTheSwapAndTheOldMaximumHolds)

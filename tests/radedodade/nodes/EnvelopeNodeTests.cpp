@@ -530,6 +530,41 @@ TEST_F (EnvelopeNodeTest, TheSimpleArShowsTheGateValueItIsGivenForBothVoiceCount
     EXPECT_EQ (positions (true, (simple_ar<256>*) nullptr), (std::vector<float>{ 0.7f, 0.0f, 1.0f }));
 }
 
+TEST_F (EnvelopeNodeTest, TheAhdsrShowsHowLongItsStageRanBeforeEachBlock)
+{
+    auto node = build (false, "envelope.ahdsr");
+    setParameters (*node, { { "Attack", 100.0 } });
+    // Blocks of a thirtieth of a second: the display moves after every call.
+    node->prepare ({ 44100.0, 1470, 1, monoNetwork.getPolyHandler() });
+    auto* wrapped = dynamic_cast<WrapperNode&> (*node).getWrappedObject();
+    auto* display = static_cast<wrap::data<ahdsr<1>, data::dynamic::displaybuffer>*> (wrapped)->slot.getOwnObject();
+    ASSERT_NE (display, nullptr);
+
+    auto on = noteOn();
+    node->handleVezuEvent (on);
+
+    struct Block
+    {
+        int numSamples;
+        int samplesShown; // of the attack, before the block
+    };
+
+    // Blocks of changing length tell the samples before a block from those up to its end.
+    const Block blocks[] = { { 64, 0 }, { 16, 64 }, { 1, 80 }, { 32, 81 }, { 8, 113 } };
+
+    for (const auto& b : blocks)
+    {
+        SCOPED_TRACE (b.samplesShown);
+        std::vector<float> x ((size_t) b.numSamples, 1.0f);
+        float* p[1] = { x.data() };
+        ProcessDataDyn d{ p, nullptr, b.numSamples, 0, 1 };
+        node->process (d);
+
+        const float ms = (float) ((double) b.samplesShown * 1000.0 / 44100.0);
+        EXPECT_FLOAT_EQ (display->getUpdater().getLastDisplayPosition(), ms / 100.0f);
+    }
+}
+
 TEST_F (EnvelopeNodeTest, OutputsAndVoicesFollowTheirRules)
 {
     // A starting voice sends its value, then the gate, then 0 on output 0.

@@ -93,7 +93,7 @@ TEST (MathLookupNodes, TableAndPackInterpolateBetweenNeighbours)
     }
 }
 
-TEST (MathLookupNodes, WithoutDataOrReadAccessTheSignalPasses)
+TEST (MathLookupNodes, WithoutDataTheSignalPassesAndAWriterHoldingTheLockStopsNoLookup)
 {
     complex_data_lut<0> pack;
     pack.setExternalData ({}, 0); // nothing connected
@@ -125,10 +125,36 @@ TEST (MathLookupNodes, WithoutDataOrReadAccessTheSignalPasses)
     while (!locked.load())
         std::this_thread::yield();
 
-    EXPECT_EQ (blockOf (own, 0.6f), 0.6f); // passed unchanged
+    // The values read before the writer took the lock are still there: blocks and frames are shaped.
+    EXPECT_FLOAT_EQ (blockOf (own, 0.6f), 0.15f);
+    EXPECT_FLOAT_EQ (framesOf (own, 0.6f), 0.15f);
+    EXPECT_FLOAT_EQ (sliders->getUpdater().getLastDisplayPosition(), 2.4f);
     release = true;
     writer.join();
     EXPECT_FLOAT_EQ (framesOf (own, 0.6f), 0.15f);
+
+    // Values handed over since they were read are left alone until the lock can be had.
+    std::vector<float> other{ 1.0f, 1.0f };
+    own.setExternalData (record (diza::ExternalData::DataType::SliderPack, other), 0);
+    own.setExternalData (diza::ExternalData (sliders), 0);
+    locked = false;
+    release = false;
+    std::thread secondWriter (
+        [&]
+        {
+            const vezu::SimpleReadWriteLock::ScopedWriteLock wl (sliders->getDataLock());
+            locked = true;
+            while (!release.load())
+                std::this_thread::yield();
+        });
+
+    while (!locked.load())
+        std::this_thread::yield();
+
+    EXPECT_EQ (blockOf (own, 0.6f), 0.6f);
+    release = true;
+    secondWriter.join();
+    EXPECT_FLOAT_EQ (blockOf (own, 0.6f), 0.15f);
 }
 
 TEST (MathLookupNodes, InANetworkTheTableNodeUsesItsOwnTableAndShowsItInItsEditor)

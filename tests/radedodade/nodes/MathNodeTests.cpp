@@ -117,6 +117,25 @@ TEST (MathOperatorNodes, EveryOperatorGivesTheSameResultInBlocksAndFrames)
 
 #undef OP
 
+// tanh is the standard library's single-precision function to the bit, in blocks and frames.
+TEST (MathOperatorNodes, TanhGivesTheLibraryFunctionsBits)
+{
+    int mismatches = 0;
+
+    for (const float v : { 1.0f, 0.7f, 3.0f })
+        for (int k = -400; k <= 400; k += 7)
+            for (auto path : { Path::block, Path::monoFrame, Path::stereoFrame })
+            {
+                const float x = (float) k * 0.01f;
+                const float y = run<Operations::tanh> (v, x, path);
+
+                if (y != std::tanh (v * x) && ++mismatches <= 5)
+                    ADD_FAILURE() << "V=" << v << " x=" << x << " path " << (int) path << ": " << y;
+            }
+
+    EXPECT_EQ (mismatches, 0);
+}
+
 TEST (MathOperatorNodes, DescribeThemselvesWithTheirDefaultsAndOneValueParameter)
 {
     OpNode<Operations::pi, 1> pi;

@@ -203,6 +203,58 @@ TEST_F (ModSourceNodeTest, MatrixModAppliesTheRowToTheFirstChannel)
     }
 }
 
+TEST_F (ModSourceNodeTest, MatrixModRampsItsIntensitiesOverTheStepsOfTheBlockRate)
+{
+    struct Case
+    {
+        const char* what;
+        double intensity, auxIntensity; // before and after: the first is changed
+        bool changeAux;
+    };
+
+    // 20 ms at 48 kHz in blocks of 64 are 15 steps, taken one per sample: the new intensity
+    // holds from the 16th sample of the block on.
+    const Case cases[] = {
+        { "Intensity 1 to 0", 1.0, 0.0, false },
+        { "AuxIntensity 0 to 1", 1.0, 0.0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto main = constant (0.5f);
+        auto aux = constant (0.0f);
+
+        matrix_mod<1> node;
+        node.connectToRuntimeTarget (true, source.getConnection());
+        source.publish (48000.0, { &main, &aux });
+        node.setSourceIndex (0);
+        node.setAuxIndex (1);
+        node.setMode (1);
+        node.setIntensity (c.intensity);
+        node.setAuxIntensity (c.auxIntensity);
+        node.prepare (modSourceNodeSpecsAt (48000.0, 64));
+        node.reset();
+
+        std::vector<float> audio (64, 0.8f);
+        processBlock (node, audio);
+        EXPECT_NEAR (audio[63], 1.3f, 1.0e-6);
+
+        if (c.changeAux)
+            node.setAuxIntensity (1.0);
+        else
+            node.setIntensity (0.0);
+
+        std::fill (audio.begin(), audio.end(), 0.8f);
+        processBlock (node, audio);
+        EXPECT_GT (audio[0], 0.8f + 0.4f) << "the ramp starts where it was";
+        EXPECT_GT (audio[13], 0.8f + 0.01f);
+
+        for (int i = 15; i < 64; ++i)
+            EXPECT_NEAR (audio[(size_t) i], 0.8f, 1.0e-5) << i;
+    }
+}
+
 TEST_F (ModSourceNodeTest, ASourceAtAnotherRateIsErrorSevenAndTheNodesStayIdle)
 {
     auto signal = constant (0.5f);

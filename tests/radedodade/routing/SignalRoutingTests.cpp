@@ -94,7 +94,7 @@ juce::ValueTree matrixTree (int numChannels, std::vector<int> targets, std::vect
 }
 
 //==============================================================================
-TEST (RoutingMatrix, RoutesBlocksAndFramesOfOneToSixteenChannelsByItsTables)
+TEST (RoutingMatrix, RoutesBlocksAndFramesOfOneToEightChannelsByItsTablesAndPassesWiderBlocks)
 {
     struct Case
     {
@@ -111,18 +111,13 @@ TEST (RoutingMatrix, RoutesBlocksAndFramesOfOneToSixteenChannelsByItsTables)
         { "target and send on one channel arrive twice", 1, 1, { 0 }, { 0 }, { 2.0f } },
         { "a send feeds a second output", 2, 2, { 0, -1 }, { 1, -1 }, { 1.0f, 1.0f } },
         { "eight channels reversed", 8, 8, { 7, 6, 5, 4, 3, 2, 1, 0 }, {}, { 8, 7, 6, 5, 4, 3, 2, 1 } },
-        { "ten channels are routed too",
-          10,
-          10,
-          { 0, 1, 2, 3, 4, 5, 6, 7, 9, 8 },
-          {},
-          { 1, 2, 3, 4, 5, 6, 7, 8, 10, 9 } },
-        { "sixteen channels: the last into the first",
+        { "nine channels pass unchanged", 9, 9, { 8, 7, 6, 5, 4, 3, 2, 1, 0 }, {}, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
+        { "sixteen channels pass unchanged",
           16,
           16,
           { -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0 },
           {},
-          { 16, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0 } },
+          { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } },
         { "a target beyond the block's channels is ignored", 4, 2, { 3, 1 }, { 2, -1 }, { 0.0f, 2.0f } },
     };
 

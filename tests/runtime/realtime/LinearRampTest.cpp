@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 namespace vezu
 {
@@ -92,6 +93,32 @@ TEST (LinearRamp, ASetTargetRampStartsWhereTheValueIsAndLandsOnTheTarget)
     noLength.setTarget (2.0);
     EXPECT_EQ (noLength.getValue(), 2.0) << "without a length the value jumps";
     EXPECT_FALSE (noLength.isRamping());
+}
+
+// Ten steps of 0.1f add up to just above 1: only the ramp that lands on its target ends on 1.
+TEST (LinearRamp, ARampEndsOnItsTargetOrOnTheSumOfItsSteps)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < 10; ++i)
+        sum += 0.1f;
+    ASSERT_NE (sum, 1.0f);
+
+    const auto run = [] (auto ramp)
+    {
+        ramp.setRampLength (10);
+        ramp.setValueWithoutRamp (0.0f);
+        ramp.setTarget (1.0f);
+
+        for (int i = 0; i < 10; ++i)
+            ramp.advance();
+
+        EXPECT_FALSE (ramp.isRamping());
+        EXPECT_EQ (ramp.getTarget(), 1.0f);
+        return std::make_pair (ramp.getValue(), ramp.advance());
+    };
+
+    EXPECT_EQ (run (LinearRamp<float>()), std::make_pair (1.0f, 1.0f));
+    EXPECT_EQ (run (LinearRamp<float, false>()), std::make_pair (sum, sum)) << "and stays there";
 }
 
 } // namespace

@@ -97,10 +97,10 @@ template <class Voice, int NV> struct per_voice : public base
 };
 
 /** A voice of the linear ramp: advance returns the value before the step, so the first call
-    after a new target returns the old value. */
+    after a new target returns the old value; the ramp ends on the sum of its steps. */
 struct ramp_voice
 {
-    using State = vezu::LinearRamp<double>;
+    using State = vezu::LinearRamp<double, false>;
 
     static float get (const State& s, bool enabled) noexcept
     {

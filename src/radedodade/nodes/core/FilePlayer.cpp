@@ -444,6 +444,8 @@ void recorder::process (ProcessDataDyn& data) noexcept
     if ((data.numChannels != 1 && data.numChannels != 2) || recordingState.load() != Recording)
         return;
 
+    // Only tried: the audio thread never waits while the message thread resizes or hands over
+    // the buffer (that would stall the whole audio callback); those frames are not recorded.
     vezu::SimpleReadWriteLock::ScopedTryReadLock sl (bufferLock);
 
     if (!sl.holdsLock() && !bufferLock.writeAccessIsLockedByCurrentThread())
@@ -535,7 +537,8 @@ void recorder::processPendingRequests()
 void recorder::createParameters (ParameterDataList& list)
 {
     auto s = createParameterData<&recorder::setState> (*this, 0, "State", ParameterRange (0.0, 1.0, 1.0), 0.0);
-    s.setParameterValueNames ({ "Off", "On" });
+    // Stored networks and linked combo boxes know the names in this order: 1 (recording) shows "Off".
+    s.setParameterValueNames ({ "On", "Off" });
     list.add (std::move (s));
     list.add (createParameterData<&recorder::setRecordingLength> (*this, 1, "RecordingLength",
                                                                   ParameterRange (0.0, 2000.0, 0.1), 0.0));

@@ -77,7 +77,9 @@ template <int NV> void gain<NV>::process (ProcessDataDyn& data) noexcept
     }
 
     // The ramp is linear, so each channel runs its own copy of it from the same start; any
-    // channel count works this way.
+    // channel count works this way. Blocks of more than 8 channels are ramped too: left
+    // unchanged while the ramp runs, they would play at unity gain and then jump to the gain
+    // (a fade to silence heard at full level, with a click at its end).
     SmoothedFloat end = v.ramp;
 
     for (int c = 0; c < data.numChannels; ++c)

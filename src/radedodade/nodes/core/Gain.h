@@ -20,8 +20,8 @@ namespace radedodade
 {
 
 /** The ramp of the node parameters: a length from a time in milliseconds, one ramp of that
-    length per new target. */
-using SmoothedFloat = vezu::LinearRamp<float>;
+    length per new target; a ramp ends on the sum of its steps, not snapped to the target. */
+using SmoothedFloat = vezu::LinearRamp<float, false>;
 
 namespace core
 {

@@ -297,6 +297,8 @@ template <int NV> void stretch_player<NV>::process (ProcessDataDyn& data) noexce
     if (data.numChannels != 2)
         return;
 
+    // Only tried: the audio thread never waits for a writer (a file being loaded or replaced
+    // would stall the whole audio callback); the block keeps its input meanwhile.
     std::optional<vezu::SimpleReadWriteLock::ScopedTryReadLock> sl;
 
     if (auto* obj = sampleData.obj)

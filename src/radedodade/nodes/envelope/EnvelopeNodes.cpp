@@ -395,7 +395,6 @@ void ahdsr<NV, P>::afterProcessing (state_base& s, bool wasActive, int numSample
     postProcess (wasActive, s.active, s.value);
 
     displayCounter += numSamples;
-    samplesInShownState += numSamples;
 
     if (displayCounter >= displayInterval)
     {
@@ -413,6 +412,9 @@ void ahdsr<NV, P>::afterProcessing (state_base& s, bool wasActive, int numSample
             b->setDisplayPosition (s.getDisplayPosition (ms));
         }
     }
+
+    // Counted after the position is shown: it tells how long the stage ran before this block.
+    samplesInShownState += numSamples;
 }
 
 template <int NV, typename P> void ahdsr<NV, P>::process (ProcessDataDyn& d) noexcept

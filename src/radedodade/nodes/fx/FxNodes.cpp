@@ -25,7 +25,6 @@ reverb::reverb()
     verb.setParameters (p);
 
     damping.store (p.damping);
-    width.store (p.width);
     roomSize.store (p.roomSize);
 }
 
@@ -40,9 +39,10 @@ void reverb::setDamping (double v)
     store (damping, v);
 }
 
+// Stored networks set "Width" to move the damping; the stereo width stays full.
 void reverb::setWidth (double v)
 {
-    store (width, v);
+    store (damping, v);
 }
 
 void reverb::setSize (double v)
@@ -60,7 +60,6 @@ void reverb::takeParameters() noexcept
     seenVersion = v;
     auto p = verb.getParameters();
     p.damping = damping.load (std::memory_order_relaxed);
-    p.width = width.load (std::memory_order_relaxed);
     p.roomSize = roomSize.load (std::memory_order_relaxed);
     verb.setParameters (p);
 }

@@ -69,7 +69,7 @@ public:
     void processFrame (MonoFrame& f) noexcept;
     void processFrame (StereoFrame& f) noexcept;
 
-    /** Each limited to 0 ... 1. */
+    /** Each limited to 0 ... 1. "Width" sets the damping too; the reverb's width stays 1. */
     void setDamping (double v);
     void setWidth (double v);
     void setSize (double v);
@@ -84,7 +84,7 @@ private:
     void takeParameters() noexcept;
 
     juce::Reverb verb;
-    std::atomic<float> damping, width, roomSize;
+    std::atomic<float> damping, roomSize;
     std::atomic<uint32_t> version{ 0 };
     uint32_t seenVersion = 0;
 };

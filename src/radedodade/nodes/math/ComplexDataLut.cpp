@@ -2,6 +2,8 @@
 
 #include "radedodade/core/WrapperNode.h"
 
+#include <thread>
+
 namespace radedodade::math
 {
 
@@ -33,13 +35,16 @@ template <int N> void complex_data_lut<N>::setExternalData (const diza::External
 {
     externalData = d;
     d.referBlockTo (values, 0);
+    handOvers.fetch_add (1);
+
+    // A block that could not take the read lock may still read the previous values: they stay
+    // alive (the caller frees them after this returns) until that block is done.
+    while (blocksInProgress.load() != 0)
+        std::this_thread::yield();
 }
 
-template <int N> float complex_data_lut<N>::lookup (float x) const noexcept
+template <int N> float complex_data_lut<N>::lookupIn (const float* v, int numValues, float x) noexcept
 {
-    const int numValues = values.blockSize();
-    const float* v = values.blockData();
-
     // The table always spans 512 steps; never past the values there are.
     const int n = N > 0 ? N : numValues;
     const int m = juce::jmin (juce::jmax (n, 1), numValues) - 1;
@@ -54,6 +59,11 @@ template <int N> float complex_data_lut<N>::lookup (float x) const noexcept
     return v[i0] + (v[i1] - v[i0]) * (f - (float) i);
 }
 
+template <int N> float complex_data_lut<N>::lookup (float x) const noexcept
+{
+    return lookupIn (values.blockData(), values.blockSize(), x);
+}
+
 template <int N> template <typename F> void complex_data_lut<N>::withValues (float firstSample, F&& f) noexcept
 {
     auto* obj = externalData.obj;
@@ -61,26 +71,39 @@ template <int N> template <typename F> void complex_data_lut<N>::withValues (flo
     if (obj == nullptr)
     {
         if (values.blockSize() > 0)
-            f();
+            f (values.blockData(), values.blockSize());
 
         return;
     }
 
-    auto& lock = obj->getDataLock();
-    const vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    // Counted before the lock is tried, so that a hand-over meanwhile waits for this block.
+    blocksInProgress.fetch_add (1);
 
-    if (!sl.holdsLock() && lock.isEnabled() && !lock.writeAccessIsLockedByCurrentThread())
-        return;
+    {
+        auto& lock = obj->getDataLock();
+        const vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
-    const int numValues = values.blockSize();
+        // The lock is only tried, and the lookup runs either way: while a writer holds it (a
+        // table changing its values in place, a slider pack swapping its buffer) the values of
+        // the last readable block are still there, so no block passes unshaped. Only when new
+        // values were handed over meanwhile are the old ones left alone.
+        if (sl.holdsLock() || !lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread())
+            lastRead = { values.blockData(), values.blockSize(), obj, handOvers.load() };
+        else if (lastRead.handOver != handOvers.load())
+            lastRead = {};
 
-    if (numValues == 0)
-        return;
+        if (lastRead.size > 0)
+        {
+            const int numValues = lastRead.size;
+            const float position = N > 0
+                                       ? juce::jlimit (0.0f, 1.0f, firstSample)
+                                       : juce::jlimit (0.0f, (float) (numValues - 1), (float) numValues * firstSample);
+            f (lastRead.data, numValues);
+            lastRead.obj->setDisplayPosition (std::isfinite (position) ? position : 0.0f);
+        }
+    }
 
-    const float position = N > 0 ? juce::jlimit (0.0f, 1.0f, firstSample)
-                                 : juce::jlimit (0.0f, (float) (numValues - 1), (float) numValues * firstSample);
-    f();
-    obj->setDisplayPosition (std::isfinite (position) ? position : 0.0f);
+    blocksInProgress.fetch_sub (1);
 }
 
 template <int N> void complex_data_lut<N>::process (ProcessDataDyn& data) noexcept
@@ -89,26 +112,26 @@ template <int N> void complex_data_lut<N>::process (ProcessDataDyn& data) noexce
         return;
 
     withValues (data.channels[0][0],
-                [&]
+                [&] (const float* v, int n)
                 {
                     for (int c = 0; c < data.numChannels; ++c)
                         for (int i = 0; i < data.numSamples; ++i)
-                            data.channels[c][i] = lookup (data.channels[c][i]);
+                            data.channels[c][i] = lookupIn (v, n, data.channels[c][i]);
                 });
 }
 
 template <int N> void complex_data_lut<N>::processFrame (MonoFrame& frame) noexcept
 {
-    withValues (frame[0], [&] { frame[0] = lookup (frame[0]); });
+    withValues (frame[0], [&] (const float* v, int n) { frame[0] = lookupIn (v, n, frame[0]); });
 }
 
 template <int N> void complex_data_lut<N>::processFrame (StereoFrame& frame) noexcept
 {
     withValues (frame[0],
-                [&]
+                [&] (const float* v, int n)
                 {
-                    frame[0] = lookup (frame[0]);
-                    frame[1] = lookup (frame[1]);
+                    frame[0] = lookupIn (v, n, frame[0]);
+                    frame[1] = lookupIn (v, n, frame[1]);
                 });
 }
 

@@ -11,6 +11,8 @@
 #include "radedodade/data/SlotEditorFactory.h"
 #include "runtime/containers/VariableStorage.h"
 
+#include <atomic>
+#include <cstdint>
 #include <type_traits>
 
 namespace vezu
@@ -23,8 +25,8 @@ namespace radedodade::math
 
 /** N = 512: the table node; N = 0: the slider pack node, whose size follows the pack. The data
     slot (a member, bound at initialise) hands the object over under its write lock; processing
-    reads the values only with read access to the object (the try-read lock, or no locking, or
-    this thread writing) and passes the signal unchanged otherwise. */
+    only tries the read lock and, while a writer holds it, looks up in the values it read last.
+    A hand-over waits for a block that runs without the lock. */
 template <int N> class complex_data_lut : public mothernode, public data::base
 {
 public:
@@ -59,11 +61,25 @@ public:
     float lookup (float x) const noexcept;
 
 private:
-    /** Runs f with read access, then moves the display to the first input sample. */
+    /** The values of the last block that had read access, and the hand-over they came with. */
+    struct ReadValues
+    {
+        const float* data = nullptr;
+        int size = 0;
+        vezu::ComplexDataUIBase* obj = nullptr;
+        uint32_t handOver = 0;
+    };
+
+    static float lookupIn (const float* v, int numValues, float x) noexcept;
+
+    /** Runs f (values, count), then moves the display to the first input sample. */
     template <typename F> void withValues (float firstSample, F&& f) noexcept;
 
     diza::ExternalData externalData;
     diza::VariableStorage values;
+    ReadValues lastRead; // audio thread
+    std::atomic<uint32_t> handOvers{ 0 };
+    std::atomic<int> blocksInProgress{ 0 };
     SlotType slot; // last: it hands its own object over while constructed
 };
 

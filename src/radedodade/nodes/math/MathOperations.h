@@ -4,8 +4,6 @@
 
 #pragma once
 
-#include "runtime/math/FloatKernels.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -65,19 +63,11 @@ struct div : op_base<div>
     static void block (float* d, int n, float factor) noexcept { FVO::multiply (d, factor, n); }
 };
 
-// The rational tanh of the float kernels: blocks run it vectorised, frames give the same bits.
+// The library's single-precision tanh, sample by sample, in blocks and frames alike.
 struct tanh : op_base<tanh>
 {
     VEZU_MATH_OP (tanh, "Applies the tanh function on the signal.", 1.0f, true)
-    static float apply (float x, float v) noexcept { return vezu::FloatKernels::tanh (v * x); }
-
-    static void block (float* d, int n, float v) noexcept
-    {
-        if (v != 1.0f)
-            FVO::multiply (d, v, n);
-
-        vezu::FloatKernels::tanh (d, n);
-    }
+    static float apply (float x, float v) noexcept { return std::tanh (v * x); }
 };
 
 struct fmod : op_base<fmod>

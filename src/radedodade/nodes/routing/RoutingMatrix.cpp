@@ -136,9 +136,9 @@ void dynamic_matrix::process (ProcessDataDyn& d) noexcept
 
     const int numChannels = d.numChannels;
 
-    if (numChannels >= 1 && numChannels <= maxChannels)
+    if (numChannels >= 1 && numChannels <= maxRoutedChannels)
     {
-        int t[maxChannels], s[maxChannels];
+        int t[maxRoutedChannels], s[maxRoutedChannels];
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -152,8 +152,8 @@ void dynamic_matrix::process (ProcessDataDyn& d) noexcept
                 s[c] = -1;
         }
 
-        float input[maxChannels];
-        float output[maxChannels];
+        float input[maxRoutedChannels];
+        float output[maxRoutedChannels];
 
         for (int i = 0; i < d.numSamples; ++i)
         {

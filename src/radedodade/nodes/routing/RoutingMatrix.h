@@ -29,6 +29,9 @@ class dynamic_matrix : public vezu::RoutableProcessor, public mothernode
 public:
     static constexpr int NumVoices = 1;
     static constexpr int maxChannels = 16;
+
+    /** Blocks of more channels pass unchanged (the matrix still meters up to maxChannels). */
+    static constexpr int maxRoutedChannels = 8;
     static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "A dynamic routing matrix for any arbitrary channel routing"; }
 
@@ -46,7 +49,7 @@ public:
     void handleVezuEvent (vezu::VezuEvent&) noexcept {}
     void createParameters (ParameterDataList&) {}
 
-    /** Audio thread: meters, routing of 1 ... 16 channels, meters. */
+    /** Audio thread: meters, routing of 1 ... 8 channels, meters. */
     void process (ProcessDataDyn& d) noexcept;
     void processFrame (MonoFrame& f) noexcept { routeFrame (f.data(), 1); }
     void processFrame (StereoFrame& f) noexcept { routeFrame (f.data(), 2); }
