@@ -60,13 +60,15 @@ int installEmbeddedUserPresets (const void* data, size_t numBytes, const juce::F
     if (data == nullptr || numBytes == 0 || userPresetFolder.exists())
         return 0;
 
+    if (!userPresetFolder.createDirectory().wasOk())
+        return 0;
+
+    // A block that does not unpack will not unpack at the next start either: the folder stays,
+    // so it is not tried again.
     juce::ValueTree presets;
 
     if (!expandBlock<UserPresetDictionaryProvider> (juce::MemoryBlock (data, numBytes), presets).wasOk() ||
         !presets.hasType ("UserPresets"))
-        return 0;
-
-    if (!userPresetFolder.createDirectory().wasOk())
         return 0;
 
     // A half-written bank would stop every later start from trying again. The names come from the
