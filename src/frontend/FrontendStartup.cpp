@@ -39,6 +39,8 @@ template <class Provider> juce::Result expandBlock (const juce::MemoryBlock& blo
     }
 }
 
+// Said on the console and over the interface: an instance that came up empty without a word
+// would look like a plug-in that lost its sound.
 void reportBlockFailure (FrontendProcessor& p, const juce::String& what, const juce::Result& r)
 {
     const auto text = "The embedded " + what + " can't be read: " + r.getErrorMessage();
