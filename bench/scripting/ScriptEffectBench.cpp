@@ -2,7 +2,6 @@
 // it, against the same gain node called directly: the cost of the effect's frame (routing,
 // bypass state, levels, the holder's lock). 48 kHz, 64-sample stereo blocks.
 
-#include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
@@ -79,74 +78,7 @@ void BM_StandInCalledDirectly (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * scriptEffectBlockSize);
 }
 
-// A script effect whose processBlock runs a short body (range 0: one statement, 1: a loop over
-// the block), rendered with and without the callback's run-time measurement, each pair in the
-// same pass so that the machine's drift cancels: "ratio" is measured / unmeasured.
-struct ScriptEffectWithProcessBlock
-{
-    explicit ScriptEffectWithProcessBlock (bool loop)
-    {
-        fx.prepareToPlay (scriptEffectSampleRate, scriptEffectBlockSize);
-        const juce::String body = loop ? "for (i = 0; i < 64; i++) sum += i;" : "sum += 1;";
-        fx.splitScriptIntoCallbacks ("var sum = 0;\n"
-                                     "function prepareToPlay(sampleRate, blockSize) {}\n"
-                                     "function processBlock(channels) { " +
-                                     body +
-                                     " }\n"
-                                     "function onControl(number, value) {}\n");
-        fx.compileScript();
-        callback = fx.getScriptEngine()->getRootObject()->getSpecialData().getCallback ("processBlock");
-    }
-
-    void render()
-    {
-        fx.renderMasterBlock (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    test::BareModuleHost mc;
-    JavascriptMasterEffect fx{ mc.controller(), "ScriptFX" };
-    VezuJavascriptEngine::RootObject::Callback* callback = nullptr;
-    juce::AudioBuffer<float> buffer{ 2, scriptEffectBlockSize };
-};
-
-void BM_ScriptCallbackRunTimeMeasurement (benchmark::State& state)
-{
-    ScriptEffectWithProcessBlock s (state.range (0) != 0);
-
-    if (!s.fx.wasLastCompileOk() || s.callback == nullptr)
-    {
-        state.SkipWithError ("the script did not compile");
-        return;
-    }
-
-    using Clock = std::chrono::steady_clock;
-    Clock::duration measured{}, unmeasured{};
-
-    for (auto _ : state)
-    {
-        s.callback->measureRunTime = true;
-        const auto t0 = Clock::now();
-        s.render();
-        const auto t1 = Clock::now();
-        s.callback->measureRunTime = false;
-        s.render();
-        const auto t2 = Clock::now();
-        measured += t1 - t0;
-        unmeasured += t2 - t1;
-    }
-
-    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    const auto measuredSeconds = std::chrono::duration<double> (measured).count();
-    const auto unmeasuredSeconds = std::chrono::duration<double> (unmeasured).count();
-    state.counters["measured_ns"] = 1.0e9 * measuredSeconds / n;
-    state.counters["unmeasured_ns"] = 1.0e9 * unmeasuredSeconds / n;
-    state.counters["ratio"] = unmeasuredSeconds > 0.0 ? measuredSeconds / unmeasuredSeconds : 0.0;
-}
-
 BENCHMARK (BM_ScriptEffectOverAStandInNetwork);
 BENCHMARK (BM_StandInCalledDirectly);
-BENCHMARK (BM_ScriptCallbackRunTimeMeasurement)->DenseRange (0, 1);
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 
 #include <juce_dsp/juce_dsp.h>
+#include <atomic>
 #include <limits>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,19 +35,8 @@ namespace vezu
 
 namespace
 {
-// Every live instance, oldest first: the current instance is the newest one still alive, so
-// destroying the newest leaves the older ones reachable.
-struct InstanceRegistry
-{
-    juce::CriticalSection lock;
-    juce::Array<MainController*> instances;
-};
-
-InstanceRegistry& getInstanceRegistry()
-{
-    static InstanceRegistry registry;
-    return registry;
-}
+// The last instance constructed; any destructor clears it.
+std::atomic<MainController*> currentMainControllerInstance{ nullptr };
 
 juce::CriticalSection& getFallbackLock()
 {
@@ -125,11 +115,7 @@ MainController::MainController() : ModuleHost (this)
     scriptedEngineSettings = std::make_unique<ScriptedEngineSettings>();
     initialiseDefaultFont();
 
-    {
-        auto& r = getInstanceRegistry();
-        const juce::ScopedLock sl (r.lock);
-        r.instances.add (this);
-    }
+    currentMainControllerInstance.store (this);
 
     // Listener lists are read on the audio thread; room for the usual few is made here.
     tempoListeners.ensureStorageAllocated (8);
@@ -169,11 +155,7 @@ MainController::~MainController()
     // Its ticks read the handlers below.
     lockFreeDispatcher->stop();
 
-    {
-        auto& r = getInstanceRegistry();
-        const juce::ScopedLock sl (r.lock);
-        r.instances.removeFirstMatchingValue (this);
-    }
+    currentMainControllerInstance.store (nullptr);
 
     notifyShutdown();
     webview::releaseWebViewData (*this);
@@ -255,9 +237,7 @@ juce::MidiBuffer MainController::getKeyboardMidiInput() const
 
 MainController* MainController::getCurrentInstance()
 {
-    auto& r = getInstanceRegistry();
-    const juce::ScopedLock sl (r.lock);
-    return r.instances.getLast();
+    return currentMainControllerInstance.load();
 }
 
 MarkdownDatabaseHolder* MainController::getProjectDocHolder()

@@ -83,8 +83,8 @@ public:
     GlobalScriptCompileBroadcaster& getScriptCompileBroadcaster() noexcept final { return *this; }
     const FontProvider& getFontProvider() const noexcept final { return *this; }
 
-    /** The most recently constructed instance that is still alive, or null. Any thread; for code
-        that has no other route to a main controller. */
+    /** The most recently constructed instance, or null once any instance was destroyed after
+        it. Any thread; for code that has no other route to a main controller. */
     static MainController* getCurrentInstance();
 
     // Shutdown (the registration of ControlledObjects is ModuleHost's) ------------------------

@@ -377,6 +377,8 @@ void FrontendProcessor::updateHostReports()
         return true;
     };
 
+    // The host hears of the effects' tails: reported as 0, it would cut a reverb or delay off at
+    // the end of a bounce or when it stops calling the plug-in.
     int latency = 0;
     double tail = 0.0;
 

@@ -24,14 +24,17 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
     p.addScaleFactorListener (this);
     p.editorOpened();
 
-    // Widgets without a look-and-feel of their own draw with the instance's main one; popups
-    // without a parent component only find it as the default.
+    // Widgets without a look-and-feel of their own draw with the instance's main one. The
+    // desktop's default is process-wide and so the editor's own plain one: another instance's
+    // look (a script's, drawing through its engine) must not draw this one's parentless popups.
     if (auto* laf = p.getMainLookAndFeel())
         shownLookAndFeel = laf;
 
     setLookAndFeel (shownLookAndFeel);
-    juce::LookAndFeel::setDefaultLookAndFeel (shownLookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel (&defaultLookAndFeel);
     addAndMakeVisible (container);
+    // Sized before any interface is known: without an interface script an editor of 0 x 0 would
+    // show the user nothing, not even the panel's refresh button.
     setSize (defaultWidth, defaultHeight);
 
     rootTile = std::make_unique<FloatingTile> (&p, nullptr);
@@ -99,7 +102,7 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     progressOverlay = nullptr;
     logPanel = nullptr;
 
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == shownLookAndFeel)
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &defaultLookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     setLookAndFeel (nullptr);

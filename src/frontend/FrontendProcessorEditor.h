@@ -81,7 +81,8 @@ public:
 
 private:
     FrontendProcessor& processor;
-    juce::LookAndFeel_V3 defaultLookAndFeel; // when the main controller has none
+    juce::LookAndFeel_V3
+        defaultLookAndFeel; // the desktop's default; the editor's own when the main controller has none
     juce::LookAndFeel* shownLookAndFeel = &defaultLookAndFeel;
     juce::Component container;
     std::unique_ptr<FloatingTile> rootTile;

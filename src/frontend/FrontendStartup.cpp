@@ -39,6 +39,8 @@ template <class Provider> juce::Result expandBlock (const juce::MemoryBlock& blo
     }
 }
 
+// Said on the console and over the interface: an instance that came up empty without a word
+// would look like a plug-in that lost its sound.
 void reportBlockFailure (FrontendProcessor& p, const juce::String& what, const juce::Result& r)
 {
     const auto text = "The embedded " + what + " can't be read: " + r.getErrorMessage();
@@ -60,13 +62,15 @@ int installEmbeddedUserPresets (const void* data, size_t numBytes, const juce::F
     if (data == nullptr || numBytes == 0 || userPresetFolder.exists())
         return 0;
 
+    if (!userPresetFolder.createDirectory().wasOk())
+        return 0;
+
+    // A block that does not unpack will not unpack at the next start either: the folder stays,
+    // so it is not tried again.
     juce::ValueTree presets;
 
     if (!expandBlock<UserPresetDictionaryProvider> (juce::MemoryBlock (data, numBytes), presets).wasOk() ||
         !presets.hasType ("UserPresets"))
-        return 0;
-
-    if (!userPresetFolder.createDirectory().wasOk())
         return 0;
 
     // A half-written bank would stop every later start from trying again. The names come from the

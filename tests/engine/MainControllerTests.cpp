@@ -108,18 +108,22 @@ TEST (MainController, BuiltOffTheMessageThreadItsInterfaceTicksWaitUntilItStands
     build = nullptr;
 }
 
-TEST (MainController, CurrentInstanceStaysValidWhileAnyInstanceLives)
+TEST (MainController, TheCurrentInstanceIsTheLastBuiltAndAnyDestructorClearsIt)
 {
     auto first = std::make_unique<HeadlessMainController>();
     auto second = std::make_unique<HeadlessMainController>();
     EXPECT_EQ (MainController::getCurrentInstance(), second.get());
 
+    // Even with the first still alive.
     second = nullptr;
-    EXPECT_EQ (MainController::getCurrentInstance(), first.get());
+    EXPECT_EQ (MainController::getCurrentInstance(), nullptr);
 
     auto third = std::make_unique<HeadlessMainController>();
-    first = nullptr;
     EXPECT_EQ (MainController::getCurrentInstance(), third.get());
+
+    // An older instance going clears it too: never a pointer to an instance that is gone.
+    first = nullptr;
+    EXPECT_EQ (MainController::getCurrentInstance(), nullptr);
 
     third = nullptr;
     EXPECT_EQ (MainController::getCurrentInstance(), nullptr);

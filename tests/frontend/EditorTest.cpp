@@ -10,6 +10,7 @@
 #include "engine/debug/DebugLogger.h"
 #include "frontend/DebugLoggerComponent.h"
 #include "frontend/FrontendProcessorEditor.h"
+#include "ui/look/PopupLookAndFeel.h"
 #include "support/ReferenceImages.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/content/ScriptingContent.h"
@@ -183,6 +184,25 @@ TEST (Editor, MapsControlsToHostParametersAndHighlightsThem)
             editor.removeChildComponent (&second);
         }
     }
+}
+
+TEST (Editor, TheDesktopDefaultIsTheEditorsOwnPlainLookWhileTheEditorDrawsWithTheInstancesMainOne)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+
+    {
+        FrontendProcessorEditor editor (*p);
+        auto& desktopDefault = juce::LookAndFeel::getDefaultLookAndFeel();
+        EXPECT_NE (dynamic_cast<juce::LookAndFeel_V3*> (&desktopDefault), nullptr);
+        EXPECT_EQ (dynamic_cast<PopupLookAndFeel*> (&desktopDefault), nullptr);
+        EXPECT_NE (&desktopDefault, p->getMainLookAndFeel());
+        ASSERT_NE (p->getMainLookAndFeel(), nullptr);
+        EXPECT_EQ (&editor.getLookAndFeel(), p->getMainLookAndFeel());
+    }
+
+    // Closed: the desktop's own default again.
+    EXPECT_NE (dynamic_cast<juce::LookAndFeel_V4*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
 
 TEST (Editor, TheInterfaceTimersRunWhileAnEditorIsOpen)

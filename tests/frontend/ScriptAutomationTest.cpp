@@ -7,6 +7,8 @@
 
 #include "engine/MainController.h"
 #include "engine/automation/CustomAutomationData.h"
+#include "engine/automation/PluginParameterAudioProcessor.h"
+#include "engine/automation/VezuPluginParameterBase.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "modules/midi/MidiModules.h"
 #include "processors/core/ProcessorIterator.h"
@@ -215,12 +217,36 @@ TEST (ScriptAutomation, AScriptSortFunctionOrdersTheHostParameters)
         { "5", "Alpha Beta Drive Input" },
     };
 
+    // Handed each finished group once.
+    struct TreeListener : PluginParameterAudioProcessor::ParameterTreeListener
+    {
+        void parameterTreeCreated (juce::AudioProcessorParameterGroup& g) override
+        {
+            sizes.add (g.getParameters (true).size());
+        }
+
+        juce::Array<int> sizes;
+    } listener;
+
+    p->addParameterTreeListener (&listener);
+
     for (const auto& c : cases)
     {
         engine->evaluate (juce::String ("uph.setPluginParameterSortFunction(") + c.sortFunction + ")");
         p->setupParameters();
         EXPECT_EQ (hostParameterIds (*p), c.order) << c.sortFunction;
+
+        // Each parameter's own index is its place in the host's list, sorted or not.
+        for (auto* parameter : p->getParameters())
+        {
+            if (auto* v = dynamic_cast<VezuPluginParameterBase*> (parameter))
+            {
+                EXPECT_EQ (v->getParameterIndex(), parameter->getParameterIndex()) << c.sortFunction;
+            }
+        }
     }
+
+    EXPECT_EQ (listener.sizes, juce::Array<int> ({ 4, 4, 4, 4, 4 }));
 }
 
 TEST (ScriptAutomation, GesturesGoBothWaysAndGroupNamesStay)

@@ -203,6 +203,19 @@ TEST (UserPresets, TheFactoryBankIsExtractedOnlyInsideItsFolderAndOnlyWhole)
     EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     target.deleteRecursively();
 
+    // A block that does not unpack, or unpacks to something else, leaves the empty folder, so
+    // the next start does not try again.
+    const juce::MemoryBlock notPacked ("not a packed block", 18);
+    const auto otherTree = packed ("<Presets/>");
+
+    for (const auto* block : { &notPacked, &otherTree })
+    {
+        EXPECT_EQ (installEmbeddedUserPresets (block->getData(), block->getSize(), target), 0);
+        EXPECT_TRUE (target.isDirectory());
+        EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        target.deleteRecursively();
+    }
+
     const char* hostileNames[] = { "../Escaped", "sub/../../Escaped", "/tmp/Escaped", "a\\b", ".." };
 
     for (auto* name : hostileNames)

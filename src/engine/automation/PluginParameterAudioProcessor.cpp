@@ -82,11 +82,29 @@ void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParame
         collect (hostOf (ownerController)->getMainSynthChain());
 
     if (sortFunction)
+    {
         std::stable_sort (parameters.begin(), parameters.end(),
                           [this] (const auto& a, const auto& b) { return sortFunction (a.get(), b.get()) < 0; });
 
+        for (size_t i = 0; i < parameters.size(); ++i)
+            if (auto* v = dynamic_cast<VezuPluginParameterBase*> (parameters[i].get()))
+                v->setParameterIndex ((int) i);
+    }
+
     for (auto& p : parameters)
         addParameterToItsGroup (group, std::move (p));
+
+    for (auto& l : parameterTreeListeners)
+        if (auto* listener = l.get())
+            listener->parameterTreeCreated (group);
+
+    // Grouping may have moved a parameter away from its place in the list: the index is its
+    // place in the tree, which is the host's order.
+    const auto all = group.getParameters (true);
+
+    for (int i = 0; i < all.size(); ++i)
+        if (auto* v = dynamic_cast<VezuPluginParameterBase*> (all[i]))
+            v->setParameterIndex (i);
 }
 
 void PluginParameterAudioProcessor::addParameterToItsGroup (juce::AudioProcessorParameterGroup& tree,
@@ -138,7 +156,9 @@ void PluginParameterAudioProcessor::updateBypassDelays (double sampleRate)
 {
     const auto numChannels = getBus (false, 0) != nullptr ? getBus (false, 0)->getNumberOfChannels() : 0;
 
-    // Lines are made only when the layout changes; a new latency, 0 included, is a new delay.
+    // Lines are made only when the layout changes; a new latency, 0 included, is a new delay:
+    // lines kept at the old latency would delay the bypassed signal by samples the host no
+    // longer compensates, and lines kept for another layout would miss channels.
     if (bypassDelays.size() != numChannels)
     {
         bypassDelays.clear();

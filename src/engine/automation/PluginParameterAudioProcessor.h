@@ -80,6 +80,19 @@ public:
         and lets go of what it drives; the sort function goes too. */
     void disconnectHostParameters();
 
+    /** Handed the finished parameter group when the host parameters are made, before they are
+        numbered. */
+    struct ParameterTreeListener
+    {
+        virtual ~ParameterTreeListener() = default;
+        virtual void parameterTreeCreated (juce::AudioProcessorParameterGroup& group) = 0;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ParameterTreeListener)
+    };
+
+    /** Message thread; held weakly. */
+    void addParameterTreeListener (ParameterTreeListener* l) { parameterTreeListeners.addIfNotAlreadyThere (l); }
+
 protected:
     /** The main controller this processor belongs to (set by the frontend processor). */
     void setOwnerController (MainController* mc) noexcept { ownerController = mc; }
@@ -94,6 +107,7 @@ private:
     juce::OwnedArray<BypassDelayLine> bypassDelays;
     int lastLatency = 0;
     SortFunction sortFunction;
+    juce::Array<juce::WeakReference<ParameterTreeListener>> parameterTreeListeners;
     MainController* ownerController = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginParameterAudioProcessor)

@@ -75,6 +75,9 @@ public:
     virtual bool isHostValueWaiting() const noexcept { return false; }
     int getParameterIndex() const noexcept { return parameterIndex; }
 
+    /** Message thread, while the host parameters are made: the position in their final order. */
+    void setParameterIndex (int newIndex) noexcept { parameterIndex = newIndex; }
+
     /** The last normalised value sent (or to be sent) to the host; any thread. */
     float getLastValue() const noexcept { return lastValue.load(); }
 
@@ -93,7 +96,7 @@ private:
     /** Message thread: gives the last value to the host parameter this object is. */
     void handleAsyncUpdate() override;
 
-    const int parameterIndex;
+    int parameterIndex;
     std::atomic<float> lastValue{ 0.0f };
     std::atomic<bool> notifying{ false };
     dispatch::SingleValueSource<float>::Listener valueListener;

@@ -224,6 +224,7 @@ juce::String DebugLogger::getSystemText()
     const auto host = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
 
     juce::String s;
+    // The only platform this is built for.
     s << "## System specification\n\n"
       << bold ("Device: ", "Linux (Desktop)") << bold ("User name: ", juce::SystemStats::getLogonName())
       << bold ("CPU vendor: ", juce::SystemStats::getCpuVendor())

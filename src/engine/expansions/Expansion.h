@@ -6,6 +6,8 @@
 #include "pools/files/FileHandlerBase.h"
 #include "pools/references/PoolEntryReference.h"
 
+#include <atomic>
+
 namespace vezu
 {
 
@@ -58,12 +60,18 @@ public:
 
     static int compareByName (const Expansion* a, const Expansion* b);
 
+    /** How much of the project uses this expansion; a preset saved while it is not 0 names the
+        expansion as one it needs. 0 at creation. */
+    int getUsageCount() const noexcept { return usageCount.load(); }
+    void setUsageCount (int n) noexcept { usageCount.store (n); }
+
     static juce::ValueTree readInfoFile (const juce::File& infoFile);
     static juce::Result writeInfoFile (const juce::File& infoFile, const juce::ValueTree& info);
 
 private:
     const juce::File root;
     std::unique_ptr<Data> data;
+    std::atomic<int> usageCount{ 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Expansion)
     JUCE_DECLARE_NON_COPYABLE (Expansion)

@@ -448,6 +448,20 @@ void ExpansionHandler::notifyListeners (const juce::String& message, bool isCrit
     forEachListener ([&] (Listener& l) { l.logMessage (message, isCritical); });
 }
 
+void ExpansionHandler::archiveStatusMessage (const juce::String& text)
+{
+    if (auto* mc = getMainController())
+        mc->getSampleManager().setPreloadMessage (text);
+
+    notifyListeners (text, false);
+}
+
+void ExpansionHandler::archiveCriticalError (const juce::String& text)
+{
+    archiveErrorReported.store (true);
+    notifyListeners (text, true);
+}
+
 void ExpansionHandler::requestNotification (int kind, juce::NotificationType n)
 {
     if (!notifier.enabledFlag)
@@ -622,8 +636,12 @@ void ExpansionHandler::runPackageInstallation (const juce::File& target, const j
         x.fullDynamics = installFullDynamics.load();
         x.partProgress = mc != nullptr ? &mc->getSampleManager().getPreloadProgressValue() : nullptr;
         x.totalProgress = &totalProgress;
+        x.showStatus = [this] (const juce::String& text) { archiveStatusMessage (text); };
+        x.reportError = [this] (const juce::String& text) { archiveCriticalError (text); };
+        archiveErrorReported.store (false);
 
-        if (const auto r = archiveExtractor (x); r.failed())
+        // An error the extraction reported was sent as critical already.
+        if (const auto r = archiveExtractor (x); r.failed() && !archiveErrorReported.load())
             notifyListeners (r.getErrorMessage(), false);
     }
     else

@@ -105,6 +105,13 @@ public:
     void removeListener (Listener* l);
     void notifyListeners (const juce::String& message, bool isCritical);
 
+    /** An archive extraction's status line: shown as the sample manager's status text and sent
+        to the listeners as not critical. Any thread. */
+    void archiveStatusMessage (const juce::String& text);
+
+    /** An archive extraction's error: sent to the listeners as critical. Any thread. */
+    void archiveCriticalError (const juce::String& text);
+
     /** What listeners hear; pending requests merge to the larger kind. */
     enum NotificationKind : int
     {
@@ -134,6 +141,10 @@ public:
         bool fullDynamics = false;
         std::atomic<double>* partProgress = nullptr;
         std::atomic<double>* totalProgress = nullptr;
+
+        /** What the extraction reports while it runs, on its thread: status lines and errors
+            (verbose detail is not passed on). Either may be empty. */
+        std::function<void (const juce::String&)> showStatus, reportError;
     };
 
     /** Extracts a package's archive into the target folder, its header as "header.dat". */
@@ -196,6 +207,7 @@ private:
     ArchiveExtractor archiveExtractor;
     std::atomic<bool> installFullDynamics{ false };
     std::atomic<double> totalProgress{ 0.0 };
+    std::atomic<bool> archiveErrorReported{ false };
 
     juce::OwnedArray<Expansion> expansions, uninitialisedExpansions, removedExpansions;
     juce::WeakReference<Expansion> currentExpansion;

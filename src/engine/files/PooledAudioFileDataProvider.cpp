@@ -64,6 +64,8 @@ PooledAudioFileDataProvider::loadFromPool (AudioSampleBufferPool& pool, const Po
             MultiChannelAudioBuffer::SampleReference::Ptr s (new MultiChannelAudioBuffer::SampleReference());
             const auto meta = handle.getAdditionalData();
             s->r = true;
+            // A copy: a reload of the file reads new samples into the same entry in place, and a
+            // weakly held entry may go, while this reference still plays the old ones.
             s->buffer.makeCopyOf (*data);
             s->sampleRate = static_cast<double> (meta.getProperty (AudioFileIds::SampleRate, 0.0));
             s->reference = reference;

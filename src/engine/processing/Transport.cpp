@@ -177,7 +177,8 @@ void MainController::sendTransportToListeners (const PositionInfo& info, const M
             if (info.ppqPositionOfLastBarStart != 0.0)
                 newBar = beatLength > 0.0 && (1.0 / beatLength) > (info.ppqPosition - info.ppqPositionOfLastBarStart);
             else
-                // Without a bar start a bar holds numerator beats (every third beat in 3/4).
+                // Without a bar start a bar holds numerator beats (every third beat in 3/4); the
+                // denominator would put a bar on every fourth beat of a 3/4 song.
                 newBar = info.timeSigNumerator > 0 && beat % info.timeSigNumerator == 0;
 
             forEach (pulseListeners, [&] (TempoListener& l) { l.beatReached (beat, newBar); });

@@ -420,7 +420,8 @@ juce::Result Pool::runCompilations()
 juce::Result Pool::runCallbackQueue (ScriptJobQueue<Suspended>& queue, Task::Type type)
 {
     // A failing job is reported to its own processor (execute does that); it neither stops the
-    // others' jobs nor discards them.
+    // others' jobs nor discards them: ending the pass there and clearing the low-priority and
+    // paint queues would silently drop other scripts' control callbacks and repaints.
     auto result = juce::Result::ok();
     Suspended element;
 

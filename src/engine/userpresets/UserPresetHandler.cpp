@@ -645,6 +645,7 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
     juce::ValueTree preset ("Preset");
 
     preset.setProperty ("Version", hostOf (mc)->getStateVersion(), nullptr);
+    UserPresetHelpers::addRequiredExpansions (mc, preset);
 
     if (isUsingCustomDataModel())
     {

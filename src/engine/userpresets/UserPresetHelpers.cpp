@@ -94,6 +94,23 @@ bool checkRequiredExpansions (MainController* mc, const juce::File& presetFile)
     return names.isEmpty();
 }
 
+void addRequiredExpansions (MainController* mc, juce::ValueTree& preset)
+{
+    auto* handler = mc != nullptr ? hostOf (mc)->getExpansionHandler() : nullptr;
+
+    if (handler == nullptr || !handler->isEnabled())
+        return;
+
+    juce::String names;
+
+    for (int i = 0; i < handler->getNumExpansions(); ++i)
+        if (auto* e = handler->getExpansion (i); e != nullptr && e->getUsageCount() != 0)
+            names << e->getName() << ";";
+
+    if (names.isNotEmpty())
+        preset.setProperty ("RequiredExpansions", names, nullptr);
+}
+
 void removeInvalidPresetFiles (MainController* mc, juce::Array<juce::File>& files)
 {
     files.removeIf (

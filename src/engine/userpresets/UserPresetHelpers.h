@@ -43,6 +43,10 @@ juce::Result parsePresetFile (const juce::File& f, juce::ValueTree& result);
     are off. */
 bool checkRequiredExpansions (MainController* mc, const juce::File& presetFile);
 
+/** While expansions are on: sets "RequiredExpansions" to the name of every expansion in use,
+    in the handler's order, each followed by ";"; nothing when none is in use. */
+void addRequiredExpansions (MainController* mc, juce::ValueTree& preset);
+
 /** Keeps, in order, the folders and the valid preset files: files, not hidden, not named with a
     leading ".", with the exact extension ".preset". With a controller, presets whose expansions
     are missing go too. */

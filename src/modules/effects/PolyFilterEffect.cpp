@@ -405,7 +405,7 @@ FilterDataObject::CoefficientRecord PolyFilterEffect::getDisplayCoefficients() c
 
     if (polyphonic.load())
     {
-        if (auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this)))
+        if (auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true)))
         {
             auto* voice = synth->getLastStartedVoice();
 

@@ -908,7 +908,8 @@ Processor* HardcodedSwappableEffect::getPitchModulationChain (Processor* module)
     if (auto* s = dynamic_cast<ModulatorSynth*> (module))
         return s->getPitchChain();
 
-    if (auto* s = dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (module))))
+    if (auto* s =
+            dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (module, true))))
         return s->getPitchChain();
 
     return nullptr;

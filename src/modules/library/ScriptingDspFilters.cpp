@@ -129,6 +129,8 @@ void Delay::processBlock (float** data, int numChannels, int numSamples)
     if (numChannels < 1)
         return;
 
+    // The delayed samples go back into the channels: kept in buffers of their own, which no
+    // caller reads, the module would delay nothing anyone hears.
     lines[0].processBlock (data[0], numSamples);
 
     if (numChannels == 2)

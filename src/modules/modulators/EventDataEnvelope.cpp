@@ -139,7 +139,7 @@ float EventDataEnvelope::startVoice (int voiceIndex)
     if (s == nullptr)
         return defaultValue;
 
-    if (auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this)))
+    if (auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true)))
         if (auto* v = synth->getSynthVoice (voiceIndex))
             s->event = v->getCurrentEvent();
 

@@ -127,7 +127,7 @@ float FlexAhdsrEnvelope::startVoice (int voiceIndex)
         // The voice's own event decides; a module outside a synth starts like a note-on.
         bool noteOn = true, noteOff = false;
 
-        if (auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this)))
+        if (auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true)))
         {
             if (auto* v = synth->getSynthVoice (voiceIndex))
             {

@@ -10,6 +10,7 @@
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "radedodade/core/NetworkError.h"
 #include "radedodade/core/ParameterRange.h"
+#include "runtime/math/FloatKernels.h"
 #include "runtime/realtime/BlockSplitter.h"
 
 #include <cmath>
@@ -613,7 +614,7 @@ void MatrixModulator::updateBypassAfterChange()
     }
 
     auto* chain = getParentChain();
-    auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this));
+    auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true));
 
     if (chain == nullptr || synth == nullptr || chain != synth->getGainChain())
     {
@@ -852,12 +853,16 @@ void MatrixModulator::calculateBlock (int startSample, int numSamples)
         }
     }
 
-    // The output range maps the result.
+    // The output range maps the result: clamped to 0 ... 1, then through the range kernel.
     const auto& r = targetProperties.outputRange;
 
     if (!r.identity)
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = fromNormalised (r.range, out[i]);
+    {
+        const auto start = (float) r.range.start;
+        const auto end = juce::jmax ((float) r.range.end, start);
+        juce::FloatVectorOperations::clip (out, out, 0.0f, 1.0f, numSamples);
+        FloatKernels::mapFrom0To1 (out, numSamples, { start, end }, (float) r.range.skew);
+    }
 }
 
 float MatrixModulator::startVoice (int voiceIndex)
@@ -872,7 +877,7 @@ float MatrixModulator::startVoice (int voiceIndex)
     const radedodade::PolyHandler::ScopedVoiceSetter svs (polyHandler, juce::jmax (0, voiceIndex));
     VezuEvent e;
 
-    if (auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this)))
+    if (auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true)))
         if (auto* v = synth->getSynthVoice (voiceIndex))
             e = v->getCurrentEvent();
 

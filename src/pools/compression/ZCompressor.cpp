@@ -64,8 +64,7 @@ template <class DictionaryProvider> ZCompressor<DictionaryProvider>::~ZCompresso
 }
 
 template <class DictionaryProvider>
-juce::Result ZCompressor<DictionaryProvider>::compressMemoryBlock (const juce::MemoryBlock& input,
-                                                                   juce::MemoryBlock& output)
+juce::MemoryBlock ZCompressor<DictionaryProvider>::compressMemoryBlock (const juce::MemoryBlock& input)
 {
     // Sized by the library's bound, so data that does not compress still fits.
     const auto capacity = juce::jmax (workBuffer.getSize(), ZSTD_compressBound (input.getSize()), size_t (256));
@@ -79,29 +78,27 @@ juce::Result ZCompressor<DictionaryProvider>::compressMemoryBlock (const juce::M
                                  compressionLevel);
 
     if (ZSTD_isError (result))
-        return juce::Result::fail (errorText (result));
+        throw juce::String (errorText (result));
 
-    output.replaceAll (workBuffer.getData(), result);
-    return juce::Result::ok();
+    return juce::MemoryBlock (workBuffer.getData(), result);
 }
 
 template <class DictionaryProvider>
-juce::Result ZCompressor<DictionaryProvider>::expandMemoryBlock (const juce::MemoryBlock& input,
-                                                                 juce::MemoryBlock& output)
+juce::MemoryBlock ZCompressor<DictionaryProvider>::expandMemoryBlock (const juce::MemoryBlock& input)
 {
     const auto contentSize = ZSTD_getFrameContentSize (input.getData(), input.getSize());
 
     if (contentSize == ZSTD_CONTENTSIZE_ERROR || contentSize == ZSTD_CONTENTSIZE_UNKNOWN)
-        return juce::Result::fail (unknownContentSize);
+        throw juce::String (unknownContentSize);
 
     // The header is untrusted: refuse a claimed size we would not allocate, and one that the
     // frame's blocks cannot hold, before the work buffer grows to it.
     if (contentSize > maxExpandedSize)
-        return juce::Result::fail ("Content size exceeds the limit of 256 MiB");
+        throw juce::String ("Content size exceeds the limit of 256 MiB");
 
     const auto bound = ZSTD_decompressBound (input.getData(), input.getSize());
     if (bound == ZSTD_CONTENTSIZE_ERROR || contentSize > bound)
-        return juce::Result::fail (errorText (size_t (-ZSTD_error_corruption_detected)));
+        throw juce::String (errorText (size_t (-ZSTD_error_corruption_detected)));
 
     const auto size = size_t (contentSize);
     workBuffer.ensureSize (juce::jmax (size, size_t (1)), false);
@@ -113,10 +110,9 @@ juce::Result ZCompressor<DictionaryProvider>::expandMemoryBlock (const juce::Mem
             : ZSTD_decompressDCtx (decompressionContext, workBuffer.getData(), size, input.getData(), input.getSize());
 
     if (ZSTD_isError (result))
-        return juce::Result::fail (errorText (result));
+        throw juce::String (errorText (result));
 
-    output.replaceAll (workBuffer.getData(), result);
-    return juce::Result::ok();
+    return juce::MemoryBlock (workBuffer.getData(), result);
 }
 
 template <class DictionaryProvider>
@@ -130,8 +126,14 @@ juce::Result ZCompressor<DictionaryProvider>::compressInto (const Input& input, 
 
     juce::MemoryBlock frame;
 
-    if (const auto r = compressMemoryBlock (toBlock (bytes), frame); r.failed())
-        return r;
+    try
+    {
+        frame = compressMemoryBlock (toBlock (bytes));
+    }
+    catch (const juce::String& error)
+    {
+        return juce::Result::fail (error);
+    }
 
     if constexpr (std::is_same_v<Output, const juce::File>)
     {
@@ -157,8 +159,14 @@ juce::Result ZCompressor<DictionaryProvider>::expandInto (const Input& input, Ou
 
     juce::MemoryBlock expanded;
 
-    if (const auto r = expandMemoryBlock (toBlock (bytes), expanded); r.failed())
-        return r;
+    try
+    {
+        expanded = expandMemoryBlock (toBlock (bytes));
+    }
+    catch (const juce::String& error)
+    {
+        return juce::Result::fail (error);
+    }
 
     if (!detail::readByteForm (expanded, output))
         return juce::Result::fail (creationFailed);

@@ -120,11 +120,11 @@ public:
         return expand (bytes.getMemoryBlock(), output);
     }
 
-    /** One frame of the bytes; output is written only on success. */
-    juce::Result compressMemoryBlock (const juce::MemoryBlock& input, juce::MemoryBlock& output);
+    /** One frame of the bytes, as a new block; throws the failure text (a juce::String). */
+    juce::MemoryBlock compressMemoryBlock (const juce::MemoryBlock& input);
 
-    /** The unpacked bytes of one frame; output is written only on success. */
-    juce::Result expandMemoryBlock (const juce::MemoryBlock& input, juce::MemoryBlock& output);
+    /** The unpacked bytes of one frame, as a new block; throws the failure text (a juce::String). */
+    juce::MemoryBlock expandMemoryBlock (const juce::MemoryBlock& input);
 
     int getCompressionLevel() const noexcept { return compressionLevel; }
     bool hasDictionary() const noexcept { return compressionDictionary != nullptr; }

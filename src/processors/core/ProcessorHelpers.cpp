@@ -62,8 +62,11 @@ Processor* ProcessorHelpers::findProcessorById (Processor* root, const juce::Str
     return nullptr;
 }
 
-const Processor* ProcessorHelpers::findParentSynth (const Processor* module)
+const Processor* ProcessorHelpers::findParentSynth (const Processor* module, bool nearestSynth)
 {
+    if (!nearestSynth)
+        return module != nullptr ? module->getParentProcessor() : nullptr;
+
     for (auto* p = module != nullptr ? module->getParentProcessor() : nullptr; p != nullptr;
          p = p->getParentProcessor())
         if (dynamic_cast<const ModulatorSynth*> (p) != nullptr)

@@ -32,8 +32,9 @@ struct ProcessorHelpers
         module not yet linked has one too); without it, the parent as above. */
     static Processor* findParentProcessor (Processor* root, const Processor* module, bool getParentSynth);
 
-    /** The nearest sound generator above the module (through the parent links), or null. */
-    static const Processor* findParentSynth (const Processor* module);
+    /** Through the parent links: with nearestSynth the nearest sound generator above the module,
+        without it the module's direct parent; null when there is none. */
+    static const Processor* findParentSynth (const Processor* module, bool nearestSynth);
 
     /** The name a host shows for the module's parameter: for a script module the
         "pluginParameterName" of its interface component at that index when it is not empty,

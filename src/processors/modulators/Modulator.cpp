@@ -334,7 +334,7 @@ bool EnvelopeModulator::computesMonophonicBlock (int voiceIndex) const
     if (getVoiceAmount() == 1)
         return true;
 
-    auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this));
+    auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true));
     return synth != nullptr && synth->isFirstRenderedVoice (voiceIndex);
 }
 

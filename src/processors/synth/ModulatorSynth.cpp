@@ -131,6 +131,11 @@ void ModulatorSynth::notifyVoicePending (bool deferred, int voiceIndex)
 void ModulatorSynth::clearVoicesUnderAudioLock()
 {
     LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    // The lists point at the voices that go now.
+    numActiveVoices = 0;
+    numPendingRemovals = 0;
+    lastStartedVoice = nullptr;
     clearVoices();
 }
 
@@ -261,6 +266,50 @@ void ModulatorSynth::addPendingRemoval (ModulatorSynthVoice* v) noexcept
 
     if (numPendingRemovals < maxListSize - 1)
         pendingRemovals[(size_t) numPendingRemovals++] = v;
+}
+
+void ModulatorSynth::addToActiveVoices (ModulatorSynthVoice* v) noexcept
+{
+    for (int i = 0; i < numActiveVoices; ++i)
+    {
+        if (activeVoices[(size_t) i] == v)
+        {
+            // A voice started again moves to the end: the list is in start order.
+            std::move (activeVoices.begin() + i + 1, activeVoices.begin() + numActiveVoices, activeVoices.begin() + i);
+            --numActiveVoices;
+            break;
+        }
+    }
+
+    if (numActiveVoices < maxListSize - 1)
+        activeVoices[(size_t) numActiveVoices++] = v;
+}
+
+void ModulatorSynth::removeEndedVoicesFromActiveList() noexcept
+{
+    for (int p = 0; p < numPendingRemovals; ++p)
+    {
+        auto* v = pendingRemovals[(size_t) p];
+
+        // Started again since it ended (straight through its note start): it stays.
+        if (v->isActive())
+            continue;
+
+        for (int i = 0; i < numActiveVoices; ++i)
+        {
+            if (activeVoices[(size_t) i] != v)
+                continue;
+
+            std::move (activeVoices.begin() + i + 1, activeVoices.begin() + numActiveVoices, activeVoices.begin() + i);
+            --numActiveVoices;
+
+            // Displays follow the last started voice; one that ended must not stay it.
+            if (v == lastStartedVoice)
+                lastStartedVoice = numActiveVoices > 0 ? activeVoices[(size_t) numActiveVoices - 1] : nullptr;
+
+            break;
+        }
+    }
 }
 
 int ModulatorSynth::getNumActiveVoices() const
@@ -662,9 +711,12 @@ void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
     {
         const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::SynthVoiceRendering, this);
 
-        for (int i = 0; i < getNumVoices(); ++i)
+        removeEndedVoicesFromActiveList();
+
+        // In start order; a voice that ends while it renders leaves the list afterwards.
+        for (int i = 0; i < numActiveVoices; ++i)
         {
-            if (auto* v = getSynthVoice (i); v != nullptr && v->isActive())
+            if (auto* v = activeVoices[(size_t) i]; v->isActive())
             {
                 if (firstRenderedVoice == -1)
                     firstRenderedVoice = v->getVoiceIndex();
@@ -673,6 +725,8 @@ void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
                 v->renderNextBlock (internalBuffer, startSample, numSamples);
             }
         }
+
+        removeEndedVoicesFromActiveList();
     }
 
     postVoiceRendering (startSample, numSamples);
@@ -783,7 +837,7 @@ void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, Vez
     renderSubBlock (position, n - position);
 
     // The voices that ended in this pass are free again.
-    numPendingRemovals = 0;
+    removePendingVoices();
 
     {
         VezuEventList::Iterator it (eventBuffer);
@@ -1234,6 +1288,7 @@ void ModulatorSynth::resetAllVoices()
             v->resetVoice();
 
     numPendingRemovals = 0;
+    numActiveVoices = 0;
     lastStartedVoice = nullptr;
     effectChain->tailEnded();
 }

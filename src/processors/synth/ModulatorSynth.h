@@ -295,8 +295,23 @@ public:
         from its pitch step. */
     void startPreparedVoice (ModulatorSynthVoice* v, juce::SynthesiserSound* s, const VezuEvent& e);
 
-    /** Audio thread: the voices that ended are free again. */
-    void removePendingVoices() noexcept { numPendingRemovals = 0; }
+    /** Audio thread: the voices that ended leave the active list and are free again. */
+    void removePendingVoices() noexcept
+    {
+        removeEndedVoicesFromActiveList();
+        numPendingRemovals = 0;
+    }
+
+    /** Audio thread: a voice that starts goes to the end of the active list (start order); the
+        list keeps at most 255. */
+    void addToActiveVoices (ModulatorSynthVoice* v) noexcept;
+
+    /** The active voices in the order they started. */
+    int getNumVoicesInActiveList() const noexcept { return numActiveVoices; }
+    ModulatorSynthVoice* getActiveListVoice (int i) const noexcept
+    {
+        return juce::isPositiveAndBelow (i, numActiveVoices) ? activeVoices[(size_t) i] : nullptr;
+    }
 
     /** The voice at the index as the base every voice of a synth has, or null. */
     ModulatorSynthVoice* getSynthVoice (int index) const noexcept;
@@ -370,6 +385,10 @@ private:
     void addTimerEvents (int index, int numSamples);
     void renderSubBlock (int startSample, int numSamples);
 
+    /** The voices pending removal leave the active list; when the last started one goes, the
+        newest voice still active takes its place (null when none is). */
+    void removeEndedVoicesFromActiveList() noexcept;
+
     /** While the debug logger records: the internal buffer's channels over the range. */
     void checkInternalSampleData (int location, int startSample, int numSamples) noexcept;
     void applyFade (const VezuEvent& e);
@@ -403,6 +422,8 @@ private:
 
     std::array<ModulatorSynthVoice*, maxListSize> pendingRemovals{};
     int numPendingRemovals = 0;
+    std::array<ModulatorSynthVoice*, maxListSize> activeVoices{};
+    int numActiveVoices = 0;
     int firstRenderedVoice = -1;
     int numDueDelayedIds = 0;
 

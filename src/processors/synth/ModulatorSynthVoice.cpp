@@ -49,6 +49,9 @@ void ModulatorSynthVoice::startNote (int, float, juce::SynthesiserSound*, int)
     voiceUptime = 0.0;
     released = false;
     active = true;
+
+    if (ownerSynth != nullptr)
+        ownerSynth->addToActiveVoices (this);
 }
 
 void ModulatorSynthVoice::setStartEvent (const VezuEvent& e)

@@ -282,6 +282,11 @@ public:
         // Links the control dispatch follows ----------------------------------------------------
 
         int macroIndex = -1;
+
+        /** Set while the component sets its macro: a macro that drives this component's own
+            attribute calls the dispatch again, which must not set the macro once more. */
+        bool settingMacro = false;
+
         juce::WeakReference<Processor> connectedProcessor;
         int connectedParameterIndex = -1;
 

@@ -38,7 +38,8 @@ struct VezuJavascriptEngine::RootObject::Error
 {
     static Error fromLocation (const CodeLocation& location, const juce::String& message);
 
-    /** "Line L, column C: message", the form tests and logs read. */
+    /** "Line L, column C: message", the form tests and logs read. The message stays in it:
+        the breakpoint condition check reports an error by this text alone. */
     juce::String toString() const;
 
     /** "file (L)" inside an included file, else "Line L, column C". */

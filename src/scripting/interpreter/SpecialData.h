@@ -134,6 +134,7 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
 
     /** "onNoteOn()": the name the error texts put before a location. */
     juce::String getDebugName() const override { return callbackName.toString() + "()"; }
+    juce::String getDebugDataType() const override { return "Callback"; }
 
     /** The last run's share of an audio block, as the debugger shows it ("0.00%"). */
     juce::String getDebugValue() const override;
@@ -157,12 +158,9 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     bool hasCode = false;
     double bufferTime = 0.0; // milliseconds of one audio block when the engine was set up
 
-    /** Milliseconds of the last run that ended normally; written by the running thread and read
-        by the debugger. */
-    std::atomic<double> lastExecutionTime{ 0.0 };
-
-    /** Off only where a benchmark prices the measurement itself. */
-    bool measureRunTime = true;
+    /** Milliseconds of the last run as the debugger shows it; runs are not timed (that would
+        cost the audio thread two clock reads per callback), so it stays 0. */
+    double lastExecutionTime = 0.0;
 
 private:
     std::unique_ptr<BlockStatement> body;

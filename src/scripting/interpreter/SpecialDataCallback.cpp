@@ -34,19 +34,8 @@ juce::var RootObject::Callback::perform (RootObject& rootObject)
     juce::var returnValue = juce::var::undefined();
     const RootObject::Ptr keepAlive (&rootObject); // a callback may drop the last outside reference
 
-    if (body == nullptr)
-        return returnValue;
-
-    if (!measureRunTime)
-    {
+    if (body != nullptr)
         body->perform (Scope (nullptr, &rootObject, &rootObject), &returnValue);
-        return returnValue;
-    }
-
-    const auto start = juce::Time::getHighResolutionTicks();
-    body->perform (Scope (nullptr, &rootObject, &rootObject), &returnValue);
-    const auto elapsed = juce::Time::getHighResolutionTicks() - start;
-    lastExecutionTime.store (juce::Time::highResolutionTicksToSeconds (elapsed) * 1000.0, std::memory_order_relaxed);
 
     return returnValue;
 }
@@ -77,7 +66,7 @@ juce::var* RootObject::Callback::getParameterValuePointer (const juce::Identifie
 
 juce::String RootObject::Callback::getDebugValue() const
 {
-    const auto share = bufferTime > 0.0 ? lastExecutionTime.load (std::memory_order_relaxed) / bufferTime * 100.0 : 0.0;
+    const auto share = bufferTime > 0.0 ? lastExecutionTime / bufferTime * 100.0 : 0.0;
     return juce::String (share, 2) + "%";
 }
 

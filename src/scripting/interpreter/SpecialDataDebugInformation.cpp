@@ -59,8 +59,7 @@ juce::Identifier RootObject::VezuSpecialData::getObjectTypeName() const
 
 juce::Identifier RootObject::Callback::getObjectTypeName() const
 {
-    static const juce::Identifier id ("Callback");
-    return id;
+    return callbackName;
 }
 
 juce::Identifier RootObject::InlineFunction::Object::getObjectTypeName() const

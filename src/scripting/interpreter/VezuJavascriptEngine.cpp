@@ -246,6 +246,23 @@ void VezuJavascriptEngine::abortEverything()
 void VezuJavascriptEngine::rebuildDebugInformation()
 {
     root->getSpecialData().rebuildDebugInformation();
+
+    // Each watcher is handed the first new entry that shows its object.
+    const auto numEntries = getNumDebugObjects();
+
+    for (const auto& watcher : getCallbackSources())
+    {
+        for (int i = 0; i < numEntries; ++i)
+        {
+            if (auto entry = getDebugInformation (i); entry != nullptr && entry->getObject() == watcher.source.get())
+            {
+                if (watcher.notify)
+                    watcher.notify (entry);
+
+                break;
+            }
+        }
+    }
 }
 int VezuJavascriptEngine::getNumDebugObjects() const
 {

@@ -402,7 +402,9 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     //==============================================================================
     /** The execution deadline of the entry point running on the calling thread. Loops call
         this once per iteration and calls once per call: it throws the located error "Execution
-        timeout" once the deadline has passed. Any thread; costs one clock read. */
+        timeout" once the deadline has passed. Any thread; costs one clock read. Without it an
+        endless loop would hang its thread for good: the audio thread for a MIDI callback, and
+        with it the host. */
     void checkTimeout (const CodeLocation& location) const;
 
     /** True when the calling thread's deadline is set and has passed. Any thread, lock-free. */

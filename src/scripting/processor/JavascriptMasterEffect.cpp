@@ -320,7 +320,8 @@ void JavascriptMasterEffect::connectRuntimeTargets (const RuntimeTargetCallback&
 {
     Processor* pitchChain = nullptr;
 
-    if (auto* synth = dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (this))))
+    if (auto* synth =
+            dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (this, true))))
         pitchChain = synth->getPitchChain();
 
     modulationHost.offerRuntimeTargets (*this, pitchChain, callback, connect);

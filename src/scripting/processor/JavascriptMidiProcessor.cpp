@@ -410,7 +410,8 @@ void JavascriptMidiProcessor::DeferredExecutioner::handleAsyncUpdate()
         if (!e.isIgnored() && !e.isArtificial())
             owner.runDeferredEvent (e);
 
-    // Events beyond the room were lost on the audio thread: say how many.
+    // Events beyond the room were lost on the audio thread: say how many. Dropped without a word,
+    // notes and controller moves would vanish from the script with nothing to tell why.
     if (const auto dropped = owner.droppedEvents.exchange (0); dropped > 0)
         hostOf (owner.getScriptMainController())
             ->writeToConsole (juce::String (dropped) + " deferred MIDI events were dropped: more than " +

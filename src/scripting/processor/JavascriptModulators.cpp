@@ -194,7 +194,7 @@ float JavascriptVoiceStartModulator::startVoice (int voiceIndex)
     {
         // A factor an earlier voice of this index set does not carry over.
         if (auto* synth =
-                dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (this))))
+                dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (this, true))))
         {
             synth->setPerVoiceGainValue (voiceIndex, 1.0f);
             synth->setPerVoicePitchValue (voiceIndex, 1.0);

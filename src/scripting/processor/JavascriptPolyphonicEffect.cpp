@@ -16,7 +16,7 @@ namespace
 {
 ModulatorSynth* getParentSynth (const Processor* p)
 {
-    return dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (p)));
+    return dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (p, true)));
 }
 } // namespace
 

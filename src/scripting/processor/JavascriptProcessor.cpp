@@ -203,7 +203,7 @@ void JavascriptProcessor::compileScript (const ResultFunction& f)
     if (outcome == KSH::CallOutcome::TimedOut)
     {
         // The scripting thread asked while the voices kept running: nothing compiled, but the
-        // caller hears of it.
+        // caller hears of it; without a result it would wait for one that never comes.
         const auto message = juce::String ("Compilation refused: the audio did not stop");
         hostOf (mc)->writeToConsole (message, CodeHandler::Error, module);
         postResult (SnippetResult (juce::Result::fail (message), -1), resultFunction);
@@ -308,7 +308,8 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         engine->rebuildDebugInformation();
     }
 
-    // A control that throws is reported and the others are still restored.
+    // A control that throws is reported and the others are still restored: stopping at it, with
+    // the text dropped, would leave every later control at its default after a recompile, unsaid.
     lastRestoreErrors.clear();
 
     for (int i = 0; i < getNumRestorableControls(); ++i)

@@ -280,13 +280,16 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
     auto* mc = contentMainController;
 
     // 1. A macro-controlled component sets its macro (the component's own value, 0 ... 127).
-    if (component->macroIndex >= 0)
+    // A macro connected to this component's own attribute comes back here while it is set: that
+    // call goes on to the other steps instead of recursing without end.
+    if (component->macroIndex >= 0 && !component->settingMacro)
     {
         if (auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr)
         {
             if (juce::isPositiveAndBelow (component->macroIndex, MacroControlBroadcaster::numMacros))
             {
                 const auto v = (double) component->getValue();
+                const juce::ScopedValueSetter<bool> guard (component->settingMacro, true);
                 chain->setMacroControl (component->macroIndex,
                                         (float) juce::jlimit (0.0, 127.0, std::isnan (v) ? 0.0 : v),
                                         dispatch::sendNotificationAsync);

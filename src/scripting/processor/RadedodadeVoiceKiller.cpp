@@ -97,7 +97,8 @@ bool RadedodadeVoiceKiller::registerWithSynth()
     if (registered)
         return true;
 
-    auto* synth = dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (this)));
+    auto* synth =
+        dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (this, true)));
 
     if (synth == nullptr)
         return false;

@@ -20,7 +20,9 @@ bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedTe
 {
     const auto num = getNumSnippets();
 
-    // Every part is found first: a missing header changes nothing.
+    // Every part is found first: a missing header changes nothing (replacing the callbacks found
+    // before it would leave half the old script and half the new). Off the message thread the
+    // refusal goes to the console, where it would otherwise pass unseen.
     juce::StringArray parts;
 
     for (int i = 0; i < num; ++i)

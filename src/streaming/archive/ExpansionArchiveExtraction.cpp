@@ -9,22 +9,33 @@ namespace
 {
 struct ExpansionExtractionErrors final : public ZevuArchiver::Listener
 {
-    void showStatus (const juce::String&) override {}
+    explicit ExpansionExtractionErrors (const vezu::ExpansionHandler::ArchiveExtraction& x) : extraction (x) {}
+
+    void showStatus (const juce::String& text) override
+    {
+        if (extraction.showStatus)
+            extraction.showStatus (text);
+    }
+
     void showDetail (const juce::String&) override {}
 
     void reportError (const juce::String& text) override
     {
         if (firstError.isEmpty())
             firstError = text;
+
+        if (extraction.reportError)
+            extraction.reportError (text);
     }
 
+    const vezu::ExpansionHandler::ArchiveExtraction& extraction;
     juce::String firstError;
 };
 } // namespace
 
 juce::Result extractExpansionArchive (const vezu::ExpansionHandler::ArchiveExtraction& x)
 {
-    ExpansionExtractionErrors errors;
+    ExpansionExtractionErrors errors (x);
     ZevuArchiver archiver (juce::Thread::getCurrentThread(), &errors);
 
     ZevuArchiver::ExtractionOptions options;

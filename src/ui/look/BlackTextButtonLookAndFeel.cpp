@@ -1,16 +1,13 @@
 #include "ui/look/BlackTextButtonLookAndFeel.h"
 
-#include "engine/fonts/EmbeddedTypefaces.h"
 #include "ui/look/PathFactory.h"
 
 namespace vezu
 {
 
 BlackTextButtonLookAndFeel::BlackTextButtonLookAndFeel()
-    : buttonFont (EmbeddedTypefaces::getUIBold()), tickOnImage (createTickImage (true)),
-      tickOffImage (createTickImage (false))
+    : buttonFont (14.0f), tickOnImage (createTickImage (true)), tickOffImage (createTickImage (false))
 {
-    buttonFont.setHeight (14.0f);
 }
 
 juce::Image BlackTextButtonLookAndFeel::createTickImage (bool ticked)

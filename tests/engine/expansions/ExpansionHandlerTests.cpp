@@ -4,6 +4,10 @@
 #include "../files/FilesTestSupport.h"
 #include "support/MessageLoop.h"
 
+#include "engine/SampleManager.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "engine/userpresets/UserPresetHelpers.h"
+
 namespace
 {
 
@@ -281,4 +285,76 @@ TEST (ExpansionHandler, DisallowedExpansionsAreTakenOutAndRetriedInListOrder)
     EXPECT_TRUE (handler.getInitialisationErrors().isEmpty());
 }
 
+} // namespace
+
+namespace
+{
+TEST (ExpansionHandler, AnArchivesStatusLinesAreShownAndItsErrorsAreCritical)
+{
+    struct Listener : public ExpansionHandler::Listener
+    {
+        void logMessage (const juce::String& m, bool critical) override { messages.add ((critical ? "!" : "") + m); }
+        juce::StringArray messages;
+    };
+
+    ScopedTemporaryHome home;
+    HeadlessModuleHost mc;
+    auto& handler = *mc.host()->getExpansionHandler();
+    Listener l;
+    handler.addListener (&l);
+
+    handler.archiveStatusMessage ("Extracting Pack.ch1");
+    EXPECT_EQ (mc.host()->getSampleManager().getPreloadMessage(), "Extracting Pack.ch1");
+    handler.archiveCriticalError ("Read error");
+
+    EXPECT_EQ (l.messages.joinIntoString ("|"), "Extracting Pack.ch1|!Read error");
+    handler.removeListener (&l);
+}
+} // namespace
+
+namespace
+{
+TEST (ExpansionHandler, APresetNamesTheExpansionsInUseWhileExpansionsAreOn)
+{
+    ScopedTemporaryHome home;
+    HeadlessModuleHost mc;
+    auto& handler = *mc.host()->getExpansionHandler();
+    handler.setExpansionType ("FilesOnly");
+
+    for (auto* name : { "Alpha", "Beta", "Gamma" })
+        makePack (handler.getExpansionFolder(), name, juce::String ("<ExpansionInfo Name=\"") + name + "\"/>");
+
+    ASSERT_TRUE (handler.createAvailableExpansions());
+    ASSERT_EQ (handler.getNumExpansions(), 3);
+
+    struct Case
+    {
+        std::vector<int> usage; // per expansion in the handler's order
+        const char* expected;   // nullptr: no property
+    };
+
+    const Case cases[] = {
+        { { 0, 0, 0 }, nullptr },
+        { { 0, 2, 0 }, "Beta;" },
+        { { 1, 0, -1 }, "Alpha;Gamma;" },
+        { { 1, 1, 1 }, "Alpha;Beta;Gamma;" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (int i = 0; i < 3; ++i)
+            handler.getExpansion (i)->setUsageCount (c.usage[(size_t) i]);
+
+        const auto preset = mc.host()->getUserPresetHandler().createPresetTree();
+        ASSERT_TRUE (preset.isValid());
+        EXPECT_EQ (preset.hasProperty ("RequiredExpansions"), c.expected != nullptr);
+        EXPECT_EQ (preset["RequiredExpansions"].toString(), juce::String (c.expected));
+    }
+
+    // With expansions off nothing is named.
+    handler.setExpansionType ("Disabled");
+    juce::ValueTree preset ("Preset");
+    UserPresetHelpers::addRequiredExpansions (mc.controller(), preset);
+    EXPECT_FALSE (preset.hasProperty ("RequiredExpansions"));
+}
 } // namespace

@@ -310,9 +310,23 @@ TEST (ZCompressor, RefusesFramesClaimingMoreThanTheyCanHold)
     const auto beyondLimit = compressor.expand (huge, out);
     EXPECT_TRUE (beyondLimit.failed());
     EXPECT_TRUE (beyondLimit.getErrorMessage().contains ("limit"));
-    juce::MemoryBlock untouched ("kept", 4);
-    EXPECT_TRUE (compressor.expandMemoryBlock (huge, untouched).failed());
-    EXPECT_EQ (untouched, juce::MemoryBlock ("kept", 4));
+
+    // The block forms give a new block or throw the failure text.
+    juce::String thrown;
+
+    try
+    {
+        compressor.expandMemoryBlock (huge);
+    }
+    catch (const juce::String& error)
+    {
+        thrown = error;
+    }
+
+    EXPECT_EQ (thrown, beyondLimit.getErrorMessage());
+
+    const juce::MemoryBlock bytes ("some bytes to pack", 18);
+    EXPECT_EQ (compressor.expandMemoryBlock (compressor.compressMemoryBlock (bytes)), bytes);
 
     // Below the limit, but far more than one empty block expands to.
     const auto beyondBlocks = compressor.expand (frameClaiming (100 << 20), out);

@@ -203,6 +203,62 @@ TEST_F (ModulatorSynthNoteOnTest, WithoutAGainEnvelopeNoVoiceStarts)
     EXPECT_EQ (synth.getNumActiveVoices(), 0);
 }
 
+TEST_F (ModulatorSynthNoteOnTest, WhenTheLastStartedVoiceEndsTheNewestActiveVoiceTakesItsPlace)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> endedIds; // note-offs after notes 60 (id 1), 62 (id 2), 64 (id 3) started
+        int expectedLastId;        // -1: no voice
+        std::vector<int> expectedActiveIds;
+    };
+
+    const Case cases[] = {
+        { "nothing ended", {}, 3, { 1, 2, 3 } },      { "the newest ended", { 3 }, 2, { 1, 2 } },
+        { "an older one ended", { 1 }, 3, { 2, 3 } }, { "the newest two ended", { 3, 2 }, 1, { 1 } },
+        { "all ended", { 3, 1, 2 }, -1, {} },
+    };
+
+    addEnvelope();
+
+    for (const auto& c : cases)
+    {
+        synth.resetAllVoices();
+
+        for (int i = 0; i < 3; ++i)
+            render ({ modulatorSynthNoteOnNote (true, 60 + 2 * i, (juce::uint16) (i + 1)) });
+
+        for (auto id : c.endedIds)
+            render ({ modulatorSynthNoteOnNote (false, 58 + 2 * id, (juce::uint16) id) });
+
+        auto* last = synth.getLastStartedVoice();
+        EXPECT_EQ (last != nullptr ? (int) last->getCurrentEvent().getEventId() : -1, c.expectedLastId) << c.name;
+
+        if (last != nullptr)
+        {
+            EXPECT_TRUE (last->isActive()) << c.name;
+        }
+
+        std::vector<int> active;
+
+        for (int i = 0; i < synth.getNumVoicesInActiveList(); ++i)
+            active.push_back (synth.getActiveListVoice (i)->getCurrentEvent().getEventId());
+
+        EXPECT_EQ (active, c.expectedActiveIds) << c.name;
+    }
+
+    // A voice that ended and starts again is the newest in the list.
+    synth.resetAllVoices();
+    render ({ modulatorSynthNoteOnNote (true, 60, 1) });
+    render ({ modulatorSynthNoteOnNote (true, 62, 2) });
+    render ({ modulatorSynthNoteOnNote (false, 60, 1) });
+    render ({ modulatorSynthNoteOnNote (true, 64, 3) });
+    ASSERT_EQ (synth.getNumVoicesInActiveList(), 2);
+    EXPECT_EQ (synth.getActiveListVoice (0), &synth.voice (1));
+    EXPECT_EQ (synth.getActiveListVoice (1), &synth.voice (0));
+    EXPECT_EQ (synth.getLastStartedVoice(), &synth.voice (0));
+}
+
 TEST_F (ModulatorSynthNoteOnTest, ARetriggeredNoteFadesTheOldVoiceOut)
 {
     addEnvelope();

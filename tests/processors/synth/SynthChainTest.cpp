@@ -98,9 +98,16 @@ TEST_F (SynthChainTest, TheNearestSynthAboveAModuleIsFoundThroughItsChains)
     EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, fx, false), root.getEffectChain());
     EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, fx, true), &root);
 
+    // Through the links alone: the direct parent, or the nearest sound generator.
+    EXPECT_EQ (ProcessorHelpers::findParentSynth (fx, false), root.getEffectChain());
+    EXPECT_EQ (ProcessorHelpers::findParentSynth (fx, true), &root);
+    EXPECT_EQ (ProcessorHelpers::findParentSynth (&root, false), nullptr);
+    EXPECT_EQ (ProcessorHelpers::findParentSynth (nullptr, false), nullptr);
+
     fx->setParentProcessor (nullptr);
     EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, fx, true), &root);
     EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, &root, true), nullptr);
+    EXPECT_EQ (ProcessorHelpers::findParentSynth (fx, true), nullptr);
 }
 
 TEST_F (SynthChainTest, ABypassedChainLeavesTheBufferAndEventsUntouched)

@@ -184,6 +184,33 @@ TEST_F (ScriptComponents, ControlValuesByIndexFollowTheLink)
     EXPECT_DOUBLE_EQ ((double) b->getValue(), 0.75);
 }
 
+TEST (ScriptComponentMacros, AMacroThatDrivesItsOwnComponentSetsItOnceAndTheCallbackStillRuns)
+{
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
+    compileScript (module, "var k = Content.addKnob(\"Knob\", 0, 0); k.set(\"max\", 127);", scriptComponentCallbacks);
+    auto* k = module.getScriptingContent()->getComponentWithName ("Knob");
+    ASSERT_NE (k, nullptr);
+    auto& macro = *mc.root().getMacroControlData (0);
+
+    // Macro 1 drives the knob's own attribute: setting the macro sets the knob, whose dispatch
+    // would set the macro again.
+    k->setScriptObjectPropertyWithChangeMessage ("macroControl", "Macro 1", true);
+    ASSERT_EQ (k->macroIndex, 0);
+    macro.addParameter (&module, k->getIndex(), "Knob", {}, { 0.0, 127.0 });
+
+    module.setControlValue (k->getIndex(), 64.0f);
+
+    EXPECT_FLOAT_EQ (macro.getCurrentValue(), 64.0f);
+    EXPECT_NEAR ((double) k->getValue(), 64.0, 1.0e-4);
+    EXPECT_FALSE (k->settingMacro);
+
+    // The call that came back went on to the script's callback.
+    const auto eval = [&] (const char* code) { return module.getScriptEngine()->evaluate (code); };
+    EXPECT_EQ ((int) eval ("controls"), 1);
+    EXPECT_NEAR ((double) eval ("lastValue"), 64.0, 1.0e-4);
+}
+
 TEST_F (ScriptComponents, ChangedRunsTheCallbackOnceAndAtOnceOnAnyThread)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);");

@@ -374,7 +374,7 @@ TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesLis
         { "o", 7, "ExternalFunction", "Object", nullptr },
         { "N", 8, "Namespace", "Namespace", "" },
         { "InlineFunction", 3, "InlineFunction", "function", "" },
-        { "onNoteOn", 5, "Callback", "onNoteOn()", "0.00%" },
+        { "onNoteOn", 5, "Callback", "Callback", "0.00%" },
     };
 
     for (const auto& row : rows)
@@ -509,10 +509,12 @@ TEST (EngineDebugInformation, TheDebugObjectOfATokenComesFromTheEntriesOrItsValu
     ASSERT_NE (math, nullptr);
     EXPECT_EQ (math->getObjectTypeName().toString(), "Math");
 
-    // Entries are matched by their objects' type and instance names, not by the names they show.
-    auto* callback = engine.getDebugObject ("Callback", wrapper);
+    // Entries are matched by their objects' type and instance names, not by the names they show
+    // ("onNoteOn()"): a callback's type name is its own name.
+    auto* callback = engine.getDebugObject ("onNoteOn", wrapper);
     ASSERT_NE (callback, nullptr);
-    EXPECT_EQ (callback->getObjectTypeName().toString(), "Callback");
+    EXPECT_EQ (callback->getObjectTypeName().toString(), "onNoteOn");
+    EXPECT_EQ (engine.getDebugObject ("onNoteOn()", wrapper), nullptr);
 
     auto* object = engine.getDebugObject ("plain", wrapper);
     ASSERT_NE (object, nullptr);
@@ -525,6 +527,45 @@ TEST (EngineDebugInformation, TheDebugObjectOfATokenComesFromTheEntriesOrItsValu
         EXPECT_EQ (engine.getDebugObject (token, none), nullptr) << token;
         EXPECT_EQ (none, nullptr);
     }
+}
+
+TEST (EngineDebugInformation, EachWatcherIsHandedTheNewEntryOfItsObjectAfterARebuild)
+{
+    VezuJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("var n = 3;\n", true).wasOk());
+    engine.rebuildDebugInformation();
+
+    std::unique_ptr<DebugableObjectBase> wrapper;
+    auto* math = engine.getDebugObject ("Math", wrapper);
+    ASSERT_NE (math, nullptr);
+    ASSERT_EQ (wrapper, nullptr) << "Math must be an entry's own object";
+
+    struct Unlisted : public DebugableObjectBase
+    {
+        juce::Identifier getObjectTypeName() const override { return "Unlisted"; }
+    } unlisted;
+
+    juce::StringArray seen;
+    const auto record = [&seen] (const juce::String& who)
+    {
+        return [&seen, who] (DebugInformationBase::Ptr e)
+        {
+            seen.add (
+                who + ":" +
+                (e != nullptr && e->getObject() != nullptr ? e->getObject()->getObjectTypeName().toString() : ""));
+        };
+    };
+
+    engine.addCallbackSource (math, record ("first"));
+    engine.addCallbackSource (&unlisted, record ("unlisted"));
+    engine.addCallbackSource (math, record ("second"));
+
+    engine.rebuildDebugInformation();
+    EXPECT_EQ (seen.joinIntoString ("|"), "first:Math|second:Math");
+
+    // Each rebuild hands out the new entries again.
+    engine.rebuildDebugInformation();
+    EXPECT_EQ (seen.size(), 4);
 }
 } // namespace
 } // namespace vezu::test

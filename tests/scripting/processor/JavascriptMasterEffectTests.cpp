@@ -190,7 +190,7 @@ TEST_F (ScriptFx, AScriptBlockThatStartsInsideTheBufferIsLoggedWithItsStart)
     EXPECT_TRUE (text.contains ("ScriptFXRendering`  \n- AdditionalInfo: **16.000**")) << text;
 }
 
-TEST_F (ScriptFx, ACallbackThatRanShowsItsShareOfTheBlockInItsDebugValue)
+TEST_F (ScriptFx, ACallbackIsNamedByItsNameAndShowsNoShareOfTheBlockAfterItRan)
 {
     fx.prepareToPlay (48000.0, 64);
     ASSERT_TRUE (fx.splitScriptIntoCallbacks ("var sum = 0;\n"
@@ -204,14 +204,15 @@ TEST_F (ScriptFx, ACallbackThatRanShowsItsShareOfTheBlockInItsDebugValue)
     auto* callback = fx.getScriptEngine()->getRootObject()->getSpecialData().getCallback ("processBlock");
     ASSERT_NE (callback, nullptr);
     EXPECT_EQ (callback->getDebugValue(), "0.00%");
+    EXPECT_EQ (callback->getObjectTypeName().toString(), "processBlock");
+    EXPECT_EQ (callback->getDebugName(), "processBlock()");
+    EXPECT_EQ (callback->getDebugDataType(), "Callback");
 
+    // Runs are not timed on the audio thread: the share stays zero.
     auto buffer = ramp (2, 64);
     fx.renderMasterBlock (buffer);
-
-    const auto text = callback->getDebugValue();
-    EXPECT_TRUE (text.endsWith ("%")) << text;
-    EXPECT_GT (text.dropLastCharacters (1).getDoubleValue(), 0.0) << text;
-    EXPECT_GT (callback->lastExecutionTime.load(), 0.0);
+    EXPECT_EQ (callback->getDebugValue(), "0.00%");
+    EXPECT_EQ (callback->lastExecutionTime, 0.0);
 }
 
 TEST_F (ScriptFx, ANetworkThatKeepsItsControlsLeavesTheAttributesToTheInterface)

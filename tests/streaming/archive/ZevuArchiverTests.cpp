@@ -265,17 +265,27 @@ TEST_F (ArchiverTest, TheExpansionInstallersExtractionOverwritesEveryFileAndFail
     x.partProgress = &part;
     x.totalProgress = &total;
 
+    // The installer hears the status lines and the errors as they come.
+    juce::StringArray statuses, errors;
+    x.showStatus = [&] (const juce::String& text) { statuses.add (text); };
+    x.reportError = [&] (const juce::String& text) { errors.add (text); };
+
     // A newer file is replaced: the installer forces the overwrite.
     ASSERT_TRUE (extractExpansionArchive (x).wasOk());
     expectMonolithEqualsSource (existing);
     EXPECT_EQ (target.getChildFile ("header.dat").loadFileAsString(), "hdr");
     EXPECT_GT (total.load(), 0.0);
+    ASSERT_FALSE (statuses.isEmpty());
+    EXPECT_TRUE (statuses[0].startsWith ("Extracting ")) << statuses.joinIntoString (" | ");
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString (" | ");
 
-    // A damaged archive fails with the extractor's reason.
+    // A damaged archive fails with the extractor's reason, which was reported as it came.
     ASSERT_TRUE (folder.getChildFile ("Archive.hr1").replaceWithText ("no archive"));
     const auto r = extractExpansionArchive (x);
     EXPECT_TRUE (r.failed());
     EXPECT_TRUE (r.getErrorMessage().isNotEmpty());
+    ASSERT_FALSE (errors.isEmpty());
+    EXPECT_EQ (errors[0], r.getErrorMessage());
 }
 
 TEST_F (ArchiverTest, OverwriteModesAgainstExistingFileTimes)

@@ -146,3 +146,22 @@ TEST (SmallWidgetSheet, MatchesItsReference)
 
 } // namespace
 } // namespace vezu
+
+namespace vezu
+{
+namespace
+{
+TEST (BlackTextButtonLookAndFeel, WritesInThePlainDefaultTypefaceAt14)
+{
+    const BlackTextButtonLookAndFeel laf;
+    const juce::Font expected (14.0f);
+
+    EXPECT_EQ (laf.buttonFont.getTypefaceName(), expected.getTypefaceName());
+    EXPECT_EQ (laf.buttonFont.getTypefaceStyle(), expected.getTypefaceStyle());
+    EXPECT_FLOAT_EQ (laf.buttonFont.getHeight(), 14.0f);
+    EXPECT_FLOAT_EQ (laf.buttonFont.getHorizontalScale(), 1.0f);
+    EXPECT_FLOAT_EQ (laf.buttonFont.getExtraKerningFactor(), 0.0f);
+    EXPECT_EQ (laf.buttonTextColour, juce::Colours::white);
+}
+} // namespace
+} // namespace vezu

@@ -253,7 +253,7 @@ float GlobalEnvelopeModulator::startVoice (int voiceIndex)
     }
 
     // The owner's voice was given its event before its modulators start.
-    auto* owner = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this));
+    auto* owner = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true));
     auto* voice = owner != nullptr ? owner->getSynthVoice (voiceIndex) : nullptr;
     event = voice != nullptr ? voice->getCurrentEvent() : VezuEvent();
     dataIndex = getContainer()->getEnvelopeIndex (getSource());

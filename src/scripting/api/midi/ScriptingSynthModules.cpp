@@ -41,9 +41,9 @@ ModulatorSynth* Synth::getOwner() const
         return midiProcessor->getOwnerSynth();
 
     // A modulator's owner is the synth whose chains hold it, found where it sits now.
-    return module != nullptr
-               ? dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (module)))
-               : nullptr;
+    return module != nullptr ? dynamic_cast<ModulatorSynth*> (
+                                   const_cast<Processor*> (ProcessorHelpers::findParentSynth (module, true)))
+                             : nullptr;
 }
 
 void Synth::reportScriptError (const juce::String& message) const
