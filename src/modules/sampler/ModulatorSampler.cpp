@@ -322,6 +322,7 @@ juce::OwnedArray<juce::SynthesiserVoice> ModulatorSampler::takeVoicesOut()
 {
     juce::OwnedArray<juce::SynthesiserVoice> taken;
     const juce::ScopedLock sl (lock);
+    forgetVoiceLists();
     taken.swapWith (voices);
     return taken;
 }

@@ -39,6 +39,7 @@ MacroModulationSource::~MacroModulationSource()
             h->getChain()->getHandler()->removeListener (this);
 
     // The voices are gone before the chains they would start.
+    forgetVoiceLists();
     clearVoices();
 
     for (auto& h : holders)

@@ -131,12 +131,15 @@ void ModulatorSynth::notifyVoicePending (bool deferred, int voiceIndex)
 void ModulatorSynth::clearVoicesUnderAudioLock()
 {
     LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+    forgetVoiceLists();
+    clearVoices();
+}
 
-    // The lists point at the voices that go now.
+void ModulatorSynth::forgetVoiceLists() noexcept
+{
     numActiveVoices = 0;
     numPendingRemovals = 0;
     lastStartedVoice = nullptr;
-    clearVoices();
 }
 
 // Attributes -----------------------------------------------------------------------------------

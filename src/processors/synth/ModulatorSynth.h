@@ -367,6 +367,10 @@ protected:
         (chains, buffers, sounds) are still there, so each class calls it before its own go. */
     void clearVoicesUnderAudioLock();
 
+    /** Under the audio lock, before the voices are deleted or taken out: the active and pending
+        lists and the last started voice point at them. */
+    void forgetVoiceLists() noexcept;
+
     juce::AudioSampleBuffer internalBuffer{ 2, 0 };
     juce::AudioSampleBuffer scratchBuffers[2]{ { 1, 0 }, { 1, 0 } };
 
