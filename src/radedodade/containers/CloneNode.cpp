@@ -637,7 +637,8 @@ int CloneNode::duplicateClones (const juce::String& answer)
 {
     // The leading decimal integer ("4 clones" is 4); long digit runs saturate instead of
     // overflowing.
-    auto p = answer.trimStart().getCharPointer();
+    const auto trimmed = answer.trimStart();
+    auto p = trimmed.getCharPointer();
     const auto sign = *p;
 
     if (sign == '-' || sign == '+')
