@@ -216,6 +216,9 @@ int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timeStampSa
     // The delay counts from the current event. A callback's events keep the timeline of the
     // piece being rendered (a split host block gives each piece its own), so nothing is taken
     // off: what falls inside the piece plays in it, the rest waits in the chain's future list.
+    // Taking the block's length off first would tie the timing to the host's block size and
+    // collapse every delay shorter than a block onto the current event, so a note ended a few
+    // samples later by id would start and stop on one sample and never sound.
     const bool onAudioThread = isOnAudioThread();
     e.setTimeStamp (VezuEvent::clampedTimeStamp ((double) ((juce::int64) timeStampSamples + getCurrentTimestamp())));
     e.setArtificial();
@@ -334,6 +337,7 @@ void Synth::noteOffForId (juce::uint16 id, int timestamp, int base) noexcept
         return;
     }
 
+    // Counted from the current event like a note-on's delay (see addNoteOn).
     const auto delay = juce::jmax<juce::int64> (0, (juce::int64) timestamp);
 
     VezuEvent e (VezuEvent::Type::NoteOff, (juce::uint8) noteOn.getNoteNumber(), 1, (juce::uint8) noteOn.getChannel());
