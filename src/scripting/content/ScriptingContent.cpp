@@ -38,6 +38,12 @@ using Args = juce::var::NativeFunctionArgs;
 
 using ScriptControlHelpers::arg;
 
+/** Any text names a component; only the empty text has no identifier. */
+juce::Identifier contentComponentNameOf (const juce::String& text)
+{
+    return text.isNotEmpty() ? juce::Identifier (text) : juce::Identifier();
+}
+
 } // namespace
 
 using Component = Content::ScriptComponent;
@@ -247,10 +253,10 @@ void Content::addScriptMethods()
         const juce::Identifier t (typeName);
         return [this, t] (const Args& a) -> juce::var
         {
-            const auto n = arg (a, 0).toString();
+            const auto n = contentComponentNameOf (arg (a, 0).toString());
 
-            if (!juce::Identifier::isValidIdentifier (n))
-                throw juce::String ("The component name " + n.quoted() + " is no valid identifier");
+            if (n.isNull())
+                return {};
 
             if (auto* c = addComponent (t, n, (int) arg (a, 1), (int) arg (a, 2)))
                 return c;
@@ -283,9 +289,8 @@ void Content::addScriptMethods()
 
                    const auto n = arg (a, 0).toString();
 
-                   if (juce::Identifier::isValidIdentifier (n))
-                       if (auto* c = getComponentWithName (n))
-                           return c;
+                   if (auto* c = getComponentWithName (contentComponentNameOf (n)))
+                       return c;
 
                    writeErrorToConsole ("Component with name " + n + " wasn't found.");
                    return {};
@@ -308,16 +313,16 @@ void Content::addScriptMethods()
                [this] (const Args& a) -> juce::var
                {
                    const auto n = arg (a, 0).toString();
-                   return juce::Identifier::isValidIdentifier (n) && getComponentWithName (n) != nullptr;
+                   return getComponentWithName (contentComponentNameOf (n)) != nullptr;
                });
     setMethod ("setPropertiesFromJSON",
                [this] (const Args& a)
                {
-                   const auto n = arg (a, 0).toString();
+                   const auto n = contentComponentNameOf (arg (a, 0).toString());
 
-                   if (juce::Identifier::isValidIdentifier (n))
+                   if (!n.isNull())
                        for (auto* c : components)
-                           if (c->getName() == juce::Identifier (n))
+                           if (c->getName() == n)
                                c->setPropertiesFromJSON (arg (a, 1));
 
                    return juce::var::undefined();
@@ -541,9 +546,6 @@ juce::Identifier Content::createUniqueComponentId (const juce::String& id) const
     {
         const auto candidate = stem + juce::String (k);
 
-        if (!juce::Identifier::isValidIdentifier (candidate))
-            return {};
-
         if (!getValueTreeForComponent (candidate).isValid())
             return candidate;
     }
@@ -676,12 +678,13 @@ void Content::createComponentsFromValueTree (const juce::ValueTree& node)
     if (node.hasType ("Component"))
     {
         const juce::Identifier t (node["type"].toString().isNotEmpty() ? node["type"].toString() : "Unknown");
-        const auto n = node["id"].toString();
+        const auto n = contentComponentNameOf (node["id"].toString());
         auto creator = getCreatorFor (t);
 
-        // A type without a class of its own, or a node without a usable name, makes nothing
-        // (and neither do the nodes below it); the nodes stay in the tree.
-        if (creator == nullptr || !juce::Identifier::isValidIdentifier (n) || getComponentWithName (n) != nullptr)
+        // A type without a class of its own, or a node without a name, makes nothing (and
+        // neither do the nodes below it); the nodes stay in the tree. A repeated name makes a
+        // second component: the script's lookups find the first.
+        if (creator == nullptr || n.isNull())
             return;
 
         auto* c = creator (*this, n, node);

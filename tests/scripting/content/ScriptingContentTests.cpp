@@ -221,6 +221,63 @@ TEST_F (ScriptingContentContent, ARecompileKeepsTheComponentsOfTheInterfaceDataW
     EXPECT_TRUE (eval ("Content.getComponent(\"Frame\").data.fromScript").isVoid());
 }
 
+// A name is any text: a blank, a dot or a letter outside ASCII names a component like any other,
+// and its value goes through the saved XML and back.
+TEST_F (ScriptingContentContent, AnyTextNamesAComponentAndItsValueSurvivesTheXml)
+{
+    const juce::String names[] = { "Knob 1", "Gain.L", juce::CharPointer_UTF8 ("Gr\xc3\xbcn"), "a/b" };
+    juce::String script;
+
+    for (const auto& n : names)
+        script << "Content.addKnob(\"" << n << "\", 5, 6);\n";
+
+    compile (script);
+    ASSERT_EQ (content().getNumComponents(), 4);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& n = names[i];
+        const auto q = "\"" + n + "\"";
+        EXPECT_TRUE ((bool) eval ("Content.componentExists(" + q + ")")) << n;
+        run ("Content.setPropertiesFromJSON(" + q + ", { \"x\": 40 });");
+        EXPECT_EQ ((int) eval ("Content.getComponent(" + q + ").get(\"x\")"), 40) << n;
+        run ("Content.getComponent(" + q + ").setValue(" + juce::String (i + 1) + " / 10);");
+    }
+
+    auto xml = juce::parseXML (content().exportAsValueTree().toXmlString());
+    ASSERT_NE (xml, nullptr);
+    const auto saved = juce::ValueTree::fromXml (*xml);
+    run ("for (c in Content.getAllComponents(\".*\")) c.setValue(0);");
+    content().restoreFromValueTree (saved);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ ((float) content().getComponentWithName (names[i])->getValue(), (float) (i + 1) / 10.0f)
+            << names[i];
+
+    // The interface data names them the same way, and a repeated name makes a second component.
+    auto tree = juce::ValueTree::fromXml (*juce::parseXML (content().getContentProperties().toXmlString()));
+    auto twin = tree.getChild (0).createCopy();
+    twin.setProperty ("x", 70, nullptr);
+    twin.appendChild (juce::ValueTree ("Component")
+                          .setProperty ("type", "ScriptButton", nullptr)
+                          .setProperty ("id", "Inner", nullptr),
+                      nullptr);
+    tree.appendChild (twin, nullptr);
+    content().setContentProperties (tree, true);
+    compile ("Content.setPropertiesFromJSON(\"Knob 1\", { \"y\": 90 });");
+
+    ASSERT_EQ (content().getNumComponents(), 6);
+    EXPECT_EQ (content().getComponentWithName ("Knob 1"), content().getComponent (0));
+    EXPECT_EQ (content().getComponent (4)->getName().toString(), "Knob 1");
+    EXPECT_EQ ((int) content().getComponent (4)->getPropertyValue ("x"), 70);
+    EXPECT_NE (content().getComponentWithName ("Inner"), nullptr);
+
+    for (int i : { 0, 4 })
+        EXPECT_EQ ((int) content().getComponent (i)->getPropertyValue ("y"), 90) << i;
+
+    EXPECT_TRUE (eval ("Content.addKnob(\"\", 0, 0)").isVoid());
+}
+
 TEST_F (ScriptingContentContent, ACompilationRunsWithTheExecutingFlagRaisedAndLowersItOnEveryEnd)
 {
     auto* globals = mc.host()->getScriptCompileBroadcaster().getGlobalVariableObject();
