@@ -22,6 +22,7 @@
 #include "scripting/drawing/PathObject.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "runtime/text/JSONReader.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -972,9 +973,14 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
             continue;
 
         const auto control = v.getChildWithProperty ("id", c->getName().toString());
-        const auto value = c->getValue();
+        const bool isLabel = c->getObjectName() == juce::Identifier ("ScriptLabel");
 
-        if (value.isObject() || value.isArray() || value.isString())
+        // A slider pack took its data from the node in its own restore.
+        const auto value = control.isValid() && c->getObjectName() != juce::Identifier ("ScriptSliderPack")
+                               ? convertStoredValue (control["value"], isLabel)
+                               : c->getValue();
+
+        if (isLabel || value.isObject() || value.isArray() || value.isString())
             host->controlCallback (c.get(), value);
         else
             host->setControlValue (i, (float) (double) value);
@@ -997,6 +1003,26 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
                                         dispatch::sendNotificationAsync);
         }
     }
+}
+
+juce::var Content::convertStoredValue (const juce::var& stored, bool keepText)
+{
+    if (stored.isString())
+    {
+        const auto text = stored.toString();
+
+        if (text.startsWith ("JSON"))
+        {
+            juce::var value;
+            return JSONReader::parse (text.substring (4), value).failed() ? juce::var() : value;
+        }
+
+        if (keepText)
+            return stored;
+    }
+
+    const auto f = (float) (double) stored;
+    return std::isnormal (f) ? (double) f : 0.0;
 }
 
 int Content::macroOptionIndex (const juce::String& text)

@@ -891,6 +891,11 @@ public:
         control callback runs) and a coupled macro follows its normalised value. */
     void restoreAllControlsFromPreset (const juce::ValueTree& v);
 
+    /** A stored "value" as the component gets it: the JSON after a leading "JSON" (void when it
+        is none), the text itself with keepText, else the number as a 32-bit float (0 for an
+        infinite, not-a-number or denormal one). */
+    static juce::var convertStoredValue (const juce::var& stored, bool keepText);
+
 private:
     struct AsyncRebuildMessageBroadcaster;
 

@@ -820,6 +820,48 @@ TEST_F (ScriptingContentContent, PopupsTheTreeWatcherAndFactoriesWithoutTheirCla
     content().treeStructureBroadcaster.removeListener (&changes);
 }
 
+// A preset's stored value reaches the control as a 32-bit float, with 0 for a number that is
+// none; a "JSON" text that does not parse gives the void value, not the control's old one.
+TEST_F (ScriptingContentContent, APresetValueIsAFloatZeroForNoNumberAndVoidForBrokenJson)
+{
+    compile ("var k = Content.addKnob(\"K\", 0, 0);\n"
+             "k.set(\"min\", -10); k.set(\"max\", 10); k.set(\"defaultValue\", 3);\n"
+             "var l = Content.addLabel(\"L\", 0, 0); l.set(\"saveInPreset\", true);\n"
+             "var got = 1; inline function onL(c, v) { got = v; } l.setControlCallback(onL);");
+
+    struct Case
+    {
+        const char* what;
+        juce::var stored;
+        double expected;
+    };
+
+    for (const auto& c :
+         { Case{ "nan", std::numeric_limits<double>::quiet_NaN(), 0.0 },
+           Case{ "inf", std::numeric_limits<double>::infinity(), 0.0 }, Case{ "denormal", 1.0e-40, 0.0 },
+           Case{ "text", "0.5", 0.5 }, Case{ "broken json", "JSON{", 0.0 }, Case{ "past max", 40.0, 10.0 } })
+    {
+        run ("k.setValue(7);");
+        juce::ValueTree preset ("Content");
+        preset.appendChild (juce::ValueTree ("Control")
+                                .setProperty ("type", "ScriptSlider", nullptr)
+                                .setProperty ("id", "K", nullptr)
+                                .setProperty ("value", c.stored, nullptr),
+                            nullptr);
+        content().restoreAllControlsFromPreset (preset);
+        EXPECT_EQ ((double) content().getComponentWithName ("K")->getValue(), c.expected) << c.what;
+    }
+
+    juce::ValueTree preset ("Content");
+    preset.appendChild (juce::ValueTree ("Control")
+                            .setProperty ("type", "ScriptLabel", nullptr)
+                            .setProperty ("id", "L", nullptr)
+                            .setProperty ("value", "JSON[1,", nullptr),
+                        nullptr);
+    content().restoreAllControlsFromPreset (preset);
+    EXPECT_TRUE (eval ("got").isVoid()) << eval ("got").toString();
+}
+
 // A recompilation of the whole tree that adds components tells the tree's listeners once.
 TEST (ScriptingContentTree, ARecompileOfTheWholeTreeSendsOneStructureNotice)
 {
