@@ -346,13 +346,23 @@ juce::var EngineMethods::loadAudioFilesIntoPool (ApiClass* o)
 
 juce::var EngineMethods::loadAudioFileIntoBufferArray (ApiClass* o, const juce::var& reference)
 {
-    auto* pool = getAudioPool (mc (o));
     const auto text = reference.toString();
+    auto* pool = getAudioPool (mc (o));
+    Expansion* expansion = nullptr;
+
+    // A reference that names an expansion loads through that expansion's pool.
+    if (auto* handler = mc (o) != nullptr ? mc (o)->getExpansionHandler() : nullptr)
+        expansion = handler->getExpansionForWildcardReference (text);
+
+    if (expansion != nullptr)
+        pool = expansion->getPoolCollection() != nullptr ? expansion->getPoolCollection()->getAudioSampleBufferPool()
+                                                         : nullptr;
 
     if (pool != nullptr && text.isNotEmpty())
     {
-        // A full path is read from its file; other names from the embedded pool.
-        const auto ref = isAbsolutePathString (text)
+        // A full path or an expansion's reference is read from its file; other names from the
+        // embedded pool.
+        const auto ref = isAbsolutePathString (text) || expansion != nullptr
                              ? PoolEntryReference (mc (o)->getFrontendHandler()->getReferenceResolver(), text,
                                                    FileHandlerBase::AudioFiles)
                              : PoolEntryReference (pool, text, FileHandlerBase::AudioFiles);
