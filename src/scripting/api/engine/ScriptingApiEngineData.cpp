@@ -11,6 +11,7 @@
 #include "control/ModuleHost.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "pools/compression/ZCompressor.h"
+#include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
@@ -32,7 +33,7 @@ namespace vezu::ScriptingApi
 
 namespace
 {
-void stepUndoHistory (ModuleHost* m, bool redo)
+void stepUndoHistory (ModuleHost* m, Processor* processor, bool redo)
 {
     auto* um = m->getControlUndoManager();
     const auto description = redo ? um->getRedoDescription() : um->getUndoDescription();
@@ -45,24 +46,33 @@ void stepUndoHistory (ModuleHost* m, bool redo)
         return;
     }
 
+    // The step belongs to the script that asked for it: it is dropped when that module went.
     juce::WeakReference<ModuleHost> safe (m);
+    juce::WeakReference<Processor> asker (processor);
 
     juce::MessageManager::callAsync (
-        [safe, redo]
+        [safe, asker, redo]
         {
-            if (auto* controller = safe.get())
+            auto* controller = safe.get();
+
+            if (controller != nullptr && asker.get() != nullptr)
             {
                 auto* manager = controller->getControlUndoManager();
                 redo ? manager->redo() : manager->undo();
             }
         });
 }
+Processor* undoAskerOf (ApiClass* o)
+{
+    auto* p = static_cast<Engine*> (o)->getScriptProcessor();
+    return p != nullptr ? dynamic_cast<Processor*> (p->getScriptModule()) : nullptr;
+}
 } // namespace
 
 juce::var EngineMethods::undo (ApiClass* o)
 {
     if (auto* m = host (o))
-        stepUndoHistory (m, false);
+        stepUndoHistory (m, undoAskerOf (o), false);
 
     return juce::var::undefined();
 }
@@ -70,7 +80,7 @@ juce::var EngineMethods::undo (ApiClass* o)
 juce::var EngineMethods::redo (ApiClass* o)
 {
     if (auto* m = host (o))
-        stepUndoHistory (m, true);
+        stepUndoHistory (m, undoAskerOf (o), true);
 
     return juce::var::undefined();
 }

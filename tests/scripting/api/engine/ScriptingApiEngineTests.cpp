@@ -517,6 +517,42 @@ TEST_F (ScriptingApiEngineTest, JsonNestedTooDeeplyIsRefusedWithAReport)
         "Engine.uncompressJSON: line 1, column 257: the JSON nests deeper than 256 levels"));
 }
 
+// An undo of another kind of transaction waits for the message thread and is dropped when the
+// module that asked for it went meanwhile.
+TEST_F (ScriptingApiEngineTest, AnUndoPostedByAModuleThatWentIsDropped)
+{
+    struct Step final : juce::UndoableAction
+    {
+        explicit Step (int& n) : undone (n) {}
+        bool perform() override { return true; }
+        bool undo() override { return ++undone, true; }
+        int& undone;
+    };
+
+    auto& um = *mc.host()->getControlUndoManager();
+
+    for (const bool deleteFirst : { true, false })
+    {
+        SCOPED_TRACE (deleteFirst ? "module deleted" : "module kept");
+        um.clearUndoHistory();
+        int undone = 0;
+        um.beginNewTransaction ("Knob");
+        um.perform (new Step (undone));
+
+        auto asker = std::make_unique<ScriptTestModule> (mc.controller());
+        asker->onRegister = [&] (VezuJavascriptEngine& e) { e.registerApiClass (new Engine (asker.get())); };
+        asker->rebuildEngine();
+        ASSERT_TRUE (asker->getScriptEngine()->execute ("Engine.undo();").wasOk());
+
+        if (deleteFirst)
+            asker.reset();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (undone, deleteFirst ? 0 : 1);
+        EXPECT_EQ (um.canUndo(), deleteFirst);
+    }
+}
+
 TEST_F (ScriptingApiEngineTest, ScriptUndoActionsRunOnTheScriptingThreadAndFailuresAreReported)
 {
     auto& um = *mc.host()->getControlUndoManager();
