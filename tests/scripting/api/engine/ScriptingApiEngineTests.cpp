@@ -220,6 +220,27 @@ TEST_F (ScriptingApiEngineTest, AFactoryPresetsRelativeNameReachesThePresetHandl
     }
 }
 
+// The list keeps the order of the folder search: nothing sorts it.
+TEST_F (ScriptingApiEngineTest, TheUserPresetListKeepsTheFolderSearchOrder)
+{
+    const auto folder = presetFolder.getFile();
+
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE (folder.getChildFile ("Bank/P" + juce::String (i).paddedLeft ('0', 2) + ".preset").create());
+
+    juce::StringArray expected;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*.preset"))
+        expected.add (f.getRelativePathFrom (folder).upToFirstOccurrenceOf (".preset", false, false));
+
+    auto sorted = expected;
+    sorted.sort (false);
+    if (expected == sorted)
+        GTEST_SKIP() << "this file system's folder search gives sorted names";
+
+    EXPECT_EQ (run ("Engine.getUserPresetList().join('|')").toString(), expected.joinIntoString ("|"));
+}
+
 TEST_F (ScriptingApiEngineTest, PresetNamesThatLeaveTheFolderLoadAndWriteNothing)
 {
     auto& handler = mc.getUserPresetHandler();
