@@ -594,8 +594,9 @@ juce::var EngineMethods::getSystemTime (ApiClass*, const juce::var& includeDivid
 
 juce::var EngineMethods::getOS (ApiClass*)
 {
-    return "LINUX";
+    return "LINUX"; // the platform this build runs on
 }
+
 juce::var EngineMethods::getDeviceType (ApiClass*)
 {
     return "Desktop";
