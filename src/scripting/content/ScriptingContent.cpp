@@ -293,7 +293,7 @@ void Content::addScriptMethods()
                    if (auto* c = getComponentWithName (contentComponentNameOf (n)))
                        return c;
 
-                   writeErrorToConsole ("Component with name " + n + " wasn't found.");
+                   reportScriptError ("Component with name " + n + " wasn't found.");
                    return {};
                });
     setMethod ("getAllComponents",
@@ -565,7 +565,7 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
 {
     if (!defining)
     {
-        writeErrorToConsole ("Tried to add a component after onInit()");
+        reportScriptError ("Tried to add a component after onInit()");
         return nullptr;
     }
 

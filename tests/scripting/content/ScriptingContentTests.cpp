@@ -127,15 +127,15 @@ TEST_F (ScriptingContentContent, AComponentAddedAfterOnInitIsNullAndChangesNothi
     EXPECT_EQ (content().addComponent ("ScriptSlider", "Late", 0, 0), nullptr);
     EXPECT_EQ (content().getNumComponents(), 1);
     EXPECT_EQ (content().getContentProperties().toXmlString(), treeBefore);
-    EXPECT_TRUE (mc.drainConsole().contains ("1:Tried to add a component after onInit()"));
+    EXPECT_TRUE (mc.drainConsole().isEmpty()) << "the refusal shows nothing";
 }
 
-TEST_F (ScriptingContentContent, AMissingComponentIsReportedByName)
+TEST_F (ScriptingContentContent, AMissingComponentIsNothingAndShowsNothing)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0);");
 
     EXPECT_TRUE (eval ("Content.getComponent(\"NoSuchComponent\")").isVoid());
-    EXPECT_TRUE (mc.drainConsole().contains ("1:Component with name NoSuchComponent wasn't found."));
+    EXPECT_TRUE (mc.drainConsole().isEmpty());
     EXPECT_NE (eval ("Content.getComponent(\"Knob\")").getObject(), nullptr);
 }
 
@@ -147,13 +147,12 @@ TEST_F (ScriptingContentContent, MisusedCallsReportTheirTextAndAPanelDragAlwaysS
     struct Case
     {
         const char* call;
-        const char* message;
+        const char* message; // null: the console stays empty
     };
 
+    // The Engine's deprecation notice shows nothing; the preset handler object says why.
     for (const auto& c :
-         { Case{ "Engine.getZoomLevel()", "Engine.getZoomLevel() is deprecated. Use Settings.getZoomLevel() instead." },
-           Case{ "Engine.setZoomLevel(1.0)",
-                 "Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead." },
+         { Case{ "Engine.getZoomLevel()", nullptr }, Case{ "Engine.setZoomLevel(1.0)", nullptr },
            Case{ "uph.setCustomAutomation([{\"ID\": \"a\", \"min\": 0, \"max\": 1}])",
                  "you need to enable setUseCustomDataModel() before calling this method" },
            Case{ "uph.resetToDefaultUserPreset()",
@@ -164,7 +163,11 @@ TEST_F (ScriptingContentContent, MisusedCallsReportTheirTextAndAPanelDragAlwaysS
     {
         mc.consoleLines().clear();
         run (juce::String (c.call) + ";");
-        EXPECT_TRUE (mc.drainConsole().contains ("1:" + juce::String (c.message))) << c.call;
+
+        if (c.message == nullptr)
+            EXPECT_TRUE (mc.drainConsole().isEmpty()) << c.call;
+        else
+            EXPECT_TRUE (mc.drainConsole().contains ("1:" + juce::String (c.message))) << c.call;
     }
 
     // Without a shown interface nobody takes the drag; the call still says true.

@@ -71,7 +71,7 @@ void Engine::allNotesOff() const
         m->getScriptedEngineSettings().requestAllNotesOff();
 }
 
-void Engine::reportScriptError (const juce::String& message) const
+void Engine::reportFailure (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
         p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());

@@ -141,8 +141,8 @@ juce::File resolveJsonFile (ApiClass* o, const juce::var& fileName, bool& report
 
     if (!handler.isInsidePresetFolder (file))
     {
-        EngineMethods::self (o).reportScriptError ("The file name \"" + path +
-                                                   "\" leads outside the user preset folder: nothing was done");
+        EngineMethods::self (o).reportFailure ("The file name \"" + path +
+                                               "\" leads outside the user preset folder: nothing was done");
         reported = true;
         return {};
     }
@@ -204,14 +204,14 @@ juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var& object, const
 
     if (file == juce::File() || file.isDirectory())
     {
-        self (o).reportScriptError ("Can't write JSON to " + fileName.toString());
+        Engine::reportScriptError ("Can't write JSON to ", fileName);
         return juce::var::undefined();
     }
 
     // Through a temporary sibling: a failed write leaves the old file as it was.
     if (!file.getParentDirectory().createDirectory().wasOk() ||
         !file.replaceWithText (ObjectWithJSONConverter::toJSONString (object, false, 8), false, false, "\n"))
-        self (o).reportScriptError ("Can't write JSON to " + file.getFullPathName());
+        Engine::reportScriptError ("Can't write JSON to ", file);
 
     return juce::var::undefined();
 }
@@ -228,7 +228,7 @@ juce::var EngineMethods::loadFromJSON (ApiClass* o, const juce::var& fileName)
     const auto parsed = JSONReader::parseFile (file, value);
 
     if (parsed.passedALimit())
-        self (o).reportScriptError ("Engine.loadFromJSON: " + file.getFullPathName() + ": " + parsed.message);
+        self (o).reportFailure ("Engine.loadFromJSON: " + file.getFullPathName() + ": " + parsed.message);
 
     return parsed.wasOk() ? value : juce::var();
 }
@@ -244,7 +244,7 @@ juce::var EngineMethods::uncompressJSON (ApiClass* o, const juce::var& base64)
     auto value = Engine::uncompressJSONText (base64.toString(), &refusal);
 
     if (refusal.isNotEmpty())
-        self (o).reportScriptError ("Engine.uncompressJSON: " + refusal);
+        self (o).reportFailure ("Engine.uncompressJSON: " + refusal);
 
     return value;
 }
@@ -282,8 +282,8 @@ void reportRegexLimit (ApiClass* o, const char* method, RegexHelpers::Failure fa
         throw juce::String ("Execution timeout");
 
     if (failure == RegexHelpers::Failure::limitExceeded)
-        EngineMethods::self (o).reportScriptError (juce::String (method) +
-                                                   ": the pattern needs too much work on this text");
+        EngineMethods::self (o).reportFailure (juce::String (method) +
+                                               ": the pattern needs too much work on this text");
 }
 } // namespace
 
@@ -416,7 +416,7 @@ juce::var EngineMethods::getComplexDataReference (ApiClass* o, const juce::var& 
 
     if (holder == nullptr)
     {
-        e.reportScriptError ("Can't find module with ID " + moduleId.toString());
+        e.reportScriptError ("Can't find module with ID ", moduleId);
         return {};
     }
 

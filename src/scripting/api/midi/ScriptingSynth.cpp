@@ -382,7 +382,7 @@ void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetVolu
     // Off the audio thread the note-on may still wait to be stored, so only the audio thread
     // can tell that none has the id.
     if (isOnAudioThread() && !getIdHandler()->isArtificialEventActive ((juce::uint16) eventId))
-        reportScriptError ("NoteOn with ID" + juce::String (eventId) + " wasn't found");
+        reportScriptError ("NoteOn with ID", eventId, " wasn't found");
 
     const auto samples = (juce::int64) ((double) fadeTimeMilliseconds / 1000.0 * midiProcessor->getSampleRate() + 1.0);
     VezuEvent end (VezuEvent::Type::NoteOff, 0, 1, 1);

@@ -391,8 +391,7 @@ TEST_F (SynthFixture, ModuleReferencesAreFoundInOnInitOnlyAndListedInTreeOrder)
     EXPECT_EQ (mc.root().getEffectChain()->getHandler()->getNumProcessors(), 3);
 
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.contains ("Call of getEffect() outside of onInit callback")) << reports.joinIntoString ("|");
-    EXPECT_TRUE (reports.contains ("Nothing was not found. "));
+    EXPECT_TRUE (reports.isEmpty()) << "refused lookups show nothing: " << reports.joinIntoString ("|");
 }
 
 TEST_F (SynthFixture, CallsOffTheAudioThreadReachTheChainThroughTheQueueWhileItRenders)
@@ -500,7 +499,7 @@ TEST_F (SynthFixture, CallsBeyondTheQueuesRoomAreDroppedAndCountedAndTheRestArri
     EXPECT_EQ (values, expected);
 }
 
-TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
+TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndShowNothing)
 {
     juce::StringArray reports;
     mc.getConsoleHandler().setMessageHandler (
@@ -516,29 +515,26 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
     {
         const char* call;
         const char* result; // as JSON
-        const char* report; // empty: none
     };
 
     const Case cases[] = {
-        { "Synth.getNumChildSynths()", "0", "" },
-        { "Synth.getChildSynthByIndex(0).getId()", "\"\"", "Call of getChildSynth() outside of onInit callback" },
-        { "Synth.getModulatorIndex(3, \"x\")", "-1", "No valid chainType - 1= GainModulation, 2=PitchModulation" },
-        { "Synth.getModulatorIndex(1, \"x\")", "-1", "Modulator x was not found in GainModulation" },
-        { "Synth.setModulatorAttribute(1, 0, 0, 1.0)", "undefined", "No Modulator found in GainModulation at index 0" },
-        { "Synth.setClockSpeed(3)", "undefined", "Unknown clockspeed. Use 1,2,4,8,16 or 32" },
-        { "Synth.setMacroControl(9, 64)", "undefined", "macroIndex must be between 1 and 8!" },
-        { "Synth.setUseUniformVoiceHandler(\"a\", true)", "undefined",
-          "This function is deprecated. Just remove that call and enjoy global envelopes..." },
-        { "Synth.addModulator(3, \"LFO\", \"x\")", "null",
-          "No valid chainType - 1= GainModulation, 2=PitchModulation" },
-        { "Synth.removeEffect(5)", "false", "" },
-        { "Synth.removeModulator(\"x\")", "false", "" },
-        { "Synth.getRoutingMatrix(\"Nothing\").getNumSourceChannels()", "0", "Nothing was not found" },
-        { "Synth.getAllModulators(\"(\").length", "0", "" },
-        { "Synth.playNote(60, 0)", "-1", "A velocity of 0 is not valid!" },
-        { "Synth.addNoteOn(0, 60, 100, 0)", "-1", "Channel must be between 1 and 16." },
-        { "Synth.addVolumeFade(0, 10, 0)", "undefined", "Event ID must be positive" },
-        { "Synth.addController(1, -1, 0, 0)", "undefined", "CC number must be positive" },
+        { "Synth.getNumChildSynths()", "0" },
+        { "Synth.getChildSynthByIndex(0).getId()", "\"\"" },
+        { "Synth.getModulatorIndex(3, \"x\")", "-1" },
+        { "Synth.getModulatorIndex(1, \"x\")", "-1" },
+        { "Synth.setModulatorAttribute(1, 0, 0, 1.0)", "undefined" },
+        { "Synth.setClockSpeed(3)", "undefined" },
+        { "Synth.setMacroControl(9, 64)", "undefined" },
+        { "Synth.setUseUniformVoiceHandler(\"a\", true)", "undefined" },
+        { "Synth.addModulator(3, \"LFO\", \"x\")", "null" },
+        { "Synth.removeEffect(5)", "false" },
+        { "Synth.removeModulator(\"x\")", "false" },
+        { "Synth.getRoutingMatrix(\"Nothing\").getNumSourceChannels()", "0" },
+        { "Synth.getAllModulators(\"(\").length", "0" },
+        { "Synth.playNote(60, 0)", "-1" },
+        { "Synth.addNoteOn(0, 60, 100, 0)", "-1" },
+        { "Synth.addVolumeFade(0, 10, 0)", "undefined" },
+        { "Synth.addController(1, -1, 0, 0)", "undefined" },
     };
 
     for (const auto& c : cases)
@@ -550,10 +546,8 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
                    juce::String (c.result))
             << c.call;
 
-        if (*c.report != 0)
-            EXPECT_TRUE (reports.contains (c.report)) << c.call << ": " << reports.joinIntoString ("|");
-        else
-            EXPECT_TRUE (reports.isEmpty()) << c.call << ": " << reports.joinIntoString ("|");
+        // A refused call shows nothing.
+        EXPECT_TRUE (reports.isEmpty()) << c.call << ": " << reports.joinIntoString ("|");
     }
 
     // A fade that ends a note finds no note-on of that id.
@@ -565,12 +559,12 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
             eval ("Synth.addVolumeFade(77, 10, -100)");
         });
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.contains ("NoteOn with ID77 wasn't found")) << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
 
     mc.getConsoleHandler().setMessageHandler ({});
 }
 
-TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreReported)
+TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreRefusedQuietly)
 {
     juce::StringArray reports;
     mc.getConsoleHandler().setMessageHandler (
@@ -582,7 +576,7 @@ TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreReported)
 
     compile ("const var me = Synth.getMidiProcessor(\"Script\");");
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.contains ("You can't get a reference to yourself!")) << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
 
     // Four other modules hold the owner's timer slots.
     for (int slot = 0; slot < 4; ++slot)
@@ -591,7 +585,7 @@ TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreReported)
     reports.clear();
     eval ("Synth.startTimer(0.5)");
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.contains ("All 4 timers are used")) << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
     EXPECT_FALSE ((bool) eval ("Synth.isTimerRunning()"));
 
     mc.getConsoleHandler().setMessageHandler ({});
@@ -776,8 +770,7 @@ TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
 
     EXPECT_TRUE (eval ("Engine.getWavetableList()").isVoid());
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.contains ("You need at least one Wavetable synthesiser in your signal chain for this method"))
-        << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
 
     const ScopedTemporaryHome home;
     const auto folder = mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles);
@@ -803,7 +796,7 @@ TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
     EXPECT_TRUE (refers ("Wavetable"));
     EXPECT_FALSE (refers ("Master Chain"));
     mc.getConsoleHandler().drainMessages();
-    EXPECT_EQ (reports, juce::StringArray ("Master Chain does not have a routing matrix"));
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
 
     mc.getConsoleHandler().setMessageHandler ({});
 }
