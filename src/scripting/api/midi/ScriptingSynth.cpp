@@ -422,7 +422,7 @@ namespace
 {
 /** The controller event of a number (128 pitch bend, 129 aftertouch); Empty with a report text
     when the number or value is out of range. */
-VezuEvent makeControllerEvent (int channel, int number, int value, juce::String& error)
+VezuEvent makeControllerEvent (int channel, int number, int value, const char*& error)
 {
     if (number < 0)
         return error = "CC number must be positive", VezuEvent();
@@ -452,7 +452,7 @@ void Synth::addController (int channel, int number, int value, int timeStampSamp
     if (getChain() == nullptr)
         return;
 
-    juce::String error;
+    const char* error = nullptr;
     auto e = makeControllerEvent (channel, number, value, error);
 
     if (e.isEmpty())
@@ -471,7 +471,7 @@ void Synth::sendController (int number, int value)
     if (getChain() == nullptr)
         return reportScriptError ("Only valid in MidiProcessors");
 
-    juce::String error;
+    const char* error = nullptr;
     auto e = makeControllerEvent (1, number, value, error);
 
     if (e.isEmpty())

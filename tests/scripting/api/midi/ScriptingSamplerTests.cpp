@@ -12,6 +12,7 @@
 #include "scripting/api/midi/ScriptingSamplerSound.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
+#include "support/AllocationCounter.h"
 #include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +343,32 @@ TEST_F (SamplerObject, GroupSettersQueueWholeChangesForTheAudioThread)
     eval ("s.setActiveGroup(2)");
     renderBlock();
     EXPECT_EQ (sampler->getGroupState().currentGroup, 4) << "refused while round robin is on";
+}
+
+// Refused group calls from a MIDI callback build no text for their report: nothing allocated.
+TEST_F (SamplerObject, RefusedGroupCallsOnTheAudioThreadAllocateNothing)
+{
+    sampler->prepareToPlay (44100.0, 256);
+    withSampler->enableRoundRobin (false);
+    int allocations = -1;
+
+    std::thread audio (
+        [&]
+        {
+            mc.getKillStateHandler().registerAudioThread();
+            {
+                const ScopedAllocationCounter counter;
+                withSampler->setActiveGroupForEventId (-1, 99);
+                withSampler->setActiveGroupForEventId (-1, 77);
+                withoutSampler->setActiveGroupForEventId (-1, 2);
+                withoutSampler->getActiveRRGroup();
+                allocations = counter.getCount();
+            }
+            mc.getKillStateHandler().unregisterAudioThread();
+        });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
 }
 
 TEST_F (SamplerObject, GroupCallsFromTheScriptThreadRaceNoAudioThread)

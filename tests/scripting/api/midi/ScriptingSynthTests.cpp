@@ -15,6 +15,7 @@
 #include "scripting/api/midi/ScriptingSynth.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "runtime/updaters/UpdateDispatcher.h"
+#include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
 
@@ -86,6 +87,29 @@ struct SynthFixture : ::testing::Test
     JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 } // namespace
+
+// A refused call on the audio thread builds no text for its report, so it allocates nothing.
+TEST_F (SynthFixture, RefusedCallsOnTheAudioThreadAllocateNothing)
+{
+    compile ("");
+    int allocations = -1;
+
+    runOnOtherThread (
+        [this, &allocations]
+        {
+            const AsAudioThread audio (mc);
+            const ScopedAllocationCounter counter;
+            synth().addNoteOn (0, 60, 100, 0);
+            synth().addNoteOn (1, 60, 100, -1);
+            synth().addNoteOff (1, 200, 0);
+            synth().addController (1, -1, 0, 0);
+            synth().addVolumeFade (77, 10, -100); // no note-on of that id
+            synth().addVolumeFade (0, 10, 0);
+            allocations = counter.getCount();
+        });
+
+    EXPECT_EQ (allocations, 0);
+}
 
 TEST_F (SynthFixture, NoteOnsInAMidiCallbackCountFromTheEventAndKeepTheLowBitsOfTheirStartOffset)
 {
