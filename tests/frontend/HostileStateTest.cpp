@@ -150,7 +150,8 @@ TEST (HostileStates, EveryControlRestoredOutOfRangeOrNonFiniteEndsInItsRangeAndT
 }
 
 // A control value of "JSON" and 100,000 brackets once overflowed the host's stack in
-// setStateInformation; now the control keeps its value and the rest of the state is restored.
+// setStateInformation; now the reader refuses it, the control gets the void value a refused JSON
+// text gives (0, within its range) and the rest of the state is restored.
 TEST (HostileStates, AControlValueOfJsonNestedTooDeeplyIsRefusedAndTheRestIsRestored)
 {
     test::ScopedSettingsFolder settings;
@@ -169,7 +170,8 @@ TEST (HostileStates, AControlValueOfJsonNestedTooDeeplyIsRefusedAndTheRestIsRest
     auto* other = content->getComponentWithName (otherId);
     ASSERT_NE (refused, nullptr);
     ASSERT_NE (other, nullptr);
-    const auto before = refused->getValue();
+    const auto fromVoid =
+        juce::jlimit ((double) refused->getPropertyValue ("min"), (double) refused->getPropertyValue ("max"), 0.0);
 
     for (const auto& stored : { "JSON" + juce::String::repeatedString ("[", 100000),
                                 "JSON{\"a\":" + juce::String::repeatedString ("[", 60000) })
@@ -180,7 +182,7 @@ TEST (HostileStates, AControlValueOfJsonNestedTooDeeplyIsRefusedAndTheRestIsRest
 
         hostileStateRestore (*p, hostile);
 
-        EXPECT_EQ (refused->getValue().toString(), before.toString());
+        EXPECT_EQ ((double) refused->getValue(), fromVoid);
         EXPECT_EQ ((double) other->getValue(), (double) otherStored);
         EXPECT_TRUE (hostileStateRender (*p, 8).finite);
     }

@@ -298,7 +298,8 @@ TEST (UserPresets, TheInterfaceScriptHearsOfLoadsAndSavesAndMayRewriteALoad)
 }
 
 // A stored value nested past the JSON reader's limit once overflowed the stack when the preset
-// was unpacked for the script: the script sees the stored text, and the control keeps its value.
+// was unpacked for the script: the script sees the stored text, and the control gets the void
+// value a refused JSON text gives (0, within its range).
 TEST (UserPresets, AStoredJsonValueThatIsRefusedReachesThePreCallbackAsItsText)
 {
     test::ScopedSettingsFolder settings;
@@ -314,14 +315,14 @@ TEST (UserPresets, AStoredJsonValueThatIsRefusedReachesThePreCallbackAsItsText)
                                       "seen = typeof c.value; });\n");
     ASSERT_NE (ui, nullptr);
 
-    const auto before = (double) controlValue (h, "Drive");
+    ASSERT_NE ((double) controlValue (h, "Drive"), 0.0) << "the load must change it";
     const auto file = presets.folder.getChildFile ("Deep.preset");
     const auto deep = withControl (h.createPresetTree(), "Drive", "JSON" + juce::String::repeatedString ("[", 100000));
     ASSERT_TRUE (deep.createXml()->writeTo (file));
 
     ASSERT_TRUE (h.loadUserPreset (file).wasOk());
     EXPECT_EQ (ui->getScriptEngine()->evaluate ("seen").toString(), "string");
-    EXPECT_EQ ((double) controlValue (h, "Drive"), before);
+    EXPECT_EQ ((double) controlValue (h, "Drive"), 0.0);
 }
 
 TEST (UserPresets, OlderVersionsAreToldApart)

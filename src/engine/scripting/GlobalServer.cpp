@@ -112,7 +112,9 @@ void GlobalServer::queueCall (PendingCallback::Ptr call)
 
     auto header = getHttpHeader();
 
-    // The script's own content type, if it names one, wins.
+    // The script's own content type, if it names one, wins. The JSON type stays with its call:
+    // written into the service's header it would drop the script's own header (an
+    // authorisation) for every later call, and label a later form-encoded body as JSON.
     if (call->contentTypeHeader.isNotEmpty() && !header.containsIgnoreCase ("Content-Type"))
     {
         if (header.isNotEmpty() && !header.endsWithChar ('\n'))
@@ -467,6 +469,7 @@ bool GlobalServer::perform (PendingCallback& call)
     }
 
     // An answer past the limit is no answer: the call hears why, without a status to trust.
+    // Read whole, a peer could make this process hold as much memory as it cares to send.
     if (tooLarge)
     {
         status = 0;

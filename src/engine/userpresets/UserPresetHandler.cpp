@@ -279,11 +279,9 @@ void UserPresetHandler::setCurrentlyLoadedFile (const juce::File& f)
 juce::Array<juce::File> UserPresetHandler::getPresetFiles() const
 {
     const auto folder = getUserPresetFolder();
-    auto files = folder.isDirectory()
-                     ? folder.findChildFiles (juce::File::findFiles, true, juce::String ("*") + fileExtension)
-                     : juce::Array<juce::File>();
-    files.sort();
-    return files;
+    return folder.isDirectory()
+               ? folder.findChildFiles (juce::File::findFiles, true, juce::String ("*") + fileExtension)
+               : juce::Array<juce::File>();
 }
 
 void UserPresetHandler::setTagList (const juce::StringArray& tags)

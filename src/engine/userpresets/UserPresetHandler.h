@@ -126,7 +126,7 @@ public:
     juce::File getCurrentlyLoadedFile() const;
     void setCurrentlyLoadedFile (const juce::File& f);
 
-    /** Every ".preset" file below the preset folder, sorted by path. */
+    /** Every ".preset" file below the preset folder, in the order the folder search gives. */
     juce::Array<juce::File> getPresetFiles() const;
 
     // Tags and state managers ------------------------------------------------------------------

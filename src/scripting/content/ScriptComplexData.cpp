@@ -591,6 +591,8 @@ float TableComponent::getTableValue (float position)
 
 void TableComponent::connectToOtherTable (const juce::String& moduleId, int index)
 {
+    // Through the setter, so the component works on the table its properties name: stored only,
+    // edits made meanwhile would change the old table while the saved interface names the new.
     setScriptObjectPropertyWithChangeMessage (getBaseId (processorId), moduleId, false);
     setScriptObjectPropertyWithChangeMessage (getIdFor (tableIndex), index, true);
 }
@@ -743,7 +745,8 @@ void Waveform::restoreState (const juce::ValueTree& v)
     if (v.hasProperty ("fileName") && !v.hasProperty ("data"))
         b->fromBase64String (v["fileName"].toString());
 
-    // A tree without a range keeps the whole file the load gave.
+    // A tree without a range keeps the whole file the load gave: an empty range would leave a
+    // file named by an older tree's "fileName" loaded but showing and playing none of it.
     if (!v.hasProperty ("rangeStart") && !v.hasProperty ("rangeEnd"))
         return;
 

@@ -1161,8 +1161,8 @@ void Component::restoreState (const juce::ValueTree& v)
         juce::var value;
 
         if (const auto parsed = JSONReader::parse (stored.toString().substring (4), value); parsed.failed())
-            parent.writeErrorToConsole (name.toString() + ": the stored value is refused (" + parsed.message +
-                                        "); the control keeps its value");
+            parent.reportFailure (name.toString() + ": the stored value is refused (" + parsed.message +
+                                  "); the control keeps its value");
         else
             setValue (value);
     }

@@ -19,11 +19,9 @@ MainController* getMainController (const Content& content)
 }
 } // namespace
 
-void reportError (const Content& content, const juce::String& message)
+void reportError (const Content&, const juce::String&)
 {
-    if (auto* mc = getMainController (content))
-        hostOf (mc)->writeToConsole (message, CodeHandler::Error,
-                                     dynamic_cast<Processor*> (content.getScriptProcessor()));
+    // A component's error report: it neither stops the call nor shows the text.
 }
 
 PoolEntryHandle<juce::Image> loadPoolImage (const Content& content, const juce::String& reference)

@@ -164,6 +164,9 @@ private:
     void removeChildrenNow();
     void reportError (const juce::String& message) const;
 
+    /** A refused snapshot text: on the console, as nothing was changed. */
+    void reportFailure (const juce::String& message) const;
+
     juce::WeakReference<ScriptDynamicContainer> container;
     juce::UndoManager* undoManager = nullptr;
     // Read by the refresh delivery on the message thread too.

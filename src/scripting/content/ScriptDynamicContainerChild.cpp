@@ -190,7 +190,7 @@ void Child::addScriptMethods()
                       auto& r = ApiClass::as<Child> (c);
 
                       if (const auto result = r.fromBase64 (text.toString()); result.failed())
-                          r.reportError (result.getErrorMessage());
+                          r.reportFailure (result.getErrorMessage());
 
                       return none();
                   });
@@ -258,6 +258,12 @@ void Child::reportError (const juce::String& message) const
 {
     if (auto* c = container.get())
         ScriptControlHelpers::reportError (c->getContent(), message);
+}
+
+void Child::reportFailure (const juce::String& message) const
+{
+    if (auto* c = container.get())
+        c->getContent().reportFailure (message);
 }
 
 // Properties and structure --------------------------------------------------------------------
@@ -728,7 +734,7 @@ juce::ValueTree Child::exportAsValueTree() const
 void Child::restoreFromValueTree (const juce::ValueTree& v)
 {
     if (const auto result = fromBase64 (v["state"].toString()); result.failed())
-        reportError (result.getErrorMessage());
+        reportFailure (result.getErrorMessage());
 }
 
 // Dot access and JSON -------------------------------------------------------------------------

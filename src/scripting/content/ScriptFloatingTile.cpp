@@ -72,7 +72,7 @@ void Tile::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id,
         juce::var parsed;
 
         if (const auto r = JSONReader::parse (v.toString(), parsed); r.passedALimit())
-            getContent().writeErrorToConsole (getName().toString() + ": the Data is refused (" + r.message + ")");
+            getContent().reportFailure (getName().toString() + ": the Data is refused (" + r.message + ")");
 
         if (auto* o = parsed.getDynamicObject())
         {

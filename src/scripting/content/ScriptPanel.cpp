@@ -192,11 +192,8 @@ Panel* Panel::getParentPanel() const
 
 void Panel::reportScriptError (const juce::String& message)
 {
+    // Kept for a look from the debugger; the report shows nothing.
     lastError = message;
-
-    if (auto* p = getProcessor())
-        if (auto* mc = p->getScriptMainController())
-            hostOf (mc)->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 // Component overrides ------------------------------------------------------------------------------

@@ -228,6 +228,8 @@ void WebView::setWebSocketCallback (const juce::var& function)
 
 void WebView::cancelPendingCallbacks()
 {
+    // The base drops a queued value callback and the look: both belong to the script engine
+    // that is going, and the callback would otherwise still run on it.
     ScriptComponent::cancelPendingCallbacks();
 
     if (!data->hasWebViews())

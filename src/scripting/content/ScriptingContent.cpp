@@ -22,6 +22,7 @@
 #include "scripting/drawing/PathObject.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "runtime/text/JSONReader.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -37,6 +38,12 @@ namespace
 using Args = juce::var::NativeFunctionArgs;
 
 using ScriptControlHelpers::arg;
+
+/** Any text names a component; only the empty text has no identifier. */
+juce::Identifier contentComponentNameOf (const juce::String& text)
+{
+    return text.isNotEmpty() ? juce::Identifier (text) : juce::Identifier();
+}
 
 } // namespace
 
@@ -247,10 +254,10 @@ void Content::addScriptMethods()
         const juce::Identifier t (typeName);
         return [this, t] (const Args& a) -> juce::var
         {
-            const auto n = arg (a, 0).toString();
+            const auto n = contentComponentNameOf (arg (a, 0).toString());
 
-            if (!juce::Identifier::isValidIdentifier (n))
-                throw juce::String ("The component name " + n.quoted() + " is no valid identifier");
+            if (n.isNull())
+                return {};
 
             if (auto* c = addComponent (t, n, (int) arg (a, 1), (int) arg (a, 2)))
                 return c;
@@ -283,11 +290,10 @@ void Content::addScriptMethods()
 
                    const auto n = arg (a, 0).toString();
 
-                   if (juce::Identifier::isValidIdentifier (n))
-                       if (auto* c = getComponentWithName (n))
-                           return c;
+                   if (auto* c = getComponentWithName (contentComponentNameOf (n)))
+                       return c;
 
-                   writeErrorToConsole ("Component with name " + n + " wasn't found.");
+                   reportScriptError ("Component with name " + n + " wasn't found.");
                    return {};
                });
     setMethod ("getAllComponents",
@@ -308,16 +314,16 @@ void Content::addScriptMethods()
                [this] (const Args& a) -> juce::var
                {
                    const auto n = arg (a, 0).toString();
-                   return juce::Identifier::isValidIdentifier (n) && getComponentWithName (n) != nullptr;
+                   return getComponentWithName (contentComponentNameOf (n)) != nullptr;
                });
     setMethod ("setPropertiesFromJSON",
                [this] (const Args& a)
                {
-                   const auto n = arg (a, 0).toString();
+                   const auto n = contentComponentNameOf (arg (a, 0).toString());
 
-                   if (juce::Identifier::isValidIdentifier (n))
+                   if (!n.isNull())
                        for (auto* c : components)
-                           if (c->getName() == juce::Identifier (n))
+                           if (c->getName() == n)
                                c->setPropertiesFromJSON (arg (a, 1));
 
                    return juce::var::undefined();
@@ -541,9 +547,6 @@ juce::Identifier Content::createUniqueComponentId (const juce::String& id) const
     {
         const auto candidate = stem + juce::String (k);
 
-        if (!juce::Identifier::isValidIdentifier (candidate))
-            return {};
-
         if (!getValueTreeForComponent (candidate).isValid())
             return candidate;
     }
@@ -562,7 +565,7 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
 {
     if (!defining)
     {
-        writeErrorToConsole ("Tried to add a component after onInit()");
+        reportScriptError ("Tried to add a component after onInit()");
         return nullptr;
     }
 
@@ -680,12 +683,13 @@ void Content::createComponentsFromValueTree (const juce::ValueTree& node)
     if (node.hasType ("Component"))
     {
         const juce::Identifier t (node["type"].toString().isNotEmpty() ? node["type"].toString() : "Unknown");
-        const auto n = node["id"].toString();
+        const auto n = contentComponentNameOf (node["id"].toString());
         auto creator = getCreatorFor (t);
 
-        // A type without a class of its own, or a node without a usable name, makes nothing
-        // (and neither do the nodes below it); the nodes stay in the tree.
-        if (creator == nullptr || !juce::Identifier::isValidIdentifier (n) || getComponentWithName (n) != nullptr)
+        // A type without a class of its own, or a node without a name, makes nothing (and
+        // neither do the nodes below it); the nodes stay in the tree. A repeated name makes a
+        // second component: the script's lookups find the first.
+        if (creator == nullptr || n.isNull())
             return;
 
         auto* c = creator (*this, n, node);
@@ -973,9 +977,14 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
             continue;
 
         const auto control = v.getChildWithProperty ("id", c->getName().toString());
-        const auto value = c->getValue();
+        const bool isLabel = c->getObjectName() == juce::Identifier ("ScriptLabel");
 
-        if (value.isObject() || value.isArray() || value.isString())
+        // A slider pack took its data from the node in its own restore.
+        const auto value = control.isValid() && c->getObjectName() != juce::Identifier ("ScriptSliderPack")
+                               ? convertStoredValue (control["value"], isLabel)
+                               : c->getValue();
+
+        if (isLabel || value.isObject() || value.isArray() || value.isString())
             host->controlCallback (c.get(), value);
         else
             host->setControlValue (i, (float) (double) value);
@@ -998,6 +1007,26 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
                                         dispatch::sendNotificationAsync);
         }
     }
+}
+
+juce::var Content::convertStoredValue (const juce::var& stored, bool keepText)
+{
+    if (stored.isString())
+    {
+        const auto text = stored.toString();
+
+        if (text.startsWith ("JSON"))
+        {
+            juce::var value;
+            return JSONReader::parse (text.substring (4), value).failed() ? juce::var() : value;
+        }
+
+        if (keepText)
+            return stored;
+    }
+
+    const auto f = (float) (double) stored;
+    return std::isnormal (f) ? (double) f : 0.0;
 }
 
 int Content::macroOptionIndex (const juce::String& text)

@@ -896,6 +896,15 @@ public:
         control callback runs) and a coupled macro follows its normalised value. */
     void restoreAllControlsFromPreset (const juce::ValueTree& v);
 
+    /** A stored "value" as the component gets it: the JSON after a leading "JSON" (void when it
+        is none), the text itself with keepText, else the number as a 32-bit float (0 for an
+        infinite, not-a-number or denormal one). */
+    static juce::var convertStoredValue (const juce::var& stored, bool keepText);
+
+    /** The console line of refused unsafe input (stored data past the reader's limits, a text
+        that is no snapshot), which the user must see, unlike the error report. */
+    void reportFailure (const juce::String& message) const;
+
 private:
     struct AsyncRebuildMessageBroadcaster;
 
@@ -914,7 +923,9 @@ private:
     /** Drops what each component holds of the script: callbacks, looks, a panel's routines and
         data. */
     void prepareComponentsForRebuild();
-    void writeErrorToConsole (const juce::String& message) const;
+
+    /** The error report: it neither stops the call nor shows the text. */
+    void reportScriptError (const juce::String& message) const;
     void watchContentProperties();
     void valueTreeNeedsUpdate() override;
 

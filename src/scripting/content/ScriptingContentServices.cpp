@@ -86,7 +86,7 @@ void Content::addServiceMethods()
                    // Headless builds without the interface layer have no renderer.
                    if (action == nullptr)
                    {
-                       writeErrorToConsole ("createMarkdownRenderer: no markdown renderer in this build");
+                       reportScriptError ("createMarkdownRenderer: no markdown renderer in this build");
                        return juce::var::undefined();
                    }
 
@@ -94,9 +94,14 @@ void Content::addServiceMethods()
                });
 }
 
-void Content::writeErrorToConsole (const juce::String& message) const
+void Content::reportScriptError (const juce::String&) const
 {
-    if (message.isEmpty() || host == nullptr)
+    // The error report of the interface: it neither stops the call nor shows the text.
+}
+
+void Content::reportFailure (const juce::String& message) const
+{
+    if (host == nullptr)
         return;
 
     if (auto* mc = host->getMainControllerOfContent())
@@ -112,7 +117,7 @@ void Content::setKeyPressCallback (const juce::var& keyDescription, const juce::
 {
     juce::String error;
     const auto key = VarConversions::toKeyPress (keyDescription, &error);
-    writeErrorToConsole (error);
+    reportScriptError (error);
 
     // KeyPress equality matches a key given in upper case with one stored in lower case.
     auto index = -1;
@@ -252,7 +257,7 @@ void Content::createScreenshot (const juce::var& areaOrComponent, const juce::va
     {
         juce::String error;
         area = VarConversions::toRectangleFloat (areaOrComponent, &error);
-        writeErrorToConsole (error);
+        reportScriptError (error);
     }
 
     for (auto* l : live)
@@ -291,7 +296,7 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName, const juce
 
         if (xml == nullptr)
         {
-            writeErrorToConsole (fileName + " is not a valid .xml file");
+            reportScriptError (fileName + " is not a valid .xml file");
             return;
         }
 
@@ -335,7 +340,7 @@ void Content::restoreAllControlsFromPreset (const juce::String& fileName)
 
     if (!selected.isValid())
     {
-        writeErrorToConsole ("Preset ID not found");
+        reportScriptError ("Preset ID not found");
         return;
     }
 

@@ -240,7 +240,7 @@ juce::Identifier ProcessorWithScriptingContent::getControlId (int index) const
 
     const auto child = content->getContentProperties().getChild (index);
     const auto id = child["id"].toString();
-    return juce::Identifier::isValidIdentifier (id) ? juce::Identifier (id) : juce::Identifier();
+    return id.isNotEmpty() ? juce::Identifier (id) : juce::Identifier();
 }
 
 juce::String ProcessorWithScriptingContent::getControlText (int index) const

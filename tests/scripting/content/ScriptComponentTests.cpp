@@ -573,9 +573,7 @@ TEST_F (ScriptComponents, KeyModesDecideWhichKeysReachTheCallbackAndWhichAreCons
              "k.setKeyPressCallback(function(e) { owners.push(this.getId());\n"
              "                                   keys.push(e.isFocusChange ? \"focus\" : e.character); });");
     auto* k = component ("K");
-    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
-        "You need to call setConsumedKeyPresses() before calling this method."))
-        << "the callback is installed all the same";
+    EXPECT_TRUE (mc.drainConsole().isEmpty()) << "the callback is installed all the same, without a word";
     EXPECT_EQ (k->getKeyMode(), Component::AllKeys);
 
     struct Case

@@ -123,13 +123,12 @@ TEST_F (ScriptControls, SliderPropertiesAreLimitedAndTheRangeStyleHasASecondValu
         EXPECT_DOUBLE_EQ ((double) k->getPropertyValue (c.property), c.expected) << c.call;
     }
 
-    // Outside "Range" the pair is fixed at 0..1 and the calls say why.
+    // Outside "Range" the pair is fixed at 0..1 and the calls change nothing, quietly.
     EXPECT_FALSE ((bool) eval ("k.contains(0.5)"));
     run ("k.setMinValue(0.3)");
     EXPECT_DOUBLE_EQ ((double) eval ("k.getMinValue()"), 0.0);
     EXPECT_DOUBLE_EQ ((double) eval ("k.getMaxValue()"), 1.0);
-    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
-        "setMinValue() can only be called on sliders in 'Range' mode."));
+    EXPECT_TRUE (mc.drainConsole().isEmpty());
     EXPECT_FALSE (k->getPropertyValueTree().hasProperty ("rangeMin"));
     EXPECT_FALSE (k->exportState().hasProperty ("rangeMin"));
 

@@ -444,13 +444,13 @@ TEST_F (ContainerFixture, RemovalsTakeTheValuesAtOnceAndTheTreeOnTheMessageThrea
                "[1, false, 2]");
 
     // A removed reference does nothing but work on its own detached tree; asked for its parent
-    // it says that it was removed.
+    // it has none, and says nothing.
     mc.consoleLines().clear();
     EXPECT_EQ (json (eval ("row.setBounds([0, 0, 20, 20]); [row.getLocalBounds(0), typeof row.getParent(), "
                            "row.getAllComponents(\".*\").length]")),
                "[[0.0, 0.0, 20.0, 20.0], \"void\", 0]");
     settle();
-    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains ("component was removed"));
+    EXPECT_TRUE (mc.drainConsole().isEmpty());
 
     eval ("top.removeAllChildren();");
     EXPECT_EQ ((int) eval ("top.getNumChildComponents()"), 1);
@@ -476,14 +476,11 @@ TEST_F (ContainerFixture, ASecondSetDataInvalidatesTheReferencesAndSilencesTheVa
     EXPECT_EQ (json (eval ("seen")), "[\"k2=2\"]");
     EXPECT_EQ (values(), "Values(k2=7)");
 
-    // A call on a reference that went says so; a property outside the list is named.
+    // A call on a reference that went, or with a property outside the list, does nothing quietly.
     mc.consoleLines().clear();
     eval ("first[2].setValue(3); first[1].get(\"text\"); second.set(\"custom\", 1); second.get(\"other\");");
     settle();
-    const auto console = mc.drainConsole();
-
-    for (const auto* text : { "component was removed", "unknown property custom", "Unknown property other" })
-        EXPECT_TRUE (console.joinIntoString ("\n").contains (text)) << text;
+    EXPECT_TRUE (mc.drainConsole().isEmpty());
 }
 
 TEST_F (ContainerFixture, ControlCallbacksRunOnceForEachNewValue)

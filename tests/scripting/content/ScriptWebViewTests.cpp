@@ -135,7 +135,8 @@ TEST_F (WebViewScript, ScriptCallsSetTheDataObjectOfTheComponentsName)
 
     EXPECT_TRUE ((bool) eval ("wv.get(\"enableDebugMode\")"));
     EXPECT_FALSE ((bool) eval ("wv.get(\"scaleFactorToZoom\")"));
-    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains ("setIndexFile must be called with a file object"));
+    // A refused index file shows nothing; the data's own log names the resource it lacks.
+    EXPECT_EQ (mc.drainConsole().joinIntoString ("|"), "1:WebView Resource for /index.html not found");
 
     // The properties a web view has no use for are not listed.
     for (const auto* id : { "saveInPreset", "text", "tooltip", "min", "max", "processorId", "automationID" })
@@ -324,8 +325,7 @@ TEST_F (WebViewScript, WebSocketCallsWithoutAServerAreIgnoredAndTheCallbackAsksF
                      "wv.setWebSocketCallback(function(message) {});");
 
     EXPECT_EQ (data().getServer(), nullptr);
-    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
-        "You have to enable the WebSocket before calling this method"));
+    EXPECT_TRUE (mc.drainConsole().isEmpty()) << "the callback waits for a server without a word";
 }
 
 } // namespace vezu::test

@@ -154,7 +154,7 @@ TEST_F (ViewportFixture, TableMethodsCheckTheModeAndTheInitCallback)
     EXPECT_TRUE (events (1)[0].isObject());
 }
 
-TEST_F (ViewportFixture, TableErrorsReachTheConsoleAsTheyStand)
+TEST_F (ViewportFixture, RefusedTableCallsShowNothingOnTheConsole)
 {
     compile ("const var V = Content.addViewport(\"V\", 0, 0);\n");
 
@@ -162,25 +162,13 @@ TEST_F (ViewportFixture, TableErrorsReachTheConsoleAsTheyStand)
     mc.getConsoleHandler().setMessageHandler ([&lines] (int level, EngineModule*, const juce::String& text)
                                               { lines.add (juce::String (level) + ":" + text); });
 
-    struct Case
-    {
-        const char* call;
-        const char* line;
-    };
-
-    const Case cases[] = {
-        { "V.setTableRowData([])", "1:You need to call setTableMode first" },
-        { "V.setTableCallback(function(e) {})", "1:You need to call setTableMode first" },
-        { "V.getOriginalRowIndex(0)", "1:You need to call setTableMode first" },
-        { "V.setTableColumns([])", "1:Table Metadata must be set in the onInit callback" },
-    };
-
-    for (const auto& c : cases)
+    for (const auto* call : { "V.setTableRowData([])", "V.setTableCallback(function(e) {})", "V.getOriginalRowIndex(0)",
+                              "V.setTableColumns([])" })
     {
         lines.clear();
-        run (c.call);
+        run (call);
         mc.getConsoleHandler().drainMessages();
-        EXPECT_EQ (lines.joinIntoString ("|"), c.line) << c.call;
+        EXPECT_EQ (lines.joinIntoString ("|"), "") << call;
     }
 
     mc.getConsoleHandler().setMessageHandler ({});

@@ -153,15 +153,15 @@ TEST_F (ScriptingContentContent, AComponentAddedAfterOnInitIsNullAndChangesNothi
     EXPECT_EQ (content().addComponent ("ScriptSlider", "Late", 0, 0), nullptr);
     EXPECT_EQ (content().getNumComponents(), 1);
     EXPECT_EQ (content().getContentProperties().toXmlString(), treeBefore);
-    EXPECT_TRUE (mc.drainConsole().contains ("1:Tried to add a component after onInit()"));
+    EXPECT_TRUE (mc.drainConsole().isEmpty()) << "the refusal shows nothing";
 }
 
-TEST_F (ScriptingContentContent, AMissingComponentIsReportedByName)
+TEST_F (ScriptingContentContent, AMissingComponentIsNothingAndShowsNothing)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0);");
 
     EXPECT_TRUE (eval ("Content.getComponent(\"NoSuchComponent\")").isVoid());
-    EXPECT_TRUE (mc.drainConsole().contains ("1:Component with name NoSuchComponent wasn't found."));
+    EXPECT_TRUE (mc.drainConsole().isEmpty());
     EXPECT_NE (eval ("Content.getComponent(\"Knob\")").getObject(), nullptr);
 }
 
@@ -173,13 +173,12 @@ TEST_F (ScriptingContentContent, MisusedCallsReportTheirTextAndAPanelDragAlwaysS
     struct Case
     {
         const char* call;
-        const char* message;
+        const char* message; // null: the console stays empty
     };
 
+    // The Engine's deprecation notice shows nothing; the preset handler object says why.
     for (const auto& c :
-         { Case{ "Engine.getZoomLevel()", "Engine.getZoomLevel() is deprecated. Use Settings.getZoomLevel() instead." },
-           Case{ "Engine.setZoomLevel(1.0)",
-                 "Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead." },
+         { Case{ "Engine.getZoomLevel()", nullptr }, Case{ "Engine.setZoomLevel(1.0)", nullptr },
            Case{ "uph.setCustomAutomation([{\"ID\": \"a\", \"min\": 0, \"max\": 1}])",
                  "you need to enable setUseCustomDataModel() before calling this method" },
            Case{ "uph.resetToDefaultUserPreset()",
@@ -190,7 +189,11 @@ TEST_F (ScriptingContentContent, MisusedCallsReportTheirTextAndAPanelDragAlwaysS
     {
         mc.consoleLines().clear();
         run (juce::String (c.call) + ";");
-        EXPECT_TRUE (mc.drainConsole().contains ("1:" + juce::String (c.message))) << c.call;
+
+        if (c.message == nullptr)
+            EXPECT_TRUE (mc.drainConsole().isEmpty()) << c.call;
+        else
+            EXPECT_TRUE (mc.drainConsole().contains ("1:" + juce::String (c.message))) << c.call;
     }
 
     // Without a shown interface nobody takes the drag; the call still says true.
@@ -245,6 +248,63 @@ TEST_F (ScriptingContentContent, ARecompileKeepsTheComponentsOfTheInterfaceDataW
     ASSERT_NE (frame, nullptr);
     EXPECT_FALSE (frame->hasPaintRoutine());
     EXPECT_TRUE (eval ("Content.getComponent(\"Frame\").data.fromScript").isVoid());
+}
+
+// A name is any text: a blank, a dot or a letter outside ASCII names a component like any other,
+// and its value goes through the saved XML and back.
+TEST_F (ScriptingContentContent, AnyTextNamesAComponentAndItsValueSurvivesTheXml)
+{
+    const juce::String names[] = { "Knob 1", "Gain.L", juce::CharPointer_UTF8 ("Gr\xc3\xbcn"), "a/b" };
+    juce::String script;
+
+    for (const auto& n : names)
+        script << "Content.addKnob(\"" << n << "\", 5, 6);\n";
+
+    compile (script);
+    ASSERT_EQ (content().getNumComponents(), 4);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& n = names[i];
+        const auto q = "\"" + n + "\"";
+        EXPECT_TRUE ((bool) eval ("Content.componentExists(" + q + ")")) << n;
+        run ("Content.setPropertiesFromJSON(" + q + ", { \"x\": 40 });");
+        EXPECT_EQ ((int) eval ("Content.getComponent(" + q + ").get(\"x\")"), 40) << n;
+        run ("Content.getComponent(" + q + ").setValue(" + juce::String (i + 1) + " / 10);");
+    }
+
+    auto xml = juce::parseXML (content().exportAsValueTree().toXmlString());
+    ASSERT_NE (xml, nullptr);
+    const auto saved = juce::ValueTree::fromXml (*xml);
+    run ("for (c in Content.getAllComponents(\".*\")) c.setValue(0);");
+    content().restoreFromValueTree (saved);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ ((float) content().getComponentWithName (names[i])->getValue(), (float) (i + 1) / 10.0f)
+            << names[i];
+
+    // The interface data names them the same way, and a repeated name makes a second component.
+    auto tree = juce::ValueTree::fromXml (*juce::parseXML (content().getContentProperties().toXmlString()));
+    auto twin = tree.getChild (0).createCopy();
+    twin.setProperty ("x", 70, nullptr);
+    twin.appendChild (juce::ValueTree ("Component")
+                          .setProperty ("type", "ScriptButton", nullptr)
+                          .setProperty ("id", "Inner", nullptr),
+                      nullptr);
+    tree.appendChild (twin, nullptr);
+    content().setContentProperties (tree, true);
+    compile ("Content.setPropertiesFromJSON(\"Knob 1\", { \"y\": 90 });");
+
+    ASSERT_EQ (content().getNumComponents(), 6);
+    EXPECT_EQ (content().getComponentWithName ("Knob 1"), content().getComponent (0));
+    EXPECT_EQ (content().getComponent (4)->getName().toString(), "Knob 1");
+    EXPECT_EQ ((int) content().getComponent (4)->getPropertyValue ("x"), 70);
+    EXPECT_NE (content().getComponentWithName ("Inner"), nullptr);
+
+    for (int i : { 0, 4 })
+        EXPECT_EQ ((int) content().getComponent (i)->getPropertyValue ("y"), 90) << i;
+
+    EXPECT_TRUE (eval ("Content.addKnob(\"\", 0, 0)").isVoid());
 }
 
 TEST_F (ScriptingContentContent, ACompilationRunsWithTheExecutingFlagRaisedAndLowersItOnEveryEnd)
@@ -787,6 +847,48 @@ TEST_F (ScriptingContentContent, PopupsTheTreeWatcherAndFactoriesWithoutTheirCla
     EXPECT_TRUE (eval ("Content.createMarkdownRenderer()").isUndefined());
 
     content().treeStructureBroadcaster.removeListener (&changes);
+}
+
+// A preset's stored value reaches the control as a 32-bit float, with 0 for a number that is
+// none; a "JSON" text that does not parse gives the void value, not the control's old one.
+TEST_F (ScriptingContentContent, APresetValueIsAFloatZeroForNoNumberAndVoidForBrokenJson)
+{
+    compile ("var k = Content.addKnob(\"K\", 0, 0);\n"
+             "k.set(\"min\", -10); k.set(\"max\", 10); k.set(\"defaultValue\", 3);\n"
+             "var l = Content.addLabel(\"L\", 0, 0); l.set(\"saveInPreset\", true);\n"
+             "var got = 1; inline function onL(c, v) { got = v; } l.setControlCallback(onL);");
+
+    struct Case
+    {
+        const char* what;
+        juce::var stored;
+        double expected;
+    };
+
+    for (const auto& c :
+         { Case{ "nan", std::numeric_limits<double>::quiet_NaN(), 0.0 },
+           Case{ "inf", std::numeric_limits<double>::infinity(), 0.0 }, Case{ "denormal", 1.0e-40, 0.0 },
+           Case{ "text", "0.5", 0.5 }, Case{ "broken json", "JSON{", 0.0 }, Case{ "past max", 40.0, 10.0 } })
+    {
+        run ("k.setValue(7);");
+        juce::ValueTree preset ("Content");
+        preset.appendChild (juce::ValueTree ("Control")
+                                .setProperty ("type", "ScriptSlider", nullptr)
+                                .setProperty ("id", "K", nullptr)
+                                .setProperty ("value", c.stored, nullptr),
+                            nullptr);
+        content().restoreAllControlsFromPreset (preset);
+        EXPECT_EQ ((double) content().getComponentWithName ("K")->getValue(), c.expected) << c.what;
+    }
+
+    juce::ValueTree preset ("Content");
+    preset.appendChild (juce::ValueTree ("Control")
+                            .setProperty ("type", "ScriptLabel", nullptr)
+                            .setProperty ("id", "L", nullptr)
+                            .setProperty ("value", "JSON[1,", nullptr),
+                        nullptr);
+    content().restoreAllControlsFromPreset (preset);
+    EXPECT_TRUE (eval ("got").isVoid()) << eval ("got").toString();
 }
 
 // A recompilation of the whole tree that adds components tells the tree's listeners once.

@@ -1,5 +1,5 @@
 // Pool, font and sample calls of an engine without a project: empty lists, the missing file
-// reported, and the calls that accept anything change nothing.
+// nothing, and the calls that accept anything change nothing.
 Console.print("loadAudioFilesIntoPool() = " + JSON.stringify(Engine.loadAudioFilesIntoPool()));
 Console.print("loadAudioFileIntoBufferArray = " + typeof(Engine.loadAudioFileIntoBufferArray("{PROJECT_FOLDER}none.wav")));
 Console.print("getStringWidth('', ...) = " + Engine.getStringWidth("", "NoSuchFont", 14, 0));

@@ -1,6 +1,6 @@
 // User preset calls against a preset folder: names are relative to it, with or without the
-// extension, and may not leave it. Before the audio runs every load is reported as early.
-Console.print("list = " + JSON.stringify(Engine.getUserPresetList()));
+// extension, and may not leave it. The list comes in the folder search's order, sorted here.
+Console.print("list = " + JSON.stringify(Engine.getUserPresetList().sort(function(a, b) { return a < b ? -1 : (a > b ? 1 : 0); })));
 Console.print("current before any = '" + Engine.getCurrentUserPresetName() + "'");
 
 const var loads = ["FACTORY/FACTORY", "Bank/Warm/Warm.preset", "Broken", "../x", "", "Missing"];

@@ -109,7 +109,6 @@ knob.setControlCallback(onKnob);
 knob.changed();
 Console.print("end of onInit");
 ]=] OUTPUT [=[
-report: Line 4, column 13: Skipping changed() callback during onInit for knob
 end of onInit
 ]=])
 
@@ -191,17 +190,18 @@ level: Line 2, column 89: function not found
 ]=])
 
 # Reports are written when they are made, with the line of the call, before the error they
-# explain.
+# explain; a missing component is no report, only nothing.
 zidi_case(report-before-its-error EXIT 1 SCRIPT [=[
 Console.print("one");
 const var k = Content.getComponent("Gian");
+Engine.saveUserPreset("");
 Console.print("two");
 k.setValue(1);
 ]=] OUTPUT [=[
 one
-report: Line 2, column 35: Component with name Gian wasn't found.
+report: Line 3, column 22: A user preset needs a name: nothing was saved
 two
-Line 4, column 11: function not found 
+Line 5, column 11: function not found 
 ]=])
 
 # --help is asked for: the usage on standard output and success; a wrong option keeps standard
@@ -268,7 +268,6 @@ function cb()
 }
 ]=] OUTPUT [=[
 written at once: 1
-report: Line 11, column 26: Do not load user presets at startup.
 Gain after the load: 3.0
 ]=])
 
@@ -461,7 +460,6 @@ TutorialKnob.setControlCallback(onTutorialKnob);
 function cb() { TutorialKnob.setValue(0.5); TutorialKnob.changed(); Content.addKnob("Late", 0, 0); }
 ]=] OUTPUT [=[
 onTutorialKnob ran with 0.5
-report: Line 4, column 84: Tried to add a component after onInit()
 ]=])
 
 # --paint draws the same picture under --project as in a plain run (not a blank one).
@@ -545,7 +543,6 @@ const var knob = Content.addKnob("Gain", 0, 0);
 function load() { Console.print(Engine.getUserPresetList()); Engine.loadUserPreset("Lead v1.2"); Console.print("Gain " + knob.getValue()); }
 ]=] OUTPUT [=[
 ["Lead v1.2"]
-report: Line 3, column 83: Do not load user presets at startup.
 Gain 0.25
 ]=])
 
@@ -563,7 +560,6 @@ function load(folder)
     Console.print("Drive " + Drive.getValue());
 }
 ]=] OUTPUT [=[
-report: Line 8, column 26: Do not load user presets at startup.
 Drive 4.0
 ]=])
 
@@ -748,14 +744,9 @@ task.setForwardStatusToLoadingThread(true);
 task.setProgress(0.25);
 Console.print("progress " + Engine.getPreloadProgress());
 ]=] OUTPUT [=[
-report: Line 1, column 19: Engine.setDiskMode() is deprecated. Use Settings.setDiskMode() instead.
 disk mode 1
-report: Line 3, column 19: Engine.setDiskMode() is deprecated. Use Settings.setDiskMode() instead.
-report: Line 5, column 50: Engine.getZoomLevel() is deprecated. Use Settings.getZoomLevel() instead.
 same zoom 1
-report: Line 6, column 20: Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead.
 zoom 0.25
-report: Line 8, column 20: Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead.
 idle progress 0.0
 progress 0.25
 ]=])
@@ -826,7 +817,6 @@ const var SP = Content.addSliderPack("SP", 0, 0);
 SP.set("sliderAmount", 8);
 function load() { Engine.loadUserPreset("Pack"); Console.print("slider 2: " + SP.getSliderValueAt(2)); }
 ]=] OUTPUT [=[
-report: Line 4, column 40: Do not load user presets at startup.
 slider 2: 0.5
 ]=])
 
@@ -843,7 +833,6 @@ function load(folder)
     Console.print("Drive " + Drive.getValue());
 }
 ]=] OUTPUT [=[
-report: Line 8, column 26: Do not load user presets at startup.
 report: Line 8, column 26: The preset holds no controls for the interface "Interface"; it holds those of: OldScript
 Drive 0.0
 ]=])

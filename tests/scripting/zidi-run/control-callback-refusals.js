@@ -1,5 +1,5 @@
-// setControlCallback takes an inline function of two parameters and reports what else it is
-// given (the old callback stays); changed() during onInit is skipped and reported.
+// setControlCallback takes an inline function of two parameters and refuses anything else
+// quietly (the old callback stays); changed() during onInit is skipped.
 const var Drive = Content.addKnob("Drive", 0, 0);
 inline function onDrive(component, value) { Console.print("onDrive " + value); }
 Drive.setControlCallback(onDrive);

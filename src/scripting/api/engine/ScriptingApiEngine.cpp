@@ -71,7 +71,7 @@ void Engine::allNotesOff() const
         m->getScriptedEngineSettings().requestAllNotesOff();
 }
 
-void Engine::reportScriptError (const juce::String& message) const
+void Engine::reportFailure (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
         p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
@@ -597,6 +597,7 @@ juce::var EngineMethods::getOS (ApiClass*)
     // The platform this build runs on: answering "WIN" here sends scripts down the wrong branch.
     return "LINUX";
 }
+
 juce::var EngineMethods::getDeviceType (ApiClass*)
 {
     return "Desktop";

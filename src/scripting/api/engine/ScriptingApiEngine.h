@@ -3,8 +3,8 @@
 // desktop. 142 methods, registered in a fixed order: the slot of each method in its
 // argument-count table follows that order, so compiled call sites stay valid.
 //
-// Conventions: a method that meets bad input writes a report to the processor's console (as an
-// error line) and goes on with its fallback result; none throws. Methods run on the thread that
+// Conventions: a method that meets bad input hands a text to the error report, which shows
+// nothing, and goes on with its fallback result; none throws. Methods run on the thread that
 // runs the calling script and take no lock of their own.
 #pragma once
 
@@ -51,8 +51,14 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "Engine"; }
 
-    /** Writes the text to the processor's console as a report; the call goes on. */
-    void reportScriptError (const juce::String& message) const;
+    /** A failed check hands its text here, in parts. The report goes nowhere: it neither stops
+        the call nor shows, and nothing is built for it (the caller may be the audio thread). */
+    template <typename... Parts> static void reportScriptError (const Parts&...) noexcept {}
+
+    /** The console line of a failure the preset handler reports, or of refused unsafe input
+        (a path out of its folder, a JSON text past the reader's limits): those the user must
+        see. Not for the audio thread. */
+    void reportFailure (const juce::String& message) const;
 
     // Pure conversions (no engine state), also used by tests ---------------------------------------
 

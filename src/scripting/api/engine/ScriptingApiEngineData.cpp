@@ -11,6 +11,7 @@
 #include "control/ModuleHost.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "pools/compression/ZCompressor.h"
+#include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
@@ -32,7 +33,7 @@ namespace vezu::ScriptingApi
 
 namespace
 {
-void stepUndoHistory (ModuleHost* m, bool redo)
+void stepUndoHistory (ModuleHost* m, Processor* processor, bool redo)
 {
     auto* um = m->getControlUndoManager();
     const auto description = redo ? um->getRedoDescription() : um->getUndoDescription();
@@ -45,24 +46,33 @@ void stepUndoHistory (ModuleHost* m, bool redo)
         return;
     }
 
+    // The step belongs to the script that asked for it: it is dropped when that module went.
     juce::WeakReference<ModuleHost> safe (m);
+    juce::WeakReference<Processor> asker (processor);
 
     juce::MessageManager::callAsync (
-        [safe, redo]
+        [safe, asker, redo]
         {
-            if (auto* controller = safe.get())
+            auto* controller = safe.get();
+
+            if (controller != nullptr && asker.get() != nullptr)
             {
                 auto* manager = controller->getControlUndoManager();
                 redo ? manager->redo() : manager->undo();
             }
         });
 }
+Processor* undoAskerOf (ApiClass* o)
+{
+    auto* p = static_cast<Engine*> (o)->getScriptProcessor();
+    return p != nullptr ? dynamic_cast<Processor*> (p->getScriptModule()) : nullptr;
+}
 } // namespace
 
 juce::var EngineMethods::undo (ApiClass* o)
 {
     if (auto* m = host (o))
-        stepUndoHistory (m, false);
+        stepUndoHistory (m, undoAskerOf (o), false);
 
     return juce::var::undefined();
 }
@@ -70,7 +80,7 @@ juce::var EngineMethods::undo (ApiClass* o)
 juce::var EngineMethods::redo (ApiClass* o)
 {
     if (auto* m = host (o))
-        stepUndoHistory (m, true);
+        stepUndoHistory (m, undoAskerOf (o), true);
 
     return juce::var::undefined();
 }
@@ -131,8 +141,8 @@ juce::File resolveJsonFile (ApiClass* o, const juce::var& fileName, bool& report
 
     if (!handler.isInsidePresetFolder (file))
     {
-        EngineMethods::self (o).reportScriptError ("The file name \"" + path +
-                                                   "\" leads outside the user preset folder: nothing was done");
+        EngineMethods::self (o).reportFailure ("The file name \"" + path +
+                                               "\" leads outside the user preset folder: nothing was done");
         reported = true;
         return {};
     }
@@ -194,14 +204,14 @@ juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var& object, const
 
     if (file == juce::File() || file.isDirectory())
     {
-        self (o).reportScriptError ("Can't write JSON to " + fileName.toString());
+        Engine::reportScriptError ("Can't write JSON to ", fileName);
         return juce::var::undefined();
     }
 
     // Through a temporary sibling: a failed write leaves the old file as it was.
     if (!file.getParentDirectory().createDirectory().wasOk() ||
         !file.replaceWithText (ObjectWithJSONConverter::toJSONString (object, false, 8), false, false, "\n"))
-        self (o).reportScriptError ("Can't write JSON to " + file.getFullPathName());
+        Engine::reportScriptError ("Can't write JSON to ", file);
 
     return juce::var::undefined();
 }
@@ -218,7 +228,7 @@ juce::var EngineMethods::loadFromJSON (ApiClass* o, const juce::var& fileName)
     const auto parsed = JSONReader::parseFile (file, value);
 
     if (parsed.passedALimit())
-        self (o).reportScriptError ("Engine.loadFromJSON: " + file.getFullPathName() + ": " + parsed.message);
+        self (o).reportFailure ("Engine.loadFromJSON: " + file.getFullPathName() + ": " + parsed.message);
 
     return parsed.wasOk() ? value : juce::var();
 }
@@ -234,7 +244,7 @@ juce::var EngineMethods::uncompressJSON (ApiClass* o, const juce::var& base64)
     auto value = Engine::uncompressJSONText (base64.toString(), &refusal);
 
     if (refusal.isNotEmpty())
-        self (o).reportScriptError ("Engine.uncompressJSON: " + refusal);
+        self (o).reportFailure ("Engine.uncompressJSON: " + refusal);
 
     return value;
 }
@@ -272,8 +282,8 @@ void reportRegexLimit (ApiClass* o, const char* method, RegexHelpers::Failure fa
         throw juce::String ("Execution timeout");
 
     if (failure == RegexHelpers::Failure::limitExceeded)
-        EngineMethods::self (o).reportScriptError (juce::String (method) +
-                                                   ": the pattern needs too much work on this text");
+        EngineMethods::self (o).reportFailure (juce::String (method) +
+                                               ": the pattern needs too much work on this text");
 }
 } // namespace
 
@@ -406,7 +416,7 @@ juce::var EngineMethods::getComplexDataReference (ApiClass* o, const juce::var& 
 
     if (holder == nullptr)
     {
-        e.reportScriptError ("Can't find module with ID " + moduleId.toString());
+        e.reportScriptError ("Can't find module with ID ", moduleId);
         return {};
     }
 

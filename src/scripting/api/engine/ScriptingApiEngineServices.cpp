@@ -128,7 +128,7 @@ juce::var EngineMethods::loadUserPreset (ApiClass* o, const juce::var& file)
         e.reportScriptError ("Do not load user presets at startup.");
 
     if (const auto r = handler.loadUserPreset (f); r.failed())
-        e.reportScriptError (r.getErrorMessage());
+        e.reportFailure (r.getErrorMessage());
 
     return juce::var::undefined();
 }
@@ -147,7 +147,7 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
     if (auto* file = dynamic_cast<ScriptingObjects::ScriptFile*> (nameOrFile.getObject()))
     {
         if (const auto r = handler.saveUserPresetToFile (file->getFile(), true); r.failed())
-            e.reportScriptError (r.getErrorMessage());
+            e.reportFailure (r.getErrorMessage());
 
         return juce::var::undefined();
     }
@@ -155,25 +155,22 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
     const auto name = nameOrFile.toString();
     juce::File target;
 
-    if (name.trim().isEmpty())
+    // A save the preset handler refuses says so on the console, as its failures later do.
+    auto refuse = [&e] (const juce::String& text)
     {
-        e.reportScriptError ("A user preset needs a name: nothing was saved");
+        e.reportFailure (text + ": nothing was saved");
         return juce::var::undefined();
-    }
+    };
+
+    if (name.trim().isEmpty())
+        return refuse ("A user preset needs a name");
 
     if (!handler.isInsidePresetFolder (
             handler.getUserPresetFolder().getChildFile (name + UserPresetHandler::fileExtension)))
-    {
-        e.reportScriptError ("The user preset name \"" + name +
-                             "\" leads outside the user preset folder: nothing was saved");
-        return juce::var::undefined();
-    }
+        return refuse ("The user preset name \"" + name + "\" leads outside the user preset folder");
 
     if (const auto r = handler.getSaveTarget (name, target); r.failed())
-    {
-        e.reportScriptError (r.getErrorMessage() + ": nothing was saved");
-        return juce::var::undefined();
-    }
+        return refuse (r.getErrorMessage());
 
     juce::WeakReference<UserPresetHandler> safeHandler (&handler);
     juce::WeakReference<JavascriptProcessor> safeProcessor (e.getScriptProcessor());
@@ -194,7 +191,7 @@ juce::var EngineMethods::loadNextUserPreset (ApiClass* o, const juce::var& stayI
 {
     if (auto* m = mc (o))
         if (const auto r = m->getUserPresetHandler().stepPreset (true, (bool) stayInDirectory); r.failed())
-            self (o).reportScriptError (r.getErrorMessage());
+            self (o).reportFailure (r.getErrorMessage());
 
     return juce::var::undefined();
 }
@@ -203,7 +200,7 @@ juce::var EngineMethods::loadPreviousUserPreset (ApiClass* o, const juce::var& s
 {
     if (auto* m = mc (o))
         if (const auto r = m->getUserPresetHandler().stepPreset (false, (bool) stayInDirectory); r.failed())
-            self (o).reportScriptError (r.getErrorMessage());
+            self (o).reportFailure (r.getErrorMessage());
 
     return juce::var::undefined();
 }
@@ -301,7 +298,7 @@ juce::var EngineMethods::addModuleStateToUserPreset (ApiClass* o, const juce::va
 
     if (module == nullptr)
     {
-        e.reportScriptError ("Can't find processor " + id);
+        e.reportScriptError ("Can't find processor ", id);
         return juce::var::undefined();
     }
 
@@ -346,13 +343,23 @@ juce::var EngineMethods::loadAudioFilesIntoPool (ApiClass* o)
 
 juce::var EngineMethods::loadAudioFileIntoBufferArray (ApiClass* o, const juce::var& reference)
 {
-    auto* pool = getAudioPool (mc (o));
     const auto text = reference.toString();
+    auto* pool = getAudioPool (mc (o));
+    Expansion* expansion = nullptr;
+
+    // A reference that names an expansion loads through that expansion's pool.
+    if (auto* handler = mc (o) != nullptr ? mc (o)->getExpansionHandler() : nullptr)
+        expansion = handler->getExpansionForWildcardReference (text);
+
+    if (expansion != nullptr)
+        pool = expansion->getPoolCollection() != nullptr ? expansion->getPoolCollection()->getAudioSampleBufferPool()
+                                                         : nullptr;
 
     if (pool != nullptr && text.isNotEmpty())
     {
-        // A full path is read from its file; other names from the embedded pool.
-        const auto ref = isAbsolutePathString (text)
+        // A full path or an expansion's reference is read from its file; other names from the
+        // embedded pool.
+        const auto ref = isAbsolutePathString (text) || expansion != nullptr
                              ? PoolEntryReference (mc (o)->getFrontendHandler()->getReferenceResolver(), text,
                                                    FileHandlerBase::AudioFiles)
                              : PoolEntryReference (pool, text, FileHandlerBase::AudioFiles);
@@ -369,7 +376,7 @@ juce::var EngineMethods::loadAudioFileIntoBufferArray (ApiClass* o, const juce::
         }
     }
 
-    self (o).reportScriptError ("Can't load audio file " + text);
+    Engine::reportScriptError ("Can't load audio file ", text);
     return juce::var();
 }
 
@@ -767,10 +774,9 @@ juce::var EngineMethods::copyToClipboard (ApiClass*, const juce::var& text)
 namespace
 {
 // The zoom and disk mode live in Settings now; Engine's forms still work but say so.
-void reportDeprecated (ApiClass* o, const char* method)
+void reportDeprecated (ApiClass*, const char* method)
 {
-    static_cast<Engine*> (o)->reportScriptError (juce::String ("Engine.") + method + "() is deprecated. Use Settings." +
-                                                 method + "() instead.");
+    Engine::reportScriptError ("Engine.", method, "() is deprecated. Use Settings.", method, "() instead.");
 }
 } // namespace
 

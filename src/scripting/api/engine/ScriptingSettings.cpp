@@ -88,12 +88,6 @@ juce::AudioIODevice* Settings::getCurrentDevice() const
     return m != nullptr ? m->getCurrentAudioDevice() : nullptr;
 }
 
-void Settings::report (const juce::String& message) const
-{
-    if (auto* p = getScriptProcessor())
-        hostOf (p->getScriptMainController())->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
-}
-
 void Settings::registerMethods()
 {
     // Interface and engine -------------------------------------------------------------------------

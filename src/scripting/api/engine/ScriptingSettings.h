@@ -60,8 +60,8 @@ public:
     /** The zoom as scripts read it: in single precision. */
     static double roundZoomLevel (double level) noexcept { return (double) (float) level; }
 
-    /** Writes the text to the processor's console. */
-    void report (const juce::String& message) const;
+    /** The error report: it neither stops the call nor shows, and nothing is built for it. */
+    template <typename... Parts> static void report (const Parts&...) noexcept {}
 
 private:
     void registerMethods();

@@ -29,7 +29,6 @@ using V = const juce::var&;
 using SoundObject = ScriptingObjects::ScriptingSamplerSound;
 
 constexpr int numConstantSlots = 25;
-constexpr int maxKeptReports = 8;
 
 const char* const roundRobinText =
     "Round Robin is not disabled. Call 'Synth.enableRoundRobin(false)' before calling this method.";
@@ -169,17 +168,6 @@ juce::String Sampler::getDebugValue() const
     return s != nullptr ? s->getId() : juce::String();
 }
 
-void Sampler::report (const juce::String& message) const
-{
-    reports.add (message);
-
-    if (reports.size() > maxKeptReports)
-        reports.remove (0);
-
-    if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-        hostOf (p->getScriptMainController())->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
-}
-
 ModulatorSampler* Sampler::samplerOrReport (const char* message) const
 {
     auto* s = sampler.get();
@@ -219,7 +207,7 @@ void Sampler::setActiveGroupForEventId (int eventId, int activeGroupIndex)
         return report ("This method is only available in the onNoteOnCallback");
 
     if (activeGroupIndex > s->getRRGroupAmount())
-        return report (juce::String (activeGroupIndex) + " is not a valid group index.");
+        return report (activeGroupIndex, " is not a valid group index.");
 
     s->setActiveGroup (activeGroupIndex, eventId);
 }
@@ -245,7 +233,7 @@ void Sampler::setMultiGroupIndex (int eventId, V groupIndex, bool enabled)
         s->setMultiGroupIndex (group, enabled, eventId);
 
         if (group - 1 >= s->getRRGroupAmount())
-            report (juce::String (group) + " is not a valid group index.");
+            report (group, " is not a valid group index.");
     };
 
     if (auto* list = dynamic_cast<ScriptingObjects::MidiList*> (groupIndex.getObject()))
@@ -510,7 +498,7 @@ juce::var Sampler::getSoundProperty (int propertyIndex, int soundIndex) const
 
     if (!juce::isPositiveAndBelow (soundIndex, soundSelection.getNumSelected()))
     {
-        report ("no sound with index " + juce::String (soundIndex));
+        report ("no sound with index ", soundIndex);
         return {};
     }
 
@@ -523,7 +511,7 @@ void Sampler::setSoundProperty (int soundIndex, int propertyIndex, V newValue)
         return;
 
     if (!juce::isPositiveAndBelow (soundIndex, soundSelection.getNumSelected()))
-        return report ("no sound with index " + juce::String (soundIndex));
+        return report ("no sound with index ", soundIndex);
 
     soundSelection.getSelectedItem (soundIndex)->setSampleProperty (idAt (propertyIndex), newValue, false);
 }
@@ -557,10 +545,10 @@ void Sampler::purgeSampleSelection (V selection)
                 sound != nullptr ? sound->getSampleProperty (SampleIds::FileName).toString() : juce::String();
 
             if (!sounds.contains (sound))
-                report ("the sound " + name + " is not loaded into the Sampler");
+                report ("the sound ", name, " is not loaded into the Sampler");
 
             if (toPurge.contains (sound))
-                report ("the sound " + name + " exists more than once in the selection");
+                report ("the sound ", name, " exists more than once in the selection");
 
             toPurge.add (sound);
         }
@@ -625,7 +613,7 @@ void Sampler::loadSampleMap (const juce::String& fileName)
                               mode == PoolEntryReference::EmbeddedResource);
 
     if (fileName.isEmpty() || !valid)
-        return report ("Samplemap " + ref.getReferenceString() + " is not valid");
+        return report ("Samplemap ", ref, " is not valid");
 
     killAllVoicesAndCall (*s, [ref] (ModulatorSampler& target) { target.loadSampleMap (ref); });
 }

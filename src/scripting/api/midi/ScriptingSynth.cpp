@@ -216,6 +216,9 @@ int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timeStampSa
     // The delay counts from the current event. A callback's events keep the timeline of the
     // piece being rendered (a split host block gives each piece its own), so nothing is taken
     // off: what falls inside the piece plays in it, the rest waits in the chain's future list.
+    // Taking the block's length off first would tie the timing to the host's block size and
+    // collapse every delay shorter than a block onto the current event, so a note ended a few
+    // samples later by id would start and stop on one sample and never sound.
     const bool onAudioThread = isOnAudioThread();
     e.setTimeStamp (VezuEvent::clampedTimeStamp ((double) ((juce::int64) timeStampSamples + getCurrentTimestamp())));
     e.setArtificial();
@@ -334,6 +337,7 @@ void Synth::noteOffForId (juce::uint16 id, int timestamp, int base) noexcept
         return;
     }
 
+    // Counted from the current event like a note-on's delay (see addNoteOn).
     const auto delay = juce::jmax<juce::int64> (0, (juce::int64) timestamp);
 
     VezuEvent e (VezuEvent::Type::NoteOff, (juce::uint8) noteOn.getNoteNumber(), 1, (juce::uint8) noteOn.getChannel());
@@ -378,7 +382,7 @@ void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetVolu
     // Off the audio thread the note-on may still wait to be stored, so only the audio thread
     // can tell that none has the id.
     if (isOnAudioThread() && !getIdHandler()->isArtificialEventActive ((juce::uint16) eventId))
-        reportScriptError ("NoteOn with ID" + juce::String (eventId) + " wasn't found");
+        reportScriptError ("NoteOn with ID", eventId, " wasn't found");
 
     const auto samples = (juce::int64) ((double) fadeTimeMilliseconds / 1000.0 * midiProcessor->getSampleRate() + 1.0);
     VezuEvent end (VezuEvent::Type::NoteOff, 0, 1, 1);
@@ -418,7 +422,7 @@ namespace
 {
 /** The controller event of a number (128 pitch bend, 129 aftertouch); Empty with a report text
     when the number or value is out of range. */
-VezuEvent makeControllerEvent (int channel, int number, int value, juce::String& error)
+VezuEvent makeControllerEvent (int channel, int number, int value, const char*& error)
 {
     if (number < 0)
         return error = "CC number must be positive", VezuEvent();
@@ -448,7 +452,7 @@ void Synth::addController (int channel, int number, int value, int timeStampSamp
     if (getChain() == nullptr)
         return;
 
-    juce::String error;
+    const char* error = nullptr;
     auto e = makeControllerEvent (channel, number, value, error);
 
     if (e.isEmpty())
@@ -467,7 +471,7 @@ void Synth::sendController (int number, int value)
     if (getChain() == nullptr)
         return reportScriptError ("Only valid in MidiProcessors");
 
-    juce::String error;
+    const char* error = nullptr;
     auto e = makeControllerEvent (1, number, value, error);
 
     if (e.isEmpty())

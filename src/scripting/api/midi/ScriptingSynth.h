@@ -143,8 +143,9 @@ public:
     /** An index below 0 is voice 0; one past the voices does nothing. */
     void setVoiceValue (int voiceIndex, double value, bool isPitch);
 
-    /** Console error text, tagged with the module. */
-    void reportScriptError (const juce::String& message) const;
+    /** A failed check hands its text here, in parts. The report goes nowhere: it neither stops
+        the call nor shows, and nothing is built for it (the caller may be the audio thread). */
+    template <typename... Parts> static void reportScriptError (const Parts&...) noexcept {}
 
     // Timer: the owner synth's slot, or the message-thread timer once callbacks are deferred.
     void startTimer (double seconds);

@@ -253,7 +253,7 @@ void Synth::registerMethods()
                       auto* m = ApiClass::as<Synth> (c).addModule (chain, type.toString(), id.toString(), -1);
 
                       if (m == nullptr)
-                          ApiClass::as<Synth> (c).reportScriptError ("Processor with id " + id.toString() +
+                          ApiClass::as<Synth> (c).reportScriptError ("Processor with id ", id,
                                                                      " could not be generated");
 
                       return wrap<ScriptingModulator> (c, isA<Modulator> (m) ? m : nullptr);
@@ -304,7 +304,7 @@ void Synth::registerMethods()
                           if (synth.findModule (name, anyKind, nullptr, false) != nullptr)
                               synth.reportScriptError ("No display buffer available");
                           else
-                              synth.reportScriptError (name.toString() + " was not found. ");
+                              synth.reportScriptError (name, " was not found. ");
                       }
 
                       return juce::var (new ScriptDisplayBufferSource (ApiClass::as<Synth> (c).getProcessor(),

@@ -46,12 +46,6 @@ ModulatorSynth* Synth::getOwner() const
                              : nullptr;
 }
 
-void Synth::reportScriptError (const juce::String& message) const
-{
-    if (auto* mc = getModuleMainController())
-        hostOf (mc)->writeToConsole (message, CodeHandler::Error, module);
-}
-
 // Lookups ---------------------------------------------------------------------------------------
 
 Processor* Synth::findModule (const juce::String& id, const std::function<bool (Processor*)>& isKind,
@@ -62,7 +56,7 @@ Processor* Synth::findModule (const juce::String& id, const std::function<bool (
 
     if (onInitOnlyName != nullptr && !isInOnInit())
     {
-        reportScriptError ("Call of " + juce::String (onInitOnlyName) + " outside of onInit callback");
+        reportScriptError ("Call of ", onInitOnlyName, " outside of onInit callback");
         return nullptr;
     }
 
@@ -73,7 +67,7 @@ Processor* Synth::findModule (const juce::String& id, const std::function<bool (
             return p;
 
     if (reportMissing)
-        reportScriptError (id + " was not found. ");
+        reportScriptError (id, " was not found. ");
 
     return nullptr;
 }
@@ -87,7 +81,7 @@ Processor* Synth::findInWholeTree (const juce::String& id, const std::function<b
 
     if (p == nullptr)
     {
-        reportScriptError (id + " was not found");
+        reportScriptError (id, " was not found");
         return nullptr;
     }
 
@@ -239,8 +233,7 @@ void Synth::setModulatorAttribute (int chainId, int modulatorIndex, int attribut
 
     if (!juce::isPositiveAndBelow (modulatorIndex, chain->getHandler()->getNumProcessors()) || p == nullptr)
     {
-        reportScriptError ("No Modulator found in " + juce::String (chainName (chainId)) + " at index " +
-                           juce::String (modulatorIndex));
+        reportScriptError ("No Modulator found in ", chainName (chainId), " at index ", modulatorIndex);
         return;
     }
 
@@ -270,7 +263,7 @@ int Synth::getModulatorIndex (int chainId, const juce::String& id) const
         if (auto* p = chain->getHandler()->getProcessor (i); p != nullptr && p->getId() == id)
             return i;
 
-    reportScriptError ("Modulator " + id + " was not found in " + chain->getId());
+    reportScriptError ("Modulator ", id, " was not found in ", chain);
     return -1;
 }
 

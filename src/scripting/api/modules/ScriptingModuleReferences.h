@@ -401,9 +401,9 @@ namespace vezu::ScriptingApi
 {
 
 /** "Sampler": a script's handle on one sampler module (none when it was made for another kind
-    of module, or the module went). Every method reports what stops it and returns its neutral
-    result; reports are kept by the object (getLastReports) and go to the console. The sound
-    selection keeps its sounds until the next selection or the object's end. */
+    of module, or the module went). Every method hands what stops it to the error report (which
+    shows nothing) and returns its neutral result. The sound selection keeps its sounds until
+    the next selection or the object's end. */
 class Sampler final : public ConstScriptingObject
 {
 public:
@@ -488,14 +488,10 @@ public:
         missing keys and velocities 0 ... 127, root 64 and group 1. */
     static juce::ValueTree createSampleMapFromJSON (const juce::var& jsonSampleMap);
 
-    /** The texts of the latest reports, oldest first (at most a few are kept). */
-    const juce::StringArray& getLastReports() const noexcept { return reports; }
-    juce::String getLastReport() const { return reports.isEmpty() ? juce::String() : reports[reports.size() - 1]; }
-    void clearReports() { reports.clear(); }
-
 private:
     void registerMethods();
-    void report (const juce::String& message) const;
+    /** The error report: it shows nothing, and nothing is built for it (the audio thread calls). */
+    template <typename... Parts> static void report (const Parts&...) noexcept {}
 
     /** The sampler, or null after reporting the text. */
     ModulatorSampler* samplerOrReport (const char* message) const;
@@ -503,7 +499,6 @@ private:
     juce::WeakReference<ModulatorSampler> sampler;
     const bool hadSampler;
     juce::SelectedItemSet<juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>> soundSelection;
-    mutable juce::StringArray reports;
 };
 
 } // namespace vezu::ScriptingApi

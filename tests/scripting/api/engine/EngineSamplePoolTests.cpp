@@ -7,6 +7,8 @@
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "pools/pools/PoolCollection.h"
+#include "pools/pools/SharedPool.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/SamplerRig.h"
@@ -121,6 +123,31 @@ TEST_F (EngineSamplePools, TheCurrentSoundPoolIsTheCurrentExpansionsElseTheProje
 
     ASSERT_TRUE (eh.setCurrentExpansion (""));
     EXPECT_EQ (ModulatorSamplerSoundPool::getCurrentSoundPool (*mc.host()), projectPool());
+}
+
+// An audio file named by an expansion's reference loads through that expansion's audio pool.
+TEST_F (EngineSamplePools, AnExpansionsAudioFileLoadsThroughItsOwnPool)
+{
+    auto& eh = *mc.host()->getExpansionHandler();
+    Expansion* alpha = nullptr;
+
+    for (int i = 0; i < eh.getNumExpansions(); ++i)
+        if (eh.getExpansion (i)->getName() == "Alpha")
+            alpha = eh.getExpansion (i);
+
+    ASSERT_NE (alpha, nullptr);
+    const auto folder = alpha->getSubDirectory (FileHandlerBase::AudioFiles);
+    ASSERT_TRUE (folder.createDirectory());
+    rig.writeSample ("tone.wav", 300).copyFileTo (folder.getChildFile ("tone.wav"));
+
+    const auto channels = eval ("Engine.loadAudioFileIntoBufferArray(\"{EXP::Alpha}tone.wav\")");
+    ASSERT_TRUE (channels.isArray()) << channels.toString();
+    ASSERT_EQ (channels.size(), 1);
+    EXPECT_EQ ((int) eval ("Engine.loadAudioFileIntoBufferArray(\"{EXP::Alpha}tone.wav\")[0].length"), 300);
+
+    auto* own = alpha->getPoolCollection()->getAudioSampleBufferPool();
+    EXPECT_EQ (own->getNumLoadedFiles(), 1);
+    EXPECT_EQ (mc.getFrontendHandler()->getPoolCollection()->getAudioSampleBufferPool()->getNumLoadedFiles(), 0);
 }
 
 TEST_F (EngineSamplePools, TheMemoryUsageIsThatOfEveryPoolInMegabytes)

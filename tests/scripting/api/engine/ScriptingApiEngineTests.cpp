@@ -196,11 +196,7 @@ TEST_F (ScriptingApiEngineTest, OnlyWebAddressesAreOpened)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
     EXPECT_EQ (desktop->opened, juce::StringArray ("https://example.com/a"));
 
-    const auto console = mc.drainConsole();
-    EXPECT_EQ (console.size(), 3);
-
-    for (const auto& line : console)
-        EXPECT_EQ (line, "1:not a valid URL");
+    EXPECT_TRUE (mc.drainConsole().isEmpty()) << "the refused addresses show nothing";
 }
 
 TEST_F (ScriptingApiEngineTest, AFactoryPresetsRelativeNameReachesThePresetHandler)
@@ -220,6 +216,27 @@ TEST_F (ScriptingApiEngineTest, AFactoryPresetsRelativeNameReachesThePresetHandl
     }
 }
 
+// The list keeps the order of the folder search: nothing sorts it.
+TEST_F (ScriptingApiEngineTest, TheUserPresetListKeepsTheFolderSearchOrder)
+{
+    const auto folder = presetFolder.getFile();
+
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE (folder.getChildFile ("Bank/P" + juce::String (i).paddedLeft ('0', 2) + ".preset").create());
+
+    juce::StringArray expected;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*.preset"))
+        expected.add (f.getRelativePathFrom (folder).upToFirstOccurrenceOf (".preset", false, false));
+
+    auto sorted = expected;
+    sorted.sort (false);
+    if (expected == sorted)
+        GTEST_SKIP() << "this file system's folder search gives sorted names";
+
+    EXPECT_EQ (run ("Engine.getUserPresetList().join('|')").toString(), expected.joinIntoString ("|"));
+}
+
 TEST_F (ScriptingApiEngineTest, PresetNamesThatLeaveTheFolderLoadAndWriteNothing)
 {
     auto& handler = mc.getUserPresetHandler();
@@ -233,8 +250,9 @@ TEST_F (ScriptingApiEngineTest, PresetNamesThatLeaveTheFolderLoadAndWriteNothing
     EXPECT_EQ (handler.getNumLoadsApplied(), 0);
     EXPECT_FALSE (presetFolder.getFile().getParentDirectory().getChildFile ("escaped.preset").exists());
     EXPECT_TRUE (presetFolder.getFile().getChildFile ("Kept.preset").existsAsFile());
+    // The missing preset goes to the error report; the preset handler's refusal is shown.
     const auto console = mc.drainConsole();
-    EXPECT_TRUE (console.contains ("1:User preset " + outside.getFullPathName() + " doesn't exist"));
+    EXPECT_FALSE (console.joinIntoString ("|").contains ("doesn't exist"));
     EXPECT_TRUE (console.contains (
         "1:The user preset name \"../escaped\" leads outside the user preset folder: nothing was saved"));
     EXPECT_TRUE (handler.savePreset ("../../escaped").failed());
@@ -355,13 +373,13 @@ TEST_F (ScriptingApiEngineTest, IsMpeEnabledFollowsTheMpeSwitch)
     }
 }
 
-TEST_F (ScriptingApiEngineTest, DataMethodsGiveTheirResultsAndReports)
+TEST_F (ScriptingApiEngineTest, DataMethodsGiveTheirResultsAndShowOnlyRefusedInput)
 {
     const struct
     {
         const char* call;
-        const char* json; // the result as JSON; "undefined" for none
-        const char* report;
+        const char* json;   // the result as JSON; "undefined" for none
+        const char* report; // only refused unsafe input reaches the console
     } cases[] = {
         { "Engine.getRegexMatches('a1b2', '([a-z])([0-9])')", R"(["a1", "a", "1", "b2", "b", "2"])", "" },
         { "Engine.getRegexMatches('abc', 'x')", "undefined", "" },
@@ -377,7 +395,7 @@ TEST_F (ScriptingApiEngineTest, DataMethodsGiveTheirResultsAndReports)
         { "Engine.isControllerUsedByAutomation(74)", "-1", "" },
         { "Engine.isControllerUsedByAutomation([1, 74])", "-1", "" },
         { "Engine.getExpansionList()", "[]", "" },
-        { "Engine.getComplexDataReference('Table', 'Nope', 0)", "undefined", "1:Can't find module with ID Nope" },
+        { "Engine.getComplexDataReference('Table', 'Nope', 0)", "undefined", "" },
         { "Engine.getProjectInfo().ProjectName + Engine.getProjectInfo().ProjectVersion", R"("Orvallis1.0.1")", "" },
         { "Engine.getProjectInfo().Company + Engine.getProjectInfo().VEZUBuild", R"("Quorvane4.1.0")", "" },
         { "Engine.getProjectInfo() == Engine.getProjectInfo()", "false", "" },
@@ -461,7 +479,7 @@ TEST_F (ScriptingApiEngineTest, JsonFilesAreWrittenInThePresetFolderOnlyForObjec
     EXPECT_EQ (folder.getChildFile ("list.json").loadFileAsString(), "[\n  1,\n  2.5\n]");
     EXPECT_TRUE (folder.getChildFile ("sub/object.json").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("five.json").exists());
-    EXPECT_TRUE (mc.drainConsole().contains ("1:Only objects can be exported as JSON"));
+    EXPECT_TRUE (mc.drainConsole().isEmpty()) << "the refused number shows nothing";
 
     EXPECT_EQ (juce::JSON::toString (run ("Engine.loadFromJSON('list.json')"), true), "[1, 2.5]");
     EXPECT_EQ (run ("Engine.loadFromJSON('sub/object.json').a").toString(), "b");
@@ -515,6 +533,42 @@ TEST_F (ScriptingApiEngineTest, JsonNestedTooDeeplyIsRefusedWithAReport)
     EXPECT_TRUE (run ("Engine.uncompressJSON('" + packed.toBase64Encoding() + "')").isVoid());
     EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
         "Engine.uncompressJSON: line 1, column 257: the JSON nests deeper than 256 levels"));
+}
+
+// An undo of another kind of transaction waits for the message thread and is dropped when the
+// module that asked for it went meanwhile.
+TEST_F (ScriptingApiEngineTest, AnUndoPostedByAModuleThatWentIsDropped)
+{
+    struct Step final : juce::UndoableAction
+    {
+        explicit Step (int& n) : undone (n) {}
+        bool perform() override { return true; }
+        bool undo() override { return ++undone, true; }
+        int& undone;
+    };
+
+    auto& um = *mc.host()->getControlUndoManager();
+
+    for (const bool deleteFirst : { true, false })
+    {
+        SCOPED_TRACE (deleteFirst ? "module deleted" : "module kept");
+        um.clearUndoHistory();
+        int undone = 0;
+        um.beginNewTransaction ("Knob");
+        um.perform (new Step (undone));
+
+        auto asker = std::make_unique<ScriptTestModule> (mc.controller());
+        asker->onRegister = [&] (VezuJavascriptEngine& e) { e.registerApiClass (new Engine (asker.get())); };
+        asker->rebuildEngine();
+        ASSERT_TRUE (asker->getScriptEngine()->execute ("Engine.undo();").wasOk());
+
+        if (deleteFirst)
+            asker.reset();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (undone, deleteFirst ? 0 : 1);
+        EXPECT_EQ (um.canUndo(), deleteFirst);
+    }
 }
 
 TEST_F (ScriptingApiEngineTest, ScriptUndoActionsRunOnTheScriptingThreadAndFailuresAreReported)
@@ -581,15 +635,14 @@ TEST_F (ScriptingApiEngineTest, ScriptUndoActionsRunOnTheScriptingThreadAndFailu
                    juce::String ((int) KillStateTypes::ScriptingThread) + ", " +
                    juce::String ((int) KillStateTypes::ScriptingThread) + "]");
 
-    // Clearing from inside an undo leaves the history; a failing undo function is reported and
-    // the undo manager goes on.
+    // Clearing from inside an undo leaves the history, quietly; a failing undo function is
+    // reported (a script error) and the undo manager goes on.
     mc.drainConsole();
     ASSERT_TRUE (
         onScriptingThread ("Engine.performUndoAction({}, function(isUndo) { if (isUndo) Engine.clearUndoHistory(); });"
                            "Engine.undo();"));
     EXPECT_TRUE (um.canRedo());
-    EXPECT_TRUE (
-        mc.drainConsole().contains ("1:You can't clear the undo history while performing an undoable operation"));
+    EXPECT_TRUE (mc.drainConsole().isEmpty()) << "the refused clear shows nothing";
 
     ASSERT_TRUE (onScriptingThread ("Engine.performUndoAction({}, function(isUndo) { if (isUndo) undefinedName(); });"
                                     "Engine.undo(); calls.push('went on');"));

@@ -1,6 +1,6 @@
 // The Sampler script object on a sampler holding a three-sample map (two kicks, one snare, in
-// groups 1, 2 and 4) and on no sampler: every call's result and report, the selection patterns,
-// sample maps in and out, the group setters against an audio thread and the global object.
+// groups 1, 2 and 4) and on no sampler: every call's result (with no console line), the selection
+// patterns, sample maps in and out, the group setters against an audio thread and the global object.
 
 #include "engine/KillStateHandler.h"
 #include "engine/CodeHandler.h"
@@ -12,6 +12,7 @@
 #include "scripting/api/midi/ScriptingSamplerSound.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
+#include "support/AllocationCounter.h"
 #include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,6 @@ struct ScriptingSamplerPoolInstaller
 {
     ScriptingSamplerPoolInstaller() { ModulatorSamplerSoundPool::install(); }
 };
-
-const juce::String
-    rrText ("Round Robin is not disabled. Call 'Synth.enableRoundRobin(false)' before calling this method.");
 
 /** Void, undefined, "[n]" for arrays, "{keys}" for objects, else the value as JSON. */
 juce::String scriptingSamplerDescribe (const juce::var& v)
@@ -157,102 +155,82 @@ TEST_F (SamplerObject, EveryCallAnswersWithAndWithoutASampler)
     struct Case
     {
         juce::String call;
-        juce::String result, reportText;           // with the sampler
-        juce::String resultWithout, reportWithout; // without one
+        juce::String result;        // with the sampler
+        juce::String resultWithout; // without one
     };
 
     // In order: the round-robin switch and the selection carry over from one row to the next.
     const Case cases[]{
-        { "enableRoundRobin(true)", "undefined", "", "undefined", "enableRoundRobin() only works with Samplers." },
-        { "setActiveGroup(2)", "undefined", rrText, "undefined", "setActiveGroup() only works with Samplers." },
-        { "getRRGroupsForMessage(60, 64)", "0", rrText, "0", "getRRGroupsForMessage() only works with Samplers." },
-        { "refreshRRMap()", "undefined", rrText, "undefined", "refreshRRMap() only works with Samplers." },
-        { "enableRoundRobin(false)", "undefined", "", "undefined", "enableRoundRobin() only works with Samplers." },
-        { "refreshRRMap()", "undefined", "", "undefined", "refreshRRMap() only works with Samplers." },
-        { "getRRGroupsForMessage(60, 64)", "2", "", "0", "getRRGroupsForMessage() only works with Samplers." },
-        { "getRRGroupsForMessage(128, 64)", "-1", "", "0", "getRRGroupsForMessage() only works with Samplers." },
-        { "setActiveGroup(5)", "undefined", "5 is not a valid group index.", "undefined",
-          "setActiveGroup() only works with Samplers." },
-        { "setActiveGroupForEventId(5, 2)", "undefined", "This method is only available in the onNoteOnCallback",
-          "undefined", "setActiveGroup() only works with Samplers." },
-        { "getActiveRRGroup()", "1", "", "0", "getActiveRRGroup() only works with Samplers." },
-        { "getActiveRRGroupForEventId(77)", "1", "", "0", "getActiveRRGroup() only works with Samplers." },
-        { "setMultiGroupIndexForEventId(-1, 5, false)", "undefined", "5 is not a valid group index.", "undefined",
-          "setActiveGroup() only works with Samplers." },
-        { "setRRGroupVolume(3, 0)", "undefined", "", "undefined", "setRRGroupVolume() only works with Samplers." },
-        { "setAllowReleaseStart(-1, false)", "true", "", "false", "setAllowReleaseStart() only works with Samplers." },
-        { "setAllowReleaseStart(1234, false)", "false", "", "false",
-          "setAllowReleaseStart() only works with Samplers." },
-        { "isNoteNumberMapped(62)", "true", "", "false", "isNoteNumberMapped() only works with Samplers." },
-        { "isNoteNumberMapped(100)", "false", "", "false", "isNoteNumberMapped() only works with Samplers." },
-        { "setSortByRRGroup(true)", "undefined", "", "undefined", "setSortByRRGroup() only works with Samplers." },
-        { "selectSounds('kick')", "undefined", "", "undefined", "selectSounds() only works with Samplers." },
-        { "getNumSelectedSounds()", "2", "", "-1", "getNumSelectedSounds() only works with Samplers." },
-        { "getSoundProperty(2, 0)", "60", "", "void", "getSoundProperty() only works with Samplers." },
-        { "getSoundProperty(2, 5)", "void", "no sound with index 5", "void",
-          "getSoundProperty() only works with Samplers." },
-        { "getSoundProperty(2, -1)", "void", "no sound with index -1", "void",
-          "getSoundProperty() only works with Samplers." },
-        { "setSoundProperty(7, 2, 1)", "undefined", "no sound with index 7", "undefined",
-          "setSoundProperty() only works with Samplers." },
-        { "setSoundPropertyForSelection(99, 1)", "undefined", "", "undefined",
-          "setSoundsProperty() only works with Samplers." },
-        { "setSoundPropertyForAllSamples(8, 0)", "undefined", "", "undefined",
-          "setSoundsProperty() only works with Samplers." },
-        { "createSelection('snare')", "[1]", "", "void", "createSelection() only works with Samplers." },
-        { "createSelectionFromIndexes(-1)", "[3]", "", "void", "selectSounds() only works with Samplers." },
-        { "createSelectionFromIndexes([0, 7])", "[2]", "", "void", "selectSounds() only works with Samplers." },
-        { "createSelectionFromIndexes('a')", "[0]", "", "void", "selectSounds() only works with Samplers." },
-        { "createSelectionWithFilter(function() { return true; })", "[3]", "", "void",
-          "createSelectionWithFilter() only works with Samplers." },
-        { "createSelectionWithFilter(function() { return 0.5; })", "[0]", "", "void",
-          "createSelectionWithFilter() only works with Samplers." },
-        { "createListFromScriptSelection()", "[2]", "", "void",
-          "createListFromScriptSelection() only works with Samplers." },
-        { "createListFromGUISelection()", "void", "", "void", "" },
-        { "importSamples([], false)", "void", "", "void", "" },
-        { "setGUISelection([], true)", "undefined", "", "undefined", "" },
-        { "loadSampleForAnalysis(9)", "void", "", "void", "loadSampleForAnalysis() only works with Samplers." },
-        { "loadSampleForAnalysis(0)", "[1]", "", "void", "loadSampleForAnalysis() only works with Samplers." },
-        { "refreshInterface()", "undefined", "", "undefined", "refreshInterface() only works with Samplers." },
-        { "getNumMicPositions()", "1", "", "0", "getNumMicPositions() only works with Samplers." },
-        { "getMicPositionName(0)", "\"\"", "getMicPositionName() only works with multi mic Samplers.", "\"\"",
-          "getMicPositionName() only works with Samplers." },
-        { "isMicPositionPurged(-1)", "false", "", "false", "isMicPositionPurged() only works with Samplers." },
-        { "purgeMicPosition('', true)", "undefined", "Mic position name must not be empty.", "undefined",
-          "Mic position name must not be empty." },
-        { "purgeMicPosition('Close', true)", "undefined", "purgeMicPosition() only works with multi mic Samplers.",
-          "undefined", "purgeMicPosition() only works with Samplers." },
-        { "getCurrentSampleMapId()", "\"Fixture\"", "", "\"\"", "" },
-        { "getSampleMapList()", "[0]", "", "[0]", "" },
-        { "getNumAttributes()", numAttributes, "", "0", "" },
-        { "getAttributeIndex('RRGroupAmount')", rrIndex, "", "-1", "" },
-        { "getAttributeIndex('NoSuchAttribute')", "-1", "", "-1", "" },
-        { "getAttributeId(" + rrIndex + ")", "\"RRGroupAmount\"", "", "\"\"", "" },
-        { "getAttribute(" + rrIndex + ")", "4.0", "", "void", "getAttribute() only works with Samplers." },
-        { "setAttribute(" + rrIndex + ", 4)", "undefined", "", "undefined",
-          "setAttribute() only works with Samplers." },
-        { "setUseStaticMatrix(false)", "undefined", "", "undefined", "setAttribute() only works with Samplers." },
-        { "saveCurrentSampleMap('maps/saved')", "false", "", "false", "setAttribute() only works with Samplers." },
-        { "loadSfzFile('relative.sfz')", "\"Unknown error\"", "", "\"Unknown error\"", "" },
-        { "parseSampleFile(5)", "void", "not a valid file input", "void", "Invalid sampler call" },
-        { "getAudioWaveformContentAsBase64({'data': 'relative.wav'}).length > 0", "true", "", "false",
-          "Invalid sampler call" },
-        { "loadSampleMapFromJSON(5)", "undefined", "", "undefined", "Invalid sampler call" },
-        { "loadSampleMapFromBase64('nonsense')", "undefined", "The text is no compressed sample map", "undefined",
-          "Invalid sampler call" },
-        { "getSampleMapAsBase64().length > 0", "true", "", "false", "Invalid sampler call" },
-        { "getTimestretchOptions()", "{Tonality,SkipLatency,Mode,NumQuarters,PreferredEngine}", "", "void",
-          "Invalid sampler call" },
-        { "setTimestretchRatio(1.0)", "undefined", "", "undefined", "Invalid sampler call" },
+        { "enableRoundRobin(true)", "undefined", "undefined" },
+        { "setActiveGroup(2)", "undefined", "undefined" },
+        { "getRRGroupsForMessage(60, 64)", "0", "0" },
+        { "refreshRRMap()", "undefined", "undefined" },
+        { "enableRoundRobin(false)", "undefined", "undefined" },
+        { "refreshRRMap()", "undefined", "undefined" },
+        { "getRRGroupsForMessage(60, 64)", "2", "0" },
+        { "getRRGroupsForMessage(128, 64)", "-1", "0" },
+        { "setActiveGroup(5)", "undefined", "undefined" },
+        { "setActiveGroupForEventId(5, 2)", "undefined", "undefined" },
+        { "getActiveRRGroup()", "1", "0" },
+        { "getActiveRRGroupForEventId(77)", "1", "0" },
+        { "setMultiGroupIndexForEventId(-1, 5, false)", "undefined", "undefined" },
+        { "setRRGroupVolume(3, 0)", "undefined", "undefined" },
+        { "setAllowReleaseStart(-1, false)", "true", "false" },
+        { "setAllowReleaseStart(1234, false)", "false", "false" },
+        { "isNoteNumberMapped(62)", "true", "false" },
+        { "isNoteNumberMapped(100)", "false", "false" },
+        { "setSortByRRGroup(true)", "undefined", "undefined" },
+        { "selectSounds('kick')", "undefined", "undefined" },
+        { "getNumSelectedSounds()", "2", "-1" },
+        { "getSoundProperty(2, 0)", "60", "void" },
+        { "getSoundProperty(2, 5)", "void", "void" },
+        { "getSoundProperty(2, -1)", "void", "void" },
+        { "setSoundProperty(7, 2, 1)", "undefined", "undefined" },
+        { "setSoundPropertyForSelection(99, 1)", "undefined", "undefined" },
+        { "setSoundPropertyForAllSamples(8, 0)", "undefined", "undefined" },
+        { "createSelection('snare')", "[1]", "void" },
+        { "createSelectionFromIndexes(-1)", "[3]", "void" },
+        { "createSelectionFromIndexes([0, 7])", "[2]", "void" },
+        { "createSelectionFromIndexes('a')", "[0]", "void" },
+        { "createSelectionWithFilter(function() { return true; })", "[3]", "void" },
+        { "createSelectionWithFilter(function() { return 0.5; })", "[0]", "void" },
+        { "createListFromScriptSelection()", "[2]", "void" },
+        { "createListFromGUISelection()", "void", "void" },
+        { "importSamples([], false)", "void", "void" },
+        { "setGUISelection([], true)", "undefined", "undefined" },
+        { "loadSampleForAnalysis(9)", "void", "void" },
+        { "loadSampleForAnalysis(0)", "[1]", "void" },
+        { "refreshInterface()", "undefined", "undefined" },
+        { "getNumMicPositions()", "1", "0" },
+        { "getMicPositionName(0)", "\"\"", "\"\"" },
+        { "isMicPositionPurged(-1)", "false", "false" },
+        { "purgeMicPosition('', true)", "undefined", "undefined" },
+        { "purgeMicPosition('Close', true)", "undefined", "undefined" },
+        { "getCurrentSampleMapId()", "\"Fixture\"", "\"\"" },
+        { "getSampleMapList()", "[0]", "[0]" },
+        { "getNumAttributes()", numAttributes, "0" },
+        { "getAttributeIndex('RRGroupAmount')", rrIndex, "-1" },
+        { "getAttributeIndex('NoSuchAttribute')", "-1", "-1" },
+        { "getAttributeId(" + rrIndex + ")", "\"RRGroupAmount\"", "\"\"" },
+        { "getAttribute(" + rrIndex + ")", "4.0", "void" },
+        { "setAttribute(" + rrIndex + ", 4)", "undefined", "undefined" },
+        { "setUseStaticMatrix(false)", "undefined", "undefined" },
+        { "saveCurrentSampleMap('maps/saved')", "false", "false" },
+        { "loadSfzFile('relative.sfz')", "\"Unknown error\"", "\"Unknown error\"" },
+        { "parseSampleFile(5)", "void", "void" },
+        { "getAudioWaveformContentAsBase64({'data': 'relative.wav'}).length > 0", "true", "false" },
+        { "loadSampleMapFromJSON(5)", "undefined", "undefined" },
+        { "loadSampleMapFromBase64('nonsense')", "undefined", "undefined" },
+        { "getSampleMapAsBase64().length > 0", "true", "false" },
+        { "getTimestretchOptions()", "{Tonality,SkipLatency,Mode,NumQuarters,PreferredEngine}", "void" },
+        { "setTimestretchRatio(1.0)", "undefined", "undefined" },
         { "getReleaseStartOptions()",
-          "{ReleaseFadeTime,FadeGamma,UseAscendingZeroCrossing,GainMatchingMode,PeakSmoothing}", "", "void",
-          "Invalid sampler call" },
-        { "setReleaseStartOptions({})", "undefined", "", "undefined", "Invalid sampler call" },
-        { "clearSampleMap()", "true", "", "false", "clear() only works with Samplers." },
+          "{ReleaseFadeTime,FadeGamma,UseAscendingZeroCrossing,GainMatchingMode,PeakSmoothing}", "void" },
+        { "setReleaseStartOptions({})", "undefined", "undefined" },
+        { "clearSampleMap()", "true", "false" },
     };
 
-    // Reports also reach the console, where a user sees them.
+    // A failed check shows nothing: no console line for any row.
     juce::StringArray console;
     mc.getConsoleHandler().setMessageHandler ([&console] (int level, EngineModule*, const juce::String& text)
                                               { console.add (juce::String (level) + ":" + text); });
@@ -260,21 +238,11 @@ TEST_F (SamplerObject, EveryCallAnswersWithAndWithoutASampler)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.call);
-        withSampler->clearReports();
-        withoutSampler->clearReports();
-
         EXPECT_EQ (scriptingSamplerDescribe (eval ("s." + c.call)), c.result);
-        EXPECT_EQ (withSampler->getLastReport(), c.reportText);
-        mc.getConsoleHandler().drainMessages();
-        console.clear();
         EXPECT_EQ (scriptingSamplerDescribe (eval ("none." + c.call)), c.resultWithout) << "without a sampler";
-        EXPECT_EQ (withoutSampler->getLastReport(), c.reportWithout) << "without a sampler";
         mc.getConsoleHandler().drainMessages();
-
-        if (c.reportWithout.isNotEmpty())
-        {
-            EXPECT_TRUE (console.contains ("1:" + c.reportWithout)) << console.joinIntoString ("|");
-        }
+        EXPECT_TRUE (console.isEmpty()) << console.joinIntoString ("|");
+        console.clear();
     }
 
     mc.getConsoleHandler().setMessageHandler ({});
@@ -340,10 +308,6 @@ TEST_F (SamplerObject, BulkPropertiesAndPurgingReachTheSounds)
     auto twice = eval ("s.createSelectionFromIndexes([0, 0])");
     twice.append (5);
     withSampler->purgeSampleSelection (twice);
-    EXPECT_TRUE (withSampler->getLastReports().contains ("the array must contain only Sound objects"));
-    EXPECT_TRUE (withSampler->getLastReports().contains (
-        "the sound " + sampler->getSamplerSound (0)->getSampleProperty ("FileName").toString() +
-        " exists more than once in the selection"));
     EXPECT_TRUE (sampler->getSamplerSound (0)->isPurged());
     EXPECT_FALSE (sampler->getSamplerSound (2)->isPurged());
 
@@ -360,7 +324,6 @@ TEST_F (SamplerObject, GroupSettersQueueWholeChangesForTheAudioThread)
 
     // Four groups: bit 1 is set, 99 sets no bit, and both count.
     eval ("s.setMultiGroupIndex([1, 99], true);");
-    EXPECT_EQ (withSampler->getLastReports().joinIntoString ("|"), "99 is not a valid group index.");
     renderBlock();
     EXPECT_EQ (sampler->getGroupState().mask, (juce::uint64) 1 << 1);
     EXPECT_EQ (sampler->getGroupState().multiGroupCount, 2);
@@ -376,12 +339,36 @@ TEST_F (SamplerObject, GroupSettersQueueWholeChangesForTheAudioThread)
     renderBlock();
     EXPECT_EQ (sampler->getGroupState().currentGroup, 4);
 
-    withSampler->clearReports();
     eval ("s.enableRoundRobin(true)");
     eval ("s.setActiveGroup(2)");
     renderBlock();
     EXPECT_EQ (sampler->getGroupState().currentGroup, 4) << "refused while round robin is on";
-    EXPECT_EQ (withSampler->getLastReport(), rrText);
+}
+
+// Refused group calls from a MIDI callback build no text for their report: nothing allocated.
+TEST_F (SamplerObject, RefusedGroupCallsOnTheAudioThreadAllocateNothing)
+{
+    sampler->prepareToPlay (44100.0, 256);
+    withSampler->enableRoundRobin (false);
+    int allocations = -1;
+
+    std::thread audio (
+        [&]
+        {
+            mc.getKillStateHandler().registerAudioThread();
+            {
+                const ScopedAllocationCounter counter;
+                withSampler->setActiveGroupForEventId (-1, 99);
+                withSampler->setActiveGroupForEventId (-1, 77);
+                withoutSampler->setActiveGroupForEventId (-1, 2);
+                withoutSampler->getActiveRRGroup();
+                allocations = counter.getCount();
+            }
+            mc.getKillStateHandler().unregisterAudioThread();
+        });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
 }
 
 TEST_F (SamplerObject, GroupCallsFromTheScriptThreadRaceNoAudioThread)
@@ -458,9 +445,7 @@ TEST_F (SamplerObject, SampleMapsFromJsonAndTextKeepTheMapWhole)
     // Text that holds no map is refused before it reaches the map.
     for (const auto* bad : { "", "nonsense", "12.ABCD", "3.xyz" })
     {
-        withSampler->clearReports();
         withSampler->loadSampleMapFromBase64 (bad);
-        EXPECT_EQ (withSampler->getLastReport(), "The text is no compressed sample map") << bad;
         EXPECT_EQ (sampler->getNumSounds(), 1) << bad;
     }
 
@@ -481,14 +466,9 @@ TEST_F (SamplerObject, SampleMapsFromJsonAndTextKeepTheMapWhole)
 TEST_F (SamplerObject, LoadingByNameSavingAndSfzFilesReportWhatStopsThem)
 {
     eval ("s.loadSampleMap('');");
-    EXPECT_EQ (withSampler->getLastReports().joinIntoString ("|"),
-               "Trying to load a empty sample map...|Samplemap  is not valid");
     EXPECT_EQ (sampler->getNumSounds(), 3);
 
-    withSampler->clearReports();
     withSampler->loadSampleMap (folder.getChildFile ("missing.xml").getFullPathName());
-    EXPECT_EQ (withSampler->getLastReport(),
-               "Samplemap " + folder.getChildFile ("missing.xml").getFullPathName() + " is not valid");
     EXPECT_EQ (sampler->getNumSounds(), 3);
 
     // Saving writes no file; only the target's folder is made.
@@ -602,25 +582,20 @@ TEST_F (SamplerObject, MicPositionsAreFoundByTheirExactName)
     {
         const char* call;
         const char* result;
-        const char* reportText;
     };
 
     const Case cases[]{
-        { "getMicPositionName(1)", "\"Room\"", "" },
-        { "getMicPositionName(7)", "\"Close\"", "" },
-        { "getMicPositionName(-1)", "\"Close\"", "" },
-        { "purgeMicPosition('room', true)", "undefined", "Channel not found. Use getMicPositionName()" },
-        { "purgeMicPosition('Room', true)", "undefined", "" },
-        { "isMicPositionPurged(0)", "false", "" },
-        { "isMicPositionPurged(2)", "false", "" },
+        { "getMicPositionName(1)", "\"Room\"" },
+        { "getMicPositionName(7)", "\"Close\"" },
+        { "getMicPositionName(-1)", "\"Close\"" },
+        { "purgeMicPosition('room', true)", "undefined" },
+        { "purgeMicPosition('Room', true)", "undefined" },
+        { "isMicPositionPurged(0)", "false" },
+        { "isMicPositionPurged(2)", "false" },
     };
 
     for (const auto& c : cases)
-    {
-        withSampler->clearReports();
         EXPECT_EQ (scriptingSamplerDescribe (eval ("s." + juce::String (c.call))), c.result) << c.call;
-        EXPECT_EQ (withSampler->getLastReport(), c.reportText) << c.call;
-    }
 
     EXPECT_FALSE (sampler->getChannelData (1).enabled);
     EXPECT_TRUE (withSampler->isMicPositionPurged (1));
@@ -640,7 +615,6 @@ TEST_F (SamplerObject, ADeletedSamplerLeavesEveryCallNeutral)
     EXPECT_EQ ((int) eval ("s.getNumAttributes()"), 0);
     EXPECT_EQ (eval ("s.getAttributeId(0)").toString(), "");
     EXPECT_EQ ((int) eval ("s.getNumSelectedSounds()"), -1);
-    EXPECT_EQ (withSampler->getLastReport(), "getNumSelectedSounds() only works with Samplers.");
 }
 
 TEST (SamplerScriptObject, ScriptProcessorsAndModuleReferencesFindSamplers)

@@ -15,6 +15,7 @@
 #include "scripting/api/midi/ScriptingSynth.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "runtime/updaters/UpdateDispatcher.h"
+#include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
 
@@ -86,6 +87,29 @@ struct SynthFixture : ::testing::Test
     JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 } // namespace
+
+// A refused call on the audio thread builds no text for its report, so it allocates nothing.
+TEST_F (SynthFixture, RefusedCallsOnTheAudioThreadAllocateNothing)
+{
+    compile ("");
+    int allocations = -1;
+
+    runOnOtherThread (
+        [this, &allocations]
+        {
+            const AsAudioThread audio (mc);
+            const ScopedAllocationCounter counter;
+            synth().addNoteOn (0, 60, 100, 0);
+            synth().addNoteOn (1, 60, 100, -1);
+            synth().addNoteOff (1, 200, 0);
+            synth().addController (1, -1, 0, 0);
+            synth().addVolumeFade (77, 10, -100); // no note-on of that id
+            synth().addVolumeFade (0, 10, 0);
+            allocations = counter.getCount();
+        });
+
+    EXPECT_EQ (allocations, 0);
+}
 
 TEST_F (SynthFixture, NoteOnsInAMidiCallbackCountFromTheEventAndKeepTheLowBitsOfTheirStartOffset)
 {
@@ -391,8 +415,7 @@ TEST_F (SynthFixture, ModuleReferencesAreFoundInOnInitOnlyAndListedInTreeOrder)
     EXPECT_EQ (mc.root().getEffectChain()->getHandler()->getNumProcessors(), 3);
 
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.contains ("Call of getEffect() outside of onInit callback")) << reports.joinIntoString ("|");
-    EXPECT_TRUE (reports.contains ("Nothing was not found. "));
+    EXPECT_TRUE (reports.isEmpty()) << "refused lookups show nothing: " << reports.joinIntoString ("|");
 }
 
 TEST_F (SynthFixture, CallsOffTheAudioThreadReachTheChainThroughTheQueueWhileItRenders)
@@ -500,7 +523,7 @@ TEST_F (SynthFixture, CallsBeyondTheQueuesRoomAreDroppedAndCountedAndTheRestArri
     EXPECT_EQ (values, expected);
 }
 
-TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
+TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndShowNothing)
 {
     juce::StringArray reports;
     mc.getConsoleHandler().setMessageHandler (
@@ -516,29 +539,26 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
     {
         const char* call;
         const char* result; // as JSON
-        const char* report; // empty: none
     };
 
     const Case cases[] = {
-        { "Synth.getNumChildSynths()", "0", "" },
-        { "Synth.getChildSynthByIndex(0).getId()", "\"\"", "Call of getChildSynth() outside of onInit callback" },
-        { "Synth.getModulatorIndex(3, \"x\")", "-1", "No valid chainType - 1= GainModulation, 2=PitchModulation" },
-        { "Synth.getModulatorIndex(1, \"x\")", "-1", "Modulator x was not found in GainModulation" },
-        { "Synth.setModulatorAttribute(1, 0, 0, 1.0)", "undefined", "No Modulator found in GainModulation at index 0" },
-        { "Synth.setClockSpeed(3)", "undefined", "Unknown clockspeed. Use 1,2,4,8,16 or 32" },
-        { "Synth.setMacroControl(9, 64)", "undefined", "macroIndex must be between 1 and 8!" },
-        { "Synth.setUseUniformVoiceHandler(\"a\", true)", "undefined",
-          "This function is deprecated. Just remove that call and enjoy global envelopes..." },
-        { "Synth.addModulator(3, \"LFO\", \"x\")", "null",
-          "No valid chainType - 1= GainModulation, 2=PitchModulation" },
-        { "Synth.removeEffect(5)", "false", "" },
-        { "Synth.removeModulator(\"x\")", "false", "" },
-        { "Synth.getRoutingMatrix(\"Nothing\").getNumSourceChannels()", "0", "Nothing was not found" },
-        { "Synth.getAllModulators(\"(\").length", "0", "" },
-        { "Synth.playNote(60, 0)", "-1", "A velocity of 0 is not valid!" },
-        { "Synth.addNoteOn(0, 60, 100, 0)", "-1", "Channel must be between 1 and 16." },
-        { "Synth.addVolumeFade(0, 10, 0)", "undefined", "Event ID must be positive" },
-        { "Synth.addController(1, -1, 0, 0)", "undefined", "CC number must be positive" },
+        { "Synth.getNumChildSynths()", "0" },
+        { "Synth.getChildSynthByIndex(0).getId()", "\"\"" },
+        { "Synth.getModulatorIndex(3, \"x\")", "-1" },
+        { "Synth.getModulatorIndex(1, \"x\")", "-1" },
+        { "Synth.setModulatorAttribute(1, 0, 0, 1.0)", "undefined" },
+        { "Synth.setClockSpeed(3)", "undefined" },
+        { "Synth.setMacroControl(9, 64)", "undefined" },
+        { "Synth.setUseUniformVoiceHandler(\"a\", true)", "undefined" },
+        { "Synth.addModulator(3, \"LFO\", \"x\")", "null" },
+        { "Synth.removeEffect(5)", "false" },
+        { "Synth.removeModulator(\"x\")", "false" },
+        { "Synth.getRoutingMatrix(\"Nothing\").getNumSourceChannels()", "0" },
+        { "Synth.getAllModulators(\"(\").length", "0" },
+        { "Synth.playNote(60, 0)", "-1" },
+        { "Synth.addNoteOn(0, 60, 100, 0)", "-1" },
+        { "Synth.addVolumeFade(0, 10, 0)", "undefined" },
+        { "Synth.addController(1, -1, 0, 0)", "undefined" },
     };
 
     for (const auto& c : cases)
@@ -550,10 +570,8 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
                    juce::String (c.result))
             << c.call;
 
-        if (*c.report != 0)
-            EXPECT_TRUE (reports.contains (c.report)) << c.call << ": " << reports.joinIntoString ("|");
-        else
-            EXPECT_TRUE (reports.isEmpty()) << c.call << ": " << reports.joinIntoString ("|");
+        // A refused call shows nothing.
+        EXPECT_TRUE (reports.isEmpty()) << c.call << ": " << reports.joinIntoString ("|");
     }
 
     // A fade that ends a note finds no note-on of that id.
@@ -565,12 +583,12 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
             eval ("Synth.addVolumeFade(77, 10, -100)");
         });
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.contains ("NoteOn with ID77 wasn't found")) << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
 
     mc.getConsoleHandler().setMessageHandler ({});
 }
 
-TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreReported)
+TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreRefusedQuietly)
 {
     juce::StringArray reports;
     mc.getConsoleHandler().setMessageHandler (
@@ -582,7 +600,7 @@ TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreReported)
 
     compile ("const var me = Synth.getMidiProcessor(\"Script\");");
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.contains ("You can't get a reference to yourself!")) << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
 
     // Four other modules hold the owner's timer slots.
     for (int slot = 0; slot < 4; ++slot)
@@ -591,7 +609,7 @@ TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreReported)
     reports.clear();
     eval ("Synth.startTimer(0.5)");
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.contains ("All 4 timers are used")) << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
     EXPECT_FALSE ((bool) eval ("Synth.isTimerRunning()"));
 
     mc.getConsoleHandler().setMessageHandler ({});
@@ -776,8 +794,7 @@ TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
 
     EXPECT_TRUE (eval ("Engine.getWavetableList()").isVoid());
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.contains ("You need at least one Wavetable synthesiser in your signal chain for this method"))
-        << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
 
     const ScopedTemporaryHome home;
     const auto folder = mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles);
@@ -803,7 +820,7 @@ TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
     EXPECT_TRUE (refers ("Wavetable"));
     EXPECT_FALSE (refers ("Master Chain"));
     mc.getConsoleHandler().drainMessages();
-    EXPECT_EQ (reports, juce::StringArray ("Master Chain does not have a routing matrix"));
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
 
     mc.getConsoleHandler().setMessageHandler ({});
 }

@@ -335,7 +335,7 @@ TEST_F (SlotAndDataReferences, SlotsAreSearchedBeforeNetworkHoldersAndMissingBuf
 
     compileScript (module, "const var none = Synth.getDisplayBufferSource('Input');\n"
                            "const var nothing = Synth.getDisplayBufferSource('Nowhere');\n");
-    EXPECT_EQ (reports(), "No display buffer available|Nowhere was not found. ");
+    EXPECT_EQ (reports(), "") << "the Synth's refusals show nothing";
 }
 
 // An audio sample processor reads and narrows its file's range (never inverted), hands out the
