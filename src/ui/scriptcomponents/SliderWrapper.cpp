@@ -25,14 +25,24 @@ juce::Colour sliderWrapperColourOf (const juce::var& v)
     return juce::Colour (VarConversions::toColour (v));
 }
 
-/** Adds a style-sheet class to those the widget has, once. */
-void addSliderWrapperClass (juce::Component& c, const juce::String& cls)
+/** Adds a style-sheet class to those the widget has (once), or takes it away. */
+void setSliderWrapperClass (juce::Component& c, const juce::String& cls, bool add)
 {
-    for (const auto& existing : simple_css::getClassSelectorsOfComponent (&c))
-        if (existing.name == cls)
-            return;
+    juce::StringArray others;
+    bool present = false;
 
-    simple_css::setClassesOfComponent (&c, juce::StringArray ("." + cls), true);
+    for (const auto& existing : simple_css::getClassSelectorsOfComponent (&c))
+    {
+        if (existing.name == cls)
+            present = true;
+        else
+            others.add ("." + existing.name);
+    }
+
+    if (add && !present)
+        simple_css::setClassesOfComponent (&c, juce::StringArray ("." + cls), true);
+    else if (!add && present)
+        simple_css::setClassesOfComponent (&c, others, false);
 }
 } // namespace
 
@@ -239,8 +249,9 @@ void SliderWrapper::updateStyle()
 
     const bool linear = style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical;
 
-    if (linear)
-        addSliderWrapperClass (*s, "linear-slider");
+    // Another style takes the class away again: a knob that was a bar would still match the
+    // bar's rules.
+    setSliderWrapperClass (*s, "linear-slider", linear);
 
     const bool showTextBox = (bool) getProperty ("showTextBox", true);
 
