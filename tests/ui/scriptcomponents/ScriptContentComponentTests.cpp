@@ -612,21 +612,24 @@ TEST_F (Interface, ScreenshotsReplaceTheFileOnlyWhenCompleteAndReportFailures)
     EXPECT_TRUE (r.failed());
     EXPECT_TRUE (r.getErrorMessage().contains (impossible.getFullPathName())) << r.getErrorMessage();
 
-    // What the export did is written to the console either way.
-    for (const auto& [file, expected] : { std::pair{ impossible, juce::String ("Screenshot failed") },
-                                          { target, "Screenshot exported as " + target.getFullPathName() } })
-    {
-        ui->makeScreenshot (file, { 0.0f, 0.0f, 10.0f, 10.0f });
-        EXPECT_TRUE (pumpUntil (
-            [&, e = expected]
-            {
-                for (const auto& line : mc.drainConsole())
-                    if (line.contains (e))
-                        return true;
-                return false;
-            }))
-            << expected;
-    }
+    // A failed export is written to the console; a good one is not.
+    ui->makeScreenshot (impossible, { 0.0f, 0.0f, 10.0f, 10.0f });
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            for (const auto& line : mc.drainConsole())
+                if (line.contains ("Screenshot failed"))
+                    return true;
+            return false;
+        }));
+
+    ASSERT_TRUE (target.deleteFile());
+    ui->makeScreenshot (target, { 0.0f, 0.0f, 10.0f, 10.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return target.existsAsFile(); }));
+    pumpUntil ([] { return false; }, 100);
+
+    for (const auto& line : mc.drainConsole())
+        EXPECT_FALSE (line.contains ("exported")) << line;
 }
 
 TEST_F (Interface, ARangeSlidersThumbsFollowTheScriptAndComeBackAtEveryModuleNotice)
