@@ -802,6 +802,11 @@ int main (int argc, char* argv[])
 
         auto result = juce::Result::ok();
 
+        // The runner has no scripting thread: the callback runs on this one in its place, so a
+        // component's changed() runs its control callback at once, as it would there.
+        auto& killState = mc.getKillStateHandler();
+        killState.setScriptingThreadId (juce::Thread::getCurrentThreadId());
+
         if (c != nullptr)
         {
             for (int i = 0; i < callbackArguments.size(); ++i)
@@ -821,6 +826,8 @@ int main (int argc, char* argv[])
             if (result.failed() && result.getErrorMessage().startsWith ("Line "))
                 result = juce::Result::fail (callbackName + "() - " + result.getErrorMessage());
         }
+
+        killState.setScriptingThreadId (mc.getJavascriptThreadPool().getThreadId());
 
         if (result.failed())
             return finish (fail (result.getErrorMessage()));

@@ -239,7 +239,12 @@ Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::I
 
     auto* dispatcher = parent.getUpdateDispatcher();
 
-    sender = std::make_unique<AsyncControlCallbackSender> (*this, dispatcher);
+    // The main controller's dispatcher runs from the start; the content's waits for an interface.
+    auto* host = parent.getScriptProcessor();
+    auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
+    controlCallbackThroughDispatcher = mc != nullptr && hostOf (mc)->getUpdateDispatcher() != nullptr;
+    sender = std::make_unique<AsyncControlCallbackSender> (
+        *this, controlCallbackThroughDispatcher ? hostOf (mc)->getUpdateDispatcher() : nullptr);
     refreshSender = std::make_unique<AsyncRefreshSender> (*this, dispatcher);
     viewSender = std::make_unique<AsyncViewSender> (*this, dispatcher);
     viewThroughDispatcher = dispatcher != nullptr;
@@ -1070,11 +1075,43 @@ void Component::changed()
         return;
     }
 
-    // Now, once: the script that called changed() reads on its next line what the callback did.
-    if (auto* host = parent.getScriptProcessor())
-        host->runChangedCallback (this);
+    auto* host = parent.getScriptProcessor();
+    auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
+    auto* moduleHost = mc != nullptr ? hostOf (mc) : nullptr;
+    const auto wasInside = moduleHost != nullptr && moduleHost->isInsideChangedCallback();
+
+    if (moduleHost != nullptr)
+        moduleHost->setInsideChangedCallback (true);
+
+    // Calls while one waits run the callback once, with the value current when it runs. Only
+    // the scripting thread runs it here: any other (the audio thread among them) hands it to
+    // the message thread.
+    if (!sender->isUpdatePending())
+    {
+        const bool onScriptingThread =
+            moduleHost != nullptr && moduleHost->getCurrentThread() == KillStateTypes::ScriptingThread;
+
+        if (onScriptingThread || !controlCallbackThroughDispatcher)
+        {
+            if (host != nullptr)
+                host->runChangedCallback (this);
+
+            repaintIfPanel();
+        }
+        else
+            sender->triggerAsyncUpdate();
+    }
 
     notifyValueListener();
+
+    if (moduleHost != nullptr)
+        moduleHost->setInsideChangedCallback (wasInside);
+}
+
+void Component::repaintIfPanel()
+{
+    if (auto* panel = dynamic_cast<ScriptPanel*> (this))
+        panel->repaint();
 }
 
 bool Component::isControlCallbackPending() const
@@ -1088,6 +1125,8 @@ void Component::runControlCallbackNow()
 
     if (auto* host = parent.getScriptProcessor())
         host->controlCallback (this, getValue());
+
+    repaintIfPanel();
 }
 
 void Component::setControlCallback (const juce::var& f)

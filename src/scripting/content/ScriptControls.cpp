@@ -209,6 +209,8 @@ juce::ValueTree Content::ScriptLabel::exportState()
 
 void Content::ScriptLabel::restoreState (const juce::ValueTree& v)
 {
+    // As text: a label whose text the script set as a number exports that number, and the
+    // preset must give it back rather than drop it.
     setValue (v.getProperty ("value", juce::String()).toString());
 }
 

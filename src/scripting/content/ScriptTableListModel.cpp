@@ -42,11 +42,12 @@ int cellTypeCode (const juce::String& name)
     return (int) ScriptTableListModel::CellType::Invalid;
 }
 
-/** The column's "ID" as a property key; null when it is none. */
+/** The column's "ID" as a property key, any text a row object may hold ("First Name"); null
+    when it is empty. */
 juce::Identifier keyOf (const juce::var& column)
 {
     const auto text = readProperty (column, "ID", "").toString();
-    return juce::Identifier::isValidIdentifier (text) ? juce::Identifier (text) : juce::Identifier();
+    return text.isNotEmpty() ? juce::Identifier (text) : juce::Identifier();
 }
 
 /** A stable merge sort that never trusts the comparison: the standard sorts step outside the

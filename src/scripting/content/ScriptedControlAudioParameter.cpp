@@ -386,8 +386,10 @@ int ScriptedControlAudioParameter::getNumSteps() const
     {
     case Slider:
     {
-        // Both ends count: a step of 0.01 over 24 dB gives 2401 values. A quotient a hair off a
-        // whole number is float rounding of the range.
+        // Both ends count: a step of 0.01 over 24 dB gives 2401 values. The host wrapper takes
+        // this count less one as the intervals, so the quotient alone (10 for 0 ... 10 by 1)
+        // would put the host's steps between the slider's. A quotient a hair off a whole number
+        // is float rounding of the range.
         const auto n = interval > 0.0 ? span / interval : 0.0;
 
         if (!(n >= 1.0 && n < 1.0e8))
@@ -433,12 +435,14 @@ juce::String ScriptedControlAudioParameter::getText (float x, int maximumLength)
 {
     juce::String text;
 
-    // The text of the step the control would take.
-    const auto plain = toLegalPlainValue (x);
+    if (!std::isfinite (x))
+        x = 0.0f;
+
+    const auto clamped = juce::jlimit (0.0f, 1.0f, x);
 
     if (converter.active)
     {
-        auto v = (double) plain;
+        auto v = (double) range.convertFrom0to1 (x);
 
         // Combo box values count from 1, converter items from 0.
         if (type == ComboBox)
@@ -451,17 +455,17 @@ juce::String ScriptedControlAudioParameter::getText (float x, int maximumLength)
         switch (type)
         {
         case Slider:
-            text = juce::String (plain, 1);
+            text = juce::String (range.convertFrom0to1 (clamped), 1);
             break;
         case Button:
-            text = plain > 0.5f ? "On" : "Off";
+            text = x > 0.5f ? "On" : "Off";
             break;
         case ComboBox:
             if (!items.isEmpty())
-                text = items[juce::jlimit (0, items.size() - 1, juce::roundToInt (plain - range.start))];
+                text = items[juce::jlimit (0, items.size() - 1, (int) ((float) items.size() * x))];
             break;
         case Panel:
-            text = juce::String ((int) plain);
+            text = juce::String ((int) range.convertFrom0to1 (clamped));
             break;
         case Other:
             break;
@@ -471,6 +475,9 @@ juce::String ScriptedControlAudioParameter::getText (float x, int maximumLength)
     return maximumLength > 0 ? text.substring (0, maximumLength) : text;
 }
 
+// Normalised, not in the control's own units, and an unknown item keeps the current value
+// rather than -1: the plug-in's host wrapper sets what this returns as the parameter's 0..1
+// value, so a plain value (a 440 Hz text) would pin the parameter to its end.
 float ScriptedControlAudioParameter::getValueForText (const juce::String& text) const
 {
     double plain = 0.0;

@@ -213,16 +213,21 @@ void Content::orderScriptMethods()
     const auto registered = getProperties();
     getProperties().clear();
 
-    // A method called with another this-object (taken off the Content) does nothing.
+    // A method called with another this-object (taken off the Content) does nothing; setColour
+    // works on a component only.
     for (const auto* name : order)
     {
         const auto f = registered[name].getNativeFunction();
         jassert (f != nullptr);
+        const bool forComponents = juce::String (name) == "setColour";
 
         setMethod (name,
-                   [f] (const Args& a) -> juce::var
+                   [f, forComponents] (const Args& a) -> juce::var
                    {
-                       if (dynamic_cast<Content*> (a.thisObject.getObject()) == nullptr)
+                       auto* thisObject = a.thisObject.getObject();
+
+                       if (forComponents ? dynamic_cast<ScriptComponent*> (thisObject) == nullptr
+                                         : dynamic_cast<Content*> (thisObject) == nullptr)
                            return {};
 
                        return f (a);
@@ -360,7 +365,12 @@ void Content::addScriptMethods()
     setMethod ("setValuePopupData", noResult ([this] (const Args& a) { valuePopupData = arg (a, 0).clone(); }));
     setMethod ("setUseHighResolutionForPanels",
                noResult ([this] (const Args& a) { highResolutionPanels = (bool) arg (a, 0); }));
-    setMethod ("setColour", noResult ([] (const Args&) {})); // components have their own
+    setMethod ("setColour", noResult (
+                                [] (const Args& a)
+                                {
+                                    if (auto* c = dynamic_cast<ScriptComponent*> (a.thisObject.getObject()))
+                                        c->setColour ((int) arg (a, 0), arg (a, 1));
+                                }));
     setMethod ("clear", noResult ([this] (const Args&) { clear(); }));
     setMethod ("isCtrlDown",
                [] (const Args&) { return juce::var (juce::ModifierKeys::getCurrentModifiers().isCtrlDown()); });

@@ -266,8 +266,10 @@ public:
         void addRefreshListener (RefreshListener* l) { refreshListeners.add (l); }
         void removeRefreshListener (RefreshListener* l) { refreshListeners.remove (l); }
 
-        /** After onInit: runs the control callback once, at once on the calling thread (see
-            ProcessorWithScriptingContent::runChangedCallback). During onInit: a report, nothing else. */
+        /** After onInit: runs the control callback, at once on the scripting thread (see
+            ProcessorWithScriptingContent::runChangedCallback), else on the message thread at the
+            dispatcher's next tick (repeated calls coalesce); a panel repaints after it. During
+            onInit: a report, nothing else. */
         virtual void changed();
 
         /** Only an inline function of two parameters, or void (clears it). */
@@ -531,6 +533,7 @@ public:
         void setProcessorId (const juce::String& id);
         void setParameterId (const juce::String& id);
         void runControlCallbackNow();
+        void repaintIfPanel();
         juce::var limitedValue (const juce::var& v) const;
         void setCustomAutomationId (const juce::String& id);
         void setProcessorIdAndCable (const juce::String& id);
@@ -560,6 +563,7 @@ public:
         std::atomic<bool> pendingCallback{ false };
         std::atomic<juce::uint32> callbackSerial{ 0 };
         std::unique_ptr<AsyncControlCallbackSender> sender;
+        bool controlCallbackThroughDispatcher = false;
         std::unique_ptr<AsyncRefreshSender> refreshSender;
         std::unique_ptr<AsyncViewSender> viewSender;
         bool viewThroughDispatcher = false;

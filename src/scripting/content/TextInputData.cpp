@@ -156,7 +156,9 @@ TextInputData::~TextInputData()
         return;
     }
 
-    // Off the message thread the editor goes there, later; the callback never runs.
+    // Off the message thread the editor goes there, later; the callback never runs. Waiting for
+    // the message manager's lock here could deadlock: the last reference often goes on the
+    // scripting thread under the script lock, which the message thread may be waiting for.
     std::shared_ptr<Editor> keep (std::move (editor));
     juce::MessageManager::callAsync ([keep] { keep->removeEditor(); });
 }

@@ -84,8 +84,8 @@ public:
     /** The dispatch of a changed control value. */
     virtual void controlCallback (ScriptComponent* component, const juce::var& controllerValue);
 
-    /** What a script's changed() runs: the component's control callback, now, once, on the
-        calling thread (never queued or deferred), with the main controller's
+    /** What a script's changed() runs on the scripting thread: the component's control
+        callback, now, once, on the calling thread (never queued or deferred), with the main controller's
         inside-a-changed-callback flag set. An error of the callback stays the processor's last
         result, goes to its error broadcaster and is reported as aborting; false then. */
     bool runChangedCallback (ScriptComponent* component);

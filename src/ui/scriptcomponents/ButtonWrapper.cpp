@@ -62,7 +62,8 @@ void ButtonWrapper::updateComponent (int propertyIndex, const juce::var& newValu
         updateColours();
     else if (id == "useUndoManager")
         b->setUseUndoManagerForEvents ((bool) newValue);
-    // A change of the orientation alone rebuilds the strip as well.
+    // A change of the orientation alone rebuilds the strip as well: else its frames would be
+    // cut along the old axis while the property says the other one.
     else if (id == "filmstripImage" || id == "numStrips" || id == "scaleFactor" || id == "isVertical")
         updateFilmstrip();
     else if (id == "radioGroup")

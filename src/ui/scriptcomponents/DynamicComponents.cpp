@@ -467,7 +467,8 @@ Label::Label (Data& d, const juce::ValueTree& n) : WrapperBase (d, n)
     widget.addListener (this);
 
     // Typing is reported by the editor's own listener after a pause, and the end of editing by
-    // labelTextChanged: the label's change callback would write the same text a second time.
+    // labelTextChanged. No change callback restarts the pause timer at the end: it would write
+    // the final text again, so a script's value callback ran twice for one edit.
     attachPropertyListener ({ "text", "multiline", "editable" });
     initialiseWrappedComponent();
 }

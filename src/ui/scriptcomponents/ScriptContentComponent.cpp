@@ -854,11 +854,10 @@ void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rec
 
             const auto r = safeThis->writeScreenshot (target, area);
 
-            if (safeThis->processor != nullptr)
+            // Only a failure is told: the script gets no answer, and a missing file would be silent.
+            if (r.failed() && safeThis->processor != nullptr)
                 if (auto* mc = safeThis->processor->getMainControllerOfContent())
-                    hostOf (mc)->writeToConsole (r.wasOk() ? "Screenshot exported as " + target.getFullPathName()
-                                                           : "Screenshot failed: " + r.getErrorMessage(),
-                                                 r.wasOk() ? 0 : 1);
+                    hostOf (mc)->writeToConsole ("Screenshot failed: " + r.getErrorMessage(), 1);
         });
 }
 

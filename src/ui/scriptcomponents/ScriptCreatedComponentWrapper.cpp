@@ -28,6 +28,9 @@ Content::ScriptComponent* componentAt (ScriptContentComponent& cc, int index)
     return content != nullptr ? content->getComponent (index) : nullptr;
 }
 
+// The main controller's dispatcher, not the content's: that one runs only once the script made
+// its interface the front one, so the shown interface of any other script (and one shown before
+// makeFrontInterface) would never hear of its property changes.
 UpdateDispatcher* dispatcherOf (ScriptContentComponent& cc)
 {
     if (auto* p = cc.getScriptProcessor())

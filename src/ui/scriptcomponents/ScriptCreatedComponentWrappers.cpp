@@ -163,10 +163,7 @@ ImageWrapper::ImageWrapper (ScriptContentComponent& content, int index) : Script
     // A style sheet may style the hover and pressed states: the picture sees the mouse.
     if (auto* c = getComponent();
         c != nullptr && dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&c->getLookAndFeel()))
-    {
-        styledBySheet = true;
         c->setRepaintsOnMouseActivity (true);
-    }
 
     updateImage();
     updatePopupMenu();
@@ -226,9 +223,9 @@ void ImageWrapper::updatePopupMenu()
     ic->setPopupMenuItems (items);
     ic->setPopupOnRightClick ((bool) getProperty ("popupOnRightClick", true));
 
-    // A picture without callbacks lets clicks through to what lies under it.
-    interactive = styledBySheet || ic->getCallbackLevel() > 0 || !items.isEmpty();
-    ic->setInterceptsMouseClicks (interactive && ic->isEnabled(), false);
+    // Like any other control, an enabled picture takes the clicks on it.
+    auto* sc = getScriptComponent();
+    ic->setInterceptsMouseClicks (sc == nullptr || sc->isEnabled(), false);
 }
 
 // Panel ------------------------------------------------------------------------------------------

@@ -244,13 +244,10 @@ public:
 
     void mouseCallback (const juce::var&) override {}
     void fileDropCallback (const juce::var&) override {}
-    bool wantsMouseClicks() const override { return interactive; }
 
 private:
     void updateImage();
     void updatePopupMenu();
-
-    bool interactive = false, styledBySheet = false;
 };
 
 /** A scripted viewport on screen, in the mode it had when the wrapper was made: a table driven by

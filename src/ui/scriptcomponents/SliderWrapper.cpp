@@ -7,6 +7,7 @@
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/css/ComponentSelectors.h"
 #include "ui/look/FilmstripLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
@@ -19,40 +20,29 @@ namespace vezu::ScriptCreatedComponentWrappers
 
 namespace
 {
-const juce::StringArray& modeNames()
-{
-    static const juce::StringArray names{ "Frequency", "Decibel",  "Time", "TempoSync",
-                                          "Linear",    "Discrete", "Pan",  "NormalizedPercentage" };
-    return names;
-}
-
-juce::Slider::SliderStyle styleCode (const juce::String& style)
-{
-    if (style == "Horizontal")
-        return juce::Slider::LinearBar;
-    if (style == "Vertical")
-        return juce::Slider::LinearBarVertical;
-    if (style == "Range")
-        return juce::Slider::TwoValueHorizontal;
-    return juce::Slider::RotaryHorizontalVerticalDrag;
-}
-
 juce::Colour sliderWrapperColourOf (const juce::var& v)
 {
     return juce::Colour (VarConversions::toColour (v));
 }
 
-/** The style-sheet classes of a widget, as the style-sheet code keeps them. */
-void addComponentClass (juce::Component& c, const juce::String& cls, bool add)
+/** Adds a style-sheet class to those the widget has (once), or takes it away. */
+void setSliderWrapperClass (juce::Component& c, const juce::String& cls, bool add)
 {
-    auto classes = juce::StringArray::fromTokens (c.getProperties()["custom-class"].toString(), " ", "");
+    juce::StringArray others;
+    bool present = false;
 
-    if (add)
-        classes.addIfNotAlreadyThere (cls);
-    else
-        classes.removeString (cls);
+    for (const auto& existing : simple_css::getClassSelectorsOfComponent (&c))
+    {
+        if (existing.name == cls)
+            present = true;
+        else
+            others.add ("." + existing.name);
+    }
 
-    c.getProperties().set ("custom-class", classes.joinIntoString (" "));
+    if (add && !present)
+        simple_css::setClassesOfComponent (&c, juce::StringArray ("." + cls), true);
+    else if (!add && present)
+        simple_css::setClassesOfComponent (&c, others, false);
 }
 } // namespace
 
@@ -194,7 +184,9 @@ void SliderWrapper::updateRange()
     const auto max = (double) getProperty ("max", 1.0);
     const auto step = (double) getProperty ("stepSize", 0.01);
     const auto middle = (double) getProperty ("middlePosition", -1.0);
-    const auto modeIndex = juce::jmax (0, modeNames().indexOf (getProperty ("mode", "Linear").toString()));
+    // The slider's own mode index: a mode text it does not know leaves it at "Linear".
+    auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (getScriptComponent());
+    const auto modeIndex = ss != nullptr ? ss->getModeIndex() : static_cast<int> (DiVivada::Linear);
 
     if (modeIndex == DiVivada::TempoSync)
     {
@@ -235,7 +227,10 @@ void SliderWrapper::updateStyle()
     if (s == nullptr)
         return;
 
-    auto style = styleCode (getProperty ("style", "Knob").toString());
+    // The slider's style code: a style text it does not know keeps the code it had.
+    auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (getScriptComponent());
+    auto style = static_cast<juce::Slider::SliderStyle> (
+        ss != nullptr ? ss->getStyleCode() : static_cast<int> (juce::Slider::RotaryHorizontalVerticalDrag));
 
     if (style == juce::Slider::RotaryHorizontalVerticalDrag)
     {
@@ -252,18 +247,19 @@ void SliderWrapper::updateStyle()
     if (style == juce::Slider::TwoValueHorizontal)
         s->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 
-    // Only linear sliders carry the class; other sliders keep the classes they have.
     const bool linear = style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical;
-    addComponentClass (*s, "linear-slider", linear);
+
+    // Another style takes the class away again: a knob that was a bar would still match the
+    // bar's rules.
+    setSliderWrapperClass (*s, "linear-slider", linear);
 
     const bool showTextBox = (bool) getProperty ("showTextBox", true);
 
     if (!showTextBox)
         s->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentWhite);
 
-    if (style != juce::Slider::TwoValueHorizontal)
-        s->setTextBoxStyle (showTextBox ? juce::Slider::TextBoxAbove : juce::Slider::NoTextBox, !showTextBox,
-                            s->getWidth(), s->getHeight());
+    s->setTextBoxStyle (showTextBox ? juce::Slider::TextBoxAbove : juce::Slider::NoTextBox, !showTextBox, s->getWidth(),
+                        s->getHeight());
 
     // A linear slider showing its text box takes typed values there, not through the gesture.
     s->enableShiftTextInput = !linear || !showTextBox;
@@ -321,7 +317,8 @@ void SliderWrapper::updateFilmstrip()
     const auto scale = (double) getProperty ("scaleFactor", 1.0);
     const auto vertical = (bool) getProperty ("isVertical", true);
 
-    // The orientation counts too: a change of it alone rebuilds the strip.
+    // The orientation counts too: kept alone it would leave the strip cut along the old axis,
+    // its frames wrong, while the property says the other one.
     if (reference == lastFilmstrip && numStrips == lastNumStrips && scale == lastScaleFactor &&
         vertical == lastVertical)
         return;

@@ -211,39 +211,83 @@ TEST (ScriptComponentMacros, AMacroThatDrivesItsOwnComponentSetsItOnceAndTheCall
     EXPECT_NEAR ((double) eval ("lastValue"), 64.0, 1.0e-4);
 }
 
-TEST_F (ScriptComponents, ChangedRunsTheCallbackOnceAndAtOnceOnAnyThread)
+TEST_F (ScriptComponents, ChangedRunsTheCallbackAtOnceOnlyOnTheScriptingThread)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);");
     auto* k = component ("Knob");
+    auto& ksh = mc.getKillStateHandler();
+    const auto poolThread = mc.getJavascriptThreadPool().getThreadId();
 
-    // On the message thread each call runs the callback before it returns, with its value.
-    k->setValue (0.3);
-    k->changed();
-    EXPECT_EQ ((int) eval ("controls"), 1);
-    EXPECT_DOUBLE_EQ ((double) eval ("lastValue"), 0.3);
-    k->setValue (0.6);
-    k->changed();
-    EXPECT_EQ ((int) eval ("controls"), 2);
-    EXPECT_DOUBLE_EQ ((double) eval ("lastValue"), 0.6);
-    EXPECT_FALSE (k->isControlCallbackPending());
-
-    // Nothing was left queued to run it again.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * UpdateDispatcher::intervalMs + 10);
-    EXPECT_EQ ((int) eval ("controls"), 2);
-
-    // On the scripting thread too.
+    // On the scripting thread the callback has run when changed() returns.
     int countWhenReturned = -1;
     runOnOtherThread (
         [&]
         {
-            mc.getKillStateHandler().setScriptingThreadId (juce::Thread::getCurrentThreadId());
+            ksh.setScriptingThreadId (juce::Thread::getCurrentThreadId());
             k->setValue (0.9);
             k->changed();
             countWhenReturned = (int) eval ("controls");
         });
-    mc.getKillStateHandler().setScriptingThreadId (mc.getJavascriptThreadPool().getThreadId());
-    EXPECT_EQ (countWhenReturned, 3);
+    ksh.setScriptingThreadId (poolThread);
+    EXPECT_EQ (countWhenReturned, 1);
     EXPECT_DOUBLE_EQ ((double) eval ("lastValue"), 0.9);
+    EXPECT_FALSE (k->isControlCallbackPending());
+
+    struct Case
+    {
+        const char* thread;
+        bool audio;
+    };
+
+    // Elsewhere (the message thread, the audio thread) it waits for the dispatcher, and calls
+    // made meanwhile run it once, with the value current when it runs.
+    for (const auto& c : { Case{ "message", false }, Case{ "audio", true } })
+    {
+        SCOPED_TRACE (c.thread);
+        const auto before = (int) eval ("controls");
+
+        auto twice = [&]
+        {
+            k->setValue (0.3);
+            k->changed();
+            k->changed();
+            countWhenReturned = (int) eval ("controls");
+        };
+
+        if (c.audio)
+            runOnOtherThread (
+                [&]
+                {
+                    ksh.registerAudioThread();
+                    twice();
+                    ksh.unregisterAudioThread();
+                });
+        else
+            twice();
+
+        EXPECT_EQ (countWhenReturned, before);
+        EXPECT_TRUE (k->isControlCallbackPending());
+        k->setValue (0.6);
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("controls") > before; }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * UpdateDispatcher::intervalMs + 10);
+        EXPECT_EQ ((int) eval ("controls"), before + 1);
+        EXPECT_DOUBLE_EQ ((double) eval ("lastValue"), 0.6);
+        EXPECT_FALSE (k->isControlCallbackPending());
+    }
+}
+
+TEST_F (ScriptComponents, ChangedRepaintsAPanelAfterItsCallback)
+{
+    compile ("var paints = 0; var p = Content.addPanel(\"P\", 0, 0);\n"
+             "p.setPaintRoutine(function(g) { paints++; });");
+    auto* p = component ("P");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * UpdateDispatcher::intervalMs + 10);
+    const auto paintsBefore = (int) eval ("paints");
+
+    p->changed();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("controls") == 1; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("paints") > paintsBefore; }));
 }
 
 TEST_F (ScriptComponents, ChangedDuringOnInitDoesNothingThenOrLater)

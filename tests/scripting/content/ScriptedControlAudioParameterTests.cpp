@@ -12,6 +12,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "scripting/content/ScriptedControlAudioParameter.h"
 #include "processors/midi/MidiProcessorChain.h"
+#include "runtime/converters/ValueToTextConverter.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
@@ -224,6 +225,40 @@ TEST_F (HostParameters, TextsReadBothWaysInNormalisedValues)
     // A text that names no item keeps the current value.
     module.setAttribute (box.getComponentIndex(), 2.0f, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (box.getValueForText ("Four"), box.getValue());
+}
+
+// The text of a host value is the value itself, not the step the control would snap to; only
+// texts without a converter clamp it to the range.
+TEST_F (HostParameters, TextsOfValuesNeitherSnapNorClampUnlessTheTypeSaysSo)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
+             "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 1});\n"
+             "var d = Content.addKnob(\"Gain\", 0, 0); d.setMode(\"Decibel\");\n"
+             "d.setPropertiesFromJSON({isPluginParameter: true, min: -24, max: 0, stepSize: 6, middlePosition: -12});\n"
+             "var pn = Content.addPanel(\"Pad\", 0, 0);\n"
+             "pn.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 5});\n"
+             "var box = Content.addComboBox(\"Box\", 0, 0);\n"
+             "box.setPropertiesFromJSON({isPluginParameter: true, items: \"One\\nTwo\\nThree\"});");
+
+    auto& gain = parameter ("Gain");
+    const auto decibelText = [&] (float x)
+    { return ValueToTextConverter::createForMode ("Decibel").getTextForValue (gain.getRange().convertFrom0to1 (x)); };
+
+    struct Case
+    {
+        const char* id;
+        float x;
+        juce::String text;
+    };
+
+    for (const auto& c : { Case{ "Knob", 0.53f, "5.3" }, Case{ "Knob", 1.5f, "10.0" }, Case{ "Knob", -1.0f, "0.0" },
+                           Case{ "Gain", 0.3f, decibelText (0.3f) }, Case{ "Gain", 1.25f, decibelText (1.25f) },
+                           Case{ "Pad", 0.38f, "3" }, Case{ "Box", 0.0f, "One" }, Case{ "Box", 0.5f, "Two" },
+                           Case{ "Box", 1.0f, "Three" } })
+        EXPECT_EQ (parameter (c.id).getText (c.x, 100), c.text) << c.id << " " << c.x;
+
+    // Off the 6 dB steps.
+    EXPECT_NE (decibelText (0.3f), decibelText (0.25f));
 }
 
 TEST_F (HostParameters, HostValuesSetTheControlAndScriptChangesReachTheHost)

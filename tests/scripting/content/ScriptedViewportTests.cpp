@@ -361,6 +361,27 @@ TEST_F (ViewportFixture, SortingByColumnsAndByTheScriptsFunction)
     EXPECT_EQ (Model::defaultCompare (juce::var (juce::Array<juce::var>{ 1 }), 2), 0);
 }
 
+// A column's "ID" is the row objects' key as it stands, spaces and punctuation included.
+TEST_F (ViewportFixture, ColumnIdsThatAreNoIdentifiersStillNameTheCells)
+{
+    compile ("const var V = Content.addViewport(\"V\", 0, 0);\n"
+             "V.setTableMode({ \"Sortable\": true });\n"
+             "V.setTableColumns([{ \"ID\": \"First Name\" }, { \"ID\": \"size (kB)\", \"Type\": \"Slider\" }]);\n"
+             "V.setTableRowData([{ \"First Name\": \"b\", \"size (kB)\": 2 },\n"
+             "                   { \"First Name\": \"a\", \"size (kB)\": 10 }]);\n"
+             "V.setTableCallback(function(e) {});");
+    auto& m = model();
+
+    EXPECT_EQ (namesOfRows (m), juce::StringArray ({ "b", "a" }));
+    EXPECT_EQ ((double) m.getCellValue (1, 1), 10.0);
+
+    m.sortOrderChanged (1, true);
+    EXPECT_EQ (namesOfRows (m), juce::StringArray ({ "a", "b" }));
+
+    m.setCellValueFromWidget (0, 2, 7.5, Event::Slider);
+    EXPECT_EQ ((double) m.getCellValue (0, 1), 7.5);
+}
+
 // The sort runs on the message thread while the scripting thread keeps running callbacks in the
 // same engine: the sort waits for them (ThreadSanitizer sees no race in the engine).
 TEST_F (ViewportFixture, AScriptSortFunctionNeverRunsBesideAScriptCallback)

@@ -104,6 +104,32 @@ TEST_F (ScriptingContentContent, TheMethodsComeInTheirOrderAndWorkOnlyOnTheConte
     EXPECT_EQ (juce::JSON::toString (eval ("Content.getInterfaceSize()"), true), "[600, 50]");
 }
 
+// Content's setColour colours the component it is called on, and nothing on the Content itself.
+TEST_F (ScriptingContentContent, SetColourWorksOnTheComponentItIsCalledWith)
+{
+    compile ("const var k = Content.addKnob(\"Knob\", 0, 0);");
+    auto* knob = content().getComponentWithName ("Knob");
+    ASSERT_NE (knob, nullptr);
+    const auto setColour = content().getProperty ("setColour").getNativeFunction();
+    ASSERT_NE (setColour, nullptr);
+
+    struct Case
+    {
+        juce::var thisObject;
+        juce::uint32 expected;
+    };
+
+    const auto bgColour = [&] { return (juce::uint32) (juce::int64) knob->getPropertyValue ("bgColour"); };
+    const auto before = bgColour();
+
+    for (const auto& c : { Case{ juce::var (&content()), before }, Case{ juce::var (knob), 0xFF102030u } })
+    {
+        const juce::var args[] = { 0, (juce::int64) 0xFF102030 };
+        setColour (juce::var::NativeFunctionArgs (c.thisObject, args, 2));
+        EXPECT_EQ (bgColour(), c.expected);
+    }
+}
+
 TEST_F (ScriptingContentContent, UniqueIdsTakeTheFirstFreeNumber)
 {
     compile ("Content.addKnob(\"Knob3\", 0, 0); Content.addKnob(\"Knob4\", 0, 0); Content.addKnob(\"Panel1\", 0, 0);");

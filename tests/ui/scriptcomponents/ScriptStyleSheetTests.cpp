@@ -485,20 +485,27 @@ TEST_F (ScriptStyleSheet, WithFunctionsAndASheetLabelsButtonTextScrollbarsAndMen
     EXPECT_EQ (menu.getPixelAt (30, 30), juce::Colour (0xFF102030));
 }
 
-TEST_F (ScriptStyleSheet, AStyledImageSeesTheMouseForItselfAndItsChildrenAndAPlainOneLetsClicksThrough)
+TEST_F (ScriptStyleSheet, StyledAndPlainImagesSeeTheMouseWhileEnabledAndADisabledOneLetsClicksThrough)
 {
     compile ("const laf = Content.createLocalLookAndFeel();\n"
              "laf.setInlineStyleSheet(\".scriptimage { background: #FF3060A0; }\");\n"
              "const styled = Content.addImage(\"Styled\", 0, 0); styled.setLocalLookAndFeel(laf);\n"
-             "Content.addImage(\"Plain\", 0, 50);");
+             "Content.addImage(\"Plain\", 0, 50);\n"
+             "Content.addImage(\"Disabled\", 0, 100).set(\"enabled\", false);");
 
-    bool self = false, children = false;
-    widget ("Styled")->getInterceptsMouseClicks (self, children);
-    EXPECT_TRUE (self);
-    EXPECT_TRUE (children);
+    struct Case
+    {
+        const char* name;
+        bool self;
+    };
 
-    widget ("Plain")->getInterceptsMouseClicks (self, children);
-    EXPECT_FALSE (self);
+    for (const auto& c : { Case{ "Styled", true }, Case{ "Plain", true }, Case{ "Disabled", false } })
+    {
+        bool self = false, children = false;
+        widget (c.name)->getInterceptsMouseClicks (self, children);
+        EXPECT_EQ (self, c.self) << c.name;
+        EXPECT_TRUE (children) << c.name;
+    }
 }
 
 } // namespace vezu::test

@@ -1,10 +1,13 @@
 // The slider wrapper's widget under the mouse: the fine-tune keys a script gives its slider are
-// the keys that make a drag slow.
+// the keys that make a drag slow. Its style, text box, style-sheet class and mode come from the
+// script slider's own codes.
 
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/widgets/DiVivada.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "support/ScriptedInterface.h"
@@ -76,6 +79,64 @@ TEST (SliderWrapperDrag, HoldingTheScriptsFineTuneKeysDragsSlowlyAndTheToolkitsO
     }
 
     ui = nullptr;
+}
+
+TEST (SliderWrapperStyle, TheWidgetFollowsTheSlidersStyleAndModeCodes)
+{
+    struct Case
+    {
+        const char* script;
+        juce::Slider::SliderStyle style;
+        juce::Slider::TextEntryBoxPosition textBox;
+        bool linearClass;
+        int mode;
+    };
+
+    const Case cases[] = {
+        { "k.setStyle(\"Horizontal\");", juce::Slider::LinearBar, juce::Slider::TextBoxAbove, true, 4 },
+        { "k.setStyle(\"Vertical\"); k.set(\"showTextBox\", false);", juce::Slider::LinearBarVertical,
+          juce::Slider::NoTextBox, true, 4 },
+        // A style text it does not know keeps the code it had.
+        { "k.setStyle(\"Horizontal\"); k.setStyle(\"Round\");", juce::Slider::LinearBar, juce::Slider::TextBoxAbove,
+          true, 4 },
+        { "k.setStyle(\"Range\");", juce::Slider::TwoValueHorizontal, juce::Slider::TextBoxAbove, false, 4 },
+        { "k.setStyle(\"Range\"); k.set(\"showTextBox\", false);", juce::Slider::TwoValueHorizontal,
+          juce::Slider::NoTextBox, false, 4 },
+        { "k.set(\"dragDirection\", \"Vertical\");", juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxAbove,
+          false, 4 },
+        // A mode text it does not know leaves the mode at "Linear", whatever the text says.
+        { "k.setMode(\"Frequency\"); k.setMode(\"Unknown\");", juce::Slider::RotaryHorizontalVerticalDrag,
+          juce::Slider::TextBoxAbove, false, 4 },
+        { "k.setMode(\"Decibel\");", juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxAbove, false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        HeadlessModuleHost mc;
+        JavascriptMidiProcessor module{ mc.controller(), "Interface" };
+        compileScript (module, juce::String ("const k = Content.addKnob(\"Knob\", 0, 0);\n") + c.script);
+
+        auto ui = std::make_unique<ScriptContentComponent> (&module);
+        ui->setSize (200, 200);
+
+        auto* w = dynamic_cast<ScriptCreatedComponentWrappers::SliderWrapper*> (ui->getWrapperFor ("Knob"));
+        ASSERT_NE (w, nullptr);
+        auto* slider = dynamic_cast<DiVivada*> (w->getSlider());
+        ASSERT_NE (slider, nullptr);
+
+        EXPECT_EQ (slider->getSliderStyle(), c.style);
+        EXPECT_EQ (slider->getTextBoxPosition(), c.textBox);
+        EXPECT_EQ (slider->getMode(), c.mode);
+
+        int linearClasses = 0;
+
+        for (const auto& cls : simple_css::getClassSelectorsOfComponent (slider))
+            linearClasses += cls.name == "linear-slider" ? 1 : 0;
+
+        EXPECT_EQ (linearClasses, c.linearClass ? 1 : 0);
+        ui = nullptr;
+    }
 }
 
 } // namespace vezu::test
