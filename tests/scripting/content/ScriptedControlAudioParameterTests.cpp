@@ -232,13 +232,14 @@ TEST_F (HostParameters, TextsReadBothWaysInNormalisedValues)
 TEST_F (HostParameters, TextsOfValuesNeitherSnapNorClampUnlessTheTypeSaysSo)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
-             "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 1});\n"
+             "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});\n"
              "var d = Content.addKnob(\"Gain\", 0, 0); d.setMode(\"Decibel\");\n"
-             "d.setPropertiesFromJSON({isPluginParameter: true, min: -24, max: 0, stepSize: 6, middlePosition: -12});\n"
+             "Content.setPropertiesFromJSON(\"Gain\", {isPluginParameter: true, min: -24, max: 0, stepSize: 6, "
+             "middlePosition: -12});\n"
              "var pn = Content.addPanel(\"Pad\", 0, 0);\n"
-             "pn.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 5});\n"
+             "Content.setPropertiesFromJSON(\"Pad\", {isPluginParameter: true, min: 0, max: 10, stepSize: 5});\n"
              "var box = Content.addComboBox(\"Box\", 0, 0);\n"
-             "box.setPropertiesFromJSON({isPluginParameter: true, items: \"One\\nTwo\\nThree\"});");
+             "Content.setPropertiesFromJSON(\"Box\", {isPluginParameter: true, items: \"One\\nTwo\\nThree\"});");
 
     auto& gain = parameter ("Gain");
     const auto decibelText = [&] (float x)
