@@ -320,8 +320,7 @@ void JavascriptMidiProcessor::runCallbacksForEvent (VezuEvent& e)
 {
     if (e.isAllNotesOff())
     {
-        if (!e.isArtificial())
-            synthObject->clearPressedKeys();
+        synthObject->handleNoteCounter (e);
 
         if (messageObject != nullptr)
             messageObject->onAllNotesOff();
