@@ -77,6 +77,9 @@ ActionBase* drawFittedText (const juce::String& text, juce::Rectangle<int> area,
 ActionBase* drawMultiLineText (const juce::String& text, int startX, int baselineY, int maxWidth, juce::Justification j,
                                float leading);
 
+/** The blurred shadow of a rectangle. */
+ActionBase* drawDropShadow (juce::Rectangle<int> area, juce::Colour c, int radius);
+
 /** The blurred shadow of a path (drop, or inner when inner is set). */
 ActionBase* drawShadowFromPath (const juce::Path& p, juce::Colour c, int radius, juce::Point<int> offset, int spread,
                                 bool inner);

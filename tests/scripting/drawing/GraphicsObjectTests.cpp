@@ -93,6 +93,9 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
         { "g.drawImage(\"missing\", [0, 0, 0, 20], 0, 0);", "" },
         { "Q.addRectangle([10, 10, 20, 20]); g.fillPath(Q, [0, 0, 10, 10]);", "fillPath [[0.0, 0.0, 10.0, 10.0]]" },
         { "Q.addRectangle([10, 10, 20, 20]); g.fillPath(Q, 0);", "fillPath [[10.0, 10.0, 20.0, 20.0]]" },
+        // A fill into an area without extent still records; a stroke does not.
+        { "Q.addRectangle([10, 10, 20, 20]); g.fillPath(Q, [5, 5, 0, 10]);", "fillPath [[5.0, 5.0, 0.0, 10.0]]" },
+        { "Q.addRectangle([10, 10, 20, 20]); g.drawPath(Q, [5, 5, 0, 10], 1);", "" },
         { "g.fillPath(Q, 0);", "" },
         { "g.fillPath(5, 0);", "" },
         // Effects go into the innermost layer, clamped to 0..100; without a layer they are dropped.
@@ -135,6 +138,7 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
         { "g.addNoise({alpha: 0.5, area: [0.4, 0, 7.6, 7.5]});", "addNoise [0.5, 1.0, [0, 0, 8, 8], false]" },
         { "g.drawRepaintMarker(\"\");", "drawRepaintMarker [\"anonymous repaint\"]" },
         { "g.addDropShadowFromAlpha(0xFF000000, 4);", "addDropShadowFromAlpha" },
+        { "g.drawDropShadow([1, 2, 3, 4], 0xFF000000, 5);", "drawDropShadow [[1, 2, 3, 4], 4278190080, 5]" },
         // No shadow object: a transparent shadow of radius 1.
         { "g.drawAlignedTextShadow(\"a\", [0, 0, 10, 10], \"left\", 5);",
           "drawTextShadow [\"a\", [0.0, 0.0, 10.0, 10.0], 1, 0, 1, 0, 0, 0, false]" },
