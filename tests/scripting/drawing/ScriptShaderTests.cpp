@@ -202,7 +202,7 @@ TEST_F (Shaders, ARenderThreadDrawsFromACopyWhileTheScriptReplacesTheShader)
     render.join();
 
     EXPECT_EQ (torn.load(), 0);
-    EXPECT_GT (results.load(), 0) << "the frames reported their compile results";
+    EXPECT_EQ (results.load(), 0) << "without a context the frames compile nothing";
 
     // The last copy holds what the script set last, the script's uniform after the built-ins.
     const auto state = shader->takeDrawState();
