@@ -31,10 +31,10 @@ public:
     ~ActionBase() override = default;
 
     /** Message thread (or any thread that owns the target). */
-    virtual void perform (juce::Graphics& g) = 0;
+    virtual void draw (juce::Graphics& g) = 0;
 
     /** The operation name (tables of recorded calls, the debugger). */
-    virtual juce::Identifier getName() const = 0;
+    virtual juce::Identifier getActionName() const = 0;
 
     /** True when the replay must give the action an image of its own. */
     virtual bool needsLayerImage() const { return false; }
@@ -76,8 +76,8 @@ class ActionLayer : public ActionBase
 public:
     explicit ActionLayer (bool onParent) : drawOnParent (onParent) {}
 
-    void perform (juce::Graphics& g) override;
-    juce::Identifier getName() const override { return "layer"; }
+    void draw (juce::Graphics& g) override;
+    juce::Identifier getActionName() const override { return "layer"; }
     bool needsLayerImage() const override;
     bool drawsOnParent() const override { return drawOnParent; }
     void setLayerImages (const juce::Image& layer, const juce::Image& parentImage) override;
@@ -106,8 +106,8 @@ public:
 
     BlendingLayer (int modeIndex, float alpha) : ActionLayer (true), mode (modeIndex), opacity (alpha) {}
 
-    void perform (juce::Graphics& g) override;
-    juce::Identifier getName() const override { return "blendLayer"; }
+    void draw (juce::Graphics& g) override;
+    juce::Identifier getActionName() const override { return "blendLayer"; }
     bool needsLayerImage() const override { return true; }
 
     int getMode() const noexcept { return mode; }

@@ -574,9 +574,9 @@ struct GraphicsMethods
         {
         }
 
-        juce::Identifier getName() const override { return "addShader"; }
+        juce::Identifier getActionName() const override { return "addShader"; }
 
-        void perform (juce::Graphics& g) override
+        void draw (juce::Graphics& g) override
         {
             if (auto* s = shader.get())
             {

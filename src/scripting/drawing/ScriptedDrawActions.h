@@ -20,8 +20,8 @@ public:
     {
     }
 
-    void perform (juce::Graphics& g) override { function (g); }
-    juce::Identifier getName() const override { return name; }
+    void draw (juce::Graphics& g) override { function (g); }
+    juce::Identifier getActionName() const override { return name; }
 
     /** The converted arguments, in recording order. */
     const juce::Array<juce::var>& getArguments() const noexcept { return args; }

@@ -100,7 +100,7 @@ class DropShadowFromAlpha final : public DrawActions::ActionBase
 public:
     DropShadowFromAlpha (juce::Colour c, int r) : colour (c), radius (r) {}
 
-    void perform (juce::Graphics& g) override
+    void draw (juce::Graphics& g) override
     {
         if (!parent.isValid() || parent.getWidth() == 0 || parent.getHeight() == 0)
             return;
@@ -115,7 +115,7 @@ public:
         juce::DropShadow (colour, scaledRadius, {}).drawForImage (g, parent);
     }
 
-    juce::Identifier getName() const override { return "addDropShadowFromAlpha"; }
+    juce::Identifier getActionName() const override { return "addDropShadowFromAlpha"; }
     bool needsLayerImage() const override { return true; }
 
     const juce::Colour colour;

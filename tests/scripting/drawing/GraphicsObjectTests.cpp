@@ -57,14 +57,14 @@ struct Recording : ::testing::Test
             for (auto* e : layer->getPostActions())
                 effects.add (e->getName().toString() + " " + juce::JSON::toString (e->getArguments(), true));
 
-            return a->getName().toString() + "{" + children.joinIntoString (";") + "|" + effects.joinIntoString (";") +
-                   "}";
+            return a->getActionName().toString() + "{" + children.joinIntoString (";") + "|" +
+                   effects.joinIntoString (";") + "}";
         }
 
         if (auto* action = dynamic_cast<ScriptedDrawActions::Action*> (a))
-            return a->getName().toString() + " " + juce::JSON::toString (action->getArguments(), true);
+            return a->getActionName().toString() + " " + juce::JSON::toString (action->getArguments(), true);
 
-        return a->getName().toString();
+        return a->getActionName().toString();
     }
 };
 } // namespace
@@ -431,7 +431,7 @@ TEST (NoiseMaps, OneCacheServesEveryHandlerAndIsFreedWithTheLastThatHoldsIt)
     juce::Image image (juce::Image::ARGB, 8, 8, true);
     {
         juce::Graphics g (image);
-        kept->perform (g);
+        kept->draw (g);
     }
     EXPECT_EQ (image.getPixelAt (3, 3).getAlpha(), 255);
 
@@ -613,7 +613,7 @@ TEST (TextShadow, GlyphsAreLaidOutWhereTheShadowIsDrawnNotWhereTheScriptRecordsI
     {
         juce::Graphics g (image);
         g.setFont (font.withHeight (16.0f));
-        action->perform (g);
+        action->draw (g);
     }
 
     EXPECT_GT (counting->lookups.load(), 0);
