@@ -398,8 +398,24 @@ void ActionLayer::draw (juce::Graphics& g)
     }
 
     if (layerImage.isValid())
-        for (auto* p : postActions)
-            p->apply (layerImage, scaleFactor);
+        applyPostActions (layerImage);
+}
+
+void ActionLayer::applyPostActions (const juce::Image& image)
+{
+    if (postActions.isEmpty())
+        return;
+
+    int masks = 0;
+
+    for (auto* p : postActions)
+        masks += p->needsMaskImage() ? 1 : 0;
+
+    ImageEffects::ensureTemporarySlots (maskSlots, masks);
+    PostEffectContext context{ maskSlots, 0, image, scaleFactor };
+
+    for (auto* p : postActions)
+        p->apply (context);
 }
 
 // One set of blend formulas for layers and image components.
@@ -432,8 +448,7 @@ void BlendingLayer::draw (juce::Graphics&)
         drawChildren (bg);
     }
 
-    for (auto* p : postActions)
-        p->apply (top, scaleFactor);
+    applyPostActions (top);
 
     ImageBlend::apply (base, top, mode, opacity, {});
 }

@@ -12,6 +12,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include "runtime/gui/ImageEffects.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,13 +58,21 @@ protected:
     float scaleFactor = 1.0f;
 };
 
+/** What a layer hands its effects for one replay: its image, the scale of the drawing and its
+    mask image slots with the next one to use. */
+using PostEffectContext = ImageEffects::PostProcessingTarget;
+
 /** An effect that changes a layer's pixels after its children were drawn. */
 class PostActionBase : public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<PostActionBase>;
 
-    virtual void apply (juce::Image& image, float scaleFactor) = 0;
+    virtual void apply (PostEffectContext& context) = 0;
+
+    /** True when the effect draws into one of the layer's mask image slots. */
+    virtual bool needsMaskImage() const { return false; }
+
     virtual juce::Identifier getName() const = 0;
 
     /** The recorded arguments. */
@@ -88,13 +98,20 @@ public:
 
     const ActionBase::List& getChildren() const noexcept { return children; }
     const juce::ReferenceCountedArray<PostActionBase>& getPostActions() const noexcept { return postActions; }
+    int getNumMaskSlots() const noexcept { return maskSlots.size(); }
 
 protected:
     void drawChildren (juce::Graphics& g);
 
+    /** Applies every post effect to the image, handing out the layer's mask slots. */
+    void applyPostActions (const juce::Image& image);
+
     const bool drawOnParent;
     ActionBase::List children;
     juce::ReferenceCountedArray<PostActionBase> postActions;
+
+    // Kept from one replay to the next.
+    ImageEffects::TemporarySlots maskSlots;
 };
 
 /** A layer drawn into an image of its own and blended onto what lies below it. */

@@ -306,6 +306,37 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
     }
 }
 
+TEST_F (Recording, EachMaskOfALayerDrawsIntoASlotOfTheLayer)
+{
+    // The left half masked by one path, the top half by another: the top left quarter stays.
+    record ("var R = Content.createPath(); R.addRectangle([0, 0, 10, 5]);"
+            "Q.addRectangle([0, 0, 5, 10]); g.beginLayer(false); g.fillAll(0xFFFFFFFF);"
+            "g.applyMask(Q, [0, 0, 5, 10], false); g.applyGamma(1); g.applyMask(R, [0, 0, 10, 5], false);"
+            "g.endLayer();");
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+    const auto actions = p->getDrawActionHandler()->getPublishedActions();
+    ASSERT_EQ (actions.size(), 1);
+    auto* layer = dynamic_cast<DrawActions::ActionLayer*> (actions.getFirst().get());
+    ASSERT_NE (layer, nullptr);
+
+    juce::StringArray masks;
+
+    for (auto* e : layer->getPostActions())
+        masks.add (e->getName().toString() + (e->needsMaskImage() ? "+" : "-"));
+
+    EXPECT_EQ (masks.joinIntoString (" "), "applyMask+ applyGamma- applyMask+");
+
+    for (int scale : { 1, 2, 1 })
+    {
+        const auto image = p->getDrawActionHandler()->drawToImage (10, 10, (float) scale);
+        auto alphaAt = [&] (int x, int y) { return image.getPixelAt (x * scale, y * scale).getAlpha(); };
+        EXPECT_EQ (alphaAt (2, 2), 255) << scale;
+        EXPECT_EQ (alphaAt (8, 2), 0) << scale;
+        EXPECT_EQ (alphaAt (2, 8), 0) << scale;
+        EXPECT_EQ (layer->getNumMaskSlots(), 2) << "one slot per mask, kept between replays";
+    }
+}
+
 TEST_F (Recording, NoiseAtTheDisplayScaleUsesTheScaleOfTheLastReplayClamped)
 {
     record ("");
