@@ -131,7 +131,7 @@ juce::var RectangleDynamicObject::getByIndex (int index) const
     if (juce::isPositiveAndBelow (index, 4))
         return (double) getProperty (nameOfIndex (index));
 
-    return juce::var::undefined();
+    return {};
 }
 
 int RectangleDynamicObject::getIndexForKey (const juce::var& key) const

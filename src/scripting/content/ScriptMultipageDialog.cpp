@@ -202,7 +202,9 @@ void MultipageDialog::onBackdropMessage (int message)
             closeFromBackdrop();
     }
 
-    // Every close stops the jobs, also of a dialog hidden through "visible" before.
+    // Every close stops the jobs, also of a dialog hidden through "visible" before: else a
+    // cancel of a hidden dialog would be ignored while its jobs (downloads, file writes) go on.
+    // The state is not closed again ("onFinish" fires once).
     if (!shown && state != nullptr)
         state->stopJobs();
 }

@@ -102,11 +102,15 @@ Slider::MultiMatrixModulatorConnection::MultiMatrixModulatorConnection (ScriptSl
     if (modulators.isEmpty())
         return;
 
-    s.setModulationQuery (new ModulatorQuery (modulators.getFirst().get()));
+    ModulationDisplayValue::QueryFunction::Ptr query (new ModulatorQuery (modulators.getFirst().get()));
+    s.setModulationQuery (query.get());
 
     auto* processor = dynamic_cast<Processor*> (s.getContent().getScriptProcessor());
     const auto index = indexInContent (s);
     scriptProcessor = processor;
+
+    if (auto* host = dynamic_cast<ProcessorWithScriptingContent*> (processor); host != nullptr && index >= 0)
+        host->registerInterfaceQueryFunction (index, modulators.getFirst().get(), query);
 
     auto* mc = controllerOf (getModuleHost());
 
@@ -182,7 +186,14 @@ Slider::MatrixCableConnection::MatrixCableConnection (ScriptSlider& s, juce::Val
         sourceIds = c->getGlobalModulatorIds();
     }
 
-    s.setModulationQuery (new QueryFunction (*this));
+    ModulationDisplayValue::QueryFunction::Ptr query (new QueryFunction (*this));
+    s.setModulationQuery (query.get());
+
+    auto* processor = dynamic_cast<Processor*> (s.getContent().getScriptProcessor());
+
+    if (auto* host = dynamic_cast<ProcessorWithScriptingContent*> (processor); host != nullptr)
+        if (const auto index = indexInContent (s); index >= 0)
+            host->registerInterfaceQueryFunction (index, processor, query);
 
     for (const auto& c : matrixData)
         addTarget (c);

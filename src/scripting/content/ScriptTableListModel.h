@@ -214,7 +214,8 @@ public:
     void backgroundClicked (const juce::MouseEvent&) override;
     void sortOrderChanged (int newSortColumnId, bool isForwards) override;
     int getColumnAutoSizeWidth (int columnId) override;
-    juce::String getCellTooltip (int, int) override { return tooltip; }
+    // The viewport shows its own tooltip; a cell adds none.
+    juce::String getCellTooltip (int, int) override { return {}; }
     void selectedRowsChanged (int lastRowSelected) override;
     void deleteKeyPressed (int lastRowSelected) override;
     void returnKeyPressed (int lastRowSelected) override;

@@ -220,21 +220,21 @@ void Handler::replay (const ActionBase::List& actions, juce::Graphics& g, const 
 
         if (!a->needsLayerImage())
         {
-            a->perform (g);
+            a->draw (g);
             continue;
         }
 
         if (a->drawsOnParent())
         {
             a->setLayerImages (target, target);
-            a->perform (g);
+            a->draw (g);
             continue;
         }
 
         // A fresh image of the target's size, drawn over the target afterwards.
         auto layer = makeImage (target.getWidth(), target.getHeight());
         a->setLayerImages (layer, target);
-        a->perform (g);
+        a->draw (g);
 
         const juce::Graphics::ScopedSaveState save (g);
         g.addTransform (juce::AffineTransform::scale (1.0f / scale));
@@ -249,7 +249,7 @@ void Handler::draw (juce::Graphics& g) const
     if (!anyNeedsImage (actions))
     {
         for (auto* a : actions)
-            a->perform (g);
+            a->draw (g);
 
         return;
     }
@@ -303,7 +303,7 @@ void Handler::draw (juce::Graphics& g, juce::Component& c) const
     if (!anyNeedsImage (actions))
     {
         for (auto* a : actions)
-            a->perform (g);
+            a->draw (g);
 
         return;
     }
@@ -381,10 +381,10 @@ void ActionLayer::setScaleFactor (float newScale)
 void ActionLayer::drawChildren (juce::Graphics& g)
 {
     for (auto* c : children)
-        c->perform (g);
+        c->draw (g);
 }
 
-void ActionLayer::perform (juce::Graphics& g)
+void ActionLayer::draw (juce::Graphics& g)
 {
     if (!layerImage.isValid() || drawOnParent)
     {
@@ -398,8 +398,24 @@ void ActionLayer::perform (juce::Graphics& g)
     }
 
     if (layerImage.isValid())
-        for (auto* p : postActions)
-            p->apply (layerImage, scaleFactor);
+        applyPostActions (layerImage);
+}
+
+void ActionLayer::applyPostActions (const juce::Image& image)
+{
+    if (postActions.isEmpty())
+        return;
+
+    int masks = 0;
+
+    for (auto* p : postActions)
+        masks += p->needsMaskImage() ? 1 : 0;
+
+    ImageEffects::ensureTemporarySlots (maskSlots, masks);
+    PostEffectContext context{ maskSlots, 0, image, scaleFactor };
+
+    for (auto* p : postActions)
+        p->apply (context);
 }
 
 // One set of blend formulas for layers and image components.
@@ -414,7 +430,7 @@ float BlendingLayer::blend (int m, float a, float b)
     return (float) ImageBlend::channel (m, byte (b), byte (a)) / 255.0f;
 }
 
-void BlendingLayer::perform (juce::Graphics&)
+void BlendingLayer::draw (juce::Graphics&)
 {
     auto base = layerImage;
 
@@ -432,8 +448,7 @@ void BlendingLayer::perform (juce::Graphics&)
         drawChildren (bg);
     }
 
-    for (auto* p : postActions)
-        p->apply (top, scaleFactor);
+    applyPostActions (top);
 
     ImageBlend::apply (base, top, mode, opacity, {});
 }

@@ -12,6 +12,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include "runtime/gui/ImageEffects.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,10 +33,10 @@ public:
     ~ActionBase() override = default;
 
     /** Message thread (or any thread that owns the target). */
-    virtual void perform (juce::Graphics& g) = 0;
+    virtual void draw (juce::Graphics& g) = 0;
 
     /** The operation name (tables of recorded calls, the debugger). */
-    virtual juce::Identifier getName() const = 0;
+    virtual juce::Identifier getActionName() const = 0;
 
     /** True when the replay must give the action an image of its own. */
     virtual bool needsLayerImage() const { return false; }
@@ -56,13 +58,21 @@ protected:
     float scaleFactor = 1.0f;
 };
 
+/** What a layer hands its effects for one replay: its image, the scale of the drawing and its
+    mask image slots with the next one to use. */
+using PostEffectContext = ImageEffects::PostProcessingTarget;
+
 /** An effect that changes a layer's pixels after its children were drawn. */
 class PostActionBase : public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<PostActionBase>;
 
-    virtual void apply (juce::Image& image, float scaleFactor) = 0;
+    virtual void apply (PostEffectContext& context) = 0;
+
+    /** True when the effect draws into one of the layer's mask image slots. */
+    virtual bool needsMaskImage() const { return false; }
+
     virtual juce::Identifier getName() const = 0;
 
     /** The recorded arguments. */
@@ -76,8 +86,8 @@ class ActionLayer : public ActionBase
 public:
     explicit ActionLayer (bool onParent) : drawOnParent (onParent) {}
 
-    void perform (juce::Graphics& g) override;
-    juce::Identifier getName() const override { return "layer"; }
+    void draw (juce::Graphics& g) override;
+    juce::Identifier getActionName() const override { return "layer"; }
     bool needsLayerImage() const override;
     bool drawsOnParent() const override { return drawOnParent; }
     void setLayerImages (const juce::Image& layer, const juce::Image& parentImage) override;
@@ -88,13 +98,20 @@ public:
 
     const ActionBase::List& getChildren() const noexcept { return children; }
     const juce::ReferenceCountedArray<PostActionBase>& getPostActions() const noexcept { return postActions; }
+    int getNumMaskSlots() const noexcept { return maskSlots.size(); }
 
 protected:
     void drawChildren (juce::Graphics& g);
 
+    /** Applies every post effect to the image, handing out the layer's mask slots. */
+    void applyPostActions (const juce::Image& image);
+
     const bool drawOnParent;
     ActionBase::List children;
     juce::ReferenceCountedArray<PostActionBase> postActions;
+
+    // Kept from one replay to the next.
+    ImageEffects::TemporarySlots maskSlots;
 };
 
 /** A layer drawn into an image of its own and blended onto what lies below it. */
@@ -106,8 +123,8 @@ public:
 
     BlendingLayer (int modeIndex, float alpha) : ActionLayer (true), mode (modeIndex), opacity (alpha) {}
 
-    void perform (juce::Graphics& g) override;
-    juce::Identifier getName() const override { return "blendLayer"; }
+    void draw (juce::Graphics& g) override;
+    juce::Identifier getActionName() const override { return "blendLayer"; }
     bool needsLayerImage() const override { return true; }
 
     int getMode() const noexcept { return mode; }

@@ -200,9 +200,7 @@ struct GraphicsMethods
 
     static juce::var drawDropShadow (ApiClass* o, const juce::var& a, const juce::var& c, const juce::var& radius)
     {
-        juce::Path p;
-        p.addRectangle (integerArea (a).toFloat());
-        self (o).record (Actions::drawShadowFromPath (p, colour (c), (int) radius, {}, 0, false));
+        self (o).record (Actions::drawDropShadow (integerArea (a), colour (c), (int) radius));
         return none();
     }
 
@@ -576,9 +574,9 @@ struct GraphicsMethods
         {
         }
 
-        juce::Identifier getName() const override { return "addShader"; }
+        juce::Identifier getActionName() const override { return "addShader"; }
 
-        void perform (juce::Graphics& g) override
+        void draw (juce::Graphics& g) override
         {
             if (auto* s = shader.get())
             {
@@ -632,7 +630,8 @@ struct GraphicsMethods
         return none();
     }
 
-    static bool fitPath (juce::Path& p, const juce::var& a)
+    /** False when the path (or, with checkArea, the area) has no extent: then nothing is recorded. */
+    static bool fitPath (juce::Path& p, const juce::var& a, bool checkArea = true)
     {
         if (!a.isArray() && dynamic_cast<RectangleDynamicObject*> (a.getObject()) == nullptr)
             return true;
@@ -640,7 +639,8 @@ struct GraphicsMethods
         const auto r = area (a);
         const auto b = p.getBounds();
 
-        if (b.getWidth() <= 0.0f || b.getHeight() <= 0.0f || r.getWidth() <= 0.0f || r.getHeight() <= 0.0f)
+        if (b.getWidth() <= 0.0f || b.getHeight() <= 0.0f ||
+            (checkArea && (r.getWidth() <= 0.0f || r.getHeight() <= 0.0f)))
             return false;
 
         const auto sx = r.getWidth() / b.getWidth();
@@ -656,7 +656,8 @@ struct GraphicsMethods
             auto p = po->getPath();
             const auto b = p.getBounds();
 
-            if (b.getWidth() > 0.0f && b.getHeight() > 0.0f && fitPath (p, a))
+            // An area without extent still records: the fill covers nothing.
+            if (b.getWidth() > 0.0f && b.getHeight() > 0.0f && fitPath (p, a, false))
                 self (o).record (Actions::fillPath (p));
         }
 

@@ -27,10 +27,10 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<MarkdownAction>;
     using Factory = std::function<Ptr (MainController*)>;
 
-    juce::Identifier getName() const override { return "renderMarkdown"; }
+    juce::Identifier getActionName() const override { return "renderMarkdown"; }
 
     /** Message thread: draws the parsed text into the stored area. */
-    void perform (juce::Graphics& g) override
+    void draw (juce::Graphics& g) override
     {
         const juce::ScopedLock sl (lock);
         draw (g, area);

@@ -12,6 +12,8 @@ struct PathMethods
 {
     static juce::Path& p (ApiClass* o) { return static_cast<PathObject*> (o)->path; }
 
+    // Infinite and NaN become 0: they would make the path's bounds non-finite, and the
+    // rasteriser turns those into integers (undefined behaviour, huge edge tables).
     static float f (const juce::var& v)
     {
         const auto x = (float) (double) v;

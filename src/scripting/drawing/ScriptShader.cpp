@@ -431,20 +431,10 @@ void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float sca
     if (state.shader == nullptr)
         return;
 
+    // Nothing to compile against: the code stays dirty and the result as it was until a
+    // replay with a context compiles it.
     if (juce::OpenGLContext::getCurrentContext() == nullptr)
-    {
-        // Nothing to compile against: say why and keep the code dirty for a later context.
-        if (!state.hasStatistics)
-            updateStatistics (false);
-
-        const auto why = state.shaderCode.trim().isEmpty() ? juce::String ("The shader has no code")
-                                                           : juce::String ("OpenGL is not active");
-
-        if (state.compileResult.getErrorMessage() != why)
-            setCompileResult (juce::Result::fail (why));
-
         return;
-    }
 
     auto compileResult = state.compileResult;
 

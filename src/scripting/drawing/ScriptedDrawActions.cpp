@@ -136,9 +136,21 @@ ActionBase* drawShadowFromPath (const juce::Path& p, juce::Colour c, int radius,
                  [=] (juce::Graphics& g) { StackBlur::drawShadow (g, p, c, radius, offset, spread, inner); });
 }
 
+ActionBase* drawDropShadow (juce::Rectangle<int> area, juce::Colour c, int radius)
+{
+    juce::Path p;
+    p.addRectangle (area.toFloat());
+    return make (
+        "drawDropShadow",
+        { juce::Array<juce::var>{ area.getX(), area.getY(), area.getWidth(), area.getHeight() }, toVar (c), radius },
+        [=] (juce::Graphics& g) { StackBlur::drawShadow (g, p, c, radius, {}, 0, false); });
+}
+
 namespace
 {
-// Both blurs are the stack blur; the amount is in logical units, the layer in physical pixels.
+// Both blurs are the stack blur. The layer has physical pixels, so the radius is scaled: an
+// unscaled radius would blur half as wide on a display with scale 2, and the same interface
+// would look sharper there than on a plain display.
 DrawActions::PostActionBase* blur (const char* name, int amount)
 {
     return new PostEffect (name, { amount },

@@ -20,8 +20,8 @@ public:
     {
     }
 
-    void perform (juce::Graphics& g) override { function (g); }
-    juce::Identifier getName() const override { return name; }
+    void draw (juce::Graphics& g) override { function (g); }
+    juce::Identifier getActionName() const override { return name; }
 
     /** The converted arguments, in recording order. */
     const juce::Array<juce::var>& getArguments() const noexcept { return args; }
@@ -38,20 +38,31 @@ class PostEffect final : public DrawActions::PostActionBase
 {
 public:
     using Function = std::function<void (juce::Image&, float)>;
+    using ContextFunction = std::function<void (DrawActions::PostEffectContext&)>;
 
     PostEffect (const char* n, juce::Array<juce::var> a, Function f)
-        : name (n), args (std::move (a)), function (std::move (f))
+        : PostEffect (
+              n, std::move (a), [f = std::move (f)] (DrawActions::PostEffectContext& c) { f (c.image, c.scaleFactor); },
+              false)
     {
     }
 
-    void apply (juce::Image& image, float scale) override { function (image, scale); }
+    /** An effect that works on the whole context; usesMask: it takes one of the mask slots. */
+    PostEffect (const char* n, juce::Array<juce::var> a, ContextFunction f, bool usesMask)
+        : name (n), args (std::move (a)), function (std::move (f)), mask (usesMask)
+    {
+    }
+
+    void apply (DrawActions::PostEffectContext& context) override { function (context); }
+    bool needsMaskImage() const override { return mask; }
     juce::Identifier getName() const override { return name; }
     juce::Array<juce::var> getArguments() const override { return args; }
 
 private:
     const juce::Identifier name;
     const juce::Array<juce::var> args;
-    const Function function;
+    const ContextFunction function;
+    const bool mask;
 };
 
 ActionBase* fillAll (juce::Colour c);
@@ -76,6 +87,9 @@ ActionBase* drawFittedText (const juce::String& text, juce::Rectangle<int> area,
                             float minimumScale);
 ActionBase* drawMultiLineText (const juce::String& text, int startX, int baselineY, int maxWidth, juce::Justification j,
                                float leading);
+
+/** The blurred shadow of a rectangle. */
+ActionBase* drawDropShadow (juce::Rectangle<int> area, juce::Colour c, int radius);
 
 /** The blurred shadow of a path (drop, or inner when inner is set). */
 ActionBase* drawShadowFromPath (const juce::Path& p, juce::Colour c, int radius, juce::Point<int> offset, int spread,

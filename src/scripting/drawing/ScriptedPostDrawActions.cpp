@@ -14,16 +14,12 @@ namespace vezu::ScriptedPostDrawActions
 DrawActions::PostActionBase* applyMask (const juce::Path& mask, bool invert)
 {
     const auto b = mask.getBounds();
-    // The mask image is kept from one replay to the next and only cleared when its size holds.
-    auto slots = std::make_shared<ImageEffects::TemporarySlots>();
 
+    // The mask image is a slot of the layer, kept from one replay to the next.
     return new ScriptedDrawActions::PostEffect (
         "applyMask", { juce::Array<juce::var>{ b.getX(), b.getY(), b.getWidth(), b.getHeight() }, invert },
-        [mask, invert, slots] (juce::Image& image, float scale)
-        {
-            ImageEffects::PostProcessingTarget target{ *slots, 0, image, scale };
-            ImageEffects::applyMask (target, mask, invert);
-        });
+        [mask, invert] (DrawActions::PostEffectContext& context) { ImageEffects::applyMask (context, mask, invert); },
+        true);
 }
 
 DrawActions::PostActionBase* applyHSL (float hue, float saturation, float lightness)
@@ -100,7 +96,7 @@ class DropShadowFromAlpha final : public DrawActions::ActionBase
 public:
     DropShadowFromAlpha (juce::Colour c, int r) : colour (c), radius (r) {}
 
-    void perform (juce::Graphics& g) override
+    void draw (juce::Graphics& g) override
     {
         if (!parent.isValid() || parent.getWidth() == 0 || parent.getHeight() == 0)
             return;
@@ -115,7 +111,7 @@ public:
         juce::DropShadow (colour, scaledRadius, {}).drawForImage (g, parent);
     }
 
-    juce::Identifier getName() const override { return "addDropShadowFromAlpha"; }
+    juce::Identifier getActionName() const override { return "addDropShadowFromAlpha"; }
     bool needsLayerImage() const override { return true; }
 
     const juce::Colour colour;

@@ -75,11 +75,7 @@ juce::String ScriptBaseMidiProcessor::getParameterName (int index) const
 juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
 ScriptBaseMidiProcessor::getChainOutputQuery (int index) const
 {
-    if (auto* content = getScriptingContent())
-        if (auto* s = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponent (index)))
-            return dynamic_cast<ModulationDisplayValue::QueryFunction*> (s->getModulationQuery());
-
-    return nullptr;
+    return getInterfaceQueryFunction (index);
 }
 
 std::optional<juce::Range<double>> ScriptBaseMidiProcessor::getAttributeRange (int index) const
@@ -320,8 +316,7 @@ void JavascriptMidiProcessor::runCallbacksForEvent (VezuEvent& e)
 {
     if (e.isAllNotesOff())
     {
-        if (!e.isArtificial())
-            synthObject->clearPressedKeys();
+        synthObject->handleNoteCounter (e);
 
         if (messageObject != nullptr)
             messageObject->onAllNotesOff();

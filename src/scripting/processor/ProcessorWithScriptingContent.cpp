@@ -640,4 +640,44 @@ void ProcessorWithScriptingContent::suspendStateChanged (bool shouldBeSuspended)
         content->suspendPanelTimers (shouldBeSuspended);
 }
 
+// Modulation queries ---------------------------------------------------------------------------
+
+bool ProcessorWithScriptingContent::InterfaceQueryFunction::onDrag (Processor*, bool begin, double delta)
+{
+    auto* p = processor.get();
+    return p != nullptr && function != nullptr && function->onDrag (p, begin, delta);
+}
+
+ModulationDisplayValue
+ProcessorWithScriptingContent::InterfaceQueryFunction::getDisplayValue (Processor*, double value,
+                                                                        juce::NormalisableRange<double> range)
+{
+    if (auto* p = processor.get(); p != nullptr && function != nullptr)
+        return function->getDisplayValue (p, value, range);
+
+    return {};
+}
+
+void ProcessorWithScriptingContent::registerInterfaceQueryFunction (int index, Processor* p,
+                                                                    ModulationDisplayValue::QueryFunction::Ptr f)
+{
+    ModulationDisplayValue::QueryFunction::Ptr previous;
+
+    {
+        const juce::ScopedLock sl (queryLock);
+        auto& slot = queryFunctions[index];
+        previous = slot;
+        slot = f != nullptr ? new InterfaceQueryFunction (p, std::move (f)) : nullptr;
+    }
+
+    // The previous function is released here, outside the lock.
+}
+
+ModulationDisplayValue::QueryFunction::Ptr ProcessorWithScriptingContent::getInterfaceQueryFunction (int index) const
+{
+    const juce::ScopedLock sl (queryLock);
+    const auto it = queryFunctions.find (index);
+    return it != queryFunctions.end() ? it->second : nullptr;
+}
+
 } // namespace vezu

@@ -4,11 +4,13 @@
 // survive recompilations.
 #pragma once
 
+#include "processors/modulators/ModulationQueries.h"
 #include "runtime/scripting/ScriptParameterHandler.h"
 #include "runtime/updaters/SuspendableTimer.h"
 #include "scripting/content/ScriptingContent.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 
 namespace vezu
@@ -37,6 +39,28 @@ public:
 
     private:
         ProcessorWithScriptingContent& host;
+    };
+
+    /** A query function of an interface slider bound to the processor it reads: once that
+        processor is gone it answers the neutral display value and moves nothing. */
+    class InterfaceQueryFunction final : public ModulationDisplayValue::QueryFunction
+    {
+    public:
+        InterfaceQueryFunction (Processor* p, ModulationDisplayValue::QueryFunction::Ptr f)
+            : processor (p), function (std::move (f))
+        {
+        }
+
+        bool onDrag (Processor*, bool begin, double delta) override;
+        ModulationDisplayValue getDisplayValue (Processor*, double value,
+                                                juce::NormalisableRange<double> range) override;
+
+    protected:
+        ModulatorChain* getChain (Processor*) override { return nullptr; }
+
+    private:
+        juce::WeakReference<Processor> processor;
+        ModulationDisplayValue::QueryFunction::Ptr function;
     };
 
     explicit ProcessorWithScriptingContent (MainController* mc);
@@ -118,6 +142,15 @@ public:
         "parameterId"), which ends the learn mode; nothing without a target. Message thread. */
     void handleLearn (const LearnData& data);
 
+    // Modulation queries -----------------------------------------------------------------------
+
+    /** Stores the query function, bound to the processor, under the component index; no
+        function empties the entry. Message thread. */
+    void registerInterfaceQueryFunction (int index, Processor* p, ModulationDisplayValue::QueryFunction::Ptr f);
+
+    /** The query function registered under the index, or null. */
+    ModulationDisplayValue::QueryFunction::Ptr getInterfaceQueryFunction (int index) const;
+
     // State ------------------------------------------------------------------------------------
 
     void saveContent (juce::ValueTree& moduleState) const;
@@ -171,6 +204,8 @@ private:
     ContentParameterHandler parameterHandler{ *this };
     juce::WeakReference<ScriptComponent> learnTarget;
     std::unique_ptr<AudioThreadValues> audioThreadValues;
+    juce::CriticalSection queryLock;
+    std::map<int, ModulationDisplayValue::QueryFunction::Ptr> queryFunctions;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorWithScriptingContent)
     JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)

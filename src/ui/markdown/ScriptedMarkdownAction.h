@@ -23,6 +23,7 @@ public:
     juce::var getStyleData() const override;
     float getHeightForWidth (float width) override;
     void setImageProvider (const juce::var& entries) override;
+    using DrawActions::MarkdownAction::draw;
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
 
     MarkdownRenderer& getRenderer() noexcept { return renderer; }

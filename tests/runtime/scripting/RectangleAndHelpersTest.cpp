@@ -193,7 +193,8 @@ TEST (RectangleDynamicObject, IndexedAndDottedAccessAndTheCopy)
     r->assignByIndex (4, 1);
     r->assignByIndex (-1, 1);
     EXPECT_EQ (r->getDebugValue(), "10 20 10 50");
-    EXPECT_TRUE (r->getByIndex (4).isUndefined());
+    for (const int outside : { 4, -1 })
+        EXPECT_TRUE (r->getByIndex (outside).isVoid()) << "the empty value, not undefined: " << outside;
 
     EXPECT_EQ (r->getIndexForKey (3), 3);
     EXPECT_EQ (r->getIndexForKey ("height"), 3);

@@ -500,5 +500,41 @@ TEST_F (ScriptSliderMatrix, TheQueryReportsTheModulationRange)
     EXPECT_DOUBLE_EQ (d.modulationValue, 1.0);
 }
 
+TEST_F (ScriptSliderMatrix, TheScriptProcessorHandsOutTheQueryBoundToTheProcessorItReads)
+{
+    addContainer();
+    compile (R"(const var k = Content.addKnob("Knob", 0, 0); k.set("matrixTargetId", "cutoff");)");
+    connect ("cutoff", 0, MatrixIds::Scale, 0.5);
+    cable()->getScaleTargets()[0]->sendValue (1.0);
+
+    const juce::NormalisableRange<double> range (0.0, 1.0);
+    auto registered = module.getChainOutputQuery (0);
+    ASSERT_NE (registered, nullptr);
+    EXPECT_NE (dynamic_cast<ProcessorWithScriptingContent::InterfaceQueryFunction*> (registered.get()), nullptr);
+    EXPECT_TRUE (registered->getDisplayValue (nullptr, 0.4, range).active) << "forwards while the processor lives";
+
+    // Bound to a processor that goes away: the neutral value, and a drag moves nothing.
+    auto* slider = dynamic_cast<ModulationDisplayValue::QueryFunction*> (knob->getModulationQuery());
+    auto gone = std::make_unique<Source> (mc.host(), "gone");
+    ModulationDisplayValue::QueryFunction::Ptr bound (
+        new ProcessorWithScriptingContent::InterfaceQueryFunction (gone.get(), slider));
+    EXPECT_TRUE (bound->getDisplayValue (nullptr, 0.4, range).active);
+    gone = nullptr;
+
+    const auto d = bound->getDisplayValue (nullptr, 0.4, range);
+    EXPECT_FALSE (d.active);
+    EXPECT_EQ (d.normalisedValue, 0.0);
+    EXPECT_EQ (d.modulationValue, 1.0);
+    EXPECT_EQ (d.addValue, 0.0);
+    EXPECT_EQ (d.modMin, 0.0);
+    EXPECT_EQ (d.modMax, 0.0);
+    EXPECT_EQ (d.lastModValue, 0.0);
+    EXPECT_FALSE (bound->onDrag (nullptr, true, 0.1));
+
+    // No function empties the entry.
+    module.registerInterfaceQueryFunction (0, &module, nullptr);
+    EXPECT_EQ (module.getChainOutputQuery (0), nullptr);
+}
+
 } // namespace
 } // namespace vezu::test

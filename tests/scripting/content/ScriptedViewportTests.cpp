@@ -253,6 +253,18 @@ TEST_F (ViewportFixture, MetadataAndColumnsSetUpTheTable)
     }
 }
 
+TEST_F (ViewportFixture, CellsHaveNoTooltipOfTheirOwn)
+{
+    compile ("const var V = Content.addViewport(\"V\", 0, 0);\n"
+             "V.set(\"tooltip\", \"Pick a cabinet\");\n"
+             "V.setTableMode({});\n"
+             "V.setTableColumns([{ \"ID\": \"name\" }]);\n"
+             "V.setTableRowData([{ \"name\": \"b\" }]);\n");
+
+    EXPECT_EQ (viewport().getPropertyValue (juce::Identifier ("tooltip")).toString(), "Pick a cabinet");
+    EXPECT_EQ (model().getCellTooltip (0, 1), "");
+}
+
 TEST_F (ViewportFixture, TheCallbackHearsEventObjects)
 {
     compile (tableScript ("{ \"ProcessSpaceKey\": true }"));

@@ -57,14 +57,14 @@ struct Recording : ::testing::Test
             for (auto* e : layer->getPostActions())
                 effects.add (e->getName().toString() + " " + juce::JSON::toString (e->getArguments(), true));
 
-            return a->getName().toString() + "{" + children.joinIntoString (";") + "|" + effects.joinIntoString (";") +
-                   "}";
+            return a->getActionName().toString() + "{" + children.joinIntoString (";") + "|" +
+                   effects.joinIntoString (";") + "}";
         }
 
         if (auto* action = dynamic_cast<ScriptedDrawActions::Action*> (a))
-            return a->getName().toString() + " " + juce::JSON::toString (action->getArguments(), true);
+            return a->getActionName().toString() + " " + juce::JSON::toString (action->getArguments(), true);
 
-        return a->getName().toString();
+        return a->getActionName().toString();
     }
 };
 } // namespace
@@ -93,6 +93,9 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
         { "g.drawImage(\"missing\", [0, 0, 0, 20], 0, 0);", "" },
         { "Q.addRectangle([10, 10, 20, 20]); g.fillPath(Q, [0, 0, 10, 10]);", "fillPath [[0.0, 0.0, 10.0, 10.0]]" },
         { "Q.addRectangle([10, 10, 20, 20]); g.fillPath(Q, 0);", "fillPath [[10.0, 10.0, 20.0, 20.0]]" },
+        // A fill into an area without extent still records; a stroke does not.
+        { "Q.addRectangle([10, 10, 20, 20]); g.fillPath(Q, [5, 5, 0, 10]);", "fillPath [[5.0, 5.0, 0.0, 10.0]]" },
+        { "Q.addRectangle([10, 10, 20, 20]); g.drawPath(Q, [5, 5, 0, 10], 1);", "" },
         { "g.fillPath(Q, 0);", "" },
         { "g.fillPath(5, 0);", "" },
         // Effects go into the innermost layer, clamped to 0..100; without a layer they are dropped.
@@ -135,6 +138,7 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
         { "g.addNoise({alpha: 0.5, area: [0.4, 0, 7.6, 7.5]});", "addNoise [0.5, 1.0, [0, 0, 8, 8], false]" },
         { "g.drawRepaintMarker(\"\");", "drawRepaintMarker [\"anonymous repaint\"]" },
         { "g.addDropShadowFromAlpha(0xFF000000, 4);", "addDropShadowFromAlpha" },
+        { "g.drawDropShadow([1, 2, 3, 4], 0xFF000000, 5);", "drawDropShadow [[1, 2, 3, 4], 4278190080, 5]" },
         // No shadow object: a transparent shadow of radius 1.
         { "g.drawAlignedTextShadow(\"a\", [0, 0, 10, 10], \"left\", 5);",
           "drawTextShadow [\"a\", [0.0, 0.0, 10.0, 10.0], 1, 0, 1, 0, 0, 0, false]" },
@@ -302,6 +306,37 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
     }
 }
 
+TEST_F (Recording, EachMaskOfALayerDrawsIntoASlotOfTheLayer)
+{
+    // The left half masked by one path, the top half by another: the top left quarter stays.
+    record ("var R = Content.createPath(); R.addRectangle([0, 0, 10, 5]);"
+            "Q.addRectangle([0, 0, 5, 10]); g.beginLayer(false); g.fillAll(0xFFFFFFFF);"
+            "g.applyMask(Q, [0, 0, 5, 10], false); g.applyGamma(1); g.applyMask(R, [0, 0, 10, 5], false);"
+            "g.endLayer();");
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+    const auto actions = p->getDrawActionHandler()->getPublishedActions();
+    ASSERT_EQ (actions.size(), 1);
+    auto* layer = dynamic_cast<DrawActions::ActionLayer*> (actions.getFirst().get());
+    ASSERT_NE (layer, nullptr);
+
+    juce::StringArray masks;
+
+    for (auto* e : layer->getPostActions())
+        masks.add (e->getName().toString() + (e->needsMaskImage() ? "+" : "-"));
+
+    EXPECT_EQ (masks.joinIntoString (" "), "applyMask+ applyGamma- applyMask+");
+
+    for (int scale : { 1, 2, 1 })
+    {
+        const auto image = p->getDrawActionHandler()->drawToImage (10, 10, (float) scale);
+        auto alphaAt = [&] (int x, int y) { return image.getPixelAt (x * scale, y * scale).getAlpha(); };
+        EXPECT_EQ (alphaAt (2, 2), 255) << scale;
+        EXPECT_EQ (alphaAt (8, 2), 0) << scale;
+        EXPECT_EQ (alphaAt (2, 8), 0) << scale;
+        EXPECT_EQ (layer->getNumMaskSlots(), 2) << "one slot per mask, kept between replays";
+    }
+}
+
 TEST_F (Recording, NoiseAtTheDisplayScaleUsesTheScaleOfTheLastReplayClamped)
 {
     record ("");
@@ -427,7 +462,7 @@ TEST (NoiseMaps, OneCacheServesEveryHandlerAndIsFreedWithTheLastThatHoldsIt)
     juce::Image image (juce::Image::ARGB, 8, 8, true);
     {
         juce::Graphics g (image);
-        kept->perform (g);
+        kept->draw (g);
     }
     EXPECT_EQ (image.getPixelAt (3, 3).getAlpha(), 255);
 
@@ -609,7 +644,7 @@ TEST (TextShadow, GlyphsAreLaidOutWhereTheShadowIsDrawnNotWhereTheScriptRecordsI
     {
         juce::Graphics g (image);
         g.setFont (font.withHeight (16.0f));
-        action->perform (g);
+        action->draw (g);
     }
 
     EXPECT_GT (counting->lookups.load(), 0);

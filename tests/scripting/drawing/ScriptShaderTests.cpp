@@ -92,7 +92,7 @@ TEST_F (Shaders, DefinitionsBase64AndUniformsThroughTheScriptMethods)
     EXPECT_TRUE (eval ("S.getOpenGLStatistics()").isVoid());
 }
 
-TEST_F (Shaders, WithoutAnOpenGLContextTheReplaySaysWhyAndKeepsTheCodeForLater)
+TEST_F (Shaders, WithoutAnOpenGLContextTheReplayKeepsTheCodeAndTheResultForLater)
 {
     juce::StringArray messages;
     shader->addCompileListener ([&] (const juce::String& m) { messages.add (m); });
@@ -101,22 +101,17 @@ TEST_F (Shaders, WithoutAnOpenGLContextTheReplaySaysWhyAndKeepsTheCodeForLater)
     juce::Graphics g (img);
 
     shader->draw (g, { 0, 0, 10, 10 }, 1.0f);
-    EXPECT_EQ (shader->getCompileResult().getErrorMessage(), "uncompiled") << "nothing to draw yet";
-
     shader->setFragmentShader ("missing");
     shader->draw (g, { 0, 0, 10, 10 }, 1.0f);
     shader->setFragmentShader ("glow");
     shader->draw (g, { 0, 0, 10, 10 }, 2.0f);
     shader->draw (g, { 0, 0, 10, 10 }, 2.0f);
 
-    EXPECT_EQ (messages.joinIntoString ("|"), "The shader has no code|OpenGL is not active");
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
+    EXPECT_EQ (shader->getCompileResult().getErrorMessage(), "uncompiled");
     EXPECT_TRUE (shader->isDirty());
     EXPECT_EQ (img.getPixelAt (5, 5).getAlpha(), 0);
-
-    const auto stats = shader->getOpenGLStatistics();
-    EXPECT_EQ (stats["Vendor"].toString(), "Inactive");
-    EXPECT_EQ (stats["GLSL Version"].toString(), "0.0.0");
-    EXPECT_EQ ((int) stats["Major"], 0);
+    EXPECT_TRUE (shader->getOpenGLStatistics().isVoid()) << "no context to ask";
 }
 
 TEST_F (Shaders, AScreenshotWaitsOnlyForACompiledCachingShaderAndKeepsItsRender)
@@ -207,7 +202,7 @@ TEST_F (Shaders, ARenderThreadDrawsFromACopyWhileTheScriptReplacesTheShader)
     render.join();
 
     EXPECT_EQ (torn.load(), 0);
-    EXPECT_GT (results.load(), 0) << "the frames reported their compile results";
+    EXPECT_EQ (results.load(), 0) << "without a context the frames compile nothing";
 
     // The last copy holds what the script set last, the script's uniform after the built-ins.
     const auto state = shader->takeDrawState();

@@ -160,22 +160,31 @@ TEST (ScriptMidiNames, AParameterIsNamedByItsMatrixTargetElseByTheConnectedModul
     EXPECT_EQ (module.getParameterName (4), "");
 }
 
-TEST_F (ScriptMidi, TheSynthObjectCountsRealKeysAndTheSustainPedal)
+TEST_F (ScriptMidi, TheSynthObjectCountsAllButIgnoredKeysAndTheSustainPedal)
 {
     compile (module.getJoinedScript());
     auto* synth = module.getSynthObject();
     ASSERT_NE (synth, nullptr);
 
-    send (VezuEvent (Type::NoteOn, 60, 100, 1));
-    send (VezuEvent (Type::NoteOn, 64, 100, 1));
+    const auto marked = [] (VezuEvent e, bool artificial, bool ignored)
+    {
+        if (artificial)
+            e.setArtificial();
 
-    auto artificial = VezuEvent (Type::NoteOn, 67, 100, 1);
-    artificial.setArtificial();
-    send (artificial);
+        e.setIgnored (ignored);
+        return e;
+    };
+
+    send (VezuEvent (Type::NoteOn, 60, 100, 1));
+    send (marked (VezuEvent (Type::NoteOn, 64, 100, 1), true, false));
+    send (marked (VezuEvent (Type::NoteOn, 67, 100, 1), false, true));
 
     EXPECT_EQ (synth->getNumPressedKeys(), 2);
-    EXPECT_TRUE (synth->isKeyDown (64));
-    EXPECT_FALSE (synth->isKeyDown (67));
+    EXPECT_TRUE (synth->isKeyDown (64)) << "a note a script made counts";
+    EXPECT_FALSE (synth->isKeyDown (67)) << "an ignored note does not";
+
+    send (marked (VezuEvent (Type::NoteOff, 64, 0, 1), false, true));
+    EXPECT_TRUE (synth->isKeyDown (64)) << "an ignored note-off changes nothing";
 
     send (VezuEvent (Type::NoteOff, 60, 0, 1));
     send (VezuEvent (Type::NoteOff, 61, 0, 1));
@@ -184,7 +193,10 @@ TEST_F (ScriptMidi, TheSynthObjectCountsRealKeysAndTheSustainPedal)
     EXPECT_TRUE (synth->isKeyDown (64));
 
     send (VezuEvent (Type::NoteOn, 70, 100, 1));
-    send (VezuEvent (Type::AllNotesOff, 0, 0, 1));
+    send (marked (VezuEvent (Type::AllNotesOff, 0, 0, 1), false, true));
+    EXPECT_EQ (synth->getNumPressedKeys(), 1) << "an ignored all-notes-off changes nothing";
+
+    send (marked (VezuEvent (Type::AllNotesOff, 0, 0, 1), true, false));
     EXPECT_EQ (synth->getNumPressedKeys(), 0);
     EXPECT_FALSE (synth->isKeyDown (64));
 

@@ -295,10 +295,10 @@ TEST_F (ModulatorsTest, VoiceStartAndTimeVariantScriptsSeeTheKeysHeldDown)
         EXPECT_TRUE (down (60));
         EXPECT_TRUE (down (64));
 
-        // A note a script made is no key.
-        auto artificial = javascriptModulatorsMakeEvent (Type::NoteOn, 67, 100, 3);
-        artificial.setArtificial();
-        m.handleVezuEvent (artificial);
+        // An ignored note is no key.
+        auto ignored = javascriptModulatorsMakeEvent (Type::NoteOn, 67, 100, 3);
+        ignored.setIgnored (true);
+        m.handleVezuEvent (ignored);
         EXPECT_EQ (keys(), 2);
         EXPECT_FALSE (down (67));
 

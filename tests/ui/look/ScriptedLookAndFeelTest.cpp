@@ -317,14 +317,47 @@ TEST_F (ScriptedLaf, AFailingFunctionShowsItsLastDrawingOnceThenEveryWidgetDraws
 
     eval ("fail = true");
     EXPECT_TRUE (isRed (paint (knob))) << "the drawing of the last good call";
-    EXPECT_TRUE (laf.get()->getLastError().isNotEmpty());
+    const auto error = laf.get()->getLastError();
+    EXPECT_TRUE (error.isNotEmpty());
+    EXPECT_FALSE (error.startsWith ("drawRotarySlider")) << "the script's own error text: " << error;
 
     EXPECT_FALSE (isRed (paint (knob)));
     EXPECT_FALSE (isRed (paint (toggle))) << "no function of this object runs any more";
-    EXPECT_EQ (mc.drainConsole().size(), linesBefore + 1) << "the error reaches the console once";
+    EXPECT_EQ (mc.drainConsole().size(), linesBefore) << "the error stays in the object, not on the console";
 
     knob.setLookAndFeel (nullptr);
     toggle.setLookAndFeel (nullptr);
+}
+
+TEST_F (ScriptedLaf, ALayerOnTheParentWorksOnWhatLiesUnderTheWidget)
+{
+    // The layer starts as the parent's drawing under the knob; desaturated, the red turns grey.
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "laf.registerFunction(\"drawRotarySlider\", function(g, obj) {\n"
+             "  g.beginLayer(true);\n"
+             "  g.desaturate();\n"
+             "  g.endLayer();\n"
+             "});\n");
+
+    struct RedParent : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFFFF0000)); }
+    } parent;
+
+    parent.setBounds (0, 0, 60, 60);
+    ScriptLaf::Laf laf (mc.controller());
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setBounds (10, 10, 40, 40);
+    knob.setLookAndFeel (&laf);
+    parent.addAndMakeVisible (knob);
+
+    const auto img = paint (parent);
+    const auto under = img.getPixelAt (30, 30);
+    EXPECT_EQ (under.getRed(), under.getGreen()) << under.toDisplayString (true);
+    EXPECT_EQ (under.getGreen(), under.getBlue()) << under.toDisplayString (true);
+    EXPECT_EQ (img.getPixelAt (2, 2), juce::Colour (0xFFFF0000)) << "outside the knob";
+
+    knob.setLookAndFeel (nullptr);
 }
 
 TEST_F (ScriptedLaf, EachWidgetAndFunctionKeepsItsOwnGraphics)

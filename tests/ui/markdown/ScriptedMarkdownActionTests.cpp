@@ -86,12 +86,12 @@ TEST_F (ScriptMarkdown, TwoPanelsShareTheObjectsOneActionWhichDrawsItsText)
     ASSERT_EQ (a.size(), 1);
     ASSERT_EQ (b.size(), 1);
     EXPECT_EQ (a[0], b[0]);
-    EXPECT_EQ (a[0]->getName().toString(), "renderMarkdown");
+    EXPECT_EQ (a[0]->getActionName().toString(), "renderMarkdown");
 
     juce::Image img (juce::Image::ARGB, 100, 40, true, juce::SoftwareImageType());
     {
         juce::Graphics g (img);
-        a[0]->perform (g);
+        a[0]->draw (g);
     }
 
     auto lit = 0;
@@ -154,7 +154,7 @@ TEST_F (ScriptMarkdown, WideBoundsAndManyImageLinksStayWithinMemory)
     ASSERT_EQ (renderer.getNumElements(), 20001);
     juce::Image img (juce::Image::ARGB, 300, 100, true, juce::SoftwareImageType());
     juce::Graphics g (img);
-    action().perform (g);
+    action().draw (g);
 }
 
 } // namespace vezu::test

@@ -405,23 +405,20 @@ bool ScriptedLookAndFeel::runPaintFunction (juce::Graphics& g, const juce::Ident
         else
         {
             handler.clearPending();
-            const auto message = functionName.toString() + ": " + result.getErrorMessage();
-
-            {
-                const juce::ScopedLock sl (registryLock);
-                lastError = message;
-            }
-
-            // The only report: no later paint runs a function of this object.
-            if (auto* host = getModuleHost(); host != nullptr && !controllerGone)
-                host->getConsoleHandler().writeToConsole (message, CodeHandler::Error);
+            const juce::ScopedLock sl (registryLock);
+            lastError = result.getErrorMessage();
         }
     }
 
     if (rl != nullptr)
         rl->release();
 
-    graphics->getDrawHandler().draw (g);
+    // With a widget the layers can draw on what lies under it and shaders know where it is.
+    if (component != nullptr)
+        graphics->getDrawHandler().draw (g, *component);
+    else
+        graphics->getDrawHandler().draw (g);
+
     return true;
 }
 

@@ -48,7 +48,7 @@ juce::Identifier Synth::getObjectTypeName() const
 
 void Synth::handleNoteCounter (const VezuEvent& e) noexcept
 {
-    if (e.isArtificial())
+    if (e.isIgnored())
         return;
 
     if (e.isAllNotesOff())

@@ -120,12 +120,8 @@ ScriptWavetableController::~ScriptWavetableController()
 
 WavetableSynth* ScriptWavetableController::getSynth() const
 {
-    auto* s = dynamic_cast<WavetableSynth*> (getModule());
-
-    if (s == nullptr)
-        report ("No wavetable synth");
-
-    return s;
+    // Without a wavetable synth every method quietly does nothing.
+    return dynamic_cast<WavetableSynth*> (getModule());
 }
 
 juce::var ScriptWavetableController::getResynthesisOptions() const

@@ -361,7 +361,7 @@ public:
     void handleErrorMessage (const juce::String& message) override;
 
 private:
-    /** The module as a wavetable synth; reports "No wavetable synth" when it is none. */
+    /** The module as a wavetable synth, or null (reporting nothing) when it is none. */
     WavetableSynth* getSynth() const;
 
     juce::CriticalSection callbackLock;

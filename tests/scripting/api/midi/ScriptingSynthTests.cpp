@@ -1103,14 +1103,9 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
         EXPECT_FALSE (dynamic_cast<ConstScriptingObject*> (eval ("wc").getObject())->objectExists());
     }
 
-    // Every call but saveAsAudioFile and setErrorHandler says why it did nothing.
+    // Without a wavetable synth the calls do nothing and report nothing.
     mc.getConsoleHandler().drainMessages();
-    juce::StringArray expected;
-
-    for (int i = 0; i < 7; ++i)
-        expected.add ("No wavetable synth");
-
-    EXPECT_EQ (reports, expected) << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
     EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_TRUE (dir.getChildFile ("1_2.tmp").existsAsFile());
 
