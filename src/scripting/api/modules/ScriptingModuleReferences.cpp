@@ -304,7 +304,7 @@ void ModuleReference::addAttributeFunctions()
                   [] (ApiClass* o, const juce::var& b)
                   {
                       if (auto* m = moduleOf (o))
-                          m->setBypassed ((bool) b, juce::sendNotificationAsync);
+                          m->setBypassed ((bool) b, juce::sendNotification);
 
                       return juce::var::undefined();
                   });
