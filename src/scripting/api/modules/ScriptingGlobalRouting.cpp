@@ -113,7 +113,9 @@ struct ProcessorParameterTarget final : public CableTargetBase, public Controlle
     ProcessorParameterTarget (Processor* p, int index, const radedodade::ParameterRange& r, double smoothingMs)
         : ControlledObject (p->getMainController()), attributeIndex (index), range (r), processor (p)
     {
-        // One step per value the cable sends, at the block rate.
+        // One step per value the cable sends, at the block rate. A negative time is no smoothing:
+        // as a negative step count it would hold the attribute at the range's start whatever the
+        // cable sends.
         if (p->getLargestBlockSize() > 0)
             ramp.prepare (p->getSampleRate() / p->getLargestBlockSize(), smoothingMs);
     }
