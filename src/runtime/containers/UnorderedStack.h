@@ -28,7 +28,8 @@ public:
     }
 
     /** Adds the element unless an equal one is there. False when it is there already, or when the
-        stack is full: the element is then not kept. */
+        stack is full: the element is then not kept (a success for an element that is not counted
+        and that the next insertion overwrites would be a lost element reported as kept). */
     bool insert (const T& element)
     {
         if (contains (element) || count == maxElements)

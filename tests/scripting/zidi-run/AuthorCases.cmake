@@ -158,7 +158,7 @@ number: void
 array: void
 ]=])
 
-# A synchronous cable callback must be an inline function: another one is reported.
+# A synchronous cable callback must be an inline function: another one is silently never called.
 zidi_case(cable-sync-callback-needs-inline EXIT 0 SCRIPT [=[
 const var cable = Engine.getGlobalRoutingManager().getCable("level");
 cable.registerCallback(function(v) { Console.print("plain " + v); }, true);
@@ -166,7 +166,6 @@ inline function onLevel(v) { Console.print("inline " + v); }
 cable.registerCallback(onLevel, true);
 cable.setValue(0.5);
 ]=] OUTPUT [=[
-report: Line 2, column 23: level: Synchronous cable callback function must be a inline function (inline function f(value)); it is never called
 inline 0.0
 inline 0.5
 ]=])

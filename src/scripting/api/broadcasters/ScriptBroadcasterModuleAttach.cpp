@@ -295,16 +295,29 @@ void ScriptBroadcaster::attachToSampleMap (const juce::var& samplerIds, const ju
                          "(samplerId, eventType, data)"))
         return;
 
-    // Ids that name no sampler are skipped; event types that give no valid event give a source
-    // that listens to nothing.
     auto* mc = controllerOf (*this);
     juce::Array<SampleMap*> maps;
 
     for (const auto& id : listOf (samplerIds))
-        if (auto* sampler = dynamic_cast<ModulatorSampler*> (findModule (mc, id.toString())))
-            maps.add (sampler->getSampleMap());
+    {
+        auto* sampler = dynamic_cast<ModulatorSampler*> (findModule (mc, id.toString()));
+
+        if (sampler == nullptr)
+        {
+            report (*this, "the modules must be samplers");
+            return;
+        }
+
+        maps.add (sampler->getSampleMap());
+    }
 
     const auto events = SamplemapListener::parseEventList (eventTypes);
+
+    if (events.isEmpty())
+    {
+        report (*this, "unknown eventTypes: " + juce::JSON::toString (eventTypes, true));
+        return;
+    }
 
     // Several senders or events, or a sample property, can send in bursts: queued, none is lost.
     setEnableQueue (maps.size() > 1 || events.size() > 1 || (events.size() == 1 && events.getFirst().kind == 2));

@@ -169,10 +169,7 @@ struct ScriptUserPresetHandlerMethods
 
         if (d == nullptr || !d->getDefaultPreset().isValid())
         {
-            auto* p = self (o).getScriptProcessor();
-            hostOf (p->getScriptMainController())
-                ->writeToConsole ("You need to set a default user preset in order to user this method",
-                                  CodeHandler::Error, p->getScriptModule());
+            self (o).reportScriptError ("You need to set a default user preset in order to user this method");
             return {};
         }
 
@@ -272,6 +269,11 @@ ScriptUserPresetHandler::~ScriptUserPresetHandler()
 UserPresetHandler& ScriptUserPresetHandler::getHandler() const
 {
     return hostOf (getScriptProcessor()->getScriptMainController())->getUserPresetHandler();
+}
+
+void ScriptUserPresetHandler::reportScriptError (const juce::String&) const
+{
+    // The plug-in discards these: the call goes on to its neutral result.
 }
 
 void ScriptUserPresetHandler::setCallback (WeakCallbackHolder& holder, const juce::var& f, const char* sourceName)

@@ -84,6 +84,7 @@ private:
     void addAutomationMethods (int group);
 
     UserPresetHandler& getHandler() const;
+    void reportScriptError (const juce::String& message) const;
     void setCallback (WeakCallbackHolder& holder, const juce::var& f, const char* sourceName);
     void callAsyncWithFile (WeakCallbackHolder& holder, const juce::File& f);
 

@@ -301,9 +301,7 @@ struct ScriptUserPresetHandlerAutomationMethods
 
         if (!self (o).getHandler().isUsingCustomDataModel())
         {
-            hostOf (controller)
-                ->writeToConsole ("you need to enable setUseCustomDataModel() before calling this method",
-                                  CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
+            self (o).reportScriptError ("you need to enable setUseCustomDataModel() before calling this method");
             return {};
         }
 
@@ -340,8 +338,7 @@ struct ScriptUserPresetHandlerAutomationMethods
 
         if (slot == nullptr)
         {
-            hostOf (mc (o))->writeToConsole (id.toString() + " not found", CodeHandler::Error,
-                                             h.getScriptProcessor()->getScriptModule());
+            h.reportScriptError (id.toString() + " not found");
             return {};
         }
 
@@ -409,9 +406,8 @@ struct ScriptUserPresetHandlerAutomationMethods
 
         if (!data.isArray())
         {
-            hostOf (mc (o))->writeToConsole (
-                "data must be a list of JSON objects with the structure {\"id\": \"My ID\", \"value\": 0.5}",
-                CodeHandler::Error, h.getScriptProcessor()->getScriptModule());
+            h.reportScriptError (
+                "data must be a list of JSON objects with the structure {\"id\": \"My ID\", \"value\": 0.5}");
             return {};
         }
 
@@ -446,8 +442,7 @@ struct ScriptUserPresetHandlerAutomationMethods
 
         if (elements == nullptr)
         {
-            hostOf (mc (o))->writeToConsole ("pluginParameterGroupNames must be an array of strings",
-                                             CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
+            self (o).reportScriptError ("pluginParameterGroupNames must be an array of strings");
             return {};
         }
 

@@ -451,11 +451,9 @@ void ScriptedMacroHandler::addConnection (const juce::var& element)
         added->setInverted (true);
 }
 
-void ScriptedMacroHandler::report (const juce::String& message) const
+void ScriptedMacroHandler::report (const juce::String&) const
 {
-    // A recoverable error of the object: told, and the call goes on.
-    if (mc != nullptr)
-        hostOf (mc)->writeToConsole (message, 1);
+    // The plug-in discards these: the call goes on with what it could do.
 }
 
 void ScriptedMacroHandler::setUpdateCallback (const juce::var& f)

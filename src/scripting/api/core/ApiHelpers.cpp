@@ -84,9 +84,11 @@ juce::PathStrokeType createPathStrokeType (const juce::var& strokeData)
     const auto joint = joints.indexOf (o->getProperty ("JointStyle").toString());
     const auto cap = caps.indexOf (o->getProperty ("EndCapStyle").toString());
 
+    // A missing or unknown style (-1) is drawn as the stroker draws a value outside its list,
+    // curved and rounded; it is named here because -1 is no value of the style enums.
     return juce::PathStrokeType (sanitisedThickness (o->getProperty ("Thickness")),
-                                 joint >= 0 ? (juce::PathStrokeType::JointStyle) joint : juce::PathStrokeType::mitered,
-                                 cap >= 0 ? (juce::PathStrokeType::EndCapStyle) cap : juce::PathStrokeType::butt);
+                                 joint >= 0 ? (juce::PathStrokeType::JointStyle) joint : juce::PathStrokeType::curved,
+                                 cap >= 0 ? (juce::PathStrokeType::EndCapStyle) cap : juce::PathStrokeType::rounded);
 }
 
 void loadPathFromData (juce::Path& path, const juce::var& data)

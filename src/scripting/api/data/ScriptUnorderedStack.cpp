@@ -293,7 +293,8 @@ bool ScriptUnorderedStack::copyTo (V target)
 
     if (auto* buffer = VariantBuffer::fromVar (target))
     {
-        // A buffer of at least size() samples takes the copy; the rest is zeroed.
+        // A buffer of at least size() samples takes the copy; the rest is zeroed. One of exactly
+        // size() samples holds every number, so refusing it would be off by one.
         if (isEventStack || buffer->size() < numbers.size())
             return false;
 

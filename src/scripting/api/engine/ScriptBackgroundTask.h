@@ -25,7 +25,8 @@ namespace vezu::ScriptingObjects
 class ScriptBackgroundTask final : public ConstScriptingObject, public juce::Thread
 {
 public:
-    /** The exit codes the log function gets for a command that cannot start, and for an abort. */
+    /** The exit codes the log function gets for a command that cannot start, and for an abort:
+        negative, because 0 would tell the script the command ran and succeeded. */
     static constexpr int exitCodeNotStarted = -1;
     static constexpr int exitCodeAborted = -2;
 

@@ -201,6 +201,7 @@ struct ScriptFileMethods
         if ((bool) checkSubdirectories)
             return f (o).isAChildOf (parent->file);
 
+        // Case-sensitive: on this system "B.wav" and "b.wav" are two files, not one.
         return f (o).getParentDirectory().getFullPathName() == parent->file.getFullPathName();
     }
 
@@ -353,6 +354,8 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
     addFunction1 ("isSameFileAs",
                   [] (ApiClass* o, V other)
                   {
+                      // Case-sensitive: ignoring case would call two different files of this
+                      // system's file names the same one.
                       auto* t = fromVar (other);
                       return juce::var (t != nullptr && t->file.getFullPathName() == M::f (o).getFullPathName());
                   });

@@ -678,7 +678,8 @@ void ScriptedMidiPlayer::flushMessageListToSequence (const juce::var& list, int 
 
     s->setTimestampFormat (getFormat());
 
-    // One flush is one undo step.
+    // One flush is one undo step, on a shared manager too: joined to the transaction in progress
+    // there, one undo would also take back the unrelated changes made before the flush.
     if (auto* own = player->getOwnUndoManager())
         own->beginNewTransaction();
 

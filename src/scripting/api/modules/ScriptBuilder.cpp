@@ -219,7 +219,7 @@ int ScriptBuilder::create (const juce::String& type, const juce::String& id, int
         synth != nullptr && dynamic_cast<ModulatorSynthGroup*> (chain) == nullptr)
         synth->addDefaultGainEnvelope();
 
-    auto* added = ModuleTreeHelper (parent, scriptModule.get()).insertModule (chain, std::move (created));
+    auto* added = ModuleTreeHelper (parent, scriptModule.get()).insertModule (chain, std::move (created), -1, true);
 
     if (added == nullptr)
     {

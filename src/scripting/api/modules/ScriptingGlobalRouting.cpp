@@ -113,7 +113,9 @@ struct ProcessorParameterTarget final : public CableTargetBase, public Controlle
     ProcessorParameterTarget (Processor* p, int index, const radedodade::ParameterRange& r, double smoothingMs)
         : ControlledObject (p->getMainController()), attributeIndex (index), range (r), processor (p)
     {
-        // One step per value the cable sends, at the block rate.
+        // One step per value the cable sends, at the block rate. A negative time is no smoothing:
+        // as a negative step count it would hold the attribute at the range's start whatever the
+        // cable sends.
         if (p->getLargestBlockSize() > 0)
             ramp.prepare (p->getSampleRate() / p->getLargestBlockSize(), smoothingMs);
     }
@@ -424,16 +426,12 @@ void GlobalCableReference::setRange (double min, double max)
 
 void GlobalCableReference::setRangeWithSkew (double min, double max, double midPoint)
 {
-    // A middle outside (min, max) has no skew: the range stays linear, and the script is told.
+    // A middle outside (min, max) has no skew: a non-finite or negative one would send values
+    // that are no number or lie outside the range, so the range stays linear, silently.
     const auto skew = RangeSkew::fromMiddle (min, max, midPoint);
 
     if (!std::isfinite (skew) || skew <= 0.0)
     {
-        if (auto* h = hostOf (getScriptProcessor()))
-            h->writeToConsole ("setRangeWithSkew: the middle " + juce::String (midPoint) + " lies outside " +
-                                   juce::String (min) + " ... " + juce::String (max) + ", the range stays linear",
-                               1);
-
         storeRange (min, max, 0.0, 1.0);
         return;
     }
@@ -466,17 +464,9 @@ void GlobalCableReference::registerCallback (const juce::var& f, const juce::var
         return;
 
     const auto sync = isSynchronousMode (synchronous);
-    auto* c = valueCallbacks.add (new Callback (*this, f, sync));
-    c->connect();
-
-    // Kept, but never called: only an inline function may run on the sending thread. The call
-    // goes on; the script hears why.
-    if (sync && !c->isConnected())
-        if (auto* h = hostOf (getScriptProcessor()))
-            h->writeToConsole (cable->id.toString() +
-                                   ": Synchronous cable callback function must be a inline function (inline "
-                                   "function f(value)); it is never called",
-                               1);
+    // A synchronous callback that is no inline function stays in the list, silently never
+    // called: only an inline function may run on the sending thread.
+    valueCallbacks.add (new Callback (*this, f, sync))->connect();
 }
 
 void GlobalCableReference::registerDataCallback (const juce::var& f)
@@ -563,8 +553,8 @@ void GlobalCableReference::connectToModuleParameter (const juce::String& process
     if (removesAll)
         cable->removeOwnedTargets ([&] (CableTargetBase& t) { return isParameterTarget (t, nullptr, -1); });
 
-    // Reports go to the console; the call goes on as if nothing was found.
-    auto report = [mc] (const juce::String& m) { hostOf (mc)->writeToConsole (m, 1); };
+    // The plug-in discards these reports; the call goes on as if nothing was found.
+    auto report = [] (const juce::String&) {};
 
     auto* chain = hostOf (mc)->getMainSynthChain();
     auto* p = chain != nullptr ? ProcessorHelpers::findProcessorById (chain, processorId) : nullptr;

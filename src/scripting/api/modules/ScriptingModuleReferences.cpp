@@ -99,7 +99,7 @@ Processor* ModuleTreeHelper::addModule (Chain* chain, const juce::String& type, 
     throw juce::String ("Module with type " + type + " could not be generated.");
 }
 
-Processor* ModuleTreeHelper::insertModule (Chain* chain, std::unique_ptr<Processor> created, int index)
+Processor* ModuleTreeHelper::insertModule (Chain* chain, std::unique_ptr<Processor> created, int index, bool uniqueIds)
 {
     auto* chainProcessor = dynamic_cast<Processor*> (chain);
     auto* mc = chainProcessor != nullptr ? chainProcessor->getMainController() : nullptr;
@@ -122,7 +122,7 @@ Processor* ModuleTreeHelper::insertModule (Chain* chain, std::unique_ptr<Process
     auto owned = std::make_shared<std::unique_ptr<Processor>> (std::move (created));
     juce::WeakReference<Processor> chainRef (chainProcessor);
 
-    auto insert = [owned, chainRef, index] (Processor*)
+    auto insert = [owned, chainRef, index, uniqueIds] (Processor*)
     {
         auto* target = dynamic_cast<Chain*> (chainRef.get());
 
@@ -134,7 +134,16 @@ Processor* ModuleTreeHelper::insertModule (Chain* chain, std::unique_ptr<Process
 
         auto* h = target->getHandler();
         auto* sibling = juce::isPositiveAndBelow (index, h->getNumProcessors()) ? h->getProcessor (index) : nullptr;
-        h->add (owned->release(), sibling);
+        auto* inserted = owned->release();
+        const auto requestedId = inserted->getId();
+        h->add (inserted, sibling);
+
+        if (uniqueIds)
+        {
+            ProcessorHelpers::makeIdsUnique (inserted);
+            inserted->setId (requestedId);
+        }
+
         return SafeFunctionCall::OK;
     };
 
@@ -295,7 +304,7 @@ void ModuleReference::addAttributeFunctions()
                   [] (ApiClass* o, const juce::var& b)
                   {
                       if (auto* m = moduleOf (o))
-                          m->setBypassed ((bool) b, juce::sendNotificationAsync);
+                          m->setBypassed ((bool) b, juce::sendNotification);
 
                       return juce::var::undefined();
                   });

@@ -115,8 +115,11 @@ public:
     Processor* addModule (Chain* chain, const juce::String& type, const juce::String& id, int index = -1);
 
     /** Inserts a module made elsewhere as addModule inserts the one it makes (queued the same
-        way); null, with the module deleted, for a chain that belongs to no main controller. */
-    Processor* insertModule (Chain* chain, std::unique_ptr<Processor> newModule, int index = -1);
+        way); null, with the module deleted, for a chain that belongs to no main controller.
+        With uniqueIds, once inserted the module and the modules inside it get ids unique in the
+        tree, and then the module takes back the id it came with. */
+    Processor* insertModule (Chain* chain, std::unique_ptr<Processor> newModule, int index = -1,
+                             bool uniqueIds = false);
 
     /** Detaches the module from its parent chain on the sample-loading thread (true; null does
         nothing). Throws on the audio thread. */

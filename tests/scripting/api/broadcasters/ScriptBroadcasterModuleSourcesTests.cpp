@@ -655,7 +655,9 @@ TEST_F (BroadcasterModuleSources, ASamplerOfTheModuleTreeCanBeAttachedTo)
     EXPECT_TRUE (takeLog().contains ("SampleMapChanged,Sampler1,"));
 }
 
-TEST_F (BroadcasterModuleSources, ASampleMapSourceSkipsNonSamplersAndQueuesForSeveralSamplersEventsOrAProperty)
+// A sampler list or event list that is wrong ends the call with its message and attaches
+// nothing; a good one queues for several samplers, several events or a sample property.
+TEST_F (BroadcasterModuleSources, ASampleMapSourceRefusesNonSamplersAndUnknownEventsAndQueuesForSeveral)
 {
     for (auto* id : { "Sampler1", "Sampler2" })
         mc.root().getHandler()->add (new ModulatorSampler (mc.host(), id, 2), nullptr);
@@ -664,44 +666,48 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceSkipsNonSamplersAndQueuesForSe
     {
         const char *samplers, *events;
         bool queued;
+        const char* error;
     } cases[] = {
-        { "\"Sampler1\"", "\"SampleMapChanged\"", false },
-        { "[\"Sampler1\"]", "[\"SamplesAddedOrRemoved\"]", false },
-        { "[\"Sampler1\", \"Sampler2\"]", "\"SampleMapChanged\"", true },
-        { "\"Sampler1\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true },
-        { "\"Sampler1\"", "7", true },
-        { "\"Sampler1\"", "[0]", true },
-        // Ids that name no sampler are skipped.
-        { "[\"Sampler1\", \"Nothing\", \"Shape\"]", "\"SampleMapChanged\"", false },
-        { "[\"Nothing\", \"Sampler1\", \"Sampler2\"]", "\"SampleMapChanged\"", true },
-        { "\"Shape\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true },
-        // No valid event type: a source that listens to none.
-        { "\"Sampler1\"", "\"Wobble\"", false },
-        { "\"Sampler1\"", "[\"SampleMapChanged\", \"Wobble\"]", false },
-        { "\"Sampler1\"", "[]", false },
+        { "\"Sampler1\"", "\"SampleMapChanged\"", false, "" },
+        { "[\"Sampler1\"]", "[\"SamplesAddedOrRemoved\"]", false, "" },
+        { "[\"Sampler1\", \"Sampler2\"]", "\"SampleMapChanged\"", true, "" },
+        { "\"Sampler1\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true, "" },
+        { "\"Sampler1\"", "7", true, "" },
+        { "\"Sampler1\"", "[0]", true, "" },
+        { "[\"Sampler1\", \"Nothing\", \"Shape\"]", "\"SampleMapChanged\"", true, "the modules must be samplers" },
+        { "[\"Nothing\", \"Sampler1\", \"Sampler2\"]", "\"SampleMapChanged\"", true, "the modules must be samplers" },
+        { "\"Shape\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true, "the modules must be samplers" },
+        { "\"Sampler1\"", "\"Wobble\"", true, "unknown eventTypes: \"Wobble\"" },
+        { "\"Sampler1\"", "[\"SampleMapChanged\", \"Wobble\"]", true,
+          "unknown eventTypes: [\"SampleMapChanged\", \"Wobble\"]" },
+        { "\"Sampler1\"", "[]", true, "unknown eventTypes: []" },
     };
 
-    juce::String code;
-
     for (int i = 0; i < juce::numElementsInArray (cases); ++i)
     {
+        const auto& c = cases[i];
+        SCOPED_TRACE (juce::String (c.samplers) + " " + c.events);
         const auto name = "bc" + juce::String (i);
-        code << "const var " << name << " = Engine.createBroadcaster({\"id\": \"" << name
-             << "\", \"args\": [\"eventType\", \"samplerId\", \"data\"]});\n"
-             << name << ".setEnableQueue(true);\n"
-             << name << ".attachToSampleMap(" << cases[i].samplers << ", " << cases[i].events << ", \"\");\n";
-    }
+        compile ("const var " + name + " = Engine.createBroadcaster({\"id\": \"" + name +
+                 "\", \"args\": [\"eventType\", \"samplerId\", \"data\"]});\n" + name + ".setEnableQueue(true);\n");
+        eval (name + ".attachToSampleMap(" + c.samplers + ", " + c.events + ", \"\")");
 
-    compile (code);
-    EXPECT_EQ (errors().size(), 0);
-
-    for (int i = 0; i < juce::numElementsInArray (cases); ++i)
-    {
-        SCOPED_TRACE (juce::String (cases[i].samplers) + " " + cases[i].events);
-        auto* b = broadcaster ("bc" + juce::String (i));
+        const auto lines = errors();
+        auto* b = broadcaster (name);
         ASSERT_NE (b, nullptr);
-        EXPECT_EQ (b->getNumSources(), 1);
-        EXPECT_EQ (b->isQueueEnabled(), cases[i].queued);
+        EXPECT_EQ (b->isQueueEnabled(), c.queued);
+
+        if (juce::String (c.error).isEmpty())
+        {
+            EXPECT_EQ (lines.size(), 0) << lines.joinIntoString ("\n");
+            EXPECT_EQ (b->getNumSources(), 1);
+        }
+        else
+        {
+            EXPECT_EQ (lines.size(), 1);
+            EXPECT_TRUE (lines.joinIntoString ("\n").contains (c.error)) << lines.joinIntoString ("\n");
+            EXPECT_EQ (b->getNumSources(), 0);
+        }
     }
 }
 

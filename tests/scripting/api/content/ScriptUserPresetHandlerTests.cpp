@@ -138,7 +138,9 @@ TEST_F (ScriptPresetConversion, WithoutAFileThePostLoadAndPostSaveCallbacksGetUn
     EXPECT_EQ (engine->evaluate ("saved.join(',')").toString(), "undefined,undefined,undefined");
 }
 
-TEST_F (ScriptPresetConversion, AMissingSlotAndDataOfTheWrongKindAreReported)
+// A missing slot, data of the wrong kind and the other refused calls show nothing: the
+// calls only return.
+TEST_F (ScriptPresetConversion, RefusedCallsShowNothingOnTheConsole)
 {
     compileScript (module, "const var uph = Engine.createUserPresetHandler();\n"
                            "uph.setUseCustomUserPresetModel(function(d) {}, function(n) { return {}; }, false);\n"
@@ -156,30 +158,18 @@ TEST_F (ScriptPresetConversion, AMissingSlotAndDataOfTheWrongKindAreReported)
 
     consoleAfterCall();
 
-    const struct
+    for (const auto* call :
+         { "uph.attachAutomationCallback(\"Nope\", function(i, v) {}, SyncNotification)",
+           "uph.attachAutomationCallback(\"Alpha\", function(i, v) {}, SyncNotification)",
+           "uph.updateAutomationValues(\"Alpha\", SyncNotification, false)",
+           "uph.updateAutomationValues({\"id\": \"Alpha\"}, SyncNotification, false)",
+           "uph.updateAutomationValues([{\"id\": \"Alpha\", \"value\": 0.5}], SyncNotification, false)",
+           "uph.updateAutomationValues(0, SyncNotification, false)", "uph.setPluginParameterGroupNames([\"A\", 5])",
+           "uph.resetToDefaultUserPreset()" })
     {
-        const char* call;
-        const char* message; // empty: nothing reported
-    } cases[] = {
-        { "uph.attachAutomationCallback(\"Nope\", function(i, v) {}, SyncNotification)", "Nope not found" },
-        { "uph.attachAutomationCallback(\"Alpha\", function(i, v) {}, SyncNotification)", "" },
-        { "uph.updateAutomationValues(\"Alpha\", SyncNotification, false)",
-          "data must be a list of JSON objects with the structure {\"id\": \"My ID\", \"value\": 0.5}" },
-        { "uph.updateAutomationValues({\"id\": \"Alpha\"}, SyncNotification, false)",
-          "data must be a list of JSON objects with the structure {\"id\": \"My ID\", \"value\": 0.5}" },
-        { "uph.updateAutomationValues([{\"id\": \"Alpha\", \"value\": 0.5}], SyncNotification, false)", "" },
-        { "uph.updateAutomationValues(0, SyncNotification, false)", "" },
-    };
-
-    for (const auto& c : cases)
-    {
-        module.getScriptEngine()->evaluate (c.call);
+        module.getScriptEngine()->evaluate (call);
         const auto console = consoleAfterCall();
-
-        if (juce::String (c.message).isEmpty())
-            EXPECT_TRUE (console.isEmpty()) << c.call << ": " << console;
-        else
-            EXPECT_TRUE (console.contains (c.message)) << c.call << ": " << console;
+        EXPECT_TRUE (console.isEmpty()) << call << ": " << console;
     }
 }
 

@@ -62,14 +62,13 @@ TEST_F (AutomationHandlers, MacroConnectionsInAndOut)
           "[" + gain + R"(, "FullStart": 0, "FullEnd": 2, "Start": 0.8, "End": 0.2}])",
           R"([{"MacroIndex": 0, "Processor": "Master Chain", "Attribute": "Gain", "FullStart": 0.0, "FullEnd": 2.0, "Inverted": false, "Interval": 0.0, "Skew": 1.0, "Start": 0.0, "End": 2.0}])",
           "" },
-        { "bad elements are reported and skipped",
+        { "bad elements are skipped and nothing is shown",
           R"([{"MacroIndex": 8, "Processor": "Master Chain", "Attribute": "Gain"},
               {"MacroIndex": 1, "Processor": "Nope", "Attribute": "Gain"},
               {"MacroIndex": 1, "Processor": "Master Chain"}, 5,
               {"MacroIndex": 2, "Processor": "Master Chain", "Attribute": "Gain"}])",
           R"([{"MacroIndex": 2, "Processor": "Master Chain", "Attribute": "Gain", "FullStart": 0.0, "FullEnd": 1.0, "Inverted": false, "Interval": 0.0, "Skew": 1.0, "Start": 0.0, "End": 1.0}])",
-          "macroIndex must be between 0 and 8|module with ID Nope does not exist|macro object needs property "
-          "Attribute|macro object needs property MacroIndex" },
+          "" },
         { "an empty list removes every connection", "[]", "[]", "" },
         { "no list changes nothing", "5", "[]", "" },
     };
@@ -172,17 +171,20 @@ TEST_F (AutomationHandlers, MidiLearnAssignmentsInAndOutAndItsOptions)
     EXPECT_FALSE (handler->shouldConsumeAutomatedControllers());
 }
 
-TEST_F (AutomationHandlers, CableReportsUnknownModulesParametersAndSkews)
+// Unknown modules and parameters connect nothing and a skew without a middle stays linear; none
+// of them shows anything.
+TEST_F (AutomationHandlers, CableSkipsUnknownModulesParametersAndSkewsSilently)
 {
     compile ("const var c = Engine.getGlobalRoutingManager().getCable(\"m\");");
     reports();
     eval ("c.connectToModuleParameter(\"Nope\", \"Gain\", {})");
     eval ("c.connectToModuleParameter(\"Master Chain\", \"Nothing\", {})");
     eval ("c.connectToModuleParameter(\"\", -1, {})");
-    EXPECT_EQ (reports(), "Can't find module with ID Nope|Can't find parameter ID Nothing");
+    EXPECT_EQ (reports(), "");
 
     eval ("c.setRangeWithSkew(0, 10, 20)");
-    EXPECT_TRUE (reports().contains ("the range stays linear"));
+    eval ("c.registerCallback(function(v) {}, true)");
+    EXPECT_EQ (reports(), "");
     eval ("c.setValueNormalised(0.5)");
     EXPECT_DOUBLE_EQ ((double) eval ("c.getValue()"), 5.0);
 }

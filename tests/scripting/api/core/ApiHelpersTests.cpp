@@ -36,12 +36,13 @@ TEST (ApiHelpers, StrokeStylesFromNumbersAndObjects)
         { "a number", 2, S (2.0f, S::mitered, S::butt) },
         { "NaN", std::numeric_limits<double>::quiet_NaN(), S (0.0f) },
         { "a denormal", 1e-40, S (0.0f) },
-        { "thickness only", strokeObject ({ { "Thickness", 3 } }), S (3.0f, S::mitered, S::butt) },
+        { "thickness only", strokeObject ({ { "Thickness", 3 } }), S (3.0f, S::curved, S::rounded) },
+        { "only a joint", strokeObject ({ { "JointStyle", "beveled" } }), S (0.0f, S::beveled, S::rounded) },
         { "both styles",
           strokeObject ({ { "Thickness", 1.5 }, { "JointStyle", "curved" }, { "EndCapStyle", "rounded" } }),
           S (1.5f, S::curved, S::rounded) },
         { "unknown names", strokeObject ({ { "JointStyle", "Curved" }, { "EndCapStyle", "flat" } }),
-          S (0.0f, S::mitered, S::butt) },
+          S (0.0f, S::curved, S::rounded) },
     };
 
     for (const auto& c : cases)

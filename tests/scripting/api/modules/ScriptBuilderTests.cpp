@@ -335,9 +335,10 @@ TEST_F (BuilderTest, SamplersAndPlayersGetTheirObjectsAndGroupMembersNoEnvelope)
         const char* gainChain;
     };
 
+    // Each envelope gets an id of its own in the tree.
     const Case envelopes[] = {
-        { "Sampler1", "DefaultEnvelope" },
-        { "Sine", "DefaultEnvelope" },
+        { "Sampler1", "DefaultEnvelope1" },
+        { "Sine", "DefaultEnvelope2" },
         { "Group", "DefaultEnvelope" },
         { "Member", "" },
     };
@@ -351,6 +352,36 @@ TEST_F (BuilderTest, SamplersAndPlayersGetTheirObjectsAndGroupMembersNoEnvelope)
 
     auto* member = ProcessorHelpers::findProcessorById (&mc.root(), "Member");
     EXPECT_NE (dynamic_cast<ModulatorSynthGroup*> (member->getParentProcessor()), nullptr);
+}
+
+// Each sound generator the builder makes brings its own gain envelope; the envelopes get ids
+// unique in the tree while every created module keeps the id the script asked for.
+TEST_F (BuilderTest, CreatedModulesKeepTheirIdsAndTheModulesInsideThemGetUniqueOnes)
+{
+    registerSynthModuleTypes();
+    compile ("const var b = Synth.createBuilder();\n"
+             "b.create('SineSynth', 'Sine', 0, b.ChainIndexes.Direct);\n"
+             "b.create('SineSynth', 'Sine2', 0, b.ChainIndexes.Direct);\n"
+             "b.create('SineSynth', 'Lead', 0, b.ChainIndexes.Direct);\n");
+    EXPECT_EQ (reports(), "");
+
+    juce::StringArray envelopeIds;
+
+    for (auto* id : { "Sine", "Sine2", "Lead" })
+    {
+        auto* synth = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::findProcessorById (&mc.root(), id));
+        ASSERT_NE (synth, nullptr) << id;
+        EXPECT_EQ (synth->getId(), juce::String (id));
+        ASSERT_EQ (synth->getGainChain()->getHandler()->getNumProcessors(), 1) << id;
+        envelopeIds.add (synth->getGainChain()->getHandler()->getProcessor (0)->getId());
+    }
+
+    auto unique = envelopeIds;
+    unique.removeDuplicates (false);
+    EXPECT_EQ (unique.size(), 3) << envelopeIds.joinIntoString (" ");
+
+    for (const auto& id : envelopeIds)
+        EXPECT_TRUE (id.startsWith ("DefaultEnvelope")) << id;
 }
 
 TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)

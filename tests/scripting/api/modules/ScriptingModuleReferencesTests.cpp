@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace vezu::test
 {
@@ -68,6 +69,29 @@ TEST_F (EffectReferences, ALiveEffectReadsAndWritesItsAttributes)
     EXPECT_TRUE (gain->isBypassed());
     EXPECT_TRUE ((bool) eval ("fx.isBypassed()"));
     EXPECT_EQ ((double) eval ("fx.getCurrentLevel(true)"), 0.0);
+}
+
+// A script's bypass change reaches a synchronous bypass listener during the call.
+TEST_F (EffectReferences, SetBypassedTellsSynchronousListenersAtOnce)
+{
+    struct BypassRecorder : public Processor::BypassListener
+    {
+        using Processor::BypassListener::BypassListener;
+        void bypassStateChanged (Processor*, bool b) override { states.push_back (b); }
+        std::vector<bool> states;
+    };
+
+    auto* gain = mc.root().getEffectChain()->getHandler()->getProcessor (0);
+    ASSERT_NE (gain, nullptr);
+    BypassRecorder heard (gain->getDispatcher().getManager().getRootObject());
+    gain->addBypassListener (&heard, dispatch::sendNotificationSync);
+
+    eval ("fx.setBypassed(true)");
+    EXPECT_EQ (heard.states, std::vector<bool> ({ true }));
+    eval ("fx.setBypassed(true)");
+    eval ("fx.setBypassed(false)");
+    EXPECT_EQ (heard.states, std::vector<bool> ({ true, false }));
+    gain->removeBypassListener (&heard);
 }
 
 TEST_F (EffectReferences, AMissingEffectGivesEveryNeutralResult)
