@@ -112,6 +112,38 @@ TEST_F (ScriptPresetConversion, WithoutUnpackingTheDataTextPassesThrough)
     EXPECT_EQ (h.convertFromJson (preset, object).getChildWithName ("Content").getChild (0)["data"].toString(),
                packText);
 }
+
+TEST_F (ScriptPresetConversion, SavedControlsAreAnArrayFromTwoOnAndAnObjectForOneOrNone)
+{
+    const struct
+    {
+        const char* controls;
+        const char* exported; // as compact JSON
+    } cases[] = {
+        { "", "{}" },
+        { "Content.addKnob('A', 0, 0).setValue(0.5);", R"({"Control": {"id": "A", "value": 0.5}})" },
+        { "Content.addKnob('A', 0, 0).setValue(0.5); Content.addKnob('B', 0, 0).setValue(0.25);",
+          R"([{"id": "A", "value": 0.5}, {"id": "B", "value": 0.25}])" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.controls);
+        compileScript (module, juce::String ("const var uph = Engine.createUserPresetHandler();\n") + c.controls);
+        auto* engine = module.getScriptEngine();
+        const auto exported = engine->evaluate ("uph.createObjectForSaveInPresetComponents()");
+        EXPECT_EQ (juce::JSON::toString (exported, true), juce::JSON::toString (json (c.exported), true));
+
+        // Whatever its form, the export reads back into the controls.
+        engine->evaluate ("Content.getComponent('A') == undefined || Content.getComponent('A').setValue(0)");
+        engine->execute ("var x = " + juce::JSON::toString (exported, true) + "; uph.updateSaveInPresetComponents(x);");
+
+        if (juce::String (c.controls).isNotEmpty())
+        {
+            EXPECT_EQ (engine->evaluate ("Content.getComponent('A').getValue()").toString(), "0.5");
+        }
+    }
+}
 } // namespace
 TEST_F (ScriptPresetConversion, WithoutAFileThePostLoadAndPostSaveCallbacksGetUndefined)
 {
