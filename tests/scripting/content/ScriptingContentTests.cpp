@@ -184,9 +184,7 @@ TEST_F (ScriptingContentContent, MisusedCallsReportTheirTextAndAPanelDragAlwaysS
                  "you need to enable setUseCustomDataModel() before calling this method" },
            Case{ "uph.resetToDefaultUserPreset()",
                  "You need to set a default user preset in order to user this method" },
-           Case{ "uph.setPluginParameterGroupNames(5)", "pluginParameterGroupNames must be an array of strings" },
-           Case{ "uph.setPluginParameterGroupNames([\"A\", 2])",
-                 "pluginParameterGroupNames must be an array of strings" } })
+           Case{ "uph.setPluginParameterGroupNames(5)", "pluginParameterGroupNames must be an array of strings" } })
     {
         mc.consoleLines().clear();
         run (juce::String (c.call) + ";");

@@ -304,9 +304,9 @@ struct ScriptUserPresetHandlerAutomationMethods
             hostOf (controller)
                 ->writeToConsole ("you need to enable setUseCustomDataModel() before calling this method",
                                   CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
-            return {};
         }
 
+        // Without the data model the slots are still made, so their cables exist, and then dropped.
         const auto* elements = list.getArray();
 
         if (elements == nullptr)
@@ -436,13 +436,6 @@ struct ScriptUserPresetHandlerAutomationMethods
     static juce::var setPluginParameterGroupNames (ApiClass* o, V names)
     {
         const auto* elements = names.getArray();
-        juce::StringArray list;
-
-        for (int i = 0; elements != nullptr && i < elements->size(); ++i)
-            if (elements->getReference (i).isString())
-                list.add (elements->getReference (i).toString());
-            else
-                elements = nullptr;
 
         if (elements == nullptr)
         {
@@ -450,6 +443,11 @@ struct ScriptUserPresetHandlerAutomationMethods
                                              CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
             return {};
         }
+
+        juce::StringArray list;
+
+        for (const auto& element : *elements)
+            list.add (element.toString());
 
         self (o).getHandler().setPluginParameterGroupNames (list);
         return {};

@@ -2,6 +2,8 @@
 // unpacked by its type for the script and packed back, only when the script asked for it.
 
 #include "scripting/api/content/ScriptUserPresetHandler.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/MessageLoop.h"
@@ -215,4 +217,27 @@ TEST_F (ScriptPresetConversion, AMissingSlotAndDataOfTheWrongKindAreReported)
     }
 }
 
+TEST_F (ScriptPresetConversion, WithoutTheDataModelTheSlotsAreDroppedButTheirCablesStay)
+{
+    compileScript (module, "const var uph = Engine.createUserPresetHandler();\n"
+                           "uph.setCustomAutomation([{\"ID\": \"Alpha\", \"min\": 0, \"max\": 1,\n"
+                           "                          \"connections\": [{\"cableId\": \"Wire\"}]}]);\n");
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+
+    EXPECT_EQ (mc.getUserPresetHandler().getNumCustomAutomationData(), 0);
+
+    juce::StringArray cables;
+
+    for (auto* cable : radedodade::routing::GlobalRoutingManager::getOrCreate (mc.controller())->getCables())
+        cables.add (cable->id.toString());
+
+    EXPECT_TRUE (cables.contains ("Wire")) << cables.joinIntoString (",");
+}
+
+TEST_F (ScriptPresetConversion, TheGroupNamesAreTheTextsOfTheElements)
+{
+    compileScript (module, "const var uph = Engine.createUserPresetHandler();\n"
+                           "uph.setPluginParameterGroupNames([\"Tone\", 2, 0.5]);\n");
+    EXPECT_EQ (mc.getUserPresetHandler().getPluginParameterGroupNames().joinIntoString (","), "Tone,2,0.5");
+}
 } // namespace vezu::test
