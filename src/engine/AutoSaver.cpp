@@ -3,6 +3,8 @@
 #include "control/ModuleHost.h"
 #include "engine/settings/VezuSettings.h"
 
+#include <cmath>
+
 namespace vezu
 {
 
@@ -11,16 +13,16 @@ bool AutoSaver::isAutoSaveEnabled() const
     return (bool) hostOf (mainController)->getSettingValue (VezuSettings::Ids::EnableAutosave);
 }
 
-int AutoSaver::getIntervalInMinutes() const
+double AutoSaver::getIntervalInMinutes() const
 {
     const auto v = hostOf (mainController)->getSettingValue (VezuSettings::Ids::AutosaveInterval);
-    const auto minutes = v.isString() ? v.toString().getIntValue() : (int) v;
-    return juce::isPositiveAndNotGreaterThan (minutes, 30) && minutes >= 1 ? minutes : 5;
+    const auto minutes = v.isString() ? v.toString().getDoubleValue() : (double) v;
+    return std::isfinite (minutes) && minutes >= 1.0 && minutes <= 30.0 ? minutes : 5.0;
 }
 
 void AutoSaver::enableAutoSaving()
 {
-    startTimer (getIntervalInMinutes() * 60000);
+    startTimer (juce::roundToInt (getIntervalInMinutes() * 60000.0));
 }
 
 void AutoSaver::updateAutoSaving()

@@ -18,8 +18,8 @@ public:
 
     bool isAutoSaveEnabled() const;
 
-    /** "AutosaveInterval" when it lies in 1..30, else 5. */
-    int getIntervalInMinutes() const;
+    /** "AutosaveInterval" when it lies in 1..30 (fractions too), else 5. */
+    double getIntervalInMinutes() const;
 
     /** Message thread. */
     void enableAutoSaving();

@@ -4,6 +4,8 @@
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/math/BalanceHelpers.h"
 
+#include <limits>
+
 namespace vezu
 {
 
@@ -46,15 +48,23 @@ TEST_F (AutoSaverSettings, AutosaveIntervalOutsideOneToThirtyGivesFiveMinutes)
 {
     auto& saver = mc.getAutoSaver();
     EXPECT_FALSE (saver.isRunning());
-    EXPECT_EQ (saver.getIntervalInMinutes(), 5);
+    EXPECT_EQ (saver.getIntervalInMinutes(), 5.0);
 
-    const std::pair<juce::var, int> cases[] = { { 0, 5 }, { 31, 5 }, { -4, 5 }, { 1, 1 }, { 30, 30 }, { "12", 12 } };
+    const std::pair<juce::var, double> cases[] = {
+        { 0, 5.0 },   { 31, 5.0 },    { -4, 5.0 },    { 1, 1.0 },
+        { 30, 30.0 }, { "12", 12.0 }, { 29.5, 29.5 }, { "29.5", 29.5 },
+        { 0.5, 5.0 }, { 30.5, 5.0 },  { "abc", 5.0 }, { std::numeric_limits<double>::infinity(), 5.0 }
+    };
 
     for (const auto& [value, minutes] : cases)
     {
         store (VezuSettings::Ids::AutosaveInterval, value);
         EXPECT_EQ (saver.getIntervalInMinutes(), minutes) << value.toString();
     }
+
+    store (VezuSettings::Ids::AutosaveInterval, 29.5);
+    saver.updateAutoSaving();
+    EXPECT_EQ (saver.getIntervalMilliseconds(), 1770000);
 
     store (VezuSettings::Ids::AutosaveInterval, 30);
     saver.updateAutoSaving();

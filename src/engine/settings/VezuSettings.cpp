@@ -362,6 +362,7 @@ juce::var Data::getStaticDefaultValue (const juce::Identifier& id)
         return 17.0;
     if (id == OtherIds::AutosaveInterval)
         return 5;
+    // Archive extraction stops at these: a crafted archive would otherwise fill the disk.
     if (id == Ids::MaxUnpackedSize)
         return 512;
     if (id == Ids::MaxUnpackedFiles)

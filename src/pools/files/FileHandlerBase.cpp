@@ -79,7 +79,8 @@ void FileHandlerBase::updateSubDirectories()
 
 juce::Result FileHandlerBase::createSampleFolderLink (const juce::File& target)
 {
-    return createLinkFile (getRootFolder().getChildFile (getSubDirectoryName (Samples)), target, askQuestion);
+    // A folder on a drive that is not there yet is named all the same.
+    return createLinkFile (getRootFolder().getChildFile (getSubDirectoryName (Samples)), target, askQuestion, true);
 }
 
 juce::Array<int> FileHandlerBase::getSubDirectoryIds() const
@@ -275,14 +276,15 @@ juce::File FileHandlerBase::getLinkedFolder (const juce::File& folder)
 }
 
 juce::Result FileHandlerBase::createLinkFile (const juce::File& folder, const juce::File& target,
-                                              const QuestionFunction& ask)
+                                              const QuestionFunction& ask, bool targetMayBeMissing)
 {
     const auto link = getLinkFile (folder);
     const auto path = target.getFullPathName();
+    const bool named = targetMayBeMissing ? target != juce::File() : target.isDirectory();
 
     if (!link.existsAsFile())
     {
-        if (target.isDirectory())
+        if (named)
             return writeWholeFile (link, path);
 
         return juce::Result::ok();
@@ -291,7 +293,7 @@ juce::Result FileHandlerBase::createLinkFile (const juce::File& folder, const ju
     if (link.loadFileAsString() == path)
         return juce::Result::ok();
 
-    if (!target.isDirectory())
+    if (!named)
     {
         if (!link.deleteFile())
             return juce::Result::fail ("Can't delete " + link.getFullPathName());

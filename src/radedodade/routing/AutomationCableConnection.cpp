@@ -20,8 +20,10 @@ void AutomationCableConnection::call (float newValue, vezu::dispatch::DispatchTy
     if (isSendingFromCable || cable == nullptr)
         return;
 
-    // Normalised with the slot's own range, so a value that came from the cable goes back
-    // to the same place on it.
+    // Normalised with the slot's own range, so a value that came from the cable goes back to the
+    // same place on it. Only limiting it to 0..1 would send every value of a slot whose range is
+    // not 0..1 as 0 or 1 (a -24..24 slot at 12 reads as full): the cable's targets could not tell
+    // the values apart.
     auto v = (double) newValue;
 
     if (auto* s = owner.get())

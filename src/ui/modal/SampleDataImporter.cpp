@@ -165,7 +165,8 @@ juce::String SampleDataImporter::readLeadingText() const
     juce::FileInputStream in (getArchiveFile());
     juce::MemoryOutputStream text;
 
-    // An archive without a zero byte near its start is not read whole.
+    // An archive without a zero byte near its start is not read whole: the user picks the file, and
+    // a multi-gigabyte archive read into one text would take that much memory.
     if (in.openedOk())
         for (int i = 0; i < maxLeadingText; ++i)
         {

@@ -128,7 +128,8 @@ void PresetBrowser::renameEntry (int columnIndex, int rowIndex, const juce::Stri
     if (columnIndex == 1 && numColumns == 1)
         return;
 
-    // The file of the edited row changes its name, not necessarily the loaded one.
+    // The file of the edited row changes its name, not necessarily the loaded one: renaming the
+    // loaded preset when the user edited another row would rename a file the user did not touch.
     auto& handler = getModuleHost()->getUserPresetHandler();
     const auto loaded = handler.getCurrentlyLoadedFile();
     auto* column = getColumn (columnIndex);
@@ -213,10 +214,10 @@ namespace
 enum MoreMenuItems
 {
     ShowPresetFolder = 1,
-    ImportFromClipboard,
-    ExportToClipboard,
-    ImportFromCollection,
-    ExportAsCollection
+    ImportFromClipboard = 2,
+    ImportFromCollection = 3,
+    ExportToClipboard = 4,
+    ExportAsCollection = 5
 };
 } // namespace
 

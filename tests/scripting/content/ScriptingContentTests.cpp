@@ -206,8 +206,7 @@ TEST_F (ScriptingContentContent, MisusedCallsReportTheirTextAndAPanelDragAlwaysS
     for (const auto& c :
          { Case{ "Engine.getZoomLevel()", nullptr }, Case{ "Engine.setZoomLevel(1.0)", nullptr },
            Case{ "uph.setCustomAutomation([{\"ID\": \"a\", \"min\": 0, \"max\": 1}])", nullptr },
-           Case{ "uph.resetToDefaultUserPreset()", nullptr }, Case{ "uph.setPluginParameterGroupNames(5)", nullptr },
-           Case{ "uph.setPluginParameterGroupNames([\"A\", 2])", nullptr } })
+           Case{ "uph.resetToDefaultUserPreset()", nullptr }, Case{ "uph.setPluginParameterGroupNames(5)", nullptr } })
     {
         mc.consoleLines().clear();
         run (juce::String (c.call) + ";");

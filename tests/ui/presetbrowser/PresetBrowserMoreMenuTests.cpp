@@ -27,15 +27,15 @@ TEST_F (PresetBrowserMoreMenu, ListsTheCollectionItemsForAllPresetsOrTheSelected
     auto& pb = makeBrowser();
 
     EXPECT_EQ (menuTexts (pb.createMoreMenu()).joinIntoString ("|"),
-               "1 Show Preset Folder|-|2 Import all presets from Clipboard|3 Export all presets to Clipboard|-|"
-               "4 Import all presets from Collection|5 Export all presets as Collection");
+               "1 Show Preset Folder|-|2 Import all presets from Clipboard|4 Export all presets to Clipboard|-|"
+               "3 Import all presets from Collection|5 Export all presets as Collection");
 
     pb.selectionChanged (0, 0, root.getChildFile ("Bank"), false);
     pb.selectionChanged (1, 0, root.getChildFile ("Bank/Drive"), false);
 
     EXPECT_EQ (menuTexts (pb.createMoreMenu()).joinIntoString ("|"),
-               "1 Show Preset Folder|-|2 Import presets in Drive from Clipboard|3 Export presets in Drive to Clipboard|"
-               "-|4 Import presets in Drive from Collection|5 Export presets in Drive as Collection");
+               "1 Show Preset Folder|-|2 Import presets in Drive from Clipboard|4 Export presets in Drive to Clipboard|"
+               "-|3 Import presets in Drive from Collection|5 Export presets in Drive as Collection");
 }
 
 } // namespace

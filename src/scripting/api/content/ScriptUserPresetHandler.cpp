@@ -116,24 +116,26 @@ struct ScriptUserPresetHandlerMethods
 
     static juce::var createObjectForSaveInPresetComponents (ApiClass* o)
     {
-        juce::Array<juce::var> controls;
+        juce::ValueTree controls ("Content");
 
-        // Always an array, also for one saved control or none.
         if (auto* content = contentOf (self (o).getScriptProcessor()))
-        {
-            for (auto control : content->exportAsValueTree())
-            {
-                auto* object = new juce::DynamicObject();
+            controls = content->exportAsValueTree().createCopy();
 
-                for (int i = 0; i < control.getNumProperties(); ++i)
-                    if (const auto name = control.getPropertyName (i); name != juce::Identifier ("type"))
-                        object->setProperty (name, control[name]);
+        for (auto control : controls)
+            control.removeProperty ("type", nullptr);
 
-                controls.add (juce::var (object));
-            }
-        }
+        // Two or more controls give an array; one gives an object whose "Control" holds it, none an
+        // empty object. Both forms read back through updateSaveInPresetComponents.
+        if (controls.getNumChildren() >= 2)
+            return ValueTreeConverters::convertValueTreeToDynamicObject (controls);
 
-        return controls;
+        auto* object = new juce::DynamicObject();
+
+        if (controls.getNumChildren() == 1)
+            object->setProperty ("Control",
+                                 ValueTreeConverters::convertValueTreeToDynamicObject (controls.getChild (0)));
+
+        return juce::var (object);
     }
 
     static juce::var updateSaveInPresetComponents (ApiClass* o, V data)

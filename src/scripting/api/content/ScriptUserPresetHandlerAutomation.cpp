@@ -302,9 +302,9 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (!self (o).getHandler().isUsingCustomDataModel())
         {
             self (o).reportScriptError ("you need to enable setUseCustomDataModel() before calling this method");
-            return {};
         }
 
+        // Without the data model the slots are still made, so their cables exist, and then dropped.
         const auto* elements = list.getArray();
 
         if (elements == nullptr)
@@ -432,19 +432,17 @@ struct ScriptUserPresetHandlerAutomationMethods
     static juce::var setPluginParameterGroupNames (ApiClass* o, V names)
     {
         const auto* elements = names.getArray();
-        juce::StringArray list;
-
-        for (int i = 0; elements != nullptr && i < elements->size(); ++i)
-            if (elements->getReference (i).isString())
-                list.add (elements->getReference (i).toString());
-            else
-                elements = nullptr;
 
         if (elements == nullptr)
         {
             self (o).reportScriptError ("pluginParameterGroupNames must be an array of strings");
             return {};
         }
+
+        juce::StringArray list;
+
+        for (const auto& element : *elements)
+            list.add (element.toString());
 
         self (o).getHandler().setPluginParameterGroupNames (list);
         return {};

@@ -207,13 +207,9 @@ juce::var ScriptExpansionReference::loadDataFile (const juce::String& relativePa
     if (!f.existsAsFile())
         return undefined;
 
-    // Damaged JSON is reported and reads as nothing; a file past the reader's limits fails the script
-    // at the call.
+    // Damaged JSON, or a file past the reader's limits, is reported and reads as nothing.
     juce::var result;
     const auto parsed = JSONReader::parseFile (f, result);
-
-    if (parsed.passedALimit())
-        throw "loadDataFile: " + f.getFullPathName() + ": " + parsed.message;
 
     if (!parsed.wasOk())
     {
@@ -271,12 +267,6 @@ bool ScriptExpansionReference::setSampleFolder (const juce::var& folder)
     if (e == nullptr || file == nullptr)
         return false;
 
-    if (!file->getFile().isDirectory())
-    {
-        reportScriptError (getScriptProcessor(), file->getFile().getFullPathName() + " is not an existing directory");
-        return false;
-    }
-
     if (file->getFile() == e->getSubDirectory (FileHandlerBase::Samples))
         return false;
 
@@ -303,7 +293,6 @@ ScriptExpansionHandler::ScriptExpansionHandler (JavascriptProcessor* p)
       expansionCallback (p, this, juce::var(), 1), installCallback (p, this, juce::var(), 1)
 {
     addConstant ("FileBased", 0);
-    addConstant ("Intermediate", 1);
 
     if (auto* h = getHandler())
         h->addListener (this);
@@ -533,8 +522,12 @@ juce::var ScriptExpansionHandler::getExpansionForInstallPackage (const juce::var
         return undefined;
     }
 
-    // Whatever its type: the question is whether the package's expansion is installed.
-    return createReference (h->getExpansionFromRootFile (target));
+    auto* e = h->getExpansionFromRootFile (target);
+
+    if (e == nullptr || e->getExpansionType() == Expansion::FileBased)
+        return undefined;
+
+    return createReference (e);
 }
 
 void ScriptExpansionHandler::expansionPackLoaded (Expansion* e)

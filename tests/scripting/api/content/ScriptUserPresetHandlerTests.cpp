@@ -2,6 +2,8 @@
 // unpacked by its type for the script and packed back, only when the script asked for it.
 
 #include "scripting/api/content/ScriptUserPresetHandler.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/MessageLoop.h"
@@ -112,6 +114,38 @@ TEST_F (ScriptPresetConversion, WithoutUnpackingTheDataTextPassesThrough)
     EXPECT_EQ (h.convertFromJson (preset, object).getChildWithName ("Content").getChild (0)["data"].toString(),
                packText);
 }
+
+TEST_F (ScriptPresetConversion, SavedControlsAreAnArrayFromTwoOnAndAnObjectForOneOrNone)
+{
+    const struct
+    {
+        const char* controls;
+        const char* exported; // as compact JSON
+    } cases[] = {
+        { "", "{}" },
+        { "Content.addKnob('A', 0, 0).setValue(0.5);", R"({"Control": {"id": "A", "value": 0.5}})" },
+        { "Content.addKnob('A', 0, 0).setValue(0.5); Content.addKnob('B', 0, 0).setValue(0.25);",
+          R"([{"id": "A", "value": 0.5}, {"id": "B", "value": 0.25}])" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.controls);
+        compileScript (module, juce::String ("const var uph = Engine.createUserPresetHandler();\n") + c.controls);
+        auto* engine = module.getScriptEngine();
+        const auto exported = engine->evaluate ("uph.createObjectForSaveInPresetComponents()");
+        EXPECT_EQ (juce::JSON::toString (exported, true), juce::JSON::toString (json (c.exported), true));
+
+        // Whatever its form, the export reads back into the controls.
+        engine->evaluate ("Content.getComponent('A') == undefined || Content.getComponent('A').setValue(0)");
+        engine->execute ("var x = " + juce::JSON::toString (exported, true) + "; uph.updateSaveInPresetComponents(x);");
+
+        if (juce::String (c.controls).isNotEmpty())
+        {
+            EXPECT_EQ (engine->evaluate ("Content.getComponent('A').getValue()").toString(), "0.5");
+        }
+    }
+}
 } // namespace
 TEST_F (ScriptPresetConversion, WithoutAFileThePostLoadAndPostSaveCallbacksGetUndefined)
 {
@@ -173,4 +207,27 @@ TEST_F (ScriptPresetConversion, RefusedCallsShowNothingOnTheConsole)
     }
 }
 
+TEST_F (ScriptPresetConversion, WithoutTheDataModelTheSlotsAreDroppedButTheirCablesStay)
+{
+    compileScript (module, "const var uph = Engine.createUserPresetHandler();\n"
+                           "uph.setCustomAutomation([{\"ID\": \"Alpha\", \"min\": 0, \"max\": 1,\n"
+                           "                          \"connections\": [{\"cableId\": \"Wire\"}]}]);\n");
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+
+    EXPECT_EQ (mc.getUserPresetHandler().getNumCustomAutomationData(), 0);
+
+    juce::StringArray cables;
+
+    for (auto* cable : radedodade::routing::GlobalRoutingManager::getOrCreate (mc.controller())->getCables())
+        cables.add (cable->id.toString());
+
+    EXPECT_TRUE (cables.contains ("Wire")) << cables.joinIntoString (",");
+}
+
+TEST_F (ScriptPresetConversion, TheGroupNamesAreTheTextsOfTheElements)
+{
+    compileScript (module, "const var uph = Engine.createUserPresetHandler();\n"
+                           "uph.setPluginParameterGroupNames([\"Tone\", 2, 0.5]);\n");
+    EXPECT_EQ (mc.getUserPresetHandler().getPluginParameterGroupNames().joinIntoString (","), "Tone,2,0.5");
+}
 } // namespace vezu::test

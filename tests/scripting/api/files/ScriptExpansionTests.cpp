@@ -93,7 +93,8 @@ TEST_F (ScriptExpansions, TheHandlerListsSwitchesAndUnloadsExpansions)
         { "eh.getExpansion('alpha') == undefined", "1" },
         { "eh.getExpansion('Beta').getWildcardReference('Images/a.png')", "{EXP::Beta}Images/a.png" },
         { "eh.getExpansion('Beta').getExpansionType()", "0" },
-        { "eh.FileBased + eh.Intermediate", "1" },
+        { "eh.FileBased", "0" },
+        { "typeof eh.Intermediate", "undefined" },
         { "eh.setCurrentExpansion('Nobody')", "0" },
         { "eh.getCurrentExpansion() == undefined", "1" },
         { "eh.setCurrentExpansion('Alpha')", "1" },
@@ -161,8 +162,7 @@ TEST_F (ScriptExpansions, BadArgumentsAnswerTheNeutralResultWithAConsoleLine)
           "getExpansionForInstallPackage requires a file as parameter" },
         { "alpha.loadDataFile('broken.json') == undefined", "1", "Error at parsing JSON: " },
         { "alpha.loadDataFile('missing.json') == undefined", "1", nullptr },
-        { "alpha.setSampleFolder(FileSystem.fromAbsolutePath('/nonexistent-folder/nowhere'))", "0",
-          " is not an existing directory" },
+        { "alpha.setSampleFolder('/tmp')", "0", nullptr },
         { "gone.getSampleMapList() == undefined", "1", "Expansion was deleted" },
         { "gone.getUserPresetList() == undefined", "1", "Expansion was deleted" },
         { "gone.getRootFolder() == undefined", "1", "Expansion was deleted" },
@@ -192,6 +192,43 @@ TEST_F (ScriptExpansions, BadArgumentsAnswerTheNeutralResultWithAConsoleLine)
     }
 
     mc.getConsoleHandler().setMessageHandler ([] (int, EngineModule*, const juce::String&) {});
+}
+
+TEST_F (ScriptExpansions, TheSampleFolderRedirectMayNameAFolderThatDoesNotExistYet)
+{
+    compile ("const var alpha = Engine.createExpansionHandler().getExpansion('Alpha');");
+    auto* alpha = handler().findExpansionWithName ("Alpha");
+    ASSERT_NE (alpha, nullptr);
+    const auto link = alpha->getRootFolder().getChildFile ("Samples/LinkWindows");
+    const auto existing = home.settingsFolder().getChildFile ("samples-here");
+    existing.createDirectory();
+    const auto missing = home.settingsFolder().getChildFile ("drive-not-mounted/Samples");
+
+    struct Case
+    {
+        juce::File folder;
+        const char* result;
+        juce::File linked; // empty: no redirect
+    };
+
+    const Case cases[] = {
+        { missing, "1", missing },
+        { existing, "1", existing },
+        { existing, "0", existing }, // already the sample folder
+        { missing, "1", missing },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (eval ("alpha.setSampleFolder(FileSystem.fromAbsolutePath('" + c.folder.getFullPathName() + "'))")
+                       .toString(),
+                   c.result)
+            << c.folder.getFullPathName();
+        EXPECT_EQ (link.loadFileAsString(), c.linked.getFullPathName()) << c.folder.getFullPathName();
+    }
+
+    EXPECT_EQ (alpha->getSubDirectory (FileHandlerBase::Samples), missing);
+    EXPECT_FALSE (missing.exists());
 }
 
 TEST_F (ScriptExpansions, SwitchingToANewerExpansionWarnsWithBothVersions)
@@ -237,18 +274,21 @@ TEST_F (ScriptExpansions, DataFilesStayInsideTheExpansion)
 
     EXPECT_FALSE (outside.existsAsFile());
 
-    // A data file nested too deeply fails the call with the reason; a damaged one reads as nothing.
+    // A data file nested too deeply reads as nothing, as a damaged one does; the script goes on.
     data.getChildFile ("deep.json").replaceWithText (juce::String::repeatedString ("[", 100000));
     data.getChildFile ("broken.json").replaceWithText ("{ not json");
+
+    for (const auto* name : { "deep.json", "broken.json" })
     {
-        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
-        const auto r = script.getScriptEngine()->execute ("var deep = e.loadDataFile('deep.json');");
-        EXPECT_TRUE (r.getErrorMessage().contains ("loadDataFile: ")) << r.getErrorMessage();
-        EXPECT_TRUE (
-            r.getErrorMessage().contains ("deep.json: line 1, column 257: the JSON nests deeper than 256 levels"))
-            << r.getErrorMessage();
+        juce::Result r = juce::Result::ok();
+        {
+            LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
+            r = script.getScriptEngine()->execute (juce::String ("var read = e.loadDataFile('") + name +
+                                                   "'); var after = 1;");
+        }
+        EXPECT_TRUE (r.wasOk()) << name << ": " << r.getErrorMessage();
+        EXPECT_TRUE ((bool) eval ("read == undefined && after == 1")) << name;
     }
-    EXPECT_TRUE (eval ("e.loadDataFile('broken.json') == undefined"));
 
     // User presets listed as bank/category/name, cut at the first ".preset".
     const auto presets = alpha->getSubDirectory (FileHandlerBase::UserPresets);
@@ -360,11 +400,10 @@ TEST_F (ScriptExpansions, APackageInstallsWithItsProgressAndUnsafeNamesInstallNo
     EXPECT_TRUE (handler().getExpansionFolder().getChildFile ("Gamma/info.hxi").existsAsFile());
     EXPECT_DOUBLE_EQ (handler().getTotalProgress(), 1.0);
 
-    // Now the package's expansion is found, whatever its type.
-    EXPECT_EQ (eval ("eh.getExpansionForInstallPackage(FileSystem.fromAbsolutePath('" + package.getFullPathName() +
-                     "')).getProperties().Name")
-                   .toString(),
-               "Gamma");
+    // Installed now, but a file-based expansion is not handed out for its package.
+    ASSERT_NE (handler().findExpansionWithName ("Gamma"), nullptr);
+    EXPECT_TRUE ((bool) eval ("eh.getExpansionForInstallPackage(FileSystem.fromAbsolutePath('" +
+                              package.getFullPathName() + "')) == undefined"));
 }
 
 TEST (PublicIconProvider, ServesTheIconUnderItsNameOnly)
