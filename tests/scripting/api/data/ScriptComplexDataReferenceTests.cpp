@@ -293,6 +293,8 @@ TEST_F (DataReferences, AudioFileReferenceLoadsBuffersAndRanges)
     for (const auto& c : {
              Case{ "af.loadBuffer([b1, b2], 44100, [0, 100]);", 1000, 2, "{INTERNAL}" },
              Case{ "af.setRange(100, 200);", 100, 2, "{INTERNAL}" },
+             // The ends are positions in the loaded buffer, not in the current range.
+             Case{ "af.setRange(150, 180);", 30, 2, "{INTERNAL}" },
              // The end is clamped to the loaded length, not to the narrowed range.
              Case{ "af.setRange(-5, 5000);", 1000, 2, "{INTERNAL}" },
              Case{ "af.setRange(10, 10);", 0, 0, "" },
