@@ -57,7 +57,8 @@ void Base::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var 
     if (isPosition)
     {
         // The updater repeats the position after every content change: a position the display
-        // callback already had is no news.
+        // callback already had is no news, and a display callback that writes its own data would
+        // otherwise be called again by its own write, without end.
         const auto position = (double) value;
         const bool repeated = afterContentEvent && position == lastPosition;
         afterContentEvent = false;

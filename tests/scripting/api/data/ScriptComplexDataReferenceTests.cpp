@@ -205,6 +205,21 @@ TEST_F (DataReferences, TableEventsReachTheirCallbacks)
     EXPECT_EQ (pointsText (eval ("t.getTablePointsAsArray()")), "0.00/0.00/0.50 0.50/1.00/0.50 1.00/1.00/0.50");
 }
 
+// The updater repeats the position after every content change: a display callback that writes
+// its own data would otherwise hear its own write as a new position, again and again.
+TEST_F (DataReferences, ADisplayCallbackThatWritesItsDataRunsOncePerPosition)
+{
+    compile (
+        "const var t = Engine.createAndRegisterTableData(0);\n"
+        "t.setDisplayCallback(function(v) { seen.push(\"display \" + v); t.setTablePoint(1, 1.0, 0.5, 0.5); });\n");
+
+    eval ("t.getTableValueNormalised(0.25)");
+    EXPECT_EQ (seenAfterSettling(), "display 0.25");
+
+    eval ("t.getTableValueNormalised(0.75)");
+    EXPECT_EQ (seenAfterSettling(), "display 0.75");
+}
+
 // References to modules: the Engine's lookup, an index the module does not have, and neutral
 // results once the data is gone.
 TEST_F (DataReferences, ModuleReferencesAndMissingData)
