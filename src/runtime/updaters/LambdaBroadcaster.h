@@ -3,13 +3,13 @@
 //
 // Design: the broadcaster keeps the last value it was sent. A message is delivered at once on
 // the sending thread, or at the next tick of a pooled UI updater: the one it was given, or else
-// the process's shared one (never a timer or a posted message of its own: a project holds
-// thousands of broadcasters). An asynchronous send only stores the value and flips an atomic
-// flag, so the audio thread may send; the broadcaster takes part in the ticks while it has
-// listeners. Asynchronous deliveries coalesce to the value stored last, unless a queue is
-// enabled: then every value sent while listeners exist is delivered once, in order. Deliveries
-// hold the list's read lock and never wait for it: if a writer on another thread holds it, the
-// delivery moves to the next tick on the message thread.
+// the process's shared one. Never a posted message: posting allocates and locks, and the audio
+// thread sends to broadcasters without an updater of their own (block length, modulation
+// intensity). An asynchronous send only stores the value and flips an atomic flag, so the audio
+// thread may send; the broadcaster takes part in the ticks while it has listeners. Asynchronous
+// deliveries coalesce to the value stored last, unless a queue is enabled: then every value sent
+// while listeners exist is delivered once, in order. Deliveries hold the list's read lock and never
+// wait for it: if a writer on another thread holds it, the delivery moves to the next tick on the message thread.
 //
 // A listener may add or remove listeners of the broadcaster that is calling it (itself
 // included): the change waits until the delivery on that thread ends, and a removed entry is
@@ -64,7 +64,7 @@ public:
 
         if (queue != nullptr && !queue->push (v))
         {
-            numDropped.fetch_add (1, std::memory_order_relaxed);
+            numDropped.fetch_add (1, std::memory_order_relaxed); // only counted, for tests and debugging
             jassertfalse; // the queue is full: deliveries do not keep up with the sender
         }
 

@@ -184,7 +184,7 @@ Hook::Function dispatchPairsTo (ScriptBroadcaster& b)
 
 /** Calls a target's value function once per component of its object, the component's index in
     args[0], and hands each answer to write (which answers false to stop). A function that returns
-    nothing is an error. */
+    nothing is an error; a function that is gone writes nothing. */
 template <typename Write>
 juce::Result writeFunctionValues (WeakCallbackHolder& function, const juce::var& object, juce::var* args, int numArgs,
                                   Write&& write)
@@ -197,6 +197,11 @@ juce::Result writeFunctionValues (WeakCallbackHolder& function, const juce::var&
                           args[0] = index;
                           juce::var returned;
                           result = function.callSync (juce::var::NativeFunctionArgs (object, args, numArgs), &returned);
+
+                          // A function gone with its engine ran nothing: that answers nothing and is
+                          // no error.
+                          if (!function.isValid())
+                              return false;
 
                           if (result.wasOk() && (returned.isUndefined() || returned.isVoid()))
                               result = juce::Result::fail ("You need to return a value");

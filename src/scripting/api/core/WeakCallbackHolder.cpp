@@ -14,8 +14,9 @@ juce::Result WeakCallbackHolder::CallableObject::call (VezuJavascriptEngine* eng
 {
     auto* self = asReferenceCountedObject();
 
+    // A recompile replaces the engine: a call that outlived it is no fault of the script.
     if (engine == nullptr || self == nullptr)
-        return juce::Result::fail (goneMessage);
+        return juce::Result::ok();
 
     auto result = juce::Result::ok();
     auto value = engine->callExternalFunction (juce::var (self), args, &result);
@@ -132,16 +133,18 @@ juce::Result WeakCallbackHolder::callSync (const juce::var::NativeFunctionArgs& 
 {
     auto* e = engine.get();
 
+    // Left over from before a recompile (or holding nothing callable): nothing to call and
+    // nothing to report.
     if (e == nullptr || e->getRootObject() == nullptr)
     {
         clear();
-        return juce::Result::fail (goneMessage);
+        return juce::Result::ok();
     }
 
     auto* c = callable.get();
 
     if (c == nullptr)
-        return juce::Result::fail (goneMessage);
+        return juce::Result::ok();
 
     // Keeps the function while it runs, even if the call drops every other owner.
     const juce::var keepAlive (c->asReferenceCountedObject());

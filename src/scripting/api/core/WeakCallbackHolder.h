@@ -31,7 +31,8 @@ public:
 
         /** Runs the callable in the engine; the value goes to returnValue when one is given.
             The default calls the engine's callExternalFunction with this object as the function
-            and gives that call's result. */
+            and gives that call's result; without an engine nothing runs and the result is
+            success. */
         virtual juce::Result call (VezuJavascriptEngine* engine, const juce::var::NativeFunctionArgs& args,
                                    juce::var* returnValue);
 
@@ -98,9 +99,6 @@ public:
     };
 
     //==============================================================================
-    /** The failure of a call on a holder with nothing to call. */
-    static constexpr const char* goneMessage = "the callback no longer exists";
-
     /** Takes the processor's current engine and, when the value is callable, the callable with
         its captured locals. A function written inline in the call (one without a name, or whose
         only owner is the value passed in) is kept alive by the holder; a named one is not. A parent
@@ -122,9 +120,9 @@ public:
     ~WeakCallbackHolder() override;
 
     //==============================================================================
-    /** Calls the function on the calling thread. Fails with goneMessage when the engine or the
-        function is gone (a gone engine also clears the holder) or when it holds no function;
-        otherwise gives the function's result (a script error is a failure). */
+    /** Calls the function on the calling thread and gives its result (a script error is a
+        failure). When the engine or the function is gone (a gone engine also clears the holder),
+        or the holder holds no function, nothing is called and the result is success. */
     juce::Result callSync (const juce::var::NativeFunctionArgs& args, juce::var* returnValue = nullptr);
 
     /** callSync with this holder's "this" (getThisObject). */

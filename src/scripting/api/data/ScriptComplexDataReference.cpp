@@ -57,7 +57,8 @@ void Base::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var 
     if (isPosition)
     {
         // The updater repeats the position after every content change: a position the display
-        // callback already had is no news.
+        // callback already had is no news, and a display callback that writes its own data would
+        // otherwise be called again by its own write, without end.
         const auto position = (double) value;
         const bool repeated = afterContentEvent && position == lastPosition;
         afterContentEvent = false;
@@ -487,6 +488,10 @@ void ScriptAudioFile::setRange (int min, int max)
         return;
     }
 
+    // The ends are positions in the loaded buffer: clamping the end to the current range's
+    // length would mix a position with a length, so that narrowing a range that does not start
+    // at 0 to a stretch inside it (100..200 to 150..180) gave an empty range, and a narrowed
+    // range could never be widened again. The end is clamped to the loaded length instead.
     min = juce::jmax (0, min);
     max = juce::jmin (max, b->getTotalRange().getLength());
 

@@ -148,12 +148,7 @@ struct ScriptFileMethods
 
     static juce::var loadAsBase64String (ApiClass* o)
     {
-        const auto mb = readData (f (o), "loadAsBase64String");
-
-        if (mb.isEmpty())
-            return juce::String();
-
-        return mb.toBase64Encoding();
+        return readData (f (o), "loadAsBase64String").toBase64Encoding();
     }
 
     static juce::var rename (ApiClass* o, V newName)
@@ -168,13 +163,10 @@ struct ScriptFileMethods
     {
         auto* other = ScriptFile::fromVar (target);
 
-        if (other == nullptr || !other->file.isDirectory())
-            self (o).reportScriptError ("target is not a directory");
-
         if (other == nullptr || !f (o).isDirectory())
             return false;
 
-        // JUCE's copy makes the target folder.
+        // A target that is no folder yet is made by the copy.
         return f (o).copyDirectoryTo (other->file);
     }
 
@@ -183,10 +175,7 @@ struct ScriptFileMethods
         auto* t = ScriptFile::fromVar (target);
 
         if (t == nullptr)
-        {
-            self (o).reportScriptError ("target is not a file");
             return false;
-        }
 
         return move ? f (o).moveFileTo (t->file) : f (o).copyFileTo (t->file);
     }

@@ -89,7 +89,7 @@ private:
     juce::var make (const juce::File& f) const;
     void addContentMethods();
 
-    /** A misused argument goes to the console as an error of the calling script; the call goes on. */
+    /** A file that cannot be parsed goes to the console as an error of the calling script; the call goes on. */
     void reportScriptError (const juce::String& message) const;
 
     const juce::File file;

@@ -69,7 +69,7 @@ struct HolderFixture
 };
 } // namespace
 
-TEST (WeakCallbackHolder, AfterARecompileTheOldFunctionIsGoneAndTheHolderSaysSo)
+TEST (WeakCallbackHolder, AfterARecompileTheOldFunctionIsGoneAndCallsDoNothingQuietly)
 {
     HolderFixture f;
     ASSERT_TRUE (f.compile ("var seen = 0;\nvar inlineSeen = 0;\n"
@@ -90,11 +90,11 @@ TEST (WeakCallbackHolder, AfterARecompileTheOldFunctionIsGoneAndTheHolderSaysSo)
     f.api->holders.clear();
     ASSERT_TRUE (f.compile ("var seen = 0;").wasOk());
 
+    // A call queued before the recompile runs as a job afterwards: nothing to report.
     for (auto& h : oldHolders)
     {
-        const auto r = h->callSyncWithArgs (&five, 1);
-        EXPECT_TRUE (r.failed());
-        EXPECT_EQ (r.getErrorMessage(), WeakCallbackHolder::goneMessage);
+        EXPECT_EQ (h->runAsJob (&f.module).getErrorMessage(), "");
+        EXPECT_EQ (h->callSyncWithArgs (&five, 1).getErrorMessage(), "");
         EXPECT_FALSE (h->isValid());
         EXPECT_EQ (h->getCallable(), nullptr);
     }
@@ -124,7 +124,7 @@ TEST (WeakCallbackHolder, AFunctionWhoseOnlyOwnerIsTheValuePassedInIsKeptAlive)
     EXPECT_EQ (watch.get(), nullptr);
 }
 
-TEST (WeakCallbackHolder, HoldersOfNothingCallNothingAndReportIt)
+TEST (WeakCallbackHolder, HoldersOfNothingCallNothingAndSucceed)
 {
     HolderFixture f;
     ASSERT_TRUE (f.compile ("").wasOk());
@@ -132,15 +132,16 @@ TEST (WeakCallbackHolder, HoldersOfNothingCallNothingAndReportIt)
     for (const auto& value : { juce::var (3), juce::var ("text"), juce::var() })
     {
         WeakCallbackHolder h (&f.module, nullptr, value, 1);
-        EXPECT_EQ (h.callSync (juce::var::NativeFunctionArgs ({}, nullptr, 0)).getErrorMessage(),
-                   WeakCallbackHolder::goneMessage);
+        EXPECT_EQ (h.callSync (juce::var::NativeFunctionArgs ({}, nullptr, 0)).getErrorMessage(), "");
         EXPECT_TRUE (h.matches (value)); // nothing held matches anything that is not callable
         EXPECT_EQ (h.createDebugObject ("f")->getType(), 2);
         h.callWithVar (1); // queues nothing
     }
 
+    // No processor, no engine: nothing runs, and the function is let go.
     WeakCallbackHolder noProcessor (nullptr, nullptr, juce::var (new RootObject::FunctionObject()), 0);
-    EXPECT_TRUE (noProcessor.callSyncWithArgs (nullptr, 0).failed());
+    EXPECT_TRUE (noProcessor.callSyncWithArgs (nullptr, 0).wasOk());
+    EXPECT_FALSE (noProcessor.holdsStrongReference());
 }
 
 TEST (WeakCallbackHolder, AQueuedCallWithFewerArgumentsThanExpectedStillRunsWithThem)

@@ -205,6 +205,21 @@ TEST_F (DataReferences, TableEventsReachTheirCallbacks)
     EXPECT_EQ (pointsText (eval ("t.getTablePointsAsArray()")), "0.00/0.00/0.50 0.50/1.00/0.50 1.00/1.00/0.50");
 }
 
+// The updater repeats the position after every content change: a display callback that writes
+// its own data would otherwise hear its own write as a new position, again and again.
+TEST_F (DataReferences, ADisplayCallbackThatWritesItsDataRunsOncePerPosition)
+{
+    compile (
+        "const var t = Engine.createAndRegisterTableData(0);\n"
+        "t.setDisplayCallback(function(v) { seen.push(\"display \" + v); t.setTablePoint(1, 1.0, 0.5, 0.5); });\n");
+
+    eval ("t.getTableValueNormalised(0.25)");
+    EXPECT_EQ (seenAfterSettling(), "display 0.25");
+
+    eval ("t.getTableValueNormalised(0.75)");
+    EXPECT_EQ (seenAfterSettling(), "display 0.75");
+}
+
 // References to modules: the Engine's lookup, an index the module does not have, and neutral
 // results once the data is gone.
 TEST_F (DataReferences, ModuleReferencesAndMissingData)
@@ -293,6 +308,8 @@ TEST_F (DataReferences, AudioFileReferenceLoadsBuffersAndRanges)
     for (const auto& c : {
              Case{ "af.loadBuffer([b1, b2], 44100, [0, 100]);", 1000, 2, "{INTERNAL}" },
              Case{ "af.setRange(100, 200);", 100, 2, "{INTERNAL}" },
+             // The ends are positions in the loaded buffer, not in the current range.
+             Case{ "af.setRange(150, 180);", 30, 2, "{INTERNAL}" },
              // The end is clamped to the loaded length, not to the narrowed range.
              Case{ "af.setRange(-5, 5000);", 1000, 2, "{INTERNAL}" },
              Case{ "af.setRange(10, 10);", 0, 0, "" },

@@ -759,10 +759,10 @@ TEST (PartUpdater, CallsOnTheMessageThreadUntilReleased)
 
 namespace vezu::test
 {
-// The script fixture of the extraction serves for the console reports of File methods too.
+// The script fixture of the extraction serves for the File methods' argument checks too.
 using ScriptFileReports = ZipExtraction;
 
-TEST_F (ScriptFileReports, MisusedTargetsAreReportedAndTheCallGoesOn)
+TEST_F (ScriptFileReports, MisusedTargetsGiveTheirResultsWithoutAConsoleText)
 {
     path ("src/inner.txt").create();
     const auto src = "FileSystem.fromAbsolutePath(\"" + path ("src/inner.txt").getFullPathName() + "\")";
@@ -773,12 +773,11 @@ TEST_F (ScriptFileReports, MisusedTargetsAreReportedAndTheCallGoesOn)
     {
         juce::String code;
         bool result;
-        const char* report;
     } cases[] = {
-        { src + ".move(5)", false, "target is not a file" },
-        { src + ".copy(\"x\")", false, "target is not a file" },
-        { dir + ".copyDirectory(5)", false, "target is not a directory" },
-        { dir + ".copyDirectory(" + newDir + ")", true, "target is not a directory" }, // copied all the same
+        { src + ".move(5)", false },
+        { src + ".copy(\"x\")", false },
+        { dir + ".copyDirectory(5)", false },
+        { dir + ".copyDirectory(" + newDir + ")", true }, // the copy makes the folder
     };
 
     for (const auto& c : cases)
@@ -786,9 +785,7 @@ TEST_F (ScriptFileReports, MisusedTargetsAreReportedAndTheCallGoesOn)
         SCOPED_TRACE (c.code);
         mc.consoleLines().clear();
         EXPECT_EQ ((bool) eval (c.code), c.result);
-        const auto lines = mc.drainConsole();
-        ASSERT_FALSE (lines.isEmpty());
-        EXPECT_TRUE (lines[lines.size() - 1].endsWith (c.report)) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (mc.drainConsole().isEmpty());
     }
 
     EXPECT_TRUE (path ("new/inner.txt").existsAsFile());

@@ -66,6 +66,32 @@ TEST_F (ScriptFileTest, HashSizeAndQueries)
     EXPECT_TRUE ((bool) callApiMethod (file ("missing"), "hasWriteAccess"));
 }
 
+// The byte count comes first, so that no bytes at all still read back as a block of zero bytes.
+TEST_F (ScriptFileTest, Base64TextsGiveTheByteCountAndTheRawBytes)
+{
+    path ("empty").create();
+    ASSERT_TRUE (path ("abc").replaceWithText ("abc"));
+
+    const struct
+    {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        { "empty", "0." },
+        { "missing", "0." },
+        { "abc", "3.gI1X" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = callApiMethod (file (c.name), "loadAsBase64String").toString();
+        EXPECT_EQ (text, c.expected) << c.name;
+
+        juce::MemoryBlock back;
+        EXPECT_TRUE (back.fromBase64Encoding (text)) << c.name;
+    }
+}
+
 TEST_F (ScriptFileTest, TextWritesUseLineFeedsAndReplaceTheContent)
 {
     const auto f = file ("text.txt");
