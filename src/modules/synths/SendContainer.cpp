@@ -72,7 +72,8 @@ void SendContainer::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, Vezu
 
     if (n < busLength)
     {
-        // The view marks the bus as written, so that a tail of its effects still comes out.
+        // Taking the bus's write pointers for the view marks it as written, so that a tail of its
+        // effects still comes out when nothing was sent.
         juce::AudioSampleBuffer view (bus.getArrayOfWritePointers(), numChannels, n);
         effectChain->renderVoiceRange (view, 0, n);
         effectChain->renderMasterEffects (view);

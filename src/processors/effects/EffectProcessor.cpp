@@ -3,6 +3,7 @@
 
 #include "control/ModuleHost.h"
 #include "processors/core/ModuleIcons.h"
+#include "processors/core/ProcessorHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,8 +77,8 @@ void EffectProcessor::prepareToPlay (double sampleRate, int blockSize)
 
     static const juce::Identifier sendContainer ("SendContainer");
 
-    auto* chain = Processor::getParentProcessor();
-    auto* synth = chain != nullptr ? chain->Processor::getParentProcessor() : nullptr;
+    // The nearest sound generator above: an effect in a slot of the container's chain counts too.
+    auto* synth = ProcessorHelpers::findParentSynth (this, true);
     inSendContainer = synth != nullptr && synth->getType() == sendContainer;
 
     for (auto* c : modulationChains)

@@ -4,6 +4,8 @@
 
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/SendEffect.h"
+#include "modules/effects/SimpleReverbEffect.h"
+#include "modules/effects/SlotFX.h"
 #include "modules/synths/AudioLooper.h"
 #include "modules/synths/SynthModuleTypes.h"
 #include "modules/synths/SendContainer.h"
@@ -73,6 +75,55 @@ TEST_F (SendContainerTest, TheContainerAddsItsBusThroughItsMatrixAndClearsIt)
     EXPECT_TRUE (out.hasBeenCleared());
     EXPECT_EQ (container->getType().toString(), "SendContainer");
     EXPECT_EQ (container->getAttribute (0), 1.0f);
+}
+
+// Its effects' tail comes out in host blocks shorter than the prepared size too, also once
+// nothing is sent any more.
+TEST_F (SendContainerTest, AReverbTailOfTheContainerComesOutInShortBlocksWithNothingSent)
+{
+    auto* container = addContainer ("Send", 2);
+    container->getEffectChain()->getHandler()->add (new SimpleReverbEffect (mc.host(), "Reverb"), nullptr);
+
+    auto* send = addSend ("Send");
+    set (*send, SendEffect::Gain, 0.0f);
+    set (*send, SendEffect::SendIndex, 1.0f);
+    root.prepareToPlay (sendContainerSampleRate, sendContainerBlockSize);
+
+    // Past the reverb's longest delay line, so that its tail is under way.
+    juce::AudioSampleBuffer out (2, sendContainerBlockSize);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        renderConstantBlock();
+        out.clear();
+        container->renderNextBlock (out, events);
+    }
+
+    ASSERT_GT (out.getMagnitude (0, 0, sendContainerBlockSize), 0.0f);
+
+    for (const int length : { 100, 511 })
+    {
+        juce::AudioSampleBuffer shortOut (2, length);
+        shortOut.clear();
+        container->renderNextBlock (shortOut, events);
+        EXPECT_GT (shortOut.getMagnitude (0, 0, length), 0.0f) << length;
+    }
+}
+
+// An effect in a slot of the container's chain is in the container too: its bypass fade mixes no
+// dry signal in.
+TEST_F (SendContainerTest, AnEffectInASlotOfTheContainersChainKnowsItIsInTheContainer)
+{
+    auto* container = addContainer ("Send", 2);
+    auto* slot = new SlotFX (mc.host(), "Slot");
+    container->getEffectChain()->getHandler()->add (slot, nullptr);
+    ASSERT_TRUE (slot->setEffect ("SimpleReverb", true));
+    root.prepareToPlay (sendContainerSampleRate, sendContainerBlockSize);
+
+    auto* hosted = dynamic_cast<EffectProcessor*> (slot->getCurrentEffect());
+    ASSERT_NE (hosted, nullptr);
+    EXPECT_TRUE (slot->isInSendContainer());
+    EXPECT_TRUE (hosted->isInSendContainer());
 }
 
 } // namespace
