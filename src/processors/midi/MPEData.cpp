@@ -348,7 +348,8 @@ void MPEData::addListener (Listener* l)
             listeners.add (l);
     }
 
-    // Outside the lock, also for a listener added before: it starts in step with the mode.
+    // Outside the lock, also for a listener added before: it starts in step with the mode. Without
+    // this an MPE modulator made while MPE is off keeps its initial "on" flag and runs once connected.
     l->mpeModeChanged (isMpeEnabled());
 }
 

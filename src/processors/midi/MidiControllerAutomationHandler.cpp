@@ -438,8 +438,8 @@ void MidiControllerAutomationHandler::refreshAnyUsedState()
     LockHelper audioLock (host, LockHelpers::Type::AudioLock);
     bool any = false;
 
-    // Every row counts: per-channel assignments are applied in per-channel mode.
-    Table::Iterator (assignments)
+    // Only the any-channel row counts, as for counting and index access.
+    Table::Iterator (assignments, true)
         .forEachList (
             [&] (const ControllerKey&, std::vector<AutomationData>& list)
             {

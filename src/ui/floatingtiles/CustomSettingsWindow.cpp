@@ -102,19 +102,11 @@ CustomSettingsWindow::CustomSettingsWindow (MainController* mc, bool fillNow)
 
     scriptLookAndFeel = createScriptLookAndFeel (mc);
 
-    // A script look draws every control; without one the buttons are the translucent ones the
-    // other tool windows show.
-    juce::LookAndFeel* chooserLaf = &ownLookAndFeel;
-    juce::LookAndFeel* buttonLaf = &buttonLookAndFeel;
+    auto* laf =
+        scriptLookAndFeel != nullptr ? scriptLookAndFeel.get() : static_cast<juce::LookAndFeel*> (&ownLookAndFeel);
 
-    if (scriptLookAndFeel != nullptr)
-        chooserLaf = buttonLaf = scriptLookAndFeel.get();
-
-    for (auto& c : choosers)
-        c->setLookAndFeel (chooserLaf);
-
-    for (auto& b : buttons)
-        b->setLookAndFeel (buttonLaf);
+    for (auto* child : getChildren())
+        child->setLookAndFeel (laf);
 
     setSize (320, 400);
 }

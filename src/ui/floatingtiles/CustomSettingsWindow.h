@@ -4,7 +4,6 @@
 #pragma once
 
 #include "ui/floatingtiles/FloatingTileContent.h"
-#include "ui/look/BlackTextButtonLookAndFeel.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 
 #include <array>
@@ -90,7 +89,6 @@ private:
 
     MainController* mainController;
     GlobalVezuLookAndFeel ownLookAndFeel;
-    BlackTextButtonLookAndFeel buttonLookAndFeel;
     std::unique_ptr<juce::LookAndFeel> scriptLookAndFeel;
     std::unique_ptr<juce::FileChooser> folderChooser;
     juce::Font font;

@@ -115,6 +115,8 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerType<GlobalConnectorPanel<ModulatorSampler>> (16);
     registerType<TableEditorPanel> (28);
     registerType<SliderPackPanel> (29);
+    // The network editor's own two panels: without them a saved layout that shows a network
+    // would fall back to a spacer.
     registerType<radedodade::DspNetworkGraphPanel> (35);
     registerType<radedodade::DspNetworkPropertyPanel> (36);
 }

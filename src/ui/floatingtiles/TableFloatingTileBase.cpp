@@ -399,6 +399,11 @@ void TableFloatingTileBase::InvertedButton::setRow (int newRow)
 {
     row = newRow;
 
+    button.setColour (juce::TextButton::buttonOnColourId, table.getItemColour());
+    button.setColour (juce::TextButton::textColourOnId, table.getTextColour());
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    button.setColour (juce::TextButton::textColourOffId, table.getTextColour());
+
     const auto on = table.isInverted (row);
     button.setToggleState (on, juce::dontSendNotification);
     button.setButtonText (on ? "Inverted" : "Normal");

@@ -145,6 +145,7 @@ void importCollection (const juce::File& root, const juce::File& selected, const
     if (!ui.ask ("Import Presets", question))
         return;
 
+    // A file that does not parse gets a clear error rather than silence.
     if (!collection.isValid() || collection.getType() != collectionType)
     {
         ui.tell ("Preset Data is corrupt", "The preset data can't be parsed from the collection. Aborting...",
@@ -163,6 +164,7 @@ void importCollection (const juce::File& root, const juce::File& selected, const
         const auto path = child.getProperty (filePathId).toString();
         const auto target = getImportTarget (root, selected, path);
 
+        // A path outside the preset folder (or not a preset) is unsafe input: never written.
         if (target == juce::File())
         {
             ++skipped;
@@ -203,6 +205,7 @@ void importCollection (const juce::File& root, const juce::File& selected, const
     if (!failed.isEmpty())
         message << "\n" << failed.size() << " presets could not be written: " << failed.joinIntoString (", ");
 
+    // A write that failed or a skipped entry is not reported as success.
     const auto complete = skipped == 0 && failed.isEmpty();
     ui.tell (complete ? "Successful" : "Import incomplete", message,
              complete ? MessageWithIcon::Information : MessageWithIcon::Warning);

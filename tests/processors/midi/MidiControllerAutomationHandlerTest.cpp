@@ -56,6 +56,33 @@ TEST_F (MidiLearnTest, AnEmptyTreeGivesAnEmptyTableAndExportsEmpty)
     EXPECT_EQ (none.controller, 0);
 }
 
+// Assignments of a channel row alone leave the table unused; only the any-channel row counts.
+TEST_F (MidiLearnTest, OnlyTheAnyChannelRowMarksTheTableAsUsed)
+{
+    const struct
+    {
+        const char* name;
+        juce::ValueTree tree;
+        bool used;
+    } cases[] = {
+        { "a channel row only", midiLearnTree ({ midiLearnEntry ("Amp", "Mix", 9, 3) }), false },
+        { "the any-channel row", midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 7, -1) }), true },
+        { "both", midiLearnTree ({ midiLearnEntry ("Amp", "Mix", 9, 3), midiLearnEntry ("Amp", "Gain", 7, -1) }),
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        handler.restoreFromValueTree (c.tree);
+        EXPECT_EQ (handler.isAnyUsed(), c.used) << c.name;
+    }
+
+    // Removing the last any-channel assignment leaves the table unused, though a channel row is left.
+    handler.removeMidiControlledParameter (amp, 0, juce::dontSendNotification);
+    EXPECT_FALSE (handler.isAnyUsed());
+    EXPECT_EQ (handler.getAssignmentsForKey ({ 2, 9 }).size(), 1u);
+}
+
 TEST_F (MidiLearnTest, AssignmentsLandInTheirCellsAndExportAsTheyCame)
 {
     const auto any = midiLearnEntry ("Amp", "Gain", 7, -1);

@@ -9,7 +9,6 @@
 #include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
-#include "ui/look/BlackTextButtonLookAndFeel.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/floatingtiles/CustomSettingsWindow.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -166,7 +165,7 @@ TEST_F (Settings, RowsStackFortyPixelsApart)
 
 // The rows that act: a voice choice rebuilds the voice limits, "Clear MIDI CC" drops every
 // assignment, a picked folder becomes the sample location, the debug row starts and stops the
-// log (each start a file of its own); the buttons take the translucent button look, and with a
+// log (each start a file of its own); every control takes the window's own look, and with a
 // global script look-and-feel the window's controls and the panel's viewport draw through it.
 TEST (SettingsActions, RowsActOnTheEngineAndControlsTakeTheScriptLook)
 {
@@ -185,16 +184,9 @@ TEST (SettingsActions, RowsActOnTheEngineAndControlsTakeTheScriptLook)
             W w (mc.controller(), true);
             EXPECT_EQ (w.getScriptLookAndFeel(), nullptr);
 
-            for (int row = 0; row < W::numRows; ++row)
-            {
-                if (row < W::numChoosers)
-                    EXPECT_NE (dynamic_cast<GlobalVezuLookAndFeel*> (&w.getChooser (row)->getLookAndFeel()), nullptr)
-                        << row;
-                else
-                    EXPECT_NE (dynamic_cast<BlackTextButtonLookAndFeel*> (&w.getButton (row)->getLookAndFeel()),
-                               nullptr)
-                        << row;
-            }
+            for (auto* child : w.getChildren())
+                EXPECT_NE (dynamic_cast<GlobalVezuLookAndFeel*> (&child->getLookAndFeel()), nullptr)
+                    << child->getName();
 
             EXPECT_EQ (mc.root().getEffectiveVoiceLimit(), 256);
             w.getChooser (W::VoiceAmountMultiplier)->setSelectedId (4, juce::sendNotificationSync);

@@ -104,15 +104,6 @@ TEST_F (MidiLearnPanelTest, TheMinimumEditorStopsAtTheMaximumAndTheToggleInverts
     std::unique_ptr<juce::Component> keepToggle (toggle);
     EXPECT_EQ (toggle->getButton().getButtonText(), "Normal");
 
-    // Its own colours, whatever the table's are.
-    const std::pair<int, juce::uint32> colours[] = { { juce::TextButton::buttonColourId, 0x88000000 },
-                                                     { juce::TextButton::buttonOnColourId, 0x88ffffff },
-                                                     { juce::TextButton::textColourOnId, 0xaa000000 },
-                                                     { juce::TextButton::textColourOffId, 0x99ffffff } };
-
-    for (const auto& [id, argb] : colours)
-        EXPECT_EQ (toggle->getButton().findColour (id), juce::Colour (argb)) << id;
-
     toggle->getButton().triggerClick();
     ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
     const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
@@ -175,6 +166,39 @@ TEST_F (MidiLearnPanelTest, AScriptEffectsParameterShowsItsControlsText)
     EXPECT_EQ (panel->getCellText (0, TableFloatingTileBase::ParameterColumn), "Drive amount");
     EXPECT_EQ (panel->getCellText (1, TableFloatingTileBase::ParameterColumn), "Button1")
         << "an empty text gives the id";
+}
+
+// The toggle takes the table's colours each time its cell is made or reused.
+TEST_F (MidiLearnPanelTest, TheInversionToggleFollowsTheTablesColours)
+{
+    ASSERT_NE (panel, nullptr);
+    learn (0, 7);
+    ASSERT_TRUE (waitForRows (1));
+
+    const auto expectColours = [] (juce::Button& b, juce::uint32 item, juce::uint32 text)
+    {
+        const std::pair<int, juce::uint32> colours[] = { { juce::TextButton::buttonOnColourId, item },
+                                                         { juce::TextButton::textColourOnId, text },
+                                                         { juce::TextButton::buttonColourId, 0x00000000 },
+                                                         { juce::TextButton::textColourOffId, text } };
+
+        for (const auto& [id, argb] : colours)
+            EXPECT_EQ (b.findColour (id), juce::Colour (argb)) << id;
+    };
+
+    panel->fromDynamicObject (
+        juce::JSON::parse (R"({"ColourData": {"itemColour1": "ff112233", "textColour": "ff445566"}})"));
+    std::unique_ptr<juce::Component> cell (
+        panel->refreshComponentForCell (0, TableFloatingTileBase::InvertedColumn, false, nullptr));
+    auto* toggle = dynamic_cast<TableFloatingTileBase::InvertedButton*> (cell.get());
+    ASSERT_NE (toggle, nullptr);
+    expectColours (toggle->getButton(), 0xff112233, 0xff445566);
+
+    panel->fromDynamicObject (
+        juce::JSON::parse (R"({"ColourData": {"itemColour1": "ff778899", "textColour": "ffaabbcc"}})"));
+    auto* reused = panel->refreshComponentForCell (0, TableFloatingTileBase::InvertedColumn, false, cell.get());
+    ASSERT_EQ (reused, cell.get());
+    expectColours (toggle->getButton(), 0xff778899, 0xffaabbcc);
 }
 
 TEST_F (MidiLearnPanelTest, TheTileDescriptionSetsTheTextColours)
