@@ -16,6 +16,7 @@
 #include "processors/midi/MidiProcessorChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "ui/widgets/DiVivada.h"
 #include "support/MessageLoop.h"
 
 namespace
@@ -324,4 +325,48 @@ TEST (ScriptAutomation, AComponentBoundToASlotSetsItAndFollowsIt)
     ui->getScriptEngine()->evaluate ("k1.set(\"max\", 10)");
     ui->getScriptEngine()->evaluate ("k1.set(\"automationID\", \"Beta\")");
     EXPECT_EQ ((double) drive->getValue(), 7.0);
+}
+
+TEST (ScriptAutomation, AWidgetWhoseAutomationIdLosesItsSlotTellsTheHostOfTheLostLink)
+{
+    struct InfoListener final : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
+        {
+            if (d.parameterInfoChanged)
+                ++infoChanges;
+        }
+
+        int infoChanges = 0;
+    };
+
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* ui = useAutomationInterface (*p);
+    ASSERT_NE (ui, nullptr);
+    p->setupParameters();
+
+    DiVivada slider ("Input");
+    slider.setup (ui, 1, "Input");
+    InfoListener listener;
+    p->addListener (&listener);
+
+    struct Step
+    {
+        const char* id;
+        bool linked;
+        int infoChanges;
+    };
+
+    for (const auto& s : { Step{ "Alpha", true, 1 }, Step{ "Alpha", true, 1 }, Step{ "Nowhere", false, 2 },
+                           Step{ "Nowhere", false, 2 } })
+    {
+        slider.setCustomAutomationId (s.id);
+        slider.updateHostParameter();
+        EXPECT_EQ (slider.getConnectedHostParameter() != nullptr, s.linked) << s.id;
+        EXPECT_EQ (listener.infoChanges, s.infoChanges) << s.id;
+    }
+
+    p->removeListener (&listener);
 }

@@ -130,16 +130,14 @@ juce::String DebugLogger::Failure::toString (int index) const
 
     juce::String s ("### ");
 
-    if (index >= 0)
+    if (index != -1)
         s << "#" << index << ": ";
 
     s << getFailureName (failureType) << "\n" << getTimeLine() << getLocationLine();
 
     if (additionalInfo != 0.0)
-        s << "- AdditionalInfo: **" << juce::String (additionalInfo, 3) << "**  \n";
+        s << "- AdditionalInfo: **" << juce::String (additionalInfo, 3) << "**  \n\n";
 
-    // The blank line ends the entry with or without the additional information.
-    s << "\n";
     return s;
 }
 

@@ -35,6 +35,9 @@ int PrepareSpecs::checkMatches (const PrepareSpecs& other) const
 
 bool ProcessDataDyn::isSilent() const noexcept
 {
+    // Every sample of every channel: a test in pairs and groups of four would miss a sound in the
+    // last samples of a block or in an odd last channel, and the silent killer would cut a voice
+    // that is still heard.
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < numSamples; ++i)
             if (std::abs (channels[c][i]) > silenceLevel)

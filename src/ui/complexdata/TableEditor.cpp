@@ -273,6 +273,8 @@ void TableEditor::Ruler::paint (juce::Graphics& g)
 // Table action ----------------------------------------------------------------------------------
 
 // The old position and curve are not needed: undo restores the whole point list kept before.
+// Working from that snapshot, undo and redo still reach the table after the editor is gone; a
+// failed step there would make the undo manager clear its whole history, other edits included.
 TableEditor::TableAction::TableAction (TableEditor* e, int k, int i, int newX, int newY, float c, int, int, float)
     : editor (e), kind (k), index (i), x (newX), y (newY), curve (c)
 {

@@ -59,7 +59,7 @@ Row::Row (MPEModulator* m, MPEPanel::LookAndFeel& l)
     juce::NormalisableRange<double> timeRange (0.0, 2000.0, 0.1);
     timeRange.setSkewForCentre (200.0);
     smoothingSlider.setup (m, MPEModulator::SmoothingTime, "Smoothing");
-    smoothingSlider.setMode (DiVivada::Time, timeRange);
+    smoothingSlider.setModeWithRange (DiVivada::Time, timeRange);
 
     defaultSlider.setup (m, MPEModulator::DefaultValue, "Default");
     intensitySlider.setup (m, MPEModulator::SmoothedIntensity, "Intensity");
@@ -69,21 +69,21 @@ Row::Row (MPEModulator* m, MPEPanel::LookAndFeel& l)
     {
     case Modulation::GainMode:
     case Modulation::GlobalMode:
-        defaultSlider.setMode (DiVivada::NormalizedPercentage, percent);
-        intensitySlider.setMode (DiVivada::NormalizedPercentage, percent);
+        defaultSlider.setModeWithRange (DiVivada::NormalizedPercentage, percent);
+        intensitySlider.setModeWithRange (DiVivada::NormalizedPercentage, percent);
         break;
     case Modulation::PitchMode:
-        defaultSlider.setMode (DiVivada::Linear, { -12.0, 12.0, 0.01 });
-        intensitySlider.setMode (DiVivada::Linear, { -12.0, 12.0, 0.01 });
+        defaultSlider.setModeWithRange (DiVivada::Linear, { -12.0, 12.0, 0.01 });
+        intensitySlider.setModeWithRange (DiVivada::Linear, { -12.0, 12.0, 0.01 });
         defaultSlider.setTextValueSuffix (" st.");
         intensitySlider.setTextValueSuffix (" st.");
         break;
     case Modulation::PanMode:
-        defaultSlider.setMode (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
-        intensitySlider.setMode (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
+        defaultSlider.setModeWithRange (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
+        intensitySlider.setModeWithRange (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
         break;
     default:
-        defaultSlider.setMode (DiVivada::NormalizedPercentage, percent);
+        defaultSlider.setModeWithRange (DiVivada::NormalizedPercentage, percent);
         break;
     }
 

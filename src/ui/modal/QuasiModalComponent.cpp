@@ -55,6 +55,7 @@ void QuasiModalComponent::showInModalParent (juce::Component* anyComponentInside
 
     auto* window = findWindowFrom (anyComponentInside);
 
+    // Without a window nobody would own the component, so it would leak.
     if (window == nullptr)
     {
         deleteLater (c);

@@ -190,8 +190,8 @@ void SliderWrapper::updateRange()
 
     if (modeIndex == DiVivada::TempoSync)
     {
-        s->setMode (DiVivada::TempoSync,
-                    juce::NormalisableRange<double> (juce::jmax (0.0, min), juce::jmin (18.0, max), 2.0));
+        s->setModeWithRange (DiVivada::TempoSync,
+                             juce::NormalisableRange<double> (juce::jmax (0.0, min), juce::jmin (18.0, max), 2.0));
         return;
     }
 
@@ -199,7 +199,7 @@ void SliderWrapper::updateRange()
 
     if (invalid)
     {
-        s->setMode (DiVivada::Linear, juce::NormalisableRange<double> (0.0, 1.0, 0.0));
+        s->setModeWithRange (DiVivada::Linear, juce::NormalisableRange<double> (0.0, 1.0, 0.0));
         s->setEnabled (false);
     }
     else
@@ -208,7 +208,7 @@ void SliderWrapper::updateRange()
 
         range.skew = RangeSkew::fromMiddleOr (min, max, middle);
 
-        s->setMode (modeIndex, range);
+        s->setModeWithRange (modeIndex, range);
 
         if (modeIndex == DiVivada::Linear)
             s->setTextValueSuffix (getProperty ("suffix", "").toString());

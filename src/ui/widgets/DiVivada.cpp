@@ -197,7 +197,19 @@ juce::NormalisableRange<double> DiVivada::getRangeForMode (int m)
     }
 }
 
-void DiVivada::setMode (int newMode, juce::NormalisableRange<double> range)
+void DiVivada::setMode (int newMode)
+{
+    if (newMode == mode)
+        return;
+
+    mode = newMode;
+    setTextValueSuffix (suffixForMode (mode, modeValues[(size_t) Pan]));
+    setNormalisableRange (getRangeForMode (mode));
+    showRememberedValueOfMode();
+    repaint();
+}
+
+void DiVivada::setModeWithRange (int newMode, juce::NormalisableRange<double> range)
 {
     setNormalisableRange (range);
 
@@ -205,15 +217,18 @@ void DiVivada::setMode (int newMode, juce::NormalisableRange<double> range)
     {
         mode = newMode;
         setTextValueSuffix (suffixForMode (mode, modeValues[(size_t) Pan]));
-
-        // Back in a mode, the slider shows what it last showed there.
-        if (juce::isPositiveAndBelow (mode, (int) modeValues.size()))
-            setValue (modeValues[(size_t) mode], juce::dontSendNotification);
-
+        showRememberedValueOfMode();
         repaint();
     }
 
     updateValue();
+}
+
+void DiVivada::showRememberedValueOfMode()
+{
+    // Back in a mode, the slider shows what it last showed there.
+    if (juce::isPositiveAndBelow (mode, (int) modeValues.size()))
+        setValue (modeValues[(size_t) mode], juce::dontSendNotification);
 }
 
 juce::String DiVivada::getTextFromValue (double value)

@@ -68,8 +68,11 @@ public:
     /** The default range of a mode (an unknown mode gives 0..1 with interval 0). */
     static juce::NormalisableRange<double> getRangeForMode (int mode);
 
+    /** Switches to a new mode with its default range and suffix; the current mode changes nothing. */
+    void setMode (int newMode);
+
     /** Sets the range; a new mode also brings its suffix. Then reads the attribute again. */
-    void setMode (int newMode, juce::NormalisableRange<double> range);
+    void setModeWithRange (int newMode, juce::NormalisableRange<double> range);
     int getMode() const noexcept { return mode; }
 
     juce::String getTextFromValue (double value) override;
@@ -136,6 +139,8 @@ protected:
     }
 
 private:
+    void showRememberedValueOfMode();
+
     int mode = -1;
     std::array<double, 8> modeValues{};
     bool sendValueOnDrag = true;

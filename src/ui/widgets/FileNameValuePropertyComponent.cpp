@@ -38,6 +38,7 @@ void FileNameValuePropertyComponent::updateFromText (const juce::String& text)
     if (!juce::File::isAbsolutePath (text))
         return;
 
+    // A file row takes an existing file too: a directory-only check would refuse every typed file.
     const juce::File f (text);
     const bool fits = component->mode == fileMode ? f.existsAsFile() || f.isDirectory() : f.isDirectory();
 

@@ -19,8 +19,8 @@ void MomentaryToggleButton::mouseDown (const juce::MouseEvent& e)
 
     if (momentary)
     {
+        // The notification already runs clicked(): one write per press.
         setToggleState (true, juce::sendNotification);
-        clicked();
         return;
     }
 
@@ -35,7 +35,6 @@ void MomentaryToggleButton::mouseUp (const juce::MouseEvent& e)
     if (momentary)
     {
         setToggleState (false, juce::sendNotification);
-        clicked();
         return;
     }
 

@@ -415,16 +415,18 @@ void MacroControlledObject::updateHostParameter()
     const auto* front = dynamic_cast<const FrontInterfaceSource*> (p);
     auto* plugin = dynamic_cast<juce::AudioProcessor*> (hostOf (mc));
 
-    if (front == nullptr || !front->isFrontInterface() || plugin == nullptr || index == -1)
+    if (front == nullptr || !front->isFrontInterface() || plugin == nullptr)
         return;
 
-    for (auto* hp : plugin->getParameters())
-        if (auto* vp = dynamic_cast<VezuPluginParameterBase*> (hp))
-            if (vp->getParameterKind() == kind && vp->getControlledAttributeIndex() == index)
-            {
-                hostParameter = vp;
-                break;
-            }
+    // An automation id without a slot links no parameter, but the host still hears of the lost link.
+    if (index != -1)
+        for (auto* hp : plugin->getParameters())
+            if (auto* vp = dynamic_cast<VezuPluginParameterBase*> (hp))
+                if (vp->getParameterKind() == kind && vp->getControlledAttributeIndex() == index)
+                {
+                    hostParameter = vp;
+                    break;
+                }
 
     if (hostParameter.get() != before)
         plugin->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));

@@ -56,13 +56,13 @@ TEST (ModuleSlider, ShowsAndReadsTheTextOfEachMode)
 
     for (const auto& c : shown)
     {
-        slider.setMode (c.mode, DiVivada::getRangeForMode (c.mode));
+        slider.setModeWithRange (c.mode, DiVivada::getRangeForMode (c.mode));
         EXPECT_EQ (slider.getTextFromValue (c.value), c.text) << c.mode << " " << c.value;
     }
 
     for (const auto& c : read)
     {
-        slider.setMode (c.mode, DiVivada::getRangeForMode (c.mode));
+        slider.setModeWithRange (c.mode, DiVivada::getRangeForMode (c.mode));
         EXPECT_DOUBLE_EQ (slider.getValueFromText (c.text), c.value) << c.mode << " " << c.text;
     }
 }
@@ -89,7 +89,7 @@ TEST (ModuleSlider, HandsAMacroTheConverterOfItsMode)
 
     for (const auto& c : cases)
     {
-        slider.setMode (c.mode, DiVivada::getRangeForMode (c.mode));
+        slider.setModeWithRange (c.mode, DiVivada::getRangeForMode (c.mode));
         const auto converter = slider.getValueToTextConverter();
         EXPECT_TRUE (converter.active) << c.mode;
         EXPECT_DOUBLE_EQ (converter.stepSize, slider.getInterval()) << c.mode;
@@ -108,14 +108,48 @@ TEST (ModuleSlider, PanNamesTheSideOfTheValueItLastShowed)
         chain.setAttribute (ModulatorSynth::Balance, balance, juce::dontSendNotification);
 
         DiVivada slider ("Balance");
-        slider.setMode (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
+        slider.setModeWithRange (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
         EXPECT_EQ (slider.getTextValueSuffix(), "L") << "nothing shown in Pan yet";
         slider.setup (&chain, ModulatorSynth::Balance, "Balance");
 
-        slider.setMode (DiVivada::Linear, DiVivada::getRangeForMode (DiVivada::Linear));
-        slider.setMode (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
+        slider.setModeWithRange (DiVivada::Linear, DiVivada::getRangeForMode (DiVivada::Linear));
+        slider.setModeWithRange (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
         EXPECT_EQ (slider.getTextValueSuffix(), side);
         EXPECT_DOUBLE_EQ (slider.getValue(), balance);
+    }
+}
+
+TEST (ModuleSlider, SetModeBringsTheModesDefaultRangeAndLeavesTheCurrentModeAlone)
+{
+    struct Case
+    {
+        int mode;
+        juce::Range<double> range;
+        double interval;
+    };
+
+    // Starting from Linear over 0..5 in steps of 1.
+    const auto linear = Case{ DiVivada::Linear, { 0.0, 5.0 }, 1.0 };
+    const auto defaultOf = [] (int m)
+    {
+        const auto r = DiVivada::getRangeForMode (m);
+        return Case{ m, { r.start, r.end }, r.interval };
+    };
+
+    for (const auto& c : { linear, defaultOf (DiVivada::Frequency), defaultOf (DiVivada::Decibel),
+                           defaultOf (DiVivada::Pan), defaultOf (DiVivada::TempoSync) })
+    {
+        SCOPED_TRACE (c.mode);
+        DiVivada slider ("Slider"), reference ("Reference");
+        slider.setModeWithRange (DiVivada::Linear, { 0.0, 5.0, 1.0 });
+        reference.setModeWithRange (c.mode, c.mode == DiVivada::Linear ? juce::NormalisableRange<double> (0.0, 5.0, 1.0)
+                                                                       : DiVivada::getRangeForMode (c.mode));
+
+        slider.setMode (c.mode);
+        EXPECT_EQ (slider.getMode(), c.mode);
+        EXPECT_EQ (slider.getRange(), c.range);
+        EXPECT_DOUBLE_EQ (slider.getInterval(), c.interval);
+        EXPECT_EQ (slider.getTextValueSuffix(), reference.getTextValueSuffix());
     }
 }
 
@@ -133,7 +167,7 @@ TEST (ModuleSlider, SetupTakesTheMainLookTheDefaultColoursAndTheDefaultValueOnDo
     EXPECT_EQ (slider.findColour (bgColourId), juce::Colour (0x4cffffff));
 
     slider.setColour (textColourId, juce::Colours::red);
-    slider.setMode (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
+    slider.setModeWithRange (DiVivada::Pan, DiVivada::getRangeForMode (DiVivada::Pan));
     slider.setup (&chain, ModulatorSynth::Balance, "Balance");
 
     EXPECT_EQ (&slider.getLookAndFeel(), laf);
@@ -180,7 +214,7 @@ TEST (ModuleSlider, AShiftClickTypesAValueThatIsOneUndoStep)
 
     DiVivada slider ("Gain");
     slider.setBounds (0, 0, 80, 40);
-    slider.setMode (DiVivada::Linear, { 0.0, 1.0, 0.01 });
+    slider.setModeWithRange (DiVivada::Linear, { 0.0, 1.0, 0.01 });
     slider.setUseUndoManagerForEvents (true);
     slider.setup (&chain, gain, "Gain");
     undo.clearUndoHistory();
@@ -241,7 +275,7 @@ TEST (ModuleSlider, ARightClickChangesNothing)
 
     DiVivada slider ("Gain");
     slider.setBounds (0, 0, 80, 80);
-    slider.setMode (DiVivada::Linear, { 0.0, 1.0, 0.01 });
+    slider.setModeWithRange (DiVivada::Linear, { 0.0, 1.0, 0.01 });
     slider.setUseUndoManagerForEvents (true);
     slider.setup (&chain, gain, "Gain");
     mc.host()->getControlUndoManager()->clearUndoHistory();

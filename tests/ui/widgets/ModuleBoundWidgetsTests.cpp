@@ -53,9 +53,14 @@ public:
 protected:
     void applyAttribute (int i, float v) override
     {
+        ++writes;
+
         if (juce::isPositiveAndBelow (i, numAttributes))
             values[(size_t) i] = v;
     }
+
+public:
+    std::atomic<int> writes{ 0 };
 
 private:
     std::array<std::atomic<float>, numAttributes> values;
@@ -238,6 +243,47 @@ TEST (ModuleBoundWidgets, DraggingOverAPressedButtonChangesNothing)
 
     button.mouseDrag (test::mouseEventAt (button, outside, inside, true));
     EXPECT_EQ (button.getState(), juce::Button::buttonDown);
+}
+
+TEST (ModuleBoundWidgets, AMomentaryButtonWritesOncePerPressAndOncePerRelease)
+{
+    BareModuleHost mc;
+    WideModule module (mc.host());
+    auto& undo = *mc.host()->getControlUndoManager();
+    const juce::Point<float> inside (10.0f, 10.0f);
+
+    for (const bool useUndo : { false, true })
+    {
+        SCOPED_TRACE (useUndo);
+        undo.clearUndoHistory();
+        module.setAttribute (6, 0.0f, juce::dontSendNotification);
+        HiToggleButton button ("Button");
+        button.setBounds (0, 0, 40, 20);
+        button.setIsMomentary (true);
+        button.setUseUndoManagerForEvents (useUndo);
+        button.setup (&module, 6, "Button");
+        module.writes = 0;
+
+        struct Step
+        {
+            bool press;
+            float attribute;
+            int writes;
+        };
+
+        for (const auto& s : { Step{ true, 1.0f, 1 }, Step{ false, 0.0f, 2 } })
+        {
+            undo.beginNewTransaction();
+
+            if (s.press)
+                button.mouseDown (test::mouseEventAt (button, inside, inside, false));
+            else
+                button.mouseUp (test::mouseEventAt (button, inside, inside, true));
+
+            EXPECT_EQ (module.getAttribute (6), s.attribute) << s.press;
+            EXPECT_EQ (module.writes.load(), s.writes) << s.press;
+        }
+    }
 }
 
 TEST (ModuleBoundWidgets, AChangeOfControl260LeavesControl4Alone)

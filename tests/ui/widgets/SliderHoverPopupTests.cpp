@@ -652,7 +652,7 @@ TEST_F (HoverPopupFixture, PopupListenersGoWithTheirPopup)
 // A control whose parameter a global modulator drives takes no press of its own.
 TEST_F (HoverPopupFixture, AParameterDrivenByAGlobalModulatorIgnoresThePress)
 {
-    slider.setMode (DiVivada::Linear, { 0.0, 1.0, 0.01 });
+    slider.setModeWithRange (DiVivada::Linear, { 0.0, 1.0, 0.01 });
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     EXPECT_FALSE (slider.isDrivenByGlobalModulator());
 
