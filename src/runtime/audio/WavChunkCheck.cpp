@@ -1,4 +1,5 @@
 #include "runtime/audio/WavChunkCheck.h"
+#include "runtime/text/TextReaders.h"
 
 #include <cstring>
 
@@ -101,14 +102,14 @@ juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool s
         }
 
         // The reader parses these as XML from a text it does not check: a broken UTF-8 sequence
-        // there makes the parser read past the text's end.
+        // there makes the parser read past the text's end, an overlong one loops it for good.
         if (std::memcmp (id, "iXML", 4) == 0 || std::memcmp (id, "axml", 4) == 0)
         {
             juce::MemoryBlock text;
             in.readIntoMemoryBlock (text, (ssize_t) size);
+            text.append ("", 1); // the text ends at its first zero byte, as the reader reads it
 
-            if (!juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()),
-                                                        (int) text.getSize()))
+            if (findMalformedUtf8 (static_cast<const char*> (text.getData())) >= 0)
                 return juce::Result::fail (name + " has an \"" + juce::String (id, 4) +
                                            "\" chunk that is no UTF-8 text: the file is damaged");
         }

@@ -69,4 +69,64 @@ bool readBase64Block (const juce::String& text, juce::MemoryBlock& out, size_t m
     return out.fromBase64Encoding (text);
 }
 
+int findMalformedUtf8 (const char* text) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (text);
+    const auto* start = p;
+
+    auto isContinuation = [] (unsigned char c) { return c >= 0x80 && c <= 0xbf; };
+
+    while (*p != 0)
+    {
+        const auto c = *p;
+        int length = 1;
+        unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
+
+        if (c < 0x80)
+            length = 1;
+        else if (c >= 0xc2 && c <= 0xdf)
+            length = 2;
+        else if (c == 0xe0)
+        {
+            length = 3;
+            low = 0xa0;
+        }
+        else if (c == 0xed)
+        {
+            length = 3;
+            high = 0x9f;
+        }
+        else if (c >= 0xe1 && c <= 0xef)
+            length = 3;
+        else if (c == 0xf0)
+        {
+            length = 4;
+            low = 0x90;
+        }
+        else if (c == 0xf4)
+        {
+            length = 4;
+            high = 0x8f;
+        }
+        else if (c >= 0xf1 && c <= 0xf3)
+            length = 4;
+        else
+            return (int) (p - start);
+
+        if (length > 1)
+        {
+            if (p[1] < low || p[1] > high)
+                return (int) (p - start);
+
+            for (int i = 2; i < length; ++i)
+                if (!isContinuation (p[i]))
+                    return (int) (p - start);
+        }
+
+        p += length;
+    }
+
+    return -1;
+}
+
 } // namespace vezu

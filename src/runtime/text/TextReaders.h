@@ -27,4 +27,9 @@ double readDoubleOf (const juce::var& v);
 bool readBase64Block (const juce::String& text, juce::MemoryBlock& out,
                       size_t maxBytes = std::numeric_limits<size_t>::max());
 
+/** Offset of the first byte of the NUL-terminated text that is not well-formed UTF-8 (overlong
+    forms, surrogates and code points past U+10FFFF included), -1 when the text is clean. JUCE's
+    string code sizes and copies such bytes inconsistently, so they must not reach it. */
+int findMalformedUtf8 (const char* text) noexcept;
+
 } // namespace vezu

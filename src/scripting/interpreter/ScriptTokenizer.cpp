@@ -1,4 +1,5 @@
 #include "scripting/interpreter/ScriptTokenizer.h"
+#include "runtime/text/TextReaders.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,69 +34,6 @@ int hexDigitValue (char c) noexcept
         return c - 'a' + 10;
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
-    return -1;
-}
-
-// Offset of the first byte that is not well-formed UTF-8 (overlong forms, surrogates and code
-// points past U+10FFFF included), -1 when the text is clean. The toolkit's string code sizes
-// and copies such bytes inconsistently, so they must not reach it.
-int findMalformedUtf8 (const char* text) noexcept
-{
-    const auto* p = reinterpret_cast<const unsigned char*> (text);
-    const auto* start = p;
-
-    auto isContinuation = [] (unsigned char c) { return c >= 0x80 && c <= 0xbf; };
-
-    while (*p != 0)
-    {
-        const auto c = *p;
-        int length = 1;
-        unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
-
-        if (c < 0x80)
-            length = 1;
-        else if (c >= 0xc2 && c <= 0xdf)
-            length = 2;
-        else if (c == 0xe0)
-        {
-            length = 3;
-            low = 0xa0;
-        }
-        else if (c == 0xed)
-        {
-            length = 3;
-            high = 0x9f;
-        }
-        else if (c >= 0xe1 && c <= 0xef)
-            length = 3;
-        else if (c == 0xf0)
-        {
-            length = 4;
-            low = 0x90;
-        }
-        else if (c == 0xf4)
-        {
-            length = 4;
-            high = 0x8f;
-        }
-        else if (c >= 0xf1 && c <= 0xf3)
-            length = 4;
-        else
-            return (int) (p - start);
-
-        if (length > 1)
-        {
-            if (p[1] < low || p[1] > high)
-                return (int) (p - start);
-
-            for (int i = 2; i < length; ++i)
-                if (!isContinuation (p[i]))
-                    return (int) (p - start);
-        }
-
-        p += length;
-    }
-
     return -1;
 }
 

@@ -115,6 +115,15 @@ TEST (WavChunkCheck, ListsPastTheEndAreRefusedAndOtherFilesOpenAsBefore)
           "the file has a \"cue \" chunk of 4096 bytes, beyond its end: the file is truncated or damaged", 4 },
         { "audio before its format", wave (false, bytes ({ data, chunk ("fmt ", fmtMono16()) })),
           "the file has audio data before its format chunk", 0 },
+
+        // JUCE parses XML chunks as text: an overlong form of "<" loops its parser for good.
+        { "an iXML chunk of clean text",
+          wave (false, bytes ({ chunk ("fmt ", fmtMono16()), chunk ("iXML", text ("<BWFXML> </BWFXML>")), data })),
+          {},
+          4 },
+        { "an iXML chunk with an overlong character",
+          wave (false, bytes ({ chunk ("fmt ", fmtMono16()), chunk ("iXML", text ("\xc0\xbct>]<?>")), data })),
+          "the file has an \"iXML\" chunk that is no UTF-8 text: the file is damaged", -1 },
     };
 
     juce::AudioFormatManager formats;
