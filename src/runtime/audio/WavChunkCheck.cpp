@@ -12,7 +12,8 @@ namespace
 // only what would hang JUCE's reader is refused: a list past the end, or a damaged one; the
 // walk ends where the reader's walk ends, at the first chunk that runs past the end.
 juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool strict,
-                         const std::function<juce::Result (const WavFormatFields&)>& checkFormat)
+                         const std::function<juce::Result (const WavFormatFields&)>& checkFormat,
+                         juce::Array<juce::int64>* xmlChunkIds = nullptr)
 {
     const auto total = in.getTotalLength();
     char riff[4] = {}, wave[4] = {};
@@ -105,6 +106,9 @@ juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool s
         // there makes the parser read past the text's end, an overlong one loops it for good.
         if (std::memcmp (id, "iXML", 4) == 0 || std::memcmp (id, "axml", 4) == 0)
         {
+            if (xmlChunkIds != nullptr)
+                xmlChunkIds->add (start - 8);
+
             juce::MemoryBlock text;
             in.readIntoMemoryBlock (text, (ssize_t) size);
             text.append ("", 1); // the text ends at its first zero byte, as the reader reads it
@@ -137,6 +141,48 @@ juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool s
 
     return juce::Result::ok();
 }
+
+// The source as it is, except that the ids of the XML chunks read as "JUNK": JUCE's XML parser
+// reads past its text or loops for good on some damaged texts, and the metadata it would give
+// is read by nothing here.
+class XmlChunksHidden final : public juce::InputStream
+{
+public:
+    XmlChunksHidden (juce::InputStream* s, juce::Array<juce::int64> ids, bool ownsSource)
+        : source (s), xmlChunkIds (std::move (ids)), owns (ownsSource)
+    {
+    }
+
+    ~XmlChunksHidden() override
+    {
+        if (owns)
+            delete source;
+    }
+
+    void takeOwnership() noexcept { owns = true; }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 p) override { return source->setPosition (p); }
+
+    int read (void* dest, int numBytes) override
+    {
+        const auto from = source->getPosition();
+        const auto n = source->read (dest, numBytes);
+
+        for (const auto id : xmlChunkIds)
+            for (juce::int64 i = juce::jmax (id, from); i < juce::jmin (id + 4, from + (juce::int64) n); ++i)
+                static_cast<char*> (dest)[i - from] = "JUNK"[i - id];
+
+        return n;
+    }
+
+private:
+    juce::InputStream* source;
+    juce::Array<juce::int64> xmlChunkIds;
+    bool owns;
+};
 } // namespace
 
 juce::Result checkWavChunks (juce::InputStream& in, const juce::String& name,
@@ -153,7 +199,10 @@ juce::AudioFormatReader* CheckedWavAudioFormat::createReaderFor (juce::InputStre
 
     const auto position = sourceStream->getPosition();
 
-    if (walkChunks (*sourceStream, "the file", false, nullptr).failed() || !sourceStream->setPosition (position))
+    juce::Array<juce::int64> xmlChunkIds;
+
+    if (walkChunks (*sourceStream, "the file", false, nullptr, &xmlChunkIds).failed() ||
+        !sourceStream->setPosition (position))
     {
         if (deleteStreamIfOpeningFails)
             delete sourceStream;
@@ -161,7 +210,18 @@ juce::AudioFormatReader* CheckedWavAudioFormat::createReaderFor (juce::InputStre
         return nullptr;
     }
 
-    return juce::WavAudioFormat::createReaderFor (sourceStream, deleteStreamIfOpeningFails);
+    if (xmlChunkIds.isEmpty())
+        return juce::WavAudioFormat::createReaderFor (sourceStream, deleteStreamIfOpeningFails);
+
+    // The reader owns the stream it opened; a failed opening deletes the wrapper, and with it
+    // the source only when the caller asked for that.
+    auto* hidden = new XmlChunksHidden (sourceStream, std::move (xmlChunkIds), deleteStreamIfOpeningFails);
+    auto* reader = juce::WavAudioFormat::createReaderFor (hidden, true);
+
+    if (reader != nullptr)
+        hidden->takeOwnership();
+
+    return reader;
 }
 
 void registerBasicAudioFormats (juce::AudioFormatManager& manager)
