@@ -241,7 +241,9 @@ juce::ValueTree SendEffect::exportAsValueTree() const
 void SendEffect::restoreFromValueTree (const juce::ValueTree& v)
 {
     MasterEffectProcessor::restoreFromValueTree (v);
-    EffectAttributeState::restoreAttributes (*this, v, { Gain, ChannelOffset, SendIndex, Smoothing });
+    // A missing value reads as 0 (a send without its gain sends at 0 dB); smoothing stays on.
+    EffectAttributeState::restoreAttributes (*this, v, { Gain, ChannelOffset, SendIndex, Smoothing },
+                                             [] (int i) { return i == Smoothing ? 1.0f : 0.0f; });
 }
 
 } // namespace vezu

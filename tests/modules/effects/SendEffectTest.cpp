@@ -165,7 +165,7 @@ TEST_F (SendEffectTest, ASoftBypassFadesTheSendOutOverOneBlockAndBackIn)
     EXPECT_NEAR (bus.getSample (2, sendEffectBlockSize - 1), 0.501f, 2.0e-3f);
 }
 
-TEST_F (SendEffectTest, RestoredValuesThatAreMissingTakeTheirDefaultsSoNothingIsSent)
+TEST_F (SendEffectTest, RestoredValuesThatAreMissingReadAsZeroAndSmoothingAsOn)
 {
     addContainer ("Send", 2);
 
@@ -176,14 +176,16 @@ TEST_F (SendEffectTest, RestoredValuesThatAreMissingTakeTheirDefaultsSoNothingIs
     };
 
     const Case cases[] = {
-        { {}, -100.0f, 0.0f, 0.0f, 1.0f },
-        { { { "SendIndex", 1.0 } }, -100.0f, 0.0f, 1.0f, 1.0f },
+        { {}, 0.0f, 0.0f, 0.0f, 1.0f },
+        { { { "SendIndex", 1.0 } }, 0.0f, 0.0f, 1.0f, 1.0f },
+        { { { "Gain", -100.0 }, { "Smoothing", 1.0 } }, -100.0f, 0.0f, 0.0f, 1.0f },
+        { { { "Gain", -12.0 }, { "SendIndex", 2.0 } }, -12.0f, 0.0f, 2.0f, 1.0f },
         { { { "Gain", -6.0 }, { "ChannelOffset", 2.0 }, { "SendIndex", 1.0 }, { "Smoothing", 0.0 } },
           -6.0f,
           2.0f,
           1.0f,
           0.0f },
-        { { { "Gain", "loud" }, { "ChannelOffset", 1.5 } }, -100.0f, 1.0f, 0.0f, 1.0f },
+        { { { "Gain", "loud" }, { "ChannelOffset", 1.5 } }, 0.0f, 1.0f, 0.0f, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -198,7 +200,9 @@ TEST_F (SendEffectTest, RestoredValuesThatAreMissingTakeTheirDefaultsSoNothingIs
             state.setProperty (p.name, p.value, nullptr);
 
         SendEffect send (mc.host(), "Send");
-        set (send, SendEffect::Gain, 0.0f);
+        set (send, SendEffect::Gain, -30.0f);
+        set (send, SendEffect::ChannelOffset, 3.0f);
+        set (send, SendEffect::Smoothing, 0.0f);
         send.restoreFromValueTree (state);
 
         const auto where = state.toXmlString();
@@ -208,7 +212,7 @@ TEST_F (SendEffectTest, RestoredValuesThatAreMissingTakeTheirDefaultsSoNothingIs
         EXPECT_FLOAT_EQ (send.getAttribute (SendEffect::Smoothing), c.smoothing) << where;
     }
 
-    // A saved send without its gain sends nothing.
+    // A saved send without its gain sends at full level.
     SendEffect saved (mc.host(), "Saved");
     auto state = saved.exportAsValueTree();
     state.removeProperty ("Gain", nullptr);
@@ -218,7 +222,8 @@ TEST_F (SendEffectTest, RestoredValuesThatAreMissingTakeTheirDefaultsSoNothingIs
     send->restoreFromValueTree (state);
     renderConstantBlock();
     ASSERT_NE (send->getConnectedContainer(), nullptr);
-    EXPECT_TRUE (send->getConnectedContainer()->getBus().hasBeenCleared());
+    EXPECT_FALSE (send->getConnectedContainer()->getBus().hasBeenCleared());
+    EXPECT_GT (send->getConnectedContainer()->getBus().getMagnitude (0, 0, sendEffectBlockSize), 0.0f);
 }
 
 TEST_F (SendEffectTest, TheIndexCountsContainersInTreeOrderAndAMissingOneDisconnects)
