@@ -54,7 +54,9 @@ void HardcodedModulationHost::onModulationPropertiesChanged (const radedodade::m
             auto range = init.range;
             const auto normalised =
                 range.end > range.start ? range.convertTo0to1 (juce::jlimit (range.start, range.end, init.value)) : 0.0;
-            chain->setBaseValue ((float) (init.inverted ? 1.0 - normalised : normalised));
+            // The chain carries the plain position in the range: its values map onto the range
+            // without the inversion, so the base leaves it out as well.
+            chain->setBaseValue ((float) normalised);
 
             if (auto* h = dynamic_cast<ModulatorChain::ModulatorChainHandler*> (chain->getHandler()))
             {
@@ -104,13 +106,9 @@ void HardcodedModulationHost::applyModulation (OpaqueNode& node,
             if (p.info.index != index)
                 continue;
 
+            // A rising chain moves the parameter towards its range's end, inverted range or not.
             const auto range = p.info.toRange();
-            auto v = (double) getExtraModulationValue (slot, samplePosition);
-
-            if (range.inverted)
-                v = 1.0 - v;
-
-            p.callback.call (mapModulationValue (range.range, v));
+            p.callback.call (mapModulationValue (range.range, (double) getExtraModulationValue (slot, samplePosition)));
             break;
         }
     }
@@ -697,7 +695,7 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
             if (chain != nullptr)
             {
                 const auto r = p.info.toRange();
-                chain->setBaseValue ((float) r.convertTo0to1 ((double) value, true));
+                chain->setBaseValue ((float) r.convertTo0to1 ((double) value, false));
             }
             else
             {

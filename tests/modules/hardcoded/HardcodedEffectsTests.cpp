@@ -61,6 +61,18 @@ template <int NV> struct GainNode
     int numEvents = 0;
 };
 
+/** The gain with its range inverted: the knob runs from 0 dB down to -100 dB. */
+struct InvertedGainNode : public GainNode<1>
+{
+    static juce::Identifier getNodeTypeId() { return "invertedgain"; }
+
+    void createParameters (radedodade::ParameterDataList& list)
+    {
+        list.add (radedodade::createParameterData<&GainNode<1>::setGain> (
+            static_cast<GainNode<1>&> (*this), 0, "Gain +/-", ParameterRange (-100.0, 0.0, 0.0, 1.0, true), -6.0206));
+    }
+};
+
 /** A node whose prepare always fails. */
 struct FailingNode
 {
@@ -77,7 +89,8 @@ struct FailingNode
 };
 
 /** Entries: "gain" (stereo, two tables, mono and poly forms), "gain4" (four channels, one
-    table), "modgain" (stereo, "Gain +/-" driven by modulation slot 0), "failing", "sampled"
+    table), "modgain" (stereo, "Gain +/-" driven by modulation slot 0), "invmodgain" (the same
+    with the gain's range inverted), "failing", "sampled"
     (stereo, one audio file), and
     "script_fx1", a network carried as data that builds no node, and "tailless" (poly only, a
     network without a tail). */
@@ -114,6 +127,16 @@ struct TestLibrary : public radedodade::dll::StaticLibraryHostFactory
             o->modProperties.setConnected (0, true);
         };
         addEntry (modgain);
+
+        Entry invmodgain;
+        invmodgain.id = "invmodgain";
+        invmodgain.monophonic = [] (OpaqueNode* o)
+        {
+            withChannels<InvertedGainNode> (o, 2);
+            o->modProperties.registerParameter (0, 2);
+            o->modProperties.setConnected (0, true);
+        };
+        addEntry (invmodgain);
 
         Entry failing;
         failing.id = "failing";
@@ -274,7 +297,8 @@ TEST_F (HardcodedEffectsTest, LoadingSwappingAndClearingFollowTheLibrary)
     // After the swap the other module has the network it was given.
     EXPECT_EQ (other->getCurrentEffectId(), "gain");
     EXPECT_TRUE (other->hasNode());
-    EXPECT_EQ (other->getModuleList().joinIntoString (","), "gain,gain4,modgain,failing,sampled,script_fx1,tailless");
+    EXPECT_EQ (other->getModuleList().joinIntoString (","),
+               "gain,gain4,modgain,invmodgain,failing,sampled,script_fx1,tailless");
 
     // A polyphonic module swaps with no master effect.
     HardcodedPolyphonicFX poly (mc.controller(), "poly", 4);
@@ -501,6 +525,58 @@ TEST_F (HardcodedEffectsTest, AModulatedParameterTakesItsValueFromItsChain)
     }
     EXPECT_NE (fx->getChainOutputQuery (0), nullptr);
     EXPECT_EQ (fx->getChainOutputQuery (1), nullptr);
+}
+
+// A chain value maps onto the parameter's range from its start to its end; an inverted range
+// changes only which way its knob turns.
+TEST_F (HardcodedEffectsTest, ChainValuesMapOntoTheRangeAndItsInversionPlaysNoPart)
+{
+    struct Case
+    {
+        const char* network;
+        float attribute;    // set first: the chain's base value follows it
+        float chainValue;   // then set as the chain's base value, or -1 to keep the attribute's
+        float expectedBase; // the chain's base value
+        float output;       // the network's output for an input of 0.5
+    };
+
+    const Case cases[] = {
+        { "modgain", -12.0412f, -1.0f, 0.879588f, 0.125f },
+        { "invmodgain", -12.0412f, -1.0f, 0.879588f, 0.125f },
+        { "modgain", -50.0f, 1.0f, 1.0f, 0.5f },
+        { "invmodgain", -50.0f, 1.0f, 1.0f, 0.5f },
+        { "invmodgain", -50.0f, 0.0f, 0.0f, 0.0f },
+        { "invmodgain", -50.0f, 0.939794f, 0.939794f, 0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto where =
+            juce::String (c.network) + " " + juce::String (c.attribute) + " / " + juce::String (c.chainValue);
+        auto fx = makeMaster();
+        ASSERT_TRUE (fx->setEffect (c.network, false)) << where;
+        fx->setAttribute (0, c.attribute, juce::dontSendNotification);
+
+        auto* chain = fx->getModulationChain (0);
+        ASSERT_NE (chain, nullptr) << where;
+
+        if (c.chainValue >= 0.0f)
+            chain->setBaseValue (c.chainValue);
+
+        EXPECT_NEAR (chain->getBaseValue(), c.expectedBase, 1e-4f) << where;
+
+        // The chain ramps to its base value over the first block; the second block has it.
+        juce::AudioSampleBuffer signal;
+
+        for (int block = 0; block < 2; ++block)
+        {
+            signal = makeSignal (2, 512);
+            fx->renderWholeBuffer (signal, 0, 512);
+            fx->renderMasterBlock (signal);
+        }
+
+        EXPECT_NEAR (signal.getSample (0, 100), c.output, 1e-3f) << where;
+    }
 }
 
 TEST (HardcodedParameterText, ValueNamesWinOverTheModeAndOnlyTheSixModesConvert)
