@@ -809,9 +809,13 @@ bool GlobalModulatorConnection::connect (Processor* root, const juce::String& te
                      : nullptr;
     }
 
-    // A text naming no container connects nothing: the caller keeps it for the next pass.
+    // A text naming no container fails even while an earlier connection lives on: reporting that
+    // one would call a container that does not exist a success.
     const bool ok = found && isConnected();
-    pendingText = ok ? juce::String() : text;
+
+    // Kept for the next pass only while nothing is connected: a pending text would replace a live
+    // connection once a container of its id turns up.
+    pendingText = ok || isConnected() ? juce::String() : text;
     return ok;
 }
 

@@ -215,12 +215,12 @@ TEST_F (GlobalModulatorContainerTest, ConnectionTextsResolveOrStayPending)
         bool result;
         bool pending;
     } cases[] = {
-        { "", true, false },            // nothing to do
-        { "gmc:env", true, false },     // connects
-        { "", true, false },            // keeps the connection
-        { "nothere:env", false, true }, // no container: not reported as connected
-        { "gmc:nope", false, true },    // a container without that module
-        { "gmc", false, true },         // no source named
+        { "", true, false },             // nothing to do
+        { "gmc:env", true, false },      // connects
+        { "", true, false },             // keeps the connection
+        { "nothere:env", false, false }, // no container: not reported, and the live one stays
+        { "gmc:nope", false, true },     // a container without that module
+        { "gmc", false, true },          // no source named
         { "gmc:lfo", true, false },
     };
 

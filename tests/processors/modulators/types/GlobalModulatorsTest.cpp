@@ -171,10 +171,42 @@ TEST_F (GlobalModulatorsTest, UnconnectedModulatorsGiveOneAndConnectedOnesTheirS
     EXPECT_EQ (vs.getPendingConnection(), "");
     EXPECT_EQ (vs.getConnectionText(), "gmc:vel");
 
-    // A text naming no container keeps the old connection but does not report it as made.
+    // A text naming no container keeps the old connection, does not report it as made and is not
+    // kept for later, so a container of that id added later takes nothing over.
     EXPECT_FALSE (vs.connectToGlobalModulator ("other:vel"));
     EXPECT_EQ (vs.getSource(), velocity);
-    EXPECT_EQ (vs.getPendingConnection(), "other:vel");
+    EXPECT_EQ (vs.getPendingConnection(), "");
+
+    auto* other = new GlobalModulatorContainer (mc.host(), "other", 8);
+    mc.root().getHandler()->add (other, nullptr);
+    auto* otherVelocity = new TestVoiceStartModulator (mc.host(), "vel", 8, Modulation::GainMode, 0.5f);
+    other->getGainChain()->getHandler()->add (otherVelocity, nullptr);
+    vs.retryPendingConnection();
+    vs.prepareToPlay (1000.0, 16);
+    EXPECT_EQ (vs.getSource(), velocity);
+    EXPECT_EQ (vs.getContainer(), container);
+
+    // Unconnected, an unmatched text waits for its container.
+    struct Step
+    {
+        const char* text;
+        bool ok;
+        Modulator* source;
+        const char* pending;
+    };
+
+    const Step steps[] = {
+        { "gmc:nothere", false, nullptr, "gmc:nothere" }, { "missing:vel", false, nullptr, "missing:vel" },
+        { "other:vel", true, otherVelocity, "" },         { "missing:vel", false, otherVelocity, "" },
+        { "other:lfo", false, nullptr, "other:lfo" },
+    };
+
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ (vs.connectToGlobalModulator (step.text), step.ok) << step.text;
+        EXPECT_EQ (vs.getSource(), step.source) << step.text;
+        EXPECT_EQ (vs.getPendingConnection(), step.pending) << step.text;
+    }
 
     tv.prepareToPlay (1000.0, 16);
     juce::HeapBlock<float> scratch (16);
