@@ -20,7 +20,8 @@ namespace vezu
     they leave the request in an atomic mailbox that the audio thread takes up at its next
     processBlock(), processSample() or reset(), so a change never lands inside a block and the
     audio thread never waits for a lock. Requests that meet in the mailbox before the audio
-    thread takes them count as the latest one alone.
+    thread takes them count as the latest one alone: applying each in turn would start the fade
+    from a read position the first request set but no sample was ever read from, a jump.
 */
 class CrossfadeDelayLine
 {

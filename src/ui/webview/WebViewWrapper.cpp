@@ -152,7 +152,8 @@ void WebViewWrapper::refreshBounds (float scale)
     const auto script = createScaleScript (data->shouldScaleFactorBeZoom(), scale, w, h);
     data->evaluate (scaleFactorId, script);
 
-    // Replaces the script of the last scale, so that pages start with this one.
+    // Replaces the script of the last scale, so that pages start with this one: adding one per
+    // call would grow the page's start-up scripts without bound over a session of resizes.
     if (webView != nullptr)
         webView->addDocumentCreationScript (onContentLoaded (" ", script, {}), scaleFactorId);
 
