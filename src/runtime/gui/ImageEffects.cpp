@@ -2,6 +2,7 @@
 
 #include "runtime/gui/ImageBlending.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -411,40 +412,63 @@ void blend (juce::Image& destination, const juce::Image& source, int mode, float
 
 namespace
 {
-// A three-lobed windowed sinc: sinc (x) sinc (x / 3) for |x| < 3.
-constexpr int lobes = 3;
-
-double windowedSinc (double x)
+// w (u) = cos (pi u / 2) ^ alpha inside |u| < 1: a larger alpha narrows the window.
+double resizeWindow (double u, double alpha)
 {
-    x = std::abs (x);
-
-    if (x < 1.0e-8)
-        return 1.0;
-
-    if (x >= (double) lobes)
-        return 0.0;
-
-    const auto px = juce::MathConstants<double>::pi * x;
-    return (double) lobes * std::sin (px) * std::sin (px / (double) lobes) / (px * px);
+    u = std::abs (u);
+    return u < 1.0 ? std::pow (std::cos (juce::MathConstants<double>::pi * u * 0.5), alpha) : 0.0;
 }
 
-// For each output position: the first source index and the normalised weights of its taps.
-struct Taps
+// sin (pi c t) / (pi t): the ideal low pass with the cutoff c (1 = the grid's Nyquist frequency).
+double resizeSinc (double t, double cutoff)
+{
+    if (std::abs (t) < 1.0e-9)
+        return cutoff;
+
+    const auto pt = juce::MathConstants<double>::pi * t;
+    return std::sin (pt * cutoff) / pt;
+}
+
+// A windowed sinc on a grid: cutoff relative to the grid's Nyquist frequency, length in taps.
+struct ResizeFilter
+{
+    double cutoff, length, alpha;
+
+    double operator() (double t) const { return resizeSinc (t, cutoff) * resizeWindow (t / (length * 0.5), alpha); }
+
+    /** The filter's gain at the frequency f (relative to the grid's Nyquist frequency). */
+    double gainAt (double f) const
+    {
+        double sum = 0.0, dc = 0.0;
+
+        for (int t = -(int) length; t <= (int) length; ++t)
+        {
+            const auto h = (*this) ((double) t);
+            dc += h;
+            sum += h * std::cos (juce::MathConstants<double>::pi * f * (double) t);
+        }
+
+        return std::abs (dc) > 1.0e-12 ? sum / dc : 1.0;
+    }
+};
+
+// For each output position: the first source index and the weights of its taps, which sum to 1.
+// The kernel takes the distance in source samples; taps outside the line are left out.
+struct ResizeTaps
 {
     std::vector<int> first, count;
     std::vector<float> weights;
-    int maxTaps = 0;
+    int sourceSize = 0, targetSize = 0, maxTaps = 0;
 
-    Taps (int sourceSize, int targetSize)
+    template <typename Kernel>
+    ResizeTaps (int numSource, int numTarget, double support, Kernel&& kernel)
+        : sourceSize (numSource), targetSize (numTarget)
     {
         const auto ratio = (double) sourceSize / (double) targetSize;
-        // Shrinking widens the filter, so it also removes what the smaller size cannot hold.
-        const auto stretch = std::max (1.0, ratio);
-        const auto support = (double) lobes * stretch;
         maxTaps = (int) std::ceil (support * 2.0) + 1;
         first.resize ((size_t) targetSize);
         count.resize ((size_t) targetSize);
-        weights.assign ((size_t) (targetSize * maxTaps), 0.0f);
+        weights.assign ((size_t) targetSize * (size_t) maxTaps, 0.0f);
 
         for (int i = 0; i < targetSize; ++i)
         {
@@ -452,13 +476,13 @@ struct Taps
             const auto lo = std::max (0, (int) std::floor (centre - support) + 1);
             const auto hi = std::min (sourceSize - 1, (int) std::ceil (centre + support) - 1);
             auto n = std::max (1, std::min (maxTaps, hi - lo + 1));
-            auto* w = weights.data() + (size_t) (i * maxTaps);
+            auto* w = weights.data() + (size_t) i * (size_t) maxTaps;
             double sum = 0.0;
 
             for (int t = 0; t < n; ++t)
-                sum += (w[t] = (float) windowedSinc (((double) (lo + t) - centre) / stretch));
+                sum += (w[t] = (float) kernel ((double) (lo + t) - centre));
 
-            if (std::abs (sum) < 1.0e-12)
+            if (std::abs (sum) < 1.0e-9)
             {
                 n = 1;
                 w[0] = 1.0f;
@@ -472,7 +496,105 @@ struct Taps
             count[(size_t) i] = n;
         }
     }
+
+    /** Lines of samples of a few channels each, along rows (samples next to each other) or
+        along columns (lines next to each other). */
+    std::vector<float> apply (const std::vector<float>& in, int numLines, int channels, bool alongRows) const
+    {
+        std::vector<float> out ((size_t) numLines * (size_t) targetSize * (size_t) channels);
+        const auto sampleStep = (size_t) (alongRows ? channels : numLines * channels);
+        const auto inLine = (size_t) (alongRows ? sourceSize * channels : channels);
+        const auto outLine = (size_t) (alongRows ? targetSize * channels : channels);
+
+        for (int line = 0; line < numLines; ++line)
+            for (int i = 0; i < targetSize; ++i)
+            {
+                const auto* w = weights.data() + (size_t) i * (size_t) maxTaps;
+                const auto* s = in.data() + (size_t) line * inLine + (size_t) first[(size_t) i] * sampleStep;
+                auto* d = out.data() + (size_t) line * outLine + (size_t) i * sampleStep;
+
+                for (int k = 0; k < channels; ++k)
+                {
+                    float sum = 0.0f;
+
+                    for (int t = 0; t < count[(size_t) i]; ++t)
+                        sum += w[t] * s[(size_t) t * sampleStep + (size_t) k];
+
+                    d[k] = sum;
+                }
+            }
+
+        return out;
+    }
 };
+
+// A short filter on the lower of the two grids that lifts what the resampling filters damp
+// below their cutoff: (1 + g) minus g times a smoothing window, g set to make the chain's gain 1
+// halfway up its passband.
+std::vector<float> correctResizeDroop (const std::vector<float>& in, int numLines, int size, int channels,
+                                       bool alongRows, const ResizeParameters& p, double passband, double chainGain)
+{
+    const auto half = p.correctionLength * 0.5;
+    const auto smooth = [&] (double t) { return resizeWindow (t / half, p.correctionAlpha); };
+    double dc = 0.0, atHalf = 0.0;
+
+    for (int t = -(int) half; t <= (int) half; ++t)
+    {
+        dc += smooth ((double) t);
+        atHalf += smooth ((double) t) * std::cos (juce::MathConstants<double>::pi * passband * 0.5 * (double) t);
+    }
+
+    const auto smoothGain = atHalf / dc;
+
+    if (!(chainGain > 1.0e-3) || 1.0 - smoothGain < 1.0e-3)
+        return in;
+
+    const auto g = juce::jlimit (0.0, 1.0, (1.0 / chainGain - 1.0) / (1.0 - smoothGain));
+
+    if (g <= 0.0)
+        return in;
+
+    const ResizeTaps taps (size, size, half,
+                           [&] (double t) { return (std::abs (t) < 0.5 ? 1.0 + g : 0.0) - g * smooth (t) / dc; });
+    return taps.apply (in, numLines, channels, alongRows);
+}
+
+// One direction, n samples to m: enlarging doubles the grid through the half-band filter and then
+// interpolates; shrinking filters at the smaller grid's cutoff as it resamples.
+std::vector<float> resizeAlong (std::vector<float> v, int numLines, int n, int m, int channels, bool alongRows,
+                                const ResizeParameters& p)
+{
+    if (n == m)
+        return v;
+
+    if (m > n)
+    {
+        const ResizeFilter halfBand{ p.halfBandCutoff, p.halfBandLength, p.halfBandAlpha };
+        const ResizeFilter interpolation{ p.interpolationCutoff, p.interpolationLength, p.interpolationAlpha };
+
+        // The passband of the source grid, and the chain's gain halfway up it (both filters sit
+        // on the doubled grid, where the source's frequencies are halved).
+        const auto passband = 2.0 * p.halfBandCutoff;
+        const auto gain = halfBand.gainAt (passband * 0.25) * interpolation.gainAt (passband * 0.25);
+        v = correctResizeDroop (v, numLines, n, channels, alongRows, p, passband, gain);
+
+        // Distances in source samples are twice as many samples on the doubled grid.
+        const ResizeTaps doubling (n, 2 * n, p.halfBandLength * 0.25, [&] (double x) { return halfBand (x * 2.0); });
+        v = doubling.apply (v, numLines, channels, alongRows);
+
+        const ResizeTaps interpolating (2 * n, m, p.interpolationLength * 0.5, interpolation);
+        return interpolating.apply (v, numLines, channels, alongRows);
+    }
+
+    // Distances in target samples are the source distances times the scale.
+    const auto scale = (double) m / (double) n;
+    const ResizeFilter lowPass{ p.lowPassCutoffScale, p.lowPassBaseLength, p.lowPassAlpha };
+    const ResizeTaps shrinking (n, m, p.lowPassBaseLength * 0.5 / scale,
+                                [&] (double x) { return lowPass (x * scale); });
+    v = shrinking.apply (v, numLines, channels, alongRows);
+    return correctResizeDroop (v, numLines, m, channels, alongRows, p, p.lowPassCutoffScale,
+                               lowPass.gainAt (p.lowPassCutoffScale * 0.5));
+}
 } // namespace
 
 juce::Image resize (const juce::Image& image, int width, int height)
@@ -508,62 +630,47 @@ juce::Image resize (const juce::Image& image, int width, int height)
         }
     }
 
-    const Taps across (sw, width), down (sh, height);
-    std::vector<float> wide ((size_t) (width * sh * channels));
-
-    for (int y = 0; y < sh; ++y)
-    {
-        const auto* row = packed.data() + (size_t) (y * sw * channels);
-        auto* out = wide.data() + (size_t) (y * width * channels);
-
-        for (int x = 0; x < width; ++x)
-        {
-            const auto* w = across.weights.data() + (size_t) (x * across.maxTaps);
-            const auto* s = row + (size_t) (across.first[(size_t) x] * channels);
-
-            for (int k = 0; k < channels; ++k)
-            {
-                float sum = 0.0f;
-
-                for (int t = 0; t < across.count[(size_t) x]; ++t)
-                    sum += w[t] * s[t * channels + k];
-
-                out[x * channels + k] = sum;
-            }
-        }
-    }
+    // Rows first, then columns: the second pass reads the first one's result. The columns go in
+    // bands, so that a large image needs no second buffer of its whole size.
+    const ResizeParameters parameters;
+    const auto wide = resizeAlong (std::move (packed), sh, sw, width, channels, true, parameters);
 
     juce::Image result (format, width, height, false, juce::NativeImageType());
     const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
-    const auto rowSize = width * channels;
+    constexpr int bandWidth = 256;
 
-    for (int y = 0; y < height; ++y)
+    for (int x0 = 0; x0 < width; x0 += bandWidth)
     {
-        const auto* w = down.weights.data() + (size_t) (y * down.maxTaps);
-        const auto* s = wide.data() + (size_t) (down.first[(size_t) y] * rowSize);
-        auto* d = out.getLinePointer (y);
+        const auto numColumns = std::min (bandWidth, width - x0);
+        const auto bandRow = (size_t) numColumns * (size_t) channels;
+        std::vector<float> band ((size_t) sh * bandRow);
 
-        for (int x = 0; x < width; ++x, d += out.pixelStride)
+        for (int y = 0; y < sh; ++y)
+            std::copy_n (wide.data() + ((size_t) y * (size_t) width + (size_t) x0) * (size_t) channels, bandRow,
+                         band.data() + (size_t) y * bandRow);
+
+        const auto done = resizeAlong (std::move (band), numColumns, sh, height, channels, false, parameters);
+
+        for (int y = 0; y < height; ++y)
         {
-            int v[4] = {};
+            const auto* s = done.data() + (size_t) y * bandRow;
+            auto* d = out.getPixelPointer (x0, y);
 
-            for (int k = 0; k < channels; ++k)
+            for (int x = 0; x < numColumns; ++x, d += out.pixelStride, s += channels)
             {
-                float sum = 0.0f;
+                int v[4] = {};
 
-                for (int t = 0; t < down.count[(size_t) y]; ++t)
-                    sum += w[t] * s[t * rowSize + x * channels + k];
+                for (int k = 0; k < channels; ++k)
+                    v[k] = clampByte (juce::roundToInt (s[k]));
 
-                v[k] = clampByte (juce::roundToInt (sum));
+                // The filter's ringing must not lift premultiplied colour above its alpha.
+                if (channels == 4)
+                    for (int k = 0; k < 3; ++k)
+                        v[k] = std::min (v[k], v[3]);
+
+                for (int k = 0; k < channels; ++k)
+                    d[k] = (juce::uint8) v[k];
             }
-
-            // The filter's ringing must not lift premultiplied colour above its alpha.
-            if (channels == 4)
-                for (int k = 0; k < 3; ++k)
-                    v[k] = std::min (v[k], v[3]);
-
-            for (int k = 0; k < channels; ++k)
-                d[k] = (juce::uint8) v[k];
         }
     }
 

@@ -90,8 +90,26 @@ void applySharpness (juce::Image& image, int amount);
     blended with the mode; single-channel destinations are left unchanged. */
 void blend (juce::Image& destination, const juce::Image& source, int mode, float alpha, juce::Point<int> position);
 
-/** A new image of the same format at the new size, resampled with a windowed-sinc filter (ARGB,
-    RGB, single channel; null for other formats or sizes below 1). */
+/** The resampler's filters, in this order. Windows are cos (pi u / 2) ^ alpha; cutoffs are
+    relative to the Nyquist frequency of the grid the filter runs on; lengths are in taps. */
+struct ResizeParameters
+{
+    double correctionAlpha = 0.97946;    // the window of the droop correction
+    double correctionLength = 6.4262;    // on the smaller grid
+    double interpolationAlpha = 6.41341; // enlarging: from the doubled grid to the target
+    double interpolationCutoff = 0.7372; // of the doubled grid
+    double interpolationLength = 18.0;   // taps of the doubled grid
+    double lowPassAlpha = 4.76449;       // shrinking: the filter the resampling runs through
+    double lowPassBaseLength = 7.56;     // taps of the target grid
+    double lowPassCutoffScale = 0.79285; // of the target grid
+    double halfBandAlpha = 1.94609;      // enlarging: the source grid doubled
+    double halfBandCutoff = 0.46437;     // of the doubled grid
+    double halfBandLength = 24.0;        // taps of the doubled grid
+};
+
+/** A new image of the same format at the new size (ARGB, RGB, single channel; null for other
+    formats or sizes below 1): the rows, then the columns resampled through the filters of
+    ResizeParameters. A direction whose size stays is copied. */
 juce::Image resize (const juce::Image& image, int width, int height);
 
 } // namespace vezu::ImageEffects

@@ -1,11 +1,13 @@
 // Pixel effects to the byte: colour corrections, grading rows, sharpen and soften passes, the
-// mask with its kept slots, blending across formats and the windowed-sinc resize.
+// mask with its kept slots, blending across formats and the resize through its filter record.
 
 #include "runtime/gui/ImageEffects.h"
 
 #include "support/PixelBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace vezu::test
 {
@@ -23,6 +25,32 @@ void setBytes (juce::Image& image, int x, int y, std::initializer_list<int> byte
 }
 
 using Bytes = std::vector<int>;
+
+/** A single-channel row of a sine around 128 with the amplitude 100 and the period in pixels. */
+juce::Image sineRow (int width, double period)
+{
+    auto row = imageOfBytes (juce::Image::SingleChannel, { 0 }, width, 1);
+
+    for (int x = 0; x < width; ++x)
+        setBytes (row, x, 0,
+                  { juce::roundToInt (128.0 + 100.0 * std::sin (juce::MathConstants<double>::twoPi * x / period)) });
+
+    return row;
+}
+
+/** Half the spread of the row's bytes between the margins. */
+double rowAmplitude (const juce::Image& row, int margin)
+{
+    int lo = 255, hi = 0;
+
+    for (int x = margin; x < row.getWidth() - margin; ++x)
+    {
+        lo = std::min (lo, pixelBytesAt (row, x, 0)[0]);
+        hi = std::max (hi, pixelBytesAt (row, x, 0)[0]);
+    }
+
+    return (hi - lo) * 0.5;
+}
 } // namespace
 
 TEST (ImageEffects, ColourEffectsGiveTheirExactBytesAndKeepAlpha)
@@ -295,6 +323,107 @@ TEST (ImageEffects, ResizingKeepsTheFormatFlatAreasAndTheAverage)
 
     EXPECT_FALSE (ImageEffects::resize (checker, 0, 10).isValid());
     EXPECT_FALSE (ImageEffects::resize ({}, 10, 10).isValid());
+}
+
+TEST (ImageEffects, ResizingToEachKindOfSizeGivesTheSizeAndKeepsWhatItShould)
+{
+    // Bytes that vary in both directions, premultiplied (colour not above alpha).
+    auto source = imageOfBytes (juce::Image::ARGB, { 0, 0, 0, 0 }, 33, 17);
+    double mean[4] = {};
+
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 33; ++x)
+        {
+            const int a = 155 + (x * 3 + y * 2) % 100;
+            const Bytes b{ (x * 7) % a, (y * 13) % a, (x * y) % a, a };
+            setBytes (source, x, y, { b[0], b[1], b[2], b[3] });
+
+            for (int k = 0; k < 4; ++k)
+                mean[k] += b[(size_t) k] / (33.0 * 17.0);
+        }
+
+    struct Case
+    {
+        int width, height;
+        const char* what;
+    };
+
+    for (const auto& c :
+         { Case{ 33, 17, "same" }, Case{ 70, 40, "up" }, Case{ 10, 5, "down" }, Case{ 70, 5, "wider, lower" },
+           Case{ 33, 40, "higher only" }, Case{ 1, 1, "to 1 px" }, Case{ 1, 17, "to one column" } })
+    {
+        const auto out = ImageEffects::resize (source, c.width, c.height);
+        ASSERT_TRUE (out.isValid()) << c.what;
+        EXPECT_EQ (out.getFormat(), juce::Image::ARGB) << c.what;
+        EXPECT_EQ (out.getWidth(), c.width) << c.what;
+        EXPECT_EQ (out.getHeight(), c.height) << c.what;
+
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+            {
+                const auto b = pixelBytesAt (out, x, y);
+
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_LE (b[(size_t) k], b[3]) << c.what << ": colour above alpha at " << x << ", " << y;
+            }
+
+        // The same size is a copy.
+        if (c.width == 33 && c.height == 17)
+        {
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < 33; ++x)
+                    ASSERT_EQ (pixelBytesAt (out, x, y), pixelBytesAt (source, x, y)) << c.what;
+        }
+
+        if (c.width == 1 && c.height == 1)
+        {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR (pixelBytesAt (out)[(size_t) k], mean[k], 8.0) << c.what << " byte " << k;
+        }
+    }
+
+    // A single pixel spreads over any size.
+    const auto dot = imageOfBytes (juce::Image::RGB, { 10, 20, 30 });
+
+    for (auto [w, h] : { std::pair{ 1, 1 }, std::pair{ 20, 9 }, std::pair{ 1, 64 } })
+    {
+        const auto out = ImageEffects::resize (dot, w, h);
+        ASSERT_EQ (out.getWidth(), w);
+        ASSERT_EQ (out.getHeight(), h);
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ (pixelBytesAt (out, x, y), (Bytes{ 10, 20, 30 })) << w << " x " << h;
+    }
+}
+
+// The filters keep what the smaller of the two grids can hold at its level, and take out what it
+// cannot hold.
+TEST (ImageEffects, ResizingKeepsTheLevelInsideThePassbandAndRemovesWhatTheTargetCannotHold)
+{
+    struct Case
+    {
+        int width, targetWidth;
+        double period, expected, tolerance;
+    };
+
+    const Case cases[] = {
+        { 128, 256, 8.0, 100.0, 3.0 },  // up, a quarter of the source's Nyquist frequency
+        { 128, 256, 3.0, 100.0, 6.0 },  // up, two thirds of it
+        { 128, 64, 16.0, 100.0, 2.0 },  // down, a quarter of the target's
+        { 128, 64, 8.0, 92.4, 7.0 },    // down, half the target's (read at 67.5 degrees at best)
+        { 128, 64, 2.2, 0.0, 3.0 },     // down, past the target's Nyquist frequency
+        { 128, 45, 4.0, 0.0, 3.0 },     // down by almost three
+        { 128, 400, 10.0, 100.0, 2.0 }, // up by three
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto out = ImageEffects::resize (sineRow (c.width, c.period), c.targetWidth, 1);
+        const auto margin = c.targetWidth / 8;
+        EXPECT_NEAR (rowAmplitude (out, margin), c.expected, c.tolerance)
+            << c.width << " to " << c.targetWidth << ", period " << c.period;
+    }
 }
 
 TEST (ImageEffects, RowsRunInOrderAndNoneForAnEmptyCount)

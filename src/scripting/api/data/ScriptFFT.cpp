@@ -1,6 +1,7 @@
 #include "scripting/api/data/ScriptFFT.h"
 
 #include "runtime/containers/VariantBuffer.h"
+#include "runtime/gui/ImageEffects.h"
 #include "scripting/api/data/ScriptFFTDebugComponent.h"
 #include "scripting/api/files/ScriptFile.h"
 
@@ -288,7 +289,11 @@ juce::Image ScriptFFT::getSpectrumImage (bool output, int numFreqPixels, int num
 
     // Frequency runs along the spectrogram's x and time down its y: a quarter turn puts time
     // along x and the lowest frequency (column 0) at the bottom.
-    const auto resampled = source.rescaled (numFreqPixels, numTimePixels);
+    const auto resampled = ImageEffects::resize (source, numFreqPixels, numTimePixels);
+
+    if (!resampled.isValid())
+        return {};
+
     juce::Image turned (juce::Image::ARGB, numTimePixels, numFreqPixels, false);
     const juce::Image::BitmapData in (resampled, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData out (turned, juce::Image::BitmapData::writeOnly);

@@ -3,6 +3,7 @@
 // debug view.
 
 #include "runtime/containers/VariantBuffer.h"
+#include "runtime/gui/ImageEffects.h"
 #include "scripting/api/data/ScriptFFT.h"
 #include "scripting/api/data/ScriptFFTDebugComponent.h"
 #include "scripting/content/ScriptPanel.h"
@@ -254,6 +255,32 @@ TEST_F (FFTObject, TheSpectrumGoesIntoAPngFileOrASlotOfTheList)
         << "preparing again uses the last good size";
 
     folder.deleteRecursively();
+}
+
+TEST_F (FFTObject, TheSpectrumImageIsTheSpectrogramThroughTheImageResizerTurned)
+{
+    compile ("fft.setEnableSpectrum2D(true);\n"
+             "fft.setUseFallbackEngine(true);\n"
+             "fft.setSpectrum2DParameters({FFTSize: 10, ColourScheme: 0});\n"
+             "fft.prepare(1024, 1);\n");
+    eval ("fft.process(sine(16384, 8))");
+
+    const auto source = fft().getCurrentSpectrum (false);
+    ASSERT_TRUE (source.isValid());
+
+    for (auto [frequencies, times] : { std::pair{ 48, 30 }, std::pair{ source.getWidth(), source.getHeight() } })
+    {
+        const auto image = fft().getSpectrumImage (false, frequencies, times);
+        const auto resized = ImageEffects::resize (source, frequencies, times);
+        ASSERT_EQ (image.getWidth(), times);
+        ASSERT_EQ (image.getHeight(), frequencies);
+
+        for (int y = 0; y < frequencies; ++y)
+            for (int x = 0; x < times; ++x)
+                ASSERT_EQ (image.getPixelAt (x, y).getARGB(),
+                           resized.getPixelAt (frequencies - 1 - y, x).withAlpha ((juce::uint8) 255).getARGB())
+                    << frequencies << " x " << times << " at " << x << ", " << y;
+    }
 }
 
 TEST_F (FFTObject, TheDebugViewShowsTheSpectrogramsOrSaysTheyAreOff)
