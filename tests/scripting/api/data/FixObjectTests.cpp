@@ -192,10 +192,10 @@ TEST_F (FixObjects, InsertRefusesAnEqualElementAndAFullStackOverwritesItsTopReco
         int size;
     } cases[] = {
         { "st.insert(items[0])", true, 1 },   { "st.insert(items[1])", true, 2 },
-        { "st.insert(same)", false, 2 },                                           // equal by x
-        { "st.insert(items[2])", true, 3 },                                        // a stack of four counts three
-        { "st.insert(items[3])", true, 3 },   { "st.insert(items[4])", true, 3 },  // the top record, overwritten
-        { "st.insert(items[1])", false, 3 },  { "st.insert(5)", false, 3 },        // equal; no object
+        { "st.insert(same)", false, 2 },                                            // equal by x
+        { "st.insert(items[2])", true, 3 },                                         // a stack of four counts three
+        { "st.insert(items[3])", true, 3 },   { "st.insert(items[4])", true, 3 },   // the top record, overwritten
+        { "st.insert(items[1])", false, 3 },  { "st.insert(5)", false, 3 },         // equal; no object
         { "tiny.insert(items[0])", true, 0 }, { "tiny.insert(items[1])", true, 0 }, // one record, never counted
     };
 
