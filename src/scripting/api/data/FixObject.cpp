@@ -850,9 +850,9 @@ bool Stack::insert (V obj)
     if ((int) count < elements.size())
         elements.getUnchecked ((int) count)->copyFrom (*o);
 
-    // The top record takes every further insert once the stack is full; a stack without
-    // records keeps the count at 0.
-    count = (juce::uint32) juce::jmax (0, juce::jmin (numElements - 1, (int) count + 1));
+    // The top record takes every further insert once the stack is full. The count never drops:
+    // a stack of one record that set filled keeps it, and one without records stays at 0.
+    count = juce::jmax (count, (juce::uint32) juce::jmax (0, juce::jmin (numElements - 1, (int) count + 1)));
     return true;
 }
 

@@ -210,6 +210,12 @@ TEST_F (FixObjects, InsertRefusesAnEqualElementAndAFullStackOverwritesItsTopReco
     EXPECT_EQ ((int) eval ("tiny[0].x"), 11);
     EXPECT_DOUBLE_EQ ((double) eval ("st[st.indexOf(items[1])].y"), 2.5) << "the refused equal one wrote nothing";
 
+    // set fills a stack of one record, which a later insert does not empty again.
+    run ("var one = F.createStack(1); one.set(items[0]);");
+    EXPECT_TRUE ((bool) eval ("one.insert(items[1])"));
+    EXPECT_EQ ((int) eval ("one.size()"), 1);
+    EXPECT_EQ ((int) eval ("one[0].x"), 10);
+
     // set overwrites the equal element, and a non-object raises no count.
     run ("st.set(same); st.removeElement(0); st.set(5);");
     EXPECT_DOUBLE_EQ ((double) eval ("st[st.indexOf(same)].y"), 9.5);
