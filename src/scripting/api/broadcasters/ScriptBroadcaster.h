@@ -222,8 +222,8 @@ public:
                              const juce::var& function);
 
     //==============================================================================
-    // The attach methods of the module, engine and forwarding sources. A refused attach writes
-    // its reason to the console and attaches nothing.
+    // The attach methods of the module, engine and forwarding sources. They report nothing; the
+    // few they refuse attach nothing.
     void attachToModuleParameter (const juce::var& moduleIds, const juce::var& parameterIds,
                                   const juce::var& metadataValue);
     void attachToRoutingMatrix (const juce::var& moduleIds, const juce::var& metadataValue);
@@ -330,7 +330,7 @@ private:
     /** null delivers the current values, copied for every target. */
     juce::Result deliver (const juce::Array<juce::var>* explicitArgs);
 
-    /** A synchronous delivery of the last values; a failure is also reported to the owner. */
+    /** A synchronous delivery of the last values; a failure stays in the last result. */
     void deliverNow();
     void setLastResult (const juce::Result& r, bool mayWait = true);
 
