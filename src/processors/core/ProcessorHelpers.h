@@ -13,6 +13,8 @@ namespace vezu
 class Processor;
 
 class GlobalModulatorContainer;
+class ModulatorSampler;
+class RadedodadeVoiceKiller;
 
 struct ProcessorHelpers
 {
@@ -43,6 +45,27 @@ struct ProcessorHelpers
 
     /** The first global modulator container below (and including) the root, or null. */
     static GlobalModulatorContainer* getFirstGlobalModulatorContainer (Processor* root);
+
+    /** The first node network voice killer below (and including) the root, or null. The killer
+        lives in a higher area: the lookup is made where its type is complete. */
+    template <class Killer = RadedodadeVoiceKiller> static Killer* getFirstRadedodadeVoiceKiller (Processor* root)
+    {
+        ProcessorIterator<Killer> it (root);
+        return it.getNextProcessor();
+    }
+
+    /** The ids of every sampler below and including the root, in collection order, duplicates
+        kept (the sampler type is complete where this is used, as above). */
+    template <class Sampler = ModulatorSampler> static juce::StringArray getSamplerIds (Processor* root)
+    {
+        juce::StringArray ids;
+        ProcessorIterator<Sampler> it (root);
+
+        while (auto* s = it.getNextProcessor())
+            ids.add (s->getId());
+
+        return ids;
+    }
 
     /** Weak references to every module below and including the root, root first, depth first. */
     static juce::Array<juce::WeakReference<Processor>> getListOfAllProcessors (Processor* root)

@@ -770,10 +770,15 @@ juce::StringArray Waveform::getOptionsForProperty (const juce::Identifier& id) c
     auto* synth =
         self != nullptr && root != nullptr ? ProcessorHelpers::findParentProcessor (root, self, true) : nullptr;
 
+    // A sampler the audio-file list names already is not listed twice.
     if (synth != nullptr)
-        for (const auto& p : ProcessorHelpers::collectProcessorsOfType<ModulatorSampler> (synth))
-            if (auto* sampler = p.get())
-                options.addIfNotAlreadyThere (sampler->getId());
+    {
+        const auto fileHolders = options;
+
+        for (const auto& samplerId : ProcessorHelpers::getSamplerIds (synth))
+            if (!fileHolders.contains (samplerId))
+                options.add (samplerId);
+    }
 
     return options;
 }

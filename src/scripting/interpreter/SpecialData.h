@@ -17,7 +17,8 @@ class OptimizationPass;
 
 /** 32 register slots of one namespace; an empty name marks a free slot. Slots are claimed in
     index order and never released while the namespace lives. The parser binds register names to
-    slot pointers, so a slot never moves. */
+    slot pointers, so a slot never moves. The slots have no locks: the MIDI callbacks of a script
+    that is not deferred read and write them on the audio thread, which takes none. */
 struct VezuJavascriptEngine::RootObject::RegisterTable
 {
     static constexpr int numSlots = 32;

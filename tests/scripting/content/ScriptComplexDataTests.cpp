@@ -4,6 +4,8 @@
 
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/ShapeFX.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "processors/core/ProcessorHelpers.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/containers/VariantBuffer.h"
@@ -271,6 +273,30 @@ TEST_F (ComplexDataComponents, TableFollowsTheDataSourceItIsGiven)
     run ("tb.addTablePoint(0.5, 0.5); tb.reset();");
     EXPECT_EQ ((double) eval ("tb.getTableValue(0.5)"), 0.0);
     EXPECT_FALSE (tb->exportState().hasProperty ("data"));
+}
+
+// The samplers come in tree order; a waveform lists them after the audio-file holders, once each.
+TEST_F (ComplexDataComponents, AWaveformListsTheSamplersOfItsSynthAfterTheAudioFileHolders)
+{
+    for (const auto* id : { "Keys", "Pads" })
+        mc.root().getHandler()->add (new ModulatorSampler (mc.host(), id, 2), nullptr);
+
+    EXPECT_EQ (ProcessorHelpers::getSamplerIds (&mc.root()).joinIntoString (","), "Keys,Pads");
+    EXPECT_TRUE (ProcessorHelpers::getSamplerIds (shaper).isEmpty());
+    EXPECT_TRUE (ProcessorHelpers::getSamplerIds (nullptr).isEmpty());
+
+    compile ("const var w = Content.addAudioWaveform(\"W\", 0, 0);\n");
+    auto* w = get<Content::ScriptAudioWaveform> ("W");
+    ASSERT_NE (w, nullptr);
+    const auto options = w->getOptionsForProperty ("processorId");
+
+    for (const auto* id : { "Holder", "Keys", "Pads" })
+        EXPECT_EQ (std::count (options.begin(), options.end(), juce::String (id)), 1)
+            << id << ": " << options.joinIntoString (",");
+
+    EXPECT_TRUE (options.indexOf ("Holder") >= 0 && options.indexOf ("Holder") < options.indexOf ("Keys") &&
+                 options.indexOf ("Keys") < options.indexOf ("Pads"))
+        << options.joinIntoString (",");
 }
 
 // registerAtParent publishes the own object as the processor's slot.

@@ -4,6 +4,7 @@
 #include "support/ModuleHostFixtures.h"
 #include "engine/KillStateHandler.h"
 
+#include "processors/core/ProcessorHelpers.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "scripting/processor/JavascriptPolyphonicEffect.h"
 #include "scripting/processor/JavascriptSynthesiser.h"
@@ -215,6 +216,15 @@ TEST_F (ScriptSynthTest, TheVoiceKillerRegistersAMomentAfterItIsMadeAndNeverOnce
     gains->remove (gone, true);
     runMessageLoopUntil ([] { return false; }, 2 * RadedodadeVoiceKiller::registrationDelayMs);
     EXPECT_TRUE (late->isRegistered());
+}
+
+TEST_F (ScriptSynthTest, TheFirstVoiceKillerBelowARootIsFoundAndNoneBelowAnother)
+{
+    EXPECT_EQ (ProcessorHelpers::getFirstRadedodadeVoiceKiller (&synth), killer);
+    EXPECT_EQ (ProcessorHelpers::getFirstRadedodadeVoiceKiller (killer), killer) << "the root itself counts";
+    EXPECT_EQ (ProcessorHelpers::getFirstRadedodadeVoiceKiller (synth.getGainChain()), killer);
+    EXPECT_EQ (ProcessorHelpers::getFirstRadedodadeVoiceKiller (synth.getPitchChain()), nullptr);
+    EXPECT_EQ (ProcessorHelpers::getFirstRadedodadeVoiceKiller (nullptr), nullptr);
 }
 
 TEST_F (ScriptSynthTest, WithTheVoiceKillerAVoiceSoundsAfterItsNoteOffUntilTheNetworkEndsIt)

@@ -24,11 +24,13 @@ Console.print("function target: " + single.addComponentPropertyListener(["A", "B
 single.sendSyncMessage(7);
 Console.print([a.get("tooltip"), b.get("tooltip")]);
 
-// Refused: a wrong argument count, a property a component lacks, an unknown refresh mode.
+// Accepted, without a report: a wrong argument count, a property a component lacks (the
+// target fails when a message reaches it), an unknown refresh mode, no components.
 var wrong = Engine.createBroadcaster({"id": "wrong", "args": ["value"]});
 wrong.attachToComponentProperties("A", "text", "");
 Console.print("plain target on one argument: " + wrong.addComponentPropertyListener("A", "text", "", ""));
-Console.print("missing property: " + mirror.addComponentPropertyListener(["A", "B"], ["text", "radioGroup"], "", ""));
+var lacking = Engine.createBroadcaster({"id": "lacking", "args": ["component", "property", "value"]});
+Console.print("missing property: " + lacking.addComponentPropertyListener(["A", "B"], ["text", "radioGroup"], "", ""));
 Console.print("refresh mode in capitals: " + mirror.addComponentRefreshListener("A", "Repaint", ""));
 Console.print("refresh without components: " + mirror.addComponentRefreshListener(["Missing"], "repaint", ""));
 Console.print("refresh: " + mirror.addComponentRefreshListener(["A", "B"], "repaint", ""));

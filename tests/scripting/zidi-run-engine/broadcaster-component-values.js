@@ -1,6 +1,6 @@
-// Broadcasters on component values and radio groups: one initial message per component (the
-// components' own answer at registration is not a second one), value targets with and without
-// a function, and a radio group that follows the broadcaster's value.
+// Broadcasters on component values and radio groups: each component answers as it registers
+// and then gives its initial message, so the first targets hear it twice; value targets with
+// and without a function, and a radio group that follows the broadcaster's value.
 var k1 = Content.addKnob("K1", 0, 0);
 var k2 = Content.addKnob("K2", 0, 0);
 k1.setValue(0.25);
@@ -33,6 +33,7 @@ indexed.sendSyncMessage(0.125);
 Console.print([t1.getValue(), t2.getValue(), t3.getValue()]);
 indexed.addComponentValueListener("T3", "single", function(index, a) { Console.print("single " + index); return a; });
 
+// A function gets all six values.
 var six = Engine.createBroadcaster({"id": "six", "args": ["a", "b", "c", "d", "e", "f"]});
 Console.print("function on six arguments: " + six.addComponentValueListener("T1", "", function(index, a) { return a; }));
 Console.print("plain on six arguments: " + six.addComponentValueListener("T1", "", ""));
@@ -56,5 +57,7 @@ buttons[2].setValue(0);
 Console.print("switched off");
 buttons[0].setValue(1);
 Console.print([buttons[0].getValue(), buttons[1].getValue(), buttons[2].getValue(), buttons[3].getValue()]);
+// Every group is attached: group 0 takes in the components without a group, and a group
+// without buttons sends -1.
 radio.attachToRadioGroup(0, "zero");
 radio.attachToRadioGroup(9, "none");

@@ -17,6 +17,8 @@ var size = Engine.createBroadcaster({"id": "size", "args": ["w", "h"]});
 size.attachToInterfaceSize("size");
 size.addListener("", "printer", function(w, h) { Console.print("size " + w + " " + h); });
 
+// Attached all the same, without a report: another argument count, a level name in other
+// letter case (level -1).
 var three = Engine.createBroadcaster({"id": "three", "args": ["a", "b", "c"]});
 three.attachToComponentMouseEvents("Child", "All Callbacks", "");
 three.attachToContextMenu("Child", function(type, index) { return true; }, ["One"], "", false);

@@ -128,8 +128,8 @@ for (i = 0; i < 5; i++) {
     items[i].x = 10 + i;
 }
 Console.print("inserts: " + st.insert(items[0]) + " " + st.insert(items[1]) + " " + st.insert(items[2]) + " size " + st.size());
-Console.print("a fourth is refused: " + st.insert(items[3]) + " size " + st.size() + " record 3 untouched: " + st[3].x);
-Console.print("an equal one is overwritten: " + st.insert(items[0]) + " size " + st.size() + ", a non-object: " + st.insert(5));
+Console.print("a fourth overwrites the top record: " + st.insert(items[3]) + " size " + st.size() + " record 3: " + st[3].x);
+Console.print("an equal one is refused: " + st.insert(items[0]) + " size " + st.size() + ", a non-object: " + st.insert(5));
 Console.print("removeElement(0): " + st.removeElement(0) + " " + st[0].x + " slot 2 reset: " + st[2].x + " size " + st.size());
 Console.print("removeElement(2): " + st.removeElement(2) + ", (-1): " + st.removeElement(-1));
 Console.print("remove: " + st.remove(items[1]) + " again " + st.remove(items[1]) + " size " + st.size());

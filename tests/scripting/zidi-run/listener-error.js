@@ -1,5 +1,5 @@
-// A listener that fails stops the delivery and is reported, located; the script goes on, and
-// the run fails.
+// A listener that fails stops the delivery; its text stays with the broadcaster (its last
+// result and its map) and reaches no console, the script goes on and the run succeeds.
 const var b = Engine.createBroadcaster({"id": "level", "args": ["value"]});
 b.addListener("first", "fails", function(value) { Console.print("first " + value); undefinedFunction(value); });
 b.addListener("second", "not reached", function(value) { Console.print("second " + value); });

@@ -316,25 +316,6 @@ juce::var ScriptBroadcaster::argumentOf (const juce::var& args, int index)
     return args;
 }
 
-bool ScriptBroadcaster::checkValueCount (const juce::var& args)
-{
-    const auto count = args.isArray() ? args.size() : 1;
-
-    if (count == getNumArguments())
-        return true;
-
-    reportAtCall ("argument amount mismatch. Expected: " + juce::String (getNumArguments()));
-    return false;
-}
-
-void ScriptBroadcaster::reportAtCall (const juce::String& message) const
-{
-    if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-        hostOf (p->getScriptMainController())
-            ->getConsoleHandler()
-            .writeToConsole (metadata.id.toString() + ": " + message, CodeHandler::Error);
-}
-
 void ScriptBroadcaster::dispatchMessage (const juce::var& args, bool isSync)
 {
     if (forceSynchronous.load())
@@ -377,14 +358,8 @@ void ScriptBroadcaster::dispatchMessage (const juce::var& args, bool isSync)
 
 void ScriptBroadcaster::deliverNow()
 {
-    const auto r = deliver (nullptr);
-    setLastResult (r);
-
-    // A listener's error raises no script error here; the processor hears of it as of a failed
-    // job (an asynchronous delivery is one, and the pool reports that).
-    if (r.failed())
-        if (auto* t = ownerTarget.get(); t != nullptr && !t->isDetachedFromScriptJobs())
-            t->reportScriptJobError (metadata.id.toString() + ": " + r.getErrorMessage());
+    // A listener's error stays in the last result and the map; the script goes on.
+    setLastResult (deliver (nullptr));
 }
 
 void ScriptBroadcaster::sendRealtime (const juce::var& args)
@@ -457,25 +432,24 @@ void ScriptBroadcaster::queueAsyncDelivery()
     if (queued)
         ownValues = getLastValues();
 
-    hostOf (mc)->getJavascriptThreadPool().addJob (
-        JavascriptThreadPool::Task::HighPriorityCallback, target,
-        [guard, ownValues, queued] (JavascriptProcessor*) -> juce::Result
-        {
-            auto* b = guard->broadcaster.get();
-            guard->ran = true;
+    hostOf (mc)->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, target,
+                                                   [guard, ownValues, queued] (JavascriptProcessor*) -> juce::Result
+                                                   {
+                                                       auto* b = guard->broadcaster.get();
+                                                       guard->ran = true;
 
-            if (b == nullptr)
-                return juce::Result::fail ("dangling listener");
+                                                       if (b == nullptr)
+                                                           return juce::Result::fail ("dangling listener");
 
-            // Cleared before the values are read: a message accepted from now on queues again.
-            if (guard->ownsFlag)
-                b->asyncPending.store (false);
+                                                       // Cleared before the values are read: a message accepted from
+                                                       // now on queues again.
+                                                       if (guard->ownsFlag)
+                                                           b->asyncPending.store (false);
 
-            const auto r = queued && b->queueEnabled.load() ? b->sendToTargets (ownValues) : b->deliver (nullptr);
-
-            // The pool reports a failure; it names the broadcaster, as a synchronous one does.
-            return r.failed() ? juce::Result::fail (b->metadata.id.toString() + ": " + r.getErrorMessage()) : r;
-        });
+                                                       return queued && b->queueEnabled.load()
+                                                                  ? b->sendToTargets (ownValues)
+                                                                  : b->deliver (nullptr);
+                                                   });
 }
 
 juce::Result ScriptBroadcaster::sendToTargets (const juce::Array<juce::var>& args)
@@ -653,9 +627,6 @@ void ScriptBroadcaster::callWithDelay (int delayMs, const juce::var& argArray, c
     }
 
     retireDelayedCall (std::move (old));
-
-    if (!argArray.isArray())
-        throw juce::String ("argArray must be an array");
 }
 
 void ScriptBroadcaster::retireDelayedCall (std::unique_ptr<DelayedFunction> call)
@@ -835,36 +806,7 @@ void ScriptBroadcaster::removeAllSources()
 
 bool ScriptBroadcaster::addListener (const juce::var& object, const juce::var& metadataValue, const juce::var& function)
 {
-    auto* callable = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject());
-
-    if (!isListenerFunction (function, "addListener"))
-        return false;
-
-    if (realtimeMode.load() && callable != nullptr && !callable->isRealtimeSafe())
-    {
-        if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-            hostOf (p->getScriptMainController())
-                ->getConsoleHandler()
-                .writeToConsole ("You need to use inline functions in order to ensure realtime safe execution",
-                                 CodeHandler::Error);
-
-        return false;
-    }
-
     addTarget (std::make_unique<ScriptTarget> (this, object, function, metadataValue));
-    return true;
-}
-
-bool ScriptBroadcaster::isListenerFunction (const juce::var& function, const char* method) const
-{
-    auto* callable = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject());
-
-    if (callable == nullptr)
-    {
-        reportAtCall (juce::String (method) + ": the listener must be a function: nothing was added");
-        return false;
-    }
-
     return true;
 }
 
@@ -873,9 +815,6 @@ bool ScriptBroadcaster::addDelayedListener (int delayMs, const juce::var& object
 {
     if (delayMs == 0)
         return addListener (object, metadataValue, function);
-
-    if (!isListenerFunction (function, "addDelayedListener"))
-        return false;
 
     addTarget (std::make_unique<DelayedItem> (this, object, function, delayMs, metadataValue), false);
     return true;

@@ -73,6 +73,8 @@ public:
         {
         }
 
+        ListenerBase (const Metadata& m, const juce::Identifier& mapView) : ItemBase (m, mapView) {}
+
         /** How many messages the source sends when it is attached. */
         virtual int getNumInitialCalls() const { return 0; }
         virtual juce::Array<juce::var> getInitialArgs (int) const { return {}; }
@@ -168,16 +170,6 @@ public:
         thread only synchronously in realtime mode. */
     void dispatchMessage (const juce::var& args, bool isSync);
 
-    /** A script's send: one value per argument (an array of them, or one value for one
-        argument), else a report at the call and false. */
-    bool checkValueCount (const juce::var& args);
-
-    /** Reports under the broadcaster's id, located at the running script call. */
-    void reportAtCall (const juce::String& message) const;
-
-    /** A listener is a function; else the method reports it at the call and false. */
-    bool isListenerFunction (const juce::var& function, const char* method) const;
-
     /** Delivers to every target on the calling thread; stops at the first failure. Arguments
         missing from args count as void: nothing is delivered then. */
     juce::Result sendToTargets (const juce::Array<juce::var>& args);
@@ -200,7 +192,7 @@ public:
     void sendMessageWithDelay (const juce::var& args, int delayMs);
 
     /** Calls function with argArray once after the delay, as a scripting-thread job; replaces
-        the call pending before. Throws "argArray must be an array" when it is none. */
+        the call pending before. Without an array or a function it only cancels that call. */
     void callWithDelay (int delayMs, const juce::var& argArray, const juce::var& function);
 
     //==============================================================================
@@ -223,15 +215,15 @@ public:
     void removeAllTargets();
     void removeAllSources();
 
-    /** A script target for the function; in realtime mode a function that is not realtime-safe
-        is refused (reported, false). */
+    /** A script target for the function, also for one that is no function or, in realtime mode,
+        not realtime-safe; always true. */
     bool addListener (const juce::var& object, const juce::var& metadataValue, const juce::var& function);
     bool addDelayedListener (int delayMs, const juce::var& object, const juce::var& metadataValue,
                              const juce::var& function);
 
     //==============================================================================
-    // The attach methods of the module, engine and forwarding sources. A refused attach writes
-    // its reason to the console and attaches nothing.
+    // The attach methods of the module, engine and forwarding sources. They report nothing; the
+    // few they refuse attach nothing.
     void attachToModuleParameter (const juce::var& moduleIds, const juce::var& parameterIds,
                                   const juce::var& metadataValue);
     void attachToRoutingMatrix (const juce::var& moduleIds, const juce::var& metadataValue);
@@ -338,7 +330,7 @@ private:
     /** null delivers the current values, copied for every target. */
     juce::Result deliver (const juce::Array<juce::var>* explicitArgs);
 
-    /** A synchronous delivery of the last values; a failure is also reported to the owner. */
+    /** A synchronous delivery of the last values; a failure stays in the last result. */
     void deliverNow();
     void setLastResult (const juce::Result& r, bool mayWait = true);
 

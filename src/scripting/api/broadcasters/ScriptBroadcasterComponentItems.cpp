@@ -1,7 +1,5 @@
 #include "scripting/api/broadcasters/ScriptBroadcasterComponentItems.h"
 
-#include "engine/CodeHandler.h"
-#include "control/ModuleHost.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
@@ -72,14 +70,6 @@ const juce::StringArray& getCallbackLevels()
         "No Callbacks", "Context Menu", "Clicks Only", "Clicks & Hover", "Clicks, Hover & Dragging", "All Callbacks"
     };
     return levels;
-}
-
-void report (const ScriptBroadcaster& b, const juce::String& message)
-{
-    if (auto* p = b.getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-        hostOf (p->getScriptMainController())
-            ->getConsoleHandler()
-            .writeToConsole (b.getMetadata().id.toString() + ": " + message, CodeHandler::Error);
 }
 
 namespace
@@ -283,13 +273,6 @@ juce::Identifier Hook::getName() const
 void attachToComponentProperties (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& propertyIds,
                                   const juce::var& metadata)
 {
-    if (b.getNumArguments() != 3)
-    {
-        report (b, "If you want to attach a broadcaster to property events, it needs three parameters (component, "
-                   "propertyId, value)");
-        return;
-    }
-
     auto source = std::make_unique<ScriptBroadcaster::ComponentPropertyListener> (
         b, getComponentsFromVar (b, componentIds), getIdsFromVar (propertyIds), metadata);
     auto* s = source.get();
@@ -319,19 +302,8 @@ void attachToComponentValue (ScriptBroadcaster& b, const juce::var& componentIds
 void attachToComponentMouseEvents (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& level,
                                    const juce::var& metadata)
 {
-    if (b.getNumArguments() != 2)
-    {
-        report (b, "If you want to attach a broadcaster to mouse events, it needs two parameters (component, event)");
-        return;
-    }
-
+    // A level name not in the list gives -1, which the components take like any other level.
     const int levelIndex = getCallbackLevels().indexOf (level.toString());
-
-    if (levelIndex < 0)
-    {
-        report (b, "illegal callback level: " + level.toString());
-        return;
-    }
 
     b.setAlwaysSend (true);
     b.addSource (std::make_unique<ScriptBroadcaster::MouseEventListener> (b, getComponentsFromVar (b, componentIds),
@@ -340,33 +312,12 @@ void attachToComponentMouseEvents (ScriptBroadcaster& b, const juce::var& compon
 
 void attachToRadioGroup (ScriptBroadcaster& b, int radioGroup, const juce::var& metadata)
 {
-    if (radioGroup == 0)
-    {
-        report (b, "illegal radio group index " + juce::String (radioGroup));
-        return;
-    }
-
-    auto source = std::make_unique<ScriptBroadcaster::RadioGroupListener> (b, radioGroup, metadata);
-
-    if (source->getNumButtons() == 0)
-    {
-        report (b, "No buttons with radio group " + juce::String (radioGroup) + " found");
-        return;
-    }
-
-    b.addSource (std::move (source));
+    b.addSource (std::make_unique<ScriptBroadcaster::RadioGroupListener> (b, radioGroup, metadata));
 }
 
 void attachToContextMenu (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& stateFunction,
                           const juce::var& itemList, const juce::var& metadata, bool useLeftClick)
 {
-    if (b.getNumArguments() != 2)
-    {
-        report (b, "If you want to attach a broadcaster to context menu events, it needs to parameters (component, "
-                   "menuItemIndex)");
-        return;
-    }
-
     juce::StringArray items;
 
     if (auto* a = itemList.getArray())
@@ -404,14 +355,6 @@ void refreshContextMenuState (ScriptBroadcaster& b)
 bool addComponentValueListener (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& metadata,
                                 const juce::var& function)
 {
-    // The function gets the index and at most five values: more would be dropped unseen.
-    if (isCallable (function) && b.getNumArguments() > ScriptBroadcaster::ComponentValueItem::maxFunctionValues)
-    {
-        report (b, "A component value target with a function must be added to a broadcaster with at most " +
-                       juce::String (ScriptBroadcaster::ComponentValueItem::maxFunctionValues) + " arguments");
-        return false;
-    }
-
     const auto components = getComponentsFromVar (b, componentIds);
     b.addTarget (
         std::make_unique<ScriptBroadcaster::ComponentValueItem> (b, targetObjectFor (components), function, metadata));
@@ -421,45 +364,19 @@ bool addComponentValueListener (ScriptBroadcaster& b, const juce::var& component
 bool addComponentPropertyListener (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& propertyIds,
                                    const juce::var& metadata, const juce::var& function)
 {
+    // A component without one of the properties fails the delivery when it is written to.
     const auto components = getComponentsFromVar (b, componentIds);
-    const auto ids = getIdsFromVar (propertyIds);
-
-    if (const auto missing = findMissingProperty (components, ids); missing.isValid())
-    {
-        report (b, "illegal property: " + missing.toString());
-        return false;
-    }
-
-    if (!isCallable (function) && b.getNumArguments() != 3)
-    {
-        report (b, "A Component property target must be added to a broadcaster with three arguments (component, "
-                   "property, value)");
-        return false;
-    }
-
-    b.addTarget (std::make_unique<ScriptBroadcaster::ComponentPropertyItem> (b, targetObjectFor (components), ids,
-                                                                             function, metadata));
+    b.addTarget (std::make_unique<ScriptBroadcaster::ComponentPropertyItem> (
+        b, targetObjectFor (components), getIdsFromVar (propertyIds), function, metadata));
     return true;
 }
 
 bool addComponentRefreshListener (ScriptBroadcaster& b, const juce::var& componentIds, const juce::String& mode,
                                   const juce::var& metadata)
 {
-    const auto components = getComponentsFromVar (b, componentIds);
-
-    if (components.isEmpty())
-    {
-        report (b, "Can't find components for the given componentId object");
-        return false;
-    }
-
-    if (ScriptBroadcaster::ComponentRefreshItem::getModeFor (mode) == ScriptBroadcaster::ComponentRefreshItem::Unknown)
-    {
-        report (b, "Unknown refresh mode: " + mode);
-        return false;
-    }
-
-    b.addTarget (std::make_unique<ScriptBroadcaster::ComponentRefreshItem> (juce::var (components), mode, metadata));
+    // An unknown mode leaves the target without one: it refreshes nothing.
+    b.addTarget (std::make_unique<ScriptBroadcaster::ComponentRefreshItem> (
+        juce::var (getComponentsFromVar (b, componentIds)), mode, metadata));
     return true;
 }
 
@@ -652,14 +569,11 @@ ScriptBroadcaster::ComponentValueListener::ComponentValueListener (ScriptBroadca
                 return juce::Result::ok();
             })
 {
-    // The components answer with their values at once: the initial calls replay them instead.
-    hook.muted.store (true);
-
+    // Each component answers with its value at once: an ordinary message of the broadcaster,
+    // beside the initial calls that follow the attach.
     for (auto& w : components)
         if (auto* c = w.get())
             c->setValueListener (&hook);
-
-    hook.muted.store (false);
 }
 
 juce::Array<juce::var> ScriptBroadcaster::ComponentValueListener::liveComponents() const
@@ -751,10 +665,9 @@ juce::Array<juce::var> ScriptBroadcaster::RadioGroupListener::createChildArray()
 
 juce::Result ScriptBroadcaster::RadioGroupListener::callItem (TargetBase* target)
 {
-    // The last button that is on, as when the group was attached.
     int index = -1;
 
-    for (int i = 0; i < buttons.size(); ++i)
+    for (int i = 0; i < buttons.size() && index == -1; ++i)
         if (auto* c = buttons[i].get(); c != nullptr && (bool) c->getValue())
             index = i;
 
@@ -967,13 +880,22 @@ juce::Result ScriptBroadcaster::ComponentValueItem::callSync (const juce::Array<
         return juce::Result::ok();
     }
 
+    // The index and the values; a message of more values than the block holds is copied once.
     juce::var block[maxFunctionValues + 1];
-    const int n = juce::jmin (args.size(), maxFunctionValues);
+    juce::Array<juce::var> wide;
+    const int n = args.size();
+    auto* callArgs = block;
+
+    if (n > maxFunctionValues)
+    {
+        wide.insertMultiple (0, {}, n + 1);
+        callArgs = wide.getRawDataPointer();
+    }
 
     for (int i = 0; i < n; ++i)
-        block[i + 1] = args[i];
+        callArgs[i + 1] = args.getReference (i);
 
-    return writeFunctionValues (*valueFunction, obj, block, n + 1,
+    return writeFunctionValues (*valueFunction, obj, callArgs, n + 1,
                                 [] (ScriptComponent& c, const juce::var& v)
                                 {
                                     c.setValue (v);

@@ -36,9 +36,6 @@ juce::Array<juce::Identifier> getIdsFromVar (const juce::var& ids);
 /** The mouse callback levels in index order. */
 const juce::StringArray& getCallbackLevels();
 
-/** An attach or add refused: the report goes to the console. */
-void report (const ScriptBroadcaster& b, const juce::String& message);
-
 /** What a component calls: forwards the call unless muted (while it is being registered). */
 class Hook final : public WeakCallbackHolder::CallableObject
 {
@@ -256,7 +253,7 @@ private:
 
 //==============================================================================
 /** Sets the components' values: to the last message value, or to what the function returns
-    for each component (its index first, then at most five message values). */
+    for each component (its index first, then the message values). */
 class ScriptBroadcaster::ComponentValueItem final : public TargetBase
 {
 public:
@@ -266,6 +263,7 @@ public:
     juce::Identifier getItemId() const override { return "ComponentValue"; }
     juce::Result callSync (const juce::Array<juce::var>& args) override;
 
+    /** The message values a call holds without copying them to the heap. */
     static constexpr int maxFunctionValues = 5;
 
 private:

@@ -79,9 +79,16 @@ juce::Result ScriptBroadcaster::OtherBroadcasterTarget::callSync (const juce::Ar
 }
 
 //==============================================================================
+ScriptBroadcaster::Metadata ScriptBroadcaster::ScriptCallListener::callListenerMetadata()
+{
+    auto m = Metadata::fromVar (juce::var(), false);
+    m.colour = juce::Colour (colour);
+    return m;
+}
+
 ScriptBroadcaster::ScriptCallListener::ScriptCallListener (ScriptBroadcaster* b, const juce::Identifier& name,
                                                            const juce::String& file, int position)
-    : ListenerBase (juce::var(), "CallItem"), processor (b->getScriptProcessor())
+    : ListenerBase (callListenerMetadata(), "CallItem"), processor (b->getScriptProcessor())
 {
     items.add (new ScriptCallItem (processor, name, file, position));
 }

@@ -76,6 +76,8 @@ public:
     static constexpr juce::uint32 colour = 0xFFC65638;
 
 private:
+    static Metadata callListenerMetadata();
+
     JavascriptProcessor* const processor;
     juce::ReferenceCountedArray<ScriptCallItem> items;
 };

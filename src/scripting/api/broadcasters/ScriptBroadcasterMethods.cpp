@@ -1,4 +1,3 @@
-// The 40 script methods of a broadcaster. The attach and add methods whose items hang on
 // The 40 script methods of a broadcaster; the component items are in
 // ScriptBroadcasterComponentItems, the module, engine and forwarding items in
 // ScriptBroadcasterModuleAttach.
@@ -20,29 +19,25 @@ void ScriptBroadcaster::registerMethods()
     addFunction1 ("sendSyncMessage",
                   [] (ApiClass* o, const juce::var& args)
                   {
-                      if (auto& b = ApiClass::as<ScriptBroadcaster> (o); b.checkValueCount (args))
-                          b.dispatchMessage (args, true);
+                      ApiClass::as<ScriptBroadcaster> (o).dispatchMessage (args, true);
                       return none;
                   });
     addFunction1 ("sendAsyncMessage",
                   [] (ApiClass* o, const juce::var& args)
                   {
-                      if (auto& b = ApiClass::as<ScriptBroadcaster> (o); b.checkValueCount (args))
-                          b.dispatchMessage (args, false);
+                      ApiClass::as<ScriptBroadcaster> (o).dispatchMessage (args, false);
                       return none;
                   });
     addFunction2 ("sendMessage",
                   [] (ApiClass* o, const juce::var& args, const juce::var& isSync)
                   {
-                      if (auto& b = ApiClass::as<ScriptBroadcaster> (o); b.checkValueCount (args))
-                          b.dispatchMessage (args, (bool) isSync);
+                      ApiClass::as<ScriptBroadcaster> (o).dispatchMessage (args, (bool) isSync);
                       return none;
                   });
     addFunction2 ("sendMessageWithDelay",
                   [] (ApiClass* o, const juce::var& args, const juce::var& delay)
                   {
-                      if (auto& b = ApiClass::as<ScriptBroadcaster> (o); b.checkValueCount (args))
-                          b.sendMessageWithDelay (args, (int) delay);
+                      ApiClass::as<ScriptBroadcaster> (o).sendMessageWithDelay (args, (int) delay);
                       return none;
                   });
     addFunction1 ("resendLastMessage",

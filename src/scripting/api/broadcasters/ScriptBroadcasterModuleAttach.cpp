@@ -1,7 +1,7 @@
-// The attach methods of the module, engine and forwarding sources and the syncer's add method:
-// they check the script's arguments, report a refusal to the console and attach nothing then.
+// The attach methods of the module, engine and forwarding sources and the syncer's add method.
+// They raise no error and report nothing: entries that do not fit are skipped or passed on to
+// the new source, and the few refusals guard against what the source could not survive.
 
-#include "engine/CodeHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -26,8 +26,6 @@ MainController* controllerOf (const ScriptBroadcaster& b)
     return p != nullptr ? p->getScriptMainController() : nullptr;
 }
 
-using BroadcasterComponents::report;
-
 juce::Array<juce::var> listOf (const juce::var& v)
 {
     if (auto* a = v.getArray())
@@ -47,40 +45,17 @@ Processor* findModule (MainController* mc, const juce::String& id)
     return root != nullptr ? ProcessorHelpers::findProcessorById (root, id) : nullptr;
 }
 
-/** The modules the ids name, in order; false (reported) at the first one that is not found. */
-bool collectModules (const ScriptBroadcaster& b, const juce::var& ids, ModuleList& modules)
+/** The modules the ids name (the text of each entry, also of an object), in order; an id that
+    names no module gives an empty entry. */
+ModuleList collectModules (const ScriptBroadcaster& b, const juce::var& ids)
 {
     auto* mc = controllerOf (b);
+    ModuleList modules;
 
     for (const auto& id : listOf (ids))
-    {
-        if (id.isObject())
-        {
-            report (b, "The module list parameter must be a list of ID strings, not object references...");
-            return false;
-        }
+        modules.add (findModule (mc, id.toString()));
 
-        auto* p = findModule (mc, id.toString());
-
-        if (p == nullptr)
-        {
-            report (b, "Can't find module with ID " + id.toString());
-            return false;
-        }
-
-        modules.add (p);
-    }
-
-    return true;
-}
-
-bool checkArguments (const ScriptBroadcaster& b, int expected, const juce::String& message)
-{
-    if (b.getNumArguments() == expected)
-        return true;
-
-    report (b, message);
-    return false;
+    return modules;
 }
 } // namespace
 
@@ -88,27 +63,8 @@ bool checkArguments (const ScriptBroadcaster& b, int expected, const juce::Strin
 void ScriptBroadcaster::attachToModuleParameter (const juce::var& moduleIds, const juce::var& parameterIds,
                                                  const juce::var& metadataValue)
 {
-    if (!checkArguments (*this, 3,
-                         "If you want to attach a broadcaster to module parameters, it needs three parameters "
-                         "(processorId, parameterId, value)"))
-        return;
-
-    ModuleList modules;
-
-    if (!collectModules (*this, moduleIds, modules) || modules.isEmpty())
-        return;
-
-    auto* first = modules.getFirst().get();
-
-    for (const auto& m : modules)
-    {
-        if (m->getType() != first->getType())
-        {
-            report (*this, "the modules must have the same type");
-            return;
-        }
-    }
-
+    const auto modules = collectModules (*this, moduleIds);
+    auto* first = modules.isEmpty() ? nullptr : modules.getFirst().get();
     const auto entries = listOf (parameterIds);
     bool useIndexes = false;
 
@@ -120,36 +76,32 @@ void ScriptBroadcaster::attachToModuleParameter (const juce::var& moduleIds, con
 
     for (const auto& e : entries)
     {
-        if (isNumber (e))
-        {
-            const int index = (int) e;
-
-            // An attribute slot the module does not have could not be listened to.
-            if (!juce::isPositiveAndBelow (index, juce::jmin (first->getNumParameters(), 65536)))
-            {
-                report (*this, "unknown parameter ID: " + e.toString());
-                return;
-            }
-
-            indexes.addIfNotAlreadyThere ((juce::uint16) index);
-            continue;
-        }
-
         const auto name = e.toString();
 
-        if (name == "Bypassed" || name == "Enabled" || (name == "Intensity" && dynamic_cast<Modulation*> (first)))
+        if (!isNumber (e) && (name == "Bypassed" || name == "Enabled" ||
+                              (name == "Intensity" && dynamic_cast<Modulation*> (first) != nullptr)))
         {
             special = juce::Identifier (name);
             continue;
         }
 
-        const int index = name.isNotEmpty() ? first->getParameterIndexForIdentifier (juce::Identifier (name)) : -1;
+        int index = -1;
 
-        if (index < 0)
-        {
-            report (*this, "unknown parameter ID: " + name);
+        if (isNumber (e))
+            index = (int) e;
+        else if (first != nullptr && name.isNotEmpty())
+            index = first->getParameterIndexForIdentifier (juce::Identifier (name));
+
+        // The source reads every watched attribute of every module as it is made: a slot some
+        // module does not have (also the -1 of an unknown name) would be read outside its
+        // attributes. Nothing is attached then.
+        for (const auto& m : modules)
+            if (auto* p = m.get();
+                p != nullptr && !juce::isPositiveAndBelow (index, juce::jmin (p->getNumParameters(), 65536)))
+                return;
+
+        if (!juce::isPositiveAndBelow (index, 65536))
             return;
-        }
 
         indexes.addIfNotAlreadyThere ((juce::uint16) index);
     }
@@ -160,74 +112,32 @@ void ScriptBroadcaster::attachToModuleParameter (const juce::var& moduleIds, con
 
 void ScriptBroadcaster::attachToRoutingMatrix (const juce::var& moduleIds, const juce::var& metadataValue)
 {
-    if (!checkArguments (*this, 2,
-                         "If you want to attach a broadcaster to a routing matrix, it needs two parameters "
-                         "(processorId, matrix)"))
-        return;
-
-    ModuleList modules;
-
-    if (!collectModules (*this, moduleIds, modules))
-        return;
-
-    for (const auto& m : modules)
-    {
-        if (dynamic_cast<RoutableProcessor*> (m.get()) == nullptr)
-        {
-            report (*this, "the modules must have a routing matrix");
-            return;
-        }
-    }
-
+    // Every entry goes on: one without a routing matrix sends no changes.
     setEnableQueue (true);
-    addSource (std::make_unique<RoutingMatrixListener> (this, modules, metadataValue));
+    addSource (std::make_unique<RoutingMatrixListener> (this, collectModules (*this, moduleIds), metadataValue));
 }
 
 void ScriptBroadcaster::attachToEqEvents (const juce::var& moduleIds, const juce::var& eventTypes,
                                           const juce::var& metadataValue)
 {
-    if (!checkArguments (*this, 2,
-                         "If you want to attach a broadcaster to an EQ, it needs two parameters (eventType, value)"))
-        return;
-
-    ModuleList modules;
-
-    if (!collectModules (*this, moduleIds, modules))
-        return;
-
     juce::Array<ProcessorFilterStatistics::Ptr> statistics;
 
-    for (const auto& m : modules)
+    for (const auto& m : collectModules (*this, moduleIds))
     {
-        auto* holder = dynamic_cast<ProcessorFilterStatistics::Holder*> (m.get());
-
-        if (holder == nullptr)
+        if (auto* holder = dynamic_cast<ProcessorFilterStatistics::Holder*> (m.get()))
         {
-            report (*this, m->getId() + " is not an EQ");
-            return;
+            ProcessorFilterStatistics::Ptr st = holder->getFilterStatistics();
+            statistics.add (st != nullptr ? st : holder->createFilterStatistics());
         }
-
-        ProcessorFilterStatistics::Ptr s = holder->getFilterStatistics();
-        statistics.add (s != nullptr ? s : holder->createFilterStatistics());
     }
 
-    const auto known = EqListener::getKnownEventTypes();
+    // The texts go on unchanged; no text at all selects every event type.
     juce::StringArray types;
 
-    if (!eventTypes.isVoid() && !eventTypes.isUndefined())
-    {
+    if (eventTypes.isString() || eventTypes.isArray())
         for (const auto& t : listOf (eventTypes))
-        {
-            if (!known.contains (t.toString()))
-            {
-                report (*this, t.toString() +
-                                   " is not a valid EQ event type. Supported Types: " + known.joinIntoString (", "));
-                return;
-            }
-
-            types.add (t.toString());
-        }
-    }
+            if (const auto text = t.toString(); text.isNotEmpty())
+                types.add (text);
 
     addSource (std::make_unique<EqListener> (this, statistics, types, metadataValue));
 }
@@ -239,85 +149,37 @@ void ScriptBroadcaster::attachToComplexData (const juce::var& typeAndEvent, cons
     const auto typeName = text.upToFirstOccurrenceOf (".", false, false);
     const auto eventName = text.fromFirstOccurrenceOf (".", false, false);
 
-    if (!text.contains (".") || typeName.isEmpty() || eventName.isEmpty())
-    {
-        report (*this, "dataTypeAndEvent must be formatted like `AudioFile.Content`");
-        return;
-    }
-
-    if (!checkArguments (*this, 3,
-                         "If you want to attach a broadcaster to complex data events, it needs three parameters "
-                         "(processorId, index, value)"))
+    // Without a type name there is no data type to listen to.
+    if (typeName.isEmpty())
         return;
 
     ModuleList modules;
 
-    if (!collectModules (*this, moduleIds, modules))
-        return;
+    for (const auto& m : collectModules (*this, moduleIds))
+        if (dynamic_cast<diza::ExternalDataHolder*> (m.get()) != nullptr)
+            modules.add (m);
 
-    const auto type = ComplexDataListener::getDataTypeForName (typeName);
-    const auto indexValues = listOf (indexList);
     juce::Array<int> indexes;
 
-    for (const auto& i : indexValues)
+    for (const auto& i : listOf (indexList))
         indexes.add ((int) i);
 
-    for (const auto& m : modules)
-    {
-        auto* holder = dynamic_cast<diza::ExternalDataHolder*> (m.get());
-
-        if (holder == nullptr)
-        {
-            report (*this, m->getId() + " is not a complex data module");
-            return;
-        }
-
-        for (int i = 0; i < indexes.size(); ++i)
-        {
-            if (!isNumber (indexValues[i]) || !juce::isPositiveAndBelow (indexes[i], holder->getNumDataObjects (type)))
-            {
-                report (*this, "illegal index: " + indexValues[i].toString());
-                return;
-            }
-        }
-    }
-
     setEnableQueue (modules.size() > 1 || indexes.size() > 1);
-    addSource (std::make_unique<ComplexDataListener> (this, modules, type, eventName == "Display", indexes, text,
-                                                      metadataValue));
+    addSource (std::make_unique<ComplexDataListener> (this, modules, ComplexDataListener::getDataTypeForName (typeName),
+                                                      eventName == "Display", indexes, text, metadataValue));
 }
 
 void ScriptBroadcaster::attachToSampleMap (const juce::var& samplerIds, const juce::var& eventTypes,
                                            const juce::var& metadataValue)
 {
-    if (!checkArguments (*this, 3,
-                         "If you want to attach a broadcaster to a samplemap, it needs three parameters "
-                         "(samplerId, eventType, data)"))
-        return;
-
     auto* mc = controllerOf (*this);
     juce::Array<SampleMap*> maps;
 
     for (const auto& id : listOf (samplerIds))
-    {
-        auto* sampler = dynamic_cast<ModulatorSampler*> (findModule (mc, id.toString()));
-
-        if (sampler == nullptr)
-        {
-            report (*this, "the modules must be samplers");
-            return;
-        }
-
-        maps.add (sampler->getSampleMap());
-    }
+        if (auto* sampler = dynamic_cast<ModulatorSampler*> (findModule (mc, id.toString())))
+            maps.add (sampler->getSampleMap());
 
     const auto events = SamplemapListener::parseEventList (eventTypes);
-
-    if (events.isEmpty())
-    {
-        report (*this, "unknown eventTypes: " + juce::JSON::toString (eventTypes, true));
-        return;
-    }
 
     // Several senders or events, or a sample property, can send in bursts: queued, none is lost.
     setEnableQueue (maps.size() > 1 || events.size() > 1 || (events.size() == 1 && events.getFirst().kind == 2));
@@ -335,17 +197,12 @@ void ScriptBroadcaster::attachToOtherBroadcaster (const juce::var& otherBroadcas
         auto* other = dynamic_cast<ScriptBroadcaster*> (v.getObject());
 
         if (other == nullptr)
-        {
-            report (*this, "not a broadcaster");
-            return;
-        }
+            continue;
 
-        // Forwarding to itself would send its own messages round again.
+        // Forwarding to itself would send each message round again without end (the stack
+        // overflows): nothing is attached then.
         if (other == this)
-        {
-            report (*this, "a broadcaster can't listen to itself");
             return;
-        }
 
         others.add (other);
     }
@@ -361,11 +218,6 @@ void ScriptBroadcaster::attachToOtherBroadcaster (const juce::var& otherBroadcas
 
 void ScriptBroadcaster::attachToProcessingSpecs (const juce::var& metadataValue)
 {
-    if (!checkArguments (*this, 2,
-                         "If you want to attach a broadcaster to processing specs, it needs two parameters "
-                         "(sampleRate, blockSize)"))
-        return;
-
     if (auto* mc = controllerOf (*this))
     {
         addSource (std::make_unique<ProcessingSpecSource> (this, mc, metadataValue));
@@ -375,11 +227,6 @@ void ScriptBroadcaster::attachToProcessingSpecs (const juce::var& metadataValue)
 
 void ScriptBroadcaster::attachToNonRealtimeChange (const juce::var& metadataValue)
 {
-    if (!checkArguments (*this, 1,
-                         "If you want to attach a broadcaster to non realtime change events, it needs a single "
-                         "parameter (bool isNonRealtime)"))
-        return;
-
     if (auto* mc = controllerOf (*this))
     {
         auto source = std::make_unique<NonRealtimeSource> (this, mc, metadataValue);
@@ -394,10 +241,7 @@ bool ScriptBroadcaster::addModuleParameterSyncer (const juce::var& moduleId, con
     auto* module = moduleId.isObject() ? nullptr : findModule (controllerOf (*this), moduleId.toString());
 
     if (module == nullptr)
-    {
-        report (*this, "Can't find module with ID " + moduleId.toString());
         return false;
-    }
 
     const int index = isNumber (parameter)
                           ? (int) parameter
@@ -406,10 +250,7 @@ bool ScriptBroadcaster::addModuleParameterSyncer (const juce::var& moduleId, con
                                                                         : juce::Identifier());
 
     if (!juce::isPositiveAndBelow (index, module->getNumParameters()))
-    {
-        report (*this, "Can't find parameter " + parameter.toString());
         return false;
-    }
 
     addTarget (std::make_unique<ModuleParameterSyncer> (metadataValue, module, index));
     setForceSynchronousExecution (true);
@@ -418,6 +259,8 @@ bool ScriptBroadcaster::addModuleParameterSyncer (const juce::var& moduleId, con
 
 void ScriptBroadcaster::addAsSource (DebugableObjectBase* object, const juce::Identifier& callbackId)
 {
+    // Every delayed call of a broadcaster that targets this one registers through a new holder:
+    // a source per call would pile up with every message sent.
     for (int i = 0; i < sources.size(); ++i)
         if (auto* d = dynamic_cast<DebugableObjectListener*> (sources.getUnchecked (i)))
             if (d->refersTo (object, callbackId))

@@ -447,9 +447,16 @@ CDL::ComplexDataListener (ScriptBroadcaster* b, const juce::Array<juce::WeakRefe
         if (holder == nullptr)
             continue;
 
+        // A module that makes its data on demand would make every slot up to a script's index,
+        // and one with a fixed list would read past it: an index it does not have is skipped.
         for (const auto i : indexes)
+        {
+            if (!juce::isPositiveAndBelow (i, holder->getNumDataObjects (type)))
+                continue;
+
             if (auto* d = holder->getComplexBaseType (type, i))
                 items.add (new Item (b, d, displayMode, m->getId(), i, typeAndEvent));
+        }
     }
 }
 

@@ -844,24 +844,15 @@ bool Stack::insert (V obj)
 {
     auto* o = objectOf (obj);
 
-    if (o == nullptr || elements.isEmpty())
+    if (o == nullptr || indexOf (obj) != -1)
         return false;
 
-    // An empty stack always takes one; an equal element is overwritten in its place.
-    if (count > 0)
-    {
-        if (const auto i = indexOf (obj); i != -1)
-        {
-            elements.getUnchecked (i)->copyFrom (*o);
-            return true;
-        }
+    if ((int) count < elements.size())
+        elements.getUnchecked ((int) count)->copyFrom (*o);
 
-        if ((int) count >= getCapacity())
-            return false;
-    }
-
-    elements.getUnchecked ((int) count)->copyFrom (*o);
-    ++count;
+    // The top record takes every further insert once the stack is full. The count never drops:
+    // a stack of one record that set filled keeps it, and one without records stays at 0.
+    count = juce::jmax (count, (juce::uint32) juce::jmax (0, juce::jmin (numElements - 1, (int) count + 1)));
     return true;
 }
 
@@ -888,7 +879,27 @@ bool Stack::removeElement (int index)
 
 void Stack::set (V obj)
 {
-    insert (obj);
+    auto* o = objectOf (obj);
+
+    // A value that is no fixed-layout object raises no count here: that would mark the stale
+    // record on top as used.
+    if (o == nullptr || elements.isEmpty())
+        return;
+
+    if (count > 0)
+    {
+        if (const auto i = indexOf (obj); i != -1)
+        {
+            elements.getUnchecked (i)->copyFrom (*o);
+            return;
+        }
+
+        if ((int) count >= getCapacity())
+            return;
+    }
+
+    elements.getUnchecked ((int) count)->copyFrom (*o);
+    ++count;
 }
 
 juce::Identifier Stack::getObjectTypeName() const

@@ -267,7 +267,7 @@ private:
 };
 
 /** The same block used as an unordered set: removal moves the last used record into the gap. At
-    most numElements - 1 records are used; a full stack refuses further records. */
+    most numElements - 1 records are counted as used. */
 class Stack final : public Array
 {
 public:
@@ -278,14 +278,16 @@ public:
     void clear() override;
     int size() const override { return (int) count; }
 
-    /** Overwrites the equal element, or adds the value when there is room (an empty stack takes
-        one). False for a value that is no fixed-layout object or a new one that finds it full. */
+    /** Copies the value into the record at the count and raises the count up to numElements - 1;
+        on a full stack it overwrites the top record. False for a value that is no fixed-layout
+        object or is there already. */
     bool insert (const juce::var& obj);
     bool remove (const juce::var& obj);
     bool removeElement (int index);
     bool isEmpty() const noexcept { return count == 0; }
 
-    /** What insert does, without its answer. */
+    /** Overwrites the equal element, or adds the value when there is room (an empty stack takes
+        one); a value that is no fixed-layout object changes nothing. */
     void set (const juce::var& obj);
     void clearQuick() noexcept { count = 0; }
 

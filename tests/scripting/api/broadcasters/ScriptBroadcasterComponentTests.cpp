@@ -6,6 +6,7 @@
 #include "support/MessageLoop.h"
 
 #include "control/LockHelpers.h"
+#include "engine/CodeHandler.h"
 #include "scripting/api/broadcasters/ScriptBroadcasterComponentItems.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
@@ -121,7 +122,7 @@ std::string lines (std::initializer_list<const char*> l)
 } // namespace
 
 //==============================================================================
-TEST_F (ComponentBroadcasters, AValueSourceSendsEachComponentOnceAndPassesOverDeletedOnes)
+TEST_F (ComponentBroadcasters, AValueSourceReachesTheTargetsTwiceWhenAttachedAndPassesOverDeletedOnes)
 {
     compile ("const var k1 = Content.addKnob(\"K1\", 0, 0);\n"
              "const var k2 = Content.addKnob(\"K2\", 0, 0);\n"
@@ -142,7 +143,9 @@ TEST_F (ComponentBroadcasters, AValueSourceSendsEachComponentOnceAndPassesOverDe
             b, juce::Array<juce::var>{ "K1", juce::var (loose.get()), "K2" }, "values");
     }
 
-    EXPECT_EQ (takeLog(), lines ({ "K1,0.25", "Loose,0.75", "K2,0.5" }));
+    // Each component's own notification as it registers, a message like any other, then the
+    // initial calls of the attach.
+    EXPECT_EQ (takeLog(), lines ({ "K1,0.25", "Loose,0.75", "K2,0.5", "K1,0.25", "Loose,0.75", "K2,0.5" }));
 
     component ("K2")->setValue (0.125);
     EXPECT_EQ (takeLog(), lines ({ "K2,0.125" }));
@@ -164,13 +167,13 @@ TEST_F (ComponentBroadcasters, AValueSourceSendsEachComponentOnceAndPassesOverDe
     EXPECT_TRUE (takeLines().isEmpty());
 }
 
-TEST_F (ComponentBroadcasters, ARadioGroupReplaysThePositionOfTheLastButtonThatIsOn)
+TEST_F (ComponentBroadcasters, ARadioGroupReplaysThePositionOfTheFirstButtonThatIsOn)
 {
     const struct
     {
         const char* on; // the buttons of the group that are on
         const char* replayed;
-    } cases[] = { { "[1, 2]", "2" }, { "[0, 3]", "3" }, { "[1]", "1" }, { "[]", "" } };
+    } cases[] = { { "[1, 2]", "1" }, { "[0, 3]", "0" }, { "[2, 3]", "2" }, { "[1]", "1" }, { "[]", "" } };
 
     for (const auto& c : cases)
     {
@@ -432,6 +435,67 @@ TEST_F (ComponentBroadcasters, RefreshModesAreMatchedExactlyAndEveryRefreshIsSta
     Item reset (list, "resetValueToDefault", "reset");
     EXPECT_TRUE (reset.callSync ({}).wasOk());
     EXPECT_EQ ((double) knob->getValue(), 0.5);
+}
+
+// What used to be refused is attached or added, reports nothing on the console and survives a
+// message of the broadcaster's own width.
+TEST_F (ComponentBroadcasters, ComponentAttachesAndAddsThatDoNotFitAreAcceptedWithoutAConsoleLine)
+{
+    compile ("const var k1 = Content.addKnob(\"K1\", 0, 0);\n"
+             "const var l = Content.addLabel(\"L\", 0, 0);\n");
+
+    juce::StringArray console;
+    mc.getConsoleHandler().setMessageHandler ([&console] (int, EngineModule*, const juce::String& text)
+                                              { console.add (text); });
+
+    const struct
+    {
+        int numArguments;
+        const char* call; // on "b"
+        const char* answer;
+        int sources, targets;
+    } cases[] = {
+        { 3, "b.attachToComponentValue(\"K1\", \"v\")", "undefined", 1, 0 }, // the map names the count
+        { 3, "b.attachToComponentMouseEvents(\"K1\", \"All Callbacks\", \"m\")", "undefined", 1, 0 },
+        { 2, "b.attachToComponentMouseEvents(\"K1\", \"all callbacks\", \"m\")", "undefined", 1, 0 },
+        { 1, "b.attachToRadioGroup(0, \"r\")", "undefined", 1, 0 },
+        { 1, "b.attachToRadioGroup(9, \"r\")", "undefined", 1, 0 },
+        { 3, "b.attachToContextMenu(\"K1\", function(t, i) { return false; }, [\"a\"], \"c\", false)", "undefined", 1,
+          0 },
+        { 2, "b.attachToComponentProperties(\"L\", \"text\", \"p\")", "undefined", 1, 0 },
+        { 2, "b.addComponentPropertyListener(\"L\", \"text\", \"p\", 0)", "1", 0, 1 },
+        { 3, "b.addComponentPropertyListener([\"L\", \"K1\"], \"mode\", \"p\", 0)", "1", 0, 1 },
+        { 2, "b.addComponentRefreshListener([], \"repaint\", \"r\")", "1", 0, 1 },
+        { 2, "b.addComponentRefreshListener(\"K1\", \"wobble\", \"r\")", "1", 0, 1 },
+        { 6, "b.addComponentValueListener(\"K1\", \"v\", function(i, a, b, c, d, e, f) { return f; })", "1", 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray names, values;
+
+        for (int i = 0; i < c.numArguments; ++i)
+        {
+            names.add ("\"a" + juce::String (i) + "\"");
+            values.add (juce::String (0.1 * (i + 1)));
+        }
+
+        run ("var b = Engine.createBroadcaster({\"id\": \"b\", \"args\": [" + names.joinIntoString (", ") + "]});");
+        const auto answer = eval (c.call);
+        EXPECT_EQ (answer.isUndefined() ? juce::String ("undefined") : answer.toString(), c.answer) << c.call;
+        EXPECT_EQ (broadcaster ("b").getNumSources(), c.sources) << c.call;
+        EXPECT_EQ (broadcaster ("b").getNumTargets(), c.targets) << c.call;
+
+        run ("b.sendSyncMessage([" + values.joinIntoString (", ") + "]);");
+        runMessageLoopUntil ([] { return false; }, 20);
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_TRUE (console.isEmpty()) << c.call << "\n" << console.joinIntoString ("\n");
+        console.clear();
+    }
+
+    // The value function got all six values: the last one is the knob's value.
+    EXPECT_NEAR ((double) component ("K1")->getValue(), 0.6, 1.0e-9);
+    mc.getConsoleHandler().setMessageHandler ({});
 }
 
 } // namespace vezu::test

@@ -204,61 +204,79 @@ TEST_F (BroadcasterModuleSources, ThePseudoParametersFollowTheBypassAndTheIntens
     EXPECT_EQ ((double) eval ("current.value"), 0.25);
 }
 
-TEST_F (BroadcasterModuleSources, RefusedAttachesReportToTheConsoleAndAttachNothing)
+TEST_F (BroadcasterModuleSources, AttachesThatDoNotFitAreAcceptedAndFewGuardsRefuseWithoutAReport)
 {
-    compile (juce::String ("const var bc = ") + threeArgs +
-             ";\n"
+    // The smaller count of two modules is a slot of the other one only.
+    const auto fewest = juce::jmin (module ("Shape")->getNumParameters(), module ("Input")->getNumParameters());
+    ASSERT_NE (module ("Shape")->getNumParameters(), module ("Input")->getNumParameters());
+    compile ("const var fx = Synth.getEffect(\"Input\");\n"
              "const var two = Engine.createBroadcaster({\"id\": \"two\", \"args\": [\"a\", \"b\"]});\n"
-             "const var fx = Synth.getEffect(\"Input\");\n");
+             "const var fewest = " +
+             juce::String (fewest) + ";\n");
     errors();
 
     struct Case
     {
-        const char* call;
-        const char* message;
+        int numArguments;
+        const char* call; // on "b"
+        int sources;      // after the call; 0: refused
     };
 
     const Case cases[] = {
-        { "two.attachToModuleParameter(\"Input\", \"Gain\", \"\")", "it needs three parameters" },
-        { "bc.attachToModuleParameter(\"Nothing\", \"Gain\", \"\")", "Can't find module with ID Nothing" },
-        { "bc.attachToModuleParameter([fx], \"Gain\", \"\")", "not object references" },
-        { "bc.attachToModuleParameter([\"Input\", \"Shape\"], \"Gain\", \"\")", "the modules must have the same type" },
-        { "bc.attachToModuleParameter(\"Input\", [\"Gain\", \"Loudness\"], \"\")", "unknown parameter ID: Loudness" },
-        { "bc.attachToModuleParameter(\"Input\", [9999], \"\")", "unknown parameter ID: 9999" },
-        { "bc.attachToModuleParameter(\"Input\", \"Intensity\", \"\")", "unknown parameter ID: Intensity" },
-        { "two.attachToRoutingMatrix(\"Env\", \"\")", "the modules must have a routing matrix" },
-        { "bc.attachToRoutingMatrix(\"Input\", \"\")", "it needs two parameters (processorId, matrix)" },
-        { "two.attachToEqEvents(\"Input\", \"\", \"\")", "Input is not an EQ" },
-        { "two.attachToEqEvents(\"Eq\", [\"BandAdded\", \"Wobble\"], \"\")",
-          "Wobble is not a valid EQ event type. Supported Types: BandAdded, BandRemoved, BandSelected, FFTEnabled" },
-        { "bc.attachToComplexData(\"Table\", \"Shape\", 0, \"\")", "formatted like `AudioFile.Content`" },
-        { "bc.attachToComplexData(\"Table.\", \"Shape\", 0, \"\")", "formatted like `AudioFile.Content`" },
-        { "two.attachToComplexData(\"Table.Content\", \"Shape\", 0, \"\")", "it needs three parameters" },
-        { "bc.attachToComplexData(\"Table.Content\", \"Input\", 0, \"\")", "Input is not a complex data module" },
-        { "bc.attachToComplexData(\"Table.Content\", \"Shape\", [0, 4], \"\")", "illegal index: 4" },
-        { "bc.attachToOtherBroadcaster([two, 4], 0, false, \"\")", "not a broadcaster" },
-        { "bc.attachToOtherBroadcaster(bc, 0, false, \"\")", "can't listen to itself" },
-        { "bc.attachToProcessingSpecs(\"\")", "it needs two parameters (sampleRate, blockSize)" },
-        { "bc.attachToNonRealtimeChange(\"\")", "it needs a single parameter (bool isNonRealtime)" },
+        // Accepted: counts that do not fit, ids of no module, objects, mixed types, unknown events.
+        { 2, "b.attachToModuleParameter(\"Input\", \"Gain\", \"\")", 1 },
+        { 3, "b.attachToModuleParameter(\"Nothing\", 0, \"\")", 1 },
+        { 3, "b.attachToModuleParameter([fx], [0], \"\")", 1 },
+        { 3, "b.attachToModuleParameter([\"Input\", \"Shape\"], 0, \"\")", 1 },
+        { 2, "b.attachToRoutingMatrix(\"Env\", \"\")", 1 },
+        { 3, "b.attachToRoutingMatrix([\"Input\", \"Nothing\"], \"\")", 1 },
+        { 2, "b.attachToEqEvents(\"Input\", \"\", \"\")", 1 },
+        { 2, "b.attachToEqEvents(\"Eq\", [\"BandAdded\", \"Wobble\"], \"\")", 1 },
+        { 3, "b.attachToComplexData(\"Table\", \"Shape\", 0, \"\")", 1 },
+        { 3, "b.attachToComplexData(\"Table.\", \"Shape\", 0, \"\")", 1 },
+        { 2, "b.attachToComplexData(\"Table.Content\", \"Shape\", 0, \"\")", 1 },
+        { 3, "b.attachToComplexData(\"Table.Content\", \"Input\", 0, \"\")", 1 },
+        { 3, "b.attachToComplexData(\"Table.Content\", \"Shape\", [0, 4, -1], \"\")", 1 },
+        { 3, "b.attachToOtherBroadcaster([two, 4], 0, false, \"\")", 1 },
+        { 3, "b.attachToProcessingSpecs(\"\")", 1 },
+        { 3, "b.attachToNonRealtimeChange(\"\")", 1 },
+        // Refused: a parameter some module lacks would be read outside its attributes, no type
+        // name gives no data type, and forwarding to itself would never end.
+        { 3, "b.attachToModuleParameter(\"Input\", [\"Gain\", \"Loudness\"], \"\")", 0 },
+        { 3, "b.attachToModuleParameter(\"Input\", [9999], \"\")", 0 },
+        { 3, "b.attachToModuleParameter(\"Input\", \"Intensity\", \"\")", 0 },
+        { 3, "b.attachToModuleParameter([\"Shape\", \"Input\"], [fewest], \"\")", 0 },
+        { 3, "b.attachToComplexData(\".Content\", \"Shape\", 0, \"\")", 0 },
+        { 3, "b.attachToOtherBroadcaster([two, b], 0, false, \"\")", 0 },
     };
 
     for (const auto& c : cases)
     {
+        juce::StringArray args;
+
+        for (int i = 0; i < c.numArguments; ++i)
+            args.add ("\"a" + juce::String (i) + "\"");
+
+        executeLocked (script, "var b = Engine.createBroadcaster({\"id\": \"b\", \"args\": [" +
+                                   args.joinIntoString (", ") + "]});");
         eval (c.call);
+
+        // A listener takes the new source's initial calls.
+        eval ("b.addListener(\"\", \"t\", function(a, b, c) { log.push(\"\" + a); });");
+        drain();
+        auto* b = broadcaster ("b");
+        ASSERT_NE (b, nullptr);
+        EXPECT_EQ (b->getNumSources(), c.sources) << c.call;
+        EXPECT_EQ (b->getNumTargets(), 1) << c.call;
         const auto lines = errors();
-        EXPECT_EQ (lines.size(), 1) << c.call;
-        EXPECT_TRUE (lines.joinIntoString ("\n").contains (c.message)) << c.call << "\n" << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines.isEmpty()) << c.call << "\n" << lines.joinIntoString ("\n");
+        takeLog();
     }
 
-    for (const auto* name : { "bc", "two" })
-    {
-        auto* b = broadcaster (name);
-        ASSERT_NE (b, nullptr);
-        EXPECT_EQ (b->getNumSources(), 0) << name;
-        EXPECT_EQ (b->getNumTargets(), 0) << name;
-    }
+    EXPECT_EQ (broadcaster ("two")->getNumTargets(), 1) << "the forwarding target of the accepted attach";
 
     // An unknown type name reads as a table, in content mode.
+    executeLocked (script, juce::String ("var bc = ") + threeArgs + ";");
     eval ("bc.attachToComplexData(\"Wavetable.Content\", \"Shape\", 0, \"\")");
     EXPECT_EQ (errors().size(), 0);
     ASSERT_EQ (broadcaster ("bc")->getNumSources(), 1);
@@ -305,24 +323,18 @@ TEST_F (BroadcasterModuleSources, ASyncerWritesTheLastValueAndZeroForNonFiniteOn
     EXPECT_EQ (input->getAttribute (GainEffect::Balance), 0.0f) << "no values write 0";
 }
 
-TEST_F (BroadcasterModuleSources, ASyncerThatFindsNoModuleOrParameterReportsItAndIsNotAdded)
+TEST_F (BroadcasterModuleSources, ASyncerThatFindsNoModuleOrParameterIsNotAddedAndReportsNothing)
 {
     compile ("const var bc = Engine.createBroadcaster({\"id\": \"bc\", \"args\": [\"value\"]});\n");
     errors();
 
-    struct Case
+    const struct
     {
         const char* arguments;
         bool added;
-        const char* message;
-    };
-
-    const Case cases[] = {
-        { "\"Nothing\", 0", false, "Can't find module with ID Nothing" },
-        { "\"Input\", 999", false, "Can't find parameter 999" },
-        { "\"Input\", -1", false, "Can't find parameter -1" },
-        { "\"Input\", \"Loudness\"", false, "Can't find parameter Loudness" },
-        { "\"Input\", \"Balance\"", true, nullptr },
+    } cases[] = {
+        { "\"Nothing\", 0", false },          { "\"Input\", 999", false },        { "\"Input\", -1", false },
+        { "\"Input\", \"Loudness\"", false }, { "\"Input\", \"Balance\"", true },
     };
 
     for (const auto& c : cases)
@@ -330,17 +342,7 @@ TEST_F (BroadcasterModuleSources, ASyncerThatFindsNoModuleOrParameterReportsItAn
         const auto code = juce::String ("bc.addModuleParameterSyncer(") + c.arguments + ", \"m\")";
         EXPECT_EQ ((bool) eval (code), c.added) << code;
         const auto lines = errors();
-
-        if (c.message == nullptr)
-        {
-            EXPECT_TRUE (lines.isEmpty()) << code << "\n" << lines.joinIntoString ("\n");
-        }
-        else
-        {
-            EXPECT_TRUE (lines.size() == 1 && lines[0].endsWith (juce::String (": ") + c.message))
-                << code << "\n"
-                << lines.joinIntoString ("\n");
-        }
+        EXPECT_TRUE (lines.isEmpty()) << code << "\n" << lines.joinIntoString ("\n");
     }
 
     EXPECT_EQ (broadcaster ("bc")->getNumTargets(), 1);
@@ -657,7 +659,7 @@ TEST_F (BroadcasterModuleSources, ASamplerOfTheModuleTreeCanBeAttachedTo)
 
 // A sampler list or event list that is wrong ends the call with its message and attaches
 // nothing; a good one queues for several samplers, several events or a sample property.
-TEST_F (BroadcasterModuleSources, ASampleMapSourceRefusesNonSamplersAndUnknownEventsAndQueuesForSeveral)
+TEST_F (BroadcasterModuleSources, ASampleMapSourceSkipsNonSamplersListensToKnownEventsAndQueuesForSeveral)
 {
     for (auto* id : { "Sampler1", "Sampler2" })
         mc.root().getHandler()->add (new ModulatorSampler (mc.host(), id, 2), nullptr);
@@ -666,21 +668,20 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceRefusesNonSamplersAndUnknownEv
     {
         const char *samplers, *events;
         bool queued;
-        const char* error;
+        int items;
     } cases[] = {
-        { "\"Sampler1\"", "\"SampleMapChanged\"", false, "" },
-        { "[\"Sampler1\"]", "[\"SamplesAddedOrRemoved\"]", false, "" },
-        { "[\"Sampler1\", \"Sampler2\"]", "\"SampleMapChanged\"", true, "" },
-        { "\"Sampler1\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true, "" },
-        { "\"Sampler1\"", "7", true, "" },
-        { "\"Sampler1\"", "[0]", true, "" },
-        { "[\"Sampler1\", \"Nothing\", \"Shape\"]", "\"SampleMapChanged\"", true, "the modules must be samplers" },
-        { "[\"Nothing\", \"Sampler1\", \"Sampler2\"]", "\"SampleMapChanged\"", true, "the modules must be samplers" },
-        { "\"Shape\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true, "the modules must be samplers" },
-        { "\"Sampler1\"", "\"Wobble\"", true, "unknown eventTypes: \"Wobble\"" },
-        { "\"Sampler1\"", "[\"SampleMapChanged\", \"Wobble\"]", true,
-          "unknown eventTypes: [\"SampleMapChanged\", \"Wobble\"]" },
-        { "\"Sampler1\"", "[]", true, "unknown eventTypes: []" },
+        { "\"Sampler1\"", "\"SampleMapChanged\"", false, 1 },
+        { "[\"Sampler1\"]", "[\"SamplesAddedOrRemoved\"]", false, 1 },
+        { "[\"Sampler1\", \"Sampler2\"]", "\"SampleMapChanged\"", true, 2 },
+        { "\"Sampler1\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true, 1 },
+        { "\"Sampler1\"", "7", true, 1 },
+        { "\"Sampler1\"", "[0]", true, 1 },
+        { "[\"Sampler1\", \"Nothing\", \"Shape\"]", "\"SampleMapChanged\"", false, 1 },
+        { "[\"Nothing\", \"Sampler1\", \"Sampler2\"]", "\"SampleMapChanged\"", true, 2 },
+        { "\"Shape\"", "[\"SampleMapChanged\", \"SamplesAddedOrRemoved\"]", true, 0 },
+        { "\"Sampler1\"", "\"Wobble\"", false, 1 }, // listens to nothing
+        { "\"Sampler1\"", "[\"SampleMapChanged\", \"Wobble\"]", false, 1 },
+        { "\"Sampler1\"", "[]", false, 1 },
     };
 
     for (int i = 0; i < juce::numElementsInArray (cases); ++i)
@@ -696,18 +697,9 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceRefusesNonSamplersAndUnknownEv
         auto* b = broadcaster (name);
         ASSERT_NE (b, nullptr);
         EXPECT_EQ (b->isQueueEnabled(), c.queued);
-
-        if (juce::String (c.error).isEmpty())
-        {
-            EXPECT_EQ (lines.size(), 0) << lines.joinIntoString ("\n");
-            EXPECT_EQ (b->getNumSources(), 1);
-        }
-        else
-        {
-            EXPECT_EQ (lines.size(), 1);
-            EXPECT_TRUE (lines.joinIntoString ("\n").contains (c.error)) << lines.joinIntoString ("\n");
-            EXPECT_EQ (b->getNumSources(), 0);
-        }
+        EXPECT_EQ (lines.size(), 0) << lines.joinIntoString ("\n");
+        ASSERT_EQ (b->getNumSources(), 1);
+        EXPECT_EQ (b->getSource (0)->createChildArray().size(), c.items);
     }
 }
 
@@ -727,6 +719,8 @@ TEST_F (BroadcasterModuleSources, TheScriptsSendsAndArgumentAssignmentsBecomeCal
     ASSERT_EQ (b->getNumSources(), 1);
     EXPECT_EQ (b->getSource (0)->getItemId().toString(), "ScriptFunctionCalls");
     EXPECT_EQ (b->getSource (0)->createChildArray().size(), 3) << "two sends and one assignment";
+    EXPECT_EQ (b->getSource (0)->metadata.colour.getARGB(), ScriptBroadcaster::ScriptCallListener::colour);
+    EXPECT_EQ (ScriptBroadcaster::ScriptCallListener::colour, 0xFFC65638u);
 
     // Neither another method nor a name that is no argument is a call site.
     auto* q = broadcaster ("quiet");

@@ -3,6 +3,7 @@
 // bypass, reset, the delayed sends and calls, and the interpreter's bypass statement.
 
 #include "../../processor/ScriptTestModule.h"
+#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "support/MessageLoop.h"
@@ -208,6 +209,13 @@ juce::var twoArgs (const juce::var& a, const juce::var& b)
 {
     return juce::Array<juce::var>{ a, b };
 }
+
+/** Keeps every text a lambda broadcaster sent. */
+struct ScriptBroadcasterTextList
+{
+    juce::StringArray lines;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBroadcasterTextList)
+};
 
 /** Keeps the last text a lambda broadcaster sent. */
 struct ScriptBroadcasterTextReport
@@ -693,19 +701,73 @@ TEST (ScriptBroadcaster, AFailingTargetStopsTheDeliveryAndIsReported)
         },
         false);
 
-    // The script goes on, but its processor hears of the failure as of a failed job.
-    ScriptBroadcasterTextReport processorReport;
+    // A synchronous failure stays in the last result and the map; an asynchronous one is the
+    // failed job's own text, which the processor hears of.
+    ScriptBroadcasterTextList processor;
+    auto& processorReports = processor.lines;
     f.module.errorBroadcaster.addListener (
-        &processorReport, [] (ScriptBroadcasterTextReport& r, juce::String text) { r.text = text; }, false);
+        &processor, [] (ScriptBroadcasterTextList& r, juce::String text) { r.lines.add (text); }, false);
 
     b->dispatchMessage (4, true);
 
     EXPECT_EQ (f.log.get().joinIntoString (" | "), "one:4 | two:4");
     EXPECT_EQ (b->getLastResult(), "broken");
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return report.text.isNotEmpty() && processorReport.text.isNotEmpty(); }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return report.text.isNotEmpty(); }));
     EXPECT_EQ (report.text, "bc: broken");
     EXPECT_EQ (report.item, b->getTarget (1));
-    EXPECT_EQ (processorReport.text, "bc: broken");
+    f.drainScriptingThread();
+    EXPECT_TRUE (processorReports.isEmpty()) << processorReports.joinIntoString (" | ");
+
+    f.log.clear();
+    b->dispatchMessage (5, false);
+    EXPECT_TRUE (pumpUntil ([&] { return !processorReports.isEmpty(); }));
+    EXPECT_EQ (processorReports.joinIntoString (" | "), "broken");
+    EXPECT_EQ (f.log.get().joinIntoString (" | "), "one:5 | two:5");
+}
+
+// Sends of any width, listeners that are no function or not realtime-safe: taken as they come,
+// with nothing on the console.
+TEST (ScriptBroadcaster, ScriptCallsThatDoNotFitAreAcceptedWithoutAConsoleLine)
+{
+    BroadcasterFixture f;
+    juce::StringArray console;
+    f.mc.getConsoleHandler().setMessageHandler ([&console] (int, EngineModule*, const juce::String& text)
+                                                { console.add (text); });
+
+    ASSERT_TRUE (f.execute ("var got = [];\n"
+                            "var bc = Engine.createBroadcaster({\"id\": \"bc\", \"args\": [\"a\", \"b\"]});\n"
+                            "bc.addListener(0, \"l\", function(a, b) { got.push(a + \"/\" + b); });")
+                     .wasOk());
+
+    const struct
+    {
+        const char* call;
+        const char* got; // what the listeners wrote down since the last row
+        int targets;
+    } cases[] = {
+        { "bc.sendSyncMessage(7);", "7/7", 1 },
+        { "bc.sendSyncMessage([1, 2, 3]);", "1/2", 1 },
+        { "bc.sendMessage([4], true);", "", 1 }, // b is void now: stored, not delivered
+        { "bc.sendSyncMessage([5, 6]);", "5/6", 1 },
+        { "var r = bc.addListener(0, \"none\", 5); got.push(r);", "1", 2 },
+        { "var r = bc.addDelayedListener(10, 0, \"none later\", 5); got.push(r);", "1", 3 },
+        { "bc.setRealtimeMode(true);\n"
+          "var r = bc.addListener(0, \"slow\", function(a, b) { got.push(\"slow \" + a); }); got.push(r);",
+          "slow 5,1", 4 },
+        { "bc.sendSyncMessage([8, 9]);", "8/9,slow 8", 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (f.execute (juce::String ("got = [];\n") + c.call).wasOk()) << c.call;
+        EXPECT_EQ (f.eval ("got.join(\",\")").toString(), c.got) << c.call;
+        EXPECT_EQ (f.scriptBroadcaster ("bc")->getNumTargets(), c.targets) << c.call;
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    f.mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (console.isEmpty()) << console.joinIntoString ("\n");
+    f.mc.getConsoleHandler().setMessageHandler ({});
 }
 
 TEST (ScriptBroadcaster, AJobQueuedForADeletedBroadcasterFailsAsDangling)
@@ -1082,10 +1144,18 @@ TEST (ScriptBroadcaster, DelayedSendsAndCallsKeepOnlyTheLastRequest)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
     EXPECT_EQ (f.eval ("calls.join(\",\")").toString(), "second2");
 
-    // A non-array cancels the pending call, then raises its error.
-    auto r = f.execute ("bc.callWithDelay(20, [3], function(a) { calls.push(\"third\" + a); });\n"
-                        "bc.callWithDelay(20, 5, function(a) { calls.push(\"fourth\"); });");
-    EXPECT_TRUE (r.getErrorMessage().contains ("argArray must be an array"));
+    // A non-array or a non-function only cancels the pending call; the script goes on.
+    for (const auto* unusable :
+         { "bc.callWithDelay(20, 5, function(a) { calls.push(\"fourth\"); });", "bc.callWithDelay(20, [5], 5);" })
+    {
+        const auto r =
+            f.execute (juce::String ("bc.callWithDelay(20, [3], function(a) { calls.push(\"third\" + a); });\n") +
+                       unusable + "\ncalls.push(\"went on\");");
+        EXPECT_TRUE (r.wasOk()) << unusable << ": " << r.getErrorMessage();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
+        EXPECT_EQ (f.eval ("calls.join(\",\")").toString(), "second2,went on") << unusable;
+        ASSERT_TRUE (f.execute ("calls = [\"second2\"];").wasOk());
+    }
 
     // A bypassed broadcaster runs no delayed call.
     ASSERT_TRUE (f.execute ("bc.callWithDelay(10, [4], function(a) { calls.push(\"fifth\" + a); });\n"

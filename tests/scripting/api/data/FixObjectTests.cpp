@@ -177,11 +177,11 @@ TEST_F (FixObjects, ObjectsOutliveTheirFactoryWithoutDanglingComparisons)
     EXPECT_EQ ((int) a->getElement (2)->getDotProperty ("x"), 5);
 }
 
-TEST_F (FixObjects, InsertingAnEqualElementOverwritesItAndAFullStackRefusesOnlyNewOnes)
+TEST_F (FixObjects, InsertRefusesAnEqualElementAndAFullStackOverwritesItsTopRecord)
 {
     run ("F.setCompareFunction(\"x\");\n"
          "var st = F.createStack(4);\n"
-         "var items = []; for (i = 0; i < 4; i++) { items.push(F.create()); items[i].x = 10 + i; }\n"
+         "var items = []; for (i = 0; i < 5; i++) { items.push(F.create()); items[i].x = 10 + i; }\n"
          "var same = F.create(); same.x = 11; same.y = 9.5;\n"
          "var tiny = F.createStack(1);");
 
@@ -192,11 +192,11 @@ TEST_F (FixObjects, InsertingAnEqualElementOverwritesItAndAFullStackRefusesOnlyN
         int size;
     } cases[] = {
         { "st.insert(items[0])", true, 1 },   { "st.insert(items[1])", true, 2 },
-        { "st.insert(same)", true, 2 },                                           // equal by x: overwritten, not added
-        { "st.insert(items[2])", true, 3 },                                       // a stack of four holds three
-        { "st.insert(items[3])", false, 3 },  { "st.insert(items[1])", true, 3 }, // full, but equal
-        { "tiny.insert(items[0])", true, 1 },                                     // an empty one takes one
-        { "tiny.insert(items[0])", true, 1 }, { "tiny.insert(items[1])", false, 1 },
+        { "st.insert(same)", false, 2 },                                            // equal by x
+        { "st.insert(items[2])", true, 3 },                                         // a stack of four counts three
+        { "st.insert(items[3])", true, 3 },   { "st.insert(items[4])", true, 3 },   // the top record, overwritten
+        { "st.insert(items[1])", false, 3 },  { "st.insert(5)", false, 3 },         // equal; no object
+        { "tiny.insert(items[0])", true, 0 }, { "tiny.insert(items[1])", true, 0 }, // one record, never counted
     };
 
     for (const auto& c : cases)
@@ -206,11 +206,20 @@ TEST_F (FixObjects, InsertingAnEqualElementOverwritesItAndAFullStackRefusesOnlyN
         EXPECT_EQ ((int) eval (call.upToFirstOccurrenceOf (".", false, false) + ".size()"), c.size) << call;
     }
 
-    // The last insert of items[1] wrote its y back over the one from "same".
-    EXPECT_DOUBLE_EQ ((double) eval ("st[st.indexOf(items[1])].y"), 2.5);
-    run ("st.set(same);");
+    EXPECT_EQ ((int) eval ("st[3].x"), 14) << "the last insert into the full stack";
+    EXPECT_EQ ((int) eval ("tiny[0].x"), 11);
+    EXPECT_DOUBLE_EQ ((double) eval ("st[st.indexOf(items[1])].y"), 2.5) << "the refused equal one wrote nothing";
+
+    // set fills a stack of one record, which a later insert does not empty again.
+    run ("var one = F.createStack(1); one.set(items[0]);");
+    EXPECT_TRUE ((bool) eval ("one.insert(items[1])"));
+    EXPECT_EQ ((int) eval ("one.size()"), 1);
+    EXPECT_EQ ((int) eval ("one[0].x"), 10);
+
+    // set overwrites the equal element, and a non-object raises no count.
+    run ("st.set(same); st.removeElement(0); st.set(5);");
     EXPECT_DOUBLE_EQ ((double) eval ("st[st.indexOf(same)].y"), 9.5);
-    EXPECT_EQ ((int) eval ("st.size()"), 3);
+    EXPECT_EQ ((int) eval ("st.size()"), 2);
 }
 
 // 3e7 records once ran out of memory in the host, and 1e9 gave an array of that length without
