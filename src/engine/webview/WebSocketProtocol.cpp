@@ -358,14 +358,16 @@ size_t parseFrame (const uint8_t* data, size_t available, DecodedFrame& frame)
     const bool masked = (data[1] & 0x80) != 0;
     const int lengthCode = data[1] & 0x7f;
 
-    if (opcode != 1 && opcode != 2)
-        return fail ("Unsupported opcode: " + juce::String (opcode));
+    const bool supported = opcode == 1 || opcode == 2;
+    const auto unsupported = "Unsupported opcode: " + juce::String (opcode);
 
     size_t header = 2;
     size_t length = static_cast<size_t> (lengthCode);
 
+    // A 64-bit length is refused, not read as an empty payload behind a 2-byte header: its eight
+    // length bytes (and the payload) would then be decoded as the frames that follow.
     if (lengthCode == 127)
-        return fail ("Unsupported WebSocket frame length (64 bit)");
+        return fail (supported ? juce::String ("Unsupported WebSocket frame length (64 bit)") : unsupported);
 
     if (lengthCode == 126)
     {
@@ -389,6 +391,13 @@ size_t parseFrame (const uint8_t* data, size_t available, DecodedFrame& frame)
 
     if (length > available - header)
         return fail ("Incomplete WebSocket frame");
+
+    // Named and stepped over, so that the caller can go on behind it.
+    if (!supported)
+    {
+        frame.errorMessage = unsupported;
+        return header + length;
+    }
 
     std::vector<uint8_t> payload (data + header, data + header + length);
 

@@ -86,9 +86,10 @@ constexpr uint16_t closeMessageTooBig = 1009;
 /** A server-to-client close frame with its code and reason (at most 123 bytes of it). */
 juce::MemoryBlock createCloseFrame (uint16_t code, const juce::String& reason);
 
-/** Decodes the frame at the start of the received bytes. Returns the bytes it occupies, or 0
-    with the error message set when it cannot be decoded: an opcode other than text or binary,
-    a 64-bit length, or a frame that runs past the received bytes. */
+/** Decodes the frame at the start of the received bytes. Returns the bytes it occupies; an
+    opcode other than text or binary sets the error message too. Returns 0 with the error
+    message set when it cannot be decoded: a 64-bit length, or a frame that runs past the
+    received bytes. */
 size_t parseFrame (const uint8_t* data, size_t available, DecodedFrame& frame);
 
 } // namespace vezu::websocket

@@ -256,7 +256,7 @@ juce::Array<juce::var> WebViewData::TCPServer::decodeFrames (const uint8_t* data
         websocket::DecodedFrame frame;
         const auto used = websocket::parseFrame (data + position, size - position, frame);
 
-        if (used == 0)
+        if (used == 0 || frame.errorMessage.isNotEmpty())
         {
             if (logger != nullptr)
                 logger (frame.errorMessage);

@@ -9,6 +9,8 @@
 #include "pools/compression/ByteForms.h"
 #include "pools/compression/DictionaryProviders.h"
 
+#include <type_traits>
+
 namespace zstd
 {
 namespace
@@ -21,6 +23,16 @@ const juce::String unknownContentSize ("Can't resolve content size");
 template <typename Input> bool writeInput (const Input& input, juce::MemoryOutputStream& out)
 {
     return detail::writeByteForm (input, out);
+}
+
+/** A missing file to expand reads as no bytes, which then hold no frame header. */
+template <typename Input> bool writeExpansionInput (const Input& input, juce::MemoryOutputStream& out)
+{
+    if constexpr (std::is_same_v<std::remove_cv_t<Input>, juce::File>)
+        if (!input.existsAsFile())
+            return true;
+
+    return writeInput (input, out);
 }
 
 juce::MemoryBlock toBlock (const juce::MemoryOutputStream& out)
@@ -154,7 +166,7 @@ juce::Result ZCompressor<DictionaryProvider>::expandInto (const Input& input, Ou
 {
     juce::MemoryOutputStream bytes (256);
 
-    if (!writeInput (input, bytes))
+    if (!writeExpansionInput (input, bytes))
         return juce::Result::fail (writingFailed);
 
     juce::MemoryBlock expanded;

@@ -81,7 +81,7 @@ void AudioSampleProcessor::restoreFromValueTree (const juce::ValueTree& v)
 
     const int loopEnd = v.getProperty ("loopEnd", 0);
     const int loopStart = v.getProperty ("loopStart", 0);
-    b.setLoopRange ({ loopStart, juce::jmax (loopStart, loopEnd) }, juce::dontSendNotification);
+    b.setLoopRange ({ loopStart, juce::jmax (loopStart, loopEnd) });
 }
 
 } // namespace vezu

@@ -394,6 +394,9 @@ bool MultiChannelAudioBuffer::loadFromReference (const juce::String& newReferenc
     if (newReference.isNotEmpty() && provider != nullptr)
         loaded = provider->loadFile (newReference);
 
+    // Without a provider the content is emptied too: keeping it would leave the old samples under
+    // the new reference, and saving would store a file that was never loaded. A failed sample
+    // reference answers false, so that a load that failed is not reported as done.
     applyReference (newReference, loaded);
     return newReference.isEmpty() || (loaded != nullptr && loaded->r);
 }
@@ -544,20 +547,13 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
     copy = nullptr;
 }
 
-void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange, juce::NotificationType n)
+void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange)
 {
-    {
-        const juce::ScopedLock sl (dataLock);
-        const int start = range.clipValue (newRange.getStart());
-        const juce::Range<int> clipped (start, juce::jlimit (start, range.getEnd(), newRange.getEnd()));
-
-        if (clipped == loopRange)
-            return;
-
-        loopRange = clipped;
-    }
-
-    getUpdater().postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::ValueChange, -1, n, true);
+    // Readers take the loop range with the samples; a change of it alone is announced to no one.
+    const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
+    const juce::ScopedLock sl (dataLock);
+    const int start = range.clipValue (newRange.getStart());
+    loopRange = { start, juce::jlimit (start, range.getEnd(), newRange.getEnd()) };
 }
 
 juce::Range<int> MultiChannelAudioBuffer::getCurrentRange() const

@@ -204,8 +204,8 @@ public:
         kept and clipped into it when read. */
     void setRange (juce::Range<int> newRange);
 
-    /** Clipped to the sample range. */
-    void setLoopRange (juce::Range<int> newRange, juce::NotificationType n = juce::sendNotificationAsync);
+    /** Clipped to the sample range; sends no event. */
+    void setLoopRange (juce::Range<int> newRange);
 
     juce::Range<int> getCurrentRange() const;
 

@@ -67,7 +67,7 @@ void Listener::handleEvent (ListenerQueue::EventData& e, const ListenerQueue& fr
         switch (r.kind)
         {
         case EventType::SenderQueue:
-            send ([] (auto& copy) { copy.changedSlots.clear(); });
+            send ([&r] (auto& copy) { copy.changedSlots = r.slots; });
             break;
         case EventType::SingleValue:
             send ([] (auto&) {});
@@ -77,7 +77,8 @@ void Listener::handleEvent (ListenerQueue::EventData& e, const ListenerQueue& fr
                 send ([&r] (auto& copy) { copy.slotIndex = r.slotIndex; });
             break;
         case EventType::SlotSet:
-            // Only the slots asked for: the others of the same event belong to other listeners.
+            // Only the slots asked for: with the whole set, an attribute listener would call its
+            // function for attributes it never registered for that changed in the same flush.
             if (!e.changedSlots.isEmpty() && e.changedSlots.intersects (r.slots))
                 send ([&] (auto& copy)
                       { copy.changedSlots = SlotBitMap::fromMask (e.changedSlots.toMask() & r.slots.toMask()); });

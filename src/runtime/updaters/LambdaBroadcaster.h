@@ -13,8 +13,11 @@
 //
 // A listener may add or remove listeners of the broadcaster that is calling it (itself
 // included): the change waits until the delivery on that thread ends, and a removed entry is
-// not called again meanwhile. Plain-data values may be sent from one thread while another
-// delivers; values that own heap memory are sent from one thread only (see BroadcasterValue).
+// not called again meanwhile. With setCopyListenersBeforeCall, a delivery copies the list under
+// the read lock and calls the copies after leaving it, so that other threads may change the list
+// meanwhile: the copies keep their entries alive, and an entry removed in between is not called. Plain-data values may
+// be sent from one thread while another delivers; values that own heap memory are sent from one thread only (see
+// BroadcasterValue).
 
 #pragma once
 
@@ -26,6 +29,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <tuple>
@@ -39,6 +43,7 @@ template <typename... Args> class LambdaBroadcaster final
 public:
     using Value = std::tuple<Args...>;
     using Entry = SafeLambdaBase<void, Args...>;
+    using EntryList = std::vector<std::shared_ptr<Entry>>;
 
     LambdaBroadcaster() = default;
 
@@ -81,6 +86,7 @@ public:
     void sendInternal()
     {
         bool sawDeadEntry = false;
+        EntryList copies;
 
         {
             SimpleReadWriteLock::ScopedTryReadLock sl (lock);
@@ -91,25 +97,14 @@ public:
                 return;
             }
 
-            const DeliveryScope scope (this);
-
-            if (queue == nullptr)
-            {
-                const auto v = stored.load();
-                const int num = listeners.size();
-
-                for (int i = 0; i < num; ++i)
-                    sawDeadEntry |= !callEntry (*listeners.getUnchecked (i), v);
-            }
+            if (copyListenersBeforeCall.load (std::memory_order_acquire))
+                copies = listeners;
             else
-            {
-                Value v;
-
-                while (queue->pop (v))
-                    for (int i = 0; i < listeners.size(); ++i)
-                        sawDeadEntry |= !callEntry (*listeners.getUnchecked (i), v);
-            }
+                sawDeadEntry = deliverTo (listeners);
         }
+
+        if (!copies.empty())
+            sawDeadEntry = deliverTo (copies);
 
         if (DeliveryScope::isDelivering (this))
             return; // a nested delivery: the outer one finishes the work
@@ -118,6 +113,14 @@ public:
             removeDanglingListeners();
 
         applyPendingChanges();
+    }
+
+    /** Off by default. On, a delivery calls copies of the listener list outside the list's
+        lock, so that a listener may wait for another thread that adds or removes listeners; a
+        delivery then allocates (not for a broadcaster sent to synchronously on the audio thread). */
+    void setCopyListenersBeforeCall (bool shouldCopy) noexcept
+    {
+        copyListenersBeforeCall.store (shouldCopy, std::memory_order_release);
     }
 
     /** Adds f, called as f (*owner, args...) while the owner lives. Unless told otherwise the new
@@ -153,7 +156,7 @@ public:
         {
             detachPendingAdditions (owner);
 
-            for (auto* e : listeners)
+            for (auto& e : listeners)
                 if (e->matches (owner))
                     e->detach();
 
@@ -173,25 +176,29 @@ public:
         {
             detachPendingAdditions (nullptr, true);
 
-            for (auto* e : listeners)
+            for (auto& e : listeners)
                 e->detach();
 
             defer ({ nullptr, nullptr, true });
             return;
         }
 
-        juce::OwnedArray<Entry> old;
+        EntryList old;
 
         {
             SimpleReadWriteLock::ScopedWriteLock sl (lock);
-            old.swapWith (listeners);
+            old.swap (listeners);
             numListeners.store (0, std::memory_order_release);
+
+            for (auto& e : old)
+                e->detach(); // for the copies of a delivery on another thread
 
             if (ticker != nullptr)
                 ticker->stop();
         }
 
-        old.clear(); // deletes from the last to the first
+        while (!old.empty())
+            old.pop_back(); // deletes from the last to the first
     }
 
     /** Drops the entries whose owners died (deferred while this thread delivers). */
@@ -222,7 +229,7 @@ public:
             old = std::move (ticker);
             ticker = std::make_unique<Ticker> (*this, u, false);
 
-            if (!listeners.isEmpty())
+            if (!listeners.empty())
                 ticker->start();
         }
     }
@@ -273,6 +280,32 @@ private:
         bool removeAll = false;
     };
 
+    // Calls the entries with the queued values, or else the stored value; true when an entry's
+    // owner was gone.
+    bool deliverTo (const EntryList& entries)
+    {
+        const DeliveryScope scope (this);
+        bool sawDeadEntry = false;
+
+        if (queue == nullptr)
+        {
+            const auto v = stored.load();
+
+            for (const auto& e : entries)
+                sawDeadEntry |= !callEntry (*e, v);
+        }
+        else
+        {
+            Value v;
+
+            while (queue->pop (v))
+                for (const auto& e : entries)
+                    sawDeadEntry |= !callEntry (*e, v);
+        }
+
+        return sawDeadEntry;
+    }
+
     // False when the entry's owner is gone (it was not called).
     static bool callEntry (Entry& e, const Value& v)
     {
@@ -289,8 +322,8 @@ private:
     // the broadcaster takes the shared one (again after JUCE restarted and the old one went).
     void append (std::unique_ptr<Entry> e)
     {
-        listeners.add (e.release());
-        numListeners.store (listeners.size(), std::memory_order_release);
+        listeners.push_back (std::move (e));
+        numListeners.store (static_cast<int> (listeners.size()), std::memory_order_release);
 
         if (ticker == nullptr || ticker->getUpdater() == nullptr)
         {
@@ -306,27 +339,34 @@ private:
             ticker->start();
     }
 
-    // Under the write lock.
+    // Under the write lock. A removed entry that a delivery's copy still holds is not called.
     void removeMatching (const void* owner)
     {
-        for (int i = listeners.size(); --i >= 0;)
-            if (listeners.getUnchecked (i)->matches (owner))
-                listeners.remove (i);
+        removeEntriesWhere ([owner] (Entry& e) { return e.matches (owner); });
 
-        numListeners.store (listeners.size(), std::memory_order_release);
-
-        if (listeners.isEmpty() && ticker != nullptr)
+        if (listeners.empty() && ticker != nullptr)
             ticker->stop();
     }
 
     // Under the write lock.
     void removeDeadEntries()
     {
-        for (int i = listeners.size(); --i >= 0;)
-            if (!listeners.getUnchecked (i)->isValid())
-                listeners.remove (i);
+        removeEntriesWhere ([] (Entry& e) { return !e.isValid(); });
+    }
 
-        numListeners.store (listeners.size(), std::memory_order_release);
+    // Under the write lock; the entries go from the last to the first.
+    template <typename Predicate> void removeEntriesWhere (Predicate shouldRemove)
+    {
+        for (auto i = listeners.size(); i-- > 0;)
+        {
+            if (shouldRemove (*listeners[i]))
+            {
+                listeners[i]->detach();
+                listeners.erase (listeners.begin() + static_cast<std::ptrdiff_t> (i));
+            }
+        }
+
+        numListeners.store (static_cast<int> (listeners.size()), std::memory_order_release);
     }
 
     void defer (PendingChange c)
@@ -360,7 +400,7 @@ private:
             hasPendingChanges.store (false, std::memory_order_release);
         }
 
-        juce::OwnedArray<Entry> old;
+        EntryList old;
 
         {
             SimpleReadWriteLock::ScopedWriteLock sl (lock);
@@ -369,8 +409,10 @@ private:
             {
                 if (c.removeAll)
                 {
-                    old.addArray (listeners);
-                    listeners.clearQuick (false);
+                    for (auto& e : listeners)
+                        old.push_back (std::move (e));
+
+                    listeners.clear();
                     numListeners.store (0, std::memory_order_release);
 
                     if (ticker != nullptr)
@@ -415,7 +457,8 @@ private:
     std::unique_ptr<Ticker> ticker; // under the write lock
     std::unique_ptr<LockfreeQueue<Value>> queue;
     SimpleReadWriteLock lock;
-    juce::OwnedArray<Entry> listeners;
+    EntryList listeners;
+    std::atomic<bool> copyListenersBeforeCall{ false };
     std::atomic<int> numListeners{ 0 };
     std::atomic<int> numDropped{ 0 };
 

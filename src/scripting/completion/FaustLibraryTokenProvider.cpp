@@ -80,22 +80,22 @@ juce::String FaustLibraryTokenProvider::OperatorToken::getCodeToInsert (const ju
     return LibraryToken::codeAfterLastDot (code, input);
 }
 
-template <int quoteFirstArgument>
-FaustLibraryTokenProvider::UISnippet<quoteFirstArgument>::UISnippet (const juce::String& name, const juce::String& help,
-                                                                     const juce::StringArray& argumentNames)
+template <int snippetKind>
+FaustLibraryTokenProvider::UISnippet<snippetKind>::UISnippet (const juce::String& name, const juce::String& help,
+                                                              const juce::StringArray& argumentNames)
     : Token (name), arguments (argumentNames)
 {
-    c = juce::Colour (quoteFirstArgument ? 0xff8833aa : 0xff1499cc);
-    priority = quoteFirstArgument ? 50 : 60;
+    c = juce::Colour (snippetKind == interfacePrimitiveSnippet ? 0xff8833aa : 0xff1499cc);
+    priority = snippetKind == interfacePrimitiveSnippet ? 50 : 60;
     markdownDescription = faustQuotedCode (getCodeToInsert ({}), help);
 }
 
-template <int quoteFirstArgument>
-juce::String FaustLibraryTokenProvider::UISnippet<quoteFirstArgument>::getCodeToInsert (const juce::String&) const
+template <int snippetKind>
+juce::String FaustLibraryTokenProvider::UISnippet<snippetKind>::getCodeToInsert (const juce::String&) const
 {
     auto args = arguments;
 
-    if (quoteFirstArgument && !args.isEmpty())
+    if (snippetKind == interfacePrimitiveSnippet && !args.isEmpty())
         args.set (0, args[0].quoted());
 
     return tokenContent + "(" + args.joinIntoString (", ") + ")";
@@ -145,21 +145,21 @@ void FaustLibraryTokenProvider::addTokens (TokenCollection::List& tokens)
                " is not a signal processor per se and is just a way to label/delimitate part of a Faust code.";
     };
 
-    tokens.add (new UISnippet<1> ("hslider", "The hslider primitive implements a horizontal slider.", slider));
-    tokens.add (new UISnippet<1> ("vslider", "The vslider primitive implements a vertical slider.", slider));
-    tokens.add (new UISnippet<1> ("nentry", "The nentry primitive implements a numerical entry.", slider));
-    tokens.add (new UISnippet<1> ("button", "The button primitive implements a button.", label));
-    tokens.add (new UISnippet<1> ("checkbox", "The checkbox primitive implements a checkbox/toggle.", label));
-    tokens.add (new UISnippet<1> ("hgroup", groupHelp ("hgroup", "horizontal", ""), group));
-    tokens.add (new UISnippet<1> ("vgroup", groupHelp ("vgroup", "vertical", ""), group));
-    tokens.add (new UISnippet<1> (
+    tokens.add (new UISnippet<0> ("hslider", "The hslider primitive implements a horizontal slider.", slider));
+    tokens.add (new UISnippet<0> ("vslider", "The vslider primitive implements a vertical slider.", slider));
+    tokens.add (new UISnippet<0> ("nentry", "The nentry primitive implements a numerical entry.", slider));
+    tokens.add (new UISnippet<0> ("button", "The button primitive implements a button.", label));
+    tokens.add (new UISnippet<0> ("checkbox", "The checkbox primitive implements a checkbox/toggle.", label));
+    tokens.add (new UISnippet<0> ("hgroup", groupHelp ("hgroup", "horizontal", ""), group));
+    tokens.add (new UISnippet<0> ("vgroup", groupHelp ("vgroup", "vertical", ""), group));
+    tokens.add (new UISnippet<0> (
         "tgroup", groupHelp ("tgroup", "tab", "Tab groups can be used to group UI elements in tabs in the interface. "),
         group));
-    tokens.add (new UISnippet<1> (
+    tokens.add (new UISnippet<0> (
         "vbargraph",
         "The vbargraph primitive implements a vertical bar-graph (typically a meter displaying the level of a signal).",
         bargraph));
-    tokens.add (new UISnippet<1> ("hbargraph",
+    tokens.add (new UISnippet<0> ("hbargraph",
                                   "The hbargraph primitive implements a horizontal bar-graph (typically a meter "
                                   "displaying the level of a signal).",
                                   bargraph));
@@ -170,10 +170,10 @@ void FaustLibraryTokenProvider::addTokens (TokenCollection::List& tokens)
                ":  \n`" + shape + "`";
     };
 
-    tokens.add (new UISnippet<0> ("par", iterationHelp ("par", "in parallel", "A1, A2, ... An"), iteration));
-    tokens.add (new UISnippet<0> ("seq", iterationHelp ("seq", "in series", "A1 : A2 : ... An"), iteration));
-    tokens.add (new UISnippet<0> ("sum", iterationHelp ("sum", "as a sum", "A1 + A2 + ... An"), iteration));
-    tokens.add (new UISnippet<0> ("prod", iterationHelp ("prod", "as a product", "A1 * A2 * ... An"), iteration));
+    tokens.add (new UISnippet<1> ("par", iterationHelp ("par", "in parallel", "A1, A2, ... An"), iteration));
+    tokens.add (new UISnippet<1> ("seq", iterationHelp ("seq", "in series", "A1 : A2 : ... An"), iteration));
+    tokens.add (new UISnippet<1> ("sum", iterationHelp ("sum", "as a sum", "A1 + A2 + ... An"), iteration));
+    tokens.add (new UISnippet<1> ("prod", iterationHelp ("prod", "as a product", "A1 * A2 * ... An"), iteration));
 }
 
 void FaustLibraryTokenProvider::addLanguageProviders (TokenCollection& collection, juce::CodeDocument& editedDocument)

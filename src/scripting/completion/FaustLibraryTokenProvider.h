@@ -51,9 +51,15 @@ public:
         juce::String code;
     };
 
-    /** An interface primitive (quoteFirstArgument: its label comes first, in quotes) or an
-        iteration (all arguments bare). */
-    template <int quoteFirstArgument> struct UISnippet : public TokenCollection::Token
+    /** The kinds of snippet: an interface primitive, its label first and in quotes, or an
+        iteration, all arguments bare. */
+    enum SnippetKind
+    {
+        interfacePrimitiveSnippet = 0,
+        iterationSnippet = 1
+    };
+
+    template <int snippetKind> struct UISnippet : public TokenCollection::Token
     {
         UISnippet (const juce::String& name, const juce::String& help, const juce::StringArray& argumentNames);
 

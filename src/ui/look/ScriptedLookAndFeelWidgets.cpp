@@ -7,6 +7,7 @@
 #include "scripting/drawing/PathObject.h"
 #include "processors/core/Processor.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
+#include "ui/look/KnobModulationDisplay.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptTableCells.h"
 
@@ -77,22 +78,21 @@ bool isMouseButtonDownOver (const juce::Component& c, bool includeChildren)
     return false;
 }
 
-/** The modulation display state a slider keeps in its properties; a missing value reads as 0. */
+/** The modulation display state a slider keeps in its properties, read as the built-in knobs
+    read it: a missing value reads as 0, a range end that is no plain number in 0 … 1 is mended. */
 void writeModulationDisplay (Object& o, const juce::Slider& s, double computedNormalised)
 {
     static const Id keys[] = { "valueNormalized", "scaledValue", "addValue",    "modulationActive",
                                "modMinValue",     "modMaxValue", "lastModValue" };
-    const auto& p = s.getProperties();
-    const bool active = (bool) p.getWithDefault (keys[3], false);
-    const auto modMin = (double) p.getWithDefault (keys[4], 0.0);
+    const auto d = KnobModulationDisplay::fromProperties (s.getProperties());
 
-    o.setProperty (keys[0], active ? (double) p.getWithDefault (keys[0], 0.0) : computedNormalised);
-    o.setProperty (keys[1], (double) p.getWithDefault (keys[1], 0.0));
-    o.setProperty (keys[2], (double) p.getWithDefault (keys[2], 0.0));
-    o.setProperty (keys[3], active);
-    o.setProperty (keys[4], modMin);
-    o.setProperty (keys[5], juce::jmax (modMin, (double) p.getWithDefault (keys[5], 0.0)));
-    o.setProperty (keys[6], (double) p.getWithDefault (keys[6], 0.0));
+    o.setProperty (keys[0], d.modulationActive ? d.normalisedValue : computedNormalised);
+    o.setProperty (keys[1], d.scaledValue);
+    o.setProperty (keys[2], d.addValue);
+    o.setProperty (keys[3], d.modulationActive);
+    o.setProperty (keys[4], d.modMinValue);
+    o.setProperty (keys[5], d.modMaxValue);
+    o.setProperty (keys[6], d.lastModValue);
 }
 
 juce::var newPathObject (JavascriptProcessor* p, const juce::Path& path)

@@ -153,7 +153,7 @@ TEST_F (AudioLooperTest, LoopedAndReversedReadsWrapInsideTheRange)
     looper.setAttribute (AudioLooper::LoopEnabled, 1.0f, juce::dontSendNotification);
 
     // Forward over a loop range [4, 8): after the lead-in the loop repeats.
-    looper.getBuffer().setLoopRange ({ 4, 8 }, juce::dontSendNotification);
+    looper.getBuffer().setLoopRange ({ 4, 8 });
     auto out = render (16, true);
     EXPECT_EQ (std::vector<float> (out.begin(), out.begin() + 12),
                (std::vector<float>{ 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7 }));
@@ -163,7 +163,7 @@ TEST_F (AudioLooperTest, LoopedAndReversedReadsWrapInsideTheRange)
 
     // Reversed over the whole range: the first sample is the last, and after len samples the
     // read is back there.
-    looper.getBuffer().setLoopRange ({ 0, 10 }, juce::dontSendNotification);
+    looper.getBuffer().setLoopRange ({ 0, 10 });
     looper.setAttribute (AudioLooper::Reversed, 1.0f, juce::dontSendNotification);
     out = render (12, true);
     EXPECT_EQ (out[0], 9.0f);
@@ -186,7 +186,7 @@ TEST_F (AudioLooperTest, FractionalStepsInterpolateBetweenWrappedNeighboursOverM
         load (10, row.fileRate);
         looper.setAttribute (AudioLooper::LoopEnabled, 1.0f, juce::dontSendNotification);
         looper.setAttribute (AudioLooper::Reversed, row.reversed ? 1.0f : 0.0f, juce::dontSendNotification);
-        looper.getBuffer().setLoopRange ({ row.loopStart, row.loopEnd }, juce::dontSendNotification);
+        looper.getBuffer().setLoopRange ({ row.loopStart, row.loopEnd });
 
         const int length = row.loopEnd - row.loopStart;
         const auto wrap = [&] (int p)

@@ -251,13 +251,24 @@ TEST (ZCompressor, ReportsItsFailureTexts)
     EXPECT_EQ (compressor.expand (notAFrame, tree).getErrorMessage(), "Can't resolve content size");
     EXPECT_EQ (compressor.expand (juce::MemoryBlock(), tree).getErrorMessage(), "Can't resolve content size");
 
-    // A missing file is a failure, not an empty success.
+    // Compressing a missing file is a failure, not an empty success; expanding a missing or an
+    // empty file reads no bytes, which hold no frame header.
     juce::MemoryBlock fromMissing;
     const auto missing =
         juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-such-file-7d1c.txt");
     EXPECT_EQ (compressor.compress (missing, fromMissing).getErrorMessage(), "Writing to memory failed");
     EXPECT_TRUE (fromMissing.isEmpty());
-    EXPECT_EQ (compressor.expand (missing, tree).getErrorMessage(), "Writing to memory failed");
+
+    const juce::TemporaryFile emptyFile;
+    ASSERT_TRUE (emptyFile.getFile().create());
+
+    for (const auto& file : { missing, emptyFile.getFile() })
+    {
+        juce::ValueTree unchanged ("Unchanged");
+        EXPECT_EQ (compressor.expand (file, unchanged).getErrorMessage(), "Can't resolve content size")
+            << file.getFullPathName();
+        EXPECT_TRUE (unchanged.hasType ("Unchanged"));
+    }
 }
 
 TEST (ZCompressor, KeepsTheTerminatingZeroOfTextsInTheFrameOnly)

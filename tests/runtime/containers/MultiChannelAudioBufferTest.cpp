@@ -12,12 +12,16 @@ namespace vezu
 namespace
 {
 
-// Serves a ramp of the asked length for "len:N" references; nothing for others.
+// Serves a ramp of the asked length for "len:N" references, a failed sample reference for
+// "fail:" ones; nothing for others.
 struct RampProvider : public MultiChannelAudioBuffer::DataProvider
 {
     MultiChannelAudioBuffer::SampleReference::Ptr loadFile (const juce::String& ref) override
     {
         ++loads;
+
+        if (ref.startsWith ("fail:"))
+            return new MultiChannelAudioBuffer::SampleReference (false, ref);
 
         if (!ref.startsWith ("len:"))
             return nullptr;
@@ -103,6 +107,28 @@ TEST (MultiChannelAudioBuffer, TheLoopRangeOutlivesANarrowerSampleRange)
     }
 }
 
+TEST (MultiChannelAudioBuffer, ALoopRangeChangeIsStoredAndAnnouncedToNoOne)
+{
+    RampProvider* p = nullptr;
+    auto b = withProvider (p);
+    ASSERT_TRUE (b->fromBase64String ("len:100"));
+
+    struct Heard : public MultiChannelAudioBuffer::Listener
+    {
+        void bufferWasLoaded() override { ++events; }
+        void bufferWasModified() override { ++events; }
+        int events = 0;
+    } heard;
+
+    b->addListener (&heard);
+    b->setLoopRange ({ 20, 80 });
+    EXPECT_EQ (b->getLoopRange(), juce::Range<int> (20, 80));
+    EXPECT_EQ (heard.events, 0);
+    EXPECT_EQ (b->getUpdater().getPendingType(), ComplexDataUIUpdaterBase::EventType::Idle)
+        << "nothing waits for the next tick either";
+    b->removeListener (&heard);
+}
+
 TEST (MultiChannelAudioBuffer, LoadsAnnounceOnceAndAMissingReferenceKeepsItsText)
 {
     RampProvider* p = nullptr;
@@ -134,6 +160,43 @@ TEST (MultiChannelAudioBuffer, LoadsAnnounceOnceAndAMissingReferenceKeepsItsText
     EXPECT_EQ (b->getTotalRange().getLength(), 10);
 
     b->removeListener (&r);
+}
+
+TEST (MultiChannelAudioBuffer, ALoadThatFailsAnswersFalseAndKeepsNoOldSamplesUnderTheNewReference)
+{
+    struct Case
+    {
+        const char* reference;
+        bool withProvider;
+        const char* error;
+    };
+
+    const Case cases[] = {
+        { "fail:cab.wav", true, "fail:cab.wav not found" },
+        { "len:10", false, "Can't load len:10" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reference);
+        RampProvider* p = nullptr;
+        auto b = withProvider (p);
+        ASSERT_TRUE (b->fromBase64String ("len:64"));
+
+        if (!c.withProvider)
+            b->setProvider (nullptr);
+
+        Redirects r;
+        b->addListener (&r);
+        EXPECT_FALSE (b->fromBase64String (c.reference));
+        EXPECT_TRUE (b->isEmpty());
+        EXPECT_EQ (b->getTotalRange(), juce::Range<int>());
+        EXPECT_EQ (b->getSampleRate(), 0.0);
+        EXPECT_EQ (b->toBase64String(), c.reference);
+        EXPECT_EQ (b->getLastError(), c.error);
+        EXPECT_EQ (r.loaded, 1);
+        b->removeListener (&r);
+    }
 }
 
 TEST (MultiChannelAudioBuffer, AChannelWrapperKeepsItsSamplesThroughTheNextLoad)

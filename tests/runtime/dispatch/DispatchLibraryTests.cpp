@@ -124,14 +124,20 @@ TEST_F (Fixture, FiltersPassOnlyTheirSlots)
         uint32_t registeredMask;
         uint32_t sentMask;
         bool delivered;
+        uint32_t deliveredMask;
     };
 
     const Case cases[] = {
-        { "single slot inside the set", EventType::SingleSlot, 5, 0, (1u << 5) | (1u << 7), true },
-        { "single slot outside the set", EventType::SingleSlot, 5, 0, 1u << 7, false },
-        { "slot set without overlap", EventType::SlotSet, 0, 0b110, 1u << 7, false },
-        { "slot set with overlap", EventType::SlotSet, 0, 0b110, (1u << 2) | (1u << 7), true },
-        { "sender queue", EventType::SenderQueue, 0, 0, 1u << 9, true },
+        { "single slot inside the set", EventType::SingleSlot, 5, 0, (1u << 5) | (1u << 7), true,
+          (1u << 5) | (1u << 7) },
+        { "single slot outside the set", EventType::SingleSlot, 5, 0, 1u << 7, false, 0 },
+        { "slot set without overlap", EventType::SlotSet, 0, 0b110, 1u << 7, false, 0 },
+        { "slot set with overlap: only its own slots", EventType::SlotSet, 0, 0b110, (1u << 2) | (1u << 7), true,
+          1u << 2 },
+        { "sender queue: the registration's empty set", EventType::SenderQueue, 0, 0, 1u << 9, true, 0 },
+        { "sender queue: the registration's set", EventType::SenderQueue, 0, 1u << 4, 1u << 9, true, 1u << 4 },
+        { "single value: the event's set", EventType::SingleValue, 0, 0, 1u << 3, true, 1u << 3 },
+        { "no kind", EventType::Nothing, 0, 0xffffffffu, 1u << 3, false, 0 },
     };
 
     module.setNumAttributes (16);
@@ -161,6 +167,7 @@ TEST_F (Fixture, FiltersPassOnlyTheirSlots)
         if (c.delivered)
         {
             EXPECT_EQ (r.events[0].kind, c.kind) << c.name;
+            EXPECT_EQ (r.events[0].changedSlots, SlotBitMap::fromMask (c.deliveredMask)) << c.name;
 
             if (c.kind == EventType::SingleSlot)
             {

@@ -572,6 +572,67 @@ TEST (LambdaBroadcaster, ListenersReplacedOnAWorkerKeepTheBroadcasterTicking)
     EXPECT_EQ (second.got, std::vector<int> ({ 7 }));
 }
 
+// A listener that waits for another thread changing the list: with copies the change is made
+// during the call, and the entry it removes is not called; without, it waits for the delivery.
+TEST (LambdaBroadcaster, CopiedListenersLetAnotherThreadChangeTheListDuringTheCall)
+{
+    struct Case
+    {
+        bool copy;
+        bool changedDuringTheCall;
+        std::vector<int> removedHeard;
+    };
+
+    const Case cases[] = { { false, false, { 1 } }, { true, true, {} } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.copy ? "copied" : "in place");
+        IntBroadcaster b;
+        b.setCopyListenersBeforeCall (c.copy);
+        LambdaBroadcasterOwner caller, removed, added;
+        std::thread worker;
+        std::atomic<bool> changed{ false };
+        bool changedDuringTheCall = false;
+
+        b.addListener (
+            &caller,
+            [&] (LambdaBroadcasterOwner&, int)
+            {
+                worker = std::thread (
+                    [&]
+                    {
+                        b.removeListener (&removed);
+                        b.addListener (&added, record, false);
+                        changed = true;
+                    });
+
+                // Long enough for the copies; the list in place stays locked however long.
+                const auto deadline = juce::Time::getMillisecondCounter() + (c.copy ? 5000u : 200u);
+
+                while (!changed && juce::Time::getMillisecondCounter() < deadline)
+                    std::this_thread::yield();
+
+                changedDuringTheCall = changed;
+            },
+            false);
+
+        b.addListener (&removed, record, false);
+        b.sendMessage (juce::sendNotificationSync, 1);
+        worker.join();
+
+        EXPECT_EQ (changedDuringTheCall, c.changedDuringTheCall);
+        EXPECT_EQ (removed.got, c.removedHeard);
+        EXPECT_TRUE (added.got.empty());
+        EXPECT_EQ (b.getNumListeners(), 2);
+
+        b.removeListener (&caller);
+        b.sendMessage (juce::sendNotificationSync, 2);
+        EXPECT_EQ (added.got, std::vector<int> ({ 2 }));
+        EXPECT_EQ (removed.got, c.removedHeard);
+    }
+}
+
 // JUCE's shutdown deletes the shared updater before the broadcasters that outlive it (objects of
 // static storage, a host that keeps the library loaded): they let go of it without touching it,
 // and once JUCE runs again a new listener brings a new shared updater. In a process of its own,

@@ -144,6 +144,15 @@ TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
     EXPECT_EQ (faustToken (tokens, "hslider")->getCodeToInsert ({}), "hslider(\"label\", init, min, max, step)");
     EXPECT_EQ (faustToken (tokens, "vbargraph")->getSelectionRanges ({}).size(), 3);
 
+    using Provider = mcl::FaustLibraryTokenProvider;
+
+    for (const auto* name : { "hslider", "vslider", "nentry", "button", "checkbox", "hgroup", "vgroup", "tgroup",
+                              "vbargraph", "hbargraph" })
+        EXPECT_NE (dynamic_cast<Provider::UISnippet<0>*> (faustToken (tokens, name)), nullptr) << name;
+
+    for (const auto* name : { "par", "seq", "sum", "prod" })
+        EXPECT_NE (dynamic_cast<Provider::UISnippet<1>*> (faustToken (tokens, name)), nullptr) << name;
+
     auto* par = faustToken (tokens, "par");
     ASSERT_NE (par, nullptr);
     EXPECT_EQ (par->getCodeToInsert ({}), "par(iterator, numIterations, expression)");

@@ -11,6 +11,7 @@
 #include "support/ScriptedInterface.h"
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,44 @@ TEST_F (ScriptedLaf, SliderButtonAndComboFunctionsReceiveTheWidgetsState)
 
     for (auto* c : std::initializer_list<juce::Component*>{ &knob, &range, &toggle, &empty })
         c->setLookAndFeel (nullptr);
+}
+
+TEST_F (ScriptedLaf, AKnobsModulationRangeReachesTheScriptMendedAsTheBuiltInKnobsReadIt)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawRotarySlider" }));
+    ScriptLaf::Laf laf (mc.controller());
+
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setBounds (0, 0, 40, 40);
+    knob.setLookAndFeel (&laf);
+    knob.getProperties().set ("modulationActive", true);
+    knob.getProperties().set ("valueNormalized", 0.375);
+
+    struct Case
+    {
+        double storedMin, storedMax, seenMin, seenMax;
+    };
+
+    const auto inf = std::numeric_limits<double>::infinity();
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        { 0.25, 0.75, 0.25, 0.75 }, { -0.5, 1.5, 0.0, 1.0 }, { nan, inf, 0.0, 0.0 },
+        { 1e-40, -inf, 0.0, 0.0 },  { 0.5, nan, 0.5, 0.5 },  { 0.6, 0.2, 0.6, 0.6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.storedMin) + " " + juce::String (c.storedMax));
+        knob.getProperties().set ("modMinValue", c.storedMin);
+        knob.getProperties().set ("modMaxValue", c.storedMax);
+        EXPECT_TRUE (isRed (paint (knob)));
+        const auto o = seen ("drawRotarySlider");
+        EXPECT_NEAR ((double) o["modMinValue"], c.seenMin, 1e-6);
+        EXPECT_NEAR ((double) o["modMaxValue"], c.seenMax, 1e-6);
+        EXPECT_EQ ((double) o["valueNormalized"], 0.375);
+    }
+
+    knob.setLookAndFeel (nullptr);
 }
 
 TEST_F (ScriptedLaf, ALinearSliderInsideASliderPackReportsThePacksNameAndColours)

@@ -546,12 +546,13 @@ VEZU_OBJECTS (LeftShiftOp)
     {
         const BufferLocks locks (*dst, src);
 
-        if (dst->size() < src->size())
+        // The first samples of a longer source fill this buffer; a shorter one would be read
+        // past its end.
+        if (src->size() < dst->size())
             throw juce::String ("second buffer too small: " + juce::String (dst->size()));
 
-        // Only the samples the source has: a shorter source must not be read past its end.
         if (src != dst)
-            juce::FloatVectorOperations::copy (dst->getWritePointer(), src->getReadPointer(), src->size());
+            juce::FloatVectorOperations::copy (dst->getWritePointer(), src->getReadPointer(), dst->size());
 
         cleanSamples (*dst);
     }
