@@ -154,7 +154,7 @@ void BM_StretchPlayer (benchmark::State& state)
     node.setExternalData (diza::ExternalData (file.get()), 0);
     node.setTimeRatio (1.25);
 
-    vezu::TimeStretcher direct (true, "overlap");
+    vezu::TimeStretcher direct (true);
     direct.configure (2, sampleRate);
     const float* l = file->getBuffer().getReadPointer (0);
     const float* r = file->getBuffer().getReadPointer (1);

@@ -120,6 +120,8 @@ void SampleThreadPool::run()
 {
     while (!threadShouldExit())
     {
+        perPassHook();
+
         // Cleared before the queue is read, so an add after this point wakes the next wait.
         wakeUpPending.store (false);
 
@@ -152,7 +154,9 @@ void SampleThreadPool::runEntry (Entry& e)
     job->pool.store (this);
     job->running.store (true);
 
+    perJobHook (job, true);
     const auto status = job->runJob();
+    perJobHook (job, false);
 
     if (status == Job::jobHasFinished)
     {

@@ -99,6 +99,14 @@ public:
 
     void run() override;
 
+protected:
+    /** Pool thread, at the start of every pass of its loop (before it looks at the queue). */
+    virtual void perPassHook() {}
+
+    /** Pool thread, under the job lock: with true just before the job runs, with false just
+        after it returned. */
+    virtual void perJobHook (Job* /*job*/, bool /*aboutToRun*/) {}
+
 private:
     using Entry = juce::WeakReference<Job>;
 

@@ -17,13 +17,21 @@ void ModulatorSampler::updatePlaybackDisplay() noexcept
 
     if (sound != nullptr && voice->getNumMicPositions() > 0)
     {
-        auto* first = sound->getReferenceToSound (0);
+        // The first mic position that plays: one whose sample is missing or purged never starts.
+        int mic = 0;
+
+        while (mic + 1 < voice->getNumMicPositions() && !voice->getStreamingVoice (mic).isActive())
+            ++mic;
+
+        auto& streamer = voice->getStreamingVoice (mic);
+        auto* first = sound->getReferenceToSound (mic);
         const int offset = voice->getSampleStartModValue();
-        double position = voice->getStreamingVoice (0).getPosition();
+        double position = streamer.getPosition();
 
         if (first != nullptr)
         {
-            if (first->isLoopEnabled() && first->getLoopLength() > 0)
+            // The release tail plays behind the loop: its position is where it reads.
+            if (first->isLoopEnabled() && first->getLoopLength() > 0 && !streamer.getLoader().isPlayingReleaseTail())
             {
                 // The voice counts on through the loop; the display wants where it reads.
                 const auto loopStart = (double) (first->getLoopStart (true) - first->getSampleStart());

@@ -290,7 +290,7 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     }
 
     const double oldPosition = voiceUptime;
-    bool ended = false;
+    bool ended = false, rendered = false, pending = false;
     double newPosition = oldPosition;
 
     for (int i = 0; i < getNumMicPositions(); ++i)
@@ -300,11 +300,16 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         // While its deferred pre-roll runs on the loading thread, the streamer's position and
         // stretcher are that thread's: it stays silent and keeps its place.
         if (v.getLoader().getPendingVoice() == &v)
+        {
+            pending = true;
             continue;
+        }
 
+        // A mic position that was never started (its sample missing or purged) has nothing to
+        // play, and the others play on; one that ends in its block ends the voice below.
         if (!v.isActive())
         {
-            ended = ended || i == 0 || getNumMicPositions() > 1;
+            ended = ended || !multiMic;
             continue;
         }
 
@@ -315,8 +320,10 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         juce::AudioBuffer<float> pair (voiceBuffer.getArrayOfWritePointers() + 2 * i, 2, voiceBuffer.getNumSamples());
         v.renderNextBlock (pair, startSample, numSamples);
 
-        if (i == 0)
+        if (!rendered)
             newPosition = v.getPosition();
+
+        rendered = true;
 
         if (logger != nullptr && !multiMic)
             for (int c = 0; c < 2; ++c)
@@ -326,6 +333,10 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         if (!v.isActive())
             ended = true;
     }
+
+    // No position could start (all missing or purged): the voice would stay on, silent, for good.
+    if (multiMic && !rendered && !pending)
+        ended = true;
 
     if (newPosition < 0.0)
     {

@@ -180,6 +180,8 @@ float EnvelopeTable::getValueAtSample (double x) const
 {
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
+    // Rebuilt on another thread: the kind's neutral value, not 1.0, which for the low-pass
+    // table would be a 1 Hz cutoff, a dropout for the block.
     if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
         return getNeutralValue (kind);
 

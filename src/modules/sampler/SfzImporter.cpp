@@ -124,7 +124,8 @@ int getSemitone (juce::juce_wchar letter)
 }
 
 // "Db3" -> "C#3": the note names searched for are spelled with sharps only. A flat below the
-// lowest note becomes a text that names none.
+// lowest note becomes a text that names none. Searched as it stands, "Db3" would match the name
+// "B3" inside it and put the region ten keys above where the file means it.
 juce::String spellFlatsAsSharps (const juce::String& text)
 {
     juce::String result;

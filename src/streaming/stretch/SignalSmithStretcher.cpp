@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vezu
 {
@@ -119,9 +120,11 @@ double signal_smith_stretcher::getLatency (double ratio) const
     return (double) (blockSamples - half) + (double) half * ratio;
 }
 
-void signal_smith_stretcher::setTransposeFactor (double factor, double)
+void signal_smith_stretcher::setTranspositionFactor (double factor, double tonalityLimit)
 {
     transpose.store (factor > 0.0 && std::isfinite (factor) ? factor : 1.0, std::memory_order_relaxed);
+    tonality.store (tonalityLimit > 0.0 && std::isfinite (tonalityLimit) ? tonalityLimit : 0.0,
+                    std::memory_order_relaxed);
 }
 
 void signal_smith_stretcher::synthesiseFrame (double inputCentre) noexcept
@@ -130,6 +133,15 @@ void signal_smith_stretcher::synthesiseFrame (double inputCentre) noexcept
     const auto start = (juce::int64) std::llround (inputCentre) - n / 2;
     const double factor = transpose.load (std::memory_order_relaxed);
     const double binStep = twoPi / n;
+
+    // The tonality limit in bins (none: every partial is scaled). Above it a bin moves by the
+    // distance the limit itself moves, which keeps the map continuous at the limit.
+    const double limit = tonality.load (std::memory_order_relaxed);
+    const double limitBins = limit > 0.0 ? limit * n : std::numeric_limits<double>::infinity();
+    const double shiftBins = limit > 0.0 ? (factor - 1.0) * limitBins : 0.0;
+    auto isTonal = [limitBins] (int k) { return (double) k <= limitBins; };
+    auto targetBin = [&] (int k)
+    { return isTonal (k) ? (int) std::lround (k * factor) : (int) std::lround (k + shiftBins); };
     const float scale = 1.0f / (float) n / (0.375f * (float) n / (float) hop);
 
     auto readFrame = [&] (const Channel& ch, juce::int64 from, std::vector<float>& spectrum)
@@ -216,10 +228,11 @@ void signal_smith_stretcher::synthesiseFrame (double inputCentre) noexcept
             if (peaks[(size_t) k] != k)
                 continue;
 
-            const int target = (int) std::lround (k * factor);
-            peakPhases[(size_t) k] = firstFrame || target >= bins
+            const int target = targetBin (k);
+            const double omega = isTonal (k) ? omegas[(size_t) k] * factor : omegas[(size_t) k] + shiftBins * binStep;
+            peakPhases[(size_t) k] = firstFrame || target >= bins || target < 0
                                          ? analysisPhases[(size_t) k]
-                                         : ch.phases[(size_t) target] + omegas[(size_t) k] * factor * hop;
+                                         : ch.phases[(size_t) target] + omega * hop;
         }
 
         // A partial's whole lobe moves with its peak, keeping its shape: scaling the bins apart
@@ -227,7 +240,7 @@ void signal_smith_stretcher::synthesiseFrame (double inputCentre) noexcept
         for (int k = 0; k < bins; ++k)
         {
             const int p = peaks[(size_t) k];
-            const int target = k + (int) std::lround (p * factor) - p;
+            const int target = k + targetBin (p) - p;
             const float magnitude = sourceMagnitudes[(size_t) k];
 
             if (target < 0 || target >= bins || magnitude <= magnitudes[(size_t) target])
@@ -309,6 +322,8 @@ void signal_smith_stretcher::process (const float* const* input, int numInput, f
         {
             auto& sample = channels[c]->output[index];
 
+            // At unity gain: halved, a voice would drop 6 dB the moment its stretching or
+            // pitch shifting engages, against the same sample played without it.
             if (outputEnabled)
                 output[c][j] = sample;
 

@@ -21,52 +21,49 @@ namespace vezu
 class timestretch_engine_base
 {
 public:
-    using Creator = std::function<timestretch_engine_base*()>;
-
     virtual ~timestretch_engine_base() = default;
 
     virtual juce::Identifier getEngineId() const = 0;
-
-    /** Allocates for the shape; then reset. */
-    virtual void configure (int numChannels, double sampleRate) = 0;
-    virtual void reset() = 0;
 
     /** Consumes numInput samples of each channel and writes numOutput samples into each output:
         the input lasts numOutput samples, at the pitch the transposition gives. */
     virtual void process (const float* const* input, int numInput, float* const* output, int numOutput) noexcept = 0;
 
-    /** The input it needs before its output starts carrying the input (at the given ratio of
-        input to output samples). */
-    virtual int getInputLatency (double ratio) const = 0;
+    virtual void reset() = 0;
 
-    /** The same as a fraction of samples; engines with their own rule override it. */
-    virtual double getLatency (double ratio) const { return (double) getInputLatency (ratio); }
-
-    virtual void setTransposeFactor (double factor, double tonalityLimit) = 0;
+    /** Allocates for the shape; then reset. */
+    virtual void configure (int numChannels, double sampleRate) = 0;
 
     /** Analysis block and hop, for engines that have them. Not the audio thread: may allocate. */
     virtual void setBlockSize (int /*blockSamples*/, int /*intervalSamples*/) {}
 
+    /** 2^(semitones / 12), in single precision, as a factor. */
+    virtual void setTransposition (double semitones, double tonalityLimit);
+
+    /** The tonality limit is a frequency in cycles per sample; 0 is none. */
+    virtual void setTranspositionFactor (double factor, double tonalityLimit) = 0;
+
     /** While off, process consumes and analyses its input but writes nothing into the outputs. */
     virtual void setOutputEnabled (bool /*shouldOutput*/) {}
 
-    /** 2^(semitones / 12), in single precision. */
-    void setPitchSemitones (double semitones, double tonalityLimit);
+    /** The input it needs before its output starts carrying the input (at the given ratio of
+        input to output samples). */
+    virtual double getLatency (double ratio) const = 0;
 
-    /** Any thread, usually static initialisation. The first creator of an id wins. */
-    static void registerEngine (const juce::String& id, Creator c);
-
-    /** A new engine of that id (the default for an empty one); null for unknown ids. */
-    static std::unique_ptr<timestretch_engine_base> create (const juce::String& id);
+    /** The built-in engine for its id; null for every other id. */
+    static std::unique_ptr<timestretch_engine_base> create (const juce::Identifier& id);
 
     /** The engine an empty id names. */
     static juce::String getDefaultEngineId() { return "signalsmith"; }
 };
 
-/** Our spectral engine, the default: a phase vocoder on blocks of 4096 samples every 512. Each
+/** Our spectral engine, the only one: a phase vocoder on blocks of 4096 samples every 512. Each
     output hop analyses the input twice, one hop apart, to measure every bin's frequency, moves
     the bins by the transposition and carries their phases on, so sines keep their pitch and
-    level at any speed. Its output lags by half a block plus half a block at the speed. */
+    level at any speed. Its output lags by half a block plus half a block at the speed.
+    With a tonality limit, partials below it are scaled by the factor (harmonics stay harmonic)
+    and those above it are moved by the same distance the limit moves, so the upper spectrum is
+    shifted rather than stretched apart. */
 class signal_smith_stretcher : public timestretch_engine_base
 {
 public:
@@ -74,16 +71,16 @@ public:
     ~signal_smith_stretcher() override;
 
     juce::Identifier getEngineId() const override { return "signalsmith"; }
-    void configure (int numChannels, double sampleRate) override;
-    void reset() override;
     void process (const float* const* input, int numInput, float* const* output, int numOutput) noexcept override;
-    int getInputLatency (double ratio) const override { return (int) std::round (getLatency (ratio)); }
-    double getLatency (double ratio) const override;
-    void setTransposeFactor (double factor, double tonalityLimit) override;
+    void reset() override;
+    void configure (int numChannels, double sampleRate) override;
     void setBlockSize (int blockSamples, int intervalSamples) override;
+    void setTranspositionFactor (double factor, double tonalityLimit) override;
     void setOutputEnabled (bool shouldOutput) override { outputEnabled = shouldOutput; }
+    double getLatency (double ratio) const override;
 
-    double getTransposeFactor() const noexcept { return transpose.load (std::memory_order_relaxed); }
+    double getTranspositionFactor() const noexcept { return transpose.load (std::memory_order_relaxed); }
+    double getTonalityLimit() const noexcept { return tonality.load (std::memory_order_relaxed); }
     int getBlockSamples() const noexcept { return blockSamples; }
     int getIntervalSamples() const noexcept { return intervalSamples; }
 
@@ -105,42 +102,7 @@ private:
     double inputTimeAtHead = 0.0;
     bool started = false, firstFrame = true, outputEnabled = true;
     std::atomic<double> transpose{ 1.0 };
-};
-
-/** Our engine: two read heads cross-fading with sine-squared windows of 40 ms over a history of
-    the input. The heads move at the transposition's speed while their window centre follows the
-    input at the stretch rate, so duration and pitch change independently; a head that jumps
-    lands where it lines up with the other (up to a quarter window further back). It reads up
-    to one and a quarter windows behind the newest input: that is its start-up latency. */
-class overlap_stretcher : public timestretch_engine_base
-{
-public:
-    juce::Identifier getEngineId() const override { return "overlap"; }
-    void configure (int numChannels, double sampleRate) override;
-    void reset() override;
-    void process (const float* const* input, int numInput, float* const* output, int numOutput) noexcept override;
-    int getInputLatency (double ratio) const override;
-    void setTransposeFactor (double factor, double tonalityLimit) override;
-
-    double getTransposeFactor() const noexcept { return transpose.load (std::memory_order_relaxed); }
-    int getWindowLength() const noexcept { return windowLength; }
-
-private:
-    static constexpr int historyLength = 1 << 16;
-
-    float readAt (const float* history, double position) const noexcept;
-
-    int numChannels = 0;
-    int windowLength = 0;
-    std::vector<std::vector<float>> history;
-    juce::int64 numWritten = 0;
-    double centre = 0.0;
-    double phase = 0.0;
-    double shift[2] = { 0.0, 0.0 };
-    int searchLength = 0;
-    // Set from the thread that changes the pitch while the audio thread reads it.
-    std::atomic<double> transpose{ 1.0 };
-    std::atomic<double> tonalityLimit{ 0.0 };
+    std::atomic<double> tonality{ 0.0 };
 };
 
 /** An engine behind a lock, for one voice. Threads: configure, reset and preRoll where the
@@ -196,7 +158,7 @@ public:
 
     static juce::String getDefaultEngineId() { return timestretch_engine_base::getDefaultEngineId(); }
 
-    /** Appends the factory of the engines built in (and registered); the constructor adds it. */
+    /** Appends the factory of the built-in engine; the constructor adds it. */
     void addDefaultEngineFactory();
 
     /** Appends a factory; the next setEnabled with a new id asks it after the earlier ones. */

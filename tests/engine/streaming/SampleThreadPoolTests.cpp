@@ -152,6 +152,55 @@ TEST (SampleThreadPool, ClearingWaitsForTheRunningJobAndStopsOnlyThePendingOnes)
     EXPECT_FALSE (blocker.shouldExit());
 }
 
+// A pool that writes its hooks into the jobs' log: "pass" for each pass, "+X" and "-X" around X.
+struct HookLoggingPool : public SampleThreadPool
+{
+    HookLoggingPool (juce::StringArray& l, juce::CriticalSection& lk) : log (l), lock (lk) {}
+    ~HookLoggingPool() override { stop (waitCeilingMs); }
+
+    void perPassHook() override
+    {
+        const juce::ScopedLock sl (lock);
+        log.add ("pass");
+    }
+
+    void perJobHook (Job* job, bool aboutToRun) override
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            log.add ((aboutToRun ? "+" : "-") + job->getName() + (job->isRunning() ? "" : " (not running)"));
+        }
+
+        // The second return of the last job: its run again is over too.
+        if (!aboutToRun && job == last && ++lastReturns == 2)
+            lastReturned.signal();
+    }
+
+    juce::StringArray& log;
+    juce::CriticalSection& lock;
+    Job* last = nullptr;
+    int lastReturns = 0;
+    juce::WaitableEvent lastReturned;
+};
+
+TEST (SampleThreadPool, ASubclassHooksEveryPassAndEachRunOfAJob)
+{
+    juce::StringArray log;
+    juce::CriticalSection lock;
+    LoggingJob a ("A", log, lock, 1), b ("B", log, lock);
+
+    HookLoggingPool pool (log, lock);
+    pool.last = &a;
+    pool.addJob (&a);
+    pool.addJob (&b);
+    pool.startThread();
+    ASSERT_TRUE (pool.lastReturned.wait (waitCeilingMs));
+    pool.stop (waitCeilingMs);
+
+    const auto expected = juce::String ("pass,+A,A,-A,pass,+B,B,-B,pass,+A,A,-A");
+    EXPECT_TRUE (readLog (log, lock).startsWith (expected)) << readLog (log, lock);
+}
+
 TEST (SampleThreadPool, AddingAllocatesNothingAndAFullQueueRefusesTheJob)
 {
     juce::StringArray log;

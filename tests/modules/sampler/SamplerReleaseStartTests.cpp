@@ -193,6 +193,26 @@ TEST (SamplerReleaseStart, ABlockForOneEventEndsWithItsNote)
     EXPECT_EQ (blocked->getReleaseStartLock(), 0);
 }
 
+// The display folds a looping voice's position into the loop, but follows the release tail.
+TEST (SamplerReleaseStart, TheDisplayFollowsTheReleaseTailPastTheLoop)
+{
+    ReleaseStartRig r;
+    r.prepare();
+
+    r.render ({ ReleaseStartRig::note (true, 5) }, 20);
+    auto* v = r.voiceOf (5);
+    ASSERT_NE (v, nullptr);
+    ASSERT_GT (v->getStreamingVoice (0).getPosition(), 6000.0) << "counted on past the loop end";
+    const auto looping = r.rig.sampler->getPlaybackDisplay().filePosition;
+    EXPECT_GE (looping, 3000.0);
+    EXPECT_LT (looping, 6000.0);
+
+    r.render ({ ReleaseStartRig::note (false, 5) }, 12);
+    ASSERT_EQ (r.voiceOf (5), v);
+    ASSERT_TRUE (v->getStreamingVoice (0).getLoader().isPlayingReleaseTail());
+    EXPECT_GE (r.rig.sampler->getPlaybackDisplay().filePosition, (double) releaseStart);
+}
+
 TEST (SamplerReleaseStart, OptionsReachTheSampleMapAndItsSamples)
 {
     ReleaseStartRig r;

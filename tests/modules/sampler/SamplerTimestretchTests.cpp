@@ -80,6 +80,7 @@ TEST (SamplerTimestretch, OptionsReachEveryVoiceAndVoicesBuiltLater)
 
     EXPECT_TRUE (allStretch (false));
 
+    // An engine id no factory knows (as a state may name it): the voices stretch all the same.
     s.setTimestretchOptions (optionsWith (TSO::Mode::TimeVariant, 0.0, "overlap"));
     EXPECT_EQ (s.getTimestretchMode(), (int) TSO::Mode::TimeVariant);
     EXPECT_TRUE (allStretch (true));

@@ -170,6 +170,89 @@ TEST_F (SamplerVoiceTest, MicPositionsPlayIntoTheirChannelPairs)
     }
 }
 
+// A position whose sample is purged never starts: the others play the whole note. A missing file
+// keeps its whole sound from every key, so no voice meets it.
+TEST (SamplerVoiceMics, PositionsWithAMissingOrPurgedSampleStaySilentAndTheOthersPlayOn)
+{
+    struct Case
+    {
+        const char* name;
+        int missing; // the position whose file is not there, or -1
+        int purged;  // the position switched off, or -1
+    };
+
+    const Case cases[] = {
+        { "all enabled", -1, -1 },
+        { "one purged", -1, 2 },
+        { "one missing", 1, -1 },
+        { "first purged", -1, 0 },
+    };
+
+    constexpr int numMics = 4, length = 2000, rendered = 1500;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        struct Rig : public SamplerVoiceTest
+        {
+            void TestBody() override {}
+        } r;
+
+        auto s = SamplerVoiceTest::mappedSample (r.rig.writeSample ("mic0.wav", length, 0.5f));
+        s.removeProperty (SampleIds::FileName, nullptr);
+        std::vector<std::vector<float>> data;
+        juce::String names;
+
+        for (int i = 0; i < numMics; ++i)
+        {
+            const auto f = r.rig.writeSample ("mic" + juce::String (i) + ".wav", length, 0.5f - 0.1f * (float) i);
+            data.push_back (SamplerRig::readSample (f));
+            juce::ValueTree position ("file");
+            const auto path = i == c.missing ? f.getSiblingFile ("gone.wav") : f;
+            position.setProperty (SampleIds::FileName, path.getFullPathName(), nullptr);
+            s.addChild (position, -1, nullptr);
+            names << "mic" << i << ";";
+        }
+
+        auto map = SamplerRig::mapTree ("mics", { s });
+        map.setProperty ("MicPositions", names, nullptr);
+        r.rig.load (map);
+        ASSERT_EQ (r.rig.sampler->getNumMicPositions(), numMics);
+        r.rig.sampler->getMatrix().setNumDestinationChannels (2 * numMics);
+        r.rig.sampler->setNumChannels (numMics);
+        ASSERT_NE (dynamic_cast<MultiMicModulatorSamplerVoice*> (r.rig.sampler->getVoice (0)), nullptr);
+        ASSERT_NE (r.rig.sound (0), nullptr);
+
+        if (c.purged >= 0)
+        {
+            r.rig.sampler->setMicEnabled (c.purged, false);
+            SamplerRig::settle();
+            ASSERT_TRUE (r.rig.sound (0)->getReferenceToSound (c.purged)->isPurged());
+        }
+
+        if (c.missing >= 0)
+        {
+            ASSERT_TRUE (r.rig.sound (0)->getReferenceToSound (c.missing)->isMissing());
+            EXPECT_FALSE (r.rig.sound (0)->appliesToNote (60));
+        }
+
+        r.prepare();
+        const auto out = r.render (60, rendered, 2 * numMics);
+        const float g = r.rig.sound (0)->getPropertyVolume() * r.rig.sound (0)->getBalance (false);
+
+        for (int m = 0; m < numMics; ++m)
+        {
+            const bool plays = c.missing < 0 && m != c.purged;
+
+            for (int i = 0; i < rendered; ++i)
+                ASSERT_NEAR (out[(size_t) (2 * m)][(size_t) i], plays ? data[(size_t) m][(size_t) i] * g : 0.0f,
+                             1.0e-5f)
+                    << "position " << m << " sample " << i;
+        }
+    }
+}
+
 TEST_F (SamplerVoiceTest, AVoiceCountsTheMemoryOfTheLoadersOfEveryMicPosition)
 {
     ModulatorSamplerVoice single (rig.sampler.get());

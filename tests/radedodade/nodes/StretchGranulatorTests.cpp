@@ -117,7 +117,7 @@ TEST (TimeStretcherEngine, KeepsPitchWhileStretchingAndTransposesWithoutStretchi
         SCOPED_TRACE (c.semitones);
         vezu::TimeStretcher stretcher;
         stretcher.configure (1, 44100.0);
-        stretcher.getEngine()->setPitchSemitones (c.semitones, 0.17);
+        stretcher.getEngine()->setTransposition (c.semitones, 0.17);
 
         const auto input = sine (441.0, 44100.0, c.numInput * 400);
         std::vector<float> output ((size_t) (c.numOutput * 400), 99.0f);
@@ -157,7 +157,7 @@ TEST (TimeStretcherEngine, ResamplesIntoTheOutputAndPrefillsItsLatency)
     EXPECT_EQ (l[64], 7.0f);
 
     const int consumed = stretcher.preRoll (in, 4096, 1.0);
-    EXPECT_EQ (consumed, stretcher.getEngine()->getInputLatency (1.0));
+    EXPECT_EQ (consumed, (int) std::round (stretcher.getEngine()->getLatency (1.0)));
     EXPECT_GT (consumed, 0);
     EXPECT_EQ (stretcher.preRoll (in, 10, 1.0), 10); // no more than there is
 }
@@ -272,7 +272,7 @@ TEST (StretchPlayerNode, ParametersAndTheHostsTempoRelay)
     EXPECT_EQ (player.getState().pitchSemitones, 24.0);
     auto* engine = dynamic_cast<vezu::signal_smith_stretcher*> (player.getState().stretcher.getEngine());
     ASSERT_NE (engine, nullptr);
-    EXPECT_NEAR (engine->getTransposeFactor(), 4.0, 1.0e-6);
+    EXPECT_NEAR (engine->getTranspositionFactor(), 4.0, 1.0e-6);
 
     // The network's relay tells the player the tempo once it is prepared.
     diza::Types::DllBoundaryTempoSyncer relay;

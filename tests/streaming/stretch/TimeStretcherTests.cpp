@@ -65,6 +65,58 @@ struct CountingEngine : public signal_smith_stretcher
         signal_smith_stretcher::process (in, numInput, out, numOutput);
     }
 };
+
+std::unique_ptr<timestretch_engine_base> countingFactory (const juce::Identifier& id)
+{
+    return id == juce::Identifier ("counting") ? std::make_unique<CountingEngine>() : nullptr;
+}
+
+// The amplitude of one frequency over the signal, through a Hann window.
+double timeStretcherLevelAt (const float* x, int n, double frequency)
+{
+    double re = 0.0, im = 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / n);
+        const double a = 2.0 * juce::MathConstants<double>::pi * frequency * i / 44100.0;
+        re += w * x[i] * std::cos (a);
+        im -= w * x[i] * std::sin (a);
+    }
+
+    return 4.0 * std::sqrt (re * re + im * im) / n;
+}
+
+// A 1000 Hz and an 8000 Hz sine, shifted an octave up at the tonality limit, block by block.
+std::vector<float> shiftedTwoTones (double tonality)
+{
+    constexpr int block = 512, numBlocks = 120, latency = 4096;
+    const auto low = sine (1000.0, block * numBlocks + latency, 0.25f);
+    const auto high = sine (8000.0, block * numBlocks + latency, 0.25f);
+    std::vector<float> input (low.size());
+
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = low[i] + high[i];
+
+    TimeStretcher stretcher;
+    stretcher.configure (1, 44100.0);
+    stretcher.setResampleBuffer (1.0, nullptr, 0);
+    stretcher.setTransposition (12.0, tonality);
+
+    const float* in[1] = { input.data() };
+    const int shift = stretcher.preRoll (in, latency, 1.0);
+    std::vector<float> output ((size_t) (block * numBlocks));
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        const float* blockIn[1] = { input.data() + shift + b * block };
+        float* blockOut[1] = { output.data() + b * block };
+        stretcher.process (blockIn, block, blockOut, block);
+    }
+
+    output.erase (output.begin(), output.begin() + 16 * block);
+    return output;
+}
 } // namespace
 
 // Sines keep their pitch and level at every speed, and a transposition moves only the pitch.
@@ -132,8 +184,10 @@ TEST (TimeStretcher, LatencyAndPreRollFollowTheBlock)
     for (const double bad : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN() })
         EXPECT_DOUBLE_EQ (stretcher.getLatency (bad), 2048.0 + 2048.0 * TimeStretcher::minimumRatio);
 
-    timestretch_engine_base::registerEngine ("counting", [] { return new CountingEngine(); });
-    TimeStretcher counted (true, "counting");
+    TimeStretcher counted (false);
+    counted.addEngineFactory (countingFactory);
+    counted.setEnabled (true, "counting");
+    ASSERT_NE (dynamic_cast<CountingEngine*> (counted.getEngine()), nullptr);
     counted.configure (2, 44100.0);
     const auto input = sine (441.0, 20000);
     const float* in[2] = { input.data(), input.data() };
@@ -148,19 +202,62 @@ TEST (TimeStretcher, LatencyAndPreRollFollowTheBlock)
     EXPECT_EQ (CountingEngine::numProcessCalls, 5);
 }
 
+// Below the limit partials are scaled by the factor, above it they move by what the limit moves;
+// no limit (0, or one above half the rate) scales them all.
+TEST (TimeStretcher, TheTonalityLimitShiftsThePartialsAboveItInsteadOfScalingThem)
+{
+    struct Case
+    {
+        double tonality;
+        double expectedHigh; // where the 8000 Hz partial goes; 1000 Hz goes to 2000 Hz in every case
+        double absentHigh;
+    };
+
+    const Case cases[] = {
+        { 0.0, 16000.0, 12410.0 },
+        { 0.1, 8000.0 + 4410.0, 16000.0 },
+        { 0.05, 8000.0 + 2205.0, 16000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tonality);
+        const auto out = shiftedTwoTones (c.tonality);
+        const int n = (int) out.size();
+        EXPECT_NEAR (timeStretcherLevelAt (out.data(), n, 2000.0), 0.25, 0.06);
+        EXPECT_NEAR (timeStretcherLevelAt (out.data(), n, c.expectedHigh), 0.25, 0.06);
+        EXPECT_LT (timeStretcherLevelAt (out.data(), n, c.absentHigh), 0.01);
+        EXPECT_LT (timeStretcherLevelAt (out.data(), n, 8000.0), 0.01);
+    }
+
+    EXPECT_EQ (shiftedTwoTones (0.6), shiftedTwoTones (0.0)) << "a limit above half the rate is none";
+}
+
 TEST (TimeStretcher, EnablingChoosesTheEngine)
 {
+    // The built-in factory knows one engine.
+    EXPECT_NE (dynamic_cast<signal_smith_stretcher*> (timestretch_engine_base::create ("signalsmith").get()), nullptr);
+
+    for (const auto* other : { "overlap", "no such engine" })
+        EXPECT_EQ (timestretch_engine_base::create (juce::Identifier (other)), nullptr) << other;
+
     TimeStretcher stretcher (false);
     EXPECT_FALSE (stretcher.isEnabled());
 
-    stretcher.setEnabled (true, "no such engine");
-    ASSERT_TRUE (stretcher.isEnabled());
-    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier (TimeStretcher::getDefaultEngineId()));
+    for (const auto* unknown : { "no such engine", "overlap" })
+    {
+        stretcher.setEnabled (true, unknown);
+        ASSERT_TRUE (stretcher.isEnabled());
+        EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier (TimeStretcher::getDefaultEngineId()))
+            << unknown;
+        stretcher.setEnabled (false);
+    }
 
+    stretcher.addEngineFactory (countingFactory);
+    stretcher.setEnabled (true, "counting");
+    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("counting"));
     stretcher.setEnabled (true, "overlap");
-    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("overlap"));
-    stretcher.setEnabled (true, "no such engine");
-    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("overlap")) << "the present one stays";
+    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("counting")) << "the present one stays";
 
     stretcher.setEnabled (false);
     EXPECT_FALSE (stretcher.isEnabled());
@@ -214,17 +311,17 @@ TEST (TimeStretcher, FactoriesAreAskedInTheOrderTheyWereAdded)
         [&] (const juce::Identifier& id) -> std::unique_ptr<timestretch_engine_base>
         {
             ++asked;
-            return id == juce::Identifier ("mine") ? std::make_unique<overlap_stretcher>() : nullptr;
+            return id == juce::Identifier ("mine") ? std::make_unique<CountingEngine>() : nullptr;
         });
 
-    // The default factory comes first and knows the built-in ids.
-    stretcher.setEnabled (true, "overlap");
+    // The default factory comes first and knows the built-in id.
+    stretcher.setEnabled (true, "signalsmith");
     EXPECT_EQ (asked, 0);
-    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("overlap"));
+    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("signalsmith"));
 
     stretcher.setEnabled (true, "mine");
     EXPECT_EQ (asked, 1);
-    ASSERT_NE (dynamic_cast<overlap_stretcher*> (stretcher.getEngine()), nullptr);
+    ASSERT_NE (dynamic_cast<CountingEngine*> (stretcher.getEngine()), nullptr);
 
     // A second default factory is asked again behind the custom one, to no harm.
     stretcher.addDefaultEngineFactory();

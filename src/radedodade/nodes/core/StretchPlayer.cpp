@@ -392,7 +392,7 @@ template <int NV> void stretch_player<NV>::setPitch (double v)
             s.pitchSemitones = semitones;
 
             if (auto* e = s.stretcher.getEngine())
-                e->setPitchSemitones (semitones, 0.17);
+                e->setTransposition (semitones, 0.17);
         }
     }
 }
