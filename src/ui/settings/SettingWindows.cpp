@@ -143,7 +143,7 @@ SettingWindows::SettingWindows (VezuSettings::Data& d, const juce::Array<juce::I
     searchField.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
     searchField.setFont (EmbeddedTypefaces::getUIFont (false, 13.0f));
 
-    rememberAcceptedValues();
+    rememberKeys();
     data.getSettingsTree().addListener (this);
 
     setSize (800, 650);
@@ -157,8 +157,7 @@ SettingWindows::~SettingWindows()
 
     if (saved)
     {
-        restoreAcceptedValues();
-
+        // Written as the tree stands: a wrong value kept with Cancel in "Wrong input" too.
         for (const auto& g : VezuSettings::GroupIds::getRegisteredGroups())
             data.writeGroupFile (g, data.getSettingsTree().getChildWithName (g));
     }
@@ -187,13 +186,13 @@ SettingWindows::~SettingWindows()
         b->setLookAndFeel (nullptr);
 }
 
-void SettingWindows::rememberAcceptedValues()
+void SettingWindows::rememberKeys()
 {
     keyStates.clear();
 
     for (const auto& group : data.getSettingsTree())
         for (const auto& key : group)
-            keyStates.push_back ({ key, key[valueId], false });
+            keyStates.push_back ({ key, false });
 }
 
 SettingWindows::KeyState* SettingWindows::findKeyState (const juce::ValueTree& key)
@@ -203,15 +202,8 @@ SettingWindows::KeyState* SettingWindows::findKeyState (const juce::ValueTree& k
             return &s;
 
     // A key of a group that was loaded again while the window was open.
-    keyStates.push_back ({ key, data.getDefaultValue (key.getType()), false });
+    keyStates.push_back ({ key, false });
     return &keyStates.back();
-}
-
-void SettingWindows::restoreAcceptedValues()
-{
-    for (auto& s : keyStates)
-        if (s.key.getParent().isValid() && s.key[valueId] != s.accepted)
-            s.key.setProperty (valueId, s.accepted, nullptr);
 }
 
 juce::Button* SettingWindows::getTab (const juce::String& text) const
@@ -299,9 +291,7 @@ void SettingWindows::valueTreePropertyChanged (juce::ValueTree& tree, const juce
         return;
     }
 
-    auto* state = findKeyState (tree);
-    state->accepted = value;
-    state->applied = true;
+    findKeyState (tree)->applied = true;
     data.applySetting (key, value);
     undoManager.beginNewTransaction();
 }
