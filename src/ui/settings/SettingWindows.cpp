@@ -31,15 +31,6 @@ private:
     juce::Value source;
 };
 
-juce::Path createSearchGlass()
-{
-    auto p = PathFactory::ring ({ 0.0f, 0.0f, 14.0f, 14.0f }, { 2.5f, 2.5f, 9.0f, 9.0f });
-    p.addRoundedRectangle (11.0f, 5.8f, 9.0f, 2.4f, 1.0f);
-    p.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi / 4.0f, 7.0f, 7.0f));
-    p.setUsingNonZeroWinding (false);
-    return p;
-}
-
 void fillShadow (juce::Graphics& g, juce::Rectangle<int> area)
 {
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha ((juce::uint8) 0x33), 0.0f,
@@ -443,7 +434,9 @@ void SettingWindows::paint (juce::Graphics& g)
                                              (float) getHeight(), false));
     g.fillRect (area.withWidth (120));
 
-    auto glass = createSearchGlass();
+    // The stored search icon, turned the right way up by half a turn.
+    auto glass = PathFactory::magnifierUpsideDown();
+    glass.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
     glass.applyTransform (glass.getTransformToScaleToFit (5.0f, 55.0f, 20.0f, 20.0f, true));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
     g.fillPath (glass);
