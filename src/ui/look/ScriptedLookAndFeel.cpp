@@ -567,12 +567,12 @@ void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserListItem (juce::Graphics& g, 
                                                                     position, selected, editFlag, hover);
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar,
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchLabel,
                                                               juce::Rectangle<int> area)
 {
-    // With a rule the search bar's text editor draws itself from the sheet.
-    if (sheetFor (searchBar) == nullptr)
-        PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchBar, area);
+    // With a rule the search label draws itself from the sheet.
+    if (sheetFor (searchLabel) == nullptr)
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchLabel, area);
 }
 
 // Table editor -----------------------------------------------------------------------------------

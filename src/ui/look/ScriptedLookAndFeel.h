@@ -164,7 +164,8 @@ public:
     void drawPresetBrowserListItem (juce::Graphics& g, juce::Component& column, int columnIndex, int rowIndex,
                                     const juce::String& itemText, juce::Rectangle<int> position, bool selected,
                                     bool editFlag, bool hover) override;
-    void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar, juce::Rectangle<int> area) override;
+    void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchLabel,
+                                     juce::Rectangle<int> area) override;
 
     /** Drawn without a widget: all dialogs, and all tags, share one graphics each. */
     void drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
@@ -374,7 +375,8 @@ public:
     void drawPresetBrowserListItem (juce::Graphics& g, juce::Component& column, int columnIndex, int rowIndex,
                                     const juce::String& itemText, juce::Rectangle<int> position, bool selected,
                                     bool editFlag, bool hover) override;
-    void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar, juce::Rectangle<int> area) override;
+    void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchLabel,
+                                     juce::Rectangle<int> area) override;
 
     // Table editor -----------------------------------------------------------------------------
 

@@ -1808,7 +1808,7 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserListItem (juce::Graphics& g, juc
                                                                     position, selected, editFlag, hover);
 }
 
-void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar,
+void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchLabel,
                                                            juce::Rectangle<int> barArea)
 {
     static const Id name ("drawPresetBrowserSearchBar");
@@ -1832,9 +1832,9 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, ju
     }
 
     if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
-        css->drawPresetBrowserSearchBar (g, searchBar, barArea);
+        css->drawPresetBrowserSearchBar (g, searchLabel, barArea);
     else
-        PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchBar, barArea);
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchLabel, barArea);
 }
 
 void ScriptedLookAndFeel::Laf::drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog,

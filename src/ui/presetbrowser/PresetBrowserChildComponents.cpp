@@ -83,7 +83,8 @@ PresetBrowserSearchBar::PresetBrowserSearchBar (juce::Component* browserComponen
 
 void PresetBrowserSearchBar::paint (juce::Graphics& g)
 {
-    getPresetBrowserLookAndFeel().drawPresetBrowserSearchBar (g, *this, getLocalBounds());
+    // The label carries the ".search" class a style sheet styles the bar by.
+    getPresetBrowserLookAndFeel().drawPresetBrowserSearchBar (g, inputLabel, getLocalBounds());
 }
 
 void PresetBrowserSearchBar::resized()

@@ -35,7 +35,10 @@ public:
                                             const juce::String& itemText, juce::Rectangle<int> position, bool selected,
                                             bool editFlag, bool hover);
 
-    virtual void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar, juce::Rectangle<int> area);
+    /** The search bar's first 24 pixels: given the bar's search label (the component with the
+        ".search" class) and the whole bar's area (0, 0, width, height). */
+    virtual void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchLabel,
+                                             juce::Rectangle<int> area);
 
     void drawPresetBrowserButtonText (juce::Graphics& g, juce::TextButton& b, bool highlighted, bool down);
     void drawPresetBrowserButtonBackground (juce::Graphics& g, juce::Button& b, bool highlighted, bool down);

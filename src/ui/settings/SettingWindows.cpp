@@ -31,15 +31,6 @@ private:
     juce::Value source;
 };
 
-juce::Path createSearchGlass()
-{
-    auto p = PathFactory::ring ({ 0.0f, 0.0f, 14.0f, 14.0f }, { 2.5f, 2.5f, 9.0f, 9.0f });
-    p.addRoundedRectangle (11.0f, 5.8f, 9.0f, 2.4f, 1.0f);
-    p.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi / 4.0f, 7.0f, 7.0f));
-    p.setUsingNonZeroWinding (false);
-    return p;
-}
-
 void fillShadow (juce::Graphics& g, juce::Rectangle<int> area)
 {
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha ((juce::uint8) 0x33), 0.0f,
@@ -143,7 +134,7 @@ SettingWindows::SettingWindows (VezuSettings::Data& d, const juce::Array<juce::I
     searchField.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
     searchField.setFont (EmbeddedTypefaces::getUIFont (false, 13.0f));
 
-    rememberAcceptedValues();
+    rememberKeys();
     data.getSettingsTree().addListener (this);
 
     setSize (800, 650);
@@ -157,8 +148,7 @@ SettingWindows::~SettingWindows()
 
     if (saved)
     {
-        restoreAcceptedValues();
-
+        // Written as the tree stands: a wrong value kept with Cancel in "Wrong input" too.
         for (const auto& g : VezuSettings::GroupIds::getRegisteredGroups())
             data.writeGroupFile (g, data.getSettingsTree().getChildWithName (g));
     }
@@ -187,13 +177,13 @@ SettingWindows::~SettingWindows()
         b->setLookAndFeel (nullptr);
 }
 
-void SettingWindows::rememberAcceptedValues()
+void SettingWindows::rememberKeys()
 {
     keyStates.clear();
 
     for (const auto& group : data.getSettingsTree())
         for (const auto& key : group)
-            keyStates.push_back ({ key, key[valueId], false });
+            keyStates.push_back ({ key, false });
 }
 
 SettingWindows::KeyState* SettingWindows::findKeyState (const juce::ValueTree& key)
@@ -203,15 +193,8 @@ SettingWindows::KeyState* SettingWindows::findKeyState (const juce::ValueTree& k
             return &s;
 
     // A key of a group that was loaded again while the window was open.
-    keyStates.push_back ({ key, data.getDefaultValue (key.getType()), false });
+    keyStates.push_back ({ key, false });
     return &keyStates.back();
-}
-
-void SettingWindows::restoreAcceptedValues()
-{
-    for (auto& s : keyStates)
-        if (s.key.getParent().isValid() && s.key[valueId] != s.accepted)
-            s.key.setProperty (valueId, s.accepted, nullptr);
 }
 
 juce::Button* SettingWindows::getTab (const juce::String& text) const
@@ -299,9 +282,7 @@ void SettingWindows::valueTreePropertyChanged (juce::ValueTree& tree, const juce
         return;
     }
 
-    auto* state = findKeyState (tree);
-    state->accepted = value;
-    state->applied = true;
+    findKeyState (tree)->applied = true;
     data.applySetting (key, value);
     undoManager.beginNewTransaction();
 }
@@ -453,7 +434,9 @@ void SettingWindows::paint (juce::Graphics& g)
                                              (float) getHeight(), false));
     g.fillRect (area.withWidth (120));
 
-    auto glass = createSearchGlass();
+    // The stored search icon, turned the right way up by half a turn.
+    auto glass = PathFactory::magnifierUpsideDown();
+    glass.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
     glass.applyTransform (glass.getTransformToScaleToFit (5.0f, 55.0f, 20.0f, 20.0f, true));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
     g.fillPath (glass);

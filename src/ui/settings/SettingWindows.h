@@ -129,8 +129,7 @@ private:
     };
 
     juce::Array<juce::Identifier> getGroupsOfTab (juce::Button* tab) const;
-    void rememberAcceptedValues();
-    void restoreAcceptedValues();
+    void rememberKeys();
 
     VezuSettings::Data& data;
     TabButtonLookAndFeel tabLaf;
@@ -148,12 +147,11 @@ private:
     bool saved = false;
     juce::UndoManager undoManager{ 30000, 30 };
 
-    // Per key child: the value that last passed its check, and whether an edit was applied.
-    // Saving writes the accepted value, cancelling applies what the undo restores.
+    // Per key child: whether an edit of it was applied, so that cancelling applies what the undo
+    // restores.
     struct KeyState
     {
         juce::ValueTree key;
-        juce::var accepted;
         bool applied = false;
     };
     std::vector<KeyState> keyStates;

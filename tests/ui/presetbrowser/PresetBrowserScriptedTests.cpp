@@ -9,6 +9,7 @@
 #include "support/ReferenceImages.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/presetbrowser/PresetBrowser.h"
+#include "ui/presetbrowser/PresetBrowserChildComponents.h"
 #include "ui/presetbrowser/PresetBrowserTestFixture.h"
 #include "support/ScriptedInterface.h"
 
@@ -175,6 +176,14 @@ TEST_F (ScriptedBrowser, ABrowserDrawnByTheScriptMatchesItsReference)
     auto img = vezu::test::renderComponent (host);
 
     ASSERT_TRUE (seen ("background").isObject()) << "the script drew the browser";
+
+    // The search bar's call comes with the whole bar's area, whatever component it is given.
+    const auto& bar = browser->getSearchBar();
+    ASSERT_TRUE (seen ("search").isObject()) << "the script drew the search bar";
+    EXPECT_EQ (
+        juce::JSON::toString (seen ("search")["area"], true),
+        juce::JSON::toString (
+            juce::var (juce::Array<juce::var>{ 0.0, 0.0, (double) bar.getWidth(), (double) bar.getHeight() }), true));
     expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("presetbrowser"), "browser-scripted");
 }
 

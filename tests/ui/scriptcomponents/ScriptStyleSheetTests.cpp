@@ -12,7 +12,10 @@
 #include "ui/complexdata/SliderPack.h"
 #include "ui/complexdata/TableEditor.h"
 #include "ui/css/ComponentSelectors.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/presetbrowser/PresetBrowser.h"
+#include "ui/presetbrowser/PresetBrowserChildComponents.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "support/ScriptedInterface.h"
 
@@ -349,6 +352,54 @@ TEST_F (ScriptStyleSheet, PresetBrowserTagsShowTheirStatesAsPseudoClasses)
             { css->drawPresetBrowserTag (g, *k, c.hover, c.blinking, c.value, c.selected, {}, k->getLocalBounds()); });
         EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), c.background) << c.hover << c.blinking << c.value << c.selected;
     }
+}
+
+TEST_F (ScriptStyleSheet, ARuleOnTheSearchClassTakesThePresetBrowsersSearchBarFromTheDefaultDrawing)
+{
+    const auto presets = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("orvallis-search-bar", {}, false)
+                             .getChildFile ("User Presets");
+    presets.createDirectory();
+    mc.getUserPresetHandler().setUserPresetFolder (presets);
+
+    struct Case
+    {
+        const char* sheet;
+        bool defaultDrawn;
+    };
+
+    const Case cases[] = {
+        { ".search { background: #FF00A000; }", false },
+        { ".nothing-here { background: red; }", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_NO_FATAL_FAILURE (compileKnobWithSheet (c.sheet));
+
+        // Within the widget whose look it takes, as a browser in a styled interface is.
+        PresetBrowser browser (mc.controller());
+        widget ("K")->addChildComponent (browser);
+        browser.setLookAndFeel (cssOf ("K"));
+        auto& bar = browser.getSearchBar();
+        bar.setSize (200, 28);
+
+        // The bar's own drawing: the outline's left edge and the icon, in the 24 px left of the label.
+        const auto image = draw (bar.getWidth(), bar.getHeight(), [&] (juce::Graphics& g) { bar.paint (g); });
+        int iconPixels = 0;
+
+        for (int y = 3; y < 25; ++y)
+            for (int x = 3; x < 24; ++x)
+                iconPixels += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+        EXPECT_EQ (image.getPixelAt (1, 14).getAlpha() > 0, c.defaultDrawn) << c.sheet;
+        EXPECT_EQ (iconPixels > 20, c.defaultDrawn) << c.sheet << " " << iconPixels;
+
+        browser.setLookAndFeel (nullptr);
+        widget ("K")->removeChildComponent (&browser);
+    }
+
+    presets.getParentDirectory().deleteRecursively();
 }
 
 TEST_F (ScriptStyleSheet, SliderPacksAndTablesDrawFromTheirRules)

@@ -272,7 +272,7 @@ TEST_F (SettingsWindow, RowsOfOtherGroupsFollowTheirKeys)
     EXPECT_EQ (findHelpButton (w, findRow (w, "Extra Definitions Network Dll")), nullptr);
 }
 
-TEST_F (SettingsWindow, AWrongIntervalOffersTheDefaultAndIsNeverApplied)
+TEST_F (SettingsWindow, AWrongIntervalOffersTheDefaultIsNeverAppliedAndKeptWithCancelIsSavedAsItStands)
 {
     auto& saver = mc->getAutoSaver();
     open();
@@ -288,7 +288,7 @@ TEST_F (SettingsWindow, AWrongIntervalOffersTheDefaultAndIsNeverApplied)
     EXPECT_EQ ((int) key ("AutosaveInterval")["value"], 5);
     EXPECT_EQ (saver.getIntervalMilliseconds(), 5 * 60000);
 
-    // Kept with Cancel: it stays in the tree, unapplied, and "Save" writes the last accepted value.
+    // Kept with Cancel: it stays in the tree, unapplied, and "Save" writes the tree as it stands.
     edit ("AutosaveInterval", 0);
     EXPECT_EQ (answer (false).first, "Wrong input");
     EXPECT_EQ ((int) key ("AutosaveInterval")["value"], 0);
@@ -300,8 +300,9 @@ TEST_F (SettingsWindow, AWrongIntervalOffersTheDefaultAndIsNeverApplied)
 
     const auto xml = juce::parseXML (VezuSettings::Data::getFileForSetting ("OtherSettings"));
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildByName ("AutosaveInterval")->getStringAttribute ("value"), "5");
-    EXPECT_EQ ((int) key ("AutosaveInterval")["value"], 5);
+    EXPECT_EQ (xml->getChildByName ("AutosaveInterval")->getStringAttribute ("value"), "0");
+    EXPECT_EQ ((int) key ("AutosaveInterval")["value"], 0);
+    EXPECT_EQ (saver.getIntervalMilliseconds(), 5 * 60000);
 }
 
 TEST_F (SettingsWindow, SaveKeepsEverySettingForTheNextInstance)
