@@ -177,7 +177,9 @@ public:
     int getNumPostFXProcessors() const;
 
     /** Any thread. Stores the cache folder; with clear, deletes the cache files directly inside
-        it (only names of the form "<number>_<number>.tmp": the folder comes from a script). */
+        it. Only names of the form "<number>_<number>.tmp": the folder comes from a script, and
+        deleting every ".tmp" file of any folder a script names would delete the user's unrelated
+        files. */
     void setResynthesisCacheFolder (const juce::File& folder, bool clear);
 
     /** True for a name the cache writes: two decimal numbers (the second may be negative)

@@ -141,7 +141,8 @@ int ProcessorWithCustomFilterStatistics::CustomFilterStats::getParameterIndex (i
 
     const int index = getIntProperty ("FirstBandOffset", 0) + band * parameterOrder.size() + p;
 
-    // A description is outside input: an index past the module's attributes is none.
+    // A description is outside input: an index past the module's attributes would address
+    // another module's attribute or none at all, so it is none.
     if (auto* m = getProcessor())
         if (!juce::isPositiveAndBelow (index, m->getNumParameters()))
             return -1;
