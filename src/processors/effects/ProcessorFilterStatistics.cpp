@@ -161,7 +161,10 @@ int ProcessorWithCustomFilterStatistics::CustomFilterStats::getParameterForDragA
 
 // The module side ------------------------------------------------------------------------------
 
-ProcessorWithCustomFilterStatistics::ProcessorWithCustomFilterStatistics() : description (createDefaultDescription()) {}
+ProcessorWithCustomFilterStatistics::ProcessorWithCustomFilterStatistics()
+    : description (EqDisplayHelpers::createDefaultFilterBandProperties())
+{
+}
 
 ProcessorWithCustomFilterStatistics::~ProcessorWithCustomFilterStatistics()
 {
@@ -185,7 +188,7 @@ void ProcessorWithCustomFilterStatistics::setFilterDescription (const juce::var&
         custom->applyDescription (description);
 }
 
-juce::var ProcessorWithCustomFilterStatistics::createDefaultDescription()
+juce::var EqDisplayHelpers::createDefaultFilterBandProperties()
 {
     auto* d = new juce::DynamicObject();
     d->setProperty ("NumFilterBands", 1);
