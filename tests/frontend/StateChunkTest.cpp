@@ -109,6 +109,7 @@ TEST (StateChunk, ARestoreRunsThePresetListenersWithTheInterfaceTimersAwake)
     {
         explicit Listener (PooledUIUpdater& u) : updater (u) {}
         void presetChanged (const juce::File&) override {}
+        void presetListUpdated() override {}
 
         juce::ValueTree prePresetLoad (const juce::ValueTree& preset, const juce::File&) override
         {

@@ -44,8 +44,9 @@ public:
         /** The saving thread, after every save (also a refused one) with the current file. */
         virtual void presetSaved (const juce::File&) {}
 
-        /** Message thread: the list of preset files changed. */
-        virtual void presetListUpdated() {}
+        /** Message thread: the list of preset files changed. Every listener answers it, so none
+            forgets to. */
+        virtual void presetListUpdated() = 0;
 
         /** The loading caller's thread: returns the tree to apply in place of the given one. */
         virtual juce::ValueTree prePresetLoad (const juce::ValueTree& preset, const juce::File&) { return preset; }

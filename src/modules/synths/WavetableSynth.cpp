@@ -385,7 +385,7 @@ void WavetableSynth::loadWavetableInternal()
 
     if (index <= 0)
     {
-        loadBankTree ({});
+        loadWavetableData ({});
         return;
     }
 
@@ -394,8 +394,8 @@ void WavetableSynth::loadWavetableInternal()
     if (monolith != juce::File() && monolith.existsAsFile())
     {
         juce::FileInputStream in (monolith);
-        loadBankTree (in.openedOk() ? WavetableBanks::readMonolithBank (in, project::productName, index)
-                                    : juce::ValueTree());
+        loadWavetableData (in.openedOk() ? WavetableBanks::readMonolithBank (in, project::productName, index)
+                                         : juce::ValueTree());
         return;
     }
 
@@ -403,11 +403,11 @@ void WavetableSynth::loadWavetableInternal()
 
     if (index < 1 || index > files.size())
     {
-        loadBankTree ({});
+        loadWavetableData ({});
         return;
     }
 
-    loadBankTree (WavetableBanks::readBankFile (files.getReference (index - 1)));
+    loadWavetableData (WavetableBanks::readBankFile (files.getReference (index - 1)));
 }
 
 // Resynthesis -------------------------------------------------------------------------------------
@@ -479,7 +479,7 @@ juce::String WavetableSynth::getResynthesisCacheName() const
            juce::String (getResynthesisOptions().getHash());
 }
 
-bool WavetableSynth::readResynthesisCache (WavetableTableSet& set)
+bool WavetableSynth::readResynthesisCache (WavetableResynthesisData& set)
 {
     const auto folder = getCacheFolder();
 
@@ -509,7 +509,7 @@ bool WavetableSynth::readResynthesisCache (WavetableTableSet& set)
     return false;
 }
 
-bool WavetableSynth::writeResynthesisCache (const WavetableTableSet& set)
+bool WavetableSynth::writeResynthesisCache (const WavetableResynthesisData& set)
 {
     const auto folder = getCacheFolder();
 
@@ -705,7 +705,7 @@ int WavetableSynth::getNumPostFXProcessors() const
     return (int) postFxProcessors.size();
 }
 
-void WavetableSynth::applyPostFx (WavetableTableSet& set)
+void WavetableSynth::applyPostFX (WavetableResynthesisData& set)
 {
     const int n = (int) set.tables.size();
 
@@ -792,7 +792,7 @@ juce::AudioBuffer<float> WavetableSynth::getTablesAsBuffer() const
     return b;
 }
 
-void WavetableSynth::buildMipMapBank (WavetableTableSet& set)
+void WavetableSynth::resynthesiseAllNotes (WavetableResynthesisData& set)
 {
     const auto o = getResynthesisOptions();
     const WavetableWriteOptions wo{ o.reverseOrder, false, o.phaseMode };
@@ -803,7 +803,7 @@ void WavetableSynth::buildMipMapBank (WavetableTableSet& set)
     for (int k = 0, root = step / 2; root < 128; ++k, root += step)
         WavetableMipMap::build (root, k * step, k * step + step - 1, set).writeTree (wo);
 
-    loadBankTree (set.bankTree);
+    loadWavetableData (set.bankTree);
 }
 
 void WavetableSynth::loadResynthesisBank()
@@ -822,7 +822,7 @@ void WavetableSynth::loadResynthesisBank()
     if (source.getNumChannels() == 0 || source.getNumSamples() == 0)
     {
         currentBankIndex.store (0);
-        loadBankTree ({});
+        loadWavetableData ({});
         return;
     }
 
@@ -838,14 +838,14 @@ void WavetableSynth::loadResynthesisBank()
                           : WavetableResynthesis::detectCycleLength (source);
 
     const auto options = getResynthesisOptions();
-    WavetableTableSet set;
+    WavetableResynthesisData set;
     set.sampleRate = rate;
     set.numChannels = source.getNumChannels();
 
     if (readResynthesisCache (set))
     {
-        applyPostFx (set);
-        buildMipMapBank (set);
+        applyPostFX (set);
+        resynthesiseAllNotes (set);
         return;
     }
 
@@ -877,7 +877,7 @@ void WavetableSynth::loadResynthesisBank()
 
     if (result.failed() || set.tables.empty())
     {
-        loadBankTree ({});
+        loadWavetableData ({});
         return;
     }
 
@@ -891,8 +891,8 @@ void WavetableSynth::loadResynthesisBank()
         cacheBlob = std::move (blob);
     }
 
-    applyPostFx (set);
-    buildMipMapBank (set);
+    applyPostFX (set);
+    resynthesiseAllNotes (set);
 }
 
 WavetableResynthesis::Reporter WavetableSynth::makeReporter()
@@ -915,7 +915,7 @@ void WavetableSynth::rebuildFromStoredTables()
         return;
 
     const auto blob = getCacheBlob();
-    WavetableTableSet set;
+    WavetableResynthesisData set;
 
     // Nothing kept (the last load failed, or none ran yet): the whole load again.
     if (blob.isEmpty() || !set.fromCacheBlob (blob))
@@ -924,8 +924,8 @@ void WavetableSynth::rebuildFromStoredTables()
         return;
     }
 
-    applyPostFx (set);
-    buildMipMapBank (set);
+    applyPostFX (set);
+    resynthesiseAllNotes (set);
 }
 
 void WavetableSynth::applyPostFXAndRebuild (std::vector<PostFXProcessor> newProcessors)
@@ -949,7 +949,7 @@ void WavetableSynth::applyPostFXAndRebuild (std::vector<PostFXProcessor> newProc
         f (this);
 }
 
-void WavetableSynth::loadBankTree (const juce::ValueTree& bankTree)
+void WavetableSynth::loadWavetableData (const juce::ValueTree& bankTree)
 {
     // Sounds are built (and the old ones freed) here, never on the audio thread.
     juce::ReferenceCountedArray<WavetableSound> newSounds;

@@ -94,9 +94,9 @@ public:
     /** The load task. Loading thread, voices killed. Every failure clears the sounds. */
     void loadWavetableInternal();
 
-    /** Replaces the sounds by one per "wavetable" child of the tree. Loading thread, voices
-        killed (or no audio running). */
-    void loadBankTree (const juce::ValueTree& bankTree);
+    /** Replaces the sounds by one per "wavetable" child of a "wavetableData" tree. Loading
+        thread, voices killed (or no audio running). */
+    void loadWavetableData (const juce::ValueTree& wavetableData);
 
     // Resynthesis of the slot's audio (index 900000) ---------------------------------------------------
 
@@ -113,10 +113,10 @@ public:
     juce::String getResynthesisCacheName() const;
 
     /** Loading thread. Fills the set from the cache file; false on a miss. */
-    bool readResynthesisCache (WavetableTableSet& set);
+    bool readResynthesisCache (WavetableResynthesisData& set);
 
     /** Loading thread. Replaces the cache file; false when there is no cache or it failed. */
-    bool writeResynthesisCache (const WavetableTableSet& set);
+    bool writeResynthesisCache (const WavetableResynthesisData& set);
 
     /** One step of the post-processing: a table operation whose value comes from the table's
         position in the set (or a lookup table at that position) through a range. */
@@ -177,7 +177,9 @@ public:
     int getNumPostFXProcessors() const;
 
     /** Any thread. Stores the cache folder; with clear, deletes the cache files directly inside
-        it (only names of the form "<number>_<number>.tmp": the folder comes from a script). */
+        it. Only names of the form "<number>_<number>.tmp": the folder comes from a script, and
+        deleting every ".tmp" file of any folder a script names would delete the user's unrelated
+        files. */
     void setResynthesisCacheFolder (const juce::File& folder, bool clear);
 
     /** True for a name the cache writes: two decimal numbers (the second may be negative)
@@ -188,14 +190,11 @@ public:
         without sounds. Not the audio thread. */
     juce::AudioBuffer<float> getTablesAsBuffer() const;
 
-    /** Replaces the sounds by those of a "wavetableData" tree. Loading thread, voices killed. */
-    void loadWavetableData (const juce::ValueTree& wavetableData) { loadBankTree (wavetableData); }
-
     /** Loading thread. The post-processing, then the tables scaled to a peak of 1. */
-    void applyPostFx (WavetableTableSet& set);
+    void applyPostFX (WavetableResynthesisData& set);
 
     /** Loading thread, voices killed. One mip-mapped sound per note range, loaded. */
-    void buildMipMapBank (WavetableTableSet& set);
+    void resynthesiseAllNotes (WavetableResynthesisData& set);
 
     /** The error of the last resynthesis; empty when it succeeded. Any thread. */
     juce::String getLastResynthesisError() const;

@@ -4,6 +4,7 @@
 #include "pools/compression/ZCompressor.h"
 
 #include "runtime/containers/VariantBuffer.h"
+#include "runtime/text/CustomValueReaders.h"
 
 #include <limits>
 
@@ -197,7 +198,8 @@ private:
 constexpr juce::uint8 customTypeMarker = 100;
 
 // Builds the tree from a stream that ValueTreeStreamCheck accepted, the way JUCE's reader does,
-// and also reads the custom value types (a sample buffer under tag 3), inside arrays too.
+// and also reads the custom value kinds through their readers (a sample buffer under tag 3),
+// inside arrays too.
 class ValueTreeStreamBuilder
 {
 public:
@@ -260,15 +262,12 @@ private:
 
         if (marker == customTypeMarker)
         {
-            if ((juce::uint8) in.readByte() == vezu::VariantBuffer::binaryTag)
-            {
-                juce::MemoryInputStream body (
-                    static_cast<const char*> (in.getData()) + in.getPosition(),
-                    (size_t) juce::jmax ((juce::int64) 0, bodyStart + numBytes - in.getPosition()), false);
+            const auto kind = (juce::uint8) in.readByte();
+            juce::MemoryInputStream body (
+                static_cast<const char*> (in.getData()) + in.getPosition(),
+                (size_t) juce::jmax ((juce::int64) 0, bodyStart + numBytes - in.getPosition()), false);
 
-                if (auto b = vezu::VariantBuffer::readBinaryForm (body))
-                    result = b.get();
-            }
+            result = vezu::CustomValueReaders::read (kind, body);
         }
         else if (marker == 7)
         {

@@ -141,7 +141,8 @@ int ProcessorWithCustomFilterStatistics::CustomFilterStats::getParameterIndex (i
 
     const int index = getIntProperty ("FirstBandOffset", 0) + band * parameterOrder.size() + p;
 
-    // A description is outside input: an index past the module's attributes is none.
+    // A description is outside input: an index past the module's attributes would address
+    // another module's attribute or none at all, so it is none.
     if (auto* m = getProcessor())
         if (!juce::isPositiveAndBelow (index, m->getNumParameters()))
             return -1;
@@ -160,7 +161,10 @@ int ProcessorWithCustomFilterStatistics::CustomFilterStats::getParameterForDragA
 
 // The module side ------------------------------------------------------------------------------
 
-ProcessorWithCustomFilterStatistics::ProcessorWithCustomFilterStatistics() : description (createDefaultDescription()) {}
+ProcessorWithCustomFilterStatistics::ProcessorWithCustomFilterStatistics()
+    : description (EqDisplayHelpers::createDefaultFilterBandProperties())
+{
+}
 
 ProcessorWithCustomFilterStatistics::~ProcessorWithCustomFilterStatistics()
 {
@@ -184,7 +188,7 @@ void ProcessorWithCustomFilterStatistics::setFilterDescription (const juce::var&
         custom->applyDescription (description);
 }
 
-juce::var ProcessorWithCustomFilterStatistics::createDefaultDescription()
+juce::var EqDisplayHelpers::createDefaultFilterBandProperties()
 {
     auto* d = new juce::DynamicObject();
     d->setProperty ("NumFilterBands", 1);

@@ -146,10 +146,6 @@ public:
     /** Stores the description and applies it to the statistics object made last. */
     void setFilterDescription (const juce::var& newDescription);
 
-    /** One band of Gain, Freq, Q, Enabled and Type from attribute 0, the five filter types,
-        filter data slot 0, no spectrum and the default drag actions. */
-    static juce::var createDefaultDescription();
-
 protected:
     /** The module the statistics describe (the class deriving from this one). */
     virtual Processor* getProcessorForFilterStatistics() = 0;
@@ -157,5 +153,12 @@ protected:
 private:
     juce::var description;
 };
+
+namespace EqDisplayHelpers
+{
+/** A new description of one band of Gain, Freq, Q, Enabled and Type from attribute 0, the five
+    filter types, filter data slot 0, no spectrum and the default drag actions. */
+juce::var createDefaultFilterBandProperties();
+} // namespace EqDisplayHelpers
 
 } // namespace vezu

@@ -37,7 +37,6 @@ public:
     ~ConnectionBase() override;
 
     juce::Identifier getObjectTypeName() const override { return "Connection"; }
-    bool objectDeleted() const override { return !connection.getParent().isValid(); }
     bool objectExists() const override { return connection.getParent().isValid(); }
 
     /** The first record of the list with the pair, or a new one appended with the undo manager. */

@@ -129,6 +129,7 @@ namespace radedodade
 struct PolyHandler
 {
     explicit PolyHandler (bool isEnabled) noexcept : enabled (isEnabled) {}
+    ~PolyHandler() { masterReference.clear(); }
 
     /** Sets the current voice for its lifetime (only while polyphony is on), then -1 again. */
     struct ScopedVoiceSetter
@@ -146,6 +147,27 @@ struct PolyHandler
         }
 
         PolyHandler& handler;
+    };
+
+    /** Gives the second voice holder a voice index for its lifetime and then writes the index it
+        had before back into it, if that holder still exists. Nothing without a second holder. */
+    struct ScopedVoiceIndexRestore
+    {
+        ScopedVoiceIndexRestore (PolyHandler& h, int voiceIndexToSet) noexcept : handler (h)
+        {
+            if (auto* second = handler.secondVoiceHolder.get())
+                previousVoiceIndex = second->voiceIndex.exchange (voiceIndexToSet, std::memory_order_relaxed);
+        }
+
+        ~ScopedVoiceIndexRestore()
+        {
+            // The second holder may have gone while the scope was open.
+            if (auto* second = handler.secondVoiceHolder.get())
+                second->voiceIndex.store (previousVoiceIndex, std::memory_order_relaxed);
+        }
+
+        PolyHandler& handler;
+        int previousVoiceIndex = -1;
     };
 
     /** The voice being processed; -1 outside of voices and on the thread that sets parameter
@@ -186,6 +208,11 @@ struct PolyHandler
     juce::WeakReference<diza::Types::VoiceResetter> voiceResetter;
     diza::Types::DllBoundaryTempoSyncer* tempoSyncer = nullptr;
     std::atomic<juce::Thread::ThreadID> parameterThread{ nullptr };
+
+    /** A second holder of a current voice index (set by its owner), held weakly: it may go first. */
+    juce::WeakReference<PolyHandler> secondVoiceHolder;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PolyHandler)
 };
 
 /** The voice a per-voice array addresses now: -1 for all (or no handler), else the voice being

@@ -105,6 +105,10 @@ public:
 protected:
     ComplexDataUIBase() = default;
 
+    /** The first step of a derived destructor: weak references to the object read null while
+        its members go. The base's master is the one every weak reference to it uses. */
+    void clearWeakReferenceMaster() noexcept { masterReference.clear(); }
+
 private:
     ComplexDataUIUpdaterBase updater;
     juce::UndoManager* undoManager = nullptr;

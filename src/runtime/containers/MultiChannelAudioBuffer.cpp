@@ -223,6 +223,7 @@ MultiChannelAudioBuffer::MultiChannelAudioBuffer() : fullData (new SampleData())
 
 MultiChannelAudioBuffer::~MultiChannelAudioBuffer()
 {
+    clearWeakReferenceMaster();
     currentXYZProvider = nullptr;
     xyzItems.clear();
     provider = nullptr;

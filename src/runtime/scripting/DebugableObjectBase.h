@@ -99,6 +99,12 @@ private:
 class DebugableObject : public DebugableObjectBase, public ObjectWithJSONConverter
 {
 public:
+    /** The value-stream kind of such objects: a value of it reads back as nothing. */
+    static constexpr juce::uint8 streamKind = 2;
+
+    /** Registers the stream kind with a reader that yields nothing (once per process). */
+    DebugableObject();
+
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
                       int maximumDecimalPlaces) const override;
 };

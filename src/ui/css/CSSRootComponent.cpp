@@ -91,7 +91,7 @@ void setCustomTypeSelector (juce::Component* c, const juce::String& elementSelec
     clearCachedSheet (c);
 }
 
-void setDefaultBounds (juce::Component* c, juce::Rectangle<int> bounds)
+void writeDefaultSize (juce::Component* c, juce::Rectangle<int> bounds)
 {
     if (c == nullptr)
         return;
@@ -103,7 +103,7 @@ void setDefaultBounds (juce::Component* c, juce::Rectangle<int> bounds)
         c->getProperties().set (defaultHeightId, bounds.getHeight());
 }
 
-void setInvisibleParent (juce::Component* c)
+void markAsInvisibleParent (juce::Component* c)
 {
     if (c != nullptr)
         c->getProperties().set (invisibleParentId, true);

@@ -62,10 +62,10 @@ juce::String getInlineStyle (const juce::Component* c);
 void setCustomTypeSelector (juce::Component* c, const juce::String& elementSelector);
 
 /** "defaultWidth" and "defaultHeight", each only when above 0. */
-void setDefaultBounds (juce::Component* c, juce::Rectangle<int> bounds);
+void writeDefaultSize (juce::Component* c, juce::Rectangle<int> bounds);
 
 /** Marks a component whose own box is not drawn ("invisibleParent"). */
-void setInvisibleParent (juce::Component* c);
+void markAsInvisibleParent (juce::Component* c);
 
 /** Forces pseudo-class flags ("manualPseudoState"); they are ORed into every computed state. */
 void setManualPseudoState (juce::Component* c, int flags);

@@ -163,17 +163,15 @@ juce::ImageEffectFilter* StyleSheetLookAndFeel::getScrollbarEffect()
     return root != nullptr ? nullptr : GlobalVezuLookAndFeel::getScrollbarEffect();
 }
 
+// The two metrics hold with or without a root: they size the bar, whoever draws it.
 int StyleSheetLookAndFeel::getMinimumScrollbarThumbSize (juce::ScrollBar& bar)
 {
-    if (root == nullptr)
-        return GlobalVezuLookAndFeel::getMinimumScrollbarThumbSize (bar);
-
     return 2 * juce::jmin (bar.getWidth(), bar.getHeight());
 }
 
 int StyleSheetLookAndFeel::getDefaultScrollbarWidth()
 {
-    return root != nullptr ? 13 : GlobalVezuLookAndFeel::getDefaultScrollbarWidth();
+    return 13;
 }
 
 int StyleSheetLookAndFeel::getScrollbarButtonSize (juce::ScrollBar& bar)

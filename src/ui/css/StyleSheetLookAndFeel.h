@@ -142,8 +142,9 @@ public:
     }
 
 protected:
-    /** Without a root every operation is the base look-and-feel's: for look-and-feels that draw
-        only through their own overrides or have no style sheets to draw from. */
+    /** Without a root every operation is the base look-and-feel's (but for the scrollbar's
+        minimum thumb size and default width): for look-and-feels that draw only through their
+        own overrides or have no style sheets to draw from. */
     StyleSheetLookAndFeel();
 
     /** The text of a button that has a sheet; false without one. Records no state. */

@@ -725,7 +725,7 @@ void FlexBox::setChildVisible (Base* child, bool visible)
 void FlexBox::setChildBounds (Base* child, juce::Rectangle<int> b)
 {
     // The layout places the child; the node's size is only what it would like.
-    simple_css::setDefaultBounds (child, b);
+    simple_css::writeDefaultSize (child, b);
     triggerAsyncUpdate();
 }
 
@@ -776,7 +776,7 @@ void FloatingTile::updateValue (const juce::var& newValue)
 
     tile = std::make_unique<vezu::FloatingTile> (data->getMainController(), nullptr, newValue);
     addAndMakeVisible (*tile, 0);
-    simple_css::setInvisibleParent (this);
+    simple_css::markAsInvisibleParent (this);
     tile->getProperties().set ("id", "#" + node["id"].toString());
 
     if (&tile->getLookAndFeel() != &getLookAndFeel())

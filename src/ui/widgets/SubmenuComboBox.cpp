@@ -196,6 +196,8 @@ void SubmenuComboBox::updateSubmenuTicks()
         for (juce::PopupMenu::MenuItemIterator sub (*item.subMenu, false); sub.next() && !found;)
         {
             const auto& s = sub.getItem();
+            // Separators, headers and nested submenus have id 0: without the guard every
+            // submenu holding one would be ticked while nothing is selected.
             found = (selected != 0 && s.itemID == selected) ||
                     (s.subMenu != nullptr && submenuContainsId (*s.subMenu, selected));
         }
@@ -210,6 +212,7 @@ bool SubmenuComboBox::submenuContainsId (const juce::PopupMenu& menu, int id)
     {
         const auto& item = it.getItem();
 
+        // Id 0 is no item (separators, headers, submenus) and never counts as found.
         if (item.itemID == id && id != 0)
             return true;
 

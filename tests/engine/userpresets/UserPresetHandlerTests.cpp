@@ -18,6 +18,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 
 #include <optional>
+#include <type_traits>
 
 namespace vezu::test
 {
@@ -191,6 +192,32 @@ TEST_F (UserPresetHandlerTest, StepsSkipInvalidFilesFollowWithExpansionsAndStopA
         EXPECT_EQ (handler.getNumLoadsApplied() > loadsBefore, s.stayInFolder ? false : true)
             << "a list of one entry loads nothing";
     }
+}
+
+// A listener answers both the preset change and the list change (a forgotten list change would
+// compile and never rebuild a list); every other notification has its quiet default.
+TEST (UserPresetHandlerListener, ThePresetAndTheListChangeMustBeAnsweredTheRestHaveDefaults)
+{
+    struct OnlyPresetChange : public UserPresetHandler::Listener
+    {
+        void presetChanged (const juce::File&) override {}
+    };
+
+    struct BothChanges final : public OnlyPresetChange
+    {
+        void presetListUpdated() override {}
+    };
+
+    static_assert (std::is_abstract_v<OnlyPresetChange>);
+    static_assert (!std::is_abstract_v<BothChanges>);
+
+    BothChanges l;
+    const juce::ValueTree preset ("Preset");
+    EXPECT_EQ (l.prePresetLoad (preset, {}), preset);
+    EXPECT_TRUE (l.saveCustomUserPreset ("Name").isVoid());
+    l.presetSaved ({});
+    l.loadCustomUserPreset (juce::var (1));
+    l.parameterGestureChanged (true, 3);
 }
 
 // The project's presets are packed from the folder its handler uses, an expansion's from its own.
@@ -755,6 +782,7 @@ TEST_F (UserPresetHandlerTest, AHostRestorePassesTheListenersAndResetsManagersWi
     struct ChunkRewriter final : public UserPresetHandler::Listener
     {
         void presetChanged (const juce::File&) override {}
+        void presetListUpdated() override {}
 
         juce::ValueTree prePresetLoad (const juce::ValueTree& preset, const juce::File& f) override
         {

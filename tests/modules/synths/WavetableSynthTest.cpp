@@ -756,7 +756,7 @@ TEST (WavetableSynth, NotesPlayAtThePitchOfTheirTables)
 {
     WavetableSynthRig r;
     auto& s = *r.synth;
-    s.loadBankTree (sineSawBank());
+    s.loadWavetableData (sineSawBank());
     r.start();
     r.set (WavetableSynth::TableIndexValue, 0.0f);
 
@@ -786,7 +786,7 @@ TEST (WavetableSynth, TheTableIndexBlendsTwoTables)
 {
     WavetableSynthRig r;
     auto& s = *r.synth;
-    s.loadBankTree (sineSawBank());
+    s.loadWavetableData (sineSawBank());
     r.start();
 
     auto playAt = [&] (float index)
@@ -840,7 +840,7 @@ TEST (WavetableSynth, EmptyAndForeignTablesAreSafe)
 
     for (const auto& spec : { empty, tooMany })
     {
-        s.loadBankTree (makeBank ({ makeWavetable (spec) }));
+        s.loadWavetableData (makeBank ({ makeWavetable (spec) }));
         const auto out = r.play (60, 4);
         EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f);
     }
@@ -851,7 +851,7 @@ TEST (WavetableSynth, EmptyAndForeignTablesAreSafe)
     odd.root = 60;
     odd.loKey = 0;
     odd.hiKey = 127;
-    s.loadBankTree (makeBank ({ makeWavetable (odd) }));
+    s.loadWavetableData (makeBank ({ makeWavetable (odd) }));
     const auto out = r.play (67, 8);
     const auto expected = WavetableSound::noteToFrequency (67);
     EXPECT_NEAR (wavetableSynthFrequencyOf (out), expected, expected * 1.0e-3);
@@ -872,7 +872,7 @@ TEST (WavetableSynth, RefreshedVoicesSwitchMipMapLevels)
     high.root = 72;
     high.loKey = 64;
     high.hiKey = 127;
-    s.loadBankTree (makeBank ({ makeWavetable (low), makeWavetable (high) }));
+    s.loadWavetableData (makeBank ({ makeWavetable (low), makeWavetable (high) }));
     r.start();
 
     // The read position keeps its place in the cycle.
@@ -921,7 +921,7 @@ TEST (WavetableSynth, RenderingNeitherAllocatesNorFrees)
     high.root = 72;
     high.loKey = 64;
     high.hiKey = 127;
-    s.loadBankTree (makeBank ({ makeWavetable (low), makeWavetable (high) }));
+    s.loadWavetableData (makeBank ({ makeWavetable (low), makeWavetable (high) }));
     r.set (WavetableSynth::RefreshMipmap, 1.0f);
     r.start();
 
@@ -960,7 +960,7 @@ TEST (WavetableSynth, TheDisplayShowsTheTableOfTheLastVoice)
 {
     WavetableSynthRig r;
     auto& s = *r.synth;
-    s.loadBankTree (sineSawBank());
+    s.loadWavetableData (sineSawBank());
     r.start();
 
     const float* data = nullptr;
@@ -980,7 +980,7 @@ TEST (WavetableSynth, TheDisplayShowsTheTableOfTheLastVoice)
     EXPECT_EQ (gain, 1.0f);
 
     // A replaced bank's table is never handed out, even to a voice that still holds it.
-    s.loadBankTree (sineSawBank (512));
+    s.loadWavetableData (sineSawBank (512));
     data = nullptr;
     size = 0;
     s.getWaveformTable (0, data, size, gain);
@@ -1197,7 +1197,7 @@ TEST (WavetableResynthesis, TheCacheServesTheSameFileAndOptionsAndRefusesDamaged
     // A hit: the cache file's tables are used instead of the file's.
     auto writeBlob = [&] (int count, int numTables)
     {
-        WavetableTableSet set;
+        WavetableResynthesisData set;
         set.sampleRate = 48000.0;
 
         for (int j = 0; j < numTables; ++j)
@@ -1256,7 +1256,7 @@ TEST (WavetableResynthesis, TheCacheServesTheSameFileAndOptionsAndRefusesDamaged
     r.load (file, 48000.0, "{PROJECT_FOLDER}cycles.wav");
     EXPECT_EQ (r.tableCount(), 32);
 
-    WavetableTableSet none;
+    WavetableResynthesisData none;
     EXPECT_EQ (none.toCacheBlob().getSize(), 8u);
 }
 
@@ -1272,7 +1272,7 @@ TEST (WavetableResynthesis, PhaseModesShapeTheTables)
     {
         SCOPED_TRACE (mode);
         o.phaseMode = mode;
-        WavetableTableSet set;
+        WavetableResynthesisData set;
         ASSERT_TRUE (WavetableResynthesis::resynthesise (tone, 44100.0, o, set).wasOk());
         ASSERT_EQ ((int) set.tables.size(), 16);
 
@@ -1307,7 +1307,7 @@ TEST (WavetableResynthesis, PhaseModesShapeTheTables)
     }
 
     // Normalising silence keeps zeros.
-    WavetableTableSet silent;
+    WavetableResynthesisData silent;
     silent.tables.emplace_back (1, 64);
     silent.tables.back().clear();
     silent.normalise();
@@ -1332,7 +1332,7 @@ TEST (WavetableResynthesis, SourcesOfAFewPeriodsAreReadOnlyInside)
             o.rootNote = 57;
             o.removeNoise = false;
             o.useTransientMode = transient;
-            WavetableTableSet set;
+            WavetableResynthesisData set;
             ASSERT_TRUE (WavetableResynthesis::resynthesise (stereo, 44100.0, o, set).wasOk());
 
             // A window longer than the source stops the tables before the first.
@@ -1535,7 +1535,7 @@ TEST (WavetableResynthesis, TheLoadingStatusNamesTheSourceAndTheProgressFollowsT
         reporter.status = [&] (const juce::String& s) { statuses.add (s); };
         reporter.progress = [&] (double p) { progress.push_back (p); };
 
-        WavetableTableSet set;
+        WavetableResynthesisData set;
         ASSERT_TRUE (WavetableResynthesis::resynthesise (tone, 44100.0, o, set, reporter).wasOk());
         EXPECT_EQ (statuses, c.statuses);
 
@@ -1715,7 +1715,7 @@ TEST (WavetableResynthesis, NewPostProcessingRebuildsTheBankFromTheKeptTables)
 
 TEST (WavetableMipMap, CompressedTreesHoldOneFlacStreamPerChannel)
 {
-    WavetableTableSet set;
+    WavetableResynthesisData set;
     set.sampleRate = 48000.0;
     set.numChannels = 2;
 

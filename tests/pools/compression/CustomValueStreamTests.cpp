@@ -2,6 +2,8 @@
 
 #include "pools/compression/ZCompressor.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "runtime/scripting/DebugableObjectBase.h"
+#include "runtime/text/CustomValueReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,41 @@ TEST (CustomValueStream, ADamagedBufferCountReadsAsVoid)
     juce::ValueTree read;
     ASSERT_TRUE (zstd::readValueTreeFromMemoryBlock (bytes, read));
     EXPECT_TRUE (read["buffer"].isVoid());
+}
+
+// A custom value is read by its kind's reader in the table: a debug object's kind (2) and a kind
+// without a reader read as nothing, and the rest of the tree is read on.
+TEST (CustomValueStream, CustomValuesAreReadByTheReaderOfTheirKind)
+{
+    vezu::CustomValueReaders::add (77, [] (juce::InputStream& body) { return juce::var ((int) body.readByte()); });
+
+    struct Case
+    {
+        juce::uint8 kind;
+        juce::var expected;
+    };
+
+    for (const auto& c : { Case{ 77, 42 }, Case{ vezu::DebugableObject::streamKind, {} }, Case{ 9, {} } })
+    {
+        juce::MemoryOutputStream out;
+        out.writeString ("Root");
+        out.writeCompressedInt (2);
+        out.writeString ("custom");
+        out.writeCompressedInt (4); // marker, kind and two bytes of the value
+        out.writeByte ((char) 100);
+        out.writeByte ((char) c.kind);
+        out.writeByte (42);
+        out.writeByte (7);
+        out.writeString ("after");
+        juce::var (2.5).writeToStream (out);
+        out.writeCompressedInt (0);
+
+        juce::ValueTree read;
+        ASSERT_TRUE (zstd::readValueTreeFromMemoryBlock (out.getMemoryBlock(), read)) << (int) c.kind;
+        EXPECT_TRUE (read["custom"] == c.expected && read["custom"].isVoid() == c.expected.isVoid())
+            << (int) c.kind << ": " << read["custom"].toString();
+        EXPECT_EQ ((double) read["after"], 2.5) << (int) c.kind;
+    }
 }
 
 TEST (CustomValueStream, AValueWhoseSizeFieldDisagreesWithItsTypeIsRefused)

@@ -28,7 +28,7 @@ protected:
 
 juce::var describe (const juce::String& json)
 {
-    auto d = ProcessorWithCustomFilterStatistics::createDefaultDescription();
+    auto d = EqDisplayHelpers::createDefaultFilterBandProperties();
 
     const auto parsed = juce::JSON::parse (json);
 
@@ -104,7 +104,7 @@ TEST (ProcessorFilterStatistics, DragActionsFollowTheDescriptionOrStayAsTheyWere
 
     const Case cases[] = {
         { "default",
-          ProcessorWithCustomFilterStatistics::createDefaultDescription(),
+          EqDisplayHelpers::createDefaultFilterBandProperties(),
           { S::Freq, S::Gain, S::Q, S::Enabled, none } },
         { "without drag actions", juce::JSON::parse (R"({"NumFilterBands": 1})"), { none, none, none, none, none } },
         { "right click only",
@@ -127,7 +127,7 @@ TEST (ProcessorFilterStatistics, DragActionsFollowTheDescriptionOrStayAsTheyWere
 
     // A later description without drag actions keeps the earlier ones.
     Stats s (nullptr);
-    s.applyDescription (ProcessorWithCustomFilterStatistics::createDefaultDescription());
+    s.applyDescription (EqDisplayHelpers::createDefaultFilterBandProperties());
     s.applyDescription (juce::JSON::parse (R"({"NumFilterBands": 4})"));
     EXPECT_EQ (s.getParameterForDragAction (S::DragY), S::Gain);
     EXPECT_EQ (s.getNumFilterBands(), 4);

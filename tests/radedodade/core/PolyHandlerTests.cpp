@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,43 @@ TEST (PolyHandlerTest, AVoiceResetAsksForTheCurrentVoiceUnlessItIsTheOneStarting
 
     PolyHandler withoutResetter (true);
     withoutResetter.sendVoiceResetMessage();
+}
+
+// The restore scope hands a voice to the second holder and gives back the index it had, also
+// across nested scopes; a holder that went while the scope was open is not written to.
+TEST (PolyHandlerTest, TheRestoreScopeGivesTheSecondHolderItsPreviousVoiceBackWhileItExists)
+{
+    PolyHandler handler (true);
+    PolyHandler second (true);
+    second.voiceIndex = 7;
+    handler.secondVoiceHolder = &second;
+
+    {
+        const PolyHandler::ScopedVoiceIndexRestore outer (handler, 2);
+        EXPECT_EQ (second.voiceIndex.load(), 2);
+
+        {
+            const PolyHandler::ScopedVoiceIndexRestore inner (handler, 5);
+            EXPECT_EQ (second.voiceIndex.load(), 5);
+        }
+
+        EXPECT_EQ (second.voiceIndex.load(), 2);
+        EXPECT_EQ (handler.voiceIndex.load(), -1) << "the handler's own index is not touched";
+    }
+
+    EXPECT_EQ (second.voiceIndex.load(), 7);
+
+    auto gone = std::make_unique<PolyHandler> (true);
+    handler.secondVoiceHolder = gone.get();
+    {
+        const PolyHandler::ScopedVoiceIndexRestore scope (handler, 3);
+        gone.reset();
+        EXPECT_EQ (handler.secondVoiceHolder.get(), nullptr);
+    }
+
+    PolyHandler alone (true);
+    const PolyHandler::ScopedVoiceIndexRestore nothing (alone, 4);
+    EXPECT_EQ (alone.voiceIndex.load(), -1);
 }
 
 TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo255)

@@ -442,5 +442,31 @@ TEST (MultiChannelAudioBuffer, TheRegistryGoesWithTheLastBuffer)
     }
 }
 
+// Weak references to a buffer read null from the first step of its end: a provider that goes
+// with the buffer finds no half-destroyed buffer behind its reference.
+TEST (MultiChannelAudioBuffer, WeakReferencesAreNullWhileItsMembersGo)
+{
+    struct WatchingProvider : public RampProvider
+    {
+        explicit WatchingProvider (bool& seen) : sawBuffer (seen) {}
+        ~WatchingProvider() override { sawBuffer = watched.get() != nullptr; }
+
+        bool& sawBuffer;
+        juce::WeakReference<ComplexDataUIBase> watched;
+    };
+
+    bool sawBuffer = true;
+
+    {
+        MultiChannelAudioBuffer::Ptr b (new MultiChannelAudioBuffer());
+        auto* p = new WatchingProvider (sawBuffer);
+        p->watched = b.get();
+        b->setProvider (p);
+        ASSERT_NE (p->watched.get(), nullptr);
+    }
+
+    EXPECT_FALSE (sawBuffer);
+}
+
 } // namespace
 } // namespace vezu

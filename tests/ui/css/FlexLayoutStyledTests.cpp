@@ -167,7 +167,7 @@ TEST (CssFlexStyledLayout, ChildrenWithoutASheetTakeTheirDefaultBounds)
 {
     StyledBox s (".box { display: flex; }", 0);
     juce::Component sized, unsized;
-    setDefaultBounds (&sized, { 0, 0, 0, 30 });
+    writeDefaultSize (&sized, { 0, 0, 0, 30 });
     s.box.addFlexItem (sized);
     s.box.addFlexItem (unsized);
 

@@ -246,6 +246,37 @@ TEST (StyleSheetLookAndFeel, WidgetsDrawFromTheirRuleAndOtherwiseAsTheBaseLook)
     }
 }
 
+// The scrollbar metrics are the style-sheet look's own, with a root or without one: a minimum
+// thumb of twice the bar's smaller side and a default width of 13.
+TEST (StyleSheetLookAndFeel, ScrollbarMetricsHoldWithAndWithoutARoot)
+{
+    struct Rootless : StyleSheetLookAndFeel
+    {
+    };
+
+    StyleSheetLookAndFeelRoot root;
+    StyleSheetLookAndFeel rooted (root);
+    Rootless rootless;
+
+    struct Case
+    {
+        int width, height, minimumThumb;
+    };
+
+    for (auto* laf : { static_cast<StyleSheetLookAndFeel*> (&rooted), static_cast<StyleSheetLookAndFeel*> (&rootless) })
+    {
+        SCOPED_TRACE (laf->getRoot() != nullptr ? "with a root" : "without a root");
+        EXPECT_EQ (laf->getDefaultScrollbarWidth(), 13);
+
+        for (const auto& c : { Case{ 12, 100, 24 }, Case{ 100, 9, 18 }, Case{ 20, 20, 40 } })
+        {
+            juce::ScrollBar bar (c.height > c.width);
+            bar.setSize (c.width, c.height);
+            EXPECT_EQ (laf->getMinimumScrollbarThumbSize (bar), c.minimumThumb) << c.width << " x " << c.height;
+        }
+    }
+}
+
 TEST (StyleSheetLookAndFeel, WithoutARootAboveItATextEditorGetsNoBackground)
 {
     StyleSheetLookAndFeelRoot root;

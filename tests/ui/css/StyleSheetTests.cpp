@@ -225,9 +225,9 @@ TEST (CssRootComponent, TheNearestRootUpTheParentsIsFound)
 
     setCustomTypeSelector (&child, "div");
     setInlineStyle (&child, "width: 10px;");
-    setDefaultBounds (&child, { 0, 0, 30, 0 });
+    writeDefaultSize (&child, { 0, 0, 30, 0 });
     setManualPseudoState (&child, Empty);
-    setInvisibleParent (&child);
+    markAsInvisibleParent (&child);
     setDefaultInlineStyle (&child, "a: 1;");
     setDefaultInlineStyle (&child, "b: 2;");
     appendDefaultInlineStyle (&child, "c: 3;");

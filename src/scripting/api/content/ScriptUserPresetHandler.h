@@ -35,6 +35,8 @@ public:
     // UserPresetHandler::Listener
     void presetChanged (const juce::File& newPreset) override;
     void presetSaved (const juce::File& f) override;
+    /** Scripts have no callback for a changed preset list. */
+    void presetListUpdated() override {}
     juce::ValueTree prePresetLoad (const juce::ValueTree& preset, const juce::File& f) override;
     void loadCustomUserPreset (const juce::var& data) override;
     juce::var saveCustomUserPreset (const juce::String& presetName) override;

@@ -29,7 +29,6 @@ public:
     ScriptComplexDataReferenceBase (JavascriptProcessor* p, int index, DataType type, diza::ExternalDataHolder* holder);
     ~ScriptComplexDataReferenceBase() override;
 
-    bool objectDeleted() const override { return dataObject == nullptr; }
     bool objectExists() const override { return dataObject != nullptr; }
 
     /** Display positions go to the display callback, every other event to the content one. */

@@ -152,8 +152,7 @@ private:
 // Construction ------------------------------------------------------------------------------------
 
 ScriptedMidiPlayer::ScriptedMidiPlayer (JavascriptProcessor* p, Processor* module)
-    : MidiPlayerBaseType (dynamic_cast<MidiPlayer*> (module)), ConstScriptingObject (p, 0),
-      hadPlayer (dynamic_cast<MidiPlayer*> (module) != nullptr)
+    : MidiPlayerBaseType (dynamic_cast<MidiPlayer*> (module)), ConstScriptingObject (p, 0)
 {
     addFunction0 ("getPlaybackPosition",
                   [] (ApiClass* o) { return juce::var (ApiClass::as<Self> (o).getPlaybackPosition()); });

@@ -34,7 +34,6 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptedMidiPlayer)
 
     bool objectExists() const override { return getPlayer() != nullptr; }
-    bool objectDeleted() const override { return hadPlayer && getPlayer() == nullptr; }
 
     /** The playback position with two decimals; empty when there is no current sequence. */
     juce::String getDebugValue() const override;
@@ -140,7 +139,6 @@ private:
     bool repaintOnPositionChange = false;
     double lastPosition = 0.0;
     juce::WeakReference<ScriptingApi::Content::ScriptComponent> connectedPanel;
-    const bool hadPlayer;
     juce::String lastErrorMessage;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptedMidiPlayer)

@@ -146,8 +146,7 @@ const juce::Array<juce::Identifier>& Sampler::getSampleIds()
 }
 
 Sampler::Sampler (JavascriptProcessor* p, Processor* samplerModule)
-    : ConstScriptingObject (p, numConstantSlots), sampler (dynamic_cast<ModulatorSampler*> (samplerModule)),
-      hadSampler (sampler != nullptr)
+    : ConstScriptingObject (p, numConstantSlots), sampler (dynamic_cast<ModulatorSampler*> (samplerModule))
 {
     if (auto* s = sampler.get())
         setName (s->getId());

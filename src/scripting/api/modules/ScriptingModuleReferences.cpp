@@ -222,8 +222,7 @@ Processor* ModuleTreeHelper::addAndConnectToGlobalModulator (Chain* chain, Proce
 // References ---------------------------------------------------------------------------------------
 
 ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool withAttributeConstants)
-    : ConstScriptingObject (p, withAttributeConstants ? 1 + (m != nullptr ? m->getNumAttributes() : 0) : 0), module (m),
-      hadModule (m != nullptr)
+    : ConstScriptingObject (p, withAttributeConstants ? 1 + (m != nullptr ? m->getNumAttributes() : 0) : 0), module (m)
 {
     if (m != nullptr)
         setName (m->getId());
@@ -252,7 +251,7 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
 }
 
 ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMethodsOnly own)
-    : ConstScriptingObject (p, own.numConstants), module (m), hadModule (m != nullptr)
+    : ConstScriptingObject (p, own.numConstants), module (m)
 {
     if (m != nullptr)
         setName (m->getId());

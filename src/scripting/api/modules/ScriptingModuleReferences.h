@@ -36,7 +36,6 @@ public:
 
     Processor* getModule() const noexcept { return module.get(); }
     bool objectExists() const override { return module != nullptr; }
-    bool objectDeleted() const override { return hadModule && module == nullptr; }
     juce::String getDebugValue() const override { return module != nullptr ? module->getId() : juce::String(); }
 
     /** The type name, also for the kinds whose debug name is their module. */
@@ -97,7 +96,6 @@ protected:
 
 private:
     juce::WeakReference<Processor> module;
-    const bool hadModule;
 };
 
 /** Changes the module tree for a script: adds modules to chains and removes them, keeping the
@@ -387,7 +385,6 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptDisplayBufferSource)
 
     bool objectExists() const override { return holder != nullptr; }
-    bool objectDeleted() const override { return holder == nullptr; }
 
     /** A new ring buffer object for the module's display buffer at the index, or void. */
     juce::var getDisplayBuffer (int index) const;
@@ -415,7 +412,6 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (Sampler)
 
     bool objectExists() const override { return sampler != nullptr; }
-    bool objectDeleted() const override { return hadSampler && sampler == nullptr; }
     juce::String getDebugValue() const override;
 
     ModulatorSampler* getSampler() const noexcept { return sampler.get(); }
@@ -500,7 +496,6 @@ private:
     ModulatorSampler* samplerOrReport (const char* message) const;
 
     juce::WeakReference<ModulatorSampler> sampler;
-    const bool hadSampler;
     juce::SelectedItemSet<juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>> soundSelection;
 };
 

@@ -10,6 +10,10 @@
 #include "engine/SampleManager.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "processors/effects/EffectProcessorChain.h"
+#include "scripting/api/content/ScriptErrorHandler.h"
+#include "scripting/api/data/ScriptNeuralNetwork.h"
+#include "scripting/api/files/ScriptFile.h"
+#include "scripting/api/midi/ScriptedMidiPlayer.h"
 #include "scripting/api/modules/ScriptingModuleReferences.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -92,6 +96,46 @@ TEST_F (EffectReferences, SetBypassedTellsSynchronousListenersAtOnce)
     eval ("fx.setBypassed(false)");
     EXPECT_EQ (heard.states, std::vector<bool> ({ true, false }));
     gain->removeBypassListener (&heard);
+}
+
+// Every script object answers "deleted" as the negation of "exists": references made without
+// their module, and objects that only say whether they exist, are deleted while absent.
+TEST_F (EffectReferences, EveryObjectIsDeletedExactlyWhenItDoesNotExist)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var object;
+        bool exists;
+    };
+
+    const Case cases[] = {
+        { "live effect", eval ("fx"), true },
+        { "effect made without a module", eval ("none"), false },
+        { "sampler made without a sampler", juce::var (new ScriptingApi::Sampler (nullptr, nullptr)), false },
+        { "MIDI player made without a player", juce::var (new ScriptingObjects::ScriptedMidiPlayer (nullptr, nullptr)),
+          false },
+        { "network without a network", juce::var (new ScriptingObjects::ScriptNeuralNetwork (nullptr, nullptr, {})),
+          false },
+        { "error handler without an instance", juce::var (new ScriptingObjects::ScriptErrorHandler (nullptr)), false },
+        { "file", juce::var (new ScriptingObjects::ScriptFile (nullptr, juce::File())), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* o = dynamic_cast<ConstScriptingObject*> (c.object.getObject());
+        ASSERT_NE (o, nullptr) << c.name;
+        EXPECT_EQ (o->objectExists(), c.exists) << c.name;
+        EXPECT_EQ (o->objectDeleted(), !c.exists) << c.name;
+        EXPECT_EQ (o->checkValidObject(), c.exists) << c.name;
+    }
+
+    // Once the module has gone the live reference turns deleted as well.
+    auto* fx = dynamic_cast<ConstScriptingObject*> (cases[0].object.getObject());
+    auto* chain = mc.root().getEffectChain()->getHandler();
+    chain->remove (chain->getProcessor (0), true);
+    EXPECT_FALSE (fx->objectExists());
+    EXPECT_TRUE (fx->objectDeleted());
 }
 
 TEST_F (EffectReferences, AMissingEffectGivesEveryNeutralResult)
