@@ -247,6 +247,36 @@ public:
     void setInsideChangedCallback (bool isInside) noexcept { insideChangedCallback.store (isInside); }
     bool isInsideChangedCallback() const noexcept { return insideChangedCallback.load(); }
 
+    /** True except while host-parameter changes, MIDI-controller automation or the macro
+        modulation source apply their values. Any thread (audio-safe). */
+    bool isHostParameterFeedbackEnabled() const noexcept { return hostParameterFeedback.load(); }
+
+    /** Sets the flag and returns the value it had. */
+    bool setHostParameterFeedback (bool enabled) noexcept { return hostParameterFeedback.exchange (enabled); }
+
+    /** Clears the flag for its lifetime, then puts back the value it found. */
+    class ScopedHostParameterFeedbackOff
+    {
+    public:
+        explicit ScopedHostParameterFeedbackOff (ModuleHost* h) noexcept
+            : host (h), previous (h != nullptr && h->setHostParameterFeedback (false))
+        {
+        }
+
+        ~ScopedHostParameterFeedbackOff()
+        {
+            if (host != nullptr)
+                host->setHostParameterFeedback (previous);
+        }
+
+        ScopedHostParameterFeedbackOff (const ScopedHostParameterFeedbackOff&) = delete;
+        ScopedHostParameterFeedbackOff& operator= (const ScopedHostParameterFeedbackOff&) = delete;
+
+    private:
+        ModuleHost* host;
+        bool previous;
+    };
+
     /** Gives an audio-file buffer of a module's complex data the instance's pooled file source. */
     virtual void setAudioFileProvider (MultiChannelAudioBuffer& buffer) = 0;
 
@@ -385,6 +415,7 @@ private:
     MainController* const owner;
     int macroLearnIndex = -1;
     std::atomic<bool> insideChangedCallback{ false };
+    std::atomic<bool> hostParameterFeedback{ true };
 
     juce::CriticalSection registeredObjectLock;
     juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;

@@ -24,17 +24,16 @@ void InternalSaturator::processBlock (float* left, float* right, int numSamples)
 
 void TableShaperBase::processBlock (float* left, float* right, int numSamples) noexcept
 {
-    const float* t = values();
-
-    if (t == nullptr)
-        return;
-
+    // The table's read pointer is taken for every sample: an edit that swaps it in mid-block
+    // reaches the samples after it.
     for (int i = 0; i < numSamples; ++i)
-        left[i] = shape (t, left[i]);
+        if (const float* t = values())
+            left[i] = shape (t, left[i]);
 
     if (right != nullptr)
         for (int i = 0; i < numSamples; ++i)
-            right[i] = shape (t, right[i]);
+            if (const float* t = values())
+                right[i] = shape (t, right[i]);
 }
 
 float TableShaperBase::getSingleValue (float x) const noexcept

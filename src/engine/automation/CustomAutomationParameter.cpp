@@ -1,6 +1,8 @@
 #include "engine/automation/CustomAutomationParameter.h"
 #include "runtime/text/TextReaders.h"
 
+#include "control/ModuleHost.h"
+
 #include <cmath>
 
 namespace vezu
@@ -74,6 +76,7 @@ void CustomAutomationParameter::setValue (float x)
         return;
 
     // The value came from the host: the slot's change is not sent back to it.
+    const ModuleHost::ScopedHostParameterFeedbackOff feedbackOff (getModuleHost());
     setSendToHost (false);
     slot->setValueAndCallConnections (toPlain (x), dispatch::sendNotificationSync);
     setSendToHost (true);

@@ -108,6 +108,7 @@ void VezuPluginParameterBase::handleAsyncUpdate()
         }
     }
 
+    const ModuleHost::ScopedHostParameterFeedbackOff feedbackOff (getModuleHost());
     const auto wasNotifying = notifying.exchange (true);
     ++hostTellingDepthOfThisThread();
     hostParameter->setValueNotifyingHost (lastValue.load());

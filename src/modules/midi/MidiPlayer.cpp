@@ -142,7 +142,8 @@ private:
 };
 
 // Runs for the player's life: starting or stopping a timer from the audio thread would post a
-// message.
+// message, and stopped with the transport it would leave a flush that the last recorded block
+// asked for unwritten until the next recording: the notes of that block would be lost.
 class MidiPlayer::OverdubUpdater : public PooledUIUpdater::SimpleTimer
 {
 public:
@@ -419,14 +420,11 @@ void MidiPlayer::restoreFromValueTree (const juce::ValueTree& v)
         VezuMidiSequence::Ptr s (new VezuMidiSequence());
         s->restoreFromValueTree (child);
 
-        // Damaged stored MIDI gives no sequence; the reason goes to the console.
+        // Damaged stored MIDI still gives its sequence, without tracks: dropping it would move
+        // every later one down a place, and the stored selection would play another sequence.
         if (s->getLastRestoreError().isNotEmpty())
-        {
             if (auto* host = getModuleHost())
                 host->writeToConsole (getId() + ": " + s->getLastRestoreError(), 1);
-
-            continue;
-        }
 
         const auto name = child.getProperty (fileNameId).toString();
         {

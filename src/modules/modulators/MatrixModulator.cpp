@@ -893,6 +893,8 @@ float MatrixModulator::startVoice (int voiceIndex)
         b = ev->applyToValue (b);
     }
 
+    // Mapped like calculateBlock's output: the unmapped value would jump to the first block's
+    // at every note start.
     const auto& r = targetProperties.outputRange;
     return r.identity ? b : fromNormalised (r.range, b);
 }

@@ -346,7 +346,8 @@ public:
         false when none plays it. */
     bool setAllowReleaseStart (int eventId, bool allowed);
 
-    /** The sample map's options; the streamed samples take new ones on the loading thread. */
+    /** The sample map's options until options (none among them) are set; the streamed samples
+        take new ones on the loading thread. */
     void setReleaseStartOptions (StreamingHelpers::ReleaseStartOptions::Ptr newOptions);
     StreamingHelpers::ReleaseStartOptions::Ptr getReleaseStartOptions() const;
 
@@ -559,6 +560,7 @@ private:
     void jumpToReleaseStarts (int eventId, int channel) noexcept;
 
     StreamingHelpers::ReleaseStartOptions::Ptr requestedReleaseStartOptions;
+    bool releaseStartOptionsRequested = false;
     mutable juce::SpinLock releaseStartOptionsLock;
 
     std::unique_ptr<TimestretchOptions> timestretchOptions;

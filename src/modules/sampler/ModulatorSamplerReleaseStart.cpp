@@ -31,12 +31,11 @@ bool ModulatorSampler::setAllowReleaseStart (int eventId, bool allowed)
 
 void ModulatorSampler::setReleaseStartOptions (StreamingHelpers::ReleaseStartOptions::Ptr newOptions)
 {
-    if (newOptions == nullptr)
-        return;
-
+    // None is a value too: it clears the options of the sampler and of its samples.
     {
         const juce::SpinLock::ScopedLockType sl (releaseStartOptionsLock);
         requestedReleaseStartOptions = newOptions;
+        releaseStartOptionsRequested = true;
     }
 
     // The samples read their release material anew, which the voices must not be playing.
@@ -56,7 +55,7 @@ StreamingHelpers::ReleaseStartOptions::Ptr ModulatorSampler::getReleaseStartOpti
     {
         const juce::SpinLock::ScopedLockType sl (releaseStartOptionsLock);
 
-        if (requestedReleaseStartOptions != nullptr)
+        if (releaseStartOptionsRequested)
             return requestedReleaseStartOptions;
     }
 

@@ -111,6 +111,9 @@ void MacroModulationSource::preVoiceRendering (int startSample, int numSamples)
     auto* host = getModuleHost();
     auto* root = host != nullptr ? host->getMainSynthChain() : nullptr;
 
+    // The macros move as automation does, not as an edit.
+    const ModuleHost::ScopedHostParameterFeedbackOff feedbackOff (host);
+
     for (int i = 0; i < numMacros; ++i)
     {
         auto& h = *holders[(size_t) i];

@@ -20,6 +20,8 @@ NoiseSynth::NoiseSynth (ModuleHost* mc, const juce::String& id, int numVoices) :
 
 NoiseVoice::NoiseVoice (NoiseSynth* owner) : ModulatorSynthVoice (owner), synth (*owner)
 {
+    // A generator of the voice's own: the C library's rand shares one state between threads
+    // behind a lock, which the audio thread would wait for.
     random.setSeedRandomly();
 }
 

@@ -1,6 +1,7 @@
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "pools/ids/SharedIdentifiers.h"
 
+#include "control/ModuleHost.h"
 #include "processors/core/AttributeRangeSource.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -217,6 +218,8 @@ bool MidiControllerAutomationHandler::AutomationData::applyControllerValue (int 
 
     if (!used || p == nullptr)
         return false;
+
+    const ModuleHost::ScopedHostParameterFeedbackOff feedbackOff (p->getModuleHost());
 
     if (macroIndex >= 0)
     {

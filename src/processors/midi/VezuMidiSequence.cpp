@@ -851,28 +851,10 @@ void VezuMidiSequence::restoreFromValueTree (const juce::ValueTree& v)
     if (newId.isNotEmpty())
         setId (juce::Identifier (newId));
 
-    juce::MemoryBlock packed;
-
-    if (!readBase64Block (v.getProperty (dataProperty).toString(), packed))
-    {
-        lastRestoreError = "damaged MIDI data: not a stored block";
-        return;
-    }
-
-    juce::MemoryBlock bytes;
-
-    if (auto r = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().expand (packed, bytes); r.failed())
-    {
-        lastRestoreError = "damaged MIDI data: " + r.getErrorMessage();
-        return;
-    }
-
-    juce::MidiFile file;
-
-    if (!readMidiBytes (bytes.getData(), bytes.getSize(), file, &lastRestoreError))
-        return;
-
-    loadFrom (file, true);
+    // Damaged data leaves the tracks as they were; the id and the signature are still taken, so
+    // the sequence keeps its place and its length.
+    if (juce::MidiFile file; readStoredTracks (v, file))
+        loadFrom (file, true);
 
     const auto s = v.getChildWithName (timeSignatureId);
 
@@ -882,6 +864,27 @@ void VezuMidiSequence::restoreFromValueTree (const juce::ValueTree& v)
         signature.restoreFromValueTree (s);
         setLengthInQuartersUnlocked (signature.getNumQuarters());
     }
+}
+
+bool VezuMidiSequence::readStoredTracks (const juce::ValueTree& v, juce::MidiFile& file)
+{
+    juce::MemoryBlock packed;
+
+    if (!readBase64Block (v.getProperty (dataProperty).toString(), packed))
+    {
+        lastRestoreError = "damaged MIDI data: not a stored block";
+        return false;
+    }
+
+    juce::MemoryBlock bytes;
+
+    if (auto r = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().expand (packed, bytes); r.failed())
+    {
+        lastRestoreError = "damaged MIDI data: " + r.getErrorMessage();
+        return false;
+    }
+
+    return readMidiBytes (bytes.getData(), bytes.getSize(), file, &lastRestoreError);
 }
 
 } // namespace vezu

@@ -168,7 +168,8 @@ public:
         tracks are stored and come back, so track numbers hold across a save. */
     juce::ValueTree exportAsValueTree() const override;
 
-    /** Damaged "Data" leaves the tracks as they were and skips the signature (see lastError). */
+    /** Damaged or missing "Data" leaves the tracks as they were (see getLastRestoreError); the
+        id and the signature are taken all the same. */
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** Why the last restore did not take its "Data"; empty when it did. */
@@ -185,6 +186,9 @@ private:
     void setLengthInQuartersUnlocked (double quarters) noexcept;
     juce::MidiMessageSequence* getCurrentTrackUnlocked() const noexcept;
     void swapTracks (TrackList& newTracks, const TimeSignature& newSignature);
+
+    /** The stored tracks of "Data" read into file; false with lastRestoreError set. */
+    bool readStoredTracks (const juce::ValueTree& v, juce::MidiFile& file);
 
     TimestampFormat timestampFormat = Samples;
     TimeSignature signature;

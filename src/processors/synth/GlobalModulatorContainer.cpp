@@ -255,7 +255,14 @@ radedodade::modulation::ModulationSignal GlobalModulatorContainer::getEnvelopeSi
     {
         s.kind = radedodade::modulation::ModulationSignal::Envelope;
 
-        if (d.monoBuffer.getNumSamples() > 0)
+        // A monophonic source renders with its intensity into slot 0; the mono buffer holds
+        // only its raw values then.
+        if (d.monoInSlotZero && d.slotBuffers.getNumSamples() > 0)
+        {
+            s.data = d.slotBuffers.getReadPointer (0);
+            s.numValues = &d.numValidSamples;
+        }
+        else if (d.monoBuffer.getNumSamples() > 0)
         {
             s.data = d.monoBuffer.getReadPointer (0);
             s.numValues = &d.numValidSamples;

@@ -281,6 +281,7 @@ void ScriptedControlAudioParameter::applyHostValue (float v)
         return;
 
     // The value came from the host: it is not sent back.
+    const ModuleHost::ScopedHostParameterFeedbackOff feedbackOff (getModuleHost());
     setSendToHost (false);
     p->setAttribute (componentIndex, v, juce::sendNotificationSync);
     setSendToHost (true);

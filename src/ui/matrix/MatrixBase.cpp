@@ -422,8 +422,12 @@ void MatrixBase::HeaderBase::setCSS (const simple_css::StyleSheet::Collection& c
     if (cssApplied)
         return;
 
-    if (simple_css::getInlineStyleValue (this, "display") == "none")
-        setVisible (false);
+    // The style sheet's rules count, not only the inline style; without a style the header stays
+    // as it is.
+    auto lookup = collection;
+
+    if (const auto sheet = lookup.getForComponent (this))
+        setVisible (sheet->getPropertyValueString ({ "display", 0 }) != "none");
 
     simple_css::FlexboxComponent::setCSS (collection);
     cssApplied = true;

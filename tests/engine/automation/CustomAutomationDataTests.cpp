@@ -5,12 +5,14 @@
 #include "engine/CodeHandler.h"
 #include "engine/automation/CustomAutomationData.h"
 #include "engine/automation/CustomAutomationParameter.h"
+#include "processors/synth/AudioRoadTestModules.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vezu
 {
@@ -178,6 +180,35 @@ TEST_F (SlotFixture, TheHostParameterMapsThroughTheSlotsRange)
     slot->setValueAndCallConnections (20.0f, dispatch::sendNotificationSync);
     EXPECT_FLOAT_EQ (p.getValue(), 0.0f);
     EXPECT_FLOAT_EQ (p.getLastValue(), 0.0f);
+}
+
+/** Keeps the main controller's host-parameter feedback flag as each value reaches it. */
+class HostValueFeedbackRecorder final : public test::AttributeEffect
+{
+public:
+    using AttributeEffect::AttributeEffect;
+    std::vector<bool> seen;
+
+protected:
+    void applyAttribute (int i, float v) override
+    {
+        seen.push_back (getModuleHost()->isHostParameterFeedbackEnabled());
+        AttributeEffect::applyAttribute (i, v);
+    }
+};
+
+TEST_F (SlotFixture, AHostValueReachesTheConnectionsWithTheHostParameterFeedbackFlagCleared)
+{
+    auto* recorder = new HostValueFeedbackRecorder (mc.host(), "Rec");
+    mc.root().getEffectChain()->getHandler()->add (recorder, nullptr);
+    auto slot = make (R"({"ID": "Amount", "min": 0, "max": 1,
+                          "connections": [{"processorId": "Rec", "parameterId": "Gain"}]})");
+    ASSERT_TRUE (slot->getResult().wasOk()) << slot->getResult().getErrorMessage();
+
+    CustomAutomationParameter p (mc.controller(), slot, 0);
+    p.setValue (0.5f);
+    EXPECT_EQ (recorder->seen, std::vector<bool> ({ false }));
+    EXPECT_TRUE (mc.host()->isHostParameterFeedbackEnabled()) << "put back";
 }
 
 } // namespace

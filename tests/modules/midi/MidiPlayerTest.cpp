@@ -8,6 +8,7 @@
 #include "engine/KillStateHandler.h"
 #include "modules/synths/SineSynth.h"
 #include "modules/synths/SynthModuleTypes.h"
+#include "pools/compression/ZCompressor.h"
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -470,13 +471,66 @@ TEST_F (MidiPlayerTest, StoredStateAndDamagedMidiFiles)
         EXPECT_FALSE (player->loadMidiFile (f.getFullPathName())) << what;
         EXPECT_EQ (player->getNumSequences(), before) << what;
     }
+}
 
-    // Damaged stored data: that sequence is left out.
-    auto broken = v.createCopy();
-    broken.getChildWithName ("MidiFiles").getChild (0).setProperty ("Data", "12.garbage", nullptr);
-    MidiPlayer fromBroken (mc.host(), "Broken");
-    fromBroken.restoreFromValueTree (broken);
-    EXPECT_EQ (fromBroken.getNumSequences(), 1);
+TEST_F (MidiPlayerTest, ADamagedStoredSequenceKeepsItsPlaceSoTheStoredSelectionHolds)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("first.mid").getFullPathName()));
+    player->addSequence (player->createEmptySequence(), false);
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("last.mid").getFullPathName()));
+    player->setAttribute (MidiPlayer::CurrentSequence, 3.0f, juce::dontSendNotification);
+
+    auto v = player->exportAsValueTree();
+    auto files = v.getChildWithName ("MidiFiles");
+    ASSERT_EQ (files.getNumChildren(), 3);
+    files.getChild (1).setProperty ("ID", "middle", nullptr);
+    files.getChild (1).setProperty ("FileName", "{PROJECT_FOLDER}middle.mid", nullptr);
+    files.getChild (1).getChildWithName ("TimeSignature").setProperty ("Nominator", 3.0, nullptr);
+
+    juce::MemoryBlock notMidi;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compress (juce::MemoryBlock ("garbage bytes", 13), notMidi);
+
+    const std::pair<const char*, juce::String> cases[] = {
+        { "not a stored block", "12.garbage" },
+        { "not zstd", juce::MemoryBlock ("garbage bytes", 13).toBase64Encoding() },
+        { "not MIDI", notMidi.toBase64Encoding() },
+        { "no Data", {} },
+    };
+
+    for (const auto& [what, data] : cases)
+    {
+        auto broken = v.createCopy();
+        auto child = broken.getChildWithName ("MidiFiles").getChild (1);
+
+        if (data.isEmpty())
+            child.removeProperty ("Data", nullptr);
+        else
+            child.setProperty ("Data", data, nullptr);
+
+        MidiPlayer restored (mc.host(), "Restored");
+        restored.restoreFromValueTree (broken);
+
+        // The damaged one is there, without tracks; the stored selection is still the last.
+        ASSERT_EQ (restored.getNumSequences(), 3) << what;
+        EXPECT_EQ (restored.getCurrentSequence()->getId().toString(), "last") << what;
+        EXPECT_EQ (restored.getCurrentSequence()->getNumEvents(), 3) << what;
+        EXPECT_EQ (restored.getSequenceWithIndex (2)->getNumTracks(), 0) << what;
+        EXPECT_EQ (restored.getSequenceWithIndex (2)->getTimeSignature().nominator, 3.0) << what;
+
+        // The next export holds every entry again, each with its own reference.
+        const auto back = restored.exportAsValueTree().getChildWithName ("MidiFiles");
+        ASSERT_EQ (back.getNumChildren(), 3) << what;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (back.getChild (i)["ID"].toString(), files.getChild (i)["ID"].toString()) << what << i;
+            EXPECT_EQ (back.getChild (i)["FileName"].toString(), files.getChild (i)["FileName"].toString())
+                << what << i;
+        }
+
+        EXPECT_EQ ((double) back.getChild (1).getChildWithName ("TimeSignature")["Nominator"], 3.0) << what;
+        EXPECT_EQ ((int) restored.exportAsValueTree()["CurrentSequence"], 3) << what;
+    }
 }
 
 TEST_F (MidiPlayerTest, AnUpdateRefusedByABusyListenerLockComesOnTheNextTick)

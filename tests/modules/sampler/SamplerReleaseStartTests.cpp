@@ -213,7 +213,7 @@ TEST (SamplerReleaseStart, TheDisplayFollowsTheReleaseTailPastTheLoop)
     EXPECT_GE (r.rig.sampler->getPlaybackDisplay().filePosition, (double) releaseStart);
 }
 
-TEST (SamplerReleaseStart, OptionsReachTheSampleMapAndItsSamples)
+TEST (SamplerReleaseStart, OptionsAndNoneReachTheSampleMapAndItsSamples)
 {
     ReleaseStartRig r;
     auto& s = *r.rig.sampler;
@@ -226,9 +226,12 @@ TEST (SamplerReleaseStart, OptionsReachTheSampleMapAndItsSamples)
     EXPECT_EQ (s.getSampleMap()->getReleaseStartOptions(), options);
     EXPECT_EQ (r.rig.sound (0)->getReferenceToSound (0)->getReleaseStartOptions(), options);
 
-    // Nothing replaces the options with none.
+    // None clears them: the sampler, its map and every streamed sample let the options go.
     s.setReleaseStartOptions (nullptr);
-    EXPECT_EQ (s.getReleaseStartOptions(), options);
+    EXPECT_EQ (s.getReleaseStartOptions(), nullptr);
+    EXPECT_EQ (s.getSampleMap()->getReleaseStartOptions(), nullptr);
+    EXPECT_NE (r.rig.sound (0)->getReferenceToSound (0)->getReleaseStartOptions(), options);
+    EXPECT_EQ (options->getReferenceCount(), 1);
 }
 
 } // namespace

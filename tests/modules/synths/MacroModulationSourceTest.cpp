@@ -7,9 +7,13 @@
 #include "modules/synths/SynthModuleTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/TestModulators.h"
+#include "processors/synth/AudioRoadTestModules.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace vezu::test
 {
@@ -104,6 +108,46 @@ TEST_F (MacroModulationSourceTest, AMacroFollowsTheFirstValueOfEachBlockAndOnlyC
     source->getMacroChain (0)->setBypassed (false, juce::dontSendNotification);
     render();
     EXPECT_NEAR (macro (0), 127.0f, 1e-3f);
+}
+
+/** Keeps the main controller's host-parameter feedback flag as each value reaches it. */
+class MacroFeedbackRecorder final : public AttributeEffect
+{
+public:
+    using AttributeEffect::AttributeEffect;
+    std::vector<bool> seen;
+
+protected:
+    void applyAttribute (int i, float v) override
+    {
+        seen.push_back (getModuleHost()->isHostParameterFeedbackEnabled());
+        AttributeEffect::applyAttribute (i, v);
+    }
+};
+
+TEST_F (MacroModulationSourceTest, TheMacrosMoveWithTheHostParameterFeedbackFlagClearedAndPutBack)
+{
+    auto* host = mc.host();
+    EXPECT_TRUE (host->isHostParameterFeedbackEnabled()) << "true from the start";
+
+    auto* recorder = new MacroFeedbackRecorder (host, "Rec");
+    mc.root().getEffectChain()->getHandler()->add (recorder, nullptr);
+    mc.root().getMacroControlData (0)->addParameter (recorder, 0, "Gain", {}, { 0.0, 1.0 });
+
+    for (const bool before : { true, false })
+    {
+        recorder->seen.clear();
+        host->setHostParameterFeedback (before);
+        modulator->value = before ? 0.5f : 0.25f;
+        render (8);
+
+        ASSERT_FALSE (recorder->seen.empty()) << before;
+        EXPECT_EQ (std::count (recorder->seen.begin(), recorder->seen.end(), true), 0) << before;
+        EXPECT_EQ (host->isHostParameterFeedbackEnabled(), before) << "put back as it was";
+    }
+
+    host->setHostParameterFeedback (true);
+    mc.root().getMacroControlData (0)->removeParameter (0, dispatch::dontSendNotification);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace vezu::test
 {
@@ -266,6 +267,39 @@ TEST_F (MidiLearnTest, ControllerValuesReachTheAttributeThroughTheRange)
     handler.setConsumeAutomatedControllers (false);
     EXPECT_FALSE (handler.handleControllerMessage (controller (1, 7, 10)));
     EXPECT_FLOAT_EQ (amp->getAttribute (0), 1.0f - 10.0f / 127.0f);
+}
+
+/** Keeps the main controller's host-parameter feedback flag as each value reaches it. */
+class FeedbackRecordingEffect final : public AttributeEffect
+{
+public:
+    using AttributeEffect::AttributeEffect;
+    std::vector<bool> seen;
+
+protected:
+    void applyAttribute (int i, float v) override
+    {
+        seen.push_back (getModuleHost()->isHostParameterFeedbackEnabled());
+        AttributeEffect::applyAttribute (i, v);
+    }
+};
+
+TEST_F (MidiLearnTest, AControllerValueIsAppliedWithTheHostParameterFeedbackFlagClearedAndPutBack)
+{
+    auto* recorder = new FeedbackRecordingEffect (mc.host(), "Rec");
+    mc.root().getEffectChain()->getHandler()->add (recorder, nullptr);
+    handler.restoreFromValueTree (midiLearnTree ({ midiLearnEntry ("Rec", "Gain", 7) }));
+
+    for (const bool before : { true, false })
+    {
+        recorder->seen.clear();
+        mc.host()->setHostParameterFeedback (before);
+        EXPECT_TRUE (handler.handleControllerMessage (controller (1, 7, before ? 10 : 20)));
+        EXPECT_EQ (recorder->seen, std::vector<bool> ({ false })) << before;
+        EXPECT_EQ (mc.host()->isHostParameterFeedbackEnabled(), before) << "put back as it was";
+    }
+
+    mc.host()->setHostParameterFeedback (true);
 }
 
 TEST_F (MidiLearnTest, PerChannelModeAppliesTheChannelRowThenTheAnyChannelRow)

@@ -217,7 +217,7 @@ TEST (VezuMidiSequenceTest, EventsPastWhatAStoredFileCanHoldAreDroppedSoTheSeque
     EXPECT_EQ (back->getNumTracks(), 1);
 }
 
-TEST (VezuMidiSequenceTest, DamagedStoredDataGivesNoTracks)
+TEST (VezuMidiSequenceTest, DamagedStoredDataLeavesTheTracksAndTakesTheSignature)
 {
     auto pack = [] (const juce::MemoryBlock& bytes)
     {
@@ -251,13 +251,19 @@ TEST (VezuMidiSequenceTest, DamagedStoredDataGivesNoTracks)
         { "track longer than the file", pack (liar) },
         { "zero SMPTE ticks", pack (smpte) },
         { "event cut short", pack (cut) },
+        { "no Data", {} },
     };
 
     for (const auto& [what, data] : cases)
     {
         auto s = makeControllerTrack ({ 10 }, 4.0);
         auto v = s->exportAsValueTree();
-        v.setProperty ("Data", data, nullptr);
+
+        if (data.isEmpty())
+            v.removeProperty ("Data", nullptr);
+        else
+            v.setProperty ("Data", data, nullptr);
+
         v.getChildWithName ("TimeSignature").setProperty ("Nominator", 7.0, nullptr);
 
         Seq::Ptr fresh (new Seq());
@@ -265,8 +271,15 @@ TEST (VezuMidiSequenceTest, DamagedStoredDataGivesNoTracks)
 
         EXPECT_EQ (fresh->getNumTracks(), 0) << what;
         EXPECT_FALSE (fresh->getLastRestoreError().isEmpty()) << what;
-        // The signature of damaged data is not taken either.
-        EXPECT_EQ (fresh->getTimeSignature().nominator, 4.0) << what;
+        // The signature is taken all the same.
+        EXPECT_EQ (fresh->getTimeSignature().nominator, 7.0) << what;
+        EXPECT_EQ (fresh->getId(), s->getId()) << what;
+
+        // A sequence that has tracks keeps them.
+        auto kept = makeControllerTrack ({ 10, 20 }, 4.0);
+        kept->restoreFromValueTree (v);
+        EXPECT_EQ (kept->getNumTracks(), 1) << what;
+        EXPECT_EQ (kept->getNumEvents(), s->getNumEvents() + 1) << what;
     }
 }
 

@@ -359,6 +359,35 @@ TEST_F (GlobalModulatorContainerTest, AVoiceStartSlotReadsTheValueOfTheTranspose
     EXPECT_TRUE (container->getRuntimeSource().disconnect (&target));
 }
 
+TEST_F (GlobalModulatorContainerTest, AMonophonicEnvelopeIsReadWithItsIntensityByEveryReader)
+{
+    // One voice makes it monophonic; it takes the chain's third slot.
+    auto* mono = new TestEnvelope (mc.host(), "mono", 1, Modulation::GainMode, 0.5f);
+    mono->setIntensity (0.5f);
+    container->getGainChain()->getHandler()->add (mono, nullptr);
+    ASSERT_TRUE (mono->isMonophonicOrSingleVoice());
+
+    TableTarget target;
+    ASSERT_TRUE (container->getRuntimeSource().connect (&target));
+    render ({ note (true, 9) });
+    render ({});
+
+    // Gain mode: 1 - 0.5 + 0.5 * 0.5; the raw envelope value 0.5 is what a reader must not get.
+    const auto global = target.table.getSignal (2, VezuEvent(), false);
+    const auto voice = target.table.getSignal (2, note (true, 9), true);
+    ASSERT_TRUE (global.hasBuffer());
+    ASSERT_TRUE (voice.hasBuffer());
+    EXPECT_EQ (*global.numValues, 16);
+
+    for (int i : { 0, 15 })
+    {
+        EXPECT_NEAR (global.data[i], 0.75f, 1e-5f) << i;
+        EXPECT_FLOAT_EQ (global.data[i], voice.data[i]) << i;
+    }
+
+    EXPECT_TRUE (container->getRuntimeSource().disconnect (&target));
+}
+
 /** A voice-start value of the note's velocity. */
 class VelocityStartModulator final : public TestVoiceStartModulator
 {

@@ -420,6 +420,36 @@ TEST (MatrixHeader, ColumnsShowTheirTextAndADisplayNoneHeaderStaysHidden)
     EXPECT_FALSE (h.isVisible()) << "the header takes its style once";
 }
 
+TEST (MatrixHeader, TheStyleSheetDecidesWhetherTheHeaderShows)
+{
+    const struct
+    {
+        const char* css;
+        bool keepsDefaultStyle, visibleBefore, visibleAfter;
+    } cases[] = {
+        { "th { display: none; }", true, true, false },
+        { "th { display: flex; }", true, false, true },
+        { "td { display: none; }", true, false, true }, // the default style shows it
+        { "", false, false, false },                    // no style: it stays hidden
+        { "", false, true, true },                      // ... or shown
+    };
+
+    for (const auto& c : cases)
+    {
+        simple_css::Parser p (c.css);
+        ASSERT_TRUE (p.parse().wasOk()) << c.css;
+
+        MatrixBase::HeaderBase h;
+
+        if (!c.keepsDefaultStyle)
+            h.getProperties().remove ("style");
+
+        h.setVisible (c.visibleBefore);
+        h.setCSS (p.getCSSValues());
+        EXPECT_EQ (h.isVisible(), c.visibleAfter) << c.css << " " << c.visibleBefore;
+    }
+}
+
 // Reference images --------------------------------------------------------------------------------
 
 juce::Image matrixEditorRender (juce::Component& c)
