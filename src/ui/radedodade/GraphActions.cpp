@@ -1,5 +1,6 @@
 #include "ui/radedodade/GraphActions.h"
 
+#include "engine/settings/DocumentationSettings.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
@@ -379,6 +380,7 @@ bool Actions::showCreateNodePopup (DspNetworkGraph& g)
             index = hover;
 
         auto popup = std::make_unique<KeyboardPopup> (c->getNode(), index);
+        popup->setDocumentationBaseAddress (vezu::DocumentationSettings::getBaseAddress());
 
         if (viewport == nullptr)
             continue;
