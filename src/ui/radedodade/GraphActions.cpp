@@ -813,8 +813,8 @@ int Actions::storeBookmark (DspNetwork& network, const juce::String& name)
     b.setProperty (PropertyIds::ID, name, nullptr);
     b.setProperty (PropertyIds::Value, value, nullptr);
 
-    // With the undo manager: undo takes every new bookmark away, not just the first one.
-    bookmarks.appendChild (b, um);
+    // Without the undo manager: an undo keeps a bookmark added to the existing list.
+    bookmarks.appendChild (b, nullptr);
     return bookmarks.getNumChildren() - 1;
 }
 

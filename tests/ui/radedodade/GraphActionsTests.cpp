@@ -699,6 +699,8 @@ TEST (GraphBookmarks, StoreReplaceAndUndo)
     s.select ({});
     EXPECT_EQ (GA::storeBookmark (*s.network, "second"), 1);
     EXPECT_EQ (bookmarks().getChild (1)[PropertyIds::Value].toString(), "");
+    // A new bookmark in the existing list is no step of its own to undo.
+    EXPECT_EQ (um.getNumActionsInCurrentTransaction(), 0);
     EXPECT_EQ (GA::storeBookmark (*s.network, ""), -1);
 
     // A name that exists replaces that bookmark's nodes.
@@ -711,9 +713,8 @@ TEST (GraphBookmarks, StoreReplaceAndUndo)
     um.undo();
     EXPECT_EQ (bookmarks().getChild (0)[PropertyIds::Value].toString(), "gain2;gain1");
 
-    // Undo takes a later bookmark away too, and the first one with the tree made for it.
-    um.undo();
-    EXPECT_EQ (bookmarks().getNumChildren(), 1);
+    // Undo keeps the later bookmark; the next one takes the tree made for the first, with both.
+    EXPECT_EQ (bookmarks().getNumChildren(), 2);
     um.undo();
     EXPECT_FALSE (bookmarks().isValid());
 
