@@ -323,7 +323,8 @@ void DspNetworkGraph::resizeNodes()
         }
     }
 
-    // Room for the undo buttons (10 to 70) and every breadcrumb at its full width.
+    // Room for the undo buttons (drawn from x 10 to 70; 60 would cut into them) and every
+    // breadcrumb at its full width.
     auto minWidth = 70;
 
     for (auto* b : breadcrumbs)

@@ -1,5 +1,6 @@
 #include "ui/radedodade/GraphActions.h"
 
+#include "engine/settings/DocumentationSettings.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
@@ -379,6 +380,7 @@ bool Actions::showCreateNodePopup (DspNetworkGraph& g)
             index = hover;
 
         auto popup = std::make_unique<KeyboardPopup> (c->getNode(), index);
+        popup->setDocumentationBaseAddress (vezu::DocumentationSettings::getBaseAddress());
 
         if (viewport == nullptr)
             continue;
@@ -811,8 +813,8 @@ int Actions::storeBookmark (DspNetwork& network, const juce::String& name)
     b.setProperty (PropertyIds::ID, name, nullptr);
     b.setProperty (PropertyIds::Value, value, nullptr);
 
-    // With the undo manager: undo takes every new bookmark away, not just the first one.
-    bookmarks.appendChild (b, um);
+    // Without the undo manager: an undo keeps a bookmark added to the existing list.
+    bookmarks.appendChild (b, nullptr);
     return bookmarks.getNumChildren() - 1;
 }
 

@@ -274,6 +274,8 @@ void NodeComponent::Header::mouseDown (const juce::MouseEvent& e)
 
 void NodeComponent::handleNodeMenuCommand (int command)
 {
+    // Command 6 opens the node's property editor: ignored, the "Show node properties [P]" button,
+    // the P key and a right click on a header would do nothing while a node is selected.
     constexpr int editPropertiesCommand = 6;
     auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
 

@@ -187,7 +187,8 @@ void ParameterKnobLookAndFeel::SliderLabel::editorAboutToBeHidden (juce::TextEdi
 {
     vezu::NiceLabel::editorAboutToBeHidden (editor);
 
-    // Return, Escape and a click elsewhere all end the edit: the label follows hover again.
+    // Return, Escape and a click elsewhere all end the edit: left false, the label would stop
+    // following the knob's value after an abandoned edit.
     updatesEnabled = true;
 }
 

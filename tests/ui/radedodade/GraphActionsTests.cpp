@@ -1,6 +1,7 @@
 // The graph's editing and view actions, bookmarks and the parameter list's check step, on small
 // networks shown in a viewport on the desktop (the actions look only at showing boxes).
 
+#include "engine/settings/DocumentationSettings.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
@@ -278,6 +279,27 @@ TEST (GraphActions, TheCreationPopupOpensAfterTheSelectedNodeOrInsideTheSelected
     s.select ({ "net" });
     EXPECT_TRUE (GA::showCreateNodePopup (*s.graph));
     EXPECT_EQ (s.viewport->getOverlayPopup(), nullptr);
+}
+
+TEST (GraphActions, TheCreationPopupsHelpPageLiesBelowTheDocumentationAddress)
+{
+    const auto previous = vezu::DocumentationSettings::getBaseAddress();
+    vezu::DocumentationSettings::setBaseAddress ("https://docs.example.com/");
+
+    ShownGraph s;
+    runActionLoop (50);
+    s.select ({ "gain1" });
+    EXPECT_TRUE (GA::showCreateNodePopup (*s.graph));
+
+    auto* holder = s.viewport->getOverlayPopup();
+    auto* popup = holder != nullptr ? dynamic_cast<KeyboardPopup*> (holder->getContent()) : nullptr;
+    vezu::DocumentationSettings::setBaseAddress (previous);
+    ASSERT_NE (popup, nullptr);
+
+    // The address the help button and F1 open.
+    popup->setSearchText ("core.gain");
+    EXPECT_EQ (popup->getHelpURL().toString (false), "https://docs.example.com/radedodade/list/core/gain.html");
+    s.viewport->showInOverlay (nullptr, {});
 }
 
 TEST (GraphActions, APlainClickInAContainerOpensTheCreationPopupAtTheHoveredPlace)
@@ -677,6 +699,8 @@ TEST (GraphBookmarks, StoreReplaceAndUndo)
     s.select ({});
     EXPECT_EQ (GA::storeBookmark (*s.network, "second"), 1);
     EXPECT_EQ (bookmarks().getChild (1)[PropertyIds::Value].toString(), "");
+    // A new bookmark in the existing list is no step of its own to undo.
+    EXPECT_EQ (um.getNumActionsInCurrentTransaction(), 0);
     EXPECT_EQ (GA::storeBookmark (*s.network, ""), -1);
 
     // A name that exists replaces that bookmark's nodes.
@@ -689,9 +713,8 @@ TEST (GraphBookmarks, StoreReplaceAndUndo)
     um.undo();
     EXPECT_EQ (bookmarks().getChild (0)[PropertyIds::Value].toString(), "gain2;gain1");
 
-    // Undo takes a later bookmark away too, and the first one with the tree made for it.
-    um.undo();
-    EXPECT_EQ (bookmarks().getNumChildren(), 1);
+    // Undo keeps the later bookmark; the next one takes the tree made for the first, with both.
+    EXPECT_EQ (bookmarks().getNumChildren(), 2);
     um.undo();
     EXPECT_FALSE (bookmarks().isValid());
 

@@ -328,7 +328,9 @@ GlobalRoutingNodeBase::Editor::Editor (GlobalRoutingNodeBase* node) : SlotBaseEd
     newButton.setVisible (node == nullptr || node->isSendNode());
     setSize (256, 130);
 
-    // The base's refresh ran before this editor's filter existed.
+    // The base's refresh ran before this editor's filter existed, and its listener call could
+    // not reach this editor's meter set-up.
+    valueChanged (slotValue);
     refreshSlotList();
 }
 

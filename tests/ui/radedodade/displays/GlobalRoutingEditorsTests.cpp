@@ -246,6 +246,40 @@ TEST_F (Routing, SendStatusNamesItsReceivesAndTheMeterFollowsTheSignal)
     vezu::test::expectMatchesReference (renderRouting (*send), routingFolder, "routing-send-editor", 0.01, 24, 1);
 }
 
+TEST_F (Routing, ASendEditorSetsUpItsMeterForTheSignalWhenItIsBuilt)
+{
+    struct Case
+    {
+        const char* slot;
+        int channels;
+        bool withReceive;
+        bool meterShown;
+        int meterType;
+    };
+
+    const Case cases[] = {
+        { "stereoBus", 2, true, true, (int) vezu::VuMeter::StereoHorizontal },
+        { "monoBus", 1, true, true, (int) vezu::VuMeter::MonoHorizontal },
+        { "lonelyBus", 2, false, false, (int) vezu::VuMeter::StereoHorizontal },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.slot);
+        auto* sender =
+            network (juce::String ("send_") + c.slot, { routingNode ("s", "routing.global_send", c.slot) }, c.channels);
+
+        if (c.withReceive)
+            network (juce::String ("receive_") + c.slot, { routingNode ("r", "routing.global_receive", c.slot) },
+                     c.channels);
+
+        // No "Connection" change after construction: the editor alone sets the meter up.
+        auto send = editorOf<GlobalRoutingNodeBase::Editor> (sender, "s");
+        EXPECT_EQ (send->getMeter().isVisible(), c.meterShown);
+        EXPECT_EQ (send->getMeter().getType(), c.meterType);
+    }
+}
+
 TEST_F (Routing, CancellingTheNamePromptKeepsTheConnection)
 {
     auto* n = network ("net", { routingNode ("c", "routing.global_cable", "k") });
