@@ -230,8 +230,13 @@ juce::Result BackgroundTask::WaitJob::reportError (const juce::String& text)
 
                                                  dialog.setCurrentErrorPage (task);
 
-                                                 if (task->getModalHelp() == nullptr)
-                                                     task->setModalHelp (text);
+                                                 // The error replaces a popup that is open
+                                                 // (the task's help, an earlier error): a
+                                                 // second call on an open popup closes it.
+                                                 if (task->getModalHelp() != nullptr)
+                                                     task->setModalHelp ({});
+
+                                                 task->setModalHelp (text);
 
                                                  task->showButtons (true, false);
                                              });
@@ -680,18 +685,14 @@ DownloadTask::DownloadTask (Dialog& dialog, int width, const juce::var& descript
                 target = temporary->getFile();
             }
 
-            const auto sourceText = job.getPropertyString (Source);
+            // An empty or non-web source is a placeholder: the task only shows progress.
+            auto url = job.getURL();
 
-            if (sourceText.isEmpty())
+            if (url.isEmpty())
             {
                 simulateWork (job, "Empty download, simulating...");
                 return juce::Result::ok();
             }
-
-            auto url = job.getURL();
-
-            if (url.isEmpty())
-                return juce::Result::fail ("Download failed");
 
             if (const auto r = target.getParentDirectory().createDirectory(); r.failed())
                 throw r;
