@@ -319,10 +319,15 @@ juce::Result Launch::onAction()
         // A bare domain name opens as a web page, not as a file of that name.
         const auto address = t.contains ("://") ? t : "https://" + t;
 
+        // The target comes from the dialog file: opening any scheme it names ("file:", a custom
+        // handler) can start programs, so only plain web and mail addresses are opened.
         if (const auto r = DesktopOpener::checkAddress (address); r.failed())
             return r;
 
-        return start ({ "xdg-open", address }) ? juce::Result::ok() : juce::Result::fail ("Can't open " + address);
+        // A browser that does not start is no fault of the page: like every launch problem but
+        // a missing file, it does not hold the dialog.
+        (void) start ({ "xdg-open", address });
+        return juce::Result::ok();
     }
 
     if (!juce::File::isAbsolutePath (t))

@@ -5,6 +5,7 @@
 #include "runtime/gui/FontDecoding.h"
 #include "runtime/gui/ImageDecoding.h"
 #include "runtime/text/BoundedFileRead.h"
+#include "ui/css/Parser.h"
 
 #include <functional>
 #include <string_view>
@@ -220,6 +221,15 @@ juce::Font Asset::toFont() const
             return juce::Font (tf);
 
     return juce::Font (13.0f);
+}
+
+simple_css::StyleSheet::Collection Asset::toStyleSheet (const juce::String& extraCode) const
+{
+    const auto text =
+        data.isEmpty() ? juce::String() : juce::String::fromUTF8 ((const char*) data.getData(), (int) data.getSize());
+    simple_css::Parser p (text + extraCode);
+    (void) p.parse();
+    return p.getCSSValues();
 }
 
 } // namespace vezu::multipage

@@ -2,6 +2,8 @@
 // an asset as "${id}". The bytes live in memory, uncompressed; a description stores them as zstd.
 #pragma once
 
+#include "ui/css/StyleSheetCollection.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace vezu::multipage
@@ -81,6 +83,10 @@ struct Asset : public juce::ReferenceCountedObject
     /** A font on the typeface of a font asset's bytes; the plain font of height 13 for other
         kinds and for bytes that are no font. */
     juce::Font toFont() const;
+
+    /** The bytes as UTF-8 text followed by the extra code, parsed as CSS whatever the kind;
+        a syntax error gives what was read before it. */
+    simple_css::StyleSheet::Collection toStyleSheet (const juce::String& extraCode) const;
 
     int os = OperatingSystemCode::everySystem;
     Type type = File;

@@ -57,7 +57,6 @@ juce::File absoluteFileFromJob (const BackgroundTask::WaitJob& job, const juce::
     return absoluteFileOrNone (job.getPropertyString (id));
 }
 
-// 30 waits of 50 ms with progress, for tasks that have nothing to do.
 // A relative link that climbs no folder up points into its own folder's tree, and so into the
 // copy of that tree: it can be copied as the same link.
 bool linkStaysInItsFolder (const juce::String& linkText)
@@ -66,6 +65,8 @@ bool linkStaysInItsFolder (const juce::String& linkText)
            !juce::StringArray::fromTokens (linkText, "/", {}).contains ("..");
 }
 
+// 30 waits of 50 ms with progress, for tasks that have nothing to do. The run stops on the
+// thread's exit flag: else closing the dialog would wait it out.
 void simulateWork (BackgroundTask::WaitJob& job, const juce::String& message)
 {
     job.setMessage (message);
@@ -230,8 +231,13 @@ juce::Result BackgroundTask::WaitJob::reportError (const juce::String& text)
 
                                                  dialog.setCurrentErrorPage (task);
 
-                                                 if (task->getModalHelp() == nullptr)
-                                                     task->setModalHelp (text);
+                                                 // The error replaces a popup that is open
+                                                 // (the task's help, an earlier error): a
+                                                 // second call on an open popup closes it.
+                                                 if (task->getModalHelp() != nullptr)
+                                                     task->setModalHelp ({});
+
+                                                 task->setModalHelp (text);
 
                                                  task->showButtons (true, false);
                                              });
@@ -680,18 +686,14 @@ DownloadTask::DownloadTask (Dialog& dialog, int width, const juce::var& descript
                 target = temporary->getFile();
             }
 
-            const auto sourceText = job.getPropertyString (Source);
+            // An empty or non-web source is a placeholder: the task only shows progress.
+            auto url = job.getURL();
 
-            if (sourceText.isEmpty())
+            if (url.isEmpty())
             {
                 simulateWork (job, "Empty download, simulating...");
                 return juce::Result::ok();
             }
-
-            auto url = job.getURL();
-
-            if (url.isEmpty())
-                return juce::Result::fail ("Download failed");
 
             if (const auto r = target.getParentDirectory().createDirectory(); r.failed())
                 throw r;
@@ -1053,6 +1055,8 @@ UnzipTask::UnzipTask (Dialog& dialog, int width, const juce::var& description)
 
                     const auto file = target.getChildFile (name);
 
+                    // An entry that can't be written fails the task: passed over, a missing or
+                    // cut-off file would report the extraction as a success.
                     const bool isFolder = name.endsWithChar ('/');
 
                     if (isFolder)
@@ -1319,6 +1323,7 @@ CopySiblingFile::CopySiblingFile (Dialog& dialog, int width, const juce::var& de
                 }
             }
 
+            // Stops on the exit flag: else closing the dialog would wait out the run.
             for (int i = 0; i < 30 && !job.shouldExit(); ++i)
             {
                 job.getProgress() = i / 30.0;

@@ -718,8 +718,8 @@ void Dialog::jobsFinished (bool navigateForward)
 
     nextButton.setEnabled (nextEnabled);
 
-    if (auto* s = state.get())
-        prevButton.setEnabled (s->currentPageIndex != 0);
+    // On the first page "Previous" only shows the page again: navigate keeps the index at 0.
+    prevButton.setEnabled (true);
 
     if (navigateForward)
         navigate (true);

@@ -1002,6 +1002,8 @@ void CodeEditor::postInit()
 
 juce::Result CodeEditor::checkGlobalState (juce::var)
 {
+    // Succeeds: failing here would leave a page with a code editor unable to go forwards, and
+    // the dialog's own property editor holds one.
     writeState (getEditorType().document.getAllContent());
     return juce::Result::ok();
 }

@@ -5,7 +5,6 @@
 #include "dialogs/multipage/Dom.h"
 #include "pools/compression/ZCompressor.h"
 #include "runtime/text/JSONReader.h"
-#include "ui/css/Parser.h"
 
 namespace vezu::multipage
 {
@@ -61,6 +60,7 @@ juce::String State::Job::runJob()
 bool State::Job::matches (const juce::var& otherInfo) const
 {
     // Elements without id never share a job: only the same description finds its own again.
+    // Sharing one would leave the second task's work undone: a job runs one work once.
     if (info[PropertyIds::ID].toString().isEmpty())
         return info.getDynamicObject() != nullptr && info.getDynamicObject() == otherInfo.getDynamicObject();
 
@@ -189,7 +189,9 @@ void State::addJob (Job::Ptr job, bool addFirst)
     {
         forEachClient ([] (Client& c) { c.jobsStarted(); });
         waitForThreadToExit (stopTimeoutMs);
-        startThread (juce::Thread::Priority::normal);
+        // One step above normal on the old 0..10 scale (6): the nearest level above normal.
+        // A running thread keeps its priority: JUCE changes it only from the thread itself.
+        startThread (juce::Thread::Priority::high);
     }
 }
 
@@ -567,12 +569,8 @@ simple_css::StyleSheet::Collection State::loadStyleSheet (const juce::String& re
         const auto id = idOfReference (reference);
 
         for (auto* a : assets)
-            if (a->id == id && (a->type == Asset::Stylesheet || a->type == Asset::Text))
-            {
-                simple_css::Parser p (a->toText() + extraCode);
-                (void) p.parse();
-                return p.getCSSValues();
-            }
+            if (a->id == id)
+                return a->toStyleSheet (extraCode);
     }
 
     const auto index = getDefaultStyleSheetNames().indexOf (reference);

@@ -307,8 +307,7 @@ void MarkdownDataBase::createItemFromFile (const juce::File& root, Item& item, c
         item.url = fresh.url;
         item.keywords = fresh.keywords;
         item.description = fresh.description;
-        // A document's own colour (with an alpha) wins over the one it is given.
-        item.colour = h.getColour().isTransparent() ? colour : h.getColour();
+        item.colour = colour;
         item.tocString = h.getFirstKeyword();
         item.icon = h.getIcon();
         item.setIndexFromHeader (h);

@@ -199,6 +199,13 @@ void MarkdownParser::Headline::draw (juce::Graphics& g, juce::Rectangle<float> a
     layout.draw (g, area.getTopLeft());
 }
 
+void MarkdownParser::Headline::searchInContent (const juce::String& s)
+{
+    const auto& style = parent.styleData;
+    searchInAttributedString (content, s, lastWidth,
+                              { 0.0f, style.headlineFontSizeFactors[(size_t) level - 1] * style.fontSize });
+}
+
 void MarkdownParser::Headline::addImageLinks (juce::Array<MarkdownLink>& links)
 {
     if (iconLink.getType() != MarkdownLink::invalid)
@@ -301,10 +308,10 @@ void MarkdownParser::BulletPointList::searchInContent (const juce::String& s)
     for (const auto& r : rows)
     {
         rowTop += rowGap;
-        searchInAttributedString (r.content, s);
+        searchInAttributedString (r.content, s, cachedWidth - indent, { indent, rowTop });
 
         for (auto hit : searchResults)
-            all.add (hit.translated (indent, rowTop));
+            all.add (hit);
 
         rowTop += r.layout.getHeight();
     }
@@ -410,11 +417,8 @@ void MarkdownParser::Comment::draw (juce::Graphics& g, juce::Rectangle<float> ar
 
 void MarkdownParser::Comment::searchInContent (const juce::String& s)
 {
-    searchInAttributedString (content, s);
     const auto m = scaledMargin();
-
-    for (auto& r : searchResults)
-        r = r.translated (m, m);
+    searchInAttributedString (content, s, cachedWidth - m, { m, getTopMargin() + m });
 }
 
 juce::String MarkdownParser::Comment::generateHtml() const

@@ -26,7 +26,10 @@ public:
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
     float getTopMargin() const override { return 10.0f; }
-    void searchInContent (const juce::String& s) override { searchInAttributedString (content, s); }
+    void searchInContent (const juce::String& s) override
+    {
+        searchInAttributedString (content, s, lastWidth, { 0.0f, getTopMargin() + inset });
+    }
     juce::String getTextToCopy() const override { return content.getText(); }
     juce::String generateHtml() const override;
 
@@ -49,7 +52,7 @@ public:
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
     float getTopMargin() const override { return topMargin; }
-    void searchInContent (const juce::String& s) override { searchInAttributedString (content, s); }
+    void searchInContent (const juce::String& s) override;
     void addImageLinks (juce::Array<MarkdownLink>& links) override;
     juce::String getTextToCopy() const override { return content.getText(); }
     juce::String generateHtml() const override;

@@ -1,6 +1,7 @@
 #include "ui/markdown/MarkdownParser.h"
 
 #include "runtime/threading/DesktopOpener.h"
+#include "ui/markdown/MarkdownTextLayout.h"
 #include "ui/markdown/MarkdownElements.h"
 
 namespace vezu
@@ -163,7 +164,7 @@ void MarkdownParser::Element::prepareLinksForHtmlExport (const juce::String&)
             link = r->getFinalLink (link);
 
         if (link.getType() == MarkdownLink::fileOrFolder)
-            throw juce::String ("Can't resolve link `" + link.toString (MarkdownLink::UrlWithAnchor) + "`");
+            throw juce::String ("Can't resolve link `" + h.url.toString (MarkdownLink::UrlWithAnchor) + "`");
 
         h.url = link;
     }
@@ -252,81 +253,43 @@ juce::Array<juce::Range<int>> MarkdownParser::Element::findSearchRanges (const j
     return ranges;
 }
 
-namespace
-{
-int getGlyphCodeForSearch (const juce::Font& f, juce::juce_wchar c)
-{
-    juce::Array<int> glyphs;
-    juce::Array<float> offsets;
-    f.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
-    return glyphs.isEmpty() ? -1 : glyphs.getFirst();
-}
-} // namespace
-
 void MarkdownParser::Element::searchInAttributedString (const juce::AttributedString& s,
                                                         const juce::String& searchString)
+{
+    searchInAttributedString (s, searchString, lastWidth, { 0.0f, getTopMargin() });
+}
+
+void MarkdownParser::Element::searchInAttributedString (const juce::AttributedString& s,
+                                                        const juce::String& searchString, float layoutWidth,
+                                                        juce::Point<float> layoutOffset)
 {
     searchResults.clear();
 
     if (searchString.isEmpty())
         return;
 
-    const auto text = s.getText();
-    const auto ranges = findSearchRanges (text, searchString, true);
+    const auto ranges = findSearchRanges (s.getText(), searchString, false);
 
     if (ranges.isEmpty())
         return;
 
-    juce::TextLayout layout;
-    layout.createLayout (s, juce::jmax (1.0f, lastWidth));
+    // Laid out as the element draws it, all glyphs in one arrangement: glyph i is the i-th
+    // character that is not a line feed, and a hit on a wrapped line is boxed where it is drawn.
+    MarkdownTextLayout layout (s, juce::jmax (1.0f, layoutWidth),
+                               stringWidthFunction ? stringWidthFunction : parent.stringWidthFunction, true);
+    layout.addXOffset (layoutOffset.x);
+    layout.addYOffset (layoutOffset.y);
+    auto& glyphs = const_cast<juce::GlyphArrangement&> (layout.getNormalText());
 
-    struct GlyphBox
-    {
-        int character;
-        juce::Rectangle<float> box;
-    };
-
-    // The layout leaves out white space except where it starts a line, so glyphs and
-    // characters are paired up: every other character has a glyph, a blank only when the
-    // glyph is the blank's own.
-    juce::Array<GlyphBox> glyphs;
-    int charIndex = 0;
-    const auto numChars = text.length();
-
-    for (int l = 0; l < layout.getNumLines(); ++l)
-    {
-        const auto& line = layout.getLine (l);
-
-        for (auto* run : line.runs)
-        {
-            for (const auto& glyph : run->glyphs)
-            {
-                while (charIndex < numChars)
-                {
-                    const auto c = text[charIndex];
-
-                    if (!juce::CharacterFunctions::isWhitespace (c) ||
-                        getGlyphCodeForSearch (run->font, c) == glyph.glyphCode)
-                        break;
-
-                    ++charIndex;
-                }
-
-                glyphs.add ({ charIndex++,
-                              { line.lineOrigin.x + glyph.anchor.x, line.lineOrigin.y + glyph.anchor.y - line.ascent,
-                                glyph.width, line.ascent + line.descent } });
-            }
-        }
-    }
-
-    // The boxes are the element's own: its drawing and the renderer place them below its margin.
     for (auto range : ranges)
     {
         juce::Rectangle<float> box;
 
-        for (const auto& g : glyphs)
-            if (range.contains (g.character))
-                box = box.isEmpty() ? g.box : box.getUnion (g.box);
+        for (int i = range.getStart(); i < juce::jmin (range.getEnd(), glyphs.getNumGlyphs()); ++i)
+        {
+            const auto b = glyphs.getGlyph (i).getBounds();
+            box = box.isEmpty() ? b : box.getUnion (b);
+        }
 
         if (!box.isEmpty())
             searchResults.add (box);

@@ -89,7 +89,11 @@ public:
         static juce::Array<juce::Range<int>> findSearchRanges (const juce::String& text,
                                                                const juce::String& searchString, bool countLineFeeds);
 
+        // Hits of a text laid out at lastWidth and moved down by the top margin; elements that
+        // lay their text out narrower or elsewhere give their own width and offset.
         void searchInAttributedString (const juce::AttributedString& s, const juce::String& searchString);
+        void searchInAttributedString (const juce::AttributedString& s, const juce::String& searchString,
+                                       float layoutWidth, juce::Point<float> layoutOffset);
 
         const juce::Array<HyperLink>& getHyperLinks() const noexcept { return hyperLinks; }
         int getLineNumber() const noexcept { return lineNumber; }

@@ -369,7 +369,7 @@ juce::RectangleList<float> MarkdownRenderer::searchInContent (const juce::String
 
         for (auto r : e->searchResults)
             if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
-                results.addWithoutMerging (r.translated (0.0f, y + e->getTopMargin())); // each hit counts, in order
+                results.add (r.translated (0.0f, y + e->getTopMargin()));
 
         y += e->getTopMargin() + e->getLastHeight();
     }

@@ -102,7 +102,8 @@ const ColourKey readOrder[] = {
 };
 
 // Numbers and decimal texts are ARGB values. The writer's hexadecimal text is read back as
-// hexadecimal: any text with a hex letter or a "0x"/"#" prefix, and an all-digit text of
+// hexadecimal (read as a decimal number it is another colour, so a write and read would lose
+// every colour): any text with a hex letter or a "0x"/"#" prefix, and an all-digit text of
 // exactly eight characters (the writer's form of every colour with an alpha of 0x10 or more;
 // as a decimal number it would be an almost invisible colour).
 juce::uint32 readColour (const juce::var& v)

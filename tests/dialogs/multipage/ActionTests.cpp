@@ -373,6 +373,26 @@ TEST (MultipageActions, LaunchHandsArgumentListsToTheProcessStarter)
     }
 }
 
+TEST (MultipageActions, ABrowserThatDoesNotStartLeavesTheLaunchSuccessful)
+{
+    ActionDialog d ({ R"({ "Type": "Launch", "ID": "go", "EventTrigger": "OnCall", "Text": "https://example.com" })" });
+    juce::StringArray starts;
+    factory::Launch::setProcessStarter (
+        [&starts] (const juce::StringArray& a)
+        {
+            starts.add (a.joinIntoString ("|"));
+            return false;
+        });
+
+    auto* launch = d.find<factory::Launch> ("go");
+    ASSERT_NE (launch, nullptr);
+    launch->perform();
+    factory::Launch::setProcessStarter ({});
+
+    EXPECT_EQ (starts, juce::StringArray ("xdg-open|https://example.com"));
+    EXPECT_EQ (launch->getActionResult(), "");
+}
+
 TEST (MultipageActions, LaunchPassesTypedArgumentsToTheProgramAsTheyStand)
 {
     ActionDialog d (

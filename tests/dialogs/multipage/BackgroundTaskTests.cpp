@@ -108,13 +108,22 @@ TEST (MultipageBackgroundTasks, ALostConnectionFailsAtTheSameStepAgainAfterRetry
     ASSERT_NE (t->getModalHelp(), nullptr);
     EXPECT_FALSE (t->isFinished());
 
+    EXPECT_EQ (t->getModalHelp()->getDisplay().renderer.getCurrentText(), lostConnection);
+
+    // A popup open when the job fails again gives way to the error.
+    t->setModalHelp ({});
+    t->setModalHelp ("some help");
+    ASSERT_NE (t->getModalHelp(), nullptr);
     t->getRetryButton().triggerClick();
     ActionDialog::pump (20);
     ASSERT_TRUE (waitForTasks (d));
+    ActionDialog::pump (20);
     EXPECT_EQ (errors (d), juce::StringArray (lostConnection, lostConnection));
     EXPECT_NEAR (job->progress.load(), 5.0 / 9.0, 1e-9);
     EXPECT_TRUE (t->getRetryButton().isVisible());
     EXPECT_EQ (d.state->getNumFinishedJobs(), 0);
+    ASSERT_NE (t->getModalHelp(), nullptr);
+    EXPECT_EQ (t->getModalHelp()->getDisplay().renderer.getCurrentText(), lostConnection);
 }
 
 TEST (MultipageBackgroundTasks, AFailedTaskThatIsNotCalledOnDemandKeepsNextOff)
@@ -206,6 +215,27 @@ TEST (MultipageBackgroundTasks, NextWaitsForASubmitTaskAndMovesOnWhenItSucceeds)
 
     ASSERT_TRUE (vezu::test::pumpUntil ([&] { return d.currentPageIndex() == 1; }));
     EXPECT_TRUE (errors (d).isEmpty());
+}
+
+TEST (MultipageBackgroundTasks, FinishedJobsEnablePreviousWhichOnTheFirstPageOnlyShowsItAgain)
+{
+    ActionDialog d ({ task ("DummyWait", "wait", R"("NumTodo": 3, "WaitTime": 5)"),
+                      R"({ "Type": "MarkdownText", "Text": "second" })" });
+    ASSERT_TRUE (waitForTasks (d));
+    EXPECT_EQ (d.currentPageIndex(), 0);
+    EXPECT_TRUE (d.dialog->getPrevButton().isEnabled());
+
+    d.dialog->getPrevButton().triggerClick();
+    ActionDialog::pump (50);
+    EXPECT_EQ (d.currentPageIndex(), 0);
+    EXPECT_FALSE (d.dialog->getPrevButton().isEnabled());
+    EXPECT_EQ (d.state->getNumFinishedJobs(), 1); // the finished task is not run again
+    EXPECT_TRUE (errors (d).isEmpty());
+    ASSERT_NE (d.find<BackgroundTask> ("wait"), nullptr);
+    EXPECT_TRUE (d.find<BackgroundTask> ("wait")->isFinished());
+
+    EXPECT_TRUE (d.dialog->navigate (true));
+    EXPECT_EQ (d.currentPageIndex(), 1);
 }
 
 TEST (MultipageBackgroundTasks, LambdaAndCombinedTasksWriteTheStateFromTheJobThread)
@@ -377,7 +407,7 @@ TEST (MultipageBackgroundTasks, StopEndsAnHttpRequestWhoseServerFallsSilent)
 
 // Downloads ---------------------------------------------------------------------------------
 
-TEST (MultipageBackgroundTasks, ADownloadStoresItsTargetAndBadSourcesFail)
+TEST (MultipageBackgroundTasks, ADownloadStoresItsTargetAMissingServerFailsAndNoWebSourceSimulates)
 {
     vezu::test::LocalHttpListener server (
         [] (const vezu::test::LocalHttpListener::Request&)
@@ -403,21 +433,25 @@ TEST (MultipageBackgroundTasks, ADownloadStoresItsTargetAndBadSourcesFail)
         EXPECT_TRUE (d.lines (MessageType::Network).contains ("Download complete"));
     }
 
-    // A text that is no web address, and a server that is not there.
-    for (const juce::String source : { "just-a-word", "http://127.0.0.1:1/nothing" })
+    // A server that is not there.
     {
-        ActionDialog d ({ task ("DownloadTask", "file2", "\"Source\": " + quoted (source)) });
+        ActionDialog d ({ task ("DownloadTask", "file2", R"("Source": "http://127.0.0.1:1/nothing")") });
         ASSERT_TRUE (waitForTasks (d));
-        EXPECT_EQ (errors (d), juce::StringArray ("Download failed")) << source;
-        EXPECT_FALSE (d.hasValue ("file2")) << source;
+        EXPECT_EQ (errors (d), juce::StringArray ("Download failed"));
+        EXPECT_FALSE (d.hasValue ("file2"));
     }
 
-    // An empty source only shows a simulated run.
-    ActionDialog d ({ task ("DownloadTask", "file3") });
-    ASSERT_TRUE (waitForTasks (d));
-    EXPECT_TRUE (errors (d).isEmpty());
-    EXPECT_FALSE (d.hasValue ("file3"));
-    EXPECT_TRUE (d.find<BackgroundTask> ("file3")->isFinished());
+    // An empty source, or a text that is no web address, only shows a simulated run.
+    for (const juce::String extra : { "", R"("Source": "just-a-word", "Target": "$dir/w.bin")" })
+    {
+        ActionDialog d ({ task ("DownloadTask", "file3", extra) });
+        ASSERT_TRUE (waitForTasks (d));
+        EXPECT_TRUE (errors (d).isEmpty()) << extra << ": " << errors (d).joinIntoString ("|");
+        EXPECT_FALSE (d.hasValue ("file3")) << extra;
+        EXPECT_TRUE (d.find<BackgroundTask> ("file3")->isFinished()) << extra;
+        EXPECT_FALSE (d.folder.getChildFile ("w.bin").exists()) << extra;
+        EXPECT_TRUE (d.lines (MessageType::Network).isEmpty()) << extra;
+    }
 }
 
 // Archives ----------------------------------------------------------------------------------

@@ -112,6 +112,16 @@ TEST (DefaultStyleSheet, StateLooksUpSheetsByNameAndByAsset)
     EXPECT_FALSE (hasRule (state->loadStyleSheet ("None"), ".error"));
     EXPECT_TRUE (state->loadStyleSheet ("dark").isEmpty()); // names compare exactly
     EXPECT_TRUE (state->loadStyleSheet ("${missing}").isEmpty());
+
+    // An asset of any kind gives its bytes as the sheet.
+    auto* plain = new Asset();
+    plain->type = Asset::File;
+    plain->id = "plain";
+    const juce::String plainCss = ".plain { width: 2px; }";
+    plain->data.append (plainCss.toRawUTF8(), plainCss.getNumBytesAsUTF8());
+    state->assets.add (plain);
+    EXPECT_TRUE (hasRule (state->loadStyleSheet ("${plain}", ".more { width: 1px; }"), ".plain"));
+    EXPECT_TRUE (hasRule (state->loadStyleSheet ("${plain}", ".more { width: 1px; }"), ".more"));
 }
 
 } // namespace

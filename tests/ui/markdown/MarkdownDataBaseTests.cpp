@@ -146,7 +146,7 @@ TEST (MarkdownDataBase, AFolderBecomesATreeInIndexThenNaturalOrder)
     EXPECT_EQ (docTestTitles (folderB).joinIntoString ("|"), "Doc B");
 }
 
-TEST (MarkdownDataBase, WeightsFallPerLevelAndColoursNeedAnAlpha)
+TEST (MarkdownDataBase, WeightsFallPerLevelAndDocumentsTakeTheFolderColour)
 {
     DocFolder docs;
     FolderDocHolder holder (docs.root);
@@ -165,9 +165,9 @@ TEST (MarkdownDataBase, WeightsFallPerLevelAndColoursNeedAnAlpha)
         { "Setup", 70, 0xff00ff00 },     // their headlines one level lower
         { "Second", 100, 0xff00ff00 },   // 100! ignores the level
         { "Chapter Two Head", 90, 0xff00ff00 },
-        { "First", 80, 0xff112233 },     // eight digits with alpha colour the item
+        { "First", 80, 0xff00ff00 },     // a document's own colour gives way to the folder's
         { "Folder A", 100, 0xff00ff00 }, // +20
-        { "Page", 90, 0xff00ff00 },      // six digits have no alpha: the folder's colour stays
+        { "Page", 90, 0xff00ff00 },
     };
 
     for (const auto& c : cases)

@@ -401,6 +401,34 @@ TEST (MarkdownParser, ProvidersAreOrderedByPriorityAndUnique)
     EXPECT_FALSE (p.getImage ({}, 0.0f).isValid());
 }
 
+TEST (MarkdownParser, AnExportLinkNothingResolvesIsNamedAsTheDocumentWroteIt)
+{
+    // A resolver that moves every link elsewhere, still to no document.
+    struct Moving : P::LinkResolver
+    {
+        juce::String resolveURL (const MarkdownLink&) override { return {}; }
+        LinkResolver* clone (P*) const override { return new Moving(); }
+        juce::Identifier getId() const override { return "MovingResolver"; }
+        MarkdownLink getFinalLink (const MarkdownLink&) override { return MarkdownLink::createWithoutRoot ("/moved"); }
+        int getPriority() const override { return 1; }
+    };
+
+    P p ("Read [the page](/nowhere#part).");
+    p.parse();
+    p.setLinkResolver (new Moving());
+    ASSERT_EQ (p.getNumElements(), 1);
+
+    try
+    {
+        p.getElement (0)->prepareLinksForHtmlExport ({});
+        FAIL() << "no error";
+    }
+    catch (const juce::String& error)
+    {
+        EXPECT_EQ (error, "Can't resolve link `/nowhere#part`");
+    }
+}
+
 TEST (MarkdownParser, LinksResolveAndNavigate)
 {
     struct Recorder : P

@@ -228,7 +228,7 @@ TEST (MarkdownPreview, InPageMarksCoverTheWordsTheyFind)
     for (int i = 0; i < 3; ++i)
     {
         const auto box = hits.getRectangle (i);
-        EXPECT_NEAR (box.getX(), font.getStringWidthFloat (before[i]), 1.5f) << i;
+        EXPECT_NEAR (box.getX(), 2.0f + font.getStringWidthFloat (before[i]), 1.5f) << i; // a run starts at 2
         EXPECT_NEAR (box.getWidth(), font.getStringWidthFloat ("filter"), 1.5f) << i;
 
         // The word's ink, searched well above and below the mark, lies within it.

@@ -135,3 +135,50 @@ TEST (MarkdownRendering, ATableAtANarrowWidthKeepsEachCellsTextInsideItsColumn)
                            "| Gain | -24 dB to +24 dB | Level into the shaper. |\n",
                            360);
 }
+
+TEST (MarkdownRendering, ASearchHitOnAWrappedLineIsBoxedOnTheDrawnWord)
+{
+    const juce::String filler = "many words fill the first lines of this text so that it wraps ";
+    const std::pair<const char*, juce::String> documents[] = {
+        { "paragraph", filler + "before the zebra ends it." },
+        { "headline", "# " + filler + "zebra" },
+        { "bullet list", "- short\n- " + filler + "before the zebra ends it." },
+        { "comment", "> " + filler + "before the zebra ends it." },
+    };
+
+    for (const auto& [name, text] : documents)
+    {
+        MarkdownRenderer r ("");
+        r.setNewText (text);
+        const auto width = 220.0f;
+        juce::Image page (juce::Image::ARGB, (int) width, (int) r.getHeightForWidth (width) + 1, true);
+        {
+            juce::Graphics g (page);
+            r.draw (g, page.getBounds().toFloat());
+        }
+
+        const auto first = r.searchInContent ("many");
+        const auto hits = r.searchInContent ("zebra");
+        ASSERT_EQ (hits.getNumRectangles(), 1) << name;
+        ASSERT_EQ (first.getNumRectangles(), 1) << name;
+
+        const auto box = hits.getRectangle (0);
+        EXPECT_GT (box.getY(), first.getRectangle (0).getBottom()) << name;
+
+        // The word's ink, looked for a little above and below the box (less than the gap to the
+        // next line), lies within it and fills its width.
+        const auto around = box.toNearestInt().expanded (0, 4).getIntersection (page.getBounds());
+        juce::Rectangle<int> ink;
+
+        for (int y = around.getY(); y < around.getBottom(); ++y)
+            for (int x = around.getX() + 1; x < around.getRight() - 1; ++x)
+                if (page.getPixelAt (x, y).getAlpha() > 128 && page.getPixelAt (x, y).getBrightness() > 0.5f)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                        : ink.getUnion (juce::Rectangle<int> (x, y, 1, 1));
+
+        ASSERT_FALSE (ink.isEmpty()) << name;
+        EXPECT_GT ((float) ink.getWidth(), 0.8f * box.getWidth()) << name;
+        EXPECT_TRUE (box.expanded (1.0f).contains (ink.toFloat()))
+            << name << ": box " << box.toString() << ", ink " << ink.toString();
+    }
+}
