@@ -31,7 +31,8 @@ TEST (CustomValueReaders, BuffersAreKnownAndDebugObjectsRegisterAKindThatReadsAs
     VariantBuffer (3).writeBinaryForm (buffer);
     auto afterTag = buffer.getMemoryBlock();
     afterTag.removeSection (0, 1);
-    auto* read = VariantBuffer::fromVar (readKind (VariantBuffer::binaryTag, afterTag));
+    const auto readValue = readKind (VariantBuffer::binaryTag, afterTag);
+    auto* read = VariantBuffer::fromVar (readValue);
     ASSERT_NE (read, nullptr);
     EXPECT_EQ (read->size(), 3);
 
