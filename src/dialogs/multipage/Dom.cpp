@@ -8,8 +8,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cmath>
-
 namespace vezu::multipage
 {
 
@@ -44,21 +42,10 @@ void collectDescriptionsWithId (State& s, const juce::var& node, const juce::Str
         collectDescriptionsWithId (s, children, id, results);
 }
 
-// A number with an integral value counts as that integer; anything else as page 0.
+// Only an integer names a page; any other kind of value (a double included) goes to page 0.
 int getNavigationTarget (const juce::var& v)
 {
-    if (v.isInt() || v.isInt64())
-        return (int) v;
-
-    if (v.isDouble())
-    {
-        const auto d = (double) v;
-
-        if (std::isfinite (d) && d == std::floor (d) && std::abs (d) < 2147483647.0)
-            return (int) d;
-    }
-
-    return 0;
+    return v.isInt() || v.isInt64() ? (int) v : 0;
 }
 
 const char* const onlyManualActionsError = "Only manual actions can be called";
@@ -164,6 +151,7 @@ Dom::Dom (State& s) : ApiObject (s)
 
             const auto path = expandStateVariables (args.arguments[0].toString(), state);
 
+            // The platform's own test: one for backslashes and drive letters refuses every path here.
             if (!juce::File::isAbsolutePath (path))
                 return juce::var (false);
 
@@ -188,6 +176,7 @@ Dom::Dom (State& s) : ApiObject (s)
 
             const auto path = expandStateVariables (args.arguments[0].toString(), state);
 
+            // The platform's own test: one for backslashes and drive letters refuses every path here.
             if (!juce::File::isAbsolutePath (path))
                 return juce::var (juce::String());
 

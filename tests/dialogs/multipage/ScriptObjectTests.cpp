@@ -308,14 +308,15 @@ TEST (MultipageScriptObjects, GetElementByIdCachesAndWalksNestedDescriptions)
     EXPECT_TRUE ((bool) same);
 }
 
-TEST (MultipageScriptObjects, NavigateMovesLaterAndCountsIntegralNumbersAsIntegers)
+TEST (MultipageScriptObjects, NavigateMovesLaterAndOnlyAnIntegerNamesThePage)
 {
     const struct
     {
         const char* script;
         int expectedPage;
     } cases[] = {
-        { "document.navigate(2)", 2 },   { "document.navigate(2, false)", 2 }, { "document.navigate(1.0)", 1 },
+        { "document.navigate(2)", 2 },   { "document.navigate(2, false)", 2 },
+        { "document.navigate(1)", 1 },   { "document.navigate(1.0)", 0 },
         { "document.navigate(1.5)", 0 }, { "document.navigate(true)", 1 }, // the script's true is the integer 1
     };
 
