@@ -25,6 +25,17 @@ juce::String boundNameOf (const juce::String& text)
     return name;
 }
 
+// A filter name runs up to the last "}", so a name may itself hold one.
+juce::String filterNameOf (const juce::String& text)
+{
+    auto name = text.fromFirstOccurrenceOf ("{BIND::", false, false);
+
+    if (name.containsChar ('}'))
+        name = name.upToLastOccurrenceOf ("}", false, false);
+
+    return name;
+}
+
 juce::StringArray splitOutsideQuotes (const juce::String& text, const char* separator)
 {
     juce::StringArray parts;
@@ -304,7 +315,7 @@ void Table::setupColumns()
 
 juce::Identifier Table::getFilterFunctionId() const
 {
-    const auto name = boundNameOf (infoObject[FilterFunction].toString());
+    const auto name = filterNameOf (infoObject[FilterFunction].toString());
     return name.isEmpty() ? juce::Identifier() : juce::Identifier (name);
 }
 
