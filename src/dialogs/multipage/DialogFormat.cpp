@@ -187,8 +187,12 @@ PageInfo::Ptr PageInfo::createInfoOfType (const juce::Identifier& type)
 
 PageInfo::Ptr PageInfo::addChild (const juce::Identifier& type, Properties properties)
 {
-    auto child = makeShared (type, properties);
+    auto child = createInfoOfType (type);
     childItems.add (child);
+
+    for (const auto& [key, value] : properties)
+        (*child)[key] = value;
+
     return child;
 }
 

@@ -127,7 +127,8 @@ struct PageInfo : public juce::ReferenceCountedObject
 
     static Ptr createInfoOfType (const juce::Identifier& type);
 
-    /** makeShared, appended to the children added in code. */
+    /** A child holding only "Type" and the given properties, appended to the children added
+        in code. */
     Ptr addChild (const juce::Identifier& type, Properties properties = {});
 };
 

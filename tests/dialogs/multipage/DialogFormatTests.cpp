@@ -271,6 +271,25 @@ TEST (DialogFormat, CreateInfoHoldsOnlyTheTypeAndBuildsThatClass)
     check (PageInfo::createInfo<factory::ColourChooser>(), "ColourChooser", (factory::ColourChooser*) nullptr);
 }
 
+TEST (DialogFormat, AddChildStartsFromTheTypeAloneAndAppendsInCallOrder)
+{
+    PageInfo parent (formatJson (R"({"Type": "List"})"));
+
+    const auto empty = parent.addChild ("List");
+    const auto filled = parent.addChild ("TextInput", { { PropertyIds::ID, "a" }, { PropertyIds::ID, "b" } });
+
+    ASSERT_NE (empty, nullptr);
+    ASSERT_NE (filled, nullptr);
+    EXPECT_EQ (empty->data.getDynamicObject()->getProperties().size(), 1) << "an empty List gets no defaults";
+    EXPECT_EQ (empty->data[PropertyIds::Type].toString(), "List");
+    EXPECT_EQ (filled->data[PropertyIds::ID].toString(), "b") << "a later entry overwrites an earlier one";
+    EXPECT_TRUE ((bool) empty->pageCreator) << "made with the registry's creator";
+
+    ASSERT_EQ (parent.childItems.size(), 2);
+    EXPECT_EQ (parent.childItems[0], empty);
+    EXPECT_EQ (parent.childItems[1], filled);
+}
+
 TEST (DialogFormat, DefaultPropertySetsInOrder)
 {
     const State::Ptr state (new State (juce::var()));
