@@ -442,7 +442,7 @@ bool Dialog::callForEachVar (juce::var& v, const std::function<bool (juce::var&)
 void Dialog::addRepaintListener (LambdaBroadcaster<bool>& broadcaster, PageBase& element)
 {
     broadcaster.addListener (
-        &element, [] (PageBase& e, bool) { e.refreshLayout(); }, false);
+        &element, [] (PageBase& e, bool b) { e.repaintElement (b); }, false);
 }
 
 PageBase* Dialog::findPageBaseForInfo (const juce::var& info)

@@ -149,7 +149,7 @@ public:
         at the first true. */
     static bool callForEachVar (juce::var& v, const std::function<bool (juce::var&)>& f);
 
-    /** The element's refreshLayout on every broadcast while it lives. */
+    /** The element's repaintElement with the sent bool on every broadcast while it lives. */
     static void addRepaintListener (LambdaBroadcaster<bool>& broadcaster, PageBase& element);
 
     /** The nearest enclosing element's refresh for a changed property. */

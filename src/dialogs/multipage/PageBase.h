@@ -89,7 +89,8 @@ public:
     /** Validates and stores the element's value. */
     virtual juce::Result checkGlobalState (juce::var globalState) = 0;
 
-    virtual void refreshLayout() { repaint(); }
+    /** Called with the bool of each repaint broadcast; repaints the whole element. */
+    virtual void repaintElement (bool /*unused*/) { repaint(); }
 
     /** Containers take the children that were added to their page info in code. */
     virtual void appendChildItems (const PageInfo::List&) {}

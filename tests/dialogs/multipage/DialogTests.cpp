@@ -70,8 +70,11 @@ struct ProbeElement : PageBase
         g.drawText (infoObject["Text"].toString(), area, juce::Justification::centredLeft);
     }
 
+    void repaintElement (bool b) override { repaints.add (b); }
+
     int postInits = 0;
     int checks = 0;
+    juce::Array<bool> repaints;
     juce::var globalStateAtInit;
     juce::var checkedState;
 };
@@ -503,6 +506,20 @@ TEST (MultipageDialog, VisitingJsonPassesArrayElementsByReferenceAndPropertyValu
                                                             "seen": true })"),
                               true))
         << "a number held by a property stays; array elements change; shared objects are reached";
+}
+
+TEST (MultipageDialog, ARepaintBroadcastReachesEachElementWithItsBool)
+{
+    DialogHarness h (twoPages);
+    auto* name = h.findById<ProbeElement> ("name");
+    ASSERT_NE (name, nullptr);
+
+    h.dialog->repaintBroadcaster.sendMessage (juce::sendNotificationSync, true);
+    h.dialog->repaintBroadcaster.sendMessage (juce::sendNotificationSync, false);
+
+    ASSERT_EQ (name->repaints.size(), 2);
+    EXPECT_TRUE (name->repaints[0]);
+    EXPECT_FALSE (name->repaints[1]);
 }
 
 TEST (MultipageDialog, IconsForTheSixNames)
