@@ -314,7 +314,7 @@ void DummyContent::postInit()
     if (s == nullptr || !s->placeholderContentCreator)
         return;
 
-    auto* c = s->placeholderContentCreator (infoObject);
+    auto* c = s->placeholderContentCreator (contentType);
 
     if (c == nullptr)
         return;

@@ -216,7 +216,8 @@ public:
     void showDetail (const juce::String& text) override { logMessage (MessageType::Archive, text); }
     void reportError (const juce::String& text) override { logMessage (MessageType::Archive, text); }
 
-    std::function<juce::Component*(const juce::var&)> placeholderContentCreator;
+    /** Makes the component a placeholder hosts, for its "ContentType". */
+    std::function<juce::Component*(const juce::String&)> placeholderContentCreator;
     std::unique_ptr<ApiProviderBase> apiProvider;
 
     juce::File rootDirectory;
