@@ -111,6 +111,8 @@ BackgroundTask* BackgroundTask::WaitJob::getTask() const
     return dynamic_cast<BackgroundTask*> (dialogs.front()->findPageBaseForInfo (info));
 }
 
+// This and writeResult hold the message thread: it reads and writes the global state at the
+// same time, and without the lock the job thread races with it.
 juce::String BackgroundTask::WaitJob::getPropertyString (const juce::Identifier& id) const
 {
     const auto text = properties[id].toString();
