@@ -483,6 +483,10 @@ void Element::updateElement()
                                             dynamic_cast<simple_css::FlexboxComponent*> (element.getParentComponent()))
                                         parent->updateVisibility();
 
+                                    // The whole page lays out again: a nested element's new size
+                                    // moves the items around its container too.
+                                    element.getRootDialog().getBody().updateVisibility();
+
                                     announcePageOfDialog (element);
                                 });
 }

@@ -308,6 +308,26 @@ TEST (MultipageScriptObjects, GetElementByIdCachesAndWalksNestedDescriptions)
     EXPECT_TRUE ((bool) same);
 }
 
+TEST (MultipageScriptObjects, UpdatingANestedElementLaysOutTheWholePageAgain)
+{
+    vezu::test::ActionDialog d ({ R"({ "Type": "Column", "ID": "col", "Children": [
+                                         { "Type": "MarkdownText", "ID": "inner", "Text": "one" } ] },
+                                     { "Type": "SimpleText", "ID": "after", "Text": "after" })" });
+    d.dialog->setSize (600, 500);
+    d.dialog->resized();
+
+    auto* after = d.findById ("after");
+    ASSERT_NE (after, nullptr);
+    const auto afterTop = after->getY();
+
+    ASSERT_TRUE (d.state->getJavascriptEngine()
+                     .execute ("var e = document.getElementById('inner');"
+                               "e.innerText = 'one\\n\\ntwo\\n\\nthree\\n\\nfour\\n\\nfive'; e.updateElement();")
+                     .wasOk());
+
+    EXPECT_GT (after->getY(), afterTop) << "the column grew and pushed the next item down";
+}
+
 TEST (MultipageScriptObjects, NavigateMovesLaterAndOnlyAnIntegerNamesThePage)
 {
     const struct
