@@ -10,7 +10,7 @@
 namespace vezu::multipage
 {
 
-namespace PropertyIds
+namespace DialogPropertyIds
 {
 #define VEZU_MULTIPAGE_DEFINE_ID(name) const juce::Identifier name (#name);
 VEZU_MULTIPAGE_PROPERTY_IDS (VEZU_MULTIPAGE_DEFINE_ID)
@@ -39,9 +39,9 @@ juce::var createPropertyIdObject()
 
     return juce::var (obj);
 }
-} // namespace PropertyIds
+} // namespace DialogPropertyIds
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 juce::var DialogDescription::createDefaultProperties()
 {

@@ -12,7 +12,7 @@
 namespace vezu::multipage
 {
 
-namespace PropertyIds
+namespace DialogPropertyIds
 {
 // clang-format off
 #define VEZU_MULTIPAGE_PROPERTY_IDS(X) \
@@ -47,7 +47,7 @@ const juce::Array<juce::Identifier>& getAll();
 
 /** A new object in which every identifier maps to its own name. */
 juce::var createPropertyIdObject();
-} // namespace PropertyIds
+} // namespace DialogPropertyIds
 
 /** The top-level keys of a description, each with the value a missing or wrongly typed key
     takes. A given "Properties" object is used as it is: its missing keys are not filled in. */

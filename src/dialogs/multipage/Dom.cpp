@@ -11,7 +11,7 @@
 namespace vezu::multipage
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -72,18 +72,18 @@ Dom::Dom (State& s) : ApiObject (s)
             if (auto* dialog = getFirstDialog())
             {
                 const auto type = args.arguments[0].toString();
-                Dialog::callRecursive (dialog,
-                                       [&] (PageBase* element)
-                                       {
-                                           const auto& info = element->getInfoObject();
-                                           const auto elementType =
-                                               info.isObject() ? info[Type].toString() : juce::String();
+                Dialog::visitPageElements (dialog,
+                                           [&] (PageBase* element)
+                                           {
+                                               const auto& info = element->getInfoObject();
+                                               const auto elementType =
+                                                   info.isObject() ? info[Type].toString() : juce::String();
 
-                                           if (elementType == type)
-                                               result.add (info);
+                                               if (elementType == type)
+                                                   result.add (info);
 
-                                           return false;
-                                       });
+                                               return false;
+                                           });
             }
 
             return juce::var (result);
@@ -291,16 +291,16 @@ void Dom::searchCurrentPage (const juce::String& id, juce::Array<juce::var>& res
         return;
     }
 
-    Dialog::callRecursive (dialog,
-                           [&] (PageBase* element)
-                           {
-                               const auto& info = element->getInfoObject();
+    Dialog::visitPageElements (dialog,
+                               [&] (PageBase* element)
+                               {
+                                   const auto& info = element->getInfoObject();
 
-                               if (info.hasProperty (ID) && info[ID].toString() == id)
-                                   results.add (juce::var (new Element (state, info)));
+                                   if (info.hasProperty (ID) && info[ID].toString() == id)
+                                       results.add (juce::var (new Element (state, info)));
 
-                               return false;
-                           });
+                                   return false;
+                               });
 }
 
 juce::var Dom::getElementById (const juce::String& id)
@@ -406,7 +406,7 @@ void Dom::callAction (const juce::var::NativeFunctionArgs& args)
                                     else if (onMessageThread)
                                         throw juce::String (onlyManualActionsError);
                                     else if (auto* s = weakState.get())
-                                        s->logMessage (MessageType::Action, onlyManualActionsError);
+                                        s->logMessage (MessageType::ActionEvent, onlyManualActionsError);
                                 });
 }
 

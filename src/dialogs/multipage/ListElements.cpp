@@ -7,7 +7,7 @@
 namespace vezu::multipage::factory
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -331,7 +331,7 @@ void Table::rebuildRows()
     if (!filter.isNull())
     {
         auto* s = rootDialog.getState();
-        const auto hasFunction = s != nullptr && s->hasNativeFunction (filter.toString());
+        const auto hasFunction = s != nullptr && s->hasCustomCallback (filter.toString());
 
         for (int i = 0; i < items.size(); ++i)
         {
