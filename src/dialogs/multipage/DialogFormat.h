@@ -157,6 +157,10 @@ public:
     static void registerCreator (const juce::Identifier& type, PageInfo::CreateFunction f);
 
 private:
+    /** One registration step: appends the type's item. */
+    void registerType (const juce::Identifier& id, const juce::String& category, bool isContainer,
+                       PageInfo::CreateFunction create);
+
     std::vector<Item> items;
 };
 
