@@ -12,7 +12,7 @@
 namespace vezu::multipage::factory
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -96,7 +96,7 @@ void Action::readEventTrigger()
 void Action::logAction (const juce::String& text) const
 {
     if (auto* s = rootDialog.getState())
-        s->logMessage (MessageType::Action, text);
+        s->logMessage (MessageType::ActionEvent, text);
 }
 
 juce::var Action::getDialogState()
@@ -108,7 +108,7 @@ void Action::perform()
 {
     auto active = true;
 
-    if (triggerType != OnCall && usesIdAsSwitch())
+    if (triggerType != OnCall && usesIdAsCondition())
     {
         const auto on = id.isNull() || (bool) Dialog::getGlobalStateValue (*this, id, true);
         active = (bool) infoObject[SkipIfTrue] ? !on : on;
@@ -183,7 +183,7 @@ ImmediateAction::ImmediateAction (Dialog& dialog, int width, const juce::var& de
     {
         auto* a = static_cast<ImmediateAction*> (element);
 
-        if (a->triggerType != OnCall && !a->id.isNull() && a->usesIdAsSwitch())
+        if (a->triggerType != OnCall && !a->id.isNull() && a->usesIdAsCondition())
         {
             const auto value = (bool) globalState.getProperty (a->id, false);
 
@@ -378,16 +378,16 @@ juce::Result ClipboardLoader::onAction()
 
     PageBase* found = nullptr;
 
-    Dialog::callRecursive (&rootDialog,
-                           [&] (PageBase* e)
-                           {
-                               // A container around the loader would delete it while it runs.
-                               if (e == this || e->isParentOf (this) || e->getId().toString() != targetId)
-                                   return false;
+    Dialog::visitPageElements (&rootDialog,
+                               [&] (PageBase* e)
+                               {
+                                   // A container around the loader would delete it while it runs.
+                                   if (e == this || e->isParentOf (this) || e->getId().toString() != targetId)
+                                       return false;
 
-                               found = e;
-                               return true;
-                           });
+                                   found = e;
+                                   return true;
+                               });
 
     if (found != nullptr)
     {

@@ -13,7 +13,7 @@
 namespace vezu::multipage
 {
 
-namespace ids = PropertyIds;
+namespace ids = DialogPropertyIds;
 
 Asset::Asset (const juce::String& path, Type t) : type (t), id (createIdFromPath (path)), filename (path)
 {

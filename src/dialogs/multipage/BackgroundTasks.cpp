@@ -17,7 +17,7 @@
 namespace vezu::multipage::factory
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -112,6 +112,8 @@ BackgroundTask* BackgroundTask::WaitJob::getTask() const
     return dynamic_cast<BackgroundTask*> (dialogs.front()->findPageBaseForInfo (info));
 }
 
+// This and writeResult hold the message thread: it reads and writes the global state at the
+// same time, and without the lock the job thread races with it.
 juce::String BackgroundTask::WaitJob::getPropertyString (const juce::Identifier& id) const
 {
     const auto text = properties[id].toString();
@@ -161,13 +163,14 @@ juce::Result BackgroundTask::WaitJob::run()
 
             if (task->getTriggerType() != OnCall && !(bool) task->getValueFromGlobalState (true))
             {
-                state.logMessage (MessageType::Action, "skip deactivated background task: " + task->getDescription() +
-                                                           " (" + task->getId().toString() + " == false)");
+                state.logMessage (MessageType::ActionEvent,
+                                  "skip deactivated background task: " + task->getDescription() + " (" +
+                                      task->getId().toString() + " == false)");
                 skip = true;
                 return;
             }
 
-            state.logMessage (MessageType::Action, "Background task: " + task->getDescription());
+            state.logMessage (MessageType::ActionEvent, "Background task: " + task->getDescription());
             SafeAsyncCall::call<BackgroundTask> (*task, [] (BackgroundTask& t) { t.showButtons (false, true); });
         });
 
@@ -210,7 +213,7 @@ juce::Result BackgroundTask::WaitJob::run()
 juce::Result BackgroundTask::WaitJob::reportError (const juce::String& text)
 {
     failed = true;
-    state.logMessage (MessageType::Progress, "ERROR: " + text);
+    state.logMessage (MessageType::JobStatus, "ERROR: " + text);
 
     const auto description = info;
 
@@ -492,7 +495,7 @@ LambdaTask::LambdaTask (Dialog& dialog, int width, const juce::var& description)
                 return juce::Result::ok();
             }
 
-            job.state.logMessage (MessageType::Action, "Call lambda " + key);
+            job.state.logMessage (MessageType::ActionEvent, "Call lambda " + key);
 
             juce::var result;
 
@@ -601,11 +604,11 @@ CoallascatedTask::CoallascatedTask (Dialog& dialog, int width, const juce::var& 
 
                 if (!run)
                 {
-                    job.state.logMessage (MessageType::Action, "Skip child action " + c.id);
+                    job.state.logMessage (MessageType::ActionEvent, "Skip child action " + c.id);
                     continue;
                 }
 
-                job.state.logMessage (MessageType::Action, "Perform child action " + c.id);
+                job.state.logMessage (MessageType::ActionEvent, "Perform child action " + c.id);
 
                 if (c.taskJob == nullptr)
                 {
@@ -1389,7 +1392,7 @@ CommandLineTask::CommandLineTask (Dialog& dialog, int width, const juce::var& de
                 juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
             const auto exitCode = process.getExitCode();
 
-            job.state.logMessage (MessageType::Action, output);
+            job.state.logMessage (MessageType::ActionEvent, output);
 
             return exitCode == 0 ? juce::Result::ok() : juce::Result::fail (output);
         };

@@ -6,7 +6,7 @@
 namespace vezu::multipage::factory
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -113,7 +113,7 @@ void Container::postInit()
         child->postInit();
     }
 
-    applyChildVisibility();
+    updateChildVisibility();
 }
 
 void Container::clearInitValue()
@@ -139,7 +139,7 @@ void Container::createChildrenFromInfo()
             appendChild (std::move (child));
 }
 
-void Container::replaceChildren()
+void Container::rebuildChildren()
 {
     const auto wasSuspended = rootDialog.styleUpdatesSuspended;
     rootDialog.styleUpdatesSuspended = true;
@@ -149,7 +149,7 @@ void Container::replaceChildren()
     const auto children = childrenOf (infoObject);
 
     for (const auto& entry : *children.getArray())
-        insertChild (entry, false);
+        addChild (entry, false);
 
     rootDialog.styleUpdatesSuspended = wasSuspended;
     rootDialog.reapplyStyleSheets();
@@ -172,7 +172,7 @@ PageBase* Container::addChildFromInfo (int width, const juce::var& childDescript
     return c;
 }
 
-void Container::insertChild (const juce::var& childDescription, bool refreshLayout)
+void Container::addChild (const juce::var& childDescription, bool refreshLayout)
 {
     const auto children = infoObject[Children];
     const auto position = children.isArray() ? children.getArray()->indexOf (childDescription) : -1;
@@ -195,7 +195,7 @@ void Container::insertChild (const juce::var& childDescription, bool refreshLayo
         refreshLayoutUpwards();
 }
 
-void Container::applyChildVisibility()
+void Container::updateChildVisibility()
 {
     for (auto* child : childElements)
     {

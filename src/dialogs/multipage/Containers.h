@@ -38,7 +38,7 @@ public:
     void createChildrenFromInfo();
 
     /** Rebuilds the children for a changed description with one style pass at the end. */
-    void replaceChildren();
+    void rebuildChildren();
 
     /** One child made from the description, appended. */
     PageBase* addChildFromInfo (int width, const juce::var& childDescription);
@@ -47,10 +47,10 @@ public:
 
     /** Makes the element for the description at its place in "Children" (appended when it is
         not there); nothing for a type without creator. */
-    void insertChild (const juce::var& childDescription, bool refreshLayout);
+    void addChild (const juce::var& childDescription, bool refreshLayout);
 
     /** Each child's "Visibility" becomes its flex record; then the layout is refreshed. */
-    void applyChildVisibility();
+    void updateChildVisibility();
 
     /** The element's check for a leaf; the first failure of a container's direct children. */
     static juce::Result checkChildren (PageBase* element, const juce::var& globalState);

@@ -9,7 +9,7 @@
 namespace vezu::multipage
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -268,7 +268,7 @@ bool Dialog::navigate (bool forward)
             return false;
         }
 
-        const auto pending = callRecursive (currentPage.get(), [] (PageBase* e) { return e->isPendingOnSubmit(); });
+        const auto pending = visitPageElements (currentPage.get(), [] (PageBase* e) { return e->isPendingOnSubmit(); });
 
         if (pending)
         {
@@ -394,7 +394,7 @@ void Dialog::showModalPopup (PageInfo::Ptr info)
 
 // Elements --------------------------------------------------------------------------------
 
-bool Dialog::callRecursive (juce::Component* root, const std::function<bool (PageBase*)>& f)
+bool Dialog::visitPageElements (juce::Component* root, const std::function<bool (PageBase*)>& f)
 {
     if (root == nullptr)
         return false;
@@ -404,13 +404,13 @@ bool Dialog::callRecursive (juce::Component* root, const std::function<bool (Pag
             return true;
 
     for (auto* c : root->getChildren())
-        if (callRecursive (c, f))
+        if (visitPageElements (c, f))
             return true;
 
     return false;
 }
 
-bool Dialog::callForEachVar (juce::var& v, const std::function<bool (juce::var&)>& f)
+bool Dialog::visitJSON (juce::var& v, const std::function<bool (juce::var&)>& f)
 {
     if (f (v))
         return true;
@@ -418,7 +418,7 @@ bool Dialog::callForEachVar (juce::var& v, const std::function<bool (juce::var&)
     if (auto* a = v.getArray())
     {
         for (auto& element : *a)
-            if (callForEachVar (element, f))
+            if (visitJSON (element, f))
                 return true;
     }
     else if (auto* obj = v.getDynamicObject())
@@ -431,7 +431,7 @@ bool Dialog::callForEachVar (juce::var& v, const std::function<bool (juce::var&)
         {
             auto copy = props.getValueAt (i);
 
-            if (callForEachVar (copy, f))
+            if (visitJSON (copy, f))
                 return true;
         }
     }
@@ -442,22 +442,22 @@ bool Dialog::callForEachVar (juce::var& v, const std::function<bool (juce::var&)
 void Dialog::addRepaintListener (LambdaBroadcaster<bool>& broadcaster, PageBase& element)
 {
     broadcaster.addListener (
-        &element, [] (PageBase& e, bool) { e.refreshLayout(); }, false);
+        &element, [] (PageBase& e, bool b) { e.repaintElement (b); }, false);
 }
 
 PageBase* Dialog::findPageBaseForInfo (const juce::var& info)
 {
     PageBase* found = nullptr;
 
-    callRecursive (this,
-                   [&] (PageBase* e)
-                   {
-                       if (e->getInfoObject().getDynamicObject() != info.getDynamicObject())
-                           return false;
+    visitPageElements (this,
+                       [&] (PageBase* e)
+                       {
+                           if (e->getInfoObject().getDynamicObject() != info.getDynamicObject())
+                               return false;
 
-                       found = e;
-                       return true;
-                   });
+                           found = e;
+                           return true;
+                       });
 
     return found;
 }
@@ -466,15 +466,15 @@ PageBase* Dialog::findPageBaseById (juce::Component* root, const juce::String& i
 {
     PageBase* found = nullptr;
 
-    callRecursive (root,
-                   [&] (PageBase* e)
-                   {
-                       if (e->getId().toString() != id)
-                           return false;
+    visitPageElements (root,
+                       [&] (PageBase* e)
+                       {
+                           if (e->getId().toString() != id)
+                               return false;
 
-                       found = e;
-                       return true;
-                   });
+                           found = e;
+                           return true;
+                       });
 
     return found;
 }
@@ -506,7 +506,7 @@ void Dialog::updateForProperty (PageBase& element, const juce::Identifier& prope
     else if (property == Visibility)
     {
         if (auto* container = element.findParentContainer())
-            container->applyChildVisibility();
+            container->updateChildVisibility();
     }
     else if (property == Style || property == Class)
     {
@@ -714,7 +714,7 @@ void Dialog::jobsFinished (bool navigateForward)
     auto nextEnabled = true;
 
     if (auto* e = currentErrorElement.get())
-        nextEnabled = e->getInfoObject()[PropertyIds::EventTrigger].toString() == "OnCall";
+        nextEnabled = e->getInfoObject()[DialogPropertyIds::EventTrigger].toString() == "OnCall";
 
     nextButton.setEnabled (nextEnabled);
 
@@ -969,14 +969,14 @@ juce::var Dialog::exportAsJSON() const
     if (auto* s = state.get())
         obj->setProperty (Assets, s->getAssetListAsJSON());
 
-    callForEachVar (result,
-                    [] (juce::var& v)
-                    {
-                        if (auto* o = v.getDynamicObject())
-                            o->removeProperty (onValue);
+    visitJSON (result,
+               [] (juce::var& v)
+               {
+                   if (auto* o = v.getDynamicObject())
+                       o->removeProperty (onValue);
 
-                        return false;
-                    });
+                   return false;
+               });
 
     return result;
 }

@@ -143,13 +143,13 @@ public:
 
     /** Calls f for the component and each one below that is an element (pre-order); stops at
         the first true and returns it. */
-    static bool callRecursive (juce::Component* root, const std::function<bool (PageBase*)>& f);
+    static bool visitPageElements (juce::Component* root, const std::function<bool (PageBase*)>& f);
 
     /** Calls f for the value, then for every array element and object property below; stops
         at the first true. */
-    static bool callForEachVar (juce::var& v, const std::function<bool (juce::var&)>& f);
+    static bool visitJSON (juce::var& v, const std::function<bool (juce::var&)>& f);
 
-    /** The element's refreshLayout on every broadcast while it lives. */
+    /** The element's repaintElement with the sent bool on every broadcast while it lives. */
     static void addRepaintListener (LambdaBroadcaster<bool>& broadcaster, PageBase& element);
 
     /** The nearest enclosing element's refresh for a changed property. */

@@ -10,7 +10,7 @@
 namespace vezu::multipage
 {
 
-namespace PropertyIds
+namespace DialogPropertyIds
 {
 #define VEZU_MULTIPAGE_DEFINE_ID(name) const juce::Identifier name (#name);
 VEZU_MULTIPAGE_PROPERTY_IDS (VEZU_MULTIPAGE_DEFINE_ID)
@@ -39,9 +39,9 @@ juce::var createPropertyIdObject()
 
     return juce::var (obj);
 }
-} // namespace PropertyIds
+} // namespace DialogPropertyIds
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 juce::var DialogDescription::createDefaultProperties()
 {
@@ -187,8 +187,12 @@ PageInfo::Ptr PageInfo::createInfoOfType (const juce::Identifier& type)
 
 PageInfo::Ptr PageInfo::addChild (const juce::Identifier& type, Properties properties)
 {
-    auto child = makeShared (type, properties);
+    auto child = createInfoOfType (type);
     childItems.add (child);
+
+    for (const auto& [key, value] : properties)
+        (*child)[key] = value;
+
     return child;
 }
 
@@ -287,6 +291,17 @@ void Factory::registerCreator (const juce::Identifier& type, PageInfo::CreateFun
         list.emplace_back (type, std::move (f));
 }
 
+void Factory::registerType (const juce::Identifier& id, const juce::String& category, bool isContainer,
+                            PageInfo::CreateFunction create)
+{
+    Item item;
+    item.isContainer = isContainer;
+    item.id = id;
+    item.category = category;
+    item.create = std::move (create);
+    items.push_back (std::move (item));
+}
+
 Factory::Factory()
 {
     items.reserve (std::size (registrations));
@@ -296,33 +311,29 @@ Factory::Factory()
 
     for (const auto& reg : registrations)
     {
-        Item item;
-        item.isContainer = reg.isContainer;
-        item.id = juce::Identifier (reg.name);
-        item.category = reg.category;
+        const juce::Identifier id (reg.name);
+        auto create = factory::Container::getBuiltInCreator (id);
 
-        item.create = factory::Container::getBuiltInCreator (item.id);
+        if (!create)
+            create = factory::Action::getBuiltInCreator (id);
 
-        if (!item.create)
-            item.create = factory::Action::getBuiltInCreator (item.id);
+        if (!create)
+            create = factory::Constants::getBuiltInCreator (id);
 
-        if (!item.create)
-            item.create = factory::Constants::getBuiltInCreator (item.id);
+        if (!create)
+            create = factory::LabelledComponent::getBuiltInCreator (id);
 
-        if (!item.create)
-            item.create = factory::LabelledComponent::getBuiltInCreator (item.id);
+        if (!create)
+            create = factory::getDisplayElementCreator (id);
 
-        if (!item.create)
-            item.create = factory::getDisplayElementCreator (item.id);
+        if (!create)
+            create = factory::getListElementCreator (id);
 
-        if (!item.create)
-            item.create = factory::getListElementCreator (item.id);
+        for (const auto& [registeredId, f] : r.creators)
+            if (registeredId == id)
+                create = f;
 
-        for (const auto& [id, f] : r.creators)
-            if (id == item.id)
-                item.create = f;
-
-        items.push_back (std::move (item));
+        registerType (id, reg.category, reg.isContainer, std::move (create));
     }
 }
 

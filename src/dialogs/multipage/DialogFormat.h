@@ -12,7 +12,7 @@
 namespace vezu::multipage
 {
 
-namespace PropertyIds
+namespace DialogPropertyIds
 {
 // clang-format off
 #define VEZU_MULTIPAGE_PROPERTY_IDS(X) \
@@ -47,7 +47,7 @@ const juce::Array<juce::Identifier>& getAll();
 
 /** A new object in which every identifier maps to its own name. */
 juce::var createPropertyIdObject();
-} // namespace PropertyIds
+} // namespace DialogPropertyIds
 
 /** The top-level keys of a description, each with the value a missing or wrongly typed key
     takes. A given "Properties" object is used as it is: its missing keys are not filled in. */
@@ -127,7 +127,8 @@ struct PageInfo : public juce::ReferenceCountedObject
 
     static Ptr createInfoOfType (const juce::Identifier& type);
 
-    /** makeShared, appended to the children added in code. */
+    /** A child holding only "Type" and the given properties, appended to the children added
+        in code. */
     Ptr addChild (const juce::Identifier& type, Properties properties = {});
 };
 
@@ -156,6 +157,10 @@ public:
     static void registerCreator (const juce::Identifier& type, PageInfo::CreateFunction f);
 
 private:
+    /** One registration step: appends the type's item. */
+    void registerType (const juce::Identifier& id, const juce::String& category, bool isContainer,
+                       PageInfo::CreateFunction create);
+
     std::vector<Item> items;
 };
 

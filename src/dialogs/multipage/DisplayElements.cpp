@@ -8,7 +8,7 @@
 namespace vezu::multipage::factory
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -314,7 +314,7 @@ void DummyContent::postInit()
     if (s == nullptr || !s->placeholderContentCreator)
         return;
 
-    auto* c = s->placeholderContentCreator (infoObject);
+    auto* c = s->placeholderContentCreator (contentType);
 
     if (c == nullptr)
         return;

@@ -60,7 +60,7 @@ public:
     ~MarkdownText() override;
 
     static juce::Identifier getStaticId();
-    DefaultProperties getDefaultProperties() const override { return { { PropertyIds::Text, "### funkyNode" } }; }
+    DefaultProperties getDefaultProperties() const override { return { { DialogPropertyIds::Text, "### funkyNode" } }; }
 
     /** A "Text" beginning with "${" shows that text asset, any other "Text" with its "$name"
         values filled in. */
@@ -82,7 +82,7 @@ public:
     SimpleText (Dialog& dialog, int width, const juce::var& description);
 
     static juce::Identifier getStaticId();
-    DefaultProperties getDefaultProperties() const override { return { { PropertyIds::Text, "### funkyNode" } }; }
+    DefaultProperties getDefaultProperties() const override { return { { DialogPropertyIds::Text, "### funkyNode" } }; }
 
     void postInit() override;
     juce::Result checkGlobalState (juce::var) override { return juce::Result::ok(); }

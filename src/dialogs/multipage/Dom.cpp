@@ -8,12 +8,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cmath>
-
 namespace vezu::multipage
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -44,21 +42,10 @@ void collectDescriptionsWithId (State& s, const juce::var& node, const juce::Str
         collectDescriptionsWithId (s, children, id, results);
 }
 
-// A number with an integral value counts as that integer; anything else as page 0.
+// Only an integer names a page; any other kind of value (a double included) goes to page 0.
 int getNavigationTarget (const juce::var& v)
 {
-    if (v.isInt() || v.isInt64())
-        return (int) v;
-
-    if (v.isDouble())
-    {
-        const auto d = (double) v;
-
-        if (std::isfinite (d) && d == std::floor (d) && std::abs (d) < 2147483647.0)
-            return (int) d;
-    }
-
-    return 0;
+    return v.isInt() || v.isInt64() ? (int) v : 0;
 }
 
 const char* const onlyManualActionsError = "Only manual actions can be called";
@@ -85,18 +72,18 @@ Dom::Dom (State& s) : ApiObject (s)
             if (auto* dialog = getFirstDialog())
             {
                 const auto type = args.arguments[0].toString();
-                Dialog::callRecursive (dialog,
-                                       [&] (PageBase* element)
-                                       {
-                                           const auto& info = element->getInfoObject();
-                                           const auto elementType =
-                                               info.isObject() ? info[Type].toString() : juce::String();
+                Dialog::visitPageElements (dialog,
+                                           [&] (PageBase* element)
+                                           {
+                                               const auto& info = element->getInfoObject();
+                                               const auto elementType =
+                                                   info.isObject() ? info[Type].toString() : juce::String();
 
-                                           if (elementType == type)
-                                               result.add (info);
+                                               if (elementType == type)
+                                                   result.add (info);
 
-                                           return false;
-                                       });
+                                               return false;
+                                           });
             }
 
             return juce::var (result);
@@ -164,6 +151,7 @@ Dom::Dom (State& s) : ApiObject (s)
 
             const auto path = expandStateVariables (args.arguments[0].toString(), state);
 
+            // The platform's own test: one for backslashes and drive letters refuses every path here.
             if (!juce::File::isAbsolutePath (path))
                 return juce::var (false);
 
@@ -188,6 +176,7 @@ Dom::Dom (State& s) : ApiObject (s)
 
             const auto path = expandStateVariables (args.arguments[0].toString(), state);
 
+            // The platform's own test: one for backslashes and drive letters refuses every path here.
             if (!juce::File::isAbsolutePath (path))
                 return juce::var (juce::String());
 
@@ -302,16 +291,16 @@ void Dom::searchCurrentPage (const juce::String& id, juce::Array<juce::var>& res
         return;
     }
 
-    Dialog::callRecursive (dialog,
-                           [&] (PageBase* element)
-                           {
-                               const auto& info = element->getInfoObject();
+    Dialog::visitPageElements (dialog,
+                               [&] (PageBase* element)
+                               {
+                                   const auto& info = element->getInfoObject();
 
-                               if (info.hasProperty (ID) && info[ID].toString() == id)
-                                   results.add (juce::var (new Element (state, info)));
+                                   if (info.hasProperty (ID) && info[ID].toString() == id)
+                                       results.add (juce::var (new Element (state, info)));
 
-                               return false;
-                           });
+                                   return false;
+                               });
 }
 
 juce::var Dom::getElementById (const juce::String& id)
@@ -417,7 +406,7 @@ void Dom::callAction (const juce::var::NativeFunctionArgs& args)
                                     else if (onMessageThread)
                                         throw juce::String (onlyManualActionsError);
                                     else if (auto* s = weakState.get())
-                                        s->logMessage (MessageType::Action, onlyManualActionsError);
+                                        s->logMessage (MessageType::ActionEvent, onlyManualActionsError);
                                 });
 }
 

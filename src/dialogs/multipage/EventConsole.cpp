@@ -43,8 +43,7 @@ EventConsole::EventConsole (State& s) : state (&s)
     // A console opened late starts with the last message only (also one that another thread
     // logged while nobody listened and that is not yet stored).
     s.flushLog();
-    s.eventLogger.addListener (this,
-                               [] (EventConsole& c, MessageType t, juce::String text) { c.appendMessage (t, text); });
+    s.eventLogger.addListener (this, [] (EventConsole& c, MessageType t, juce::String text) { c.onMessage (t, text); });
 }
 
 EventConsole::~EventConsole()
@@ -58,7 +57,7 @@ void EventConsole::resized()
     editor.setBounds (getLocalBounds());
 }
 
-void EventConsole::appendMessage (MessageType type, const juce::String& text)
+void EventConsole::onMessage (MessageType type, const juce::String& text)
 {
     if (type == MessageType::Clear)
     {

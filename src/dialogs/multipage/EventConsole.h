@@ -37,7 +37,7 @@ public:
     void resized() override;
 
     /** Appends "\n" and the text, and shows the end of the log. */
-    void appendMessage (MessageType type, const juce::String& text);
+    void onMessage (MessageType type, const juce::String& text);
 
     juce::String getText() const { return document.getAllContent(); }
     ConsoleEditor& getEditor() noexcept { return editor; }

@@ -9,7 +9,7 @@
 namespace vezu::multipage
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {

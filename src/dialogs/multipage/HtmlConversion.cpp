@@ -8,7 +8,7 @@
 namespace vezu::multipage
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 juce::Identifier HtmlMapping::lookup (const NamePairs& list, const juce::Identifier& name)
 {

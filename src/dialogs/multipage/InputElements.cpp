@@ -10,7 +10,7 @@
 namespace vezu::multipage::factory
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -26,7 +26,7 @@ bool hasInputProperty (const juce::var& description, const juce::Identifier& key
     return obj != nullptr && obj->hasProperty (key);
 }
 
-template <class T> bool visitInputElements (juce::Component* c, const std::function<bool (T*)>& f)
+template <class T> bool callForEachOfType (juce::Component* c, const std::function<bool (T*)>& f)
 {
     if (c == nullptr)
         return false;
@@ -35,10 +35,20 @@ template <class T> bool visitInputElements (juce::Component* c, const std::funct
         return true;
 
     for (auto* child : c->getChildren())
-        if (visitInputElements<T> (child, f))
+        if (callForEachOfType<T> (child, f))
             return true;
 
     return false;
+}
+
+bool callForEachButton (juce::Component* c, const std::function<bool (factory::Button*)>& f)
+{
+    return callForEachOfType<factory::Button> (c, f);
+}
+
+bool callForEachAction (juce::Component* c, const std::function<bool (factory::Action*)>& f)
+{
+    return callForEachOfType<factory::Action> (c, f);
 }
 } // namespace
 
@@ -584,14 +594,14 @@ void Button::postInit()
     radioGroup.clear();
 
     if (area != nullptr && !id.isNull())
-        visitInputElements<Button> (area,
-                                    [this] (Button* other)
-                                    {
-                                        if (other->getId() == id)
-                                            radioGroup.add (&other->getButton());
+        callForEachButton (area,
+                           [this] (Button* other)
+                           {
+                               if (other->getId() == id)
+                                   radioGroup.add (&other->getButton());
 
-                                        return false;
-                                    });
+                               return false;
+                           });
 
     if (radioGroup.size() < 2)
     {
@@ -621,15 +631,15 @@ void Button::buttonClicked (juce::Button* clicked)
     if (trigger)
     {
         writeState (true);
-        visitInputElements<Action> (&rootDialog,
-                                    [this] (Action* a)
-                                    {
-                                        if (a->getId() != id)
-                                            return false;
+        callForEachAction (&rootDialog,
+                           [this] (Action* a)
+                           {
+                               if (a->getId() != id)
+                                   return false;
 
-                                        a->perform();
-                                        return true;
-                                    });
+                               a->perform();
+                               return true;
+                           });
     }
     else if (radioIndex != -1)
     {

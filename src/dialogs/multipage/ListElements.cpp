@@ -7,7 +7,7 @@
 namespace vezu::multipage::factory
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -21,6 +21,17 @@ juce::String boundNameOf (const juce::String& text)
 
     if (name.containsChar ('}'))
         name = name.upToFirstOccurrenceOf ("}", false, false);
+
+    return name;
+}
+
+// A filter name runs up to the last "}", so a name may itself hold one.
+juce::String filterNameOf (const juce::String& text)
+{
+    auto name = text.fromFirstOccurrenceOf ("{BIND::", false, false);
+
+    if (name.containsChar ('}'))
+        name = name.upToLastOccurrenceOf ("}", false, false);
 
     return name;
 }
@@ -304,7 +315,7 @@ void Table::setupColumns()
 
 juce::Identifier Table::getFilterFunctionId() const
 {
-    const auto name = boundNameOf (infoObject[FilterFunction].toString());
+    const auto name = filterNameOf (infoObject[FilterFunction].toString());
     return name.isEmpty() ? juce::Identifier() : juce::Identifier (name);
 }
 
@@ -320,7 +331,7 @@ void Table::rebuildRows()
     if (!filter.isNull())
     {
         auto* s = rootDialog.getState();
-        const auto hasFunction = s != nullptr && s->hasNativeFunction (filter.toString());
+        const auto hasFunction = s != nullptr && s->hasCustomCallback (filter.toString());
 
         for (int i = 0; i < items.size(); ++i)
         {

@@ -11,7 +11,7 @@
 namespace vezu::multipage
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -177,8 +177,8 @@ void PageBase::init()
 
 void PageBase::setCustomCheckFunction (CustomCheck f)
 {
-    if (!customCheck)
-        customCheck = std::move (f);
+    if (!checkFunction)
+        checkFunction = std::move (f);
 }
 
 juce::var PageBase::getValueFromGlobalState (const juce::var& defaultValue) const
@@ -315,9 +315,9 @@ void PageBase::writeState (const juce::var& newValue)
 
 juce::Result PageBase::check (const juce::var& globalState)
 {
-    if (customCheck)
+    if (checkFunction)
     {
-        auto r = customCheck (this, globalState);
+        auto r = checkFunction (this, globalState);
 
         if (r.failed())
         {
@@ -489,14 +489,14 @@ void PageBase::setModalHelp (const juce::String& markdown)
     // The popups are children of the top-level component: collect first, then close.
     juce::Array<juce::WeakReference<PageBase>> withPopups;
 
-    Dialog::callRecursive (top,
-                           [&withPopups] (PageBase* e)
-                           {
-                               if (e->modalHelp != nullptr)
-                                   withPopups.add (e);
+    Dialog::visitPageElements (top,
+                               [&withPopups] (PageBase* e)
+                               {
+                                   if (e->modalHelp != nullptr)
+                                       withPopups.add (e);
 
-                               return false;
-                           });
+                                   return false;
+                               });
 
     for (auto& e : withPopups)
         if (auto* element = e.get())

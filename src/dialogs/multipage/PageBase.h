@@ -89,7 +89,8 @@ public:
     /** Validates and stores the element's value. */
     virtual juce::Result checkGlobalState (juce::var globalState) = 0;
 
-    virtual void refreshLayout() { repaint(); }
+    /** Called with the bool of each repaint broadcast; repaints the whole element. */
+    virtual void repaintElement (bool /*unused*/) { repaint(); }
 
     /** Containers take the children that were added to their page info in code. */
     virtual void appendChildItems (const PageInfo::List&) {}
@@ -107,7 +108,7 @@ public:
     /** "Items" as trimmed, unquoted texts without empty entries, from an array or from lines. */
     juce::StringArray getItems() const;
 
-    juce::String getType() const { return infoObject[PropertyIds::Type].toString(); }
+    juce::String getType() const { return infoObject[DialogPropertyIds::Type].toString(); }
 
     /** "Default", "Hidden" and "Placeholder" compare exactly; anything else is always shown. */
     VisibilityFlags getVisibility() const;
@@ -149,7 +150,7 @@ public:
 
     /** Only when none is set yet. */
     void setCustomCheckFunction (CustomCheck f);
-    bool hasCustomCheck() const noexcept { return (bool) customCheck; }
+    bool hasCustomCheck() const noexcept { return (bool) checkFunction; }
 
     const juce::var& getStateObject() const noexcept { return stateObject; }
     const juce::var& getInfoObject() const noexcept { return infoObject; }
@@ -174,7 +175,7 @@ protected:
     Dialog& rootDialog;
     juce::var initValue;
     std::unique_ptr<HelpButton> helpButton;
-    CustomCheck customCheck;
+    CustomCheck checkFunction;
     juce::var stateObject;
     juce::var infoObject;
     juce::JavascriptEngine* scriptEngine = nullptr;

@@ -228,7 +228,7 @@ struct ScriptDialogFramework final : public ScriptDialog::Framework
     {
         juce::StringArray names;
 
-        for (const auto& id : multipage::PropertyIds::getAll())
+        for (const auto& id : multipage::DialogPropertyIds::getAll())
             names.add (id.toString());
 
         return names;

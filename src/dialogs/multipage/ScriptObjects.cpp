@@ -8,7 +8,7 @@
 namespace vezu::multipage
 {
 
-using namespace PropertyIds;
+using namespace DialogPropertyIds;
 
 namespace
 {
@@ -103,20 +103,20 @@ void ApiObject::callForEachMatchingElement (const juce::var& description, const 
         {
             if (auto* dialog = dynamic_cast<Dialog*> (client.get()))
             {
-                Dialog::callRecursive (dialog,
-                                       [&] (PageBase* element)
-                                       {
-                                           const auto matchesElement =
-                                               id.isNull()
-                                                   ? (description.getObject() != nullptr &&
-                                                      element->getInfoObject().getObject() == description.getObject())
-                                                   : element->getId() == id;
+                Dialog::visitPageElements (dialog,
+                                           [&] (PageBase* element)
+                                           {
+                                               const auto matchesElement =
+                                                   id.isNull() ? (description.getObject() != nullptr &&
+                                                                  element->getInfoObject().getObject() ==
+                                                                      description.getObject())
+                                                               : element->getId() == id;
 
-                                           if (matchesElement)
-                                               matches.add (element);
+                                               if (matchesElement)
+                                                   matches.add (element);
 
-                                           return false;
-                                       });
+                                               return false;
+                                           });
             }
         }
 
@@ -149,7 +149,7 @@ LogFunction::LogFunction (State& s) : ApiObject (s)
         [this] (const juce::var::NativeFunctionArgs& args)
         {
             expectArguments (args, 1);
-            state.logMessage (MessageType::Script, args.arguments[0].toString());
+            state.logMessage (MessageType::ScriptOutput, args.arguments[0].toString());
             return juce::var();
         },
         "Prints a value to the console.");
@@ -173,14 +173,14 @@ LogFunction::LogFunction (State& s) : ApiObject (s)
                         continue;
 
                     PageBase* found = nullptr;
-                    Dialog::callRecursive (dialog,
-                                           [&] (PageBase* element)
-                                           {
-                                               if (element->getId().toString() == id)
-                                                   found = element;
+                    Dialog::visitPageElements (dialog,
+                                               [&] (PageBase* element)
+                                               {
+                                                   if (element->getId().toString() == id)
+                                                       found = element;
 
-                                               return found != nullptr;
-                                           });
+                                                   return found != nullptr;
+                                               });
 
                     if (found != nullptr)
                     {
@@ -280,7 +280,7 @@ Element::Element (State& s, const juce::var& description) : ApiObject (s), infoO
                                             {
                                                 if (auto* c = dynamic_cast<factory::Container*> (&element))
                                                 {
-                                                    c->insertChild (childDescription, true);
+                                                    c->addChild (childDescription, true);
                                                     announcePageOfDialog (element);
                                                 }
                                             });
@@ -483,6 +483,10 @@ void Element::updateElement()
                                             dynamic_cast<simple_css::FlexboxComponent*> (element.getParentComponent()))
                                         parent->updateVisibility();
 
+                                    // The whole page lays out again: a nested element's new size
+                                    // moves the items around its container too.
+                                    element.getRootDialog().getBody().updateVisibility();
+
                                     announcePageOfDialog (element);
                                 });
 }
@@ -494,7 +498,7 @@ void Element::refreshContainers()
                                 {
                                     if (auto* c = dynamic_cast<factory::Container*> (&element))
                                     {
-                                        c->replaceChildren();
+                                        c->rebuildChildren();
                                         announcePageOfDialog (element);
                                     }
                                 });

@@ -31,7 +31,7 @@ void State::Job::setMessage (const juce::String& text)
         message = text;
     }
 
-    state.logMessageAsync (MessageType::Progress, text);
+    state.logMessageAsync (MessageType::JobStatus, text);
     state.forEachClient ([] (Client& c) { c.jobProgressChanged(); });
 }
 
@@ -51,7 +51,7 @@ juce::String State::Job::runJob()
     }
     catch (const juce::Result& r)
     {
-        state.logMessage (MessageType::Progress, "ERROR: " + r.getErrorMessage());
+        state.logMessage (MessageType::JobStatus, "ERROR: " + r.getErrorMessage());
         state.forEachClient ([] (Client& c) { c.jobProgressChanged(); });
         return r.getErrorMessage();
     }
@@ -61,10 +61,10 @@ bool State::Job::matches (const juce::var& otherInfo) const
 {
     // Elements without id never share a job: only the same description finds its own again.
     // Sharing one would leave the second task's work undone: a job runs one work once.
-    if (info[PropertyIds::ID].toString().isEmpty())
+    if (info[DialogPropertyIds::ID].toString().isEmpty())
         return info.getDynamicObject() != nullptr && info.getDynamicObject() == otherInfo.getDynamicObject();
 
-    return info[PropertyIds::ID] == otherInfo[PropertyIds::ID];
+    return info[DialogPropertyIds::ID] == otherInfo[DialogPropertyIds::ID];
 }
 
 // State ------------------------------------------------------------------------------------------
@@ -397,7 +397,7 @@ void State::setNativeFunction (const juce::String& name, NativeFunction f)
         nativeFunctions.erase (name);
 }
 
-bool State::hasNativeFunction (const juce::String& name) const
+bool State::hasCustomCallback (const juce::String& name) const
 {
     return nativeFunctions.count (name) != 0;
 }
@@ -419,7 +419,8 @@ bool State::callNativeFunction (const juce::String& name, const juce::var::Nativ
     for (int i = 0; i < args.numArguments; ++i)
         texts.add (juce::JSON::toString (args.arguments[i], true, 15));
 
-    logMessage (MessageType::Action, "Firing custom callback: " + name + " - args: " + texts.joinIntoString (", "));
+    logMessage (MessageType::ActionEvent,
+                "Firing custom callback: " + name + " - args: " + texts.joinIntoString (", "));
     return false;
 }
 
@@ -429,7 +430,7 @@ juce::JavascriptEngine& State::getJavascriptEngine()
 
     if (javascriptEngine == nullptr)
     {
-        logMessage (MessageType::Script, "Prepare Javascript execution...");
+        logMessage (MessageType::ScriptOutput, "Prepare Javascript execution...");
         javascriptEngine = std::make_unique<juce::JavascriptEngine>();
         javascriptEngine->registerNativeObject ("Console", new LogFunction (*this));
         javascriptEngine->registerNativeObject ("document", new Dom (*this));
@@ -494,7 +495,7 @@ using Compressor = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>;
 
 Asset::Ptr State::findAssetFromSource (const juce::var& description) const
 {
-    const auto source = description[PropertyIds::Source].toString().trim();
+    const auto source = description[DialogPropertyIds::Source].toString().trim();
 
     if (!source.startsWith ("${"))
         return nullptr;
@@ -597,8 +598,8 @@ juce::String State::exportAsMonolith (juce::OutputStream& output, const juce::va
     // A shallow copy: the caller's description keeps its state and asset list.
     juce::var d (description.getDynamicObject() != nullptr ? description.getDynamicObject()->clone().get()
                                                            : new juce::DynamicObject());
-    d.getDynamicObject()->removeProperty (PropertyIds::GlobalState);
-    d.getDynamicObject()->removeProperty (PropertyIds::Assets);
+    d.getDynamicObject()->removeProperty (DialogPropertyIds::GlobalState);
+    d.getDynamicObject()->removeProperty (DialogPropertyIds::Assets);
 
     Compressor compressor;
     juce::MemoryBlock packedDescription;
@@ -620,12 +621,12 @@ juce::String State::exportAsMonolith (juce::OutputStream& output, const juce::va
             continue;
 
         auto json = a->toJSON (rootDirectory);
-        json.getDynamicObject()->removeProperty (PropertyIds::Filename);
+        json.getDynamicObject()->removeProperty (DialogPropertyIds::Filename);
 
         if (a->filename.isNotEmpty() &&
             !(juce::File::isAbsolutePath (a->filename) && juce::File (a->filename).isDirectory()))
             json.getDynamicObject()->setProperty (
-                PropertyIds::Filename,
+                DialogPropertyIds::Filename,
                 a->filename.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false));
 
         juce::MemoryBlock packedJson, packedData;

@@ -463,15 +463,33 @@ void FlexboxComponent::paint (juce::Graphics& g)
     r.drawBackground (g, getLocalBounds().toFloat(), styleSheet, PseudoElementType::None);
 }
 
+namespace
+{
+/** One laid-out child's place in the display order; order -1 means none set. */
+struct ChildOrderEntry
+{
+    juce::Component* component;
+    int index, order;
+};
+
+/** -1 when first comes before second, +1 when second comes before first, else 0. */
+int compareChildOrder (const ChildOrderEntry& first, const ChildOrderEntry& second)
+{
+    const auto before = [] (const ChildOrderEntry& a, const ChildOrderEntry& b)
+    { return a.order == -1 && b.order == -1 ? a.index < b.index : a.order < b.order; };
+
+    return before (first, second) ? -1 : (before (second, first) ? 1 : 0);
+}
+
+struct ChildOrderComparator
+{
+    static int compareElements (const ChildOrderEntry& a, const ChildOrderEntry& b) { return compareChildOrder (a, b); }
+};
+} // namespace
+
 std::pair<juce::Component*, juce::Component*> FlexboxComponent::getFirstAndLastChild()
 {
-    struct Entry
-    {
-        juce::Component* c;
-        int index, order;
-    };
-
-    std::vector<Entry> entries;
+    juce::Array<ChildOrderEntry> entries;
 
     for (int i = 0; i < getNumChildComponents(); ++i)
     {
@@ -491,22 +509,16 @@ std::pair<juce::Component*, juce::Component*> FlexboxComponent::getFirstAndLastC
             if (const auto o = sheet->getPropertyValueString ({ "order", 0 }); o.isNotEmpty())
                 order = o.getIntValue();
 
-        entries.push_back ({ c, i, order });
+        entries.add ({ c, i, order });
     }
 
-    if (entries.empty())
+    if (entries.isEmpty())
         return { nullptr, nullptr };
 
-    std::sort (entries.begin(), entries.end(),
-               [] (const Entry& a, const Entry& b)
-               {
-                   if (a.order == -1 && b.order == -1)
-                       return a.index < b.index;
+    ChildOrderComparator comparator;
+    entries.sort (comparator);
 
-                   return a.order < b.order;
-               });
-
-    return { entries.front().c, entries.back().c };
+    return { entries.getFirst().component, entries.getLast().component };
 }
 
 FlexboxComponent::FlexLayout FlexboxComponent::createFlexLayout()

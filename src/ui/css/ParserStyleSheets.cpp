@@ -219,7 +219,7 @@ struct RuleBuilder
             else if (category == PropertyType::TransitionType)
             {
                 Transition t;
-                t.active = true;
+                t.enabled = true;
                 t.duration = getSeconds (v);
                 setDefaultTransition (t);
                 transitions["all"] = t;
@@ -283,13 +283,13 @@ struct RuleBuilder
         case PropertyType::TransitionType:
         {
             Transition t;
-            t.active = true;
+            t.enabled = true;
             t.duration = getSeconds (values[1]);
 
             if (values.size() > 2)
             {
-                t.timingFunctionName = values[2];
-                t.timingFunction = createTimingFunction (values[2]);
+                t.timingText = values[2];
+                t.timing = createTimingFunction (values[2]);
             }
 
             if (values.size() > 3)

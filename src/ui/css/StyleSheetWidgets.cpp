@@ -20,17 +20,20 @@ int wholePixels (float size)
 
 constexpr juce::uint8 sheetPlaceholderAlpha = 0x80;
 
-void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEditor& editor, int state)
+/** One colour id of the component from one colour property of the sheet; only the solid colour
+    is used. */
+void setColourFromProperty (juce::Component& c, StyleSheet& sheet, int state, int colourId, const char* property)
+{
+    auto area = c.getLocalBounds().toFloat();
+    c.setColour (colourId, sheet.getColourOrGradient (area, { property, state }, c.findColour (colourId)).colour);
+}
+
+void applyStyleToTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEditor& editor, int state)
 {
     const auto stateAndElement = makeStateAndElement (state, PseudoElementType::None);
     const auto bounds = editor.getLocalBounds().toFloat();
 
-    auto area = bounds;
-    editor.setColour (juce::CaretComponent::caretColourId,
-                      sheet
-                          .getColourOrGradient (area, { "caret-color", state },
-                                                editor.findColour (juce::CaretComponent::caretColourId))
-                          .colour);
+    setColourFromProperty (editor, sheet, state, juce::CaretComponent::caretColourId, "caret-color");
 
     const auto inner = sheet.getArea (sheet.getArea (bounds, { "margin", state }), { "padding", state });
     editor.setBorder (juce::BorderSize<int> (juce::roundToInt (inner.getY() - bounds.getY()),
@@ -49,18 +52,16 @@ void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEdito
     editor.applyFontToAllText (font, true);
     editor.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
 
-    area = bounds;
-    const auto text =
-        sheet.getColourOrGradient (area, { "color", state }, editor.findColour (juce::TextEditor::textColourId));
-    editor.setColour (juce::TextEditor::textColourId, text.colour);
-    editor.applyColourToAllText (text.colour, true);
+    setColourFromProperty (editor, sheet, state, juce::TextEditor::textColourId, "color");
+    const auto textColour = editor.findColour (juce::TextEditor::textColourId);
+    editor.applyColourToAllText (textColour, true);
 
     // The placeholder is the sheet's text colour at half alpha. The sheet's look
     // draws it (in italics, where the typed text starts); the toolkit would start it left of
     // the text, by the sheet's margin and padding.
     if (const auto empty = editor.getTextToShowWhenEmpty(); empty.isNotEmpty())
     {
-        const auto colour = text.colour.withAlpha (sheetPlaceholderAlpha);
+        const auto colour = textColour.withAlpha (sheetPlaceholderAlpha);
         const auto drawnBySheet = dynamic_cast<StyleSheetLookAndFeel*> (&editor.getLookAndFeel()) != nullptr;
         editor.getProperties().set (StyleSheetLookAndFeel::placeholderColourProperty, (juce::int64) colour.getARGB());
         editor.setTextToShowWhenEmpty (empty, drawnBySheet ? juce::Colours::transparentBlack : colour);
@@ -71,23 +72,13 @@ void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEdito
     {
         if (auto selection = root->css.getCombinedStates (&editor, Selector (SelectorType::Class, "::selection")))
         {
-            area = bounds;
-            editor.setColour (juce::TextEditor::highlightedTextColourId,
-                              selection
-                                  ->getColourOrGradient (area, { "color", 0 },
-                                                         editor.findColour (juce::TextEditor::highlightedTextColourId))
-                                  .colour);
-            area = bounds;
-            editor.setColour (juce::TextEditor::highlightColourId,
-                              selection
-                                  ->getColourOrGradient (area, { "background", 0 },
-                                                         editor.findColour (juce::TextEditor::highlightColourId))
-                                  .colour);
+            setColourFromProperty (editor, *selection, 0, juce::TextEditor::highlightedTextColourId, "color");
+            setColourFromProperty (editor, *selection, 0, juce::TextEditor::highlightColourId, "background");
         }
     }
 }
 
-void styleListBox (StyleSheet& sheet, CSSRootComponent* root, juce::ListBox& list)
+void applyStyleToListBox (StyleSheet& sheet, CSSRootComponent* root, juce::ListBox& list)
 {
     const auto rowHeight = juce::jmax (1, wholePixels (sheet.getLocalBoundsFromText ("M", 0).getHeight()));
     list.setRowHeight (rowHeight);
@@ -135,11 +126,11 @@ void StyleSheet::applyStyleToJuceComponent (const Ptr& sheet, CSSRootComponent* 
         return;
 
     if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))
-        styleTextEditor (*sheet, root, *editor, state);
+        applyStyleToTextEditor (*sheet, root, *editor, state);
     else if (auto* header = dynamic_cast<juce::TableHeaderComponent*> (&c))
         styleTableHeader (*sheet, *header);
     else if (auto* list = dynamic_cast<juce::ListBox*> (&c))
-        styleListBox (*sheet, root, *list);
+        applyStyleToListBox (*sheet, root, *list);
 }
 
 } // namespace vezu::simple_css

@@ -30,7 +30,7 @@ double BezierCurve::operator() (double x) const
         if (std::abs (e) < epsilon)
             return sampleY (t);
 
-        const auto d = sampleDerivativeX (t);
+        const auto d = sampleSlopeX (t);
 
         if (std::abs (d) < epsilon)
             break;
@@ -154,7 +154,7 @@ std::function<double (double)> createTimingFunction (const juce::String& text)
 
 juce::String Transition::toString() const
 {
-    if (!active)
+    if (!enabled)
         return {};
 
     juce::String s;
@@ -163,8 +163,8 @@ juce::String Transition::toString() const
     if (delay != 0.0)
         s << " " << juce::String (delay, 2) << "s";
 
-    if (timingFunction)
-        s << " " << timingFunctionName;
+    if (timing)
+        s << " " << timingText;
 
     return s;
 }

@@ -23,7 +23,7 @@ struct BezierCurve
 private:
     double sampleX (double t) const noexcept { return ((ax * t + bx) * t + cx) * t; }
     double sampleY (double t) const noexcept { return ((ay * t + by) * t + cy) * t; }
-    double sampleDerivativeX (double t) const noexcept { return (3.0 * ax * t + 2.0 * bx) * t + cx; }
+    double sampleSlopeX (double t) const noexcept { return (3.0 * ax * t + 2.0 * bx) * t + cx; }
 };
 
 /** "linear", "ease", "ease-in", "ease-out", "ease-in-out", steps(N[, jump]) or
@@ -33,19 +33,19 @@ std::function<double (double)> createTimingFunction (const juce::String& text);
 struct Transition
 {
     /** ";", a newline and "  transition: %TR% " with the duration, delay and timing function;
-        empty when inactive. */
+        empty when not enabled. */
     juce::String toString() const;
 
-    /** Active with a duration or a delay above 0. */
-    bool isEffective() const noexcept { return active && (duration > 0.0 || delay > 0.0); }
+    /** Enabled with a duration or a delay above 0. */
+    bool isEffective() const noexcept { return enabled && (duration > 0.0 || delay > 0.0); }
 
-    bool active = false;
+    bool enabled = false;
     double duration = 0.0; // seconds
     double delay = 0.0;    // seconds
-    juce::String timingFunctionName;
+    juce::String timingText;
 
     /** Linear progress to eased progress; empty means linear. */
-    std::function<double (double)> timingFunction;
+    std::function<double (double)> timing;
 };
 
 } // namespace vezu::simple_css

@@ -82,12 +82,12 @@ public:
     template <class T> T* first() const
     {
         T* found = nullptr;
-        multipage::Dialog::callRecursive (dialog.get(),
-                                          [&found] (multipage::PageBase* e)
-                                          {
-                                              found = dynamic_cast<T*> (e);
-                                              return found != nullptr;
-                                          });
+        multipage::Dialog::visitPageElements (dialog.get(),
+                                              [&found] (multipage::PageBase* e)
+                                              {
+                                                  found = dynamic_cast<T*> (e);
+                                                  return found != nullptr;
+                                              });
         return found;
     }
 
@@ -95,13 +95,13 @@ public:
     template <class T> std::vector<T*> all() const
     {
         std::vector<T*> found;
-        multipage::Dialog::callRecursive (dialog.get(),
-                                          [&found] (multipage::PageBase* e)
-                                          {
-                                              if (auto* t = dynamic_cast<T*> (e))
-                                                  found.push_back (t);
-                                              return false;
-                                          });
+        multipage::Dialog::visitPageElements (dialog.get(),
+                                              [&found] (multipage::PageBase* e)
+                                              {
+                                                  if (auto* t = dynamic_cast<T*> (e))
+                                                      found.push_back (t);
+                                                  return false;
+                                              });
         return found;
     }
 

@@ -112,7 +112,7 @@ TEST (MultipageConstants, FileLoggerGivesTheStateAnAbsoluteLogFileOnly)
     EXPECT_EQ (absolute.state->getLogFile(), logFile);
     EXPECT_TRUE (logFile.loadFileAsString().startsWith ("Logfile "));
 
-    absolute.state->logMessage (MessageType::Action, "written to the file");
+    absolute.state->logMessage (MessageType::ActionEvent, "written to the file");
     EXPECT_TRUE (logFile.loadFileAsString().contains ("written to the file"));
 
     for (const auto* name : { "dialog-log.txt", "", "../log.txt" })

@@ -108,7 +108,7 @@ TEST (DialogFormat, SplitCommaList)
 
 TEST (DialogFormat, PropertyIdObjectMapsEveryIdToItsNameInOrder)
 {
-    const auto obj = PropertyIds::createPropertyIdObject();
+    const auto obj = DialogPropertyIds::createPropertyIdObject();
     const auto& props = obj.getDynamicObject()->getProperties();
     ASSERT_EQ (props.size(), 89);
     EXPECT_EQ (props.getName (0).toString(), "ActionType");
@@ -200,15 +200,15 @@ TEST (DialogFormat, FactoryRegistersTypesInOrderAndMakesPageInfos)
 TEST (DialogFormat, PageInfoSubscriptAddsMissingKeysAndIgnoresNonObjects)
 {
     PageInfo info (formatJson (R"({"Type": "Button"})"));
-    info[PropertyIds::Text] = "Press";
+    info[DialogPropertyIds::Text] = "Press";
     EXPECT_EQ (info.data["Text"].toString(), "Press");
     EXPECT_TRUE (info.data.getDynamicObject()->hasProperty ("Help") == false);
-    (void) info[PropertyIds::Help];
+    (void) info[DialogPropertyIds::Help];
     EXPECT_TRUE (info.data.getDynamicObject()->hasProperty ("Help"));
 
     PageInfo noObject (juce::var (3));
-    noObject[PropertyIds::Text] = "lost";
-    EXPECT_TRUE (noObject[PropertyIds::Text].isVoid());
+    noObject[DialogPropertyIds::Text] = "lost";
+    EXPECT_TRUE (noObject[DialogPropertyIds::Text].isVoid());
     EXPECT_EQ ((int) noObject.data, 3);
 }
 
@@ -257,7 +257,7 @@ TEST (DialogFormat, CreateInfoHoldsOnlyTheTypeAndBuildsThatClass)
         auto* obj = info->data.getDynamicObject();
         ASSERT_NE (obj, nullptr) << type;
         EXPECT_EQ (obj->getProperties().size(), 1) << type;
-        EXPECT_EQ (info->data[PropertyIds::Type].toString(), type);
+        EXPECT_EQ (info->data[DialogPropertyIds::Type].toString(), type);
         const auto element = info->create (dialog, 300);
         EXPECT_NE (dynamic_cast<Expected*> (element.get()), nullptr) << type;
     };
@@ -271,6 +271,26 @@ TEST (DialogFormat, CreateInfoHoldsOnlyTheTypeAndBuildsThatClass)
     check (PageInfo::createInfo<factory::ColourChooser>(), "ColourChooser", (factory::ColourChooser*) nullptr);
 }
 
+TEST (DialogFormat, AddChildStartsFromTheTypeAloneAndAppendsInCallOrder)
+{
+    PageInfo parent (formatJson (R"({"Type": "List"})"));
+
+    const auto empty = parent.addChild ("List");
+    const auto filled =
+        parent.addChild ("TextInput", { { DialogPropertyIds::ID, "a" }, { DialogPropertyIds::ID, "b" } });
+
+    ASSERT_NE (empty, nullptr);
+    ASSERT_NE (filled, nullptr);
+    EXPECT_EQ (empty->data.getDynamicObject()->getProperties().size(), 1) << "an empty List gets no defaults";
+    EXPECT_EQ (empty->data[DialogPropertyIds::Type].toString(), "List");
+    EXPECT_EQ (filled->data[DialogPropertyIds::ID].toString(), "b") << "a later entry overwrites an earlier one";
+    EXPECT_TRUE ((bool) empty->pageCreator) << "made with the registry's creator";
+
+    ASSERT_EQ (parent.childItems.size(), 2);
+    EXPECT_EQ (parent.childItems[0], empty);
+    EXPECT_EQ (parent.childItems[1], filled);
+}
+
 TEST (DialogFormat, DefaultPropertySetsInOrder)
 {
     const State::Ptr state (new State (juce::var()));
@@ -280,7 +300,7 @@ TEST (DialogFormat, DefaultPropertySetsInOrder)
     const auto defaultsOf = [&] (const char* type)
     {
         auto* obj = new juce::DynamicObject();
-        obj->setProperty (PropertyIds::Type, type);
+        obj->setProperty (DialogPropertyIds::Type, type);
         const auto element = f.create (juce::var (obj))->create (dialog, 300);
         juce::StringArray pairs;
 

@@ -70,8 +70,11 @@ struct ProbeElement : PageBase
         g.drawText (infoObject["Text"].toString(), area, juce::Justification::centredLeft);
     }
 
+    void repaintElement (bool b) override { repaints.add (b); }
+
     int postInits = 0;
     int checks = 0;
+    juce::Array<bool> repaints;
     juce::var globalStateAtInit;
     juce::var checkedState;
 };
@@ -369,7 +372,7 @@ TEST (MultipageDialog, ModalPopupPressesAndStateObjects)
 
     // Without a state object the content starts on a void global state and "OK" checks
     // against the real one.
-    auto info = PageInfo::makeShared ("TextInput", { { PropertyIds::ID, "field" } });
+    auto info = PageInfo::makeShared ("TextInput", { { DialogPropertyIds::ID, "field" } });
     d.showModalPopup (info);
     auto* popup = d.getPopup();
     ASSERT_NE (popup, nullptr);
@@ -485,17 +488,17 @@ TEST (MultipageDialog, VisitingJsonPassesArrayElementsByReferenceAndPropertyValu
 {
     auto value = juce::JSON::parse (R"({ "n": 1, "list": [ 1, 2 ], "inner": { "m": 1 } })");
 
-    Dialog::callForEachVar (value,
-                            [] (juce::var& v)
-                            {
-                                if (v.isInt())
-                                    v = 99;
+    Dialog::visitJSON (value,
+                       [] (juce::var& v)
+                       {
+                           if (v.isInt())
+                               v = 99;
 
-                                if (auto* o = v.getDynamicObject())
-                                    o->setProperty ("seen", true);
+                           if (auto* o = v.getDynamicObject())
+                               o->setProperty ("seen", true);
 
-                                return false;
-                            });
+                           return false;
+                       });
 
     EXPECT_EQ (
         juce::JSON::toString (value, true),
@@ -503,6 +506,20 @@ TEST (MultipageDialog, VisitingJsonPassesArrayElementsByReferenceAndPropertyValu
                                                             "seen": true })"),
                               true))
         << "a number held by a property stays; array elements change; shared objects are reached";
+}
+
+TEST (MultipageDialog, ARepaintBroadcastReachesEachElementWithItsBool)
+{
+    DialogHarness h (twoPages);
+    auto* name = h.findById<ProbeElement> ("name");
+    ASSERT_NE (name, nullptr);
+
+    h.dialog->repaintBroadcaster.sendMessage (juce::sendNotificationSync, true);
+    h.dialog->repaintBroadcaster.sendMessage (juce::sendNotificationSync, false);
+
+    ASSERT_EQ (name->repaints.size(), 2);
+    EXPECT_TRUE (name->repaints[0]);
+    EXPECT_FALSE (name->repaints[1]);
 }
 
 TEST (MultipageDialog, IconsForTheSixNames)
@@ -630,14 +647,14 @@ TEST (MultipageContainers, InsertedChildrenTakeTheirPlaceInChildren)
     auto middle = dialogJson (R"({"Type": "TextInput", "ID": "m"})");
     children.getArray()->insert (1, middle);
 
-    list->insertChild (middle, true);
+    list->addChild (middle, true);
     ASSERT_EQ (list->getNumChildElements(), 4);
     EXPECT_EQ (list->getChildElement (1)->getId().toString(), "m");
 
-    list->insertChild (dialogJson (R"({"Type": "TextInput", "ID": "outside"})"), false);
+    list->addChild (dialogJson (R"({"Type": "TextInput", "ID": "outside"})"), false);
     EXPECT_EQ (list->getChildElement (4)->getId().toString(), "outside");
 
-    list->insertChild (dialogJson (R"({"Type": "Nothing"})"), false);
+    list->addChild (dialogJson (R"({"Type": "Nothing"})"), false);
     EXPECT_EQ (list->getNumChildElements(), 5);
 
     EXPECT_EQ (factory::List::getStaticId().toString(), "List");
@@ -783,7 +800,7 @@ TEST (MultipageElement, VisibilityAndItems)
 
     // A changed "Visibility" reaches the layout through the container.
     h.findById ("gone")->getInfoObject().getDynamicObject()->setProperty ("Visibility", "Default");
-    Dialog::updateForProperty (*h.findById ("gone"), PropertyIds::Visibility);
+    Dialog::updateForProperty (*h.findById ("gone"), DialogPropertyIds::Visibility);
     EXPECT_TRUE (h.findById ("gone")->isVisible());
 }
 

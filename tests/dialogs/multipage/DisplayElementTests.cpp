@@ -169,7 +169,7 @@ TEST (MultipageEventLogger, StartsAtItsHeightAndShowsEveryLaterMessage)
     // It starts with the last message logged before it: every message opens a line.
     const auto before = fresh->getConsole()->getText();
     d.state->logMessage (multipage::MessageType::Navigation, "first");
-    d.state->logMessage (multipage::MessageType::Script, "second");
+    d.state->logMessage (multipage::MessageType::ScriptOutput, "second");
     EXPECT_EQ (fresh->getConsole()->getText(), before + "\nfirst\nsecond");
     EXPECT_TRUE (fresh->getConsole()->getEditor().isReadOnly());
 
@@ -264,7 +264,7 @@ struct Knob : public juce::Component
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::orange); }
 };
 
-TEST (MultipagePlaceholder, FallbackNoteUntilTheStateProvidesAComponent)
+TEST (MultipagePlaceholder, FallbackNoteUntilTheStateProvidesAComponentForTheContentType)
 {
     test::ActionDialog d ({ R"({ "Type": "Placeholder", "ID": "p", "ContentType": "AmpKnob" })" });
     auto* p = d.find<Placeholder<DummyContent>> ("p");
@@ -282,9 +282,9 @@ TEST (MultipagePlaceholder, FallbackNoteUntilTheStateProvidesAComponent)
                                   1);
 
     juce::String asked;
-    d.state->placeholderContentCreator = [&asked] (const juce::var& description) -> juce::Component*
+    d.state->placeholderContentCreator = [&asked] (const juce::String& contentType) -> juce::Component*
     {
-        asked = description["ContentType"].toString();
+        asked = contentType;
         return new Knob();
     };
 

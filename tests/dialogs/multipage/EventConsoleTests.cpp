@@ -24,8 +24,8 @@ TEST (MultipageEventConsole, BackgroundMessagesArriveInOrderEachOnItsOwnLine)
     std::thread t (
         [&state]
         {
-            state->logMessage (MessageType::Action, "a");
-            state->logMessage (MessageType::Action, "b");
+            state->logMessage (MessageType::ActionEvent, "a");
+            state->logMessage (MessageType::ActionEvent, "b");
         });
     t.join();
 
@@ -71,7 +71,7 @@ TEST (MultipageEventConsole, ClearConsoleEmptiesOnlyThatConsole)
     const State::Ptr state (new State (juce::var()));
     state->logMessage (MessageType::Clear, {});
     EventConsole first (*state), second (*state);
-    state->logMessage (MessageType::Script, "printed");
+    state->logMessage (MessageType::ScriptOutput, "printed");
 
     juce::PopupMenu menu;
     first.getEditor().addPopupMenuItems (menu, nullptr);

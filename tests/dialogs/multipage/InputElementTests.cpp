@@ -132,8 +132,8 @@ TEST (MultipageTextInput, LabelNoLabelItemsAndMultiline)
     EXPECT_EQ (c->getProperties()["inline-style"].toString(), "height:80px;");
 
     // The element's "Enabled" and "Code" are filled in.
-    EXPECT_TRUE ((bool) a->getInfoObject()[multipage::PropertyIds::Enabled]);
-    EXPECT_TRUE (a->getInfoObject().hasProperty (multipage::PropertyIds::Code));
+    EXPECT_TRUE ((bool) a->getInfoObject()[multipage::DialogPropertyIds::Enabled]);
+    EXPECT_TRUE (a->getInfoObject().hasProperty (multipage::DialogPropertyIds::Code));
 }
 
 TEST (MultipageTextInput, AChosenCompletionIsStored)

@@ -85,15 +85,19 @@ TEST (MultipageTableRows, ItemsFromLinesOrArraysAndTheCellTexts)
     EXPECT_EQ (t->getCellText (5, 1), "");
 }
 
-TEST (MultipageTableFilter, TheBoundNameEndsAtTheFirstBrace)
+TEST (MultipageTableFilter, TheBoundNameEndsAtTheLastBrace)
 {
     test::ActionDialog d ({ R"({ "Type": "Table", "ID": "t" })" });
     auto* t = d.find<TableElement> ("t");
     ASSERT_NE (t, nullptr);
 
     const std::pair<const char*, const char*> cases[] = {
-        { "{BIND::odd}", "odd" },  { "{BIND::odd", "odd" },       { "odd", "" },
-        { "x{BIND::odd}", "odd" }, { "{BIND::odd}more}", "odd" }, { "", "" },
+        { "{BIND::odd}", "odd" },
+        { "{BIND::odd", "odd" },
+        { "odd", "" },
+        { "x{BIND::odd}", "odd" },
+        { "{BIND::odd}more}", "odd}more" },
+        { "", "" },
     };
 
     for (const auto& [text, name] : cases)

@@ -313,7 +313,7 @@ TEST (CssBoxModel, PixelValuesFollowTheirAxisAndRunningTransitions)
     animated->setAnimator (&root.animator);
 
     Transition t;
-    t.active = true;
+    t.enabled = true;
     t.duration = 1.0;
     const CSSRootComponent::ScopedCurrentComponent scope{ CurrentComponentInfo (&root) };
     auto* item = root.animator.items.add (new Animator::Item (root.animator, animated, t));

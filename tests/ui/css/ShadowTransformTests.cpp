@@ -297,7 +297,7 @@ TEST (CssShadows, ShadowsAndTransformsBlendWhileTheirTransitionRuns)
     s->setAnimator (&root.animator);
 
     Transition t;
-    t.active = true;
+    t.enabled = true;
     t.duration = 1.0;
 
     const CSSRootComponent::ScopedCurrentComponent scope{ CurrentComponentInfo (&root) };

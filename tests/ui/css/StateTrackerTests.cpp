@@ -38,7 +38,7 @@ struct StateTrackerRoot : juce::Component, CSSRootComponent
 Transition transition (double duration, double delay = 0.0)
 {
     Transition t;
-    t.active = true;
+    t.enabled = true;
     t.duration = duration;
     t.delay = delay;
     return t;

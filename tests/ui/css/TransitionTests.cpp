@@ -93,13 +93,13 @@ TEST (CssTransitions, TransitionsAndValuesPrintTheirTextForms)
     Transition t;
     EXPECT_EQ (t.toString(), "");
 
-    t.active = true;
+    t.enabled = true;
     t.duration = 0.5;
     EXPECT_EQ (t.toString(), ";\n  transition: %TR% 0.50s");
 
     t.delay = 0.25;
-    t.timingFunctionName = "ease-in";
-    t.timingFunction = createTimingFunction (t.timingFunctionName);
+    t.timingText = "ease-in";
+    t.timing = createTimingFunction (t.timingText);
     EXPECT_EQ (t.toString(), ";\n  transition: %TR% 0.50s 0.25s ease-in");
 
     EXPECT_EQ (PropertyValue (PropertyType::Other, "none").toString(), "none");
@@ -137,7 +137,7 @@ StyleSheet::Ptr transitionMakeSheet()
 Animator::Item* addItem (TransitionRoot& root, const StyleSheet::Ptr& sheet, double duration, double delay = 0.0)
 {
     Transition t;
-    t.active = true;
+    t.enabled = true;
     t.duration = duration;
     t.delay = delay;
 
@@ -231,7 +231,7 @@ TEST (CssAnimator, TheSheetAnswersTheTransitionOfThePaintedComponent)
         EXPECT_FALSE (other->getAnimatedValue ({ "width", 0 }).active) << "another sheet's transition";
 
         // Eased, reversed and within a sub-range.
-        item->transition.timingFunction = [] (double x) { return x * x; };
+        item->transition.timing = [] (double x) { return x * x; };
         EXPECT_DOUBLE_EQ (sheet->getAnimatedValue ({ "width", 0 }).progress, 0.0625);
         item->reverse = true;
         EXPECT_DOUBLE_EQ (sheet->getAnimatedValue ({ "width", 0 }).progress, 1.0 - 0.75 * 0.75);
