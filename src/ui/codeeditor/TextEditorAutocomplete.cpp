@@ -347,7 +347,10 @@ void TextEditor::insertAutocompleteText (const juce::String& text, juce::Array<j
                                                                 c + r.getEnd() - length));
 
             setParameters (list, list[0], true);
+            // Assigning copies only the index: maintained, it follows typing over the
+            // placeholders, so the last Tab lands after the code, not inside it.
             postParameterPosition = caretPosition;
+            postParameterPosition.setPositionMaintained (true);
         }
     }
 

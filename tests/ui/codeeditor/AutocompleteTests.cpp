@@ -257,6 +257,24 @@ TEST (AutocompleteEditor, ASnippetInsertsItsCodeAndSelectsItsFirstPlaceholder)
     EXPECT_EQ (rig.doc.getSelections(), juce::Array<Selection> ({ Selection (0, 0, 0, 1) }));
 }
 
+TEST (AutocompleteEditor, TheLastTabLeavesTheCaretAfterTheCodeOnceAPlaceholderWasTypedOver)
+{
+    AutocompleteRig rig ("x = ");
+    rig.doc.setSelections ({ Selection (P (0, 4)) }, false);
+    rig.editor.updateAutocomplete (true);
+    rig.editor.insertAutocompleteText ("f(one, two)", mcl::TokenCollection::Token::findParameterRanges ("f(one, two)"));
+
+    for (auto c : juce::String ("label"))
+        rig.editor.keyPressed (juce::KeyPress ((int) c, {}, c));
+
+    ASSERT_EQ (rig.code.getAllContent(), "x = f(label, two)");
+    const juce::KeyPress tab (juce::KeyPress::tabKey);
+    EXPECT_TRUE (rig.editor.keyPressed (tab));
+    EXPECT_EQ (rig.doc.getSelection (0), Selection (0, 13, 0, 16));
+    EXPECT_TRUE (rig.editor.keyPressed (tab));
+    EXPECT_EQ (rig.doc.getSelection (0), Selection (P (0, 17))) << "after the code, not two characters short";
+}
+
 TEST (AutocompleteEditor, TabVisitsThePlaceholdersThenLeavesTheCaretAfterTheCodeAndUndoStepsBack)
 {
     AutocompleteRig rig ("x = ");
