@@ -14,7 +14,7 @@ namespace
 mcl::TokenCollection::Token* faustToken (const mcl::TokenCollection::List& tokens, const juce::String& text)
 {
     for (auto* t : tokens)
-        if (t->tokenContent == text)
+        if (t->text == text)
             return t;
 
     return nullptr;
@@ -77,16 +77,16 @@ TEST (FaustLibraryTokens, LibraryTokensMatchAfterThePreviousTokenAndInsertAfterT
     EXPECT_EQ (clip->getCodeToInsert ("aa.cl"), "clip") << "an empty template inserts the name";
     EXPECT_EQ (clip->getCodeToInsert ("cl"), "aa.clip");
     EXPECT_EQ (clip->priority, 5);
-    EXPECT_EQ (clip->c, juce::Colour (0xff772299));
-    EXPECT_EQ (clip->markdownDescription, "``  \nReference: [aa.clip](" +
-                                              juce::String (mcl::FaustLibraryTokenProvider::documentationBaseUrl) +
-                                              "/libs/aanl/#aaclip)");
+    EXPECT_EQ (clip->colour, juce::Colour (0xff772299));
+    EXPECT_EQ (clip->description, "``  \nReference: [aa.clip](" +
+                                      juce::String (mcl::FaustLibraryTokenProvider::documentationBaseUrl) +
+                                      "/libs/aanl/#aaclip)");
 
     for (auto* t : tokens)
     {
-        if (t->tokenContent.startsWith ("aa."))
+        if (t->text.startsWith ("aa."))
         {
-            EXPECT_FALSE (t->matches ("cl", "ba.", 0)) << t->tokenContent.toRawUTF8();
+            EXPECT_FALSE (t->matches ("cl", "ba.", 0)) << t->text.toRawUTF8();
         }
     }
 
@@ -115,9 +115,9 @@ TEST (FaustLibraryTokens, LibraryTokensMatchAfterThePreviousTokenAndInsertAfterT
         EXPECT_EQ (t->getCodeToInsert (c.input), c.code) << c.token;
     }
 
-    EXPECT_EQ (faustToken (tokens, "an.amp_follower_ud")->getSelectionRanges ("amp"),
+    EXPECT_EQ (faustToken (tokens, "an.amp_follower_ud")->getRangesToSelect ("amp"),
                juce::Array<juce::Range<int>> (juce::Range<int> (19, 22), juce::Range<int> (23, 26)));
-    EXPECT_TRUE (faustToken (tokens, "aa.parabolic2")->getSelectionRanges ("para").isEmpty());
+    EXPECT_TRUE (faustToken (tokens, "aa.parabolic2")->getRangesToSelect ("para").isEmpty());
 }
 
 TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
@@ -128,21 +128,20 @@ TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
     auto* delay = faustToken (tokens, "@");
     ASSERT_NE (delay, nullptr);
     EXPECT_EQ (delay->getCodeToInsert ("@"), "@(A)");
-    EXPECT_EQ (delay->getSelectionRanges ("@"), Ranges (juce::Range<int> (2, 3)));
-    EXPECT_EQ (faustToken (tokens, ",")->getSelectionRanges (","),
+    EXPECT_EQ (delay->getRangesToSelect ("@"), Ranges (juce::Range<int> (2, 3)));
+    EXPECT_EQ (faustToken (tokens, ",")->getRangesToSelect (","),
                Ranges (juce::Range<int> (1, 2), juce::Range<int> (4, 5)));
     EXPECT_EQ (faustToken (tokens, ":")->priority, 1000);
-    EXPECT_TRUE (
-        faustToken (tokens, ":")->markdownDescription.startsWith ("> `(A : B)`  \nThe sequential composition"));
+    EXPECT_TRUE (faustToken (tokens, ":")->description.startsWith ("> `(A : B)`  \nThe sequential composition"));
 
     auto* button = faustToken (tokens, "button");
     ASSERT_NE (button, nullptr);
     EXPECT_EQ (button->getCodeToInsert ({}), "button(\"label\")");
-    EXPECT_EQ (button->getSelectionRanges ({}), Ranges (juce::Range<int> (7, 14))) << "the label with its quotes";
+    EXPECT_EQ (button->getRangesToSelect ({}), Ranges (juce::Range<int> (7, 14))) << "the label with its quotes";
     EXPECT_EQ (button->priority, 50);
-    EXPECT_EQ (button->c, juce::Colour (0xff8833aa));
+    EXPECT_EQ (button->colour, juce::Colour (0xff8833aa));
     EXPECT_EQ (faustToken (tokens, "hslider")->getCodeToInsert ({}), "hslider(\"label\", init, min, max, step)");
-    EXPECT_EQ (faustToken (tokens, "vbargraph")->getSelectionRanges ({}).size(), 3);
+    EXPECT_EQ (faustToken (tokens, "vbargraph")->getRangesToSelect ({}).size(), 3);
 
     using Provider = mcl::FaustLibraryTokenProvider;
 
@@ -157,8 +156,8 @@ TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
     ASSERT_NE (par, nullptr);
     EXPECT_EQ (par->getCodeToInsert ({}), "par(iterator, numIterations, expression)");
     EXPECT_EQ (par->priority, 60);
-    EXPECT_EQ (par->c, juce::Colour (0xff1499cc));
-    EXPECT_EQ (par->markdownDescription,
+    EXPECT_EQ (par->colour, juce::Colour (0xff1499cc));
+    EXPECT_EQ (par->description,
                "> `par(iterator, numIterations, expression)`  \nThe **par** iteration can be used to duplicate an "
                "expression in parallel:  \n`A1, A2, ... An`");
 }
@@ -167,12 +166,12 @@ TEST (FaustLibraryTokens, AFaustCollectionOffersTheLibraryAndTheDocumentsWords)
 {
     juce::CodeDocument doc;
     doc.replaceAllContent ("gainStage = hslider(\"gain\", 0, 0, 1, 0.01);");
-    mcl::TokenCollection collection ("Faust");
+    mcl::TokenCollection collection ("Faust", false);
     mcl::FaustLibraryTokenProvider::addLanguageProviders (collection, doc);
     EXPECT_EQ (collection.getNumTokenProviders(), 2);
 
     collection.rebuild();
-    const auto tokens = collection.getTokens();
+    const auto tokens = collection.copyTokens();
     EXPECT_EQ (tokens.size(), 784 + 3) << "gainStage, hslider and gain";
     EXPECT_EQ (tokens[0]->priority, 1000) << "the operators first";
     EXPECT_EQ (tokens.getLast()->priority, mcl::SimpleDocumentTokenProvider::wordPriority);
