@@ -245,6 +245,8 @@ Selection TextEditor::wholeLineOf (const Selection& caretSelection)
 
 bool TextEditor::copy()
 {
+    // Emptied on a single selection too: kept, a later paste at several carets would paste the
+    // texts of an older copy in place of this one.
     multiSelectionClipboard.clearQuick();
 
     if (document.getNumSelections() != 1)
