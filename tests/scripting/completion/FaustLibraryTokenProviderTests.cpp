@@ -1,6 +1,7 @@
 // The Faust completion tokens: the library rows and how they match and insert, the operators
 // and the two snippet kinds.
 
+#include "engine/settings/DocumentationSettings.h"
 #include "scripting/completion/FaustLibraryTokenProvider.h"
 #include "scripting/completion/SimpleDocumentTokenProvider.h"
 
@@ -43,7 +44,7 @@ TEST (FaustLibraryTokens, TheTableHasItsRowsAndLinksAndEveryCallAddsAllTokens)
     {
         for (const auto& r : table)
             if (r.name == name)
-                return r.link.fromFirstOccurrenceOf (mcl::FaustLibraryTokenProvider::documentationBaseUrl, false,
+                return r.link.fromFirstOccurrenceOf (vezu::DocumentationSettings::getFaustLibrariesAddress(), false,
                                                      false);
 
         return juce::String ("missing");
@@ -59,6 +60,13 @@ TEST (FaustLibraryTokens, TheTableHasItsRowsAndLinksAndEveryCallAddsAllTokens)
         prefixed += r.name.substring (2, 3) == "." ? 1 : 0;
 
     EXPECT_EQ (prefixed, 764);
+
+    // The address is a setting, read whenever the links are built.
+    EXPECT_TRUE (table[0].link.startsWith ("https://faustlibraries.grame.fr/libs/")) << "the default";
+    vezu::DocumentationSettings::setFaustLibrariesAddress ("http://127.0.0.1:8080/faust");
+    const auto moved = mcl::FaustLibraryTokenProvider::createLibraryTable();
+    vezu::DocumentationSettings::setFaustLibrariesAddress ("https://faustlibraries.grame.fr");
+    EXPECT_EQ (moved[0].link, "http://127.0.0.1:8080/faust/libs/aanl/#aaclip");
 
     mcl::FaustLibraryTokenProvider provider;
     mcl::TokenCollection::List tokens;
@@ -79,8 +87,7 @@ TEST (FaustLibraryTokens, LibraryTokensMatchAfterThePreviousTokenAndInsertAfterT
     EXPECT_EQ (clip->priority, 5);
     EXPECT_EQ (clip->colour, juce::Colour (0xff772299));
     EXPECT_EQ (clip->description, "``  \nReference: [aa.clip](" +
-                                      juce::String (mcl::FaustLibraryTokenProvider::documentationBaseUrl) +
-                                      "/libs/aanl/#aaclip)");
+                                      vezu::DocumentationSettings::getFaustLibrariesAddress() + "/libs/aanl/#aaclip)");
 
     for (auto* t : tokens)
     {
