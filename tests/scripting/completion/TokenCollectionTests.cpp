@@ -140,7 +140,8 @@ TEST (TokenCollection, MatchingIgnoresCaseAndLooksInsideFromThreeCharacters)
     EXPECT_FALSE (ranged.matches ("ran", {}, 20));
     ranged.lineRange = { 5, 5 };
     EXPECT_TRUE (ranged.matches ("ran", {}, 1000)) << "an empty range is every line";
-    EXPECT_EQ (mcl::TokenCollection::Token ("plain").colour, juce::Colour (0xffffffff)) << "a token starts opaque white";
+    EXPECT_EQ (mcl::TokenCollection::Token ("plain").colour, juce::Colour (0xffffffff))
+        << "a token starts opaque white";
 }
 
 TEST (TokenCollection, ParameterRangesAreTheArgumentsOfTheInsertedCode)
