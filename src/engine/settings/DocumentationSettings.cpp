@@ -11,6 +11,7 @@ struct DocumentationSettingValues
 {
     std::mutex lock;
     juce::String baseAddress{ "https://docs.orvallis.audio/" };
+    juce::String faustLibrariesAddress{ "https://faustlibraries.grame.fr" };
     juce::StringArray probeSites{ "https://www.example.com", "https://www.example.org", "https://www.example.net" };
     juce::String authorName{ "Orvallis" };
 };
@@ -34,6 +35,20 @@ void DocumentationSettings::setBaseAddress (const juce::String& address)
     auto& v = getDocumentationSettingValues();
     const std::lock_guard<std::mutex> sl (v.lock);
     v.baseAddress = address;
+}
+
+juce::String DocumentationSettings::getFaustLibrariesAddress()
+{
+    auto& v = getDocumentationSettingValues();
+    const std::lock_guard<std::mutex> sl (v.lock);
+    return v.faustLibrariesAddress;
+}
+
+void DocumentationSettings::setFaustLibrariesAddress (const juce::String& address)
+{
+    auto& v = getDocumentationSettingValues();
+    const std::lock_guard<std::mutex> sl (v.lock);
+    v.faustLibrariesAddress = address;
 }
 
 juce::StringArray DocumentationSettings::getProbeSites()

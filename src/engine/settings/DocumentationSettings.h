@@ -18,6 +18,11 @@ void setBaseAddress (const juce::String& address);
 juce::StringArray getProbeSites();
 void setProbeSites (const juce::StringArray& sites);
 
+/** Any thread. The published reference of the Faust libraries, read whenever the Faust
+    completion builds its links ("/libs/..." is appended). */
+juce::String getFaustLibrariesAddress();
+void setFaustLibrariesAddress (const juce::String& address);
+
 /** Any thread. Written into the author line of documents made from the template. */
 juce::String getAuthorName();
 void setAuthorName (const juce::String& name);

@@ -8,9 +8,9 @@ namespace mcl
 CodeSnippetProvider::CodeSnippetToken::CodeSnippetToken (const juce::var& snippet)
     : Token (snippet.getProperty ("name", "").toString())
 {
-    markdownDescription = snippet.getProperty ("description", "").toString();
+    description = snippet.getProperty ("description", "").toString();
     priority = (int) snippet.getProperty ("priority", 0);
-    c = juce::Colour (0xFFFFFF00);
+    colour = juce::Colour (0xFFFFFF00);
     rawCode = snippet.getProperty ("code", "").toString();
 
     juce::Array<int> markers;
@@ -31,7 +31,7 @@ CodeSnippetProvider::CodeSnippetToken::CodeSnippetToken (const juce::var& snippe
     }
 }
 
-juce::Array<juce::Range<int>> CodeSnippetProvider::CodeSnippetToken::getSelectionRanges (const juce::String&) const
+juce::Array<juce::Range<int>> CodeSnippetProvider::CodeSnippetToken::getRangesToSelect (const juce::String&) const
 {
     return rangesToSelect;
 }
@@ -70,7 +70,7 @@ void CodeSnippetProvider::addTokens (TokenCollection::List& tokens)
         {
             for (const auto& snippet : *snippets)
             {
-                if (shouldAbortTokenRebuild (getRebuildThread()))
+                if (shouldAbortRebuild (getRebuildThread()))
                     return;
 
                 const auto snippetLanguage = snippet.getProperty ("language", "").toString();
@@ -80,7 +80,7 @@ void CodeSnippetProvider::addTokens (TokenCollection::List& tokens)
 
                 auto* token = new CodeSnippetToken (snippet);
 
-                if (token->tokenContent.isEmpty())
+                if (token->text.isEmpty())
                     report ("Missing name for token " + juce::JSON::toString (snippet));
 
                 if (token->code.isEmpty())

@@ -63,7 +63,7 @@ TokenWithDot::TokenWithDot (const juce::String& text, const juce::String& parent
 bool TokenWithDot::matches (const juce::String& input, const juce::String& previousToken, int lineNumber) const
 {
     if (dotParent.isNotEmpty())
-        return matchesInput (previousToken + input, tokenContent);
+        return matchesInput (previousToken + input, text);
 
     if (previousToken.isNotEmpty())
         return false;
@@ -74,27 +74,27 @@ bool TokenWithDot::matches (const juce::String& input, const juce::String& previ
 juce::String TokenWithDot::getCodeToInsert (const juce::String& input) const
 {
     if (dotParent.isNotEmpty() && input.containsChar ('.'))
-        return tokenContent.fromLastOccurrenceOf (".", false, false);
+        return text.fromLastOccurrenceOf (".", false, false);
 
-    return tokenContent;
+    return text;
 }
 
 IncludeFileToken::IncludeFileToken (const juce::File& folder, const juce::File& f)
     : Token ("include(\"" + f.getRelativePathFrom (folder).replaceCharacter ('\\', '/') + "\");"),
       scriptsFolder (folder), file (f)
 {
-    markdownDescription = "`" + f.getFullPathName() + "`";
+    description = "`" + f.getFullPathName() + "`";
     priority = 100;
-    c = juce::Colour (0xFFFF00FFu);
+    colour = juce::Colour (0xFFFF00FFu);
 }
 
 ObjectConstantToken::ObjectConstantToken (const juce::String& objectName, const juce::String& constantName,
                                           const juce::var& value)
     : TokenWithDot (objectName + "." + constantName, objectName)
 {
-    markdownDescription = "Constant value: `" + value.toString() + "`";
+    description = "Constant value: `" + value.toString() + "`";
     priority = 99;
-    c = juce::Colour (0xFF88EECCu);
+    colour = juce::Colour (0xFF88EECCu);
 }
 
 LookAndFeelToken::LookAndFeelToken (const juce::String& objectName, const juce::String& functionName)
@@ -102,13 +102,12 @@ LookAndFeelToken::LookAndFeelToken (const juce::String& objectName, const juce::
                     objectName),
       link ("/glossary/custom_lookandfeel#" + completion::toUrlForm (functionName))
 {
-    markdownDescription =
-        "Override the paint routine for `" + functionName + "`.  \n> Press F1 for additional information.";
+    description = "Override the paint routine for `" + functionName + "`.  \n> Press F1 for additional information.";
     priority = 0;
-    c = juce::Colour (0xFFFFF5EEu);
+    colour = juce::Colour (0xFFFFF5EEu);
 }
 
-juce::Array<juce::Range<int>> LookAndFeelToken::getSelectionRanges (const juce::String& input) const
+juce::Array<juce::Range<int>> LookAndFeelToken::getRangesToSelect (const juce::String& input) const
 {
     return completion::functionBodySelection (getCodeToInsert (input));
 }

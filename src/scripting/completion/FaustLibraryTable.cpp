@@ -3,10 +3,10 @@
 
 #include "scripting/completion/FaustLibraryTokenProvider.h"
 
+#include "engine/settings/DocumentationSettings.h"
+
 namespace mcl
 {
-
-const char* const FaustLibraryTokenProvider::documentationBaseUrl = "https://faustlibraries.grame.fr";
 
 juce::Array<FaustLibraryTokenProvider::Row> FaustLibraryTokenProvider::createLibraryTable()
 {
@@ -824,6 +824,7 @@ juce::Array<FaustLibraryTokenProvider::Row> FaustLibraryTokenProvider::createLib
     for (const auto& [prefix, page] : pages)
         pageOfPrefix.set (prefix, page);
 
+    const auto baseAddress = vezu::DocumentationSettings::getFaustLibrariesAddress();
     juce::Array<Row> rows;
     rows.ensureStorageAllocated ((int) std::size (entries));
 
@@ -832,7 +833,7 @@ juce::Array<FaustLibraryTokenProvider::Row> FaustLibraryTokenProvider::createLib
         const juce::String name (e.name);
         const auto page = pageOfPrefix[name.upToFirstOccurrenceOf (".", false, false)];
         const auto anchor = name.toLowerCase().removeCharacters (".");
-        rows.add ({ name, e.codeTemplate, juce::String (documentationBaseUrl) + "/libs/" + page + "/#" + anchor });
+        rows.add ({ name, e.codeTemplate, baseAddress + "/libs/" + page + "/#" + anchor });
     }
 
     return rows;

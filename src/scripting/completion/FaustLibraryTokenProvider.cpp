@@ -20,9 +20,9 @@ FaustLibraryTokenProvider::LibraryToken::LibraryToken (const juce::String& name,
                                                        const juce::String& link)
     : Token (name)
 {
-    c = juce::Colour (0xff772299);
+    colour = juce::Colour (0xff772299);
     priority = 5;
-    markdownDescription = "`" + codeTemplate + "`" + faustLineBreak + "Reference: [" + name + "](" + link + ")";
+    description = "`" + codeTemplate + "`" + faustLineBreak + "Reference: [" + name + "](" + link + ")";
     code = codeTemplate.isEmpty() ? name : codeTemplate;
 }
 
@@ -30,12 +30,12 @@ bool FaustLibraryTokenProvider::LibraryToken::matches (const juce::String& input
                                                        int) const
 {
     if (previousToken.isEmpty())
-        return matchesInput (input, tokenContent);
+        return matchesInput (input, text);
 
-    if (!tokenContent.startsWith (previousToken))
+    if (!text.startsWith (previousToken))
         return false;
 
-    return matchesInput (input, tokenContent.substring (previousToken.length()));
+    return matchesInput (input, text.substring (previousToken.length()));
 }
 
 juce::String FaustLibraryTokenProvider::LibraryToken::codeAfterLastDot (const juce::String& code,
@@ -56,12 +56,12 @@ FaustLibraryTokenProvider::OperatorToken::OperatorToken (const juce::String& sym
                                                          const juce::String& help)
     : Token (symbol), code (codeTemplate)
 {
-    c = juce::Colour (0xff44aa99);
+    colour = juce::Colour (0xff44aa99);
     priority = 1000;
-    markdownDescription = faustQuotedCode (code, help);
+    description = faustQuotedCode (code, help);
 }
 
-juce::Array<juce::Range<int>> FaustLibraryTokenProvider::OperatorToken::getSelectionRanges (const juce::String&) const
+juce::Array<juce::Range<int>> FaustLibraryTokenProvider::OperatorToken::getRangesToSelect (const juce::String&) const
 {
     juce::Array<juce::Range<int>> ranges;
     const auto a = code.indexOfChar ('A');
@@ -85,9 +85,9 @@ FaustLibraryTokenProvider::UISnippet<snippetKind>::UISnippet (const juce::String
                                                               const juce::StringArray& argumentNames)
     : Token (name), arguments (argumentNames)
 {
-    c = juce::Colour (snippetKind == interfacePrimitiveSnippet ? 0xff8833aa : 0xff1499cc);
+    colour = juce::Colour (snippetKind == interfacePrimitiveSnippet ? 0xff8833aa : 0xff1499cc);
     priority = snippetKind == interfacePrimitiveSnippet ? 50 : 60;
-    markdownDescription = faustQuotedCode (getCodeToInsert ({}), help);
+    description = faustQuotedCode (getCodeToInsert ({}), help);
 }
 
 template <int snippetKind>
@@ -98,7 +98,7 @@ juce::String FaustLibraryTokenProvider::UISnippet<snippetKind>::getCodeToInsert 
     if (snippetKind == interfacePrimitiveSnippet && !args.isEmpty())
         args.set (0, args[0].quoted());
 
-    return tokenContent + "(" + args.joinIntoString (", ") + ")";
+    return text + "(" + args.joinIntoString (", ") + ")";
 }
 
 template struct FaustLibraryTokenProvider::UISnippet<0>;
@@ -110,7 +110,7 @@ void FaustLibraryTokenProvider::addTokens (TokenCollection::List& tokens)
 
     for (const auto& row : createLibraryTable())
     {
-        if (shouldAbortTokenRebuild (thread))
+        if (shouldAbortRebuild (thread))
             return;
 
         tokens.add (new LibraryToken (row.name, row.codeTemplate, row.link));
@@ -178,8 +178,8 @@ void FaustLibraryTokenProvider::addTokens (TokenCollection::List& tokens)
 
 void FaustLibraryTokenProvider::addLanguageProviders (TokenCollection& collection, juce::CodeDocument& editedDocument)
 {
-    collection.addTokenProvider (std::make_unique<FaustLibraryTokenProvider>());
-    collection.addTokenProvider (std::make_unique<SimpleDocumentTokenProvider> (editedDocument));
+    collection.addProvider (std::make_unique<FaustLibraryTokenProvider>());
+    collection.addProvider (std::make_unique<SimpleDocumentTokenProvider> (editedDocument));
 }
 
 } // namespace mcl

@@ -18,10 +18,8 @@ public:
         juce::String name, codeTemplate, link;
     };
 
-    /** The address of the libraries' published reference, which the rows' links point into. */
-    static const char* const documentationBaseUrl;
-
-    /** The library table, made anew on every call: name, code template, reference link. */
+    /** The library table, made anew on every call: name, code template, reference link (into
+        the address of the documentation settings, read on each call). */
     static juce::Array<Row> createLibraryTable();
 
     /** A library row: its name matches, its template (or, without one, its name) is inserted. */
@@ -45,7 +43,7 @@ public:
     {
         OperatorToken (const juce::String& symbol, const juce::String& codeTemplate, const juce::String& help);
 
-        juce::Array<juce::Range<int>> getSelectionRanges (const juce::String& input) const override;
+        juce::Array<juce::Range<int>> getRangesToSelect (const juce::String& input) const override;
         juce::String getCodeToInsert (const juce::String& input) const override;
 
         juce::String code;

@@ -78,8 +78,8 @@ TokenCollection::Token* SimpleDocumentTokenProvider::createWordToken (const Word
 {
     auto* t = new TokenCollection::Token (word.text);
     t->priority = wordPriority;
-    t->c = juce::Colour (wordColour);
-    t->markdownDescription = "local token, first occurrence at `Line " + juce::String (word.line + 1) + "`";
+    t->colour = juce::Colour (wordColour);
+    t->description = "local token, first occurrence at `Line " + juce::String (word.line + 1) + "`";
     return t;
 }
 
@@ -100,7 +100,7 @@ void SimpleDocumentTokenProvider::addTokens (TokenCollection::List& tokens)
 
     for (const auto& w : copy)
     {
-        if (shouldAbortTokenRebuild (getRebuildThread()))
+        if (shouldAbortRebuild (getRebuildThread()))
             return;
 
         tokens.add (createWordToken (w));
@@ -118,7 +118,7 @@ void SimpleDocumentTokenProvider::timerCallback()
 {
     stopTimer();
     updateWords();
-    signalRebuild();
+    requestRebuild();
 }
 
 void SimpleDocumentTokenProvider::codeDocumentTextInserted (const juce::String&, int)

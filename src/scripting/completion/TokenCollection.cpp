@@ -5,7 +5,7 @@
 namespace mcl
 {
 
-TokenCollection::Token::Token (const juce::String& text) : tokenContent (text) {}
+TokenCollection::Token::Token (const juce::String& tokenText) : text (tokenText) {}
 
 bool TokenCollection::Token::matchesInput (const juce::String& input, const juce::String& code)
 {
@@ -56,28 +56,28 @@ juce::Array<juce::Range<int>> TokenCollection::Token::findParameterRanges (const
 
 bool TokenCollection::Token::matches (const juce::String& input, const juce::String&, int lineNumber) const
 {
-    const auto inRange = tokenRange.isEmpty() || tokenRange.contains (lineNumber);
-    return inRange && matchesInput (input, tokenContent);
+    const auto inRange = lineRange.isEmpty() || lineRange.contains (lineNumber);
+    return inRange && matchesInput (input, text);
 }
 
 bool TokenCollection::Token::equals (const Token* other) const
 {
-    return other != nullptr && other->tokenContent == tokenContent;
+    return other != nullptr && other->text == text;
 }
 
-juce::Array<juce::Range<int>> TokenCollection::Token::getSelectionRanges (const juce::String& input) const
+juce::Array<juce::Range<int>> TokenCollection::Token::getRangesToSelect (const juce::String& input) const
 {
     return findParameterRanges (getCodeToInsert (input));
 }
 
 juce::String TokenCollection::Token::getCodeToInsert (const juce::String&) const
 {
-    return tokenContent;
+    return text;
 }
 
 TokenCollection::Provider::~Provider() = default;
 
-bool TokenCollection::Provider::shouldAbortTokenRebuild (juce::Thread* thread) const
+bool TokenCollection::Provider::shouldAbortRebuild (juce::Thread* thread) const
 {
     return thread != nullptr && thread->threadShouldExit();
 }
@@ -86,23 +86,23 @@ juce::Thread* TokenCollection::Provider::getRebuildThread() const
 {
     auto* current = juce::Thread::getCurrentThread();
 
-    if (auto* collection = assignedCollection.get())
-        if (current != nullptr && current == (juce::Thread*) collection->rebuildThread.get())
+    if (auto* owner = collection.get())
+        if (current != nullptr && current == (juce::Thread*) owner->rebuildThread.get())
             return current;
 
     return nullptr;
 }
 
-void TokenCollection::Provider::signalRebuild()
+void TokenCollection::Provider::requestRebuild()
 {
-    if (auto* collection = assignedCollection.get())
-        collection->requestRebuild();
+    if (auto* owner = collection.get())
+        owner->requestRebuild();
 }
 
-void TokenCollection::Provider::signalClear()
+void TokenCollection::Provider::requestClear()
 {
-    if (auto* collection = assignedCollection.get())
-        collection->clearTokens();
+    if (auto* owner = collection.get())
+        owner->clearTokens();
 }
 
 TokenCollection::Listener::Listener() : anchor (std::make_shared<Anchor>())
@@ -146,9 +146,9 @@ struct TokenCollection::RebuildThread : public juce::Thread
     std::atomic<bool> restartPending{ false };
 };
 
-TokenCollection::TokenCollection (const juce::String& languageId, bool buildInBackground) : language (languageId)
+TokenCollection::TokenCollection (const juce::Identifier& languageId, bool threaded) : language (languageId)
 {
-    if (buildInBackground)
+    if (threaded)
         rebuildThread = std::make_unique<RebuildThread> (*this);
 }
 
@@ -165,7 +165,7 @@ TokenCollection::~TokenCollection()
     cancelPendingUpdate();
 
     for (auto* p : providers)
-        p->assignedCollection = nullptr;
+        p->collection = nullptr;
 }
 
 void TokenCollection::requestRebuild()
@@ -188,7 +188,7 @@ void TokenCollection::requestRebuild()
     }
 }
 
-void TokenCollection::addTokenProvider (Provider* provider)
+void TokenCollection::addProvider (Provider* provider)
 {
     if (provider == nullptr)
         return;
@@ -199,7 +199,7 @@ void TokenCollection::addTokenProvider (Provider* provider)
         const juce::ScopedLock sl (rebuildLock);
         first = providers.isEmpty();
         providers.addIfNotAlreadyThere (provider);
-        provider->assignedCollection = this;
+        provider->collection = this;
     }
 
     // A background collection gets its thread going with its first provider; started after the
@@ -208,7 +208,7 @@ void TokenCollection::addTokenProvider (Provider* provider)
         requestRebuild();
 }
 
-void TokenCollection::addTokenProvider (std::unique_ptr<Provider> provider)
+void TokenCollection::addProvider (std::unique_ptr<Provider> provider)
 {
     if (provider != nullptr)
     {
@@ -220,7 +220,7 @@ void TokenCollection::addTokenProvider (std::unique_ptr<Provider> provider)
         }
 
         // Outside the lock: adding may restart the thread, which waits for a pass that needs it.
-        addTokenProvider (p);
+        addProvider (p);
     }
 }
 
@@ -229,7 +229,7 @@ void TokenCollection::removeTokenProvider (Provider* provider)
     {
         const juce::ScopedLock sl (rebuildLock);
         providers.removeFirstMatchingValue (provider);
-        provider->assignedCollection = nullptr;
+        provider->collection = nullptr;
         ownedProviders.removeObject (provider);
     }
 
@@ -291,7 +291,7 @@ void TokenCollection::tellListeners()
     // A copy, so that a listener may remove itself.
     for (const auto& a : copyListeners())
         if (auto* l = a->listener.load())
-            l->tokenListWasRebuilt();
+            l->tokenListChanged();
 }
 
 void TokenCollection::tellRebuildState (bool isRunning)
@@ -308,7 +308,7 @@ juce::int64 TokenCollection::getHash (const List& list)
     juce::int64 hash = 0;
 
     for (auto* t : list)
-        hash += (juce::int64) t->tokenContent.hashCode();
+        hash += (juce::int64) t->text.hashCode();
 
     return hash;
 }
@@ -318,7 +318,7 @@ int TokenCollection::compareTokens (const Token* a, const Token* b)
     if (a->priority != b->priority)
         return a->priority > b->priority ? -1 : 1;
 
-    return a->tokenContent.compare (b->tokenContent);
+    return a->text.compare (b->text);
 }
 
 void TokenCollection::rebuild()
@@ -365,17 +365,11 @@ void TokenCollection::rebuildOn (juce::Thread* thread)
 
     try
     {
+        const Sorter sorter{ *this, thread };
         std::stable_sort (order.begin(), order.end(),
-                          [this, thread] (const Token* a, const Token* b)
-                          {
-                              for (auto* p : providers)
-                                  if (p->shouldAbortTokenRebuild (thread))
-                                      throw AbortSort();
-
-                              return compareTokens (a, b) < 0;
-                          });
+                          [&sorter] (const Token* a, const Token* b) { return sorter.compareElements (a, b) < 0; });
     }
-    catch (const AbortSort&)
+    catch (const Sorter::AbortException&)
     {
         sorted = false;
     }
@@ -396,7 +390,7 @@ void TokenCollection::rebuildOn (juce::Thread* thread)
     bool changed = false;
 
     {
-        const juce::ScopedWriteLock wl (lock);
+        const vezu::SimpleReadWriteLock::ScopedWriteLock wl (lock);
         changed = !tokensValid || !sorted || hash != tokenHash;
 
         if (changed)
@@ -417,6 +411,15 @@ void TokenCollection::rebuildOn (juce::Thread* thread)
     triggerAsyncUpdate();
 }
 
+int TokenCollection::Sorter::compareElements (const Token* a, const Token* b) const
+{
+    for (auto* p : collection.providers)
+        if (p->shouldAbortRebuild (thread))
+            throw AbortException();
+
+    return compareTokens (a, b);
+}
+
 void TokenCollection::handleAsyncUpdate()
 {
     tellListeners();
@@ -425,7 +428,7 @@ void TokenCollection::handleAsyncUpdate()
 void TokenCollection::clearTokens()
 {
     {
-        const juce::ScopedWriteLock sl (lock);
+        const vezu::SimpleReadWriteLock::ScopedWriteLock sl (lock);
         tokensValid = false;
         tokens.clear();
         tokenHash = 0;
@@ -435,9 +438,9 @@ void TokenCollection::clearTokens()
     tellListeners();
 }
 
-TokenCollection::List TokenCollection::getTokens() const
+TokenCollection::List TokenCollection::copyTokens() const
 {
-    const juce::ScopedReadLock sl (lock);
+    const vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
     return tokens;
 }
 
@@ -446,14 +449,14 @@ bool TokenCollection::hasMatch (const juce::String& input, const juce::String& p
     if (juce::CharacterFunctions::isDigit (input[0]))
         return false;
 
-    if (rebuilding || !lock.tryEnterRead())
+    if (rebuilding)
         return false;
 
-    struct ReadExit
-    {
-        ~ReadExit() { l.exitRead(); }
-        juce::ReadWriteLock& l;
-    } exit{ lock };
+    const vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    // On the writer's own thread the read passes without counting in.
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
+        return false;
 
     for (auto* t : tokens)
     {

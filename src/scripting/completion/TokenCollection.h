@@ -4,9 +4,12 @@
 
 #pragma once
 
+#include "runtime/threading/SimpleReadWriteLock.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -40,18 +43,18 @@ public:
         virtual bool equals (const Token* other) const;
 
         /** Ranges inside getCodeToInsert (input) that become placeholders after inserting. */
-        virtual juce::Array<juce::Range<int>> getSelectionRanges (const juce::String& input) const;
+        virtual juce::Array<juce::Range<int>> getRangesToSelect (const juce::String& input) const;
 
         /** The path of the token's documentation page; empty for none. */
-        virtual juce::String getLink() const { return {}; }
+        virtual juce::String getDocumentationLink() const { return {}; }
 
         virtual juce::String getCodeToInsert (const juce::String& input) const;
 
-        juce::String markdownDescription;
-        juce::String tokenContent;
-        juce::Colour c{ defaultColour };
+        juce::String description;
+        juce::String text;
+        juce::Colour colour{ defaultColour };
         int priority = 0;
-        juce::Range<int> tokenRange;
+        juce::Range<int> lineRange;
     };
 
     using List = juce::ReferenceCountedArray<Token>;
@@ -61,24 +64,24 @@ public:
         virtual ~Provider();
 
         /** Adds the provider's tokens; called by the rebuild, possibly on the rebuild thread.
-            A provider that adds many asks shouldAbortTokenRebuild between them, so that a
+            A provider that adds many asks shouldAbortRebuild between them, so that a
             restart or the collection going away never waits for a whole pass. */
         virtual void addTokens (List& tokens) = 0;
 
         /** Asked between items and before every comparison of the sort: true ends the
             rebuild early. */
-        virtual bool shouldAbortTokenRebuild (juce::Thread* thread) const;
+        virtual bool shouldAbortRebuild (juce::Thread* thread) const;
 
         /** The thread the owning collection rebuilds on now (null for an owner's rebuild). */
         juce::Thread* getRebuildThread() const;
 
         /** Asks the owning collection to rebuild. */
-        void signalRebuild();
+        void requestRebuild();
 
         /** Empties the owning collection's list. */
-        void signalClear();
+        void requestClear();
 
-        juce::WeakReference<TokenCollection> assignedCollection;
+        juce::WeakReference<TokenCollection> collection;
     };
 
     /** Held weakly: a listener that has gone is skipped. One that may go while a background
@@ -91,7 +94,7 @@ public:
 
         /** The published list was replaced or cleared; on the message thread after any
             rebuild (through an async update), on the clearing thread after clearTokens. */
-        virtual void tokenListWasRebuilt() = 0;
+        virtual void tokenListChanged() = 0;
 
         /** On the rebuild thread, before (true) and after (false) a background rebuild. */
         virtual void rebuildStateChanged (bool /*isRunning*/) {}
@@ -105,22 +108,22 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Listener)
     };
 
-    /** The language the collection completes ("CSS", ...); empty for none. A collection that
-        builds in the background rebuilds on its own thread ("TokenRebuildThread"), started
-        afresh for each request, so a big token set never stalls the editor; the others
-        rebuild when their owner asks. */
-    explicit TokenCollection (const juce::String& languageId = {}, bool buildInBackground = false);
+    /** The language the collection completes ("CSS", ...); null for none. A threaded
+        collection rebuilds on its own thread ("TokenRebuildThread"), started afresh for each
+        request, so a big token set never stalls the editor; the others rebuild when their
+        owner asks. */
+    explicit TokenCollection (const juce::Identifier& languageId = {}, bool threaded = true);
     ~TokenCollection() override;
 
-    const juce::String& getLanguage() const noexcept { return language; }
+    const juce::Identifier& getLanguage() const noexcept { return language; }
     bool buildsInBackground() const noexcept { return rebuildThread != nullptr; }
 
     /** The collection does not own these providers; they must outlive it or be removed. The
         first provider of a background collection starts its rebuild thread. */
-    void addTokenProvider (Provider* provider);
+    void addProvider (Provider* provider);
 
     /** This one the collection owns: it lives until the collection goes. */
-    void addTokenProvider (std::unique_ptr<Provider> provider);
+    void addProvider (std::unique_ptr<Provider> provider);
     void removeTokenProvider (Provider* provider);
     int getNumTokenProviders() const;
 
@@ -151,7 +154,7 @@ public:
     bool hasValidTokens() const noexcept { return tokensValid; }
 
     /** A copy of the token list, taken under the lock (waits for a running rebuild). */
-    List getTokens() const;
+    List copyTokens() const;
 
     /** Whether any published token matches; never waits: false while a rebuild runs or is
         about to, and for an input that starts with a digit. */
@@ -165,8 +168,19 @@ public:
 
 private:
     struct RebuildThread;
-    struct AbortSort
+
+    /** Compares two tokens for the rebuild's sort, and throws AbortException to abandon the
+        sort when a provider asks for the rebuild to stop. */
+    struct Sorter
     {
+        struct AbortException : std::exception
+        {
+        };
+
+        int compareElements (const Token* a, const Token* b) const;
+
+        const TokenCollection& collection;
+        juce::Thread* thread;
     };
 
     void rebuildOn (juce::Thread* thread);
@@ -175,7 +189,7 @@ private:
     void tellRebuildState (bool isRunning);
     std::vector<std::shared_ptr<Listener::Anchor>> copyListeners() const;
 
-    juce::String language;
+    juce::Identifier language;
     juce::Array<Provider*> providers;
     juce::OwnedArray<Provider> ownedProviders;
 
@@ -185,7 +199,7 @@ private:
     mutable std::recursive_mutex listenerLock;
     std::vector<std::weak_ptr<Listener::Anchor>> listeners;
 
-    mutable juce::ReadWriteLock lock;
+    mutable vezu::SimpleReadWriteLock lock;
     List tokens;
     juce::int64 tokenHash = 0;
     std::atomic<bool> tokensValid{ false }, rebuildPending{ false }, rebuilding{ false };

@@ -30,23 +30,23 @@ bool currentThreadShouldExit()
 //==============================================================================
 TokenProvider::KeywordToken::KeywordToken (const juce::String& keyword) : Token (keyword)
 {
-    markdownDescription = "ZidiDoredo keyword";
+    description = "ZidiDoredo keyword";
     priority = 50;
-    c = juce::Colour (0x88EE55CCu);
+    colour = juce::Colour (0x88EE55CCu);
 }
 
 bool TokenProvider::KeywordToken::matches (const juce::String& input, const juce::String& previousToken, int) const
 {
-    return previousToken.isEmpty() && matchesInput (input, tokenContent);
+    return previousToken.isEmpty() && matchesInput (input, text);
 }
 
 TokenProvider::ApiToken::ApiToken (const juce::String& className, const juce::ValueTree& methodEntry)
     : TokenWithDot (createInsertText (className, methodEntry), className),
       link (createApiLink (className, property (methodEntry, "name")))
 {
-    markdownDescription = withDocReference (property (methodEntry, "description"), link);
+    description = withDocReference (property (methodEntry, "description"), link);
     priority = 100;
-    c = juce::Colour (0xFF66AACCu);
+    colour = juce::Colour (0xFF66AACCu);
 }
 
 juce::String TokenProvider::ApiToken::createInsertText (const juce::String& className,
@@ -60,30 +60,30 @@ TokenProvider::ObjectMethodToken::ObjectMethodToken (const juce::ValueTree& entr
       link (createApiLink (entry.getParent().getType().toString(), property (entry, "name"))), methodEntry (entry),
       objectEntry (std::move (object))
 {
-    markdownDescription = withDocReference (property (entry, "description"), link);
+    description = withDocReference (property (entry, "description"), link);
     priority = 100;
-    c = juce::Colour (0xFFEE88CCu);
+    colour = juce::Colour (0xFFEE88CCu);
 }
 
-juce::Array<juce::Range<int>> TokenProvider::ObjectMethodToken::getSelectionRanges (const juce::String& input) const
+juce::Array<juce::Range<int>> TokenProvider::ObjectMethodToken::getRangesToSelect (const juce::String& input) const
 {
     const auto code = getCodeToInsert (input);
 
     if (code.contains ("\t \n"))
         return functionBodySelection (code);
 
-    return Token::getSelectionRanges (input);
+    return Token::getRangesToSelect (input);
 }
 
 TokenProvider::DebugInformationToken::DebugInformationToken (DebugInformationBase::Ptr e, const juce::ValueTree& tree,
-                                                             juce::Colour colour, DebugInformationBase::Ptr parent)
+                                                             juce::Colour tokenColour, DebugInformationBase::Ptr parent)
     : TokenWithDot (e->getCodeToInsert(), parent != nullptr ? parent->getTextForName() : juce::String()),
       entry (std::move (e)), apiTree (tree)
 {
     static const juce::String parentMarker ("%PARENT%");
 
-    if (parent != nullptr && tokenContent.contains (parentMarker))
-        tokenContent = parent->getTextForName() + tokenContent.fromLastOccurrenceOf (parentMarker, false, false);
+    if (parent != nullptr && text.contains (parentMarker))
+        text = parent->getTextForName() + text.fromLastOccurrenceOf (parentMarker, false, false);
 
     const auto dataType = entry->getTextForDataType();
     const auto isGlobalApiObject = dataType.isNotEmpty() && getGlobalApiClassNames().contains (dataType);
@@ -92,20 +92,20 @@ TokenProvider::DebugInformationToken::DebugInformationToken (DebugInformationBas
         link = "/scripting/scripting-api/" + toUrlForm (dataType);
 
     priority = 110;
-    c = colour;
+    colour = tokenColour;
 
     if (isGlobalApiObject)
     {
-        markdownDescription = " [Doc Reference](" + documentationBaseAddress() + link + ")";
+        description = " [Doc Reference](" + documentationBaseAddress() + link + ")";
     }
     else
     {
-        markdownDescription = "**Type:** `" + entry->getTextForType() + "`  \n";
+        description = "**Type:** `" + entry->getTextForType() + "`  \n";
 
-        const auto description = entry->getDescription().getText();
+        const auto entryDescription = entry->getDescription().getText();
 
-        if (description.isNotEmpty())
-            markdownDescription << description;
+        if (entryDescription.isNotEmpty())
+            description << entryDescription;
     }
 }
 
@@ -157,10 +157,10 @@ const juce::StringArray& TokenProvider::getGlobalApiClassNames()
 void TokenProvider::scriptWasCompiled (Source* compiled)
 {
     if (compiled != nullptr && compiled == source.get())
-        signalRebuild();
+        requestRebuild();
 }
 
-bool TokenProvider::shouldAbortTokenRebuild (juce::Thread* thread) const
+bool TokenProvider::shouldAbortRebuild (juce::Thread* thread) const
 {
     if (thread != nullptr && thread->threadShouldExit())
         return true;
@@ -391,9 +391,9 @@ void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
         {
             auto* t = new TemplateToken (
                 variable + "." + property (templateEntry, "name") + property (templateEntry, "arguments"), variable);
-            t->markdownDescription = property (templateEntry, "description");
+            t->description = property (templateEntry, "description");
             t->priority = variable == "g" ? 110 : 100;
-            t->c = juce::Colour (0xFFAAAA66u);
+            t->colour = juce::Colour (0xFFAAAA66u);
             tokens.add (t);
         }
     }
@@ -412,7 +412,7 @@ void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
         // 4. The names the engine holds.
         for (int i = 0; i < s->getNumDebugObjects(); ++i)
         {
-            if (shouldAbortTokenRebuild (thread))
+            if (shouldAbortRebuild (thread))
                 return;
 
             auto entry = s->getDebugInformation (i);
@@ -430,7 +430,7 @@ void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
                 {
                     for (const auto& method : apiTree.getChildWithName (typeName))
                     {
-                        if (shouldAbortTokenRebuild (thread))
+                        if (shouldAbortRebuild (thread))
                             return;
 
                         tokens.add (new ApiToken (typeName, method));
@@ -459,7 +459,7 @@ void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
     // 6. Watch-table children and per-callback entries are not offered.
     for (int i = tokens.size(); --i >= 0;)
     {
-        const auto& text = tokens.getUnchecked (i)->tokenContent;
+        const auto& text = tokens.getUnchecked (i)->text;
 
         if (text.contains ("[") || text.contains ("%PARENT%") || text.endsWith (".args") || text.endsWith (".locals"))
             tokens.remove (i);
@@ -468,8 +468,8 @@ void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
 
 void TokenProvider::abortCallback()
 {
-    if (auto* collection = assignedCollection.get())
-        collection->clearTokens();
+    if (auto* owner = collection.get())
+        owner->clearTokens();
 }
 
 } // namespace vezu::completion

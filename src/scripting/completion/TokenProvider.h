@@ -77,7 +77,7 @@ public:
     struct ApiToken : public TokenWithDot
     {
         ApiToken (const juce::String& className, const juce::ValueTree& methodEntry);
-        juce::String getLink() const override { return link; }
+        juce::String getDocumentationLink() const override { return link; }
 
         static juce::String createInsertText (const juce::String& className, const juce::ValueTree& methodEntry);
 
@@ -87,8 +87,8 @@ public:
     struct ObjectMethodToken : public TokenWithDot
     {
         ObjectMethodToken (const juce::ValueTree& methodEntry, DebugInformationBase::Ptr objectEntry);
-        juce::Array<juce::Range<int>> getSelectionRanges (const juce::String& input) const override;
-        juce::String getLink() const override { return link; }
+        juce::Array<juce::Range<int>> getRangesToSelect (const juce::String& input) const override;
+        juce::String getDocumentationLink() const override { return link; }
 
         juce::String link;
         juce::ValueTree methodEntry;
@@ -97,9 +97,9 @@ public:
 
     struct DebugInformationToken : public TokenWithDot
     {
-        DebugInformationToken (DebugInformationBase::Ptr entry, const juce::ValueTree& apiTree, juce::Colour colour,
-                               DebugInformationBase::Ptr parent = nullptr);
-        juce::String getLink() const override { return link; }
+        DebugInformationToken (DebugInformationBase::Ptr entry, const juce::ValueTree& apiTree,
+                               juce::Colour tokenColour, DebugInformationBase::Ptr parent = nullptr);
+        juce::String getDocumentationLink() const override { return link; }
 
         juce::String link;
         DebugInformationBase::Ptr entry;
@@ -118,7 +118,7 @@ public:
     void onScriptCompiled (CompilableScript* script) override;
 
     /** Any thread: true when the thread should exit, the module is gone or its API rebuilds. */
-    bool shouldAbortTokenRebuild (juce::Thread* thread) const override;
+    bool shouldAbortRebuild (juce::Thread* thread) const override;
 
     /** Runs on the collection's rebuild thread, under the "ScriptLock". */
     void addTokens (mcl::TokenCollection::List& tokens) override;

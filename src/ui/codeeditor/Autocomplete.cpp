@@ -33,13 +33,13 @@ void Autocomplete::Item::mouseUp (const juce::MouseEvent&)
 {
     if (auto* a = findParentComponentOfClass<Autocomplete>())
         if (auto* e = a->editor.get())
-            e->closeAutocomplete (true, token->getCodeToInsert (input), token->getSelectionRanges (input));
+            e->closeAutocomplete (true, token->getCodeToInsert (input), token->getRangesToSelect (input));
 }
 
 juce::AttributedString Autocomplete::Item::createDisplayText() const
 {
     juce::AttributedString s;
-    const auto text = token->tokenContent;
+    const auto text = token->text;
     const auto i = input.isEmpty() ? 0 : text.toLowerCase().indexOf (input.toLowerCase());
 
     auto* a = findParentComponentOfClass<Autocomplete>();
@@ -81,7 +81,7 @@ void Autocomplete::Item::paint (juce::Graphics& g)
         g.fillRect (row);
     }
 
-    g.setColour (token->c);
+    g.setColour (token->colour);
     g.fillRect (0, 0, strip, h - juce::jmin (h, 1));
 
     auto area =
@@ -111,7 +111,7 @@ void Autocomplete::HelpPopup::updateText()
     if (t == nullptr)
         return;
 
-    if (t->markdownDescription.isEmpty())
+    if (t->description.isEmpty())
     {
         setVisible (false);
         return;
@@ -119,7 +119,7 @@ void Autocomplete::HelpPopup::updateText()
 
     setVisible (true);
     display.setSize (juce::jmax (0, getWidth() - 20), juce::jmax (1, display.getHeight()));
-    display.setText (t->markdownDescription);
+    display.setText (t->description);
 }
 
 void Autocomplete::HelpPopup::paint (juce::Graphics& g)
@@ -146,7 +146,7 @@ Autocomplete::Autocomplete (TokenCollection::Ptr c, const juce::String& input, c
     : collection (std::move (c)), editor (e)
 {
     if (collection != nullptr)
-        allTokens = collection->getTokens();
+        allTokens = collection->copyTokens();
 
     if (e != nullptr)
         SimpleDocumentTokenProvider::collectDocumentWords (allTokens, e->getCodeDocument());
@@ -170,7 +170,7 @@ int Autocomplete::compareForInput (const TokenCollection::Token* a, const TokenC
     const auto first = [] (bool x, bool y) { return x == y ? 0 : (x ? -1 : 1); };
 
     if (input.isNotEmpty())
-        if (const auto r = first (a->tokenContent.contains (input), b->tokenContent.contains (input)))
+        if (const auto r = first (a->text.contains (input), b->text.contains (input)))
             return r;
 
     constexpr auto wordPriority = SimpleDocumentTokenProvider::wordPriority;
@@ -178,13 +178,13 @@ int Autocomplete::compareForInput (const TokenCollection::Token* a, const TokenC
     if (const auto r = first (a->priority != wordPriority, b->priority != wordPriority))
         return r;
 
-    if (const auto r = first (a->tokenContent.startsWith (input), b->tokenContent.startsWith (input)))
+    if (const auto r = first (a->text.startsWith (input), b->text.startsWith (input)))
         return r;
 
     if (a->priority != b->priority)
         return a->priority > b->priority ? -1 : 1;
 
-    return a->tokenContent.compare (b->tokenContent);
+    return a->text.compare (b->text);
 }
 
 void Autocomplete::setInput (const juce::String& input, const juce::String& previousToken, int lineNumber)
@@ -218,7 +218,7 @@ void Autocomplete::setInput (const juce::String& input, const juce::String& prev
         auto* item = items.add (new Item (t, currentInput));
         addAndMakeVisible (item);
 
-        if (t->tokenContent == previouslySelected)
+        if (t->text == previouslySelected)
             selectedIndex = items.size() - 1;
     }
 
@@ -245,7 +245,7 @@ void Autocomplete::setInput (const juce::String& input, const juce::String& prev
     const auto font = getRowFont();
 
     for (auto* item : items)
-        width = juce::jmax (width, (int) std::ceil (font.getStringWidthFloat (item->token->tokenContent)) + 30);
+        width = juce::jmax (width, (int) std::ceil (font.getStringWidthFloat (item->token->text)) + 30);
 
     setSize (width, height);
     resized();
@@ -317,7 +317,7 @@ void Autocomplete::dismiss()
 
 bool Autocomplete::isOnlyExactMatch() const
 {
-    return items.size() == 1 && items[0]->token->tokenContent == currentInput;
+    return items.size() == 1 && items[0]->token->text == currentInput;
 }
 
 TokenCollection::Token* Autocomplete::getSelectedToken() const
@@ -339,7 +339,7 @@ juce::String Autocomplete::getSelectedCode() const
 juce::Array<juce::Range<int>> Autocomplete::getSelectedRanges (const juce::String& input) const
 {
     if (auto* t = getSelectedToken())
-        return t->getSelectionRanges (input);
+        return t->getRangesToSelect (input);
 
     return {};
 }

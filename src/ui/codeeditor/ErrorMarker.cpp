@@ -190,7 +190,7 @@ bool QuickFixButton::computeFix()
     TokenCollection::List tokens;
 
     if (editor.tokenCollection != nullptr)
-        tokens = editor.tokenCollection->getTokens();
+        tokens = editor.tokenCollection->copyTokens();
 
     SimpleDocumentTokenProvider words (editor.getCodeDocument());
     words.addTokens (tokens);
@@ -203,7 +203,7 @@ bool QuickFixButton::computeFix()
 
     for (auto* t : tokens)
     {
-        auto name = t->tokenContent.upToFirstOccurrenceOf ("(", false, false);
+        auto name = t->text.upToFirstOccurrenceOf ("(", false, false);
 
         if (ns.isNotEmpty() && name.startsWith (ns + "."))
             name = name.fromFirstOccurrenceOf (ns + ".", false, false);

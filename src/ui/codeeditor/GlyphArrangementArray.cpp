@@ -18,6 +18,18 @@ int GlyphArrangementArray::getVisualColumn (const juce::String& text, int numCha
 GlyphArrangementArray::Entry::Entry (const juce::String& lineText, int wrapWidthToUse)
     : text (lineText.trimCharactersAtEnd ("\r\n")), wrapWidth (wrapWidthToUse)
 {
+    // Layout, navigation and hit tests read characters and columns by index, which on the
+    // String itself walks the line from its start each time: a long line cost its square.
+    int column = 0;
+    visualColumns.add (column);
+
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        characters.add (c);
+        column = (c == '\t') ? (column / tabSize + 1) * tabSize : column + 1;
+        visualColumns.add (column);
+    }
 }
 
 GlyphArrangementArray::Entry::~Entry() = default;
@@ -33,7 +45,7 @@ void GlyphArrangementArray::Entry::buildGlyphs (const juce::Font& f)
     paddedGlyphs.addCurtailedLineOfText (f, wrapped ? text + " " : text, 0.0f, 0.0f, 1e10f, false);
 
     // Each glyph goes into its character's cell, so tabs and wrapped rows match the grid.
-    const auto numCharacters = text.length();
+    const auto numCharacters = getLength();
 
     for (auto* arrangement : { &glyphs, &paddedGlyphs })
     {
@@ -52,7 +64,7 @@ void GlyphArrangementArray::Entry::buildGlyphs (const juce::Font& f)
 juce::Point<int> GlyphArrangementArray::Entry::getCell (int index, int pastEndRule) const
 {
     if (!wrapped)
-        return { 0, getVisualColumn (text, index) };
+        return { 0, index < 0 ? visualColumns.getLast() : visualColumns[juce::jmin (index, characters.size())] };
 
     if (juce::isPositiveAndBelow (index, cellPositions.size()))
         return cellPositions[index];
@@ -95,8 +107,8 @@ juce::Array<juce::Line<float>> GlyphArrangementArray::Entry::getUnderlines (juce
 
     if (!wrapped)
     {
-        const auto x0 = (float) getVisualColumn (text, columns.getStart()) * cw;
-        const auto x1 = (float) getVisualColumn (text, columns.getEnd()) * cw;
+        const auto x0 = (float) getCell (columns.getStart(), lastCharacter).y * cw;
+        const auto x1 = (float) getCell (columns.getEnd(), lastCharacter).y * cw;
         lines.add ({ x0, 0.0f, x1, 0.0f });
         return lines;
     }
@@ -133,7 +145,7 @@ bool GlyphArrangementArray::Entry::isBookmarkLine() const
 
 void GlyphArrangementArray::rebuild (Entry& e) const
 {
-    e.tokenTypes.resize (e.text.length());
+    e.tokenTypes.resize (e.getLength());
     e.glyphs.clear();
     e.paddedGlyphs.clear();
     e.rowLengths.clearQuick();
@@ -141,7 +153,7 @@ void GlyphArrangementArray::rebuild (Entry& e) const
     e.glyphsBuilt = false;
     e.cellBounds = cellBounds;
 
-    const auto visualLength = getVisualColumn (e.text);
+    const auto visualLength = e.visualColumns.getLast();
     const auto columnLimit =
         juce::jmax (1, juce::roundToInt ((float) wrapWidth / juce::jmax (1.0f, cellBounds.getWidth())));
 
@@ -153,13 +165,13 @@ void GlyphArrangementArray::rebuild (Entry& e) const
     else
     {
         e.wrapped = true;
-        const auto n = e.text.length();
+        const auto n = e.getLength();
         e.cellPositions.ensureStorageAllocated (n);
         int row = 0, column = 0;
 
         for (int i = 0; i < n;)
         {
-            const auto c = e.text[i];
+            const auto c = e.getCharacter (i);
 
             if (juce::CharacterFunctions::isWhitespace (c))
             {
@@ -175,7 +187,7 @@ void GlyphArrangementArray::rebuild (Entry& e) const
             // A word moves to the next row whole when it fits there; a longer one is cut.
             auto wordEnd = i;
 
-            while (wordEnd < n && !juce::CharacterFunctions::isWhitespace (e.text[wordEnd]))
+            while (wordEnd < n && !juce::CharacterFunctions::isWhitespace (e.getCharacter (wordEnd)))
                 ++wordEnd;
 
             if (column > 0 && column + (wordEnd - i) > columnLimit)

@@ -55,7 +55,14 @@ public:
 
         int getNumRows() const noexcept { return juce::jmax (1, rowLengths.size()); }
 
+        /** The character at an index, in constant time (the String walks UTF-8 from its start). */
+        juce::juce_wchar getCharacter (int index) const noexcept { return characters[index]; }
+        int getLength() const noexcept { return characters.size(); }
+
         juce::String text;
+        juce::Array<juce::juce_wchar> characters;
+        /** The visual column before each character, then the one after the last. */
+        juce::Array<int> visualColumns;
         juce::GlyphArrangement paddedGlyphs, glyphs;
         juce::Array<int> tokenTypes;
         bool layoutDirty = true;

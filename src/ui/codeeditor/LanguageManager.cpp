@@ -1,5 +1,7 @@
 #include "ui/codeeditor/LanguageManager.h"
 
+#include "engine/settings/GlobalSettingManager.h"
+
 #include "ui/codeeditor/FoldRangeBuilders.h"
 #include "ui/codeeditor/SourceFormatter.h"
 #include "ui/codeeditor/TextDocument.h"
@@ -83,7 +85,28 @@ void LanguageManager::getXmlTagLabel (juce::String& lineText)
 
 juce::String LanguageManager::formatWithExternalTool (const juce::String& code)
 {
-    return SourceFormatter().format (code);
+    // The formatter and the user's style live under the base folder that the compiler settings
+    // name, or under the settings folder itself.
+    const auto settingsFolder = vezu::GlobalSettingManager::getSettingsDirectory();
+    auto base = settingsFolder;
+
+    if (const auto xml = juce::parseXML (settingsFolder.getChildFile ("compilerSettings.xml")))
+    {
+        if (const auto* entry = xml->getChildByName ("VezuPath"))
+        {
+            const auto path = entry->getStringAttribute ("value");
+            base = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+        }
+    }
+
+    if (!base.isDirectory())
+        return code;
+
+    const auto folder = base.getChildFile ("tools").getChildFile ("astyle");
+    SourceFormatter formatter;
+    formatter.program = folder.getChildFile ("astyle").getFullPathName();
+    formatter.options = { "--options=" + folder.getChildFile ("astylerc.sh").getFullPathName() };
+    return formatter.format (code);
 }
 
 } // namespace mcl

@@ -71,7 +71,9 @@ public:
     /** "<Tag (id)>" for an XML line, with the first of FileName, ID, id, name and file. */
     static void getXmlTagLabel (juce::String& lineText);
 
-    /** The code formatted by the external formatter, or unchanged when that fails. */
+    /** The code formatted by the formatter in "tools/astyle" of the base folder that
+        "compilerSettings.xml" names ("VezuPath"; else the settings folder), with the options
+        file "astylerc.sh" there; unchanged without such a formatter or when it fails. */
     static juce::String formatWithExternalTool (const juce::String& code);
 
     bool skipHashLines = false;

@@ -76,6 +76,8 @@ juce::String SourceFormatter::format (const juce::String& code) const
     {
         const auto now = juce::Time::getMillisecondCounter();
 
+        // Killed mid-write, the file may hold a truncated script: returned, it would replace
+        // the user's code.
         if (now >= deadline)
         {
             process.kill();

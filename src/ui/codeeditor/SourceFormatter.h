@@ -1,4 +1,5 @@
-// Formats script code with an external formatter program (Debian's astyle by default). The text
+// Formats script code with an external formatter program (Debian's astyle by default; the editor's
+// format command uses the one its settings name, with the user's options file). The text
 // goes to a private temporary file that the program rewrites in place; a program that is
 // missing, fails or outlives its time limit leaves the text unchanged, and is stopped.
 #pragma once

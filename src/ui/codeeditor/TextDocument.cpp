@@ -109,17 +109,18 @@ juce::juce_wchar TextDocument::getCharacter (Point p) const
     if (p.x < 0 || p.y < 0)
         return 0;
 
-    const auto& text = layout.getText (p.x);
+    const auto* e = getEntry (p.x);
 
-    if (p.x >= getNumLines() || p.y >= text.length())
+    if (e == nullptr || p.x >= getNumLines() || p.y >= e->getLength())
         return '\n';
 
-    return text[p.y];
+    return e->getCharacter (p.y);
 }
 
 int TextDocument::getColumnCount (int line) const
 {
-    return layout.getText (line).length();
+    const auto* e = getEntry (line);
+    return e != nullptr ? e->getLength() : 0;
 }
 
 juce::String TextDocument::getSelectedText (Selection& s) const
@@ -156,11 +157,12 @@ int TextDocument::getVisualColumn (Point p) const
 
 void TextDocument::setColumnFromVisual (Point& p, int visualColumn) const
 {
-    const auto& text = getLine (p.x);
+    const auto* e = getEntry (p.x);
+    const auto n = e != nullptr ? e->getLength() : 0;
 
-    for (int i = 0; i <= text.length(); ++i)
+    for (int i = 0; i <= n; ++i)
     {
-        if (GlyphArrangementArray::getVisualColumn (text, i) >= visualColumn)
+        if ((e != nullptr ? e->visualColumns[i] : 0) >= visualColumn)
         {
             p.y = i;
             return;
@@ -322,17 +324,15 @@ juce::RectangleList<float> TextDocument::getColumnBounds (int line, juce::Range<
     if (!e.wrapped)
     {
         // Columns past the end count one cell each, so a selected line break shows as a cell.
-        const auto n = e.text.length();
-        const auto m = GlyphArrangementArray::getVisualColumn (e.text, columns.getStart()) +
-                       juce::jmax (0, columns.getStart() - n);
-        const auto t =
-            GlyphArrangementArray::getVisualColumn (e.text, columns.getEnd()) + juce::jmax (0, columns.getEnd() - n);
+        const auto n = e.getLength();
+        const auto m = e.getCell (columns.getStart(), 0).y + juce::jmax (0, columns.getStart() - n);
+        const auto t = e.getCell (columns.getEnd(), 0).y + juce::jmax (0, columns.getEnd() - n);
         const auto w = t > m ? (float) (t - m) * cw : cw;
         result.add ({ (float) m * cw + margin, y, w, rowHeight });
         return result;
     }
 
-    if (pastEndRule == afterLastCharacter && columns.getStart() <= 0 && columns.getEnd() == e.text.length())
+    if (pastEndRule == afterLastCharacter && columns.getStart() <= 0 && columns.getEnd() == e.getLength())
     {
         auto rowY = y;
 
@@ -352,7 +352,7 @@ juce::RectangleList<float> TextDocument::getColumnBounds (int line, juce::Range<
         const auto c = e.getCell (i, pastEndRule);
         auto width = cw;
 
-        if (e.text[i] == '\t')
+        if (e.getCharacter (i) == '\t')
             width = (float) ((c.y / GlyphArrangementArray::tabSize + 1) * GlyphArrangementArray::tabSize - c.y) * cw;
 
         auto height = ch;
@@ -407,7 +407,7 @@ TextDocument::Point TextDocument::getPointAt (juce::Point<float> position) const
         const auto& e = *getEntry (line);
         const auto row = juce::jlimit (0, e.getNumRows() - 1,
                                        (int) std::floor ((y - rowPositions[line] - getHalfGap()) / font.getHeight()));
-        const auto n = e.text.length();
+        const auto n = e.getLength();
         int lastInRow = -1;
 
         for (int i = 0; i < n; ++i)
@@ -421,7 +421,7 @@ TextDocument::Point TextDocument::getPointAt (juce::Point<float> position) const
             const auto left = (float) c.y * cw + margin;
             auto right = left + cw;
 
-            if (e.text[i] == '\t')
+            if (e.getCharacter (i) == '\t')
                 right =
                     (float) ((c.y / GlyphArrangementArray::tabSize + 1) * GlyphArrangementArray::tabSize) * cw + margin;
 

@@ -143,7 +143,7 @@ public:
 
     /** Any thread: the token collection started or finished a rebuild. */
     void rebuildStateChanged (bool isRunning) override;
-    void tokenListWasRebuilt() override {}
+    void tokenListChanged() override {}
     bool isTokenCollectionBusy() const noexcept { return tokenCollectionBusy.load(); }
 
     // Document and selection callbacks ----------------------------------------------------------

@@ -115,8 +115,9 @@ int TextEditor::getParameterIndexAt (juce::Point<float> position)
 vezu::MarkdownLink TextEditor::getLink() const
 {
     if (currentAutocomplete != nullptr)
-        if (auto* token = currentAutocomplete->getSelectedToken(); token != nullptr && token->getLink().isNotEmpty())
-            return vezu::MarkdownLink::createWithoutRoot (token->getLink());
+        if (auto* token = currentAutocomplete->getSelectedToken();
+            token != nullptr && token->getDocumentationLink().isNotEmpty())
+            return vezu::MarkdownLink::createWithoutRoot (token->getDocumentationLink());
 
     return {};
 }
@@ -347,7 +348,10 @@ void TextEditor::insertAutocompleteText (const juce::String& text, juce::Array<j
                                                                 c + r.getEnd() - length));
 
             setParameters (list, list[0], true);
+            // Assigning copies only the index: maintained, it follows typing over the
+            // placeholders, so the last Tab lands after the code, not inside it.
             postParameterPosition = caretPosition;
+            postParameterPosition.setPositionMaintained (true);
         }
     }
 

@@ -245,6 +245,8 @@ Selection TextEditor::wholeLineOf (const Selection& caretSelection)
 
 bool TextEditor::copy()
 {
+    // Emptied on a single selection too: kept, a later paste at several carets would paste the
+    // texts of an older copy in place of this one.
     multiSelectionClipboard.clearQuick();
 
     if (document.getNumSelections() != 1)
@@ -487,13 +489,17 @@ bool TextEditor::handleOpeningBracket (juce::juce_wchar c)
 bool TextEditor::insertBracketPair (juce::juce_wchar open, juce::juce_wchar close)
 {
     const auto first = document.getSelection (0);
-    const auto all = codeDocument.getAllContent();
+    // Read by index from UTF-32: the String's own index walks its UTF-8 from the start, which
+    // made each typed bracket cost the square of the script's length.
+    const auto content = codeDocument.getAllContent();
+    const auto all = content.toUTF32();
+    const auto length = (int) all.length();
     const auto tailIndex = document.createPosition (first.tail).getPosition();
     const auto quote = open == '"';
 
     int f = 0, b = 0, quotesBefore = 0;
 
-    for (int i = tailIndex; i < all.length(); ++i)
+    for (int i = tailIndex; i < length; ++i)
     {
         const auto c = all[i];
         f += (c == open) ? 1 : (!quote && c == close) ? -1 : 0;

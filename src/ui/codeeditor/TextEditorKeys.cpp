@@ -50,12 +50,6 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (matchesMapping (key, "show_search"))
-    {
-        openSearchBox();
-        return true;
-    }
-
     if (matchesMapping (key, "show_autocomplete"))
     {
         clearParameters();
@@ -244,9 +238,18 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
+    // After the Ctrl table, so that an open autocomplete closes first.
+    if (matchesMapping (key, "show_search"))
+    {
+        openSearchBox();
+        return true;
+    }
+
     if (code == juce::KeyPress::returnKey)
         return handleReturnKey (mods);
 
+    // Any other Ctrl or Alt combination is consumed: typing its character would put the letter
+    // of an unmapped shortcut (Ctrl+Q, Alt+X) into the script.
     if (ctrl || alt)
         return true;
 

@@ -373,11 +373,14 @@ void TextEditor::updateBracketMatching()
 
     const auto open = c == ')' ? '(' : c == ']' ? '[' : c == '}' ? '{' : c == '>' ? '<' : '"';
     const juce::CodeDocument::Position caretPosition (document.createPosition ({ p.x, p.y - 1 }));
-    const auto all = codeDocument.getAllContent();
+    // Indexed in UTF-32: the String's own index walks its UTF-8 from the start on each call.
+    const auto content = codeDocument.getAllContent();
+    const auto all = content.toUTF32();
+    const auto length = (int) all.length();
     auto count = 0;
     auto found = -1;
 
-    for (int i = caretPosition.getPosition() - 1; i >= 0; --i)
+    for (int i = juce::jmin (caretPosition.getPosition(), length) - 1; i >= 0; --i)
     {
         const auto ch = all[i];
 

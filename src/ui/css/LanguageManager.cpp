@@ -253,8 +253,8 @@ void LanguageManager::CssTokens::addTokens (mcl::TokenCollection::List& tokens)
         [&tokens] (const juce::String& text, const juce::String& description, juce::Colour colour, int priority)
     {
         auto* t = new mcl::TokenCollection::Token (text);
-        t->markdownDescription = description;
-        t->c = colour;
+        t->description = description;
+        t->colour = colour;
         t->priority = priority;
         tokens.add (t);
     };
@@ -285,8 +285,8 @@ LanguageManager::LanguageManager (juce::CodeDocument& editedDocument) : document
 
 void LanguageManager::addTokenProviders (mcl::TokenCollection& collection)
 {
-    collection.addTokenProvider (std::make_unique<mcl::SimpleDocumentTokenProvider> (document));
-    collection.addTokenProvider (std::make_unique<CssTokens>());
+    collection.addProvider (std::make_unique<mcl::SimpleDocumentTokenProvider> (document));
+    collection.addProvider (std::make_unique<CssTokens>());
 
     collection.requestRebuild();
 

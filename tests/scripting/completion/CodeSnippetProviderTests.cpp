@@ -33,8 +33,8 @@ TEST (CodeSnippets, DollarMarkersBecomePlaceholderRanges)
         object->setProperty ("code", c.raw);
         mcl::CodeSnippetProvider::CodeSnippetToken token{ juce::var (object) };
         EXPECT_EQ (token.getCodeToInsert ("whatever"), c.code) << c.raw;
-        EXPECT_EQ (token.getSelectionRanges ("whatever"), c.ranges) << c.raw;
-        EXPECT_EQ (token.c, juce::Colour (0xFFFFFF00));
+        EXPECT_EQ (token.getRangesToSelect ("whatever"), c.ranges) << c.raw;
+        EXPECT_EQ (token.colour, juce::Colour (0xFFFFFF00));
     }
 }
 
@@ -63,11 +63,11 @@ TEST (CodeSnippets, FilesAreReadInOrderForTheirLanguageAndErrorsAreReported)
     juce::StringArray names;
 
     for (auto* t : tokens)
-        names.add (t->tokenContent);
+        names.add (t->text);
 
     EXPECT_EQ (names, juce::StringArray (juce::Array<juce::String> ({ "loop", "everywhere", "", "empty" })));
     EXPECT_EQ (tokens[0]->priority, 7);
-    EXPECT_EQ (tokens[0]->markdownDescription, "a loop");
+    EXPECT_EQ (tokens[0]->description, "a loop");
 
     ASSERT_EQ (errors.size(), 3);
     EXPECT_TRUE (errors[0].startsWith ("Missing name for token {")) << errors[0];

@@ -34,25 +34,25 @@ TEST (CompletionTokens, TokensMatchTheInputAsTheirKindSays)
     };
 
     for (const auto& [token, input, previous, expected] : cases)
-        EXPECT_EQ (token->matches (input, previous, 0), expected) << token->tokenContent << " / " << previous << input;
+        EXPECT_EQ (token->matches (input, previous, 0), expected) << token->text << " / " << previous << input;
 }
 
 TEST (CompletionTokens, FreeStandingTokensMatchOnlyInsideTheirLineRange)
 {
     TokenWithDot local ("localName", {});
-    local.tokenRange = { 10, 20 };
+    local.lineRange = { 10, 20 };
     EXPECT_FALSE (local.matches ("lo", {}, 5));
     EXPECT_TRUE (local.matches ("lo", {}, 15));
 
     TokenWithDot member ("obj.localName", "obj");
-    member.tokenRange = { 10, 20 };
+    member.lineRange = { 10, 20 };
     EXPECT_TRUE (member.matches ("lo", "obj.", 5)) << "tokens after a dot ignore the line range";
 }
 
 TEST (CompletionTokens, InsertingAfterATypedDotGivesOnlyTheMemberPart)
 {
     const TokenProvider::ApiToken api ("Engine", methodEntry ("Engine", "getSampleRate", "()"));
-    EXPECT_EQ (api.tokenContent, "Engine.getSampleRate()");
+    EXPECT_EQ (api.text, "Engine.getSampleRate()");
     EXPECT_EQ (api.getCodeToInsert ("Engine.ge"), "getSampleRate()");
     EXPECT_EQ (api.getCodeToInsert ("ge"), "Engine.getSampleRate()");
     EXPECT_EQ (TokenWithDot ("a.b", {}).getCodeToInsert ("a."), "a.b");
@@ -87,7 +87,7 @@ TEST (CompletionTokens, AfterInsertingAFunctionTheSpaceInItsBodyIsSelected)
     const auto timerClass = classEntry ("Timer", "setTimerCallback", "(var timerCallback)");
     const TokenProvider::ObjectMethodToken withFunction (timerClass.getChild (0), new TestEntry ("t"));
     const auto code = withFunction.getCodeToInsert ({});
-    const auto ranges = withFunction.getSelectionRanges ({});
+    const auto ranges = withFunction.getRangesToSelect ({});
     ASSERT_EQ (ranges.size(), 1);
     EXPECT_EQ (code.substring (ranges[0].getStart() - 1, ranges[0].getEnd() + 1), "\t \n");
 
@@ -96,18 +96,18 @@ TEST (CompletionTokens, AfterInsertingAFunctionTheSpaceInItsBodyIsSelected)
     const auto plainCode = plain.getCodeToInsert ({});
     juce::StringArray selected;
 
-    for (const auto& r : plain.getSelectionRanges ({}))
+    for (const auto& r : plain.getRangesToSelect ({}))
         selected.add (plainCode.substring (r.getStart(), r.getEnd()));
 
     EXPECT_EQ (selected.joinIntoString ("|"), "int min|var max");
 
     const LookAndFeelToken lookAndFeel ("laf", "drawToggleButton");
-    EXPECT_EQ (lookAndFeel.tokenContent, "laf.registerFunction(\"drawToggleButton\", function(g, obj)\n{\n\t \n});");
+    EXPECT_EQ (lookAndFeel.text, "laf.registerFunction(\"drawToggleButton\", function(g, obj)\n{\n\t \n});");
     const auto lafCode = lookAndFeel.getCodeToInsert ({});
-    const auto lafRanges = lookAndFeel.getSelectionRanges ({});
+    const auto lafRanges = lookAndFeel.getRangesToSelect ({});
     ASSERT_EQ (lafRanges.size(), 1);
     EXPECT_EQ (lafCode.substring (lafRanges[0].getStart() - 1, lafRanges[0].getEnd() + 1), "\t \n");
-    EXPECT_EQ (lookAndFeel.getLink(), "/glossary/custom_lookandfeel#drawtogglebutton");
+    EXPECT_EQ (lookAndFeel.getDocumentationLink(), "/glossary/custom_lookandfeel#drawtogglebutton");
 }
 
 TEST (CompletionTokens, DocumentationLinksUseTheUrlFormOfTheirParts)
@@ -124,14 +124,14 @@ TEST (CompletionTokens, DocumentationLinksUseTheUrlFormOfTheirParts)
         EXPECT_EQ (completion::toUrlForm (text), juce::String (expected)) << text;
 
     const TokenProvider::ApiToken api ("Engine", methodEntry ("Engine", "getSampleRate", "()", "Gives the rate."));
-    EXPECT_EQ (api.getLink(), "scripting/scripting-api/engine#getsamplerate/");
-    EXPECT_EQ (api.markdownDescription, juce::String ("Gives the rate.  \n[Doc Reference](") +
-                                            completion::documentationBaseAddress() +
-                                            "scripting/scripting-api/engine#getsamplerate/)");
+    EXPECT_EQ (api.getDocumentationLink(), "scripting/scripting-api/engine#getsamplerate/");
+    EXPECT_EQ (api.description, juce::String ("Gives the rate.  \n[Doc Reference](") +
+                                    completion::documentationBaseAddress() +
+                                    "scripting/scripting-api/engine#getsamplerate/)");
 
     const auto scriptTimerClass = classEntry ("ScriptTimer", "start", "()");
     const TokenProvider::ObjectMethodToken objectMethod (scriptTimerClass.getChild (0), new TestEntry ("t"));
-    EXPECT_EQ (objectMethod.getLink(), "scripting/scripting-api/scripttimer#start/")
+    EXPECT_EQ (objectMethod.getDocumentationLink(), "scripting/scripting-api/scripttimer#start/")
         << "the class part is the entry's class";
     EXPECT_EQ (objectMethod.dotParent, "t");
 }
@@ -145,18 +145,18 @@ TEST (CompletionTokens, DebugInformationTokensNameTheirParentAndDescribeTheirTyp
     const DebugInformationBase::Ptr localEntry (local);
 
     const TokenProvider::DebugInformationToken child (localEntry, {}, juce::Colours::red, callback);
-    EXPECT_EQ (child.tokenContent, "onInit.counter");
+    EXPECT_EQ (child.text, "onInit.counter");
     EXPECT_EQ (child.dotParent, "onInit");
     EXPECT_EQ (child.priority, 110);
-    EXPECT_EQ (child.c, juce::Colours::red);
-    EXPECT_EQ (child.markdownDescription, "**Type:** `int`  \nthe count");
+    EXPECT_EQ (child.colour, juce::Colours::red);
+    EXPECT_EQ (child.description, "**Type:** `int`  \nthe count");
 
     auto* engine = new TestEntry ("Engine");
     engine->dataType = "Engine";
     const TokenProvider::DebugInformationToken global (engine, {}, juce::Colours::blue);
     EXPECT_EQ (global.dotParent, "");
-    EXPECT_EQ (global.markdownDescription, juce::String (" [Doc Reference](") + completion::documentationBaseAddress() +
-                                               "/scripting/scripting-api/engine)");
+    EXPECT_EQ (global.description, juce::String (" [Doc Reference](") + completion::documentationBaseAddress() +
+                                       "/scripting/scripting-api/engine)");
 }
 
 TEST (CompletionTokens, IncludeFilesUseTheirPathInsideTheScriptsFolder)
@@ -164,10 +164,10 @@ TEST (CompletionTokens, IncludeFilesUseTheirPathInsideTheScriptsFolder)
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Scripts");
     const auto file = folder.getChildFile ("sub").getChildFile ("Helpers.js");
     const IncludeFileToken token (folder, file);
-    EXPECT_EQ (token.tokenContent, "include(\"sub/Helpers.js\");");
-    EXPECT_EQ (token.markdownDescription, "`" + file.getFullPathName() + "`");
+    EXPECT_EQ (token.text, "include(\"sub/Helpers.js\");");
+    EXPECT_EQ (token.description, "`" + file.getFullPathName() + "`");
     EXPECT_EQ (token.priority, 100);
-    EXPECT_EQ (token.c.getARGB(), 0xFFFF00FFu);
+    EXPECT_EQ (token.colour.getARGB(), 0xFFFF00FFu);
 }
 
 } // namespace vezu::test

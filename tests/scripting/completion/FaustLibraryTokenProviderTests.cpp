@@ -1,6 +1,7 @@
 // The Faust completion tokens: the library rows and how they match and insert, the operators
 // and the two snippet kinds.
 
+#include "engine/settings/DocumentationSettings.h"
 #include "scripting/completion/FaustLibraryTokenProvider.h"
 #include "scripting/completion/SimpleDocumentTokenProvider.h"
 
@@ -14,7 +15,7 @@ namespace
 mcl::TokenCollection::Token* faustToken (const mcl::TokenCollection::List& tokens, const juce::String& text)
 {
     for (auto* t : tokens)
-        if (t->tokenContent == text)
+        if (t->text == text)
             return t;
 
     return nullptr;
@@ -43,7 +44,7 @@ TEST (FaustLibraryTokens, TheTableHasItsRowsAndLinksAndEveryCallAddsAllTokens)
     {
         for (const auto& r : table)
             if (r.name == name)
-                return r.link.fromFirstOccurrenceOf (mcl::FaustLibraryTokenProvider::documentationBaseUrl, false,
+                return r.link.fromFirstOccurrenceOf (vezu::DocumentationSettings::getFaustLibrariesAddress(), false,
                                                      false);
 
         return juce::String ("missing");
@@ -59,6 +60,13 @@ TEST (FaustLibraryTokens, TheTableHasItsRowsAndLinksAndEveryCallAddsAllTokens)
         prefixed += r.name.substring (2, 3) == "." ? 1 : 0;
 
     EXPECT_EQ (prefixed, 764);
+
+    // The address is a setting, read whenever the links are built.
+    EXPECT_TRUE (table[0].link.startsWith ("https://faustlibraries.grame.fr/libs/")) << "the default";
+    vezu::DocumentationSettings::setFaustLibrariesAddress ("http://127.0.0.1:8080/faust");
+    const auto moved = mcl::FaustLibraryTokenProvider::createLibraryTable();
+    vezu::DocumentationSettings::setFaustLibrariesAddress ("https://faustlibraries.grame.fr");
+    EXPECT_EQ (moved[0].link, "http://127.0.0.1:8080/faust/libs/aanl/#aaclip");
 
     mcl::FaustLibraryTokenProvider provider;
     mcl::TokenCollection::List tokens;
@@ -77,16 +85,15 @@ TEST (FaustLibraryTokens, LibraryTokensMatchAfterThePreviousTokenAndInsertAfterT
     EXPECT_EQ (clip->getCodeToInsert ("aa.cl"), "clip") << "an empty template inserts the name";
     EXPECT_EQ (clip->getCodeToInsert ("cl"), "aa.clip");
     EXPECT_EQ (clip->priority, 5);
-    EXPECT_EQ (clip->c, juce::Colour (0xff772299));
-    EXPECT_EQ (clip->markdownDescription, "``  \nReference: [aa.clip](" +
-                                              juce::String (mcl::FaustLibraryTokenProvider::documentationBaseUrl) +
-                                              "/libs/aanl/#aaclip)");
+    EXPECT_EQ (clip->colour, juce::Colour (0xff772299));
+    EXPECT_EQ (clip->description, "``  \nReference: [aa.clip](" +
+                                      vezu::DocumentationSettings::getFaustLibrariesAddress() + "/libs/aanl/#aaclip)");
 
     for (auto* t : tokens)
     {
-        if (t->tokenContent.startsWith ("aa."))
+        if (t->text.startsWith ("aa."))
         {
-            EXPECT_FALSE (t->matches ("cl", "ba.", 0)) << t->tokenContent.toRawUTF8();
+            EXPECT_FALSE (t->matches ("cl", "ba.", 0)) << t->text.toRawUTF8();
         }
     }
 
@@ -115,9 +122,9 @@ TEST (FaustLibraryTokens, LibraryTokensMatchAfterThePreviousTokenAndInsertAfterT
         EXPECT_EQ (t->getCodeToInsert (c.input), c.code) << c.token;
     }
 
-    EXPECT_EQ (faustToken (tokens, "an.amp_follower_ud")->getSelectionRanges ("amp"),
+    EXPECT_EQ (faustToken (tokens, "an.amp_follower_ud")->getRangesToSelect ("amp"),
                juce::Array<juce::Range<int>> (juce::Range<int> (19, 22), juce::Range<int> (23, 26)));
-    EXPECT_TRUE (faustToken (tokens, "aa.parabolic2")->getSelectionRanges ("para").isEmpty());
+    EXPECT_TRUE (faustToken (tokens, "aa.parabolic2")->getRangesToSelect ("para").isEmpty());
 }
 
 TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
@@ -128,21 +135,20 @@ TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
     auto* delay = faustToken (tokens, "@");
     ASSERT_NE (delay, nullptr);
     EXPECT_EQ (delay->getCodeToInsert ("@"), "@(A)");
-    EXPECT_EQ (delay->getSelectionRanges ("@"), Ranges (juce::Range<int> (2, 3)));
-    EXPECT_EQ (faustToken (tokens, ",")->getSelectionRanges (","),
+    EXPECT_EQ (delay->getRangesToSelect ("@"), Ranges (juce::Range<int> (2, 3)));
+    EXPECT_EQ (faustToken (tokens, ",")->getRangesToSelect (","),
                Ranges (juce::Range<int> (1, 2), juce::Range<int> (4, 5)));
     EXPECT_EQ (faustToken (tokens, ":")->priority, 1000);
-    EXPECT_TRUE (
-        faustToken (tokens, ":")->markdownDescription.startsWith ("> `(A : B)`  \nThe sequential composition"));
+    EXPECT_TRUE (faustToken (tokens, ":")->description.startsWith ("> `(A : B)`  \nThe sequential composition"));
 
     auto* button = faustToken (tokens, "button");
     ASSERT_NE (button, nullptr);
     EXPECT_EQ (button->getCodeToInsert ({}), "button(\"label\")");
-    EXPECT_EQ (button->getSelectionRanges ({}), Ranges (juce::Range<int> (7, 14))) << "the label with its quotes";
+    EXPECT_EQ (button->getRangesToSelect ({}), Ranges (juce::Range<int> (7, 14))) << "the label with its quotes";
     EXPECT_EQ (button->priority, 50);
-    EXPECT_EQ (button->c, juce::Colour (0xff8833aa));
+    EXPECT_EQ (button->colour, juce::Colour (0xff8833aa));
     EXPECT_EQ (faustToken (tokens, "hslider")->getCodeToInsert ({}), "hslider(\"label\", init, min, max, step)");
-    EXPECT_EQ (faustToken (tokens, "vbargraph")->getSelectionRanges ({}).size(), 3);
+    EXPECT_EQ (faustToken (tokens, "vbargraph")->getRangesToSelect ({}).size(), 3);
 
     using Provider = mcl::FaustLibraryTokenProvider;
 
@@ -157,8 +163,8 @@ TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
     ASSERT_NE (par, nullptr);
     EXPECT_EQ (par->getCodeToInsert ({}), "par(iterator, numIterations, expression)");
     EXPECT_EQ (par->priority, 60);
-    EXPECT_EQ (par->c, juce::Colour (0xff1499cc));
-    EXPECT_EQ (par->markdownDescription,
+    EXPECT_EQ (par->colour, juce::Colour (0xff1499cc));
+    EXPECT_EQ (par->description,
                "> `par(iterator, numIterations, expression)`  \nThe **par** iteration can be used to duplicate an "
                "expression in parallel:  \n`A1, A2, ... An`");
 }
@@ -167,12 +173,12 @@ TEST (FaustLibraryTokens, AFaustCollectionOffersTheLibraryAndTheDocumentsWords)
 {
     juce::CodeDocument doc;
     doc.replaceAllContent ("gainStage = hslider(\"gain\", 0, 0, 1, 0.01);");
-    mcl::TokenCollection collection ("Faust");
+    mcl::TokenCollection collection ("Faust", false);
     mcl::FaustLibraryTokenProvider::addLanguageProviders (collection, doc);
     EXPECT_EQ (collection.getNumTokenProviders(), 2);
 
     collection.rebuild();
-    const auto tokens = collection.getTokens();
+    const auto tokens = collection.copyTokens();
     EXPECT_EQ (tokens.size(), 784 + 3) << "gainStage, hslider and gain";
     EXPECT_EQ (tokens[0]->priority, 1000) << "the operators first";
     EXPECT_EQ (tokens.getLast()->priority, mcl::SimpleDocumentTokenProvider::wordPriority);

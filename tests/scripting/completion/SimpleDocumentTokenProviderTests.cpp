@@ -14,7 +14,7 @@ juce::StringArray texts (const mcl::TokenCollection::List& tokens)
     juce::StringArray s;
 
     for (auto* t : tokens)
-        s.add (t->tokenContent);
+        s.add (t->text);
 
     return s;
 }
@@ -58,12 +58,12 @@ TEST (SimpleDocumentTokens, WordTokensComeLastAndNameTheLineOfTheirFirstUse)
         << "too short, 60 characters and repeats are no words; a digit starts none";
 
     ASSERT_EQ (tokens.size(), 5);
-    EXPECT_EQ (tokens[2]->markdownDescription, "local token, first occurrence at `Line 2`")
+    EXPECT_EQ (tokens[2]->description, "local token, first occurrence at `Line 2`")
         << "a word that ends a line is on that line";
-    EXPECT_EQ (tokens[4]->markdownDescription, "local token, first occurrence at `Line 3`");
+    EXPECT_EQ (tokens[4]->description, "local token, first occurrence at `Line 3`");
     EXPECT_EQ (tokens[0]->priority, -100);
-    EXPECT_EQ (tokens[0]->c, juce::Colour (0xFF808080));
-    EXPECT_TRUE (tokens[0]->tokenRange.isEmpty());
+    EXPECT_EQ (tokens[0]->colour, juce::Colour (0xFF808080));
+    EXPECT_TRUE (tokens[0]->lineRange.isEmpty());
 }
 
 TEST (SimpleDocumentTokens, EditsOfTheDocumentAskForARebuild)
@@ -71,12 +71,12 @@ TEST (SimpleDocumentTokens, EditsOfTheDocumentAskForARebuild)
     juce::CodeDocument doc;
     doc.replaceAllContent ("alpha beta ");
 
-    mcl::TokenCollection collection;
+    mcl::TokenCollection collection ({}, false);
     auto* provider = new mcl::SimpleDocumentTokenProvider (doc);
-    collection.addTokenProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
+    collection.addProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
 
     collection.rebuild();
-    EXPECT_EQ (texts (collection.getTokens()), juce::StringArray ({ "alpha", "beta" }));
+    EXPECT_EQ (texts (collection.copyTokens()), juce::StringArray ({ "alpha", "beta" }));
     EXPECT_FALSE (collection.isRebuildPending());
 
     // Typing starts no rebuild: the words are read five seconds after the last change.
@@ -89,19 +89,19 @@ TEST (SimpleDocumentTokens, EditsOfTheDocumentAskForARebuild)
     EXPECT_FALSE (provider->isTimerRunning());
     EXPECT_TRUE (collection.isRebuildPending());
     collection.rebuild();
-    EXPECT_EQ (texts (collection.getTokens()), juce::StringArray ({ "alpha", "beta", "gamma" }));
+    EXPECT_EQ (texts (collection.copyTokens()), juce::StringArray ({ "alpha", "beta", "gamma" }));
 
     doc.deleteSection (0, 6);
     EXPECT_FALSE (collection.isRebuildPending());
     provider->timerCallback();
     EXPECT_TRUE (collection.isRebuildPending());
     collection.rebuild();
-    EXPECT_EQ (texts (collection.getTokens()), juce::StringArray ({ "beta", "gamma" }));
+    EXPECT_EQ (texts (collection.copyTokens()), juce::StringArray ({ "beta", "gamma" }));
 
     // Removing an owned provider deletes it; the collection then offers nothing.
     collection.removeTokenProvider (provider);
     collection.rebuild();
-    EXPECT_TRUE (collection.getTokens().isEmpty());
+    EXPECT_TRUE (collection.copyTokens().isEmpty());
 }
 
 TEST (SimpleDocumentTokens, AnOwningCollectionDeletesItsProvidersBeforeTheDocument)
@@ -110,11 +110,11 @@ TEST (SimpleDocumentTokens, AnOwningCollectionDeletesItsProvidersBeforeTheDocume
     doc.replaceAllContent ("word\n");
 
     {
-        mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("CSS");
-        collection->addTokenProvider (std::make_unique<mcl::SimpleDocumentTokenProvider> (doc));
-        collection->addTokenProvider (std::unique_ptr<mcl::TokenCollection::Provider>());
+        mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("CSS", false);
+        collection->addProvider (std::make_unique<mcl::SimpleDocumentTokenProvider> (doc));
+        collection->addProvider (std::unique_ptr<mcl::TokenCollection::Provider>());
         collection->rebuild();
-        EXPECT_EQ (texts (collection->getTokens()), juce::StringArray ({ "word" }));
+        EXPECT_EQ (texts (collection->copyTokens()), juce::StringArray ({ "word" }));
     }
 
     // The provider stopped listening when the collection went.

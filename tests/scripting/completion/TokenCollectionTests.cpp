@@ -37,8 +37,8 @@ bool tokenCollectionWaitFor (const std::function<bool()>& condition)
 TEST (TokenCollection, RebuildsOnlyWhenDirty)
 {
     CountingProvider provider;
-    mcl::TokenCollection collection;
-    collection.addTokenProvider (&provider);
+    mcl::TokenCollection collection ({}, false);
+    collection.addProvider (&provider);
     EXPECT_FALSE (collection.buildsInBackground());
 
     collection.rebuild();
@@ -48,10 +48,10 @@ TEST (TokenCollection, RebuildsOnlyWhenDirty)
     collection.rebuild();
     EXPECT_EQ (provider.calls, 1);
 
-    provider.signalRebuild();
+    provider.requestRebuild();
     collection.rebuild();
     EXPECT_EQ (provider.calls, 2);
-    EXPECT_EQ (collection.getTokens()[0]->tokenContent, "word2");
+    EXPECT_EQ (collection.copyTokens()[0]->text, "word2");
 
     collection.clearTokens();
     collection.rebuild();
@@ -67,20 +67,20 @@ TEST (TokenCollection, ABackgroundCollectionRebuildsOnItsOwnThread)
     {
         mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("CSS", true);
         EXPECT_TRUE (collection->buildsInBackground());
-        collection->addTokenProvider (&provider);
+        collection->addProvider (&provider);
 
         // The first provider starts the thread: nobody has asked for a rebuild yet.
         ASSERT_TRUE (tokenCollectionWaitFor ([&] { return collection->hasValidTokens(); }));
         EXPECT_EQ (provider.threadName, "TokenRebuildThread");
-        EXPECT_EQ (collection->getTokens().size(), 1);
+        EXPECT_EQ (collection->copyTokens().size(), 1);
 
-        provider.signalRebuild();
+        provider.requestRebuild();
         ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider.calls == 2 && !collection->isRebuildPending(); }));
-        EXPECT_TRUE (tokenCollectionWaitFor ([&] { return collection->getTokens()[0]->tokenContent == "word2"; }));
+        EXPECT_TRUE (tokenCollectionWaitFor ([&] { return collection->copyTokens()[0]->text == "word2"; }));
     }
 
     // The collection let go of the provider it did not own.
-    EXPECT_EQ (provider.assignedCollection.get(), nullptr);
+    EXPECT_EQ (provider.collection.get(), nullptr);
 }
 
 TEST (TokenCollection, GoingAwayStopsARunningRebuildFirst)
@@ -105,7 +105,7 @@ TEST (TokenCollection, GoingAwayStopsARunningRebuildFirst)
 
     {
         mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("CSS", true);
-        collection->addTokenProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
+        collection->addProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
         ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider->started.load(); }));
         EXPECT_FALSE (collection->hasValidTokens());
 
@@ -133,14 +133,15 @@ TEST (TokenCollection, MatchingIgnoresCaseAndLooksInsideFromThreeCharacters)
         EXPECT_EQ (mcl::TokenCollection::Token::matchesInput (c.input, c.code), c.matches) << c.input << " " << c.code;
 
     mcl::TokenCollection::Token ranged ("rangedToken");
-    ranged.tokenRange = { 10, 20 };
+    ranged.lineRange = { 10, 20 };
     EXPECT_FALSE (ranged.matches ("ran", {}, 9));
     EXPECT_TRUE (ranged.matches ("ran", {}, 10));
     EXPECT_TRUE (ranged.matches ("ran", {}, 19));
     EXPECT_FALSE (ranged.matches ("ran", {}, 20));
-    ranged.tokenRange = { 5, 5 };
+    ranged.lineRange = { 5, 5 };
     EXPECT_TRUE (ranged.matches ("ran", {}, 1000)) << "an empty range is every line";
-    EXPECT_EQ (mcl::TokenCollection::Token ("plain").c, juce::Colour (0xffffffff)) << "a token starts opaque white";
+    EXPECT_EQ (mcl::TokenCollection::Token ("plain").colour, juce::Colour (0xffffffff))
+        << "a token starts opaque white";
 }
 
 TEST (TokenCollection, ParameterRangesAreTheArgumentsOfTheInsertedCode)
@@ -188,7 +189,7 @@ struct FixedTokensProvider : public mcl::TokenCollection::Provider
 
 struct CountingListener : public mcl::TokenCollection::Listener
 {
-    void tokenListWasRebuilt() override { ++changes; }
+    void tokenListChanged() override { ++changes; }
     void rebuildStateChanged (bool isRunning) override { (isRunning ? starts : ends)++; }
 
     std::atomic<int> changes{ 0 }, starts{ 0 }, ends{ 0 };
@@ -199,7 +200,7 @@ juce::StringArray tokenCollectionTexts (const mcl::TokenCollection::List& list)
     juce::StringArray s;
 
     for (auto* t : list)
-        s.add (t->tokenContent);
+        s.add (t->text);
 
     return s;
 }
@@ -208,32 +209,32 @@ TEST (TokenCollection, SortsByPriorityThenTextAndPublishesOnlyChangedTexts)
 {
     FixedTokensProvider provider;
     provider.entries = { { "beta", 0 }, { "Alpha", 0 }, { "zeta", 5 }, { "low", 1 } };
-    mcl::TokenCollection collection;
-    collection.addTokenProvider (&provider);
+    mcl::TokenCollection collection ({}, false);
+    collection.addProvider (&provider);
     CountingListener listener;
     collection.addListener (&listener);
     collection.addListener (&listener);
 
     collection.rebuild();
-    EXPECT_EQ (tokenCollectionTexts (collection.getTokens()), juce::StringArray ({ "zeta", "low", "Alpha", "beta" }));
+    EXPECT_EQ (tokenCollectionTexts (collection.copyTokens()), juce::StringArray ({ "zeta", "low", "Alpha", "beta" }));
     EXPECT_EQ (listener.changes, 0) << "listeners hear of a rebuild through the message loop";
     ASSERT_TRUE (pumpPosted());
     EXPECT_EQ (listener.changes, 1) << "a listener added twice is told once";
 
     // The same texts again (another order, another priority): nothing is published.
     provider.entries = { { "Alpha", 0 }, { "beta", 9 }, { "zeta", 5 }, { "low", 1 } };
-    provider.signalRebuild();
+    provider.requestRebuild();
     collection.rebuild();
     ASSERT_TRUE (pumpPosted());
     EXPECT_EQ (listener.changes, 1);
-    EXPECT_EQ (collection.getTokens()[0]->tokenContent, "zeta");
+    EXPECT_EQ (collection.copyTokens()[0]->text, "zeta");
 
     collection.clearTokens();
     EXPECT_EQ (listener.changes, 2);
     collection.rebuild();
     ASSERT_TRUE (pumpPosted());
     EXPECT_EQ (listener.changes, 3) << "after clearing, the same texts are published again";
-    EXPECT_EQ (collection.getTokens()[0]->tokenContent, "beta");
+    EXPECT_EQ (collection.copyTokens()[0]->text, "beta");
 
     {
         CountingListener gone;
@@ -250,10 +251,10 @@ TEST (TokenCollection, AnOwnersRebuildOnAnyThreadReachesTheListenersOnTheMessage
 {
     struct ThreadRecorder : public CountingListener
     {
-        void tokenListWasRebuilt() override
+        void tokenListChanged() override
         {
             onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
-            CountingListener::tokenListWasRebuilt();
+            CountingListener::tokenListChanged();
         }
 
         std::atomic<bool> onMessageThread{ false };
@@ -261,8 +262,8 @@ TEST (TokenCollection, AnOwnersRebuildOnAnyThreadReachesTheListenersOnTheMessage
 
     FixedTokensProvider provider;
     provider.entries = { { "alpha", 0 } };
-    mcl::TokenCollection collection;
-    collection.addTokenProvider (&provider);
+    mcl::TokenCollection collection ({}, false);
+    collection.addProvider (&provider);
     ThreadRecorder listener;
     collection.addListener (&listener);
 
@@ -280,28 +281,28 @@ TEST (TokenCollection, AnAbortedSortPublishesItsListAndTheNextSortedOneReplacesI
 {
     struct AbortingProvider : public FixedTokensProvider
     {
-        bool shouldAbortTokenRebuild (juce::Thread*) const override { return abortSort; }
+        bool shouldAbortRebuild (juce::Thread*) const override { return abortSort; }
         bool abortSort = true;
     };
 
     AbortingProvider provider;
     provider.entries = { { "b", 0 }, { "a", 0 }, { "c", 9 } };
-    mcl::TokenCollection collection;
-    collection.addTokenProvider (&provider);
+    mcl::TokenCollection collection ({}, false);
+    collection.addProvider (&provider);
     CountingListener listener;
     collection.addListener (&listener);
 
     collection.rebuild();
-    EXPECT_EQ (tokenCollectionTexts (collection.getTokens()), juce::StringArray ({ "b", "a", "c" }))
+    EXPECT_EQ (tokenCollectionTexts (collection.copyTokens()), juce::StringArray ({ "b", "a", "c" }))
         << "the provider's order, every token kept";
     ASSERT_TRUE (pumpPosted());
 
     // The same texts, now sorted: published although the texts did not change.
     provider.abortSort = false;
-    provider.signalRebuild();
+    provider.requestRebuild();
     collection.rebuild();
     ASSERT_TRUE (pumpPosted());
-    EXPECT_EQ (tokenCollectionTexts (collection.getTokens()), juce::StringArray ({ "c", "a", "b" }));
+    EXPECT_EQ (tokenCollectionTexts (collection.copyTokens()), juce::StringArray ({ "c", "a", "b" }));
     EXPECT_EQ (listener.changes, 2);
     collection.removeTokenProvider (&provider);
 }
@@ -324,7 +325,7 @@ TEST (TokenCollection, HasMatchNeverWaitsForARebuild)
 
     auto* provider = new BlockingProvider();
     mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Faust", true);
-    collection->addTokenProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
+    collection->addProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
 
     provider->release = true;
     collection->requestRebuild();
@@ -338,7 +339,7 @@ TEST (TokenCollection, HasMatchNeverWaitsForARebuild)
     collection->requestRebuild();
     ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider->entered.load(); }));
     EXPECT_FALSE (collection->hasMatch ("get", {}, 0)) << "busy: no match, and no wait";
-    EXPECT_EQ (collection->getTokens().size(), 1) << "the published list stays readable";
+    EXPECT_EQ (collection->copyTokens().size(), 1) << "the published list stays readable";
     provider->release = true;
 }
 
@@ -357,7 +358,7 @@ TEST (TokenCollection, ARestartWaitsForTheRunningPassInsteadOfKillingIt)
             {
                 entered = true;
 
-                while (!shouldAbortTokenRebuild (getRebuildThread()))
+                while (!shouldAbortRebuild (getRebuildThread()))
                     juce::Thread::sleep (1);
 
                 juce::Thread::sleep (1300);
@@ -371,14 +372,14 @@ TEST (TokenCollection, ARestartWaitsForTheRunningPassInsteadOfKillingIt)
 
     auto* provider = new SlowToStopProvider();
     mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Faust", true);
-    collection->addTokenProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
+    collection->addProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
     ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider->entered.load(); }));
 
     collection->requestRebuild();
     EXPECT_TRUE (provider->finished) << "the restart returned before the pass had ended";
 
     ASSERT_TRUE (tokenCollectionWaitFor ([&] { return collection->hasValidTokens() && !collection->isRebuilding(); }));
-    EXPECT_EQ (tokenCollectionTexts (collection->getTokens()), juce::StringArray ({ "pass2" }))
+    EXPECT_EQ (tokenCollectionTexts (collection->copyTokens()), juce::StringArray ({ "pass2" }))
         << "the stopped pass published nothing, the next one its list";
 }
 
@@ -392,7 +393,7 @@ TEST (TokenCollection, ListenersChangeWhileRebuildsRun)
 
             for (int i = 0; i < 300; ++i)
             {
-                if (shouldAbortTokenRebuild (getRebuildThread()))
+                if (shouldAbortRebuild (getRebuildThread()))
                     return;
 
                 tokens.add (new mcl::TokenCollection::Token ("t" + juce::String ((i * 7919 + round) % 1000)));
@@ -403,7 +404,7 @@ TEST (TokenCollection, ListenersChangeWhileRebuildsRun)
     };
 
     mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Faust", true);
-    collection->addTokenProvider (std::make_unique<ManyTokensProvider>());
+    collection->addProvider (std::make_unique<ManyTokensProvider>());
 
     CountingListener first, second;
     collection->addListener (&first);

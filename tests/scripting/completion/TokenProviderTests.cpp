@@ -38,7 +38,7 @@ juce::StringArray tokenProviderTexts (const mcl::TokenCollection::List& tokens)
     juce::StringArray result;
 
     for (auto* t : tokens)
-        result.add (t->tokenContent);
+        result.add (t->text);
 
     return result;
 }
@@ -165,11 +165,11 @@ TEST (TokenProvider, OffersTheEngineNamesWithTheirMembersAndFiltersInternalEntri
     }
 
     const auto redToken = tokens[result.indexOf ("Colours.red")];
-    EXPECT_EQ (redToken->c, juce::Colour (0xFFFF0000u));
+    EXPECT_EQ (redToken->colour, juce::Colour (0xFFFF0000u));
     EXPECT_EQ (redToken->priority, 60);
-    EXPECT_EQ (tokens[result.indexOf ("Colours.green")]->c, juce::Colour (0xFF00FF00u));
-    EXPECT_EQ (tokens[result.indexOf ("counter")]->c, source.getColourForType (2));
-    EXPECT_EQ (tokens[result.indexOf ("t.INTERVAL")]->markdownDescription, "Constant value: `50`");
+    EXPECT_EQ (tokens[result.indexOf ("Colours.green")]->colour, juce::Colour (0xFF00FF00u));
+    EXPECT_EQ (tokens[result.indexOf ("counter")]->colour, source.getColourForType (2));
+    EXPECT_EQ (tokens[result.indexOf ("t.INTERVAL")]->description, "Constant value: `50`");
 }
 
 TEST (TokenProvider, StopsEarlyWhenTheModuleAsksOrItsEngineGoes)
@@ -208,8 +208,8 @@ TEST (TokenProvider, OnlyItsOwnModuleRebuildsItsCollectionAndAnAbortEmptiesIt)
     own.engine = true;
     own.entries.add (new TestEntry ("x"));
     TokenProvider provider (own);
-    mcl::TokenCollection collection;
-    collection.addTokenProvider (&provider);
+    mcl::TokenCollection collection ({}, false);
+    collection.addProvider (&provider);
 
     provider.scriptWasCompiled (&other);
     EXPECT_FALSE (collection.isRebuildPending());
@@ -218,13 +218,13 @@ TEST (TokenProvider, OnlyItsOwnModuleRebuildsItsCollectionAndAnAbortEmptiesIt)
 
     collection.rebuild();
     EXPECT_TRUE (collection.hasValidTokens());
-    EXPECT_EQ (collection.getTokens().size(), 32);
-    EXPECT_EQ (collection.getTokens()[0]->tokenContent, "x") << "the highest priority comes first";
+    EXPECT_EQ (collection.copyTokens().size(), 32);
+    EXPECT_EQ (collection.copyTokens()[0]->text, "x") << "the highest priority comes first";
 
     ASSERT_EQ (own.abortBroadcaster.getNumListeners(), 1) << "the provider listens for the engine's abort";
     own.abortBroadcaster.sendMessage (juce::sendNotificationSync, true);
     EXPECT_FALSE (collection.hasValidTokens());
-    EXPECT_TRUE (collection.getTokens().isEmpty());
+    EXPECT_TRUE (collection.copyTokens().isEmpty());
 
     collection.removeTokenProvider (&provider);
 }
@@ -247,9 +247,9 @@ TEST (TokenProvider, AGoneModuleGivesNoTokensAndAborts)
 {
     auto source = std::make_unique<TestSource>();
     TokenProvider provider (*source);
-    EXPECT_FALSE (provider.shouldAbortTokenRebuild (nullptr));
+    EXPECT_FALSE (provider.shouldAbortRebuild (nullptr));
     source.reset();
-    EXPECT_TRUE (provider.shouldAbortTokenRebuild (nullptr));
+    EXPECT_TRUE (provider.shouldAbortRebuild (nullptr));
     EXPECT_TRUE (collect (provider).isEmpty());
 }
 

@@ -320,8 +320,8 @@ TEST (JavascriptProcessor, CompletionRebuildsWhenItsOwnModuleCompilesAndForgetsA
     ScriptTestModule other (mc.controller());
 
     completion::TokenProvider provider (*own, mc.controller());
-    mcl::TokenCollection collection;
-    collection.addTokenProvider (&provider);
+    mcl::TokenCollection collection ({}, false);
+    collection.addProvider (&provider);
 
     other.compileScript();
     EXPECT_FALSE (collection.isRebuildPending());
@@ -333,8 +333,8 @@ TEST (JavascriptProcessor, CompletionRebuildsWhenItsOwnModuleCompilesAndForgetsA
     EXPECT_TRUE (collection.hasValidTokens());
     bool found = false;
 
-    for (auto* t : collection.getTokens())
-        found = found || t->tokenContent == "completeMe";
+    for (auto* t : collection.copyTokens())
+        found = found || t->text == "completeMe";
 
     EXPECT_TRUE (found);
 
@@ -342,7 +342,7 @@ TEST (JavascriptProcessor, CompletionRebuildsWhenItsOwnModuleCompilesAndForgetsA
     own = nullptr;
     collection.requestRebuild();
     collection.rebuild();
-    EXPECT_TRUE (provider.shouldAbortTokenRebuild (nullptr));
+    EXPECT_TRUE (provider.shouldAbortRebuild (nullptr));
     collection.removeTokenProvider (&provider);
 }
 

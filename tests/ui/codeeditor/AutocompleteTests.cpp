@@ -31,7 +31,7 @@ struct FixedCompletionProvider : public mcl::TokenCollection::Provider
         for (const auto& text : texts)
         {
             auto* t = new mcl::TokenCollection::Token (text);
-            t->markdownDescription = "About `" + text + "`";
+            t->description = "About `" + text + "`";
             tokens.add (t);
         }
     }
@@ -41,8 +41,8 @@ struct FixedCompletionProvider : public mcl::TokenCollection::Provider
 
 mcl::TokenCollection::Ptr completionCollection (const juce::StringArray& texts)
 {
-    mcl::TokenCollection::Ptr c = new mcl::TokenCollection ("Test");
-    c->addTokenProvider (std::make_unique<FixedCompletionProvider> (texts));
+    mcl::TokenCollection::Ptr c = new mcl::TokenCollection ("Test", false);
+    c->addProvider (std::make_unique<FixedCompletionProvider> (texts));
     c->rebuild();
     return c;
 }
@@ -62,7 +62,7 @@ juce::StringArray rowTexts (const Autocomplete& a)
     juce::StringArray s;
 
     for (auto* item : a.items)
-        s.add (item->token->tokenContent);
+        s.add (item->token->text);
 
     return s;
 }
@@ -209,20 +209,20 @@ TEST (Autocomplete, NoMatchOrOnlyTheExactTextClosesThePopup)
 TEST (Autocomplete, TheHelpPopupIsAtLeast300WideAndAtMost250High)
 {
     AutocompleteRig rig;
-    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Test");
+    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Test", false);
 
     struct LongHelpProvider : public mcl::TokenCollection::Provider
     {
         void addTokens (mcl::TokenCollection::List& tokens) override
         {
             auto* longOne = new mcl::TokenCollection::Token ("longHelp");
-            longOne->markdownDescription = juce::String::repeatedString ("A line of help.  \n", 60);
+            longOne->description = juce::String::repeatedString ("A line of help.  \n", 60);
             tokens.add (longOne);
             tokens.add (new mcl::TokenCollection::Token ("longNone"));
         }
     };
 
-    collection->addTokenProvider (std::make_unique<LongHelpProvider>());
+    collection->addProvider (std::make_unique<LongHelpProvider>());
     collection->rebuild();
 
     Autocomplete popup (collection, "lon", {}, 0, &rig.editor);
@@ -249,12 +249,30 @@ TEST (AutocompleteEditor, ASnippetInsertsItsCodeAndSelectsItsFirstPlaceholder)
     object->setProperty ("code", "$a$ + $b$");
     mcl::CodeSnippetProvider::CodeSnippetToken snippet{ juce::var (object) };
 
-    rig.editor.insertAutocompleteText (snippet.getCodeToInsert ({}), snippet.getSelectionRanges ({}));
+    rig.editor.insertAutocompleteText (snippet.getCodeToInsert ({}), snippet.getRangesToSelect ({}));
     EXPECT_EQ (rig.code.getAllContent(), "a + b");
     ASSERT_EQ (rig.editor.getParameterSelections().size(), 2);
     EXPECT_EQ (rig.editor.getParameterSelections()[0]->getSelection(), Selection (0, 0, 0, 1));
     EXPECT_EQ (rig.editor.getParameterSelections()[1]->getSelection(), Selection (0, 4, 0, 5));
     EXPECT_EQ (rig.doc.getSelections(), juce::Array<Selection> ({ Selection (0, 0, 0, 1) }));
+}
+
+TEST (AutocompleteEditor, TheLastTabLeavesTheCaretAfterTheCodeOnceAPlaceholderWasTypedOver)
+{
+    AutocompleteRig rig ("x = ");
+    rig.doc.setSelections ({ Selection (P (0, 4)) }, false);
+    rig.editor.updateAutocomplete (true);
+    rig.editor.insertAutocompleteText ("f(one, two)", mcl::TokenCollection::Token::findParameterRanges ("f(one, two)"));
+
+    for (auto c : juce::String ("label"))
+        rig.editor.keyPressed (juce::KeyPress ((int) c, {}, c));
+
+    ASSERT_EQ (rig.code.getAllContent(), "x = f(label, two)");
+    const juce::KeyPress tab (juce::KeyPress::tabKey);
+    EXPECT_TRUE (rig.editor.keyPressed (tab));
+    EXPECT_EQ (rig.doc.getSelection (0), Selection (0, 13, 0, 16));
+    EXPECT_TRUE (rig.editor.keyPressed (tab));
+    EXPECT_EQ (rig.doc.getSelection (0), Selection (P (0, 17))) << "after the code, not two characters short";
 }
 
 TEST (AutocompleteEditor, TabVisitsThePlaceholdersThenLeavesTheCaretAfterTheCodeAndUndoStepsBack)
@@ -356,7 +374,7 @@ TEST (AutocompleteEditor, TheEditorsDocumentationIsThePageOfTheSelectedRow)
         struct Linked : public mcl::TokenCollection::Token
         {
             using Token::Token;
-            juce::String getLink() const override { return tokenContent == "getPlain" ? "" : "/api/" + tokenContent; }
+            juce::String getDocumentationLink() const override { return text == "getPlain" ? "" : "/api/" + text; }
         };
 
         void addTokens (mcl::TokenCollection::List& tokens) override
@@ -367,8 +385,8 @@ TEST (AutocompleteEditor, TheEditorsDocumentationIsThePageOfTheSelectedRow)
     };
 
     AutocompleteRig rig ("getV");
-    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Test");
-    collection->addTokenProvider (std::make_unique<LinkedProvider>());
+    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Test", false);
+    collection->addProvider (std::make_unique<LinkedProvider>());
     collection->rebuild();
     rig.editor.tokenCollection = collection;
     EXPECT_EQ (rig.editor.getLink(), vezu::MarkdownLink()) << "no popup";
@@ -384,7 +402,7 @@ TEST (AutocompleteEditor, TheEditorsDocumentationIsThePageOfTheSelectedRow)
     rig.doc.setSelections ({ Selection (P (0, 4)) }, false);
     rig.editor.updateAutocomplete();
     ASSERT_NE (rig.editor.getAutocomplete(), nullptr);
-    ASSERT_EQ (rig.editor.getAutocomplete()->getSelectedToken()->tokenContent, "getValue");
+    ASSERT_EQ (rig.editor.getAutocomplete()->getSelectedToken()->text, "getValue");
     EXPECT_EQ (documented.getLink(), vezu::MarkdownLink::createWithoutRoot ("/api/getValue"));
 
     rig.code.replaceAllContent ("get");
@@ -396,10 +414,10 @@ TEST (AutocompleteEditor, TheEditorsDocumentationIsThePageOfTheSelectedRow)
     {
         rig.editor.getAutocomplete()->selectedIndex = i;
         const auto* token = rig.editor.getAutocomplete()->getSelectedToken();
-        EXPECT_EQ (documented.getLink(), token->tokenContent == "getValue"
+        EXPECT_EQ (documented.getLink(), token->text == "getValue"
                                              ? vezu::MarkdownLink::createWithoutRoot ("/api/getValue")
                                              : vezu::MarkdownLink())
-            << token->tokenContent;
+            << token->text;
     }
 
     rig.editor.getAutocomplete()->selectedIndex = 99;
@@ -632,13 +650,13 @@ TEST (AutocompleteEditor, AnEditorOfTheLanguageTakesASharedCollectionAndFillsIt)
     {
         void addTokenProviders (mcl::TokenCollection& c) override
         {
-            c.addTokenProvider (std::make_unique<FixedCompletionProvider> (juce::StringArray ("filled")));
+            c.addProvider (std::make_unique<FixedCompletionProvider> (juce::StringArray ("filled")));
         }
     };
 
     AutocompleteRig rig;
     rig.editor.setLanguageManager (std::make_unique<FillingLanguage>());
-    mcl::TokenCollection::Ptr shared = new mcl::TokenCollection ("Test");
+    mcl::TokenCollection::Ptr shared = new mcl::TokenCollection ("Test", false);
 
     EXPECT_FALSE (rig.editor.setTokenCollectionForLanguage ("Other", shared));
     EXPECT_EQ (rig.editor.tokenCollection, nullptr);
@@ -662,10 +680,10 @@ TEST (AutocompleteEditor, ThePopupWithItsHelpOverAnEditorTypingFaustCode)
     parent.addAndMakeVisible (editor);
     editor.setBounds (parent.getLocalBounds());
 
-    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Faust");
-    collection->addTokenProvider (std::make_unique<mcl::FaustLibraryTokenProvider>());
+    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Faust", false);
+    collection->addProvider (std::make_unique<mcl::FaustLibraryTokenProvider>());
     collection->rebuild();
-    ASSERT_EQ (collection->getTokens().size(), 784);
+    ASSERT_EQ (collection->copyTokens().size(), 784);
     EXPECT_TRUE (collection->hasMatch ("cl", "aa.", 1));
 
     // A Faust editor matches the library names with the expression before the input joined in.

@@ -2,6 +2,7 @@
 // 16 pixels high), so that no installed font changes a number.
 #pragma once
 
+#include "engine/settings/GlobalSettingManager.h"
 #include "ui/codeeditor/LanguageManager.h"
 #include "ui/codeeditor/TextDocument.h"
 
@@ -36,6 +37,49 @@ struct EditorBraceLanguage : mcl::LanguageManager
     juce::Identifier getLanguageId() const override { return "Test"; }
     void processFoldLabel (juce::String&) override {}
     void addTokenProviders (mcl::TokenCollection&) override {}
+};
+
+/** A settings folder whose "compilerSettings.xml" names a base folder ("VezuPath") holding the
+    format command's formatter: "tools/astyle/astyle", a shell script with the given body (none
+    for an empty body), and the options file "astylerc.sh" beside it. */
+struct ConfiguredFormatter
+{
+    explicit ConfiguredFormatter (const juce::String& scriptBody, const juce::String& options = {})
+    {
+        root.createDirectory();
+        const auto settings = root.getChildFile ("settings");
+        settings.createDirectory();
+        folder.createDirectory();
+        settings.getChildFile ("compilerSettings.xml")
+            .replaceWithText ("<CompilerSettings><VezuPath value=\"" + base.getFullPathName() +
+                              "\"/></CompilerSettings>\n");
+        folder.getChildFile ("astylerc.sh").replaceWithText (options);
+
+        if (scriptBody.isNotEmpty())
+        {
+            const auto script = folder.getChildFile ("astyle");
+            script.replaceWithText ("#!/bin/sh\n" + scriptBody + "\n", false, false, "\n");
+            script.setExecutePermission (true);
+        }
+
+        vezu::GlobalSettingManager::setSettingsDirectoryForTesting (settings);
+    }
+
+    ~ConfiguredFormatter()
+    {
+        vezu::GlobalSettingManager::setSettingsDirectoryForTesting ({});
+        root.deleteRecursively();
+    }
+
+    /** Runs the installed formatter with the options file, as a user's setup does. */
+    static constexpr const char* installedAstyle = "exec /usr/bin/astyle \"$@\"";
+    static constexpr const char* ourStyle = "style=allman\nindent=spaces=4\nsuffix=none\nlineend=linux\nquiet\n";
+
+    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("vezu-formatter", {}, false);
+    juce::File base = root.getChildFile ("base");
+    juce::File folder = base.getChildFile ("tools").getChildFile ("astyle");
+    JUCE_DECLARE_NON_COPYABLE (ConfiguredFormatter)
 };
 
 inline std::string describe (juce::Point<int> p)

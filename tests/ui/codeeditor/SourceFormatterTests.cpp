@@ -1,6 +1,7 @@
 // The format command: Debian's formatter on a private temporary file, and the text unchanged
 // (with the program stopped) when the formatter is missing, fails or takes too long.
 
+#include "CodeEditorTestSupport.h"
 #include "ui/codeeditor/LanguageManager.h"
 #include "ui/codeeditor/SourceFormatter.h"
 
@@ -16,10 +17,40 @@ TEST (CodeEditorFormatter, FormatsWithOurStyle)
 {
     ASSERT_TRUE (juce::File ("/usr/bin/astyle").existsAsFile()) << "scripts/install-deps installs astyle";
 
-    const auto formatted = mcl::LanguageManager::formatWithExternalTool (messyScript);
+    const auto formatted = mcl::SourceFormatter().format (messyScript);
     EXPECT_EQ (formatted,
                "function f(a)\n{\n    if(a)\n    {\n        return 1;\n    }\n    else\n    {\n        return 2;\n    "
                "}\n}\n");
+}
+
+TEST (CodeEditorFormatter, TheFormatCommandRunsTheFormatterOfTheSettingsWithItsOptionsFile)
+{
+    {
+        ConfiguredFormatter configured (ConfiguredFormatter::installedAstyle, ConfiguredFormatter::ourStyle);
+        EXPECT_EQ (mcl::LanguageManager::formatWithExternalTool ("if(a){b();}"), "if(a)\n{\n    b();\n}");
+    }
+
+    {
+        // Marks the text with the options it got.
+        ConfiguredFormatter marking ("for f; do :; done\nprintf '%s\\n' \"$1\" >> \"$f\"");
+        EXPECT_EQ (mcl::LanguageManager::formatWithExternalTool ("x"),
+                   "x--options=" + marking.folder.getChildFile ("astylerc.sh").getFullPathName() + "\n");
+    }
+
+    {
+        ConfiguredFormatter none ("");
+        EXPECT_EQ (mcl::LanguageManager::formatWithExternalTool ("if(a){b();}"), "if(a){b();}") << "no formatter there";
+    }
+
+    // The settings folder stands for the base folder without a settings file.
+    const auto empty = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getNonexistentChildFile ("vezu-no-settings", {}, false);
+    empty.createDirectory();
+    vezu::GlobalSettingManager::setSettingsDirectoryForTesting (empty);
+    EXPECT_EQ (mcl::LanguageManager::formatWithExternalTool ("if(a){b();}"), "if(a){b();}")
+        << "no formatter configured";
+    vezu::GlobalSettingManager::setSettingsDirectoryForTesting ({});
+    empty.deleteRecursively();
 }
 
 struct FakeFormatter

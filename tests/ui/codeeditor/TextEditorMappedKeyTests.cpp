@@ -94,6 +94,7 @@ TEST (CodeEditorMappedKeys, FormattingTakesTheBlockAroundTheCaretAndIsOneUndoSte
 {
     MappedEditor e ("var a;\nfunction f()\n{\nvar b=1;\n      var c=2;\n}\nvar d;", true);
     e.g.doc.setSelections ({ Selection (P (3, 2)) }, false);
+    const ConfiguredFormatter configured (ConfiguredFormatter::installedAstyle, ConfiguredFormatter::ourStyle);
 
     EXPECT_TRUE (e.editor.keyPressed (beautifyKey));
     const auto formatted = e.g.code.getAllContent();

@@ -142,7 +142,7 @@ TEST (CssLanguage, CompletionOffersKeywordsThenValuesThenExpressions)
     for (int i = 0; i < 104; ++i)
     {
         ASSERT_TRUE (juce::isPositiveAndBelow (tokens[i]->priority, 6));
-        EXPECT_EQ (tokens[i]->c, scheme.types[tokens[i]->priority].colour);
+        EXPECT_EQ (tokens[i]->colour, scheme.types[tokens[i]->priority].colour);
         ++numByPriority[tokens[i]->priority];
     }
 
@@ -151,33 +151,32 @@ TEST (CssLanguage, CompletionOffersKeywordsThenValuesThenExpressions)
 
     const juce::String grave ("\x60");
 
-    EXPECT_EQ (tokens[0]->tokenContent, "button");
-    EXPECT_EQ (tokens[0]->markdownDescription, grave + "button" + grave + " (Type)");
-    EXPECT_EQ (tokens[19]->tokenContent, "::selection");
-    EXPECT_EQ (tokens[19]->markdownDescription, grave + "::selection" + grave + " (Property)");
-    EXPECT_EQ (tokens[87]->markdownDescription, grave + "hover" + grave + " (PseudoClass)");
-    EXPECT_EQ (tokens[98]->markdownDescription, grave + "@font-face" + grave + " (AtRules)");
-    EXPECT_EQ (tokens[100]->tokenContent, "calc(op1, op2)");
-    EXPECT_EQ (tokens[100]->markdownDescription, grave + "calc" + grave + " (Expression operator)");
+    EXPECT_EQ (tokens[0]->text, "button");
+    EXPECT_EQ (tokens[0]->description, grave + "button" + grave + " (Type)");
+    EXPECT_EQ (tokens[19]->text, "::selection");
+    EXPECT_EQ (tokens[19]->description, grave + "::selection" + grave + " (Property)");
+    EXPECT_EQ (tokens[87]->description, grave + "hover" + grave + " (PseudoClass)");
+    EXPECT_EQ (tokens[98]->description, grave + "@font-face" + grave + " (AtRules)");
+    EXPECT_EQ (tokens[100]->text, "calc(op1, op2)");
+    EXPECT_EQ (tokens[100]->description, grave + "calc" + grave + " (Expression operator)");
 
     const auto white = scheme.types[(int) T::SpecialCharacters].colour;
 
     for (int i = 104; i < tokens.size(); ++i)
     {
         EXPECT_EQ (tokens[i]->priority, -8);
-        EXPECT_EQ (tokens[i]->c, white);
+        EXPECT_EQ (tokens[i]->colour, white);
     }
 
     // Value lists in ascending property order: "align-content" comes first.
-    EXPECT_EQ (tokens[104]->tokenContent, "stretch");
-    EXPECT_EQ (tokens[104]->markdownDescription,
-               "stretch (property value for " + grave + "align-content" + grave + ")");
+    EXPECT_EQ (tokens[104]->text, "stretch");
+    EXPECT_EQ (tokens[104]->description, "stretch (property value for " + grave + "align-content" + grave + ")");
 
     // Expression lists: "color" before "transform".
-    EXPECT_EQ (tokens[174]->tokenContent, "rgba(expr)");
-    EXPECT_EQ (tokens[174]->markdownDescription, "rgba (property expression for " + grave + "color" + grave + ")");
-    EXPECT_EQ (tokens[179]->tokenContent, "none(expr)");
-    EXPECT_EQ (tokens[179]->markdownDescription, "none (property expression for " + grave + "transform" + grave + ")");
+    EXPECT_EQ (tokens[174]->text, "rgba(expr)");
+    EXPECT_EQ (tokens[174]->description, "rgba (property expression for " + grave + "color" + grave + ")");
+    EXPECT_EQ (tokens[179]->text, "none(expr)");
+    EXPECT_EQ (tokens[179]->description, "none (property expression for " + grave + "transform" + grave + ")");
 }
 
 TEST (CssLanguage, SetupGivesTheEditorACssCollectionWithBothSources)
@@ -190,21 +189,21 @@ TEST (CssLanguage, SetupGivesTheEditorACssCollectionWithBothSources)
     manager.setupEditor (editorTokens);
 
     ASSERT_NE (editorTokens, nullptr);
-    EXPECT_EQ (editorTokens->getLanguage(), "CSS");
+    EXPECT_EQ (editorTokens->getLanguage().toString(), "CSS");
     EXPECT_TRUE (editorTokens->buildsInBackground());
 
     // The collection's own thread builds the tokens, a pass for each source added; the wait is
     // only a guard.
-    for (int i = 0; i < 2000 && (!editorTokens->hasValidTokens() || editorTokens->getTokens().size() < 196 + 3); ++i)
+    for (int i = 0; i < 2000 && (!editorTokens->hasValidTokens() || editorTokens->copyTokens().size() < 196 + 3); ++i)
         juce::Thread::sleep (10);
 
     ASSERT_TRUE (editorTokens->hasValidTokens());
 
-    const auto tokens = editorTokens->getTokens();
+    const auto tokens = editorTokens->copyTokens();
     EXPECT_EQ (tokens.size(), 196 + 3); // panel, color, accentColour
 
     const auto has = [&tokens] (const juce::String& text)
-    { return std::any_of (tokens.begin(), tokens.end(), [&] (auto* t) { return t->tokenContent == text; }); };
+    { return std::any_of (tokens.begin(), tokens.end(), [&] (auto* t) { return t->text == text; }); };
 
     EXPECT_TRUE (has ("accentColour"));
     EXPECT_TRUE (has ("calc(op1, op2)"));

@@ -320,7 +320,7 @@ void slot_editor::performSlotMenuResult (int r)
     if (r == menuEditProperties)
     {
         if (auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (getCurrentData()))
-            showPropertyEditor (*rb, slot, slotButton);
+            showPropertyEditor (*rb, slotButton);
 
         return;
     }
@@ -367,30 +367,19 @@ void slot_editor::buttonClicked (juce::Button*)
                      });
 }
 
-void slot_editor::applyProperties (vezu::SimpleRingBuffer& rb, data::pimpl::dynamic_base* slot,
-                                   const juce::var& properties)
+void slot_editor::applyProperties (vezu::SimpleRingBuffer& rb, const juce::var& properties)
 {
     auto* o = properties.getDynamicObject();
 
-    if (o == nullptr)
+    if (o == nullptr || rb.getPropertyObject() == nullptr)
         return;
 
-    auto tree = slot != nullptr ? slot->getSlotTree() : juce::ValueTree();
-    auto* node = slot != nullptr ? slot->getOwnerNode() : nullptr;
-
     for (const auto& p : o->getProperties())
-    {
-        if (tree.isValid() && slot->getLinkedData() == &rb)
-            tree.setProperty (p.name, p.value, node != nullptr ? node->getUndoManager() : nullptr);
-
-        // A property the slot does not follow (or no slot tree) still reaches the buffer.
-        if (rb.getPropertyObject() != nullptr && rb.getPropertyObject()->getProperty (p.name) != p.value)
+        if (rb.getPropertyObject()->getProperty (p.name) != p.value)
             rb.setProperty (p.name, p.value);
-    }
 }
 
-juce::Component* slot_editor::showPropertyEditor (vezu::SimpleRingBuffer& rb, data::pimpl::dynamic_base* slot,
-                                                  juce::Component& target)
+juce::Component* slot_editor::showPropertyEditor (vezu::SimpleRingBuffer& rb, juce::Component& target)
 {
     auto props = rb.getPropertyObject();
 
@@ -413,11 +402,10 @@ juce::Component* slot_editor::showPropertyEditor (vezu::SimpleRingBuffer& rb, da
     editor->setName ("Edit Properties");
     editor->setSize (500, 400);
     editor->setCallback (
-        [buffer = vezu::SimpleRingBuffer::Ptr (&rb),
-         safeSlot = juce::WeakReference<data::pimpl::dynamic_base> (slot)] (const juce::var& v)
+        [buffer = vezu::SimpleRingBuffer::Ptr (&rb)] (const juce::var& v)
         {
             if (v.getDynamicObject() != nullptr)
-                applyProperties (*buffer, safeSlot.get(), v);
+                applyProperties (*buffer, v);
         });
 
     root->showPopupForComponent (editor, &target, { target.getWidth(), target.getHeight() / 2 });

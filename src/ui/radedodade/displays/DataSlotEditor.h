@@ -81,14 +81,13 @@ public:
     void sourceHasChanged (vezu::ComplexDataUIBase* oldSource, vezu::ComplexDataUIBase* newSource) override;
 
     /** Opens the properties of the ring buffer as JSON next to target (500 x 400). Applied
-        values go into the slot's tree when it has one, which hands them to the buffer, so they
-        are saved with the network. Nothing outside a floating tile. */
-    static juce::Component* showPropertyEditor (vezu::SimpleRingBuffer& rb, data::pimpl::dynamic_base* slot,
-                                                juce::Component& target);
+        values go to the buffer's property object only: the slot's tree is not written, so they
+        are not saved with the network (the row editor stores its choices). Nothing outside a
+        floating tile. */
+    static juce::Component* showPropertyEditor (vezu::SimpleRingBuffer& rb, juce::Component& target);
 
     /** The value the JSON popup applies, written as the popup does. */
-    static void applyProperties (vezu::SimpleRingBuffer& rb, data::pimpl::dynamic_base* slot,
-                                 const juce::var& properties);
+    static void applyProperties (vezu::SimpleRingBuffer& rb, const juce::var& properties);
 
 protected:
     slot_editor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* updater, bool withDragSource);

@@ -343,31 +343,32 @@ TEST_F (DataSlotEditorTest, ASwitchOnAnotherThreadRebuildsOnTheMessageThreadOnly
     EXPECT_TRUE (vezu::test::pumpPosted());
 }
 
-TEST_F (DataSlotEditorTest, PropertiesAppliedInThePopupAreStoredInTheSlotTree)
+TEST_F (DataSlotEditorTest, PropertiesAppliedInThePopupReachOnlyTheBufferNotTheSlotTree)
 {
     auto* n = addNode<data::dynamic::displaybuffer> ("d");
     auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (n->slot->getLinkedData());
     ASSERT_NE (rb, nullptr);
     ASSERT_NE (rb->getPropertyObject(), nullptr);
 
+    auto tree = n->slot->getSlotTree();
+
     auto* o = new juce::DynamicObject();
     o->setProperty ("BufferLength", 4096);
     o->setProperty ("NumChannels", 2);
-    slot_editor::applyProperties (*rb, n->slot.get(), juce::var (o));
+    slot_editor::applyProperties (*rb, juce::var (o));
 
-    auto tree = n->slot->getSlotTree();
-    EXPECT_EQ ((int) tree["BufferLength"], 4096);
-    EXPECT_EQ ((int) tree["NumChannels"], 2);
     EXPECT_EQ ((int) rb->getPropertyObject()->getProperty ("BufferLength"), 4096);
     EXPECT_EQ ((int) rb->getPropertyObject()->getProperty ("NumChannels"), 2);
+    EXPECT_FALSE (tree.hasProperty ("BufferLength")) << "not stored with the network";
+    EXPECT_FALSE (tree.hasProperty ("NumChannels"));
 
     // Not an object: nothing.
-    slot_editor::applyProperties (*rb, n->slot.get(), juce::var (12));
-    EXPECT_EQ ((int) tree["BufferLength"], 4096);
+    slot_editor::applyProperties (*rb, juce::var (12));
+    EXPECT_EQ ((int) rb->getPropertyObject()->getProperty ("BufferLength"), 4096);
 
     // Outside a floating tile no popup opens.
     juce::Component target;
-    EXPECT_EQ (slot_editor::showPropertyEditor (*rb, n->slot.get(), target), nullptr);
+    EXPECT_EQ (slot_editor::showPropertyEditor (*rb, target), nullptr);
 }
 
 TEST_F (DataSlotEditorTest, TheRowEditorWritesEachChosenPropertyIntoTheSlotTree)
