@@ -331,8 +331,12 @@ juce::String MarkdownParser::BulletPointList::generateHtml() const
 {
     juce::MemoryOutputStream inner;
 
+    // The list's links are all rows' links in a row, so the numbering goes on across rows: a
+    // counter per row sent every row's links to the first row's addresses.
+    int linkCounter = 0;
+
     for (const auto& r : rows)
-        inner << "<li>" << toHtml (r.content) << "</li>\n";
+        inner << "<li>" << HtmlHelpers::attributedStringToHtml (r.content, linkCounter) << "</li>\n";
 
     return HtmlHelpers::wrapInTag (inner.toUTF8(), getListTag());
 }
