@@ -160,7 +160,7 @@ void MarkdownParser::Element::prepareLinksForHtmlExport (const juce::String&)
             link = holder->getDatabase().getLink (link.toString (MarkdownLink::UrlWithAnchor));
 
         for (auto* r : parent.linkResolvers)
-            link = r->getFinalLink (link);
+            link = r->resolveURL (link);
 
         if (link.getType() == MarkdownLink::fileOrFolder)
             throw juce::String ("Can't resolve link `" + link.toString (MarkdownLink::UrlWithAnchor) + "`");
@@ -469,7 +469,7 @@ juce::String MarkdownParser::resolveLink (const MarkdownLink& link)
 {
     for (auto* r : linkResolvers)
     {
-        auto text = r->resolveURL (link);
+        auto text = r->getContent (link);
 
         if (text.isNotEmpty())
             return text;
