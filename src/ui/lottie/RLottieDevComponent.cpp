@@ -15,7 +15,8 @@ juce::String managerError (const juce::WeakReference<RLottieManager>& m)
     return "No Lottie manager";
 }
 
-// Lottie documents are JSON objects; anything else is refused with the reason.
+// Lottie documents are JSON objects. Empty text, text that does not expand or anything but a
+// JSON object is refused with the reason: replacing the document with it would lose the work.
 juce::Result parseAnimationJson (const juce::String& text, juce::var& parsed)
 {
     if (text.trim().isEmpty())

@@ -734,6 +734,7 @@ juce::String MarkdownParser::CodeBlock::generateHtml() const
 {
     if (language == floatingTile)
     {
+        // The tile's snapshot picture: an empty src would draw a broken image in every exported page.
         const MarkdownLink picture (juce::File(), MarkdownCodeHelpers::getFloatingTileImageURL (code));
         return MarkdownCodeHelpers::codeToHtml (language, code, picture.toString (MarkdownLink::HtmlPath));
     }
