@@ -94,7 +94,7 @@ void RLottieDevComponent::replaceDocument (const juce::String& text)
 void RLottieDevComponent::loadFromText (const juce::String& text)
 {
     auto r = juce::Result::ok();
-    const auto json = LottieAnimation::decompressIfNeeded (text, &r);
+    const auto json = RLottieAnimation::decompressIfNeeded (text, &r);
     juce::var parsed;
 
     if (r.wasOk())
@@ -131,7 +131,7 @@ void RLottieDevComponent::compressDocument()
 
     juce::String compressed;
 
-    if (const auto r = LottieAnimation::compress (juce::JSON::toString (parsed, true, 15), compressed); r.failed())
+    if (const auto r = RLottieAnimation::compress (juce::JSON::toString (parsed, true, 15), compressed); r.failed())
     {
         setStatus ("Nothing compressed: " + r.getErrorMessage());
         return;

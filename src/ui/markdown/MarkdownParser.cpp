@@ -135,7 +135,7 @@ bool MarkdownParser::MarkdownTextIterator::match (juce::juce_wchar expected)
 
 //==============================================================================
 MarkdownParser::Element::Element (MarkdownParser& p, int line)
-    : hyperLinks (p.currentLinks), parent (p), lineNumber (line)
+    : hyperLinks (p.pendingLinks), parent (p), lineNumber (line)
 {
 }
 

@@ -304,8 +304,8 @@ private:
     MarkdownTextIterator iterator;
     juce::Result currentParseResult;
     juce::OwnedArray<ImageProvider> imageProviders;
-    AttributedTextBuilder currentlyParsedBlock;
-    juce::Array<HyperLink> currentLinks;
+    AttributedTextBuilder currentBlock;
+    juce::Array<HyperLink> pendingLinks;
     juce::OwnedArray<LinkResolver> linkResolvers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownParser)
