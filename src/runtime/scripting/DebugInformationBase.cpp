@@ -9,10 +9,10 @@ DebugInformationBase::~DebugInformationBase()
     masterReference.clear();
 }
 
-void DebugInformationBase::doubleClicked (const juce::MouseEvent&, juce::Component*)
+void DebugInformationBase::doubleClicked (const juce::MouseEvent& e, juce::Component* c)
 {
     if (auto* o = getValueObject())
-        o->performDebugAction();
+        o->performDebugAction (e, c);
 }
 
 juce::Component* DebugInformationBase::createPopupComponent (const juce::MouseEvent&, juce::Component* c)

@@ -76,8 +76,9 @@ public:
     /** The value of a child by index; undefined by default. */
     virtual juce::var getChildValue (int) const { return juce::var::undefined(); }
 
-    /** What the debugger does when the entry is activated; nothing by default. */
-    virtual void performDebugAction() {}
+    /** What the debugger does when the entry is double-clicked, with that click and the
+        component it hit; nothing by default. */
+    virtual void performDebugAction (const juce::MouseEvent&, juce::Component*) {}
 
     /** A new component the debugger shows for the entry (owned by the caller); none by default. */
     virtual juce::Component* createDebugPopupComponent (juce::Component* /*parent*/) { return nullptr; }

@@ -825,7 +825,7 @@ void Panel::setAnimation (const juce::String& text)
     {
         auto* mc = getMainController();
         animation =
-            std::make_unique<LottieAnimation> (mc != nullptr ? hostOf (mc)->getRLottieManager() : nullptr, text);
+            std::make_unique<RLottieAnimation> (mc != nullptr ? hostOf (mc)->getRLottieManager() : nullptr, text);
 
         if (const auto& r = animation->getLoadResult(); r.failed())
             reportScriptError ("setAnimation: " + r.getErrorMessage());

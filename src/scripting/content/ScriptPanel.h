@@ -19,7 +19,7 @@
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/drawing/GraphicsObject.h"
-#include "scripting/drawing/LottieAnimation.h"
+#include "scripting/drawing/RLottieAnimation.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "pools/pools/SharedPool.h"
 
@@ -198,7 +198,7 @@ public:
     void setAnimation (const juce::String& data);
     void setAnimationFrame (int frame);
     juce::var getAnimationData();
-    LottieAnimation* getAnimation() const noexcept { return animation.get(); }
+    RLottieAnimation* getAnimation() const noexcept { return animation.get(); }
     bool isAnimationActive() const { return animation != nullptr && animation->isValid(); }
     void addAnimationListener (AnimationListener* l) { animationListeners.addIfNotAlreadyThere (l); }
     void removeAnimationListener (AnimationListener* l) { animationListeners.removeAllInstancesOf (l); }
@@ -243,7 +243,7 @@ private:
     mutable juce::SpinLock fileTextLock;
     juce::String fileLevel, fileWildcard;
 
-    std::unique_ptr<LottieAnimation> animation;
+    std::unique_ptr<RLottieAnimation> animation;
     juce::var animationData;
     juce::Array<juce::WeakReference<AnimationListener>> animationListeners;
 

@@ -300,7 +300,7 @@ DebugableObjectBase* VezuJavascriptEngine::getDebugObject (const juce::String& t
     if (token.isEmpty())
         return nullptr;
 
-    const auto findByName = [this] (const juce::String& name) { return ApiProviderBase::getDebugObject (name); };
+    const auto findByName = [this] (const juce::String& name) { return ApiProviderBase::findDebugObject (name); };
 
     if (auto* o = findByName (token))
         return o;
@@ -370,7 +370,7 @@ void VezuJavascriptEngine::getTypeBadge (int type, juce::Colour& colour, char& l
     colour = badge.colour.withBrightness (0.8f).withAlpha ((juce::uint8) 0x99);
 }
 
-DebugableObjectBase* VezuJavascriptEngine::getDebugObject (const juce::String& token)
+DebugableObjectBase* VezuJavascriptEngine::findDebugObject (const juce::String& token)
 {
     std::unique_ptr<DebugableObjectBase> wrapper;
     auto* found = getDebugObject (token, wrapper);

@@ -192,7 +192,7 @@ public:
     void getTypeBadge (int type, juce::Colour& colour, char& letter) const override;
 
     /** getDebugObject above; a wrapper made for a plain object lives until the next lookup. */
-    DebugableObjectBase* getDebugObject (const juce::String& token) override;
+    DebugableObjectBase* findDebugObject (const juce::String& token) override;
 
     /** getHoverString; empty when a breakpoint stops the evaluation. */
     juce::String getHoverText (const juce::String& token) override;

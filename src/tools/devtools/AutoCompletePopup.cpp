@@ -209,7 +209,7 @@ void Popup::addRowsForAllClasses (const juce::ValueTree& apiTree, const juce::St
         const auto c = classTree.getType().toString();
 
         if (provider != nullptr)
-            if (auto* object = provider->getDebugObject (c))
+            if (auto* object = provider->findDebugObject (c))
                 addRowsForObject (object, c, classTree);
 
         addRowsForApiClass (classTree, token, false);
@@ -226,7 +226,7 @@ void Popup::addRowsForToken (const juce::ValueTree& apiTree, const juce::String&
 
     const auto prefix = token.containsChar ('.') ? token.upToLastOccurrenceOf (".", false, false) : token;
 
-    if (auto* object = provider->getDebugObject (prefix))
+    if (auto* object = provider->findDebugObject (prefix))
     {
         addRowsForObject (object, prefix, apiTree);
         return;

@@ -138,39 +138,32 @@ void BufferViewer::timerCallback()
     normaliseValue (value);
 
     auto childName = [this] (int i) { return i < childNames.size() ? childNames[i] : juce::String(); };
-    int numGraphs = -1;
 
     if (VariantBuffer::fromVar (value) != nullptr)
     {
         showData (0, name, value);
-        numGraphs = 1;
     }
     else if (auto* a = value.getArray())
     {
         if (a->isEmpty())
         {
             showData (0, "empty", juce::var (juce::Array<juce::var>()));
-            numGraphs = 1;
         }
         else if (a->size() == 1)
         {
             if (containsPlottableData (a->getReference (0), false))
             {
                 showData (0, childName (0), a->getReference (0));
-                numGraphs = 1;
             }
         }
         else if (a->getReference (0).isArray() || VariantBuffer::fromVar (a->getReference (0)) != nullptr)
         {
             for (int i = 0; i < a->size(); ++i)
                 showData (i, childName (i), a->getReference (i));
-
-            numGraphs = a->size();
         }
         else
         {
             showData (0, name, value);
-            numGraphs = 1;
         }
     }
     else if (auto* o = value.getDynamicObject())
@@ -179,13 +172,7 @@ void BufferViewer::timerCallback()
 
         for (int i = 0; i < props.size(); ++i)
             showData (i, childName (i), props.getValueAt (i));
-
-        numGraphs = props.size();
     }
-
-    // A value that holds fewer graphs than before takes the former extra ones away.
-    if (numGraphs >= 0)
-        viewer->removeGraphsFrom (numGraphs);
 
     dirty = false;
 }

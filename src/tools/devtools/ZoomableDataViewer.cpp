@@ -97,29 +97,6 @@ void ZoomableDataViewer::setData (const juce::var& info, const float* data, size
     refreshAfterDataChange();
 }
 
-void ZoomableDataViewer::removeGraphsFrom (int firstIndexToRemove)
-{
-    bool removed = false;
-
-    for (int i = entries.size(); --i >= 0;)
-    {
-        if (entries[i]->index >= firstIndexToRemove)
-        {
-            if (hoveredEntry == entries[i])
-                hoveredEntry = nullptr;
-
-            entries.remove (i);
-            removed = true;
-        }
-    }
-
-    if (removed)
-    {
-        updateRanges();
-        refreshAfterDataChange();
-    }
-}
-
 void ZoomableDataViewer::updateRanges()
 {
     float lo = 0.0f, hi = 0.0f;

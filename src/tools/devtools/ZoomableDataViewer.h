@@ -47,9 +47,6 @@ public:
     /** Adds or replaces (by "index") the graph named "graph" with a copy of the samples. */
     void setData (const juce::var& info, const float* data, size_t numSamples);
 
-    /** Removes the graphs whose index is that or higher (a value that now holds fewer graphs). */
-    void removeGraphsFrom (int firstIndexToRemove);
-
     juce::String formatX (float x) const override;
     double getTotalLength() const override { return (double) maxNumSamples; }
     juce::UndoManager* getUndoManager() override { return &undoManager; }

@@ -19,7 +19,7 @@ void RLottieComponent::loadAnimation (const juce::String& data)
 {
     // A playing component goes on playing the new animation: its panel's button still reads
     // "Stop".
-    animation = std::make_unique<LottieAnimation> (manager.get(), LottieAnimation::decompressIfNeeded (data));
+    animation = std::make_unique<RLottieAnimation> (manager.get(), RLottieAnimation::decompressIfNeeded (data));
     animation->setScaleFactor (2.0f);
     currentFrame = 0;
     resized();

@@ -5,7 +5,7 @@
 // Message thread only.
 #pragma once
 
-#include "scripting/drawing/LottieAnimation.h"
+#include "scripting/drawing/RLottieAnimation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +22,7 @@ public:
     /** Replaces the animation by one made from the data (JSON or its compressed form). */
     void loadAnimation (const juce::String& data);
 
-    LottieAnimation* getAnimation() const noexcept { return animation.get(); }
+    RLottieAnimation* getAnimation() const noexcept { return animation.get(); }
 
     /** Starts looping at the animation's frame rate; nothing without a frame rate above 0. */
     void play();
@@ -47,7 +47,7 @@ public:
 private:
     juce::Colour backgroundColour{ 0xff000000 };
     int currentFrame = 0;
-    std::unique_ptr<LottieAnimation> animation;
+    std::unique_ptr<RLottieAnimation> animation;
     juce::WeakReference<RLottieManager> manager;
 
     JUCE_DECLARE_NON_COPYABLE (RLottieComponent)

@@ -15,7 +15,8 @@ juce::String managerError (const juce::WeakReference<RLottieManager>& m)
     return "No Lottie manager";
 }
 
-// Lottie documents are JSON objects; anything else is refused with the reason.
+// Lottie documents are JSON objects. Empty text, text that does not expand or anything but a
+// JSON object is refused with the reason: replacing the document with it would lose the work.
 juce::Result parseAnimationJson (const juce::String& text, juce::var& parsed)
 {
     if (text.trim().isEmpty())
@@ -93,7 +94,7 @@ void RLottieDevComponent::replaceDocument (const juce::String& text)
 void RLottieDevComponent::loadFromText (const juce::String& text)
 {
     auto r = juce::Result::ok();
-    const auto json = LottieAnimation::decompressIfNeeded (text, &r);
+    const auto json = RLottieAnimation::decompressIfNeeded (text, &r);
     juce::var parsed;
 
     if (r.wasOk())
@@ -130,7 +131,7 @@ void RLottieDevComponent::compressDocument()
 
     juce::String compressed;
 
-    if (const auto r = LottieAnimation::compress (juce::JSON::toString (parsed, true, 15), compressed); r.failed())
+    if (const auto r = RLottieAnimation::compress (juce::JSON::toString (parsed, true, 15), compressed); r.failed())
     {
         setStatus ("Nothing compressed: " + r.getErrorMessage());
         return;

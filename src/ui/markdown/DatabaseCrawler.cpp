@@ -1,6 +1,5 @@
 #include "ui/markdown/DatabaseCrawler.h"
 
-#include "pools/compression/ZCompressor.h"
 #include "ui/markdown/Markdown2HtmlConverter.h"
 #include "ui/markdown/MarkdownProviders.h"
 
@@ -37,34 +36,6 @@ template <typename SharedTree> juce::ValueTree getSharedDocTree (SharedTree& sha
 {
     const juce::ScopedLock sl (shared.lock);
     return shared.tree;
-}
-
-juce::String findDocContent (const juce::ValueTree& v, const juce::String& url)
-{
-    if (v["URL"].toString() == url)
-        return v["Content"].toString();
-
-    for (const auto& c : v)
-    {
-        auto s = findDocContent (c, url);
-
-        if (s.isNotEmpty())
-            return s;
-    }
-
-    return {};
-}
-
-juce::ValueTree findDocNode (const juce::ValueTree& v, const juce::String& url)
-{
-    if (v["URL"].toString() == url)
-        return v;
-
-    for (const auto& c : v)
-        if (auto found = findDocNode (c, url); found.isValid())
-            return found;
-
-    return {};
 }
 
 // The picture size a PNG, GIF or JPEG header declares, or none for other data.
@@ -148,19 +119,6 @@ juce::Image decodeDocImage (const juce::ValueTree& v, const MarkdownLink& link, 
     return loadDocImageData (*data);
 }
 
-juce::Image findDocImage (const juce::ValueTree& v, const MarkdownLink& link, const juce::String& key, float width)
-{
-    if (v["URL"].toString() == key)
-        if (auto img = decodeDocImage (v, link, width); img.isValid())
-            return img;
-
-    for (const auto& c : v)
-        if (auto img = findDocImage (c, link, key, width); img.isValid())
-            return img;
-
-    return {};
-}
-
 // Text files of the export: written through a temporary file, carriage returns dropped.
 void writeDocTextFile (const juce::File& f, const juce::String& text)
 {
@@ -187,23 +145,48 @@ juce::Identifier DatabaseCrawler::Resolver::getId() const
     return id;
 }
 
-juce::String DatabaseCrawler::Resolver::resolveURL (const MarkdownLink& link)
+juce::String DatabaseCrawler::Resolver::findContent (const juce::ValueTree& v, const juce::String& url)
 {
-    return findDocContent (getSharedDocTree (*sharedContentTree), link.toString (MarkdownLink::UrlWithoutAnchor));
+    if (v["URL"].toString() == url)
+        return v["Content"].toString();
+
+    for (const auto& c : v)
+    {
+        auto s = findContent (c, url);
+
+        if (s.isNotEmpty())
+            return s;
+    }
+
+    return {};
 }
 
-MarkdownLink DatabaseCrawler::Resolver::getFinalLink (const MarkdownLink& link)
+std::optional<int> DatabaseCrawler::Resolver::findLinkType (const juce::ValueTree& v, const juce::String& url)
+{
+    if (v["URL"].toString() == url)
+        return (int) v.getProperty ("LinkType", 0);
+
+    for (const auto& c : v)
+        if (const auto type = findLinkType (c, url))
+            return type;
+
+    return std::nullopt;
+}
+
+juce::String DatabaseCrawler::Resolver::getContent (const MarkdownLink& link)
+{
+    return findContent (getSharedDocTree (*sharedContentTree), link.toString (MarkdownLink::UrlWithoutAnchor));
+}
+
+MarkdownLink DatabaseCrawler::Resolver::resolveURL (const MarkdownLink& link)
 {
     auto copy = link;
-    const auto node =
-        findDocNode (getSharedDocTree (*sharedContentTree), copy.toString (MarkdownLink::UrlWithoutAnchor));
 
-    if (node.isValid())
-    {
-        const int type = node.getProperty ("LinkType", 0);
-        copy.setType (type >= MarkdownLink::invalid && type < MarkdownLink::keepParsedType ? (MarkdownLink::Type) type
-                                                                                           : MarkdownLink::invalid);
-    }
+    if (const auto type =
+            findLinkType (getSharedDocTree (*sharedContentTree), copy.toString (MarkdownLink::UrlWithoutAnchor)))
+        copy.setType (*type >= MarkdownLink::invalid && *type < MarkdownLink::keepParsedType
+                          ? (MarkdownLink::Type) *type
+                          : MarkdownLink::invalid);
 
     return copy;
 }
@@ -221,6 +204,20 @@ juce::Identifier DatabaseCrawler::Provider::getId() const
     return id;
 }
 
+juce::Image DatabaseCrawler::Provider::findImage (const juce::ValueTree& v, const MarkdownLink& link,
+                                                  const juce::String& key, float width)
+{
+    if (v["URL"].toString() == key)
+        if (auto img = decodeDocImage (v, link, width); img.isValid())
+            return img;
+
+    for (const auto& c : v)
+        if (auto img = findImage (c, link, key, width); img.isValid())
+            return img;
+
+    return {};
+}
+
 juce::Image DatabaseCrawler::Provider::getImage (const MarkdownLink& link, float width)
 {
     width = MarkdownImages::applySizeLimit (link, width);
@@ -229,7 +226,7 @@ juce::Image DatabaseCrawler::Provider::getImage (const MarkdownLink& link, float
         return {};
 
     auto img =
-        findDocImage (getSharedDocTree (*sharedImageTree), link, link.toString (MarkdownLink::UrlWithAnchor), width);
+        findImage (getSharedDocTree (*sharedImageTree), link, link.toString (MarkdownLink::UrlWithAnchor), width);
 
     if (!img.isValid())
         return {};
@@ -301,25 +298,6 @@ void DatabaseCrawler::loadDataFiles (const juce::File& folder)
     imageProviders.add (new Provider (folder, nullptr));
 }
 
-juce::Result DatabaseCrawler::writeDataFiles (const juce::File& folder) const
-{
-    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> comp;
-
-    for (auto [name, tree] : { std::pair<const char*, const juce::ValueTree*>{ "content.dat", &contentTree },
-                               std::pair<const char*, const juce::ValueTree*>{ "images.dat", &imageTree } })
-    {
-        if (!tree->isValid())
-            continue;
-
-        const auto r = comp.compress (*tree, folder.getChildFile (name));
-
-        if (r.failed())
-            return r;
-    }
-
-    return juce::Result::ok();
-}
-
 void DatabaseCrawler::createContentTree()
 {
     if (contentTree.isValid())
@@ -366,7 +344,7 @@ void DatabaseCrawler::addContentToValueTree (juce::ValueTree& v)
         if (!mml.lockWasGained())
             return;
 
-        const auto content = r->resolveURL (link);
+        const auto content = r->getContent (link);
 
         if (content.isNotEmpty())
         {

@@ -13,6 +13,8 @@
 
 #include "ui/markdown/MarkdownContentProcessor.h"
 
+#include <optional>
+
 namespace vezu
 {
 
@@ -35,13 +37,13 @@ public:
     public:
         explicit Resolver (const juce::File& root);
 
-        juce::String resolveURL (const MarkdownLink& link) override;
+        juce::String getContent (const MarkdownLink& link) override;
         LinkResolver* clone (MarkdownParser*) const override { return new Resolver (rootDirectory); }
         juce::Identifier getId() const override;
         int getPriority() const override { return 4; }
 
         // The link with the kind the content tree stores for it.
-        MarkdownLink getFinalLink (const MarkdownLink& link) override;
+        MarkdownLink resolveURL (const MarkdownLink& link) override;
 
     private:
         struct SharedTree
@@ -49,6 +51,10 @@ public:
             juce::CriticalSection lock;
             juce::ValueTree tree;
         };
+
+        // Depth first: the first node whose "URL" is the url.
+        static juce::String findContent (const juce::ValueTree& v, const juce::String& url);
+        static std::optional<int> findLinkType (const juce::ValueTree& v, const juce::String& url);
 
         juce::File rootDirectory;
         juce::SharedResourcePointer<SharedTree> sharedContentTree;
@@ -75,6 +81,10 @@ public:
             juce::ValueTree tree;
         };
 
+        // Depth first: the first node whose "URL" is the key and whose data gives a picture.
+        static juce::Image findImage (const juce::ValueTree& v, const MarkdownLink& link, const juce::String& key,
+                                      float width);
+
         juce::SharedResourcePointer<SharedTree> sharedImageTree;
         juce::File rootDirectory;
     };
@@ -92,9 +102,6 @@ public:
     void createContentTree();
     void createImageTree();
     void addImagesFromContent (float width);
-
-    /** Writes both trees into the folder as "content.dat" and "images.dat". */
-    juce::Result writeDataFiles (const juce::File& folder) const;
 
     // Both drop the trees, so that the next crawl builds them anew.
     void clearContentTree() { contentTree = {}; }

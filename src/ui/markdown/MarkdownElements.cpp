@@ -338,8 +338,12 @@ juce::String MarkdownParser::BulletPointList::generateHtml() const
 {
     juce::MemoryOutputStream inner;
 
+    // The list's links are all rows' links in a row, so the numbering goes on across rows: a
+    // counter per row sent every row's links to the first row's addresses.
+    int linkCounter = 0;
+
     for (const auto& r : rows)
-        inner << "<li>" << toHtml (r.content) << "</li>\n";
+        inner << "<li>" << HtmlHelpers::attributedStringToHtml (r.content, linkCounter) << "</li>\n";
 
     return HtmlHelpers::wrapInTag (inner.toUTF8(), getListTag());
 }
@@ -734,6 +738,7 @@ juce::String MarkdownParser::CodeBlock::generateHtml() const
 {
     if (language == floatingTile)
     {
+        // The tile's snapshot picture: an empty src would draw a broken image in every exported page.
         const MarkdownLink picture (juce::File(), MarkdownCodeHelpers::getFloatingTileImageURL (code));
         return MarkdownCodeHelpers::codeToHtml (language, code, picture.toString (MarkdownLink::HtmlPath));
     }

@@ -136,7 +136,7 @@ bool MarkdownParser::MarkdownTextIterator::match (juce::juce_wchar expected)
 
 //==============================================================================
 MarkdownParser::Element::Element (MarkdownParser& p, int line)
-    : hyperLinks (p.currentLinks), parent (p), lineNumber (line)
+    : hyperLinks (p.pendingLinks), parent (p), lineNumber (line)
 {
 }
 
@@ -161,7 +161,7 @@ void MarkdownParser::Element::prepareLinksForHtmlExport (const juce::String&)
             link = holder->getDatabase().getLink (link.toString (MarkdownLink::UrlWithAnchor));
 
         for (auto* r : parent.linkResolvers)
-            link = r->getFinalLink (link);
+            link = r->resolveURL (link);
 
         if (link.getType() == MarkdownLink::fileOrFolder)
             throw juce::String ("Can't resolve link `" + h.url.toString (MarkdownLink::UrlWithAnchor) + "`");
@@ -432,7 +432,7 @@ juce::String MarkdownParser::resolveLink (const MarkdownLink& link)
 {
     for (auto* r : linkResolvers)
     {
-        auto text = r->resolveURL (link);
+        auto text = r->getContent (link);
 
         if (text.isNotEmpty())
             return text;

@@ -157,11 +157,11 @@ public:
         virtual ~LinkResolver() = default;
 
         // The markdown text behind a link, empty when this resolver does not know it.
-        virtual juce::String resolveURL (const MarkdownLink& link) = 0;
+        virtual juce::String getContent (const MarkdownLink& link) = 0;
         virtual LinkResolver* clone (MarkdownParser* newParent) const = 0;
         virtual juce::Identifier getId() const = 0;
         virtual void crawlFinished() {}
-        virtual MarkdownLink getFinalLink (const MarkdownLink& link) { return link; }
+        virtual MarkdownLink resolveURL (const MarkdownLink& link) { return link; }
         virtual juce::String getTextQuery() const { return {}; }
         virtual int getPriority() const = 0;
         virtual bool linkWasClicked (const MarkdownLink&) { return false; }
@@ -179,7 +179,7 @@ public:
     public:
         explicit DefaultLinkResolver (MarkdownParser* p) : parent (p) {}
 
-        juce::String resolveURL (const MarkdownLink&) override { return {}; }
+        juce::String getContent (const MarkdownLink&) override { return {}; }
         LinkResolver* clone (MarkdownParser* newParent) const override { return new DefaultLinkResolver (newParent); }
         juce::Identifier getId() const override;
         int getPriority() const override { return 0; }
@@ -308,8 +308,8 @@ private:
     MarkdownTextIterator iterator;
     juce::Result currentParseResult;
     juce::OwnedArray<ImageProvider> imageProviders;
-    AttributedTextBuilder currentlyParsedBlock;
-    juce::Array<HyperLink> currentLinks;
+    AttributedTextBuilder currentBlock;
+    juce::Array<HyperLink> pendingLinks;
     juce::OwnedArray<LinkResolver> linkResolvers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownParser)

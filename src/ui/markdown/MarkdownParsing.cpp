@@ -48,8 +48,8 @@ juce::Font MarkdownParser::getStyleFont (float height) const
 
 void MarkdownParser::resetCurrentBlock()
 {
-    currentlyParsedBlock.clear();
-    currentLinks.clear();
+    currentBlock.clear();
+    pendingLinks.clear();
 }
 
 void MarkdownParser::resetForNewBlock()
@@ -61,7 +61,7 @@ void MarkdownParser::resetForNewBlock()
 
 void MarkdownParser::addCharacter (juce::juce_wchar c)
 {
-    currentlyParsedBlock.append (c, currentFont, currentColour);
+    currentBlock.append (c, currentFont, currentColour);
 }
 
 void MarkdownParser::skipTagAndBlank()
@@ -179,7 +179,7 @@ void MarkdownParser::parseTextBlock()
         parseInline();
     } while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()));
 
-    elements.add (new TextBlock (*this, line, currentlyParsedBlock.toAttributedString()));
+    elements.add (new TextBlock (*this, line, currentBlock.toAttributedString()));
 }
 
 void MarkdownParser::parseHeadline()
@@ -224,7 +224,7 @@ void MarkdownParser::parseHeadline()
     isBold = false;
 
     const bool first = elements.isEmpty();
-    elements.add (new Headline (*this, line, level, iconLinkText, currentlyParsedBlock.toAttributedString(), first));
+    elements.add (new Headline (*this, line, level, iconLinkText, currentBlock.toAttributedString(), first));
 }
 
 void MarkdownParser::parseBulletList()
@@ -240,8 +240,8 @@ void MarkdownParser::parseBulletList()
         resetCurrentBlock();
         resetForNewBlock();
         parseInline();
-        itemLinks.add (currentLinks);
-        items.add (currentlyParsedBlock.toAttributedString());
+        itemLinks.add (pendingLinks);
+        items.add (currentBlock.toAttributedString());
     }
 
     elements.add (new BulletPointList (*this, line, items, itemLinks));
@@ -291,8 +291,8 @@ void MarkdownParser::parseEnumeration()
         while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()))
             parseInline();
 
-        itemLinks.add (currentLinks);
-        items.add (currentlyParsedBlock.toAttributedString());
+        itemLinks.add (pendingLinks);
+        items.add (currentBlock.toAttributedString());
     }
 }
 
@@ -303,7 +303,7 @@ void MarkdownParser::parseComment()
 
     const int line = iterator.lineNumber;
     parseInline();
-    elements.add (new Comment (*this, line, currentlyParsedBlock.toAttributedString()));
+    elements.add (new Comment (*this, line, currentBlock.toAttributedString()));
 }
 
 MarkdownParser::Element* MarkdownParser::parseImage()
@@ -432,14 +432,14 @@ bool MarkdownParser::parseTableCell (ParsedCell& cell, bool isHeader)
 
         if (isHeader)
         {
-            currentlyParsedBlock.setFont (styleData.getBoldFont());
+            currentBlock.setFont (styleData.getBoldFont());
         }
         else
         {
-            cell.cellLinks = currentLinks;
+            cell.cellLinks = pendingLinks;
         }
 
-        cell.content = currentlyParsedBlock.toAttributedString();
+        cell.content = currentBlock.toAttributedString();
     }
 
     return cell.imageLink.getType() != MarkdownLink::invalid || cell.content.getText().isNotEmpty();
@@ -478,7 +478,7 @@ void MarkdownParser::parseTable()
         resetCurrentBlock();
         parseInline();
 
-        const auto blockText = currentlyParsedBlock.getText();
+        const auto blockText = currentBlock.getText();
         const auto s = blockText.trim();
         int value = 0;
 
@@ -749,15 +749,15 @@ void MarkdownParser::parseLink()
 
     if (!complete)
     {
-        currentlyParsedBlock.append ("[" + linkText + "]");
+        currentBlock.append ("[" + linkText + "]");
         return;
     }
 
-    const int start = currentlyParsedBlock.length();
+    const int start = currentBlock.length();
 
     currentFont = codeInLink ? MarkdownFonts::getCode (styleData.fontSize) : getStyleFont (styleData.fontSize);
     currentFont.setUnderline (true);
-    currentlyParsedBlock.append (linkText, currentFont, linkTextColour);
+    currentBlock.append (linkText, currentFont, linkTextColour);
 
     currentFont.setUnderline (false);
     currentFont = isCode ? MarkdownFonts::getCode (styleData.fontSize) : getStyleFont (styleData.fontSize);
@@ -768,7 +768,7 @@ void MarkdownParser::parseLink()
         MarkdownLink (databaseHolder != nullptr ? databaseHolder->getDatabaseRootDirectory() : juce::File(), target);
     l.displayString = linkText;
     l.textRange = { start, start + linkText.length() };
-    currentLinks.add (l);
+    pendingLinks.add (l);
     containsLinks = true;
 }
 

@@ -90,7 +90,7 @@ class MarkdownParser::FileLinkResolver : public LinkResolver
 public:
     explicit FileLinkResolver (const juce::File& root) : rootDirectory (root) {}
 
-    juce::String resolveURL (const MarkdownLink& link) override;
+    juce::String getContent (const MarkdownLink& link) override;
     LinkResolver* clone (MarkdownParser*) const override { return new FileLinkResolver (rootDirectory); }
     juce::Identifier getId() const override;
     int getPriority() const override { return 1; }
@@ -104,7 +104,7 @@ class MarkdownParser::FolderTocCreator : public LinkResolver
 public:
     explicit FolderTocCreator (const juce::File& root) : rootDirectory (root) {}
 
-    juce::String resolveURL (const MarkdownLink& link) override;
+    juce::String getContent (const MarkdownLink& link) override;
     LinkResolver* clone (MarkdownParser*) const override { return new FolderTocCreator (rootDirectory); }
     juce::Identifier getId() const override;
     int getPriority() const override { return 1; }

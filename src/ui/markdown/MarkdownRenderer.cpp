@@ -28,7 +28,7 @@ void ViewportWithScrollCallback::visibleAreaChanged (const juce::Rectangle<int>&
 struct MarkdownRenderer::NavigationAction : public juce::UndoableAction
 {
     NavigationAction (MarkdownRenderer& r, const MarkdownLink& target)
-        : lastY (r.lastScrollPosition), lastLink (r.getLastLink()), newLink (target), renderer (&r)
+        : lastY (r.lastScrollY), lastLink (r.getLastLink()), newLink (target), renderer (&r)
     {
     }
 
@@ -48,7 +48,7 @@ struct MarkdownRenderer::NavigationAction : public juce::UndoableAction
         if (auto* r = renderer.get())
         {
             r->MarkdownParser::gotoLink (lastLink);
-            r->requestScrollTo (lastY);
+            r->scrollToY (lastY);
             return true;
         }
 
@@ -70,7 +70,7 @@ MarkdownRenderer::~MarkdownRenderer()
 {
     setTargetComponent (nullptr);
     listeners.clear();
-    undoManager.clearUndoHistory();
+    navigationHistory.clearUndoHistory();
     masterReference.clear();
 }
 
@@ -86,7 +86,7 @@ void MarkdownRenderer::sendParsed()
 void MarkdownRenderer::parse()
 {
     lastWidth = -1.0f;
-    firstDraw = true;
+    fullRepaintPending = true;
     MarkdownParser::parse();
     sendParsed();
 }
@@ -98,11 +98,11 @@ float MarkdownRenderer::elementHeight (Element& e, float width, bool force)
 
 float MarkdownRenderer::getHeightForWidth (float width, bool forceUpdate)
 {
-    if (width == 0.0f && lastHeight > 0.0f)
-        return lastHeight;
+    if (width == 0.0f && cachedHeight > 0.0f)
+        return cachedHeight;
 
     if (width == lastWidth && !forceUpdate)
-        return lastHeight;
+        return cachedHeight;
 
     float y = 0.0f;
 
@@ -115,8 +115,8 @@ float MarkdownRenderer::getHeightForWidth (float width, bool forceUpdate)
     }
 
     lastWidth = width;
-    lastHeight = y;
-    firstDraw = true;
+    cachedHeight = y;
+    fullRepaintPending = true;
     return y;
 }
 
@@ -124,7 +124,7 @@ void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area, juc
 {
     float y = area.getY();
     float remaining = area.getHeight();
-    const bool drawEverything = firstDraw || clip.getWidth() == 0 || clip.getHeight() == 0;
+    const bool drawEverything = fullRepaintPending || clip.getWidth() == 0 || clip.getHeight() == 0;
     // Even a draw of everything leaves out what the context cannot show: JUCE's edge tables hold
     // coordinates in 24.8 fixed point, which overflows for an element millions of pixels away in a
     // long document.
@@ -149,7 +149,7 @@ void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area, juc
             e->draw (g, elementArea);
     }
 
-    firstDraw = false;
+    fullRepaintPending = false;
 }
 
 void MarkdownRenderer::setTargetComponent (juce::Component* c)
@@ -275,18 +275,18 @@ bool MarkdownRenderer::navigateFromXButtons (const juce::MouseEvent& e)
 
 bool MarkdownRenderer::navigate (bool back)
 {
-    return back ? undoManager.undo() : undoManager.redo();
+    return back ? navigationHistory.undo() : navigationHistory.redo();
 }
 
 bool MarkdownRenderer::canNavigate (bool back) const
 {
-    return back ? undoManager.canUndo() : undoManager.canRedo();
+    return back ? navigationHistory.canUndo() : navigationHistory.canRedo();
 }
 
 bool MarkdownRenderer::gotoLink (const MarkdownLink& link)
 {
-    undoManager.beginNewTransaction ("New Link");
-    return undoManager.perform (new NavigationAction (*this, link));
+    navigationHistory.beginNewTransaction ("New Link");
+    return navigationHistory.perform (new NavigationAction (*this, link));
 }
 
 void MarkdownRenderer::jumpToCurrentAnchor()
@@ -298,7 +298,7 @@ void MarkdownRenderer::jumpToCurrentAnchor()
 
     if (anchor.isEmpty())
     {
-        requestScrollTo (0.0f);
+        scrollToY (0.0f);
         return;
     }
 
@@ -306,15 +306,15 @@ void MarkdownRenderer::jumpToCurrentAnchor()
 
     for (auto* e : elements)
         if (auto* h = dynamic_cast<Headline*> (e); h != nullptr && h->getAnchorURL() == anchor)
-            requestScrollTo (h->yPosition);
+            scrollToY (h->yPosition);
 }
 
-void MarkdownRenderer::requestScrollTo (float y)
+void MarkdownRenderer::scrollToY (float y)
 {
-    if (suppressScrollRequests)
+    if (suppressScrollNotifications)
         return;
 
-    lastScrollPosition = y;
+    lastScrollY = y;
     juce::WeakReference<MarkdownRenderer> safeThis (this);
 
     juce::MessageManager::callAsync (
@@ -329,10 +329,10 @@ void MarkdownRenderer::requestScrollTo (float y)
 
 void MarkdownRenderer::updateHeight()
 {
-    const auto position = lastScrollPosition;
+    const auto position = lastScrollY;
     getHeightForWidth (lastWidth, true);
     sendParsed();
-    requestScrollTo (position);
+    scrollToY (position);
 }
 
 void MarkdownRenderer::updateSelection (juce::Rectangle<float> area)

@@ -76,7 +76,7 @@ void BorderPanel::setIsPopupPanel (bool b)
     repaint();
 }
 
-void BorderPanel::setAnimation (LottieAnimation* a)
+void BorderPanel::setAnimation (RLottieAnimation* a)
 {
     animation = a;
     repaint();

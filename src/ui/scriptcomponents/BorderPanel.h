@@ -12,7 +12,7 @@
 
 #include "runtime/gui/OpenGLWindow.h"
 #include "scripting/drawing/DrawActions.h"
-#include "scripting/drawing/LottieAnimation.h"
+#include "scripting/drawing/RLottieAnimation.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 
@@ -48,8 +48,8 @@ public:
     juce::Button& getCloseButton() noexcept { return closeButton; }
 
     /** Shown in place of everything else while it lives (the script panel owns it). */
-    void setAnimation (LottieAnimation* a);
-    LottieAnimation* getAnimation() const noexcept { return animation.get(); }
+    void setAnimation (RLottieAnimation* a);
+    RLottieAnimation* getAnimation() const noexcept { return animation.get(); }
 
     /** The value range of "min", "max" and "stepSize". */
     void setRange (juce::NormalisableRange<double> r) noexcept { range = r; }
@@ -80,7 +80,7 @@ private:
 
     juce::WeakReference<DrawActions::Handler> handler;
     const bool hadHandler;
-    juce::WeakReference<LottieAnimation> animation;
+    juce::WeakReference<RLottieAnimation> animation;
     juce::Colour c1{ juce::Colours::white }, c2{ juce::Colours::white }, borderColour{ juce::Colours::black };
     float borderSize = 1.0f, borderRadius = 0.0f;
     bool usePaintRoutine = false, popupPanel = false;

@@ -3,6 +3,7 @@
 
 #include "runtime/scripting/ApiClass.h"
 #include "runtime/scripting/DebugInformationBase.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,34 @@ TEST (ObjectDebugInformation, AnEntryWhoseObjectIsGoneNeverTouchesIt)
     EXPECT_EQ (fromObject->getTextForName(), "undefined");
     EXPECT_EQ (fromObject->getTextForValue(), "empty");
     EXPECT_EQ (fromObject->getCodeToInsert(), "");
+}
+
+TEST (ObjectDebugInformation, ADoubleClickHandsTheEventAndTheComponentToTheObject)
+{
+    struct Clicked : public NamedOnly
+    {
+        void performDebugAction (const juce::MouseEvent& e, juce::Component* c) override
+        {
+            positions.add (e.position);
+            components.add (c);
+        }
+
+        juce::Array<juce::Point<float>> positions;
+        juce::Array<juce::Component*> components;
+    };
+
+    auto o = std::make_unique<Clicked>();
+    juce::Component table, other;
+    const DebugInformationBase::Ptr entry (new ObjectDebugInformation (o.get()));
+    entry->doubleClicked (test::mouseEventAt (table, { 12.0f, 34.0f }, { 12.0f, 34.0f }, false, false, 2), &other);
+
+    ASSERT_EQ (o->components.size(), 1);
+    EXPECT_EQ (o->components[0], &other);
+    EXPECT_EQ (o->positions[0], juce::Point<float> (12.0f, 34.0f));
+
+    // Once the object is gone the click goes nowhere.
+    o.reset();
+    entry->doubleClicked (test::mouseEventAt (table, {}, {}, false, false, 2), &table);
 }
 
 TEST (ObjectDebugInformation, TheManualHolderOwnsItsObject)

@@ -463,10 +463,10 @@ TEST (ScriptEngineAsProvider, BadgesFollowTheEntryTypes)
     EXPECT_EQ (provider.getHoverText ("5"), "");
     EXPECT_EQ (provider.getHoverText ("nope("), "");
 
-    auto* wrapped = provider.getDebugObject ("o");
+    auto* wrapped = provider.findDebugObject ("o");
     ASSERT_NE (wrapped, nullptr) << "a plain object gets a wrapper that the engine keeps";
     EXPECT_EQ (wrapped->getInstanceName(), "o");
-    EXPECT_EQ (provider.getDebugObject (""), nullptr);
+    EXPECT_EQ (provider.findDebugObject (""), nullptr);
 }
 
 } // namespace vezu::test

@@ -157,7 +157,7 @@ TEST (BufferViewer, ABufferIsPlottedSampleForSample)
     EXPECT_EQ (bufferViewerGraphs (other), "0:lists[0]:2 1::2");
 }
 
-TEST (BufferViewer, ARebuildFindsTheEntryAgainAndAShrunkValueLosesItsExtraGraphs)
+TEST (BufferViewer, ARebuildFindsTheEntryAgainAndAShrunkValueKeepsItsExtraGraphs)
 {
     DevToolsHolder holder;
     auto& entries = holder.provider.entries;
@@ -175,7 +175,7 @@ TEST (BufferViewer, ARebuildFindsTheEntryAgainAndAShrunkValueLosesItsExtraGraphs
     viewer.timerCallback();
     EXPECT_FALSE (viewer.isDirty());
 
-    // The value now holds two arrays: the third graph goes.
+    // The value now holds two arrays: the first two graphs are replaced, the third stays.
     auto* nested = new BufferViewerEntry ("parent", juce::var());
     nested->kids.add (new BufferViewerEntry (
         "data", bufferViewerArray ({ bufferViewerArray ({ 1, 2, 3 }), bufferViewerArray ({ 4, 5, 6, 7 }) })));
@@ -183,26 +183,26 @@ TEST (BufferViewer, ARebuildFindsTheEntryAgainAndAShrunkValueLosesItsExtraGraphs
     holder.notifyComponentsRebuilt();
     EXPECT_TRUE (viewer.isDirty());
     viewer.timerCallback();
-    EXPECT_EQ (bufferViewerGraphs (viewer), "0:data[0]:3 1:data[1]:4");
+    EXPECT_EQ (bufferViewerGraphs (viewer), "0:data[0]:3 1:data[1]:4 2:data[2]:2");
 
     // An entry that is gone keeps the last value on screen.
     entries.remove (1);
     holder.notifyComponentsRebuilt();
     EXPECT_FALSE (viewer.isDirty());
     viewer.timerCallback();
-    EXPECT_EQ (bufferViewerGraphs (viewer), "0:data[0]:3 1:data[1]:4");
+    EXPECT_EQ (bufferViewerGraphs (viewer), "0:data[0]:3 1:data[1]:4 2:data[2]:2");
 
     // Cleared, the value goes but the graphs stay.
     holder.notifyComponentsCleared();
     EXPECT_TRUE (viewer.getValue().isVoid());
-    EXPECT_EQ (viewer.getDataViewer().getNumEntries(), 2);
+    EXPECT_EQ (viewer.getDataViewer().getNumEntries(), 3);
 
     // A match in a later top-level object wins.
     entries.add (new BufferViewerEntry ("data", bufferViewerArray ({ 1, 2, 3, 4, 5 })));
     entries.add (new BufferViewerEntry ("data", bufferViewerArray ({ 1, 2, 3, 4, 5, 6 })));
     holder.notifyComponentsRebuilt();
     viewer.timerCallback();
-    EXPECT_EQ (bufferViewerGraphs (viewer), "0:data:6");
+    EXPECT_EQ (bufferViewerGraphs (viewer), "0:data:6 1:data[1]:4 2:data[2]:2");
 }
 
 TEST (BufferViewer, ALookupWhileACompileHoldsTheDebugLockWaitsForTheNextTick)

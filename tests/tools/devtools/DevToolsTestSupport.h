@@ -59,7 +59,7 @@ struct DevToolsProvider : ApiProviderBase
     {
         return token == "volume" ? "volume: 0.5" : juce::String();
     }
-    DebugableObjectBase* getDebugObject (const juce::String& token) override
+    DebugableObjectBase* findDebugObject (const juce::String& token) override
     {
         return token == "Console" ? &console : nullptr;
     }

@@ -349,10 +349,6 @@ TEST_F (ZoomViewer, GraphsAreKeyedByIndexAndTheRangesIncludeZero)
     EXPECT_EQ (ZoomableDataViewer::DataEntry::getColourForName ("gain"),
                ZoomableDataViewer::DataEntry::getColourForName ("gain"));
     EXPECT_TRUE (ZoomableDataViewer::DataEntry::getColourForName ("gain").isOpaque());
-
-    viewer.removeGraphsFrom (1);
-    ASSERT_EQ (viewer.getNumEntries(), 1);
-    EXPECT_EQ (viewer.getYRange(), juce::Range<float> (0.0f, 0.25f));
 }
 
 TEST_F (ZoomViewer, TheHoverOffersTheNearestSampleWithin29Pixels)

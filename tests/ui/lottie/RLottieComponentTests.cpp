@@ -132,7 +132,7 @@ TEST_F (Lottie, CompressedJsonLoadsAgainAsTheSameAnimation)
     dev.compressDocument();
     const auto compressed = dev.getDocument().getAllContent();
     EXPECT_FALSE (compressed.containsChar ('{'));
-    EXPECT_EQ (LottieAnimation::decompressIfNeeded (compressed),
+    EXPECT_EQ (RLottieAnimation::decompressIfNeeded (compressed),
                juce::JSON::toString (juce::JSON::parse (squareAndDot()), true, 15));
 
     // Undo brings the JSON back in one step.

@@ -151,14 +151,13 @@ TEST (DatabaseCrawler, TheResolverAndProviderAnswerFromTheDataFiles)
         // A resolver for a folder without the file leaves the shared tree empty; the next one
         // with the file fills it for both.
         DatabaseCrawler::Resolver empty (folders.base);
-        EXPECT_EQ (empty.resolveURL (MarkdownLink (juce::File(), "/amp")), "");
+        EXPECT_EQ (empty.getContent (MarkdownLink (juce::File(), "/amp")), "");
 
         DatabaseCrawler::Resolver resolver (folders.data);
-        EXPECT_TRUE (empty.resolveURL (MarkdownLink (juce::File(), "/amp#gain")).contains ("## Gain"));
-        EXPECT_EQ (resolver.resolveURL (MarkdownLink (juce::File(), "/nowhere")), "");
-        EXPECT_EQ (resolver.getFinalLink (MarkdownLink (juce::File(), "/cab")).getType(), MarkdownLink::folder);
-        EXPECT_EQ (resolver.getFinalLink (MarkdownLink (juce::File(), "/nowhere")).getType(),
-                   MarkdownLink::fileOrFolder);
+        EXPECT_TRUE (empty.getContent (MarkdownLink (juce::File(), "/amp#gain")).contains ("## Gain"));
+        EXPECT_EQ (resolver.getContent (MarkdownLink (juce::File(), "/nowhere")), "");
+        EXPECT_EQ (resolver.resolveURL (MarkdownLink (juce::File(), "/cab")).getType(), MarkdownLink::folder);
+        EXPECT_EQ (resolver.resolveURL (MarkdownLink (juce::File(), "/nowhere")).getType(), MarkdownLink::fileOrFolder);
         EXPECT_EQ (resolver.getId().toString(), "CompressedDatabaseResolver");
     }
 
@@ -214,7 +213,7 @@ TEST (DatabaseCrawler, DamagedOrHostileDataFilesGiveNothingAndNeverCrash)
 
         DatabaseCrawler::Resolver resolver (folders.data);
         DatabaseCrawler::Provider provider (folders.data, nullptr);
-        EXPECT_EQ (resolver.resolveURL (MarkdownLink (juce::File(), "/amp")), "");
+        EXPECT_EQ (resolver.getContent (MarkdownLink (juce::File(), "/amp")), "");
         EXPECT_FALSE (provider.getImage (MarkdownLink (juce::File(), "/images/pic.png"), 100.0f).isValid());
 
         CachedDocHolder holder (folders.data);
@@ -258,13 +257,6 @@ TEST (DatabaseCrawler, TheCrawlCollectsContentAndEachPictureOnce)
     const auto images = crawler.getImageTree();
     ASSERT_EQ (images.getNumChildren(), 1); // two documents show it, with and without a size
     EXPECT_EQ (images.getChild (0)["URL"].toString(), "/images/pic.png");
-
-    const auto written = folders.base.getChildFile ("written");
-    written.createDirectory();
-    ASSERT_TRUE (crawler.writeDataFiles (written).wasOk());
-    juce::ValueTree back;
-    ASSERT_TRUE (MarkdownDataBase::readCachedTree (written.getChildFile ("content.dat"), back).wasOk());
-    EXPECT_TRUE (back.isEquivalentTo (tree));
 }
 
 TEST (DatabaseCrawler, TheExportWritesPagesScriptsAndPictures)

@@ -57,6 +57,35 @@ TEST (Markdown2HtmlConverter, EveryPlaceholderBecomesTheAddressOfItsOwnLink)
     EXPECT_FALSE (html.contains ("{LINK")) << html;
 }
 
+TEST (Markdown2HtmlConverter, ListRowsLinkToTheirOwnAddresses)
+{
+    struct Case
+    {
+        const char* text;
+        const char* listTag;
+    };
+
+    const Case cases[] = {
+        { "- [A](http://a.org)\n- [B](http://b.org) and [C](http://c.org)\n", "ul" },
+        { "1. [A](http://a.org)\n2. [B](http://b.org) and [C](http://c.org)\n", "ol" },
+    };
+
+    for (const auto& c : cases)
+    {
+        MarkdownDataBase db;
+        db.createFooter = false;
+        Markdown2HtmlConverter converter (db, c.text);
+        converter.useRelativeUrlLinks ({});
+        const auto html = converter.generateHtml();
+
+        EXPECT_TRUE (html.contains ("<" + juce::String (c.listTag) + ">")) << html;
+        EXPECT_TRUE (html.contains ("<a href=\"http://a.org\">A</a>")) << html;
+        EXPECT_TRUE (html.contains ("<a href=\"http://b.org\">B</a>")) << html;
+        EXPECT_TRUE (html.contains ("<a href=\"http://c.org\">C</a>")) << html;
+        EXPECT_FALSE (html.contains ("{LINK")) << html;
+    }
+}
+
 TEST (Markdown2HtmlConverter, PreparingLinksNamesALinkNothingResolves)
 {
     MarkdownDataBase db;

@@ -440,7 +440,7 @@ TEST (MarkdownParser, LinksResolveAndNavigate)
 
     struct Resolver : P::LinkResolver
     {
-        juce::String resolveURL (const MarkdownLink& l) override
+        juce::String getContent (const MarkdownLink& l) override
         {
             ++asked;
             return l.toString (MarkdownLink::UrlWithoutAnchor) == "/page" ? "# Page" : "";

@@ -11,7 +11,7 @@ void ApiProviderBase::getTypeBadge (int, juce::Colour& colour, char& letter) con
     letter = 'U';
 }
 
-DebugableObjectBase* ApiProviderBase::getDebugObject (const juce::String& token)
+DebugableObjectBase* ApiProviderBase::findDebugObject (const juce::String& token)
 {
     if (token.isEmpty())
         return nullptr;
@@ -40,7 +40,7 @@ DebugableObjectBase* ApiProviderBase::getDebugObject (const juce::String& token)
 
 juce::String ApiProviderBase::getHoverText (const juce::String& token)
 {
-    if (auto* o = getDebugObject (token))
+    if (auto* o = findDebugObject (token))
         return o->getDebugDataType() + " " + o->getDebugName() + ": " + o->getDebugValue();
 
     return {};

@@ -24,7 +24,7 @@ public:
 
     /** The object of the first top-level entry whose object's debug name or instance name is
         the token; null for an empty token or when none matches. */
-    virtual DebugableObjectBase* getDebugObject (const juce::String& token);
+    virtual DebugableObjectBase* findDebugObject (const juce::String& token);
 
     /** The text the code editor shows over a token: the found object's data type, its name and
         ": " and its value; empty when no object is found. */

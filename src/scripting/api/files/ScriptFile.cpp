@@ -386,6 +386,14 @@ ScriptFile::~ScriptFile()
     masterReference.clear();
 }
 
+void ScriptFile::performDebugAction (const juce::MouseEvent&, juce::Component*)
+{
+    // Through the opener, as "show" does: the file's own reveal hands the path to a shell, and a
+    // backtick in a folder name would run.
+    if (const auto r = DesktopOpener::revealFile (file); r.failed())
+        juce::Logger::writeToLog (r.getErrorMessage());
+}
+
 void ScriptFile::reportScriptError (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())

@@ -59,8 +59,8 @@ public:
     juce::Identifier getObjectTypeName() const override { return "File"; }
     juce::String getDebugValue() const override { return file.getFullPathName(); }
 
-    /** The debugger's action: the enclosing folder opens in the file browser. */
-    void performDebugAction() override { file.revealToUser(); }
+    /** The debugger's double-click: the enclosing folder opens in the file browser. */
+    void performDebugAction (const juce::MouseEvent&, juce::Component*) override;
 
     bool objectExists() const override { return true; }
 

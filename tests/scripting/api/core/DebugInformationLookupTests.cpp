@@ -81,9 +81,9 @@ TEST (DebugInformationLookup, FindsTheFirstEntryDepthFirst)
     EXPECT_EQ (findDebugInformationForObject (p, &absent), nullptr);
 
     // The provider's lookup by token reads the entries' objects.
-    EXPECT_EQ (p.getDebugObject ("target"), &target);
-    EXPECT_EQ (p.getDebugObject ("absent"), nullptr);
-    EXPECT_EQ (p.getDebugObject (""), nullptr);
+    EXPECT_EQ (p.findDebugObject ("target"), &target);
+    EXPECT_EQ (p.findDebugObject ("absent"), nullptr);
+    EXPECT_EQ (p.findDebugObject (""), nullptr);
 }
 
 TEST (DebugInformationLookup, ATokenFindsTheValueObjectByTypeNameThenInstanceNameAndSkipsInternalOnes)
@@ -129,7 +129,7 @@ TEST (DebugInformationLookup, ATokenFindsTheValueObjectByTypeNameThenInstanceNam
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (p.getDebugObject (c.token), c.expected) << c.token;
+        EXPECT_EQ (p.findDebugObject (c.token), c.expected) << c.token;
 }
 } // namespace
 } // namespace vezu

@@ -2,6 +2,7 @@
 // renames, moves and copies with wrong arguments, relations between paths, redirected folders
 // and reference strings.
 
+#include "runtime/scripting/DebugInformationBase.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/builtins/StringEncryption.h"
@@ -11,6 +12,7 @@
 
 #include "support/FakeXdgOpen.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +303,26 @@ TEST_F (ScriptFileTest, StartingAndShowingRunNoShell)
     EXPECT_EQ (opened, expectedOpened);
     EXPECT_FALSE (juce::File (marker).exists());
     EXPECT_FALSE ((bool) callApiMethod (file ("missing"), "startAsProcess", { "" }));
+}
+
+TEST_F (ScriptFileTest, ADoubleClickInTheDebuggerShowsTheFilesFolderWithoutAShell)
+{
+    FakeXdgOpen opener;
+    const auto marker = path ("marker").getFullPathName();
+    const auto folderName = "Samples`touch " + marker + "`";
+    path (folderName).createDirectory();
+
+    const auto f = file (folderName + "/a.wav");
+    auto* object = dynamic_cast<ScriptFile*> (f.getObject());
+    ASSERT_NE (object, nullptr);
+    const DebugInformationBase::Ptr entry (new ObjectDebugInformation (object));
+    juce::Component table;
+    entry->doubleClicked (mouseEventAt (table, {}, {}, false, false, 2), &table);
+
+    ASSERT_TRUE (pumpUntil ([&] { return opener.getStarts().size() >= 1; }));
+    ASSERT_EQ (opener.getStarts().size(), 1);
+    EXPECT_EQ (opener.getStarts()[0], juce::StringArray (path (folderName).getFullPathName()));
+    EXPECT_FALSE (juce::File (marker).exists());
 }
 
 TEST_F (ScriptFileTest, XmlFilesHoldTheValueAsATreeUnderTheTag)

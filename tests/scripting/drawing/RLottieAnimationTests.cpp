@@ -1,7 +1,7 @@
 // Lottie animations: the two data forms and the bounded expansion, the frame range, the canvas
 // and its rendered-frame cache.
 
-#include "scripting/drawing/LottieAnimation.h"
+#include "scripting/drawing/RLottieAnimation.h"
 #include "support/PixelBytes.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ struct ReadyManager final : RLottieManager
     juce::File getLibraryFolder() const override { return {}; }
 };
 
-juce::Image frameImage (LottieAnimation& a, int frame)
+juce::Image frameImage (RLottieAnimation& a, int frame)
 {
     a.setFrame (frame);
     return a.renderCurrentFrame().createCopy();
@@ -43,16 +43,16 @@ juce::String base64OfZstd (const void* data, size_t size, int level)
 
 } // namespace
 
-TEST (LottieAnimation, BothDataFormsLoadTheSameAnimation)
+TEST (RLottieAnimation, BothDataFormsLoadTheSameAnimation)
 {
     ReadyManager m;
     juce::String compressed;
-    ASSERT_TRUE (LottieAnimation::compress (movingSquare, compressed).wasOk());
+    ASSERT_TRUE (RLottieAnimation::compress (movingSquare, compressed).wasOk());
     EXPECT_FALSE (compressed.startsWithChar ('{'));
-    EXPECT_EQ (LottieAnimation::decompressIfNeeded (compressed), movingSquare);
-    EXPECT_EQ (LottieAnimation::decompressIfNeeded (movingSquare), movingSquare);
+    EXPECT_EQ (RLottieAnimation::decompressIfNeeded (compressed), movingSquare);
+    EXPECT_EQ (RLottieAnimation::decompressIfNeeded (movingSquare), movingSquare);
 
-    LottieAnimation plain (&m, movingSquare), packed (&m, compressed);
+    RLottieAnimation plain (&m, movingSquare), packed (&m, compressed);
 
     for (auto* a : { &plain, &packed })
     {
@@ -65,7 +65,7 @@ TEST (LottieAnimation, BothDataFormsLoadTheSameAnimation)
     EXPECT_TRUE (vezu::test::samePixels (frameImage (plain, 12), frameImage (packed, 12)));
 }
 
-TEST (LottieAnimation, DataThatIsNoAnimationGivesAnInvalidOneAndTheExpansionIsBounded)
+TEST (RLottieAnimation, DataThatIsNoAnimationGivesAnInvalidOneAndTheExpansionIsBounded)
 {
     ReadyManager m;
 
@@ -76,7 +76,7 @@ TEST (LottieAnimation, DataThatIsNoAnimationGivesAnInvalidOneAndTheExpansionIsBo
         bool refused; // says why
     };
 
-    const std::vector<char> zeros ((LottieAnimation::maxJsonSize) + 1, ' ');
+    const std::vector<char> zeros ((RLottieAnimation::maxJsonSize) + 1, ' ');
     const auto tooLarge = base64OfZstd (zeros.data(), zeros.size(), 1);
     const auto notZstd = juce::MemoryBlock ("plain bytes", 11).toBase64Encoding();
 
@@ -85,7 +85,7 @@ TEST (LottieAnimation, DataThatIsNoAnimationGivesAnInvalidOneAndTheExpansionIsBo
                            Case{ "empty", {}, false } })
     {
         auto r = juce::Result::ok();
-        const auto json = LottieAnimation::decompressIfNeeded (c.data, &r);
+        const auto json = RLottieAnimation::decompressIfNeeded (c.data, &r);
         EXPECT_EQ (r.failed(), c.refused) << c.name;
 
         if (c.refused)
@@ -94,7 +94,7 @@ TEST (LottieAnimation, DataThatIsNoAnimationGivesAnInvalidOneAndTheExpansionIsBo
             EXPECT_TRUE (r.getErrorMessage().contains ("32 MB")) << c.name;
         }
 
-        LottieAnimation a (&m, c.data);
+        RLottieAnimation a (&m, c.data);
         a.setSize (40, 40);
         EXPECT_FALSE (a.isValid()) << c.name;
         EXPECT_EQ (a.getNumFrames(), 0) << c.name;
@@ -108,21 +108,21 @@ TEST (LottieAnimation, DataThatIsNoAnimationGivesAnInvalidOneAndTheExpansionIsBo
                                        std::pair<juce::String, juce::String> ("{\"a\": 1}", {}),
                                        std::pair<juce::String, juce::String> (movingSquare, {}) })
     {
-        LottieAnimation a (&m, data);
+        RLottieAnimation a (&m, data);
         EXPECT_EQ (a.getLoadResult().failed(), error.isNotEmpty()) << data.substring (0, 20);
         EXPECT_TRUE (a.getLoadResult().getErrorMessage().contains (error)) << a.getLoadResult().getErrorMessage();
     }
 
     // Without a manager nothing loads.
-    LottieAnimation orphan (nullptr, movingSquare);
+    RLottieAnimation orphan (nullptr, movingSquare);
     orphan.setSize (40, 40);
     EXPECT_FALSE (orphan.isValid());
 }
 
-TEST (LottieAnimation, FramesRunUpToTheCountWhichShowsTheLastFrame)
+TEST (RLottieAnimation, FramesRunUpToTheCountWhichShowsTheLastFrame)
 {
     ReadyManager m;
-    LottieAnimation a (&m, movingSquare);
+    RLottieAnimation a (&m, movingSquare);
     a.setSize (40, 40);
 
     for (auto [frame, expected] : { std::pair (-5, 0), std::pair (0, 0), std::pair (24, 24), std::pair (25, 25),
@@ -137,10 +137,10 @@ TEST (LottieAnimation, FramesRunUpToTheCountWhichShowsTheLastFrame)
     EXPECT_TRUE (vezu::test::samePixels (frameImage (a, 25), last));
 }
 
-TEST (LottieAnimation, TheCanvasFollowsTheScaledSizeAndAFrameIsRenderedOnce)
+TEST (RLottieAnimation, TheCanvasFollowsTheScaledSizeAndAFrameIsRenderedOnce)
 {
     ReadyManager m;
-    LottieAnimation a (&m, movingSquare);
+    RLottieAnimation a (&m, movingSquare);
     EXPECT_FALSE (a.isValid()); // no size yet
 
     a.setSize (40, 40);

@@ -15,15 +15,15 @@
 namespace vezu
 {
 
-class LottieAnimation
+class RLottieAnimation
 {
 public:
     /** The most JSON a compressed animation may expand to. */
     static constexpr size_t maxJsonSize = size_t (32) << 20;
 
     /** The manager may be null: then nothing loads. */
-    LottieAnimation (RLottieManager* manager, const juce::String& data);
-    ~LottieAnimation();
+    RLottieAnimation (RLottieManager* manager, const juce::String& data);
+    ~RLottieAnimation();
 
     /** The JSON text of data in either form; data that is neither JSON nor compressed JSON is
         given back unchanged. A compressed text whose JSON would exceed maxJsonSize, or that does
@@ -78,8 +78,8 @@ private:
     float scaleFactor = 1.0f;
     juce::Image canvas;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (LottieAnimation)
-    JUCE_DECLARE_NON_COPYABLE (LottieAnimation)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (RLottieAnimation)
+    JUCE_DECLARE_NON_COPYABLE (RLottieAnimation)
 };
 
 } // namespace vezu

@@ -1,4 +1,4 @@
-#include "scripting/drawing/LottieAnimation.h"
+#include "scripting/drawing/RLottieAnimation.h"
 
 #include "pools/compression/ZCompressor.h"
 #include "runtime/text/TextReaders.h"
@@ -8,7 +8,7 @@
 namespace vezu
 {
 
-juce::String LottieAnimation::decompressIfNeeded (const juce::String& data, juce::Result* result)
+juce::String RLottieAnimation::decompressIfNeeded (const juce::String& data, juce::Result* result)
 {
     const auto report = [result] (const juce::Result& r)
     {
@@ -52,7 +52,7 @@ juce::String LottieAnimation::decompressIfNeeded (const juce::String& data, juce
     return json;
 }
 
-juce::Result LottieAnimation::compress (const juce::String& json, juce::String& compressed)
+juce::Result RLottieAnimation::compress (const juce::String& json, juce::String& compressed)
 {
     juce::MemoryBlock block;
     const auto r = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compressString (json, block);
@@ -63,7 +63,7 @@ juce::Result LottieAnimation::compress (const juce::String& json, juce::String& 
     return r;
 }
 
-LottieAnimation::LottieAnimation (RLottieManager* m, const juce::String& data) : manager (m)
+RLottieAnimation::RLottieAnimation (RLottieManager* m, const juce::String& data) : manager (m)
 {
     if (m == nullptr)
         return;
@@ -77,7 +77,7 @@ LottieAnimation::LottieAnimation (RLottieManager* m, const juce::String& data) :
     frameRate = RLottieManager::getFrameRate (animation);
 }
 
-LottieAnimation::~LottieAnimation()
+RLottieAnimation::~RLottieAnimation()
 {
     masterReference.clear();
 
@@ -85,14 +85,14 @@ LottieAnimation::~LottieAnimation()
     RLottieManager::destroy (animation);
 }
 
-void LottieAnimation::setSize (int w, int h)
+void RLottieAnimation::setSize (int w, int h)
 {
     width = w;
     height = h;
     updateCanvas();
 }
 
-void LottieAnimation::setScaleFactor (float newScale)
+void RLottieAnimation::setScaleFactor (float newScale)
 {
     if (newScale != scaleFactor && newScale > 0.0f && std::isfinite (newScale))
     {
@@ -101,12 +101,12 @@ void LottieAnimation::setScaleFactor (float newScale)
     }
 }
 
-juce::Rectangle<int> LottieAnimation::getCanvasBounds() const
+juce::Rectangle<int> RLottieAnimation::getCanvasBounds() const
 {
     return { 0, 0, juce::roundToInt ((float) width * scaleFactor), juce::roundToInt ((float) height * scaleFactor) };
 }
 
-void LottieAnimation::updateCanvas()
+void RLottieAnimation::updateCanvas()
 {
     const auto b = getCanvasBounds();
 
@@ -124,7 +124,7 @@ void LottieAnimation::updateCanvas()
     }
 }
 
-juce::Image LottieAnimation::renderCurrentFrame()
+juce::Image RLottieAnimation::renderCurrentFrame()
 {
     if (!isValid())
         return {};
@@ -143,7 +143,7 @@ juce::Image LottieAnimation::renderCurrentFrame()
     return canvas;
 }
 
-void LottieAnimation::render (juce::Graphics& g, juce::Point<int> topLeft)
+void RLottieAnimation::render (juce::Graphics& g, juce::Point<int> topLeft)
 {
     if (g.getClipBounds().isEmpty())
         return;
