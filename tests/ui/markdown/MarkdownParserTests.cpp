@@ -406,10 +406,10 @@ TEST (MarkdownParser, AnExportLinkNothingResolvesIsNamedAsTheDocumentWroteIt)
     // A resolver that moves every link elsewhere, still to no document.
     struct Moving : P::LinkResolver
     {
-        juce::String resolveURL (const MarkdownLink&) override { return {}; }
+        juce::String getContent (const MarkdownLink&) override { return {}; }
         LinkResolver* clone (P*) const override { return new Moving(); }
         juce::Identifier getId() const override { return "MovingResolver"; }
-        MarkdownLink getFinalLink (const MarkdownLink&) override { return MarkdownLink::createWithoutRoot ("/moved"); }
+        MarkdownLink resolveURL (const MarkdownLink&) override { return MarkdownLink::createWithoutRoot ("/moved"); }
         int getPriority() const override { return 1; }
     };
 
