@@ -438,6 +438,16 @@ void DocUpdater::rebuildLocalCache()
 
     reportStatus ("Create Image cache");
     crawler.createImageTree();
+
+    const auto cache = holder.getCachedDocFolder();
+    cache.createDirectory();
+    const auto r = crawler.writeDataFiles (cache);
+
+    if (r.failed())
+    {
+        reportStatus (r.getErrorMessage());
+        result |= errorBit;
+    }
 }
 
 void DocUpdater::createLocalHtmlFiles()

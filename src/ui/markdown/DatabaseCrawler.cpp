@@ -1,5 +1,6 @@
 #include "ui/markdown/DatabaseCrawler.h"
 
+#include "pools/compression/ZCompressor.h"
 #include "ui/markdown/Markdown2HtmlConverter.h"
 #include "ui/markdown/MarkdownProviders.h"
 
@@ -296,6 +297,25 @@ void DatabaseCrawler::loadDataFiles (const juce::File& folder)
 
     addLinkResolver (new Resolver (folder));
     imageProviders.add (new Provider (folder, nullptr));
+}
+
+juce::Result DatabaseCrawler::writeDataFiles (const juce::File& folder) const
+{
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> comp;
+
+    for (auto [name, tree] : { std::pair<const char*, const juce::ValueTree*>{ "content.dat", &contentTree },
+                               std::pair<const char*, const juce::ValueTree*>{ "images.dat", &imageTree } })
+    {
+        if (!tree->isValid())
+            continue;
+
+        const auto r = comp.compress (*tree, folder.getChildFile (name));
+
+        if (r.failed())
+            return r;
+    }
+
+    return juce::Result::ok();
 }
 
 void DatabaseCrawler::createContentTree()

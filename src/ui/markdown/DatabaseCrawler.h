@@ -103,6 +103,9 @@ public:
     void createImageTree();
     void addImagesFromContent (float width);
 
+    /** Writes both trees into the folder as "content.dat" and "images.dat". */
+    juce::Result writeDataFiles (const juce::File& folder) const;
+
     // Both drop the trees, so that the next crawl builds them anew.
     void clearContentTree() { contentTree = {}; }
     void clearImageTree() { imageTree = {}; }

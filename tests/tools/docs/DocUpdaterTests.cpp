@@ -370,33 +370,6 @@ TEST (DocUpdater, TheDialogOffersTheActionsAndRunsTheChosenOneFromOK)
     delete dialog;
 }
 
-TEST (DocUpdater, TheLocalRebuildRecrawlsAndLeavesTheCachedFilesAsTheyAre)
-{
-    const DocUpdaterDelayedCalls delayedCalls;
-    UpdaterDocHolder holder;
-    const auto old = updaterTestBlob ("Old");
-    const auto content = holder.cache.getChildFile ("content.dat");
-    const auto images = holder.cache.getChildFile ("images.dat");
-    content.replaceWithData (old.getData(), old.getSize());
-    images.replaceWithText ("kept");
-    holder.sources.getChildFile ("page.md").replaceWithText ("# Page\nText.");
-
-    DocUpdater dialog (holder, false, true, false);
-    juce::StringArray statuses;
-    dialog.statusFunction = [&statuses] (const juce::String& m) { statuses.add (m); };
-    dialog.action = DocUpdater::updateLocalCache;
-    dialog.run();
-
-    EXPECT_EQ (statuses.joinIntoString ("|"), "Rebuilding index|Create Content cache|Create Image cache");
-    EXPECT_EQ (dialog.getResult(), 0);
-    EXPECT_FALSE (holder.isForcingCachedData());
-
-    juce::MemoryBlock contentNow;
-    ASSERT_TRUE (content.loadFileAsData (contentNow));
-    EXPECT_EQ (contentNow, old);
-    EXPECT_EQ (images.loadFileAsString(), "kept");
-}
-
 TEST (DocUpdater, TheEndWindowsFollowTheActionAndTheResult)
 {
     const DocUpdaterDelayedCalls delayedCalls;

@@ -257,6 +257,13 @@ TEST (DatabaseCrawler, TheCrawlCollectsContentAndEachPictureOnce)
     const auto images = crawler.getImageTree();
     ASSERT_EQ (images.getNumChildren(), 1); // two documents show it, with and without a size
     EXPECT_EQ (images.getChild (0)["URL"].toString(), "/images/pic.png");
+
+    const auto written = folders.base.getChildFile ("written");
+    written.createDirectory();
+    ASSERT_TRUE (crawler.writeDataFiles (written).wasOk());
+    juce::ValueTree back;
+    ASSERT_TRUE (MarkdownDataBase::readCachedTree (written.getChildFile ("content.dat"), back).wasOk());
+    EXPECT_TRUE (back.isEquivalentTo (tree));
 }
 
 TEST (DatabaseCrawler, TheExportWritesPagesScriptsAndPictures)
