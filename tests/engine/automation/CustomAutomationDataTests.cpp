@@ -182,24 +182,9 @@ TEST_F (SlotFixture, TheHostParameterMapsThroughTheSlotsRange)
     EXPECT_FLOAT_EQ (p.getLastValue(), 0.0f);
 }
 
-/** Keeps the main controller's host-parameter feedback flag as each value reaches it. */
-class HostValueFeedbackRecorder final : public test::AttributeEffect
-{
-public:
-    using AttributeEffect::AttributeEffect;
-    std::vector<bool> seen;
-
-protected:
-    void applyAttribute (int i, float v) override
-    {
-        seen.push_back (getModuleHost()->isHostParameterFeedbackEnabled());
-        AttributeEffect::applyAttribute (i, v);
-    }
-};
-
 TEST_F (SlotFixture, AHostValueReachesTheConnectionsWithTheHostParameterFeedbackFlagCleared)
 {
-    auto* recorder = new HostValueFeedbackRecorder (mc.host(), "Rec");
+    auto* recorder = new test::HostFeedbackRecorder (mc.host(), "Rec");
     mc.root().getEffectChain()->getHandler()->add (recorder, nullptr);
     auto slot = make (R"({"ID": "Amount", "min": 0, "max": 1,
                           "connections": [{"processorId": "Rec", "parameterId": "Gain"}]})");

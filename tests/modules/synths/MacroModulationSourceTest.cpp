@@ -110,27 +110,12 @@ TEST_F (MacroModulationSourceTest, AMacroFollowsTheFirstValueOfEachBlockAndOnlyC
     EXPECT_NEAR (macro (0), 127.0f, 1e-3f);
 }
 
-/** Keeps the main controller's host-parameter feedback flag as each value reaches it. */
-class MacroFeedbackRecorder final : public AttributeEffect
-{
-public:
-    using AttributeEffect::AttributeEffect;
-    std::vector<bool> seen;
-
-protected:
-    void applyAttribute (int i, float v) override
-    {
-        seen.push_back (getModuleHost()->isHostParameterFeedbackEnabled());
-        AttributeEffect::applyAttribute (i, v);
-    }
-};
-
 TEST_F (MacroModulationSourceTest, TheMacrosMoveWithTheHostParameterFeedbackFlagClearedAndPutBack)
 {
     auto* host = mc.host();
     EXPECT_TRUE (host->isHostParameterFeedbackEnabled()) << "true from the start";
 
-    auto* recorder = new MacroFeedbackRecorder (host, "Rec");
+    auto* recorder = new HostFeedbackRecorder (host, "Rec");
     mc.root().getEffectChain()->getHandler()->add (recorder, nullptr);
     mc.root().getMacroControlData (0)->addParameter (recorder, 0, "Gain", {}, { 0.0, 1.0 });
 

@@ -269,24 +269,9 @@ TEST_F (MidiLearnTest, ControllerValuesReachTheAttributeThroughTheRange)
     EXPECT_FLOAT_EQ (amp->getAttribute (0), 1.0f - 10.0f / 127.0f);
 }
 
-/** Keeps the main controller's host-parameter feedback flag as each value reaches it. */
-class FeedbackRecordingEffect final : public AttributeEffect
-{
-public:
-    using AttributeEffect::AttributeEffect;
-    std::vector<bool> seen;
-
-protected:
-    void applyAttribute (int i, float v) override
-    {
-        seen.push_back (getModuleHost()->isHostParameterFeedbackEnabled());
-        AttributeEffect::applyAttribute (i, v);
-    }
-};
-
 TEST_F (MidiLearnTest, AControllerValueIsAppliedWithTheHostParameterFeedbackFlagClearedAndPutBack)
 {
-    auto* recorder = new FeedbackRecordingEffect (mc.host(), "Rec");
+    auto* recorder = new HostFeedbackRecorder (mc.host(), "Rec");
     mc.root().getEffectChain()->getHandler()->add (recorder, nullptr);
     handler.restoreFromValueTree (midiLearnTree ({ midiLearnEntry ("Rec", "Gain", 7) }));
 

@@ -3,6 +3,7 @@
 // or inject events. Nothing here allocates while rendering.
 #pragma once
 
+#include "control/ModuleHost.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/midi/MidiProcessor.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -10,6 +11,7 @@
 #include <juce_events/juce_events.h>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace vezu::test
 {
@@ -109,6 +111,21 @@ protected:
 
 private:
     juce::Identifier type;
+};
+
+/** Keeps the main controller's host-parameter feedback flag as each value reaches it. */
+class HostFeedbackRecorder final : public AttributeEffect
+{
+public:
+    using AttributeEffect::AttributeEffect;
+    std::vector<bool> seen;
+
+protected:
+    void applyAttribute (int i, float v) override
+    {
+        seen.push_back (getModuleHost()->isHostParameterFeedbackEnabled());
+        AttributeEffect::applyAttribute (i, v);
+    }
 };
 
 /** Records what it sees; with a delay it holds note-ons back by that many samples. */

@@ -112,18 +112,28 @@ TEST (MathLookupNodes, WithoutDataTheSignalPassesAndAWriterHoldingTheLockStopsNo
     EXPECT_FLOAT_EQ (blockOf (own, 0.5f), 0.25f);
     EXPECT_EQ (sliders->getUpdater().getLastDisplayPosition(), 2.0f); // n x the first sample
 
+    // Another thread holds the data's write lock until release is set.
     std::atomic<bool> locked{ false }, release{ false };
-    std::thread writer (
-        [&]
-        {
-            const vezu::SimpleReadWriteLock::ScopedWriteLock wl (sliders->getDataLock());
-            locked = true;
-            while (!release.load())
-                std::this_thread::yield();
-        });
+    const auto holdWriteLock = [&]
+    {
+        locked = false;
+        release = false;
+        std::thread t (
+            [&]
+            {
+                const vezu::SimpleReadWriteLock::ScopedWriteLock wl (sliders->getDataLock());
+                locked = true;
+                while (!release.load())
+                    std::this_thread::yield();
+            });
 
-    while (!locked.load())
-        std::this_thread::yield();
+        while (!locked.load())
+            std::this_thread::yield();
+
+        return t;
+    };
+
+    auto writer = holdWriteLock();
 
     // The values read before the writer took the lock are still there: blocks and frames are shaped.
     EXPECT_FLOAT_EQ (blockOf (own, 0.6f), 0.15f);
@@ -137,19 +147,7 @@ TEST (MathLookupNodes, WithoutDataTheSignalPassesAndAWriterHoldingTheLockStopsNo
     std::vector<float> other{ 1.0f, 1.0f };
     own.setExternalData (record (diza::ExternalData::DataType::SliderPack, other), 0);
     own.setExternalData (diza::ExternalData (sliders), 0);
-    locked = false;
-    release = false;
-    std::thread secondWriter (
-        [&]
-        {
-            const vezu::SimpleReadWriteLock::ScopedWriteLock wl (sliders->getDataLock());
-            locked = true;
-            while (!release.load())
-                std::this_thread::yield();
-        });
-
-    while (!locked.load())
-        std::this_thread::yield();
+    auto secondWriter = holdWriteLock();
 
     EXPECT_EQ (blockOf (own, 0.6f), 0.6f);
     release = true;

@@ -10,6 +10,7 @@
 #include "support/ReferenceImages.h"
 #include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
+#include "InkBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -232,14 +233,7 @@ TEST (MarkdownPreview, InPageMarksCoverTheWordsTheyFind)
         EXPECT_NEAR (box.getWidth(), font.getStringWidthFloat ("filter"), 1.5f) << i;
 
         // The word's ink, searched well above and below the mark, lies within it.
-        const auto around = box.toNearestInt().expanded (0, (int) box.getHeight()).getIntersection (page.getBounds());
-        juce::Rectangle<int> ink;
-
-        for (int y = around.getY(); y < around.getBottom(); ++y)
-            for (int x = around.getX() + 1; x < around.getRight() - 1; ++x)
-                if (page.getPixelAt (x, y).getAlpha() > 128 && page.getPixelAt (x, y).getBrightness() > 0.5f)
-                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                        : ink.getUnion (juce::Rectangle<int> (x, y, 1, 1));
+        const auto ink = test::findLightInk (page, box.toNearestInt().expanded (0, (int) box.getHeight()));
 
         ASSERT_FALSE (ink.isEmpty()) << i;
         EXPECT_TRUE (box.expanded (1.0f).contains (ink.toFloat()))

@@ -5,6 +5,7 @@
 #include "support/ReferenceImages.h"
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/markdown/SimpleMarkdownDisplay.h"
+#include "InkBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -167,14 +168,7 @@ TEST (MarkdownRendering, ASearchHitOnAWrappedLineIsBoxedOnTheDrawnWord)
 
         // The word's ink, looked for a little above and below the box (less than the gap to the
         // next line), lies within it and fills its width.
-        const auto around = box.toNearestInt().expanded (0, 4).getIntersection (page.getBounds());
-        juce::Rectangle<int> ink;
-
-        for (int y = around.getY(); y < around.getBottom(); ++y)
-            for (int x = around.getX() + 1; x < around.getRight() - 1; ++x)
-                if (page.getPixelAt (x, y).getAlpha() > 128 && page.getPixelAt (x, y).getBrightness() > 0.5f)
-                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                        : ink.getUnion (juce::Rectangle<int> (x, y, 1, 1));
+        const auto ink = test::findLightInk (page, box.toNearestInt().expanded (0, 4));
 
         ASSERT_FALSE (ink.isEmpty()) << name;
         EXPECT_GT ((float) ink.getWidth(), 0.8f * box.getWidth()) << name;
