@@ -118,7 +118,8 @@ void NeuralNetwork::silenceIfNotFinite (ModelBase& model, float* output, int num
         return;
 
     std::fill (output, output + numValues, 0.0f);
-    model.reset();
+    // Not reset(): a NAM model's runs 16384 steps, a stall inside one audio callback.
+    model.clearState();
     nonFiniteOutput.store (true, std::memory_order_release);
 }
 

@@ -34,8 +34,12 @@ public:
     public:
         virtual ~ModelBase() = default;
 
-        /** Audio thread: clears the state of this instance. */
+        /** Clears the state of this instance; may run the model (not on the audio thread then). */
         virtual void reset() noexcept = 0;
+
+        /** Audio thread: clears the state without running a step. A model whose reset() runs
+            steps to settle overrides it, so a non-finite output never stalls the callback. */
+        virtual void clearState() noexcept { reset(); }
 
         /** Audio thread: one step, getNumInputs() values in, getNumOutputs() out; input and
             output may be the same address. Allocates nothing. */
@@ -174,7 +178,7 @@ private:
         or holds no model at that index, else what fn returns. */
     template <typename Fn> bool withInstance (int instanceIndex, Fn&& fn) noexcept;
 
-    /** Audio thread: zeros for outputs that are not all finite, and a fresh state for the model
+    /** Audio thread: zeros for outputs that are not all finite, and a cleared state for the model
         that gave them (its state would carry them on). */
     void silenceIfNotFinite (ModelBase& model, float* output, int numValues) noexcept;
 

@@ -39,6 +39,7 @@ float neuralNetworkRun (NeuralNetwork& n, int instance, float x)
 struct ProbeModel final : NeuralNetwork::ModelBase
 {
     void reset() noexcept override { ++resets; }
+    void clearState() noexcept override { ++clears; }
     void process (const float* in, float* out) noexcept override { out[0] = in[0] + 100.0f; }
     int getNumInputs() const noexcept override { return 1; }
     int getNumOutputs() const noexcept override { return 1; }
@@ -55,6 +56,7 @@ struct ProbeModel final : NeuralNetwork::ModelBase
     std::function<void()> onLoad;
     bool isFirst = false;
     int resets = 0;
+    int clears = 0;
 };
 } // namespace
 
@@ -319,7 +321,7 @@ TEST (NeuralNetwork, APrivateCopyGetsNewInstancesWhileAnotherThreadRunsIt)
     EXPECT_FALSE (copy.processInPlace (3, x, 1));
 }
 
-TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStartsAgain)
+TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStateClearedWithoutItsFullReset)
 {
     // Weights of 3e38 overflow to infinity; only the plug-in's output guard stopped them.
     NeuralNetwork::Holder holder;
@@ -346,7 +348,8 @@ TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStartsAgain)
     EXPECT_EQ (out, 0.0f);
     EXPECT_FALSE (n.takeNonFiniteOutputReport());
 
-    // The model that gave them starts again from a clear state; finite outputs pass untouched.
+    // The model that gave them starts again from a cleared state, never through its full reset
+    // (a NAM model's runs 16384 steps inside the callback); finite outputs pass untouched.
     NeuralNetwork::ModelFactory probeFactory;
     probeFactory.defaultCreator = [] { return new ProbeModel(); };
     NeuralNetwork probe ("probe", &probeFactory);
@@ -355,7 +358,7 @@ TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStartsAgain)
     struct Case
     {
         float input, output;
-        int resets;
+        int clears;
     };
 
     const auto inf = std::numeric_limits<float>::infinity();
@@ -365,7 +368,14 @@ TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStartsAgain)
                            Case{ 3.0e38f, 3.0e38f, 3 } })
     {
         EXPECT_EQ (neuralNetworkRun (probe, 0, c.input), c.output) << c.input;
-        EXPECT_EQ (model.resets, c.resets) << c.input;
+        EXPECT_EQ (model.clears, c.clears) << c.input;
+        EXPECT_EQ (model.resets, 0) << "the full reset stays off the audio call: " << c.input;
         EXPECT_EQ (probe.takeNonFiniteOutputReport(), c.output == 0.0f) << c.input;
     }
+
+    float blockOfProbe[] = { 1.0f, nan, 2.0f };
+    EXPECT_TRUE (probe.processInPlace (0, blockOfProbe, 3));
+    EXPECT_EQ (std::vector<float> (blockOfProbe, blockOfProbe + 3), std::vector<float> (3, 0.0f));
+    EXPECT_EQ (model.clears, 4);
+    EXPECT_EQ (model.resets, 0);
 }
