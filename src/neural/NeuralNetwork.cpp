@@ -317,7 +317,8 @@ juce::Result NeuralNetwork::loadWeights (const juce::String& jsonText)
         SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
         // Every instance loads, so that all keep one set of weights as far as they can, but
-        // the first failure is what the caller hears of.
+        // the first failure is what the caller hears of: the last instance's result alone
+        // would report success while an earlier instance failed to load.
         for (auto* m : instances)
         {
             auto r = juce::Result::ok();
