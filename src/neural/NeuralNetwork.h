@@ -140,7 +140,8 @@ public:
     ModelBase* getInstance (int index) const noexcept { return instances[index]; }
 
     /** The model loaders replace every instance (at least one) by the new model and clones of
-        it; a model that cannot be made leaves the network as it was and says why. */
+        it. What making the model throws (its description's errors, the JSON library's) passes
+        to the caller and leaves the network as it was. */
     juce::Result build (const juce::var& layerDescriptions);
     juce::Result loadPytorchModel (const juce::var& document);
     juce::Result loadTensorFlowModel (const juce::var& document);
@@ -149,7 +150,8 @@ public:
     /** Every instance becomes an empty model; the count stays. */
     void clearModel();
 
-    /** Every instance loads the weights, then all are reset. The first failure, if any. */
+    /** Every instance loads the weights, then all are reset. The first failure, if any; what
+        loading throws passes to the caller. */
     juce::Result loadWeights (const juce::String& jsonText);
 
     /** The layer descriptions of instance 0 for a dense or TensorFlow model, else void. */

@@ -3,6 +3,7 @@
 
 #include "neural/DynamicModel.h"
 #include "neural/NeuralNetwork.h"
+#include "NeuralFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST (NeuralNetwork, ANewNetworkHoldsOneEmptyModelThatDoesNothing)
     EXPECT_EQ (n->getNumInputs(), 0);
     EXPECT_EQ (n->getNumOutputs(), 0);
     EXPECT_EQ (neuralNetworkRun (*n, 0, 0.5f), -99.0f);
-    EXPECT_EQ (n->loadWeights (doubling).getErrorMessage(), "network is not initialised");
+    EXPECT_EQ (neuralFailureOf ([&] { return n->loadWeights (doubling); }), "network is not initialised");
     EXPECT_TRUE (n->getModelJSON().isVoid());
 }
 
@@ -163,7 +164,7 @@ TEST (NeuralNetwork, LoadWeightsReportsTheFirstFailureAndResetsAll)
     static_cast<ProbeModel*> (n->getInstance (0))->isFirst = true;
 
     // Only instance 0 fails: a later success must not hide it.
-    EXPECT_EQ (n->loadWeights ("fail-first").getErrorMessage(), "probe failed");
+    EXPECT_EQ (neuralFailureOf ([&] { return n->loadWeights ("fail-first"); }), "probe failed");
     EXPECT_TRUE (n->loadWeights ("ok").wasOk());
 
     for (int i = 0; i < 2; ++i)
@@ -208,7 +209,7 @@ TEST (NeuralNetwork, ProcessSkipsWhileAnotherThreadLoadsButRunsOnTheLoadingThrea
     EXPECT_EQ (neuralNetworkRun (n, 0, 1.0f), 101.0f);
 }
 
-TEST (NeuralNetwork, AFailedBuildKeepsThePreviousModel)
+TEST (NeuralNetwork, AFailedBuildOrLoadThrowsToTheCallerAndKeepsThePreviousModel)
 {
     NeuralNetwork::Holder holder;
     auto n = holder.getOrCreate ("n");
@@ -216,16 +217,20 @@ TEST (NeuralNetwork, AFailedBuildKeepsThePreviousModel)
     ASSERT_TRUE (n->loadWeights (doubling).wasOk());
 
     auto bad = juce::Array<juce::var>{ vezu::DynamicModel::LayerDescription{ "Conv", "0", 1, 1, false }.toVar() };
-    EXPECT_EQ (n->build (bad).getErrorMessage(), "Can't create layer with ID Conv");
+    EXPECT_EQ (neuralFailureOf ([&] { return n->build (bad); }), "Can't create layer with ID Conv");
 
     auto doc = juce::JSON::parse (R"json({"layers": "Sequential(\n  (0): Conv1d(in_features=1, out_features=1)\n)",
                                           "weights": {}})json");
-    EXPECT_EQ (n->loadPytorchModel (doc).getErrorMessage(), "Can't create layer with ID Conv1d");
+    EXPECT_EQ (neuralFailureOf ([&] { return n->loadPytorchModel (doc); }), "Can't create layer with ID Conv1d");
     EXPECT_FLOAT_EQ (neuralNetworkRun (*n, 0, 3.0f), 7.0f);
 
-    // Text that is not JSON is a failure, not an exception.
-    EXPECT_TRUE (n->loadWeights ("{\"0.weight\": [[").failed());
+    // What the model code throws (the description's errors, the JSON library's) passes to the
+    // caller, and the network keeps its model.
+    EXPECT_THROW (n->build (bad), std::exception);
+    EXPECT_THROW (n->loadPytorchModel (doc), std::exception);
+    EXPECT_THROW (n->loadWeights ("{\"0.weight\": [["), std::exception);
     EXPECT_EQ (n->getNumInputs(), 1);
+    EXPECT_FLOAT_EQ (neuralNetworkRun (*n, 0, 3.0f), 7.0f);
 }
 
 TEST (NeuralNetwork, ResetsOnAnotherThreadNeverMeetAStepOfTheSameInstance)
