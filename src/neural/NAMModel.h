@@ -23,6 +23,10 @@ public:
 
     /** Brings every history to the network's response to silence (16384 silent steps). */
     void reset() noexcept override;
+
+    /** Zeroes every history without the silent steps: cheap enough for the audio thread. */
+    void clearState() noexcept override { network.resetState(); }
+
     void process (const float* input, float* output) noexcept override;
     int getNumInputs() const noexcept override { return 1; }
     int getNumOutputs() const noexcept override { return 1; }

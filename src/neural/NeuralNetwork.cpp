@@ -7,26 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vezu
 {
-namespace
-{
-/** Runs a model construction; what it throws becomes the failure text. */
-template <typename Make> juce::Result makeModel (std::unique_ptr<NeuralNetwork::ModelBase>& result, Make&& make)
-{
-    try
-    {
-        result.reset (make());
-        return juce::Result::ok();
-    }
-    catch (const std::exception& e)
-    {
-        return juce::Result::fail (e.what());
-    }
-}
-} // namespace
-
 NeuralNetwork::ModelBase* NeuralNetwork::ModelFactory::createModel (const juce::Identifier& modelId) const
 {
     for (const auto& c : creators)
@@ -118,7 +102,8 @@ void NeuralNetwork::silenceIfNotFinite (ModelBase& model, float* output, int num
         return;
 
     std::fill (output, output + numValues, 0.0f);
-    model.reset();
+    // Not reset(): a NAM model's runs 16384 steps, a stall inside one audio callback.
+    model.clearState();
     nonFiniteOutput.store (true, std::memory_order_release);
 }
 
@@ -213,21 +198,14 @@ int NeuralNetwork::getNumOutputs()
 
 juce::Result NeuralNetwork::replaceModel (std::unique_ptr<ModelBase> first)
 {
+    // What a clone throws leaves with the new instances freed and the old ones in place.
     juce::OwnedArray<ModelBase> newInstances;
     const auto count = juce::jmax (1, instances.size());
+    newInstances.ensureStorageAllocated (count);
+    newInstances.add (first.release());
 
-    try
-    {
-        newInstances.ensureStorageAllocated (count);
-        newInstances.add (first.release());
-
-        for (int i = 1; i < count; ++i)
-            newInstances.add (newInstances.getFirst()->clone());
-    }
-    catch (const std::exception& e)
-    {
-        return juce::Result::fail (e.what());
-    }
+    for (int i = 1; i < count; ++i)
+        newInstances.add (newInstances.getFirst()->clone());
 
     swapInstances (newInstances);
     return juce::Result::ok();
@@ -267,9 +245,7 @@ void NeuralNetwork::replaceInstancesWithClonesOf (NeuralNetwork* source, int num
 
 juce::Result NeuralNetwork::build (const juce::var& layerDescriptions)
 {
-    std::unique_ptr<ModelBase> m;
-    auto r = makeModel (m, [&] { return new DynamicModel (layerDescriptions); });
-    return r.wasOk() ? replaceModel (std::move (m)) : r;
+    return replaceModel (std::make_unique<DynamicModel> (layerDescriptions));
 }
 
 juce::Result NeuralNetwork::loadPytorchModel (const juce::var& document)
@@ -284,18 +260,14 @@ juce::Result NeuralNetwork::loadPytorchModel (const juce::var& document)
 
 juce::Result NeuralNetwork::loadTensorFlowModel (const juce::var& document)
 {
-    std::unique_ptr<ModelBase> m;
-    auto r = makeModel (m, [&] { return new TensorFlowModel (document); });
-    return r.wasOk() ? replaceModel (std::move (m)) : r;
+    return replaceModel (std::make_unique<TensorFlowModel> (document));
 }
 
 juce::Result NeuralNetwork::loadNAMModel (const juce::var& document)
 {
-    std::unique_ptr<ModelBase> m;
     // A document without usable weights gives a model whose numbers are all zero: it replaces
     // the old one and is silent, as the model on its own is.
-    auto r = makeModel (m, [&] { return new NAMModel (document); });
-    return r.wasOk() ? replaceModel (std::move (m)) : r;
+    return replaceModel (std::make_unique<NAMModel> (document));
 }
 
 void NeuralNetwork::clearModel()
@@ -316,23 +288,13 @@ juce::Result NeuralNetwork::loadWeights (const juce::String& jsonText)
         SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
         // Every instance loads, so that all keep one set of weights as far as they can, but
-        // the first failure is what the caller hears of.
+        // the first failure is what the caller hears of: the last instance's result alone
+        // would report success while an earlier instance failed to load.
+        // What an instance throws (the JSON library's errors) passes to the caller; every
+        // instance reads the same text, so the first one throws before any other has loaded.
         for (auto* m : instances)
-        {
-            auto r = juce::Result::ok();
-
-            try
-            {
-                r = m->loadWeights (jsonText);
-            }
-            catch (const std::exception& e)
-            {
-                r = juce::Result::fail (e.what());
-            }
-
-            if (result.wasOk())
+            if (const auto r = m->loadWeights (jsonText); result.wasOk())
                 result = r;
-        }
     }
 
     reset (-1);

@@ -34,8 +34,12 @@ public:
     public:
         virtual ~ModelBase() = default;
 
-        /** Audio thread: clears the state of this instance. */
+        /** Clears the state of this instance; may run the model (not on the audio thread then). */
         virtual void reset() noexcept = 0;
+
+        /** Audio thread: clears the state without running a step. A model whose reset() runs
+            steps to settle overrides it, so a non-finite output never stalls the callback. */
+        virtual void clearState() noexcept { reset(); }
 
         /** Audio thread: one step, getNumInputs() values in, getNumOutputs() out; input and
             output may be the same address. Allocates nothing. */
@@ -136,7 +140,8 @@ public:
     ModelBase* getInstance (int index) const noexcept { return instances[index]; }
 
     /** The model loaders replace every instance (at least one) by the new model and clones of
-        it; a model that cannot be made leaves the network as it was and says why. */
+        it. What making the model throws (its description's errors, the JSON library's) passes
+        to the caller and leaves the network as it was. */
     juce::Result build (const juce::var& layerDescriptions);
     juce::Result loadPytorchModel (const juce::var& document);
     juce::Result loadTensorFlowModel (const juce::var& document);
@@ -145,7 +150,8 @@ public:
     /** Every instance becomes an empty model; the count stays. */
     void clearModel();
 
-    /** Every instance loads the weights, then all are reset. The first failure, if any. */
+    /** Every instance loads the weights, then all are reset. The first failure, if any; what
+        loading throws passes to the caller. */
     juce::Result loadWeights (const juce::String& jsonText);
 
     /** The layer descriptions of instance 0 for a dense or TensorFlow model, else void. */
@@ -174,7 +180,7 @@ private:
         or holds no model at that index, else what fn returns. */
     template <typename Fn> bool withInstance (int instanceIndex, Fn&& fn) noexcept;
 
-    /** Audio thread: zeros for outputs that are not all finite, and a fresh state for the model
+    /** Audio thread: zeros for outputs that are not all finite, and a cleared state for the model
         that gave them (its state would carry them on). */
     void silenceIfNotFinite (ModelBase& model, float* output, int numValues) noexcept;
 

@@ -20,7 +20,8 @@ class ONNXLoader : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ONNXLoader>;
 
-    /** The file name the runtime library is looked for under. */
+    /** The file name the runtime library is looked for under: the shared-object form of its
+        name, since this Linux build could not use a Windows ".dll" of the same name. */
     static constexpr const char* defaultLibraryName = "onnx_vezu_library.so";
 
     /** The process-wide library: opened by the first loader that finds it, closed with the last. */

@@ -6,6 +6,7 @@
 #include "neural/NeuralNetwork.h"
 
 #include "support/AllocationCounter.h"
+#include "NeuralFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,8 @@ TEST (DynamicModel, ALayerWithoutBiasKeyFailsAndKeepsItsWeights)
     ASSERT_TRUE (n->build (juce::Array<juce::var>{ layer ("Linear", "fc", 2, 1, false) }).wasOk());
     ASSERT_TRUE (n->loadWeights (R"({"fc.weight": [[2, 3]], "fc.bias": [1]})").wasOk());
 
-    EXPECT_TRUE (n->loadWeights (R"({"fc.weight": [[4, 5]]})").getErrorMessage().contains ("key 'fc.bias' not found"));
+    EXPECT_TRUE (neuralFailureOf ([&] { return n->loadWeights (R"({"fc.weight": [[4, 5]]})"); })
+                     .contains ("key 'fc.bias' not found"));
     EXPECT_FLOAT_EQ (run (*n, { 1.0f, 1.0f }), 6.0f);
 
     // A clone of a model whose last load failed, or that never loaded, is still made.
@@ -222,8 +224,8 @@ TEST (DynamicModel, DescriptionsThatCannotBeBuiltAreRefusedWithAMessage)
 
     for (const auto& c : cases)
     {
-        auto r = n->build (c.descriptions);
-        EXPECT_EQ (r.getErrorMessage(), c.message) << juce::JSON::toString (c.descriptions, true);
+        EXPECT_EQ (neuralFailureOf ([&] { return n->build (c.descriptions); }), c.message)
+            << juce::JSON::toString (c.descriptions, true);
         EXPECT_NE (dynamic_cast<vezu::EmptyModel*> (n->getInstance (0)), nullptr);
     }
 }
@@ -260,7 +262,7 @@ TEST (DynamicModel, WeightSetsThatDoNotFitFailWithTheLibrarysTextOrAShapeMessage
 
     for (const auto& c : cases)
     {
-        const auto message = n->loadWeights (c.weights).getErrorMessage();
+        const auto message = neuralFailureOf ([&] { return n->loadWeights (c.weights); });
         EXPECT_TRUE (message.contains (c.message)) << c.weights << "\n" << message;
     }
 
@@ -276,12 +278,13 @@ TEST (DynamicModel, WeightSetsThatDoNotFitFailWithTheLibrarysTextOrAShapeMessage
     EXPECT_EQ (run (*n, { 0.5f, -0.25f }), exact);
 
     // Text that is not JSON at all: the parser's message, and the network still runs.
-    EXPECT_TRUE (n->loadWeights (R"({"0.weight": [[1, 2)").getErrorMessage().contains ("parse error"));
+    EXPECT_TRUE (neuralFailureOf ([&] { return n->loadWeights (R"({"0.weight": [[1, 2)"); }).contains ("parse error"));
     EXPECT_TRUE (std::isfinite (run (*n, { 1.0f, 2.0f })));
 
     // A layer of a weighted kind that is not marked as an activation needs weights it cannot have.
     ASSERT_TRUE (
         n->build (juce::Array<juce::var>{ layer ("Linear", "0", 1, 2, false), layer ("Tanh", "1", 2, 2, false) })
             .wasOk());
-    EXPECT_EQ (n->loadWeights (R"({"0.weight": [[1], [2]], "0.bias": [0, 0]})").getErrorMessage(), "Unknown type Tanh");
+    EXPECT_EQ (neuralFailureOf ([&] { return n->loadWeights (R"({"0.weight": [[1], [2]], "0.bias": [0, 0]})"); }),
+               "Unknown type Tanh");
 }

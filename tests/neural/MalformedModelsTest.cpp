@@ -4,6 +4,7 @@
 // numbers it was given (the sanitizer builds watch for that).
 
 #include "neural/NeuralNetwork.h"
+#include "NeuralFailures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -165,13 +166,8 @@ TEST (MalformedModels, DamagedTensorFlowDocumentsLoadOrFailButNeverCrash)
             doc = damage (doc, random);
 
         const auto text = doc.dump();
-        auto r = n->loadTensorFlowModel (juce::JSON::parse (text));
-
-        if (r.failed())
-        {
+        if (neuralFailureOf ([&] { return n->loadTensorFlowModel (juce::JSON::parse (text)); }).isNotEmpty())
             ++failures;
-            EXPECT_TRUE (r.getErrorMessage().isNotEmpty()) << text;
-        }
 
         expectRuns (*n, text);
     }
@@ -205,8 +201,7 @@ TEST (MalformedModels, DamagedDenseWeightsAndNamDocumentsFailWithAMessage)
     for (int i = 0; i < 300; ++i)
     {
         const auto w = damage (weights, random).dump();
-        auto r = dense->loadWeights (w);
-        EXPECT_TRUE (r.wasOk() || r.getErrorMessage().isNotEmpty()) << w;
+        neuralFailureOf ([&] { return dense->loadWeights (w); });
         expectRuns (*dense, w);
     }
 
@@ -216,7 +211,7 @@ TEST (MalformedModels, DamagedDenseWeightsAndNamDocumentsFailWithAMessage)
            json ({ { "weights", vector (13801) } }), json ({ { "weights", { 1, "2" } } }) })
     {
         // Loading weights refuses the document; a model made from it is silent.
-        EXPECT_TRUE (nam->loadWeights (d.dump()).failed()) << d.dump();
+        EXPECT_TRUE (neuralFailureOf ([&] { return nam->loadWeights (d.dump()); }).isNotEmpty()) << d.dump();
         EXPECT_TRUE (nam->loadNAMModel (juce::JSON::parse (d.dump())).wasOk()) << d.dump();
         expectRuns (*nam, d.dump());
     }

@@ -6,6 +6,7 @@
 #include "neural/NeuralNetwork.h"
 
 #include "support/AllocationCounter.h"
+#include "NeuralFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -391,7 +392,7 @@ TEST (NAMModel, DocumentsWithoutUsableWeightsFailWithTheLibrarysTextOrLoadASilen
     {
         SCOPED_TRACE (c.text.substring (0, 40));
         ASSERT_TRUE (n->loadNAMModel (document (w)).wasOk());
-        EXPECT_TRUE (n->loadWeights (c.text).getErrorMessage().contains (c.message));
+        EXPECT_TRUE (neuralFailureOf ([&] { return n->loadWeights (c.text); }).contains (c.message));
 
         float x = 0.0f, y = 0.0f;
         n->process (0, &x, &y);
@@ -407,10 +408,10 @@ TEST (NAMModel, DocumentsWithoutUsableWeightsFailWithTheLibrarysTextOrLoadASilen
     }
 
     // Text that is not JSON leaves the model's own loading with the parser's exception; the
-    // network gives its message and keeps the model.
+    // network passes it on and keeps the model.
     EXPECT_THROW (m->loadWeights ("not json"), std::exception);
     ASSERT_TRUE (n->loadNAMModel (document (w)).wasOk());
-    EXPECT_TRUE (n->loadWeights ("not json").getErrorMessage().contains ("parse error"));
+    EXPECT_TRUE (neuralFailureOf ([&] { return n->loadWeights ("not json"); }).contains ("parse error"));
     float x = 0.0f, y = 0.0f;
     n->process (0, &x, &y);
     EXPECT_FLOAT_EQ (y, 1.0f);

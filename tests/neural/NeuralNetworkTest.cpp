@@ -3,6 +3,7 @@
 
 #include "neural/DynamicModel.h"
 #include "neural/NeuralNetwork.h"
+#include "NeuralFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ float neuralNetworkRun (NeuralNetwork& n, int instance, float x)
 struct ProbeModel final : NeuralNetwork::ModelBase
 {
     void reset() noexcept override { ++resets; }
+    void clearState() noexcept override { ++clears; }
     void process (const float* in, float* out) noexcept override { out[0] = in[0] + 100.0f; }
     int getNumInputs() const noexcept override { return 1; }
     int getNumOutputs() const noexcept override { return 1; }
@@ -55,6 +57,7 @@ struct ProbeModel final : NeuralNetwork::ModelBase
     std::function<void()> onLoad;
     bool isFirst = false;
     int resets = 0;
+    int clears = 0;
 };
 } // namespace
 
@@ -78,7 +81,7 @@ TEST (NeuralNetwork, ANewNetworkHoldsOneEmptyModelThatDoesNothing)
     EXPECT_EQ (n->getNumInputs(), 0);
     EXPECT_EQ (n->getNumOutputs(), 0);
     EXPECT_EQ (neuralNetworkRun (*n, 0, 0.5f), -99.0f);
-    EXPECT_EQ (n->loadWeights (doubling).getErrorMessage(), "network is not initialised");
+    EXPECT_EQ (neuralFailureOf ([&] { return n->loadWeights (doubling); }), "network is not initialised");
     EXPECT_TRUE (n->getModelJSON().isVoid());
 }
 
@@ -161,7 +164,7 @@ TEST (NeuralNetwork, LoadWeightsReportsTheFirstFailureAndResetsAll)
     static_cast<ProbeModel*> (n->getInstance (0))->isFirst = true;
 
     // Only instance 0 fails: a later success must not hide it.
-    EXPECT_EQ (n->loadWeights ("fail-first").getErrorMessage(), "probe failed");
+    EXPECT_EQ (neuralFailureOf ([&] { return n->loadWeights ("fail-first"); }), "probe failed");
     EXPECT_TRUE (n->loadWeights ("ok").wasOk());
 
     for (int i = 0; i < 2; ++i)
@@ -206,7 +209,7 @@ TEST (NeuralNetwork, ProcessSkipsWhileAnotherThreadLoadsButRunsOnTheLoadingThrea
     EXPECT_EQ (neuralNetworkRun (n, 0, 1.0f), 101.0f);
 }
 
-TEST (NeuralNetwork, AFailedBuildKeepsThePreviousModel)
+TEST (NeuralNetwork, AFailedBuildOrLoadThrowsToTheCallerAndKeepsThePreviousModel)
 {
     NeuralNetwork::Holder holder;
     auto n = holder.getOrCreate ("n");
@@ -214,16 +217,20 @@ TEST (NeuralNetwork, AFailedBuildKeepsThePreviousModel)
     ASSERT_TRUE (n->loadWeights (doubling).wasOk());
 
     auto bad = juce::Array<juce::var>{ vezu::DynamicModel::LayerDescription{ "Conv", "0", 1, 1, false }.toVar() };
-    EXPECT_EQ (n->build (bad).getErrorMessage(), "Can't create layer with ID Conv");
+    EXPECT_EQ (neuralFailureOf ([&] { return n->build (bad); }), "Can't create layer with ID Conv");
 
     auto doc = juce::JSON::parse (R"json({"layers": "Sequential(\n  (0): Conv1d(in_features=1, out_features=1)\n)",
                                           "weights": {}})json");
-    EXPECT_EQ (n->loadPytorchModel (doc).getErrorMessage(), "Can't create layer with ID Conv1d");
+    EXPECT_EQ (neuralFailureOf ([&] { return n->loadPytorchModel (doc); }), "Can't create layer with ID Conv1d");
     EXPECT_FLOAT_EQ (neuralNetworkRun (*n, 0, 3.0f), 7.0f);
 
-    // Text that is not JSON is a failure, not an exception.
-    EXPECT_TRUE (n->loadWeights ("{\"0.weight\": [[").failed());
+    // What the model code throws (the description's errors, the JSON library's) passes to the
+    // caller, and the network keeps its model.
+    EXPECT_THROW (n->build (bad), std::exception);
+    EXPECT_THROW (n->loadPytorchModel (doc), std::exception);
+    EXPECT_THROW (n->loadWeights ("{\"0.weight\": [["), std::exception);
     EXPECT_EQ (n->getNumInputs(), 1);
+    EXPECT_FLOAT_EQ (neuralNetworkRun (*n, 0, 3.0f), 7.0f);
 }
 
 TEST (NeuralNetwork, ResetsOnAnotherThreadNeverMeetAStepOfTheSameInstance)
@@ -319,7 +326,7 @@ TEST (NeuralNetwork, APrivateCopyGetsNewInstancesWhileAnotherThreadRunsIt)
     EXPECT_FALSE (copy.processInPlace (3, x, 1));
 }
 
-TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStartsAgain)
+TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStateClearedWithoutItsFullReset)
 {
     // Weights of 3e38 overflow to infinity; only the plug-in's output guard stopped them.
     NeuralNetwork::Holder holder;
@@ -346,7 +353,8 @@ TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStartsAgain)
     EXPECT_EQ (out, 0.0f);
     EXPECT_FALSE (n.takeNonFiniteOutputReport());
 
-    // The model that gave them starts again from a clear state; finite outputs pass untouched.
+    // The model that gave them starts again from a cleared state, never through its full reset
+    // (a NAM model's runs 16384 steps inside the callback); finite outputs pass untouched.
     NeuralNetwork::ModelFactory probeFactory;
     probeFactory.defaultCreator = [] { return new ProbeModel(); };
     NeuralNetwork probe ("probe", &probeFactory);
@@ -355,7 +363,7 @@ TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStartsAgain)
     struct Case
     {
         float input, output;
-        int resets;
+        int clears;
     };
 
     const auto inf = std::numeric_limits<float>::infinity();
@@ -365,7 +373,14 @@ TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStartsAgain)
                            Case{ 3.0e38f, 3.0e38f, 3 } })
     {
         EXPECT_EQ (neuralNetworkRun (probe, 0, c.input), c.output) << c.input;
-        EXPECT_EQ (model.resets, c.resets) << c.input;
+        EXPECT_EQ (model.clears, c.clears) << c.input;
+        EXPECT_EQ (model.resets, 0) << "the full reset stays off the audio call: " << c.input;
         EXPECT_EQ (probe.takeNonFiniteOutputReport(), c.output == 0.0f) << c.input;
     }
+
+    float blockOfProbe[] = { 1.0f, nan, 2.0f };
+    EXPECT_TRUE (probe.processInPlace (0, blockOfProbe, 3));
+    EXPECT_EQ (std::vector<float> (blockOfProbe, blockOfProbe + 3), std::vector<float> (3, 0.0f));
+    EXPECT_EQ (model.clears, 4);
+    EXPECT_EQ (model.resets, 0);
 }

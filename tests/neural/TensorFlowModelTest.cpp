@@ -5,6 +5,7 @@
 #include "neural/TensorFlowModel.h"
 
 #include "support/AllocationCounter.h"
+#include "NeuralFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST (TensorFlowModel, DenseActivationsAndNormalisationChain)
     EXPECT_EQ (d[4]["name"].toString(), "softmax");
     EXPECT_FALSE ((bool) d[4]["isActivation"]);
 
-    EXPECT_EQ (n->loadWeights ("{}").getErrorMessage(),
+    EXPECT_EQ (neuralFailureOf ([&] { return n->loadWeights ("{}"); }),
                "Tensor Flow models will initialise their weights with the model JSON");
     n->process (0, x, y);
     EXPECT_NEAR (y[0], 1.0f / (1.0f + e), 1e-6f) << "the document's weights stay";
@@ -343,8 +344,8 @@ TEST (TensorFlowModel, DocumentsThatCannotBeBuiltAreRefusedAndTheModelStays)
 
     for (const auto& c : cases)
     {
-        auto r = n->loadTensorFlowModel (parse (c.document));
-        EXPECT_TRUE (r.getErrorMessage().startsWith (c.message)) << r.getErrorMessage() << "\n" << c.document;
+        const auto message = neuralFailureOf ([&] { return n->loadTensorFlowModel (parse (c.document)); });
+        EXPECT_TRUE (message.startsWith (c.message)) << message << "\n" << c.document;
         EXPECT_FLOAT_EQ (runAll (*n, { 0.25f })[0], 0.25f);
     }
 }

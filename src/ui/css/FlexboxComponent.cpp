@@ -1,7 +1,5 @@
 #include "ui/css/FlexboxComponent.h"
-#include "engine/fonts/EmbeddedTypefaces.h"
 
-#include "runtime/text/TextReaders.h"
 #include "ui/css/ComponentMatching.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/ExpressionParser.h"
@@ -14,28 +12,6 @@ namespace vezu::simple_css
 
 namespace
 {
-/** A length of the inline style in pixels: "24px" or "24", "100%" of the full size; else -1. */
-int parseLength (const juce::String& v, int full)
-{
-    if (v.endsWithChar ('%'))
-        return juce::roundToInt (readDoubleValue (v.dropLastCharacters (1)) * 0.01 * full);
-
-    if (v.isNotEmpty() && (juce::CharacterFunctions::isDigit (v[0]) || v[0] == '.'))
-        return juce::roundToInt (readDoubleValue (v));
-
-    return -1;
-}
-
-bool isDisplayNone (const juce::Component* c)
-{
-    return getInlineStyleValue (c, "display") == "none";
-}
-
-juce::Font getTextFont()
-{
-    return EmbeddedTypefaces::getUIFont (true, 13.0f);
-}
-
 bool isAbsolute (const StyleSheet::Ptr& sheet)
 {
     if (sheet == nullptr)
@@ -151,17 +127,12 @@ juce::String FlexboxComponent::SimpleTextDisplay::getDisplayText() const
 
 void FlexboxComponent::SimpleTextDisplay::paint (juce::Graphics& g)
 {
+    // Outside any root nothing is drawn; under one the sheet decides, also when its collection
+    // is empty.
     auto* root = findRootAbove (this);
 
     if (root == nullptr)
-    {
-        // Outside any style-sheet root (the matrix editors' fixed look): plain text. Under a
-        // root the sheet decides, also when its collection is empty.
-        g.setColour (juce::Colours::white.withAlpha (0.6f));
-        g.setFont (getTextFont());
-        g.drawText (getDisplayText(), getLocalBounds().reduced (2, 0), juce::Justification::centredLeft, true);
         return;
-    }
 
     auto sheet = root->css.getForComponent (this);
 
@@ -365,30 +336,26 @@ void FlexboxComponent::setFlexChildVisibility (int childIndex, bool forcedVisibl
 
 void FlexboxComponent::updateVisibility()
 {
-    const auto styled = isStyled();
-
-    if (styled)
+    // Only children with a sheet follow its "display"; the item flags still override it. An
+    // item without a sheet (no root) follows its flags alone: the matrix rows outside a root
+    // hide the aux source box of an unconnected row and the columns a search leaves out so.
+    for (auto* c : getChildren())
     {
-        // Only children with a sheet follow its "display"; the item flags still override it.
-        for (auto* c : getChildren())
+        const auto sheet = getChildSheet (c);
+        auto isItem = false;
+        auto visible = sheet != nullptr && sheet->getPropertyValueString ({ "display", 0 }) != "none";
+
+        for (int i = 0; i < items.size(); ++i)
         {
-            if (auto sheet = getChildSheet (c))
+            if (items[i].getComponent() == c)
             {
-                auto visible = sheet->getPropertyValueString ({ "display", 0 }) != "none";
-
-                for (int i = 0; i < items.size(); ++i)
-                    if (items[i].getComponent() == c)
-                        visible = (flags[i].forcedVisible || visible) && !flags[i].hidden;
-
-                c->setVisible (visible);
+                isItem = true;
+                visible = (flags[i].forcedVisible || visible || sheet == nullptr) && !flags[i].hidden;
             }
         }
-    }
-    else
-    {
-        for (int i = 0; i < items.size(); ++i)
-            if (auto* c = items[i].getComponent())
-                c->setVisible ((flags[i].forcedVisible || !isDisplayNone (c)) && !flags[i].hidden);
+
+        if (sheet != nullptr || isItem)
+            c->setVisible (visible);
     }
 
     callRecursive (this,
@@ -400,7 +367,7 @@ void FlexboxComponent::updateVisibility()
                        return false;
                    });
 
-    if (styled && styleSheet != nullptr && getWidth() > 0 && getHeight() > 0)
+    if (styleSheet != nullptr && getWidth() > 0 && getHeight() > 0)
         resized();
 }
 
@@ -426,12 +393,6 @@ void FlexboxComponent::setCSS (const StyleSheet::Collection& collection)
     repaint();
 }
 
-bool FlexboxComponent::isStyled() const
-{
-    auto* root = CSSRootComponent::findRootComponent (const_cast<FlexboxComponent*> (this));
-    return root != nullptr && !root->css.isEmpty();
-}
-
 StyleSheet::Ptr FlexboxComponent::getChildSheet (juce::Component* c) const
 {
     const auto it = childSheets.find (c);
@@ -440,10 +401,7 @@ StyleSheet::Ptr FlexboxComponent::getChildSheet (juce::Component* c) const
 
 int FlexboxComponent::getAutoHeightForWidth (int width)
 {
-    if (isStyled())
-        return juce::roundToInt (getStyledHeightForWidth ((float) width));
-
-    return layout (width, 0, false);
+    return juce::roundToInt (getStyledHeightForWidth ((float) width));
 }
 
 void FlexboxComponent::paint (juce::Graphics& g)
@@ -731,8 +689,9 @@ float FlexboxComponent::getStyledHeightForWidth (float width)
     return content;
 }
 
-void FlexboxComponent::resizeStyled()
+void FlexboxComponent::resized()
 {
+    // Without a sheet (no root) the layout is empty: the box moves no child.
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
 
@@ -767,140 +726,6 @@ void FlexboxComponent::resizeStyled()
             c->resized();
 
     childLayoutPending = false;
-}
-
-void FlexboxComponent::resized()
-{
-    if (isStyled())
-    {
-        resizeStyled();
-        return;
-    }
-
-    // The renderer reads these marks for the ":first-child" and ":last-child" states.
-    juce::Array<juce::Component*> visible;
-
-    for (auto& sp : items)
-        if (auto* c = sp.getComponent(); c != nullptr && c->isVisible())
-            visible.add (c);
-
-    for (auto* c : visible)
-    {
-        c->getProperties().set ("first-child", c == visible.getFirst());
-        c->getProperties().set ("last-child", c == visible.getLast());
-    }
-
-    // A child container whose size stays gets no resized call from the toolkit.
-    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> pending;
-
-    if (childLayoutPending)
-        for (auto* c : visible)
-            if (dynamic_cast<FlexboxContainer*> (c) != nullptr)
-                pending.emplace_back (c, c->getLocalBounds());
-
-    layout (getWidth(), getHeight(), true);
-
-    for (auto& [c, bounds] : pending)
-        if (c->getLocalBounds() == bounds)
-            c->resized();
-
-    childLayoutPending = false;
-}
-
-int FlexboxComponent::layout (int width, int height, bool apply)
-{
-    const auto gap = juce::jmax (0, parseLength (getInlineStyleValue (this, "gap"), width));
-
-    struct Line
-    {
-        juce::Array<juce::Component*> items;
-        juce::Array<juce::Rectangle<int>> sizes;
-        int width = 0, height = 0;
-        juce::Array<int> growing;
-    };
-
-    juce::Array<Line> lines;
-    lines.add ({});
-
-    for (auto& sp : items)
-    {
-        auto* c = sp.getComponent();
-
-        if (c == nullptr || !c->isVisible())
-            continue;
-
-        auto w = parseLength (getInlineStyleValue (c, "width"), width);
-        auto h = parseLength (getInlineStyleValue (c, "height"), juce::jmax (height, 24));
-
-        if (w < 0)
-        {
-            if (auto* d = dynamic_cast<SimpleTextDisplay*> (c))
-                w = getTextFont().getStringWidth (d->getDisplayText()) + 20;
-            else if (auto* t = dynamic_cast<ComponentWithAutoTextSize*> (c))
-                w = getTextFont().getStringWidth (t->getTextToCalculate()) + 20 + t->getExtraWidth();
-            else
-                w = c->getWidth() > 0 ? c->getWidth() : 100;
-        }
-
-        if (h < 0)
-            h = 24;
-
-        w = juce::jmin (w, juce::jmax (0, width));
-
-        auto* line = &lines.getReference (lines.size() - 1);
-
-        if (!line->items.isEmpty() && line->width + gap + w > width)
-        {
-            lines.add ({});
-            line = &lines.getReference (lines.size() - 1);
-        }
-
-        if (!line->items.isEmpty())
-            line->width += gap;
-
-        if (readDoubleValue (getInlineStyleValue (c, "flex-grow")) > 0.0)
-            line->growing.add (line->items.size());
-
-        line->items.add (c);
-        line->sizes.add ({ line->width, 0, w, h });
-        line->width += w;
-        line->height = juce::jmax (line->height, h);
-    }
-
-    int y = 0;
-
-    for (auto& line : lines)
-    {
-        if (line.items.isEmpty())
-            continue;
-
-        // What is left of the line goes to the growing items in equal shares.
-        const auto extra = line.growing.isEmpty() ? 0 : juce::jmax (0, width - line.width);
-        int shift = 0, given = 0;
-
-        for (int i = 0; i < line.items.size(); ++i)
-        {
-            auto r = line.sizes[i].translated (shift, 0);
-
-            if (const auto g = line.growing.indexOf (i); g >= 0)
-            {
-                const auto share = (extra * (g + 1)) / line.growing.size() - given;
-                given += share;
-                shift += share;
-                r.setWidth (r.getWidth() + share);
-            }
-
-            // Items shorter than their line sit in its middle.
-            r.setY (y + (line.height - r.getHeight()) / 2);
-
-            if (apply)
-                line.items[i]->setBounds (r);
-        }
-
-        y += line.height + gap;
-    }
-
-    return juce::jmax (0, y - gap);
 }
 
 } // namespace vezu::simple_css

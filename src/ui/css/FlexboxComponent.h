@@ -137,14 +137,15 @@ public:
     /** Per-item flags that override the style's visibility: forced visible, or hidden. */
     void setFlexChildVisibility (int childIndex, bool forcedVisible, bool hidden);
 
-    /** An item is visible when its style does not say "display: none" or it is forced visible,
-        and it is not flagged hidden. Every container below lays out its children again. */
+    /** A child with a sheet is visible when the sheet does not say "display: none" or, as an
+        item, it is forced visible, and it is not flagged hidden; an item without a sheet follows
+        its flags alone; other children stay. Every container below lays out its children again. */
     void updateVisibility() override;
 
     /** Takes the root's style sheets and applies them, then updates the visibility. */
     void setCSS (const StyleSheet::Collection& collection) override;
 
-    /** The height the layout needs for the width. */
+    /** The height the sheet's layout needs for the width, rounded. */
     int getAutoHeightForWidth (int width);
 
     /** The styled layout's needs: the width for a height, the height for a width. */
@@ -167,10 +168,6 @@ public:
     /** The item of a wrapper: its first child's, from that child's sheet. */
     juce::FlexItem getWrapperFlexItem (juce::Rectangle<float> fullArea);
 
-    /** True under a root whose collection has rules: the sheet layout applies; otherwise the
-        fixed layout of editors that stand outside a style sheet. */
-    bool isStyled() const;
-
     StyleSheet::Ptr getStyleSheet() const { return styleSheet; }
     StyleSheet::Ptr getChildSheet (juce::Component* c) const;
 
@@ -187,15 +184,10 @@ public:
     ElementType textElementType = ElementType::Paragraph;
 
 private:
-    void resizeStyled();
     struct ItemFlags
     {
         bool forcedVisible = false, hidden = false;
     };
-
-    /** Places the items into the width and returns the height used; places them only with
-        apply set. */
-    int layout (int width, int height, bool apply);
 
     /** The child's sheet again from the root, when the box keeps one for it. */
     void refreshChildSheet (juce::Component& c);

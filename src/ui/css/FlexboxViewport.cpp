@@ -61,8 +61,7 @@ void FlexboxViewport::resized()
         area = styleSheet->getArea (area, { "margin", 0 });
 
     const auto width = area.getWidth();
-    const auto contentHeight = content.isStyled() ? content.getStyledHeightForWidth (width)
-                                                  : (float) content.getAutoHeightForWidth ((int) width);
+    const auto contentHeight = content.getStyledHeightForWidth (width);
     const auto contentWidth =
         area.getHeight() < contentHeight ? width - (float) viewport.getScrollBarThickness() : width;
 

@@ -471,15 +471,11 @@ void StyleSheetLookAndFeel::drawComboBox (juce::Graphics& g, int width, int heig
     forceState (r, state);
     root->stateTracker.checkChanges ({ &box }, sheet, state);
 
-    // The label is hidden (positionComboBoxText), so the placeholder text is drawn here too.
-    auto text = box.getText();
-
-    if (text.isEmpty() && box.getSelectedId() == 0)
-        text = box.getTextWhenNothingSelected();
-
+    // The label is hidden (positionComboBoxText): the text the box shows is drawn here, empty
+    // while nothing is selected.
     const auto area = box.getLocalBounds().toFloat();
     r.drawBackground (g, area, sheet, none);
-    r.renderText (g, area, text, sheet, none);
+    r.renderText (g, area, box.getText(), sheet, none);
 }
 
 juce::Font StyleSheetLookAndFeel::getComboBoxFont (juce::ComboBox& box)
@@ -495,12 +491,7 @@ void StyleSheetLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Lab
         label.setVisible (false);
 }
 
-void StyleSheetLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box,
-                                                                 juce::Label& label)
-{
-    if (root == nullptr)
-        GlobalVezuLookAndFeel::drawComboBoxTextWhenNothingSelected (g, box, label);
-}
+void StyleSheetLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) {}
 
 // Labels -----------------------------------------------------------------------------------------
 

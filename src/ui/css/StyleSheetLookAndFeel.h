@@ -78,6 +78,7 @@ public:
 
     /** A box that draws itself hides its label: drawComboBox draws the text. */
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+    /** Draws nothing: no placeholder text. */
     void drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label) override;
 
     void drawLabel (juce::Graphics& g, juce::Label& label) override;

@@ -1,6 +1,7 @@
 #include "ui/matrix/MatrixBase.h"
 
 #include "control/ModuleHost.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
 #include "control/ModuleHostOf.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -431,6 +432,155 @@ void MatrixBase::HeaderBase::setCSS (const simple_css::StyleSheet::Collection& c
 
     simple_css::FlexboxComponent::setCSS (collection);
     cssApplied = true;
+}
+
+namespace
+{
+/** A length of a label's inline style in pixels: "24px" or "24", "100%" of the full size; else -1. */
+int matrixHeaderLength (const juce::String& v, int full)
+{
+    if (v.endsWithChar ('%'))
+        return juce::roundToInt (readDoubleValue (v.dropLastCharacters (1)) * 0.01 * full);
+
+    if (v.isNotEmpty() && (juce::CharacterFunctions::isDigit (v[0]) || v[0] == '.'))
+        return juce::roundToInt (readDoubleValue (v));
+
+    return -1;
+}
+
+juce::Font matrixHeaderFont()
+{
+    return EmbeddedTypefaces::getUIFont (true, 13.0f);
+}
+} // namespace
+
+// Outside a style-sheet root the flex box lays out and draws nothing; the editors' column labels
+// keep a fixed layout and plain text there, so the slider matrix still names its sources.
+
+int MatrixBase::HeaderBase::getHeightForWidth (int width)
+{
+    if (simple_css::CSSRootComponent::findRootComponent (this) != nullptr)
+        return getAutoHeightForWidth (width);
+
+    return layOutColumnsWithoutRoot (width, 0, false);
+}
+
+void MatrixBase::HeaderBase::resized()
+{
+    if (simple_css::CSSRootComponent::findRootComponent (this) != nullptr)
+        simple_css::FlexboxComponent::resized();
+    else
+        layOutColumnsWithoutRoot (getWidth(), getHeight(), true);
+}
+
+void MatrixBase::HeaderBase::paint (juce::Graphics& g)
+{
+    if (simple_css::CSSRootComponent::findRootComponent (this) != nullptr)
+    {
+        simple_css::FlexboxComponent::paint (g);
+        return;
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.6f));
+    g.setFont (matrixHeaderFont());
+
+    for (int i = 0; i < getNumFlexItems(); ++i)
+        if (auto* t = dynamic_cast<SimpleTextDisplay*> (getFlexItem (i)); t != nullptr && t->isVisible())
+            g.drawText (t->getDisplayText(), t->getBounds().reduced (2, 0), juce::Justification::centredLeft, true);
+}
+
+int MatrixBase::HeaderBase::layOutColumnsWithoutRoot (int width, int height, bool apply)
+{
+    const auto gap = juce::jmax (0, matrixHeaderLength (simple_css::getInlineStyleValue (this, "gap"), width));
+
+    struct Line
+    {
+        juce::Array<juce::Component*> items;
+        juce::Array<juce::Rectangle<int>> sizes;
+        int width = 0, height = 0;
+        juce::Array<int> growing;
+    };
+
+    juce::Array<Line> lines;
+    lines.add ({});
+
+    for (int index = 0; index < getNumFlexItems(); ++index)
+    {
+        auto* c = getFlexItem (index);
+
+        if (c == nullptr || !c->isVisible())
+            continue;
+
+        auto w = matrixHeaderLength (simple_css::getInlineStyleValue (c, "width"), width);
+        auto h = matrixHeaderLength (simple_css::getInlineStyleValue (c, "height"), juce::jmax (height, 24));
+
+        if (w < 0)
+        {
+            if (auto* d = dynamic_cast<SimpleTextDisplay*> (c))
+                w = matrixHeaderFont().getStringWidth (d->getDisplayText()) + 20;
+            else
+                w = c->getWidth() > 0 ? c->getWidth() : 100;
+        }
+
+        if (h < 0)
+            h = 24;
+
+        w = juce::jmin (w, juce::jmax (0, width));
+
+        auto* line = &lines.getReference (lines.size() - 1);
+
+        if (!line->items.isEmpty() && line->width + gap + w > width)
+        {
+            lines.add ({});
+            line = &lines.getReference (lines.size() - 1);
+        }
+
+        if (!line->items.isEmpty())
+            line->width += gap;
+
+        if (readDoubleValue (simple_css::getInlineStyleValue (c, "flex-grow")) > 0.0)
+            line->growing.add (line->items.size());
+
+        line->items.add (c);
+        line->sizes.add ({ line->width, 0, w, h });
+        line->width += w;
+        line->height = juce::jmax (line->height, h);
+    }
+
+    int y = 0;
+
+    for (auto& line : lines)
+    {
+        if (line.items.isEmpty())
+            continue;
+
+        // What is left of the line goes to the growing labels in equal shares.
+        const auto extra = line.growing.isEmpty() ? 0 : juce::jmax (0, width - line.width);
+        int shift = 0, given = 0;
+
+        for (int i = 0; i < line.items.size(); ++i)
+        {
+            auto r = line.sizes[i].translated (shift, 0);
+
+            if (const auto g = line.growing.indexOf (i); g >= 0)
+            {
+                const auto share = (extra * (g + 1)) / line.growing.size() - given;
+                given += share;
+                shift += share;
+                r.setWidth (r.getWidth() + share);
+            }
+
+            // Labels lower than their line sit in its middle.
+            r.setY (y + (line.height - r.getHeight()) / 2);
+
+            if (apply)
+                line.items[i]->setBounds (r);
+        }
+
+        y += line.height + gap;
+    }
+
+    return juce::jmax (0, y - gap);
 }
 
 // Row -------------------------------------------------------------------------------------------

@@ -210,7 +210,18 @@ public:
     /** The width and height a matrix property's editor (and its column) take. */
     static juce::String getColumnStyle (const juce::Identifier& id);
 
+    /** Under a style-sheet root the flex layout's height for the width, else the fixed one's. */
+    int getHeightForWidth (int width);
+
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+
 private:
+    /** The fixed layout outside a root: the labels in lines by their inline widths (text width
+        + 20 without one), 24 high, the inline gap between, growing ones sharing what is left.
+        Returns the height used; places the labels only with apply set. */
+    int layOutColumnsWithoutRoot (int width, int height, bool apply);
+
     bool cssApplied = false;
 };
 

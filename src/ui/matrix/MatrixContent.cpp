@@ -192,7 +192,7 @@ void MatrixContent::resized()
 
     if (header->isVisible())
     {
-        const auto h = rowWidth > 0 ? header->getAutoHeightForWidth (rowWidth) : 0;
+        const auto h = rowWidth > 0 ? header->getHeightForWidth (rowWidth) : 0;
         header->setBounds (area.removeFromTop (juce::jmin (area.getHeight(), h)).withWidth (juce::jmax (0, rowWidth)));
     }
 

@@ -182,7 +182,7 @@ void SliderMatrix::resized()
 
     if (header->isVisible())
     {
-        const auto h = area.getWidth() > 0 ? header->getAutoHeightForWidth (area.getWidth()) : 0;
+        const auto h = area.getWidth() > 0 ? header->getHeightForWidth (area.getWidth()) : 0;
         header->setBounds (area.removeFromTop (juce::jmin (area.getHeight(), h)));
     }
 

@@ -89,6 +89,46 @@ TEST (CssHeaderContentFooter, HeaderContentAndFooterShareTheBodyColumn)
     }
 }
 
+TEST (CssHeaderContentFooter, WithoutRulesTheBodyStillStacksHeaderContentAndFooter)
+{
+    // The inline styles are sheets under the root even when the collection has no rule.
+    struct Case
+    {
+        bool useViewport;
+        const char* installed; // null: the constructor's empty collection
+    };
+
+    for (const auto& c :
+         { Case{ false, nullptr }, Case{ true, nullptr }, Case{ false, "" }, Case{ true, "/* none */" } })
+    {
+        Dialog d (c.useViewport);
+        d.getHeader().addTextElement ({ ".title" }, "Amp");
+        d.getFooter().addTextElement ({}, "Ok");
+
+        if (c.installed != nullptr)
+            d.setStyleSheetCollection (parse (c.installed));
+
+        d.setBounds (0, 0, 300, 200);
+        const auto header = d.getHeader().getBounds();
+        const auto content = d.getContentComponent().getBounds();
+        const auto footer = d.getFooter().getBounds();
+        const auto label = juce::String (c.useViewport ? "viewport " : "box ") + (c.installed ? "installed" : "built");
+
+        EXPECT_EQ (header.getX(), 0) << label;
+        EXPECT_EQ (header.getWidth(), 300) << label;
+        EXPECT_EQ (content.getX(), 0) << label;
+        EXPECT_EQ (content.getWidth(), 300) << label;
+        EXPECT_EQ (footer.getX(), 0) << label;
+        EXPECT_EQ (footer.getWidth(), 300) << label;
+        EXPECT_GT (header.getHeight(), 0) << label;
+        EXPECT_GT (footer.getHeight(), 0) << label;
+        EXPECT_EQ (header.getY(), 0) << label;
+        EXPECT_EQ (content.getY(), header.getBottom()) << label;
+        EXPECT_EQ (footer.getY(), content.getBottom()) << label;
+        EXPECT_EQ (footer.getBottom(), 200) << label;
+    }
+}
+
 TEST (CssHeaderContentFooter, DefaultStylesGiveWayToOnesAlreadyWritten)
 {
     Dialog d (true);

@@ -138,13 +138,24 @@ TEST (CssFlexLayout, UnsetSizesFallBackOnDefaultBoundsAndText)
     EXPECT_GT (item.width, 4.0f);
 }
 
+struct FlexLayoutMarksRoot : juce::Component, CSSRootComponent
+{
+    FlexLayoutMarksRoot() { animator.stopTimer(); }
+};
+
 TEST (CssFlexLayout, LayoutMarksTheFirstAndLastVisibleItems)
 {
+    // The marks come with the sheet's layout: an empty collection under a root gives one.
+    FlexLayoutMarksRoot root;
     FlexboxComponent box ("div");
+    setInlineStyle (&box, "display: flex;");
+    root.addAndMakeVisible (box);
     juce::Component a, b, c;
 
     for (auto* child : { &a, &b, &c })
         box.addFlexItem (*child);
+
+    box.setCSS (root.css);
 
     const auto marks = [] (juce::Component& x)
     { return std::pair<bool, bool> (x.getProperties()["first-child"], x.getProperties()["last-child"]); };
@@ -159,6 +170,71 @@ TEST (CssFlexLayout, LayoutMarksTheFirstAndLastVisibleItems)
     c.setVisible (false);
     box.resized();
     EXPECT_EQ (marks (b), std::make_pair (true, true));
+}
+
+TEST (CssFlexLayout, ABoxWithoutARootMovesHidesAndDrawsNothingOfItsOwn)
+{
+    FlexboxComponent box ("div");
+    setInlineStyle (&box, "display: flex; flex-direction: column; gap: 10px; background: red;");
+    FlexboxComponent::SimpleTextDisplay text (ElementType::Paragraph);
+    juce::Component plain, styledNone, flagged, notAnItem;
+    text.setText ("Gain");
+    setInlineStyle (&plain, "width: 50px; height: 20px;");
+    setInlineStyle (&styledNone, "display: none;");
+
+    for (auto* c : { (juce::Component*) &text, &plain, &styledNone, &flagged })
+        box.addFlexItem (*c);
+
+    box.addAndMakeVisible (notAnItem);
+    setInlineStyle (&notAnItem, "display: none;");
+    box.setFlexChildVisibility (3, false, true);
+
+    struct Case
+    {
+        juce::Component* child;
+        juce::Rectangle<int> bounds;
+        bool visibleAfter;
+    };
+
+    // The item flags still hide an item (the matrix rows outside a root need them); its inline
+    // "display" does not.
+    const Case cases[] = { { &text, { 0, 0, 40, 30 }, true },
+                           { &plain, { 3, 50, 7, 9 }, true },
+                           { &styledNone, { 0, 0, 0, 0 }, true },
+                           { &flagged, { 20, 20, 20, 20 }, false },
+                           { &notAnItem, { 1, 2, 3, 4 }, true } };
+
+    for (const auto& c : cases)
+        c.child->setBounds (c.bounds);
+
+    box.setBounds (0, 0, 300, 100);
+    box.resized();
+    box.updateVisibility();
+    EXPECT_EQ (box.getAutoHeightForWidth (300), 0);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.child->getBounds(), c.bounds) << c.child->getComponentID();
+        EXPECT_EQ (c.child->isVisible(), c.visibleAfter) << c.bounds.toString();
+        EXPECT_FALSE (c.child->getProperties().contains ("first-child")) << c.bounds.toString();
+    }
+
+    for (auto* c : { (juce::Component*) &box, (juce::Component*) &text })
+    {
+        juce::Image img (juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
+        {
+            juce::Graphics g (img);
+            c->paint (g);
+        }
+
+        auto drawn = 0;
+
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 0; x < img.getWidth(); ++x)
+                drawn += img.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+        EXPECT_EQ (drawn, 0) << (c == &box ? "box" : "text");
+    }
 }
 
 struct FlexLayoutCountingBox : public FlexboxComponent

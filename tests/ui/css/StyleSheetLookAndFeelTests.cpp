@@ -297,6 +297,49 @@ TEST (StyleSheetLookAndFeel, WithoutARootAboveItATextEditorGetsNoBackground)
             ASSERT_EQ (img.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
 }
 
+TEST (StyleSheetLookAndFeel, AComboBoxDrawsTheTextItShowsAndNoPlaceholder)
+{
+    StyleSheetLookAndFeelRoot root;
+    StyleSheetLookAndFeel laf (root);
+    root.install ("select { background-color: #0000ff; color: #ff0000; font-size: 20px; }");
+    juce::ComboBox box;
+    root.addAndMakeVisible (box);
+    box.setBounds (0, 0, 150, 30);
+    box.addItem ("Clean", 1);
+    box.setTextWhenNothingSelected ("Choose one");
+
+    const auto reddish = [] (const juce::Image& img)
+    {
+        int n = 0;
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 0; x < img.getWidth(); ++x)
+                n += img.getPixelAt (x, y).getRed() > 0x80 ? 1 : 0;
+        return n;
+    };
+
+    struct Case
+    {
+        int selectedId;
+        bool textDrawn;
+    };
+
+    for (const auto& c : { Case{ 0, false }, Case{ 1, true } })
+    {
+        box.setSelectedId (c.selectedId, juce::dontSendNotification);
+        EXPECT_EQ (reddish (paint (150, 30, laf, whole (box))) > 0, c.textDrawn) << c.selectedId;
+    }
+
+    // The placeholder hook of the box draws nothing either.
+    juce::Label label ({}, {});
+    const auto hook = paint (150, 30, laf,
+                             [&] (juce::Graphics& g, juce::LookAndFeel_V2& l)
+                             {
+                                 g.fillAll (juce::Colours::black);
+                                 l.drawComboBoxTextWhenNothingSelected (g, box, label);
+                             });
+    EXPECT_EQ (reddish (hook), 0);
+}
+
 TEST (StyleSheetLookAndFeel, AToggleButtonWithABoxRuleIsOnlyItsBoxAndText)
 {
     StyleSheetLookAndFeelRoot root;

@@ -519,7 +519,8 @@ TEST_F (MatrixEditorFixture, WithoutAStyleTheControllerAndItsDraggersDrawNothing
     {
         auto* dragger = controller.getDragger (i);
         ASSERT_NE (dragger, nullptr);
-        ASSERT_GT (dragger->getWidth(), 0);
+        EXPECT_EQ (dragger->getWidth(), 0) << "no sheet, no flex layout to place it";
+        dragger->setSize (80, 24);
         EXPECT_TRUE (drawsNothing (*dragger)) << i;
     }
 }

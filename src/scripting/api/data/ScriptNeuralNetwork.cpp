@@ -70,9 +70,9 @@ template <typename F> void ScriptNeuralNetwork::guarded (const char* method, F&&
     if (network == nullptr)
         return;
 
-    // The network turns what the model code throws into failed results; this keeps anything
-    // else (the JSON library's errors, a failed allocation) from reaching the interpreter. No
-    // script error is raised, but the reason goes to the console.
+    // What the network lets pass (the model code's and the JSON library's errors, a failed
+    // allocation) stops here, so it never reaches the interpreter: no script error is raised,
+    // but the reason goes to the console and the network keeps its model.
     juce::String failure;
 
     try

@@ -47,6 +47,33 @@ TEST (ScriptNeuralNetwork, AModelListingFileBeyondTheLimitFailsTheCall)
         << fx.getLastResult().getErrorMessage();
 }
 
+TEST (ScriptNeuralNetwork, AModelThatCannotBeMadeIsAConsoleErrorAndTheNetworkKeepsItsModel)
+{
+    // The network lets the model code's errors pass; the script object turns them into a
+    // console error and the script goes on.
+    HeadlessModuleHost mc;
+    JavascriptMasterEffect fx{ mc.controller(), "FX" };
+
+    ASSERT_TRUE (fx.splitScriptIntoCallbacks (
+        "const var nn = Engine.createNeuralNetwork(\"amp\");\n"
+        "nn.loadNAMModel({\"weights\": [1.5]});\n"
+        "nn.loadPytorchModel({\"layers\": \"Sequential(\\n  (0): Conv1d(in_features=1, out_features=1)\\n)\", "
+        "\"weights\": {}});\n"
+        "nn.build([{\"Type\": \"Conv\"}]);\n"
+        "const var after = 1;\n"
+        "function prepareToPlay(sampleRate, blockSize) {}\n"
+        "function processBlock(channels) {}\n"
+        "function onControl(number, value) {}\n"));
+    fx.compileScript();
+    ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
+
+    const auto console = mc.drainConsole().joinIntoString ("\n");
+    EXPECT_TRUE (console.contains ("NeuralNetwork.loadPytorchModel: Can't create layer with ID Conv1d")) << console;
+    EXPECT_TRUE (console.contains ("NeuralNetwork.build: ")) << console;
+    EXPECT_NE (dynamic_cast<NAMModel*> (mc.getNeuralNetworks().getOrCreate ("amp")->getInstance (0)), nullptr)
+        << "the model loaded before stays";
+}
+
 TEST (ScriptNeuralNetwork, ANAMModelLoadedByAScriptRendersThroughAScriptEffectsNetwork)
 {
     HeadlessModuleHost mc;
