@@ -283,12 +283,13 @@ void FullEditor::applySetting (const juce::Identifier& id, const juce::var& valu
 
 juce::Path FullEditor::createPath (const juce::String& name) const
 {
-    registerId (name);
+    const auto key = getIconKey (name);
+    registerId (key);
 
-    if (name == "goggles")
+    if (key == "goggles")
         return createGogglesIcon();
 
-    if (name == "toc")
+    if (key == "toc")
         return createTocIcon();
 
     return {};

@@ -97,7 +97,7 @@ juce::Path createMarkdownEditorIcon (const juce::String& name)
 
 juce::Path MarkdownEditorPanel::Factory::createPath (const juce::String& name) const
 {
-    const auto id = MarkdownLinkHelpers::getSanitizedLinkName (name);
+    const auto id = getIconKey (name);
     registerId (id);
     return createMarkdownEditorIcon (id);
 }
