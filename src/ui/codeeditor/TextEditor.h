@@ -404,6 +404,13 @@ private:
 
     juce::AffineTransform transform;
     std::unique_ptr<juce::CodeTokeniser> tokeniser;
+    juce::CPlusPlusCodeTokeniser defaultTokeniser;
+
+    /** The language's tokeniser, or the toolkit's brace-language rules when it gives none. */
+    juce::CodeTokeniser& getPaintingTokeniser() noexcept
+    {
+        return tokeniser != nullptr ? *tokeniser : static_cast<juce::CodeTokeniser&> (defaultTokeniser);
+    }
     juce::Array<int> stickyLines;
     std::unique_ptr<LanguageManager> languageManager;
     vezu::ScrollbarFader scrollbarFader;
