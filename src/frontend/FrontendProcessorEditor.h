@@ -9,6 +9,7 @@
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/gui/OpenGLWindow.h"
+#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "ui/floatingtiles/ComponentWithBackendConnection.h"
 #include "ui/modal/ModalBaseWindow.h"
 #include "ui/modal/ThreadWithQuasiModalProgressWindow.h"
@@ -35,7 +36,8 @@ class FrontendProcessorEditor : public juce::AudioProcessorEditor,
                                 public ModalBaseWindow,
                                 public ComponentWithBackendConnection,
                                 public GlobalSettingManager::ScaleFactorListener,
-                                public TopLevelWindowWithOptionalOpenGL
+                                public TopLevelWindowWithOptionalOpenGL,
+                                public TopLevelWindowWithKeyMappings
 {
 public:
     /** The size without an interface script, so its notice stays readable. */
@@ -49,6 +51,10 @@ public:
     float getScaleFactor() const noexcept { return scaleFactor; }
 
     void scaleFactorChanged (float newScale) override { applyScaleFactor (newScale, false); }
+
+    /** The code editors' shortcuts: the editors inside look their commands up here. */
+    void initialiseAllKeyPresses() override;
+    juce::File getKeyPressSettingFile() const override;
     void interfaceSizeChanged (int width, int height);
 
     /** The control's "AAXPluginParameterIndex" (a negative one is 0); -1 without one or for

@@ -15,6 +15,7 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/codeeditor/EditorCommands.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/modal/DeactiveOverlay.h"
@@ -90,6 +91,27 @@ TEST (Editor, FollowsTheSizesTheInterfaceSendsAndStopsListeningWhenClosed)
     p->editorBeingDeleted (nullptr);
     EXPECT_EQ (sizes.getNumListeners(), othersListening);
     sizes.sendMessage (juce::sendNotificationSync, 1000, 600);
+}
+
+TEST (Editor, IsTheKeyMappingWindowOfTheCodeEditorsInside)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> ed (p->createEditorIfNeeded());
+    auto* editor = dynamic_cast<FrontendProcessorEditor*> (ed.get());
+    ASSERT_NE (editor, nullptr);
+    ASSERT_NE (editor->getRootTile(), nullptr);
+
+    const auto* inside = editor->getRootTile();
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::findParent (inside), editor);
+    EXPECT_TRUE (editor->isInitialised());
+
+    for (const auto& id : mcl::EditorCommands::getAll())
+        EXPECT_NE (editor->getCommandId (id), 0) << id.toString();
+
+    const juce::KeyPress search ('F', juce::ModifierKeys::commandModifier, 0);
+    EXPECT_TRUE (TopLevelWindowWithKeyMappings::matches (inside, search, mcl::EditorCommands::showSearch));
+    EXPECT_FALSE (TopLevelWindowWithKeyMappings::matches (inside, search, mcl::EditorCommands::beautify));
 }
 
 TEST (Editor, WithoutAnInterfaceScriptTheInterfacePanelOffersARefresh)

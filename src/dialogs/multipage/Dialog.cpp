@@ -696,8 +696,9 @@ simple_css::StyleSheet::Collection::DataProvider* Dialog::createDataProvider()
 
 juce::Path Dialog::createPath (const juce::String& name) const
 {
-    registerId (name);
-    return makeDialogIcon (name);
+    const auto key = getIconKey (name);
+    registerId (key);
+    return makeDialogIcon (key);
 }
 
 void Dialog::jobsStarted()

@@ -33,11 +33,12 @@ enum State : int
 enum class EventType : uint8_t
 {
     Nothing = 0,
-    SlotChange = 6,  // what a sender emits when it flushes
-    SenderQueue = 8, // any change on one sender's queue
-    SingleValue = 9, // the one slot of a single-value source
-    SingleSlot = 10, // one slot of one sender
-    SlotSet = 11     // a set of slots of one sender
+    SlotChange = 6,   // what a sender emits when it flushes
+    SenderQueue = 8,  // any change on one sender's queue
+    SingleValue = 9,  // the one slot of a single-value source
+    SingleSlot = 10,  // one slot of one sender
+    SlotSet = 11,     // a set of slots of one sender
+    SlotSetQueue = 12 // any change on one sender's queue, reported as the registration's slots
 };
 
 // The queue index of a dispatch type within a slot sender.

@@ -67,6 +67,7 @@ void Listener::handleEvent (ListenerQueue::EventData& e, const ListenerQueue& fr
         switch (r.kind)
         {
         case EventType::SenderQueue:
+        case EventType::SlotSetQueue:
             send ([&r] (auto& copy) { copy.changedSlots = r.slots; });
             break;
         case EventType::SingleValue:

@@ -37,7 +37,7 @@ public:
         uint8_t senderIndex = 0;
         uint8_t slotIndex = 0; // SingleSlot only
         DispatchType dispatchType = sendNotification;
-        SlotBitMap slots; // SlotSet only
+        SlotBitMap slots; // SlotSet; passed on by SenderQueue and SlotSetQueue
     };
 
     ListenerQueue() = default;

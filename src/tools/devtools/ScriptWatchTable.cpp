@@ -55,21 +55,22 @@ using Info = ScriptWatchTable::Info;
 
 juce::Path ScriptWatchTable::Icons::createPath (const juce::String& name) const
 {
-    registerId (name);
+    const auto key = getIconKey (name);
+    registerId (key);
     juce::Path p;
 
-    if (name == "expand")
+    if (key == "expand")
     {
         auto arrow = PathFactory::polyline ({ { 0.0f, 0.0f }, { 1.0f, 0.5f }, { 0.0f, 1.0f } });
         juce::PathStrokeType (0.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
             .createStrokedPath (p, arrow);
     }
-    else if (name == "menu")
+    else if (key == "menu")
     {
         for (float y : { 0.0f, 2.0f, 4.0f })
             p.addRectangle (0.0f, y, 1.0f, 1.0f);
     }
-    else if (name == "search")
+    else if (key == "search")
     {
         // A lens with its handle pointing up-left; the table draws it turned by half a turn.
         p.addEllipse (0.35f, 0.35f, 0.65f, 0.65f);
@@ -83,7 +84,7 @@ juce::Path ScriptWatchTable::Icons::createPath (const juce::String& name) const
         auto stroked = PathFactory::stroked (handle, 0.13f, true);
         p.addPath (stroked);
     }
-    else if (name == "pinned")
+    else if (key == "pinned")
     {
         // A pin: round head, a short neck and the needle.
         p.addEllipse (0.2f, 0.0f, 0.6f, 0.45f);
@@ -91,7 +92,7 @@ juce::Path ScriptWatchTable::Icons::createPath (const juce::String& name) const
         p.addTriangle (0.1f, 0.6f, 0.9f, 0.6f, 0.5f, 0.72f);
         p.addRectangle (0.46f, 0.7f, 0.08f, 0.3f);
     }
-    else if (name == "refresh")
+    else if (key == "refresh")
     {
         // Three quarters of a ring with an arrow head at its open end.
         juce::Path arc;

@@ -31,6 +31,8 @@ bool Autocomplete::Item::isSelected() const
 
 void Autocomplete::Item::mouseUp (const juce::MouseEvent&)
 {
+    repaint();
+
     if (auto* a = findParentComponentOfClass<Autocomplete>())
         if (auto* e = a->editor.get())
             e->closeAutocomplete (true, token->getCodeToInsert (input), token->getRangesToSelect (input));

@@ -4,6 +4,7 @@
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/JSONReader.h"
+#include "ui/codeeditor/EditorCommands.h"
 #include "ui/look/PathFactory.h"
 
 namespace mcl
@@ -11,10 +12,6 @@ namespace mcl
 
 namespace
 {
-const juce::Identifier mapWidthSetting ("MapWidth"), enableHoverSetting ("EnableHover"),
-    autoAutocompleteSetting ("AutoAutocomplete"), showStickyLinesSetting ("ShowStickyLines"),
-    lineBreaksSetting ("LineBreaks"), enableMapSetting ("EnableMap");
-
 // Two lenses joined by a bridge.
 juce::Path createGogglesIcon()
 {
@@ -78,8 +75,9 @@ FullEditor::FullEditor (TextDocument& doc, const juce::File& settings)
     if (juce::var parsed; vezu::JSONReader::parseFile (settingsFile, parsed).wasOk())
     {
         if (auto* o = isSettingsObject (parsed) ? parsed.getDynamicObject() : nullptr)
-            for (const auto& id : { mapWidthSetting, enableHoverSetting, autoAutocompleteSetting,
-                                    showStickyLinesSetting, lineBreaksSetting, enableMapSetting })
+            for (const auto& id :
+                 { EditorSettings::mapWidth, EditorSettings::enableHover, EditorSettings::autoAutocomplete,
+                   EditorSettings::showStickyLines, EditorSettings::lineBreaks, EditorSettings::enableMap })
                 if (o->hasProperty (id))
                     applySetting (id, o->getProperty (id));
     }
@@ -145,7 +143,7 @@ void FullEditor::buttonClicked (juce::Button* b)
 
     if (b == &mapButton)
     {
-        storeSetting (enableMapSetting, mapButton.getToggleState());
+        storeSetting (EditorSettings::enableMap, mapButton.getToggleState());
 
         if (foldMapButton.getToggleState())
             foldMapButton.setToggleStateAndUpdateIcon (false);
@@ -166,7 +164,7 @@ void FullEditor::buttonClicked (juce::Button* b)
 
 bool FullEditor::keyPressed (const juce::KeyPress& key)
 {
-    if (!vezu::TopLevelWindowWithKeyMappings::matches (this, key, juce::Identifier ("show_fold_map")))
+    if (!vezu::TopLevelWindowWithKeyMappings::matches (this, key, EditorCommands::showFoldMap))
         return false;
 
     const juce::ScopedValueSetter<bool> overlay (foldMapOverlay, true);
@@ -242,29 +240,29 @@ void FullEditor::storeSetting (const juce::Identifier& id, const juce::var& valu
 
 void FullEditor::applySetting (const juce::Identifier& id, const juce::var& value)
 {
-    if (id == mapWidthSetting)
+    if (id == EditorSettings::mapWidth)
     {
         mapWidth = (int) value;
         resized();
     }
-    else if (id == enableHoverSetting)
+    else if (id == EditorSettings::enableHover)
     {
         codeMap.hoverEnabled = (bool) value;
     }
-    else if (id == autoAutocompleteSetting)
+    else if (id == EditorSettings::autoAutocomplete)
     {
         editor.autoShowAutocomplete = (bool) value;
     }
-    else if (id == showStickyLinesSetting)
+    else if (id == EditorSettings::showStickyLines)
     {
         editor.showStickyLines = (bool) value;
         editor.updateViewTransform();
     }
-    else if (id == lineBreaksSetting)
+    else if (id == EditorSettings::lineBreaks)
     {
         editor.setLineBreakEnabled ((bool) value);
     }
-    else if (id == enableMapSetting)
+    else if (id == EditorSettings::enableMap)
     {
         const auto on = (bool) value;
 
@@ -283,12 +281,13 @@ void FullEditor::applySetting (const juce::Identifier& id, const juce::var& valu
 
 juce::Path FullEditor::createPath (const juce::String& name) const
 {
-    registerId (name);
+    const auto key = getIconKey (name);
+    registerId (key);
 
-    if (name == "goggles")
+    if (key == "goggles")
         return createGogglesIcon();
 
-    if (name == "toc")
+    if (key == "toc")
         return createTocIcon();
 
     return {};

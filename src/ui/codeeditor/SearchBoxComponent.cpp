@@ -214,31 +214,32 @@ juce::String SearchBoxComponent::getMatchLabelText() const
 
 juce::Path SearchBoxComponent::createPath (const juce::String& name) const
 {
-    registerId (name);
+    const auto key = getIconKey (name);
+    registerId (key);
     juce::Path p;
 
-    if (name == "next" || name == "prev")
+    if (key == "next" || key == "prev")
     {
         p.addTriangle (0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.6f);
 
-        if (name == "prev")
+        if (key == "prev")
             p.applyTransform (juce::AffineTransform::verticalFlip (0.6f));
     }
-    else if (name == "selectAll")
+    else if (key == "selectall")
     {
         for (int i = 0; i < 3; ++i)
             p.addRoundedRectangle (0.0f, (float) i * 0.4f, 1.0f, 0.2f, 0.05f);
     }
-    else if (name == "close")
+    else if (key == "close")
     {
         p.addLineSegment ({ 0.0f, 0.0f, 1.0f, 1.0f }, 0.2f);
         p.addLineSegment ({ 1.0f, 0.0f, 0.0f, 1.0f }, 0.2f);
     }
-    else if (name == "case")
+    else if (key == "case")
         p = searchIconFromText ("Aa", false);
-    else if (name == "regex")
+    else if (key == "regex")
         p = searchIconFromText (".*", false);
-    else if (name == "whole")
+    else if (key == "whole")
         p = searchIconFromText ("ab", true);
 
     return p;

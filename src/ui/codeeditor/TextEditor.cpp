@@ -438,6 +438,14 @@ void TextEditor::setLanguageManager (std::unique_ptr<LanguageManager> m)
     if (languageManager != nullptr)
     {
         tokeniser = languageManager->createCodeTokeniser();
+
+        // A language that brings its own collection: the editor takes it as a shared one.
+        auto collection = tokenCollection;
+        languageManager->setupEditor (collection);
+
+        if (collection != tokenCollection)
+            setTokenCollectionForLanguage (languageManager->getLanguageId(), collection);
+
         updateFoldRanges();
     }
 }

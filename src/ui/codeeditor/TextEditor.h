@@ -239,6 +239,11 @@ public:
         false, so that a walk over several editors goes on. */
     bool setTokenCollectionForLanguage (const juce::Identifier& languageId, TokenCollection::Ptr collection);
 
+    /** Shares one collection: every editor in or below root whose language has that id takes
+        it. A null collection changes nothing. */
+    static void setTokenCollectionForAllEditors (juce::Component& root, const juce::Identifier& languageId,
+                                                 TokenCollection::Ptr collection);
+
     bool autocompleteEnabled = true;
 
     /** The popup matches the token before the input joined with it. */
@@ -362,7 +367,7 @@ private:
     void performEdits (const juce::Array<Transaction>& transactions, bool repaintOnly);
     void startUndoGroupTimer();
     void newUndoStep();
-    bool matchesMapping (const juce::KeyPress& key, const char* id) const;
+    bool matchesMapping (const juce::KeyPress& key, const juce::Identifier& id) const;
     void paintText (juce::Graphics& g);
     void paintDiagnostics (juce::Graphics& g);
     void paintParameters (juce::Graphics& g);
@@ -404,6 +409,13 @@ private:
 
     juce::AffineTransform transform;
     std::unique_ptr<juce::CodeTokeniser> tokeniser;
+    juce::CPlusPlusCodeTokeniser defaultTokeniser;
+
+    /** The language's tokeniser, or the toolkit's brace-language rules when it gives none. */
+    juce::CodeTokeniser& getPaintingTokeniser() noexcept
+    {
+        return tokeniser != nullptr ? *tokeniser : static_cast<juce::CodeTokeniser&> (defaultTokeniser);
+    }
     juce::Array<int> stickyLines;
     std::unique_ptr<LanguageManager> languageManager;
     vezu::ScrollbarFader scrollbarFader;

@@ -386,4 +386,22 @@ bool TextEditor::setTokenCollectionForLanguage (const juce::Identifier& language
     return false;
 }
 
+void TextEditor::setTokenCollectionForAllEditors (juce::Component& root, const juce::Identifier& languageId,
+                                                  TokenCollection::Ptr collection)
+{
+    if (collection == nullptr)
+        return;
+
+    const std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (auto* e = dynamic_cast<TextEditor*> (&c))
+            e->setTokenCollectionForLanguage (languageId, collection);
+
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+
+    visit (root);
+}
+
 } // namespace mcl

@@ -83,10 +83,11 @@ void DebugValue::paint (juce::Graphics& g)
 
 juce::Path DebugValue::createPath (const juce::String& name) const
 {
-    registerId (name);
+    const auto key = getIconKey (name);
+    registerId (key);
     juce::Path p;
 
-    if (name == "profile")
+    if (key == "profile")
     {
         // A stopwatch.
         p.addEllipse (0.1f, 0.2f, 0.8f, 0.8f);
@@ -95,7 +96,7 @@ juce::Path DebugValue::createPath (const juce::String& name) const
         p.addEllipse (0.2f, 0.3f, 0.6f, 0.6f);
         p.addRectangle (0.47f, 0.4f, 0.06f, 0.25f);
     }
-    else if (name == "graph")
+    else if (key == "graph")
     {
         // Three bars rising.
         p.addRectangle (0.0f, 0.6f, 0.25f, 0.4f);

@@ -1,14 +1,15 @@
 // The code editor's keyboard table. Commands without a fixed key are named shortcuts that the
 // top-level window above the editor maps to keys; without such a window they never match.
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
+#include "ui/codeeditor/EditorCommands.h"
 #include "ui/codeeditor/TextEditor.h"
 
 namespace mcl
 {
 
-bool TextEditor::matchesMapping (const juce::KeyPress& key, const char* id) const
+bool TextEditor::matchesMapping (const juce::KeyPress& key, const juce::Identifier& id) const
 {
-    return vezu::TopLevelWindowWithKeyMappings::matches (this, key, juce::Identifier (id));
+    return vezu::TopLevelWindowWithKeyMappings::matches (this, key, id);
 }
 
 bool TextEditor::gotoDefinition (Selection s)
@@ -50,7 +51,7 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (matchesMapping (key, "show_autocomplete"))
+    if (matchesMapping (key, EditorCommands::showAutocomplete))
     {
         clearParameters();
         auto selections = document.getSelections();
@@ -144,7 +145,7 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
-    if (matchesMapping (key, "goto_definition"))
+    if (matchesMapping (key, EditorCommands::gotoDefinition))
         return gotoDefinition ({});
 
     if (code == juce::KeyPress::backspaceKey)
@@ -216,11 +217,11 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
-    if (matchesMapping (key, "select_token"))
+    if (matchesMapping (key, EditorCommands::selectToken))
         return selectToken();
-    if (matchesMapping (key, "beautify"))
+    if (matchesMapping (key, EditorCommands::beautify))
         return formatSelection();
-    if (matchesMapping (key, "comment_line"))
+    if (matchesMapping (key, EditorCommands::commentLine))
         return toggleLineComments();
 
     if (ctrl && !alt)
@@ -239,7 +240,7 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
     }
 
     // After the Ctrl table, so that an open autocomplete closes first.
-    if (matchesMapping (key, "show_search"))
+    if (matchesMapping (key, EditorCommands::showSearch))
     {
         openSearchBox();
         return true;
@@ -247,6 +248,12 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::returnKey)
         return handleReturnKey (mods);
+
+    // The editor's other commands belong to the components and the window around it (the fold
+    // map, file and project searches): their keys go on to them.
+    for (const auto& id : EditorCommands::getAll())
+        if (matchesMapping (key, id))
+            return false;
 
     // Any other Ctrl or Alt combination is consumed: typing its character would put the letter
     // of an unmapped shortcut (Ctrl+Q, Alt+X) into the script.

@@ -153,7 +153,7 @@ void TextEditor::paintText (juce::Graphics& g)
 {
     const auto clip = g.getClipBounds().toFloat();
 
-    if (!syntaxColouringEnabled || tokenCollectionBusy.load() || tokeniser == nullptr)
+    if (!syntaxColouringEnabled || tokenCollectionBusy.load())
     {
         g.setColour (juce::Colour (0xffcecece));
         document.getGlyphsInArea (clip, -1).draw (g);
@@ -170,6 +170,7 @@ void TextEditor::paintText (juce::Graphics& g)
     if (auto range = document.getFoldState().getRangeContaining (firstLine))
         firstLine = juce::jmin (firstLine, range->start.getLineNumber());
 
+    auto& codeTokeniser = getPaintingTokeniser();
     juce::Array<Selection> tokens;
     juce::CodeDocument::Iterator it (juce::CodeDocument::Position (codeDocument, firstLine, 0));
 
@@ -187,7 +188,7 @@ void TextEditor::paintText (juce::Graphics& g)
         if (type == 12)
             it.skip();
         else
-            type = tokeniser->readNextToken (it);
+            type = codeTokeniser.readNextToken (it);
 
         if (it.getPosition() == startIndex)
             break;
@@ -292,7 +293,7 @@ juce::AttributedString TextEditor::colouredLine (int line, float fontHeight)
     while (!it.isEOF() && it.getLine() == line && column < lineText.length())
     {
         const auto before = it.getPosition();
-        const auto type = tokeniser != nullptr ? tokeniser->readNextToken (it) : 0;
+        const auto type = getPaintingTokeniser().readNextToken (it);
         const auto end = it.getLine() == line ? it.toPosition().getIndexInLine() : lineText.length();
 
         if (it.getPosition() == before)

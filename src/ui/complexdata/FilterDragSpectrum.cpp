@@ -161,7 +161,7 @@ void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
 
 juce::Path FilterDragOverlay::Factory::createPath (const juce::String& name) const
 {
-    const auto url = MarkdownLinkHelpers::getSanitizedLinkName (name);
+    const auto url = getIconKey (name);
     registerId (url);
 
     // Each curve is the band's response drawn in a 10 by 6 box.

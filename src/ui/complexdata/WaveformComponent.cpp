@@ -75,7 +75,7 @@ juce::Path WaveformComponent::BasicWaveformIcons::createPath (const juce::String
     for (auto* n : basicWaveformNames)
         registerId (n);
 
-    return getBasicWaveformPath (name);
+    return getBasicWaveformPath (getIconKey (name));
 }
 
 //==============================================================================

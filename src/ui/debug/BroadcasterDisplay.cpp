@@ -35,37 +35,38 @@ juce::String oneLineJson (const juce::var& v)
 //==============================================================================
 juce::Path ScriptBroadcaster::Display::Icons::createPath (const juce::String& name) const
 {
-    registerId (name);
+    const auto key = getIconKey (name);
+    registerId (key);
     juce::Path p;
 
-    if (name == "reset")
+    if (key == "reset")
     {
         // An arrow running back round a circle.
         p.addCentredArc (20, 20, 14, 14, 0, 0.6f, 5.6f, true);
         juce::PathStrokeType (5.0f).createStrokedPath (p, p);
         p.addTriangle (22, 0, 22, 16, 10, 8);
     }
-    else if (name == "breakpoint")
+    else if (key == "breakpoint")
     {
         // A stop sign.
         p.addPath (PathFactory::polygon (
             { { 12, 0 }, { 28, 0 }, { 40, 12 }, { 40, 28 }, { 28, 40 }, { 12, 40 }, { 0, 28 }, { 0, 12 } }));
     }
-    else if (name == "enable")
+    else if (key == "enable")
     {
         // A power switch.
         p.addCentredArc (20, 22, 15, 15, 0, 0.7f, 5.58f, true);
         juce::PathStrokeType (5.0f).createStrokedPath (p, p);
         p.addRoundedRectangle (17.5f, 0.0f, 5.0f, 20.0f, 2.0f);
     }
-    else if (name == "workspace")
+    else if (key == "workspace")
     {
         // A window with a title bar.
         p.setUsingNonZeroWinding (false);
         p.addRoundedRectangle (0.0f, 4.0f, 40.0f, 32.0f, 4.0f);
         p.addRectangle (4.0f, 14.0f, 32.0f, 18.0f);
     }
-    else if (name == "delay")
+    else if (key == "delay")
     {
         // A clock face at ten past.
         p.setUsingNonZeroWinding (false);

@@ -17,10 +17,11 @@ namespace vezu::ScriptingObjects
 
 juce::Path GotoMapItem::Icons::createPath (const juce::String& name) const
 {
-    registerId (name);
+    const auto key = getIconKey (name);
+    registerId (key);
     juce::Path p;
 
-    if (name == "goto")
+    if (key == "goto")
     {
         // An arrow pointing right out of a box.
         p.setUsingNonZeroWinding (false);

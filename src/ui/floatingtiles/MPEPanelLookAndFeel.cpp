@@ -99,7 +99,7 @@ juce::Path MPEPanel::Factory::createPath (const juce::String& name) const
     for (const auto& icon : icons)
         registerId (icon.key);
 
-    const auto key = name.startsWith ("http") ? name : MarkdownLinkHelpers::getSanitizedLinkName (name);
+    const auto key = getIconKey (name);
 
     for (const auto& icon : icons)
         if (key == icon.key)

@@ -5,6 +5,7 @@
 #include "engine/settings/DocumentationSettings.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/updaters/SafeLambda.h"
+#include "ui/codeeditor/Languages.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MarkdownEditorPopups.h"
 #include "ui/look/PathFactory.h"
@@ -97,7 +98,7 @@ juce::Path createMarkdownEditorIcon (const juce::String& name)
 
 juce::Path MarkdownEditorPanel::Factory::createPath (const juce::String& name) const
 {
-    const auto id = MarkdownLinkHelpers::getSanitizedLinkName (name);
+    const auto id = getIconKey (name);
     registerId (id);
     return createMarkdownEditorIcon (id);
 }
@@ -121,6 +122,7 @@ MarkdownEditorPanel::MarkdownEditorPanel (FloatingTile* parent)
     }
 
     editor = std::make_unique<mcl::FullEditor> (document);
+    editor->editor.setLanguageManager (std::make_unique<mcl::MarkdownLanguageManager>());
     addAndMakeVisible (*editor);
     setWantsKeyboardFocus (false);
     loadText ({});

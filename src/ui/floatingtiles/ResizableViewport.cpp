@@ -32,7 +32,7 @@ ResizableViewport::~ResizableViewport()
 
 juce::Path ResizableViewport::createPath (const juce::String& name) const
 {
-    registerId (name);
+    registerId (getIconKey (name));
 
     return PathFactory::polygon ({ { 0.0f, 0.0f },
                                    { 1.0f, 1.0f },

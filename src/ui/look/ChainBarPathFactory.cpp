@@ -3,7 +3,6 @@
 #include "processors/core/ModuleIcons.h"
 #include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
-#include "ui/markdown/MarkdownLink.h"
 
 namespace vezu
 {
@@ -176,7 +175,8 @@ const Icon chainBarPathFactoryIcons[] = {
 
 juce::Path ChainBarPathFactory::createPath (const juce::String& name) const
 {
-    const auto key = MarkdownLinkHelpers::getSanitizedLinkName (name);
+    // Only the file-name form: a leading number or brackets make another name here.
+    const auto key = MarkdownLinkHelpers::getSanitizedFilename (name);
     juce::Path result;
 
     for (const auto& icon : chainBarPathFactoryIcons)

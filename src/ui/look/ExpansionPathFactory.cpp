@@ -82,7 +82,7 @@ juce::Path ExpansionPathFactory::createPath (const juce::String& name) const
     for (const auto& icon : expansionPathFactoryIcons)
         registerId (icon.key);
 
-    const auto key = MarkdownLinkHelpers::getSanitizedLinkName (name);
+    const auto key = getIconKey (name);
 
     for (const auto& icon : expansionPathFactoryIcons)
         if (key == icon.key)

@@ -86,7 +86,7 @@ juce::Path ExternalDataIconFactory::createPath (const juce::String& name) const
 {
     // The slot buttons ask by the kind name in lower case, the editors by the type id: the
     // cleaned key is the same for both.
-    const auto key = vezu::MarkdownLinkHelpers::getSanitizedLinkName (name);
+    const auto key = getIconKey (name);
 
     if (key == "table")
         return tableIcon();

@@ -1,5 +1,6 @@
 #include "ui/look/PathFactory.h"
 #include "runtime/gui/Polyline.h"
+#include "ui/look/SanitizedNames.h"
 
 #include <cstdint>
 #include <cstring>
@@ -54,6 +55,14 @@ bool holdsOnlyPlainPoints (const juce::Path& p)
 juce::String PathFactory::sanitizePathId (const juce::String& name)
 {
     return name.replaceCharacter ('\\', '/').trimCharactersAtStart ("01234567890 ").removeCharacters ("()[]");
+}
+
+juce::String PathFactory::getIconKey (const juce::String& name)
+{
+    if (name.startsWith ("http"))
+        return name;
+
+    return MarkdownLinkHelpers::getSanitizedFilename (sanitizePathId (name));
 }
 
 bool PathFactory::canScalePath (const juce::Path& p, juce::Rectangle<float> area)

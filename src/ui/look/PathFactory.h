@@ -39,6 +39,11 @@ public:
         blanks go, and so do the brackets "()[]". */
     static juce::String sanitizePathId (const juce::String& name);
 
+    /** The key every factory compares a requested icon name by: a web link as it is, any other
+        name made a path key and then a link file name, so "Gain", "1 gain" and "[Gain]" all ask
+        for "gain". */
+    static juce::String getIconKey (const juce::String& name);
+
     /** False when the path's bounds or a non-empty area hold infinite, NaN or denormal numbers:
         the fit transform of such values poisons every later paint. */
     static bool canScalePath (const juce::Path& p, juce::Rectangle<float> area);

@@ -117,10 +117,11 @@ juce::String MarkdownCodeHelpers::codeToHtml (int syntaxType, const juce::String
 //==============================================================================
 juce::Path MarkdownCodeComponentBase::Factory::createPath (const juce::String& name) const
 {
+    const auto key = getIconKey (name);
     registerId ("copy");
     juce::Path p;
 
-    if (name == "copy")
+    if (key == "copy")
     {
         // Two overlapping sheets.
         p.addRoundedRectangle (0.0f, 0.0f, 60.0f, 75.0f, 6.0f);

@@ -1198,10 +1198,7 @@ juce::Path MarkdownParser::ContentFooter::Content::Factory::createPath (const ju
         registerId (id);
 
     // Names are cleaned as link file names are: "Next" finds "next".
-    const auto key =
-        name.startsWith ("http")
-            ? name
-            : MarkdownLinkHelpers::getSanitizedLinkName (name.replace ("\\", "/").removeCharacters ("()[]"));
+    const auto key = getIconKey (name);
     juce::Path p;
 
     if (key == "next")

@@ -16,10 +16,7 @@ juce::String removeLeadingNumbers (const juce::String& s)
 
 juce::String getSanitizedLinkName (const juce::String& s)
 {
-    if (s.startsWith ("http"))
-        return s;
-
-    return getSanitizedFilename (removeLeadingNumbers (s));
+    return PathFactory::getIconKey (s);
 }
 
 juce::String getSanitizedURL (const juce::String& s)

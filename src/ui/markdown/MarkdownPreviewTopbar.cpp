@@ -103,7 +103,7 @@ juce::Path createTopbarIcon (const juce::String& name)
 
 juce::Path MarkdownPreview::Topbar::TopbarPaths::createPath (const juce::String& name) const
 {
-    const auto id = MarkdownLinkHelpers::getSanitizedLinkName (name);
+    const auto id = getIconKey (name);
 
     for (const auto* known :
          { "back", "forward", "search", "home", "drag", "select", "sun", "night", "book", "rebuild", "edit", "lock" })

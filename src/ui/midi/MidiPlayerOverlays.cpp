@@ -29,7 +29,7 @@ juce::Array<juce::Rectangle<float>> rectanglesOf (MidiPlayer* player, juce::Rect
 
 juce::Path MidiPlayerTransportPaths::createPath (const juce::String& name) const
 {
-    const auto key = name.toLowerCase().trim();
+    const auto key = getIconKey (name);
     registerId (key);
     juce::Path p;
 

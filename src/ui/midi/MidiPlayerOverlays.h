@@ -34,7 +34,7 @@ enum Ids
 }
 
 /** "MIDI Transport": "start" (a triangle), "stop" (a square), "record" (a circle), each in the
-    unit square; the name is matched in lower case, anything else is an empty path. */
+    unit square; the name is matched by its icon key, anything else is an empty path. */
 class MidiPlayerTransportPaths : public PathFactory
 {
 public:

@@ -40,7 +40,7 @@ juce::Image missing (float width)
 
 juce::Path Factory::createPath (const juce::String& name) const
 {
-    const auto key = name.startsWith ("http") ? name : MarkdownLinkHelpers::getSanitizedLinkName (name);
+    const auto key = getIconKey (name);
 
     registerId ("preview");
     registerId ("reload");

@@ -47,15 +47,16 @@ std::function<void (const juce::String&, const juce::String&)> ContainerComponen
 //==============================================================================
 juce::Path ContainerComponent::MacroToolbar::Factory::createPath (const juce::String& id) const
 {
-    registerId (id);
+    const auto key = getIconKey (id);
+    registerId (key);
     juce::Path p;
 
-    if (id == "add")
+    if (key == "add")
     {
         p.addRectangle (40.0f, 10.0f, 20.0f, 80.0f);
         p.addRectangle (10.0f, 40.0f, 80.0f, 20.0f);
     }
-    else if (id == "drag")
+    else if (key == "drag")
     {
         // Four arrows pointing out of the centre.
         p.addRectangle (45.0f, 20.0f, 10.0f, 60.0f);

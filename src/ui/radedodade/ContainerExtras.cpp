@@ -70,15 +70,16 @@ juce::Array<juce::ValueTree> collectExternalConnections (NodeBase& container)
 //==============================================================================
 juce::Path ContainerExtraIcons::createPath (const juce::String& id) const
 {
-    registerId (id);
+    const auto key = getIconKey (id);
+    registerId (key);
     juce::Path p;
 
-    if (id == "goto")
+    if (key == "goto")
     {
         p.addRectangle (10.0f, 40.0f, 50.0f, 20.0f);
         p.addTriangle (55.0f, 15.0f, 95.0f, 50.0f, 55.0f, 85.0f);
     }
-    else if (id == "lock")
+    else if (key == "lock")
     {
         juce::Path shackle;
         shackle.addCentredArc (50.0f, 45.0f, 24.0f, 30.0f, 0.0f, -juce::MathConstants<float>::halfPi,
@@ -86,17 +87,17 @@ juce::Path ContainerExtraIcons::createPath (const juce::String& id) const
         juce::PathStrokeType (10.0f).createStrokedPath (p, shackle);
         p.addRoundedRectangle (15.0f, 45.0f, 70.0f, 50.0f, 6.0f);
     }
-    else if (id == "hide")
+    else if (key == "hide")
     {
         p = vezu::PathFactory::ring ({ 5.0f, 25.0f, 90.0f, 50.0f }, { 35.0f, 35.0f, 30.0f, 30.0f });
     }
-    else if (id == "duplicate")
+    else if (key == "duplicate")
     {
         p.addRectangle (10.0f, 30.0f, 60.0f, 60.0f);
         p.addRectangle (30.0f, 10.0f, 60.0f, 60.0f);
         p.setUsingNonZeroWinding (false);
     }
-    else if (id == "delete")
+    else if (key == "delete")
     {
         p.addRectangle (10.0f, 42.0f, 80.0f, 16.0f);
         p.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi * 0.25f, 50.0f, 50.0f));

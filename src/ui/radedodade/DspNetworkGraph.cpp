@@ -658,11 +658,12 @@ DspNetworkGraph::RootUndoButtons::~RootUndoButtons() = default;
 
 juce::Path DspNetworkGraph::RootUndoButtons::createPath (const juce::String& id) const
 {
+    const auto key = getIconKey (id);
     juce::Path p;
     p.addRectangle (10.0f, 42.0f, 50.0f, 16.0f);
     p.addTriangle (55.0f, 20.0f, 95.0f, 50.0f, 55.0f, 80.0f);
 
-    if (id == "undo")
+    if (key == "undo")
         p.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi, 50.0f, 50.0f));
 
     return p;

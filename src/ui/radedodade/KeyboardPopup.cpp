@@ -36,7 +36,8 @@ NodeBase* popupNodeOf (const juce::var& v)
 //==============================================================================
 juce::Path KeyboardPopup::Factory::createPath (const juce::String& id) const
 {
-    registerId (id);
+    const auto key = getIconKey (id);
+    registerId (key);
     juce::Path p;
 
     if (id != "help")

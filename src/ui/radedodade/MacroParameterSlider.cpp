@@ -174,25 +174,26 @@ MacroParameterSlider::ExternalModulationSticker::ExternalModulationSticker (Macr
 
 juce::Path MacroParameterSlider::ExternalModulationSticker::createPath (const juce::String& name) const
 {
-    registerId (name);
+    const auto key = getIconKey (name);
+    registerId (key);
     juce::Path p;
 
-    if (name == "Combined" || name == "Offset")
+    if (key == "combined" || key == "offset")
     {
         p = macroOffsetPath();
     }
-    else if (name == "Gain")
+    else if (key == "gain")
     {
         // A rising ramp.
         p.addTriangle (0.0f, 100.0f, 100.0f, 0.0f, 100.0f, 100.0f);
     }
-    else if (name == "Pan")
+    else if (key == "pan")
     {
         p.addTriangle (0.0f, 50.0f, 35.0f, 20.0f, 35.0f, 80.0f);
         p.addTriangle (100.0f, 50.0f, 65.0f, 20.0f, 65.0f, 80.0f);
         p.addRectangle (35.0f, 42.0f, 30.0f, 16.0f);
     }
-    else if (name == "warning")
+    else if (key == "warning")
     {
         p = macroWarningPath();
     }
@@ -348,18 +349,19 @@ juce::Path MacroParameterSlider::createDragIcon()
 
 juce::Path MacroParameterSlider::createPath (const juce::String& name) const
 {
-    registerId (name);
+    const auto key = getIconKey (name);
+    registerId (key);
     juce::Path p;
 
-    if (name == "warning")
+    if (key == "warning")
     {
         p = macroWarningPath();
     }
-    else if (name == "drag")
+    else if (key == "drag")
     {
         p = createDragIcon();
     }
-    else if (name == "delete")
+    else if (key == "delete")
     {
         p = vezu::PathFactory::stroked (vezu::PathFactory::cross ({ 0.0f, 0.0f, 100.0f, 100.0f }), 18.0f);
     }

@@ -61,12 +61,14 @@ juce::Path multiOutputIcon (const juce::String& name)
 
 juce::Path Factory::createPath (const juce::String& name) const
 {
+    const auto key = getIconKey (name);
+
     for (const char* id : { "add", "delete", "local", "drag", "edit" })
     {
         registerId (id);
 
-        if (name == id)
-            return multiOutputIcon (name);
+        if (key == id)
+            return multiOutputIcon (key);
     }
 
     return {};

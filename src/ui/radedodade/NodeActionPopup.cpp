@@ -71,7 +71,7 @@ std::unique_ptr<NodeActionPopup> NodeActionPopup::createFor (NodeComponent& b)
 
 juce::Path NodeActionPopup::createPath (const juce::String& name) const
 {
-    const auto key = vezu::MarkdownLinkHelpers::getSanitizedLinkName (name);
+    const auto key = getIconKey (name);
     registerId (key);
     juce::Path p;
 

@@ -211,18 +211,11 @@ const Icon nodeIcons[] = {
     { "workspace", star, true },
 };
 
-juce::String toPathKey (const juce::String& id)
-{
-    auto s = id.replaceCharacter ('\\', '/');
-    s = s.trimCharactersAtStart ("0123456789 ");
-    return s.removeCharacters ("()[]{}");
-}
-
 } // namespace
 
 juce::Path NodeComponentFactory::createPath (const juce::String& id) const
 {
-    const auto name = id.startsWith ("http") ? id : vezu::MarkdownLinkHelpers::getSanitizedFilename (toPathKey (id));
+    const auto name = getIconKey (id);
     juce::Path p;
 
     for (const auto& icon : nodeIcons)
@@ -452,7 +445,7 @@ juce::Path DspNetworkPathFactory::createPath (const juce::String& id) const
 {
     const auto& shapes = toolbarShapes();
 
-    if (auto it = shapes.find (id); it != shapes.end())
+    if (auto it = shapes.find (getIconKey (id)); it != shapes.end())
         return it->second();
 
     return {};

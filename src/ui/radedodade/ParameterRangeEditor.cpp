@@ -1,4 +1,5 @@
 #include "ui/radedodade/ParameterSlider.h"
+#include "ui/look/PixelAlignedDrawer.h"
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodeContainer.h"
@@ -738,7 +739,7 @@ void ParameterSlider::RangeComponent::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xFF262626));
     g.fillRect (outer);
     g.setColour (juce::Colour (0xFF060609));
-    g.drawRect (outer, 1.0f);
+    vezu::PixelAlignedDrawer (g, this).drawRect (outer);
 
     const auto unclamped = getBarArea (false);
 

@@ -40,16 +40,17 @@ juce::String knobSourceName (const juce::ValueTree& t)
 //==============================================================================
 juce::Path ParameterSlider::ParameterIcons::createPath (const juce::String& name) const
 {
+    const auto key = getIconKey (name);
     juce::Path p;
 
-    if (name == "range")
+    if (key == "range")
     {
         // A bar with a handle at each end.
         p.addRoundedRectangle (0.0f, 40.0f, 100.0f, 20.0f, 6.0f);
         p.addRectangle (0.0f, 20.0f, 12.0f, 60.0f);
         p.addRectangle (88.0f, 20.0f, 12.0f, 60.0f);
     }
-    else if (name == "list")
+    else if (key == "list")
     {
         // Three bullets with their lines.
         for (float y : { 10.0f, 45.0f, 80.0f })
@@ -58,7 +59,7 @@ juce::Path ParameterSlider::ParameterIcons::createPath (const juce::String& name
             p.addRoundedRectangle (24.0f, y + 1.0f, 76.0f, 10.0f, 3.0f);
         }
     }
-    else if (name == "unscaled")
+    else if (key == "unscaled")
     {
         p.addRectangle (44.0f, 20.0f, 12.0f, 60.0f);
         p.addTriangle (50.0f, 0.0f, 30.0f, 25.0f, 70.0f, 25.0f);

@@ -28,7 +28,7 @@ void voice_manager_base::editor::registerFactory()
 
 juce::Path voice_manager_base::editor::createPath (const juce::String& name) const
 {
-    registerId (name);
+    registerId (getIconKey (name));
 
     // A stop sign: an octagon with a bar across.
     juce::Path p;

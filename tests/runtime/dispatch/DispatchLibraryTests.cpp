@@ -136,6 +136,9 @@ TEST_F (Fixture, FiltersPassOnlyTheirSlots)
           1u << 2 },
         { "sender queue: the registration's empty set", EventType::SenderQueue, 0, 0, 1u << 9, true, 0 },
         { "sender queue: the registration's set", EventType::SenderQueue, 0, 1u << 4, 1u << 9, true, 1u << 4 },
+        { "slot-set queue: the registration's empty set", EventType::SlotSetQueue, 0, 0, 1u << 9, true, 0 },
+        { "slot-set queue: the registration's set", EventType::SlotSetQueue, 0, (1u << 4) | (1u << 30), 1u << 9, true,
+          (1u << 4) | (1u << 30) },
         { "single value: the event's set", EventType::SingleValue, 0, 0, 1u << 3, true, 1u << 3 },
         { "no kind", EventType::Nothing, 0, 0xffffffffu, 1u << 3, false, 0 },
     };
@@ -178,6 +181,43 @@ TEST_F (Fixture, FiltersPassOnlyTheirSlots)
         module.removeListener (r, sendNotification);
         ASSERT_TRUE (tick()); // drains the asynchronous marks of this case
     }
+}
+
+TEST_F (Fixture, AnEventWithNoChangedSlotsReachesOnlyTheKindsThatIgnoreTheEventsSlots)
+{
+    module.setNumAttributes (16);
+    auto& queue = module.getSlotSender (library::Processor::Attributes)->getQueue (sendNotificationSync);
+
+    const EventType kinds[] = { EventType::SenderQueue, EventType::SingleValue, EventType::SingleSlot,
+                                EventType::SlotSet, EventType::SlotSetQueue };
+
+    Recorder r (root);
+
+    for (auto kind : kinds)
+    {
+        ListenerQueue::Registration reg;
+        reg.source = &module;
+        reg.kind = kind;
+        reg.senderIndex = library::Processor::Attributes;
+        reg.dispatchType = sendNotificationSync;
+        reg.slots = SlotBitMap::fromMask (1u << 3);
+        queue.addListener (r, reg);
+    }
+
+    ListenerQueue::EventData e;
+    e.source = &module;
+    e.kind = EventType::SlotChange;
+    e.senderIndex = library::Processor::Attributes;
+    queue.emit (e);
+
+    ASSERT_EQ (r.events.size(), 3u);
+    EXPECT_EQ (r.events[0].kind, EventType::SenderQueue);
+    EXPECT_EQ (r.events[1].kind, EventType::SingleValue);
+    EXPECT_TRUE (r.events[1].changedSlots.isEmpty());
+    EXPECT_EQ (r.events[2].kind, EventType::SlotSetQueue);
+    EXPECT_EQ (r.events[2].changedSlots, SlotBitMap::fromMask (1u << 3));
+
+    module.removeListener (r, sendNotification);
 }
 
 TEST_F (Fixture, SettingTheStateForAllSourcesHoldsChangesUntilTheyRunAgain)

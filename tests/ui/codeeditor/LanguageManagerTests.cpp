@@ -2,7 +2,10 @@
 
 #include "CodeEditorTestSupport.h"
 
+#include "support/MessageLoop.h"
 #include "ui/codeeditor/LanguageManager.h"
+#include "ui/codeeditor/Languages.h"
+#include "ui/codeeditor/TextEditor.h"
 
 namespace vezu::test
 {
@@ -92,6 +95,103 @@ TEST (CodeEditorLanguage, DefaultRangesAreBraceRanges)
     state.setRanges (language.createFoldableLineRanges (doc));
     EXPECT_EQ (state.allRanges.size(), 1);
     EXPECT_NE (dynamic_cast<juce::XmlTokeniser*> (mcl::LanguageManager::createXmlTokeniser().get()), nullptr);
+}
+
+TEST (CodeEditorLanguage, EachLanguageHasItsIdTokeniserFoldingAndLabels)
+{
+    juce::CodeDocument code;
+    mcl::TextDocument doc (code);
+    mcl::TextEditor editor (doc);
+
+    const struct
+    {
+        std::shared_ptr<mcl::LanguageManager> language;
+        const char* id;
+        bool hasTokeniser;
+        const char* text;
+        int numRanges;
+        const char* line;
+        const char* label;
+    } cases[] = {
+        { std::make_shared<mcl::XmlLanguageManager>(), "XML", true, "<A>\n<B/>\n</A>", 1, "<Item ID=\"x\">",
+          "<Item (x)>" },
+        { std::make_shared<mcl::MarkdownLanguageManager>(), "Markdown", false, "# One\ntext\n# Two\nmore", 2, "# One",
+          "# One" },
+        { std::make_shared<mcl::ZidiDoredoLanguageManager>(), "ZidiDoredo", true, "f() {\n}", 1, "f() {", "f() {" },
+        { std::make_shared<mcl::CLikeLanguageManager> (mcl::LanguageIds::DIZA), "DIZA", true, "f() {\n}", 1, "f() {",
+          "f() {" },
+        { std::make_shared<mcl::CLikeLanguageManager> (mcl::LanguageIds::GLSL), "GLSL", true, "f() {\n}", 1, "f() {",
+          "f() {" },
+        { std::make_shared<mcl::FaustLanguageManager> (editor), "Faust", true, "f() {\n}", 1, "f() {", "f() {" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.language->getLanguageId(), juce::Identifier (c.id));
+        EXPECT_EQ (c.language->createCodeTokeniser() != nullptr, c.hasTokeniser) << c.id;
+
+        juce::CodeDocument d;
+        d.replaceAllContent (c.text);
+        mcl::FoldState state;
+        state.setRanges (c.language->createFoldableLineRanges (d));
+        EXPECT_EQ (state.allRanges.size(), c.numRanges) << c.id;
+
+        juce::String label (c.line);
+        c.language->processFoldLabel (label);
+        EXPECT_EQ (label, c.label) << c.id;
+    }
+}
+
+TEST (CodeEditorLanguage, AFaustEditorGetsACollectionOfTheLibraryAndItsDocumentsWords)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("process = myOwnWord;");
+    mcl::TextDocument doc (code);
+    mcl::TextEditor editor (doc);
+    editor.setLanguageManager (std::make_unique<mcl::FaustLanguageManager> (editor));
+
+    ASSERT_NE (editor.tokenCollection, nullptr);
+    EXPECT_EQ (editor.tokenCollection->getLanguage(), mcl::LanguageIds::Faust);
+    EXPECT_EQ (editor.tokenCollection->getNumTokenProviders(), 2);
+    EXPECT_TRUE (editor.prependPreviousToken);
+
+    const auto has = [&] (const char* text)
+    {
+        const auto tokens = editor.tokenCollection->copyTokens();
+        return std::any_of (tokens.begin(), tokens.end(), [&] (auto* t) { return t->text == text; });
+    };
+
+    // Built in the background: the library's names and the document's words both arrive.
+    EXPECT_TRUE (pumpUntil ([&] { return has ("aa.clip") && has ("myOwnWord"); }));
+}
+
+TEST (CodeEditorLanguage, ACollectionIsSharedByEveryEditorOfItsLanguageBelowTheRoot)
+{
+    struct Language : BraceLanguage
+    {
+        explicit Language (const char* i) : id (i) {}
+        juce::Identifier getLanguageId() const override { return id; }
+        juce::Identifier id;
+    };
+
+    juce::CodeDocument code;
+    mcl::TextDocument doc (code);
+    juce::Component root, group;
+    mcl::TextEditor a (doc), b (doc), other (doc);
+    a.setLanguageManager (std::make_unique<Language> ("Faust"));
+    b.setLanguageManager (std::make_unique<Language> ("Faust"));
+    other.setLanguageManager (std::make_unique<Language> ("GLSL"));
+    root.addChildComponent (a);
+    root.addChildComponent (group);
+    group.addChildComponent (b);
+    group.addChildComponent (other);
+
+    mcl::TokenCollection::Ptr shared = new mcl::TokenCollection ("Faust", false);
+    mcl::TextEditor::setTokenCollectionForAllEditors (root, "Faust", shared);
+
+    EXPECT_EQ (a.tokenCollection, shared);
+    EXPECT_EQ (b.tokenCollection, shared);
+    EXPECT_EQ (other.tokenCollection, nullptr);
 }
 
 } // namespace

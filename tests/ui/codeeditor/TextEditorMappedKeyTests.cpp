@@ -2,6 +2,7 @@
 // them to keys.
 #include "CodeEditorTestSupport.h"
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
+#include "ui/codeeditor/EditorCommands.h"
 #include "ui/codeeditor/TextEditor.h"
 
 namespace vezu::test
@@ -135,6 +136,70 @@ TEST (CodeEditorMappedKeys, TokenSelectionGotoDefinitionAndCollapsingSelections)
     EXPECT_EQ (asked, "value");
     e.editor.gotoFunction = nullptr;
     EXPECT_FALSE (e.editor.gotoDefinition (Selection (P (0, 17))));
+}
+
+} // namespace
+} // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+struct EditorCommandWindow : juce::Component, vezu::TopLevelWindowWithKeyMappings
+{
+    EditorCommandWindow()
+    {
+        mcl::EditorCommands::addShortcuts (*this);
+        initialiseAllKeyPresses();
+    }
+
+    juce::File getKeyPressSettingFile() const override { return {}; }
+};
+
+TEST (CodeEditorMappedKeys, TheEditorsWindowMapsAllFifteenCommandsAndTheKeysOfTheOnesTheEditorActsOn)
+{
+    EditorCommandWindow window;
+    const juce::StringArray names{ "show_fold_map",
+                                   "show_autocomplete",
+                                   "goto_definition",
+                                   "goto_file",
+                                   "show_search",
+                                   "show_full_search",
+                                   "beautify",
+                                   "goto_redo",
+                                   "breakpoint_resume",
+                                   "show_search_replace",
+                                   "add_autocomplete_template",
+                                   "clear_autocomplete_templates",
+                                   "select_token",
+                                   "comment_line",
+                                   "goto_undo" };
+
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ (window.getCommandId (juce::Identifier (names[i])), i + 1) << names[i];
+
+    GridDocument g ("a = 1;");
+    TextEditor editor (g.doc);
+    editor.setLanguageManager (std::make_unique<EditorBraceLanguage>());
+    editor.setSize (400, 200);
+    window.addAndMakeVisible (editor);
+
+    // The default keys reach the editor's own commands.
+    g.doc.setSelections ({ Selection (P (0, 0)) }, false);
+    EXPECT_TRUE (editor.keyPressed (commentKey));
+    EXPECT_EQ (g.code.getAllContent(), "//a = 1;");
+
+    // A command of the components around the editor keeps its key for them; an unmapped Ctrl
+    // key is still swallowed.
+    const juce::KeyPress foldMapKey ('M', juce::ModifierKeys::commandModifier, 0);
+    const juce::KeyPress replaceKey ('H', juce::ModifierKeys::commandModifier, 0);
+    EXPECT_FALSE (editor.keyPressed (foldMapKey));
+    EXPECT_TRUE (editor.keyPressed (replaceKey));
+
+    window.getKeyMappings().addKeyPress (window.getCommandId ("show_search_replace"), replaceKey);
+    EXPECT_FALSE (editor.keyPressed (replaceKey));
+    EXPECT_EQ (g.code.getAllContent(), "//a = 1;");
 }
 
 } // namespace

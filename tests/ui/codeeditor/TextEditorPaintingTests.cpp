@@ -177,6 +177,34 @@ TEST (CodeEditorPainting, BracketMatchingFindsThePartnerOrMarksTheClosingBracket
     }
 }
 
+TEST (CodeEditorPainting, ALanguageWithoutATokeniserIsColouredByTheDefaultRules)
+{
+    struct Untokenised : EditorBraceLanguage
+    {
+        std::unique_ptr<juce::CodeTokeniser> createCodeTokeniser() override { return {}; }
+    };
+
+    GridDocument g ("int x = 1; // note");
+    TextEditor editor (g.doc);
+    editor.setLanguageManager (std::make_unique<Untokenised>());
+    ASSERT_EQ (editor.getTokeniser(), nullptr);
+    editor.setSize (300, 60);
+
+    const auto img = renderEditor (editor);
+    bool coloured = false;
+
+    // The keyword and the comment have colours of their own: not every pixel is grey.
+    for (int y = 0; y < 20; ++y)
+        for (int x = (int) editor.getGutterWidth() + 8; x < 260; ++x)
+        {
+            const auto c = img.getPixelAt (x, y);
+            coloured = coloured || std::abs ((int) c.getGreen() - (int) c.getBlue()) > 20 ||
+                       std::abs ((int) c.getRed() - (int) c.getBlue()) > 20;
+        }
+
+    EXPECT_TRUE (coloured);
+}
+
 TEST (CodeEditorPainting, WhileTheTokenCollectionRebuildsAllTextIsOneColour)
 {
     GridDocument g ("var x = \"text\"; // note");

@@ -3,6 +3,12 @@
 #include "ui/look/ChainBarPathFactory.h"
 #include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
+#include "ui/complexdata/WaveformComponent.h"
+#include "ui/debug/BroadcasterDisplay.h"
+#include "ui/debug/BroadcasterMapItems.h"
+#include "ui/midi/MidiPlayerOverlays.h"
+#include "ui/radedodade/ContainerExtras.h"
+#include "ui/radedodade/ParameterSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +187,64 @@ TEST (ChainBarPathFactory, IconsByNameWithAliasesAndTheRegisteredNames)
     EXPECT_TRUE (same ("Time Variant Modulator", "time-variant-modulator"));
     EXPECT_TRUE (same ("envelope.md", "envelope"));
     EXPECT_FALSE (same ("gain", "fx"));
+
+    // The file-name form only: no path-key step before it.
+    for (auto* name : { "1 gain", "[gain]", "gain\\" })
+        EXPECT_TRUE (f.createPath (name).isEmpty()) << name;
+}
+
+TEST (PathFactory, TheIconKeyIsTheLinkFileNameOfThePathKeyAndLeavesWebLinksAlone)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "1 Gain (old)", "gain-old" },
+        { "[Gain]", "gain" },
+        { "Scripting\\API.md", "scripting/api" },
+        { "https://example.org/A B", "https://example.org/A B" },
+        { "", "" },
+    };
+
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ (PathFactory::getIconKey (name), key) << name;
+}
+
+juce::MemoryBlock pathBytes (const juce::Path& p)
+{
+    juce::MemoryOutputStream out;
+    p.writePathToStream (out);
+    return out.getMemoryBlock();
+}
+
+TEST (PathFactory, FactoriesLookARequestedNameUpByItsIconKeyAndRegisterTheKey)
+{
+    const MidiPlayerTransportPaths transport;
+    const ScriptingObjects::ScriptBroadcaster::Display::Icons broadcaster;
+    const ScriptingObjects::GotoMapItem::Icons mapItem;
+    const radedodade::ParameterSlider::ParameterIcons parameter;
+    const radedodade::ContainerExtraIcons container;
+    const WaveformComponent::BasicWaveformIcons waveform;
+
+    const struct
+    {
+        const PathFactory& factory;
+        const char* key;
+        const char* asked;
+    } cases[] = {
+        { transport, "start", "[Start]" }, { transport, "record", "1 Record" },
+        { broadcaster, "reset", "Reset" }, { mapItem, "goto", "(Goto)" },
+        { parameter, "range", "Range" },   { container, "duplicate", "2 Duplicate" },
+        { waveform, "saw", "Saw" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto expected = c.factory.createPath (c.key);
+        ASSERT_FALSE (expected.isEmpty()) << c.key;
+        EXPECT_EQ (pathBytes (c.factory.createPath (c.asked)), pathBytes (expected)) << c.asked;
+        EXPECT_FALSE (c.factory.getIdList().contains (c.asked)) << c.asked;
+    }
+
+    EXPECT_TRUE (transport.getIdList().contains ("start"));
+    EXPECT_EQ (transport.getIdList().size(), 2);
 }
 
 TEST (PathFactory, TheKeyOfANameLosesBackslashesLeadingDigitsAndBrackets)
