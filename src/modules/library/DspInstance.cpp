@@ -114,10 +114,8 @@ void DspInstance::addConstants()
         module->getIdForConstant (i, name, nameLength);
         const auto id = nameLength > 0 ? textFromBuffer (name, sizeof (name), (size_t) nameLength) : juce::String();
 
-        // A nameless constant cannot be reached by name, and identifiers are never empty.
-        if (id.isEmpty())
-            continue;
-
+        // A nameless constant keeps its index (getConstant (i) stays the module's constant i),
+        // though no name reaches it.
         int intValue = 0;
         float floatValue = 0.0f;
         char text[textBufferSize] = {};

@@ -139,8 +139,8 @@ float FlexAhdsrEnvelope::startVoice (int voiceIndex)
 
         if (noteOn)
             s.setGate (true);
-        else if (noteOff && s.stage < flex_ahdsr_base::ReleaseStage)
-            s.setGate (false);
+        else if (noteOff)
+            s.setGate (false); // a releasing voice keeps releasing, but its loop ends
     }
 
     return s.tick();

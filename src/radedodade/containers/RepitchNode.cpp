@@ -96,8 +96,8 @@ int RepitchNode::getBlockSizeForChildren() const
 
 int RepitchNode::getChildLength (int numSamples, double f) noexcept
 {
-    // Rounded in single precision, halves to the even neighbour.
-    return (int) std::nearbyint ((float) ((double) numSamples / f));
+    // Rounded in single precision, halves away from zero.
+    return (int) std::round ((float) ((double) numSamples / f));
 }
 
 void RepitchNode::prepare (PrepareSpecs specs)

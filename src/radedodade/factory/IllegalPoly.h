@@ -8,15 +8,19 @@
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NetworkError.h"
 #include "radedodade/core/OpaqueNode.h"
+#include "radedodade/core/PerVoiceData.h"
 
 namespace radedodade
 {
 
 namespace wrap
 {
-template <typename T> struct illegal_poly
+template <typename T> struct illegal_poly : public polyphonic_base
 {
     static constexpr int NumVoices = 256;
+
+    illegal_poly() : polyphonic_base ("illegal_poly") {}
+
     static juce::Identifier getNodeTypeId() { return T::getNodeTypeId(); }
     static const char* getDescription() { return "(not available in a poly network)"; }
 
@@ -44,12 +48,16 @@ template <typename T> struct illegal_poly
 } // namespace wrap
 
 /** The poly entry of a blocked pair: Wrapper is the kind of the type's mono entry. The node
-    keeps the type's inline display: the object is the wrapper's only member, so the wrapper's
-    address is the object's. */
+    keeps the type's inline display, drawn for the wrapped object (the wrapper's polyphonic base
+    comes before it). */
 template <typename Wrapper, typename T> NodeBase* createIllegalPoly (DspNetwork* network, juce::ValueTree data)
 {
     auto* node = Wrapper::template createNode<wrap::illegal_poly<T>> (network, data);
-    setExtraComponentOf<T> (*static_cast<Wrapper*> (node));
+
+    if constexpr (opaque_detail::hasExtraComponent<T>::value)
+        static_cast<Wrapper*> (node)->extraComponentFunction = +[] (void* o, vezu::PooledUIUpdater* u)
+        { return T::createExtraComponent (&static_cast<wrap::illegal_poly<T>*> (o)->obj, u); };
+
     return node;
 }
 

@@ -39,6 +39,15 @@ juce::Path Manager::CableTargetBase::getTargetIcon() const
     return p;
 }
 
+juce::Path Manager::CableTargetBase::getParameterIcon()
+{
+    juce::Path p;
+    p.addEllipse (15.0f, 15.0f, 70.0f, 70.0f);
+    p.addRectangle (46.0f, 0.0f, 8.0f, 30.0f);
+    p.setUsingNonZeroWinding (false);
+    return p;
+}
+
 // Cable ------------------------------------------------------------------------------------------
 
 void Manager::Cable::addTarget (CableTargetBase* t)

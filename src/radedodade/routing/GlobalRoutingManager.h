@@ -73,6 +73,9 @@ public:
         virtual void sendData (const void* data, size_t numBytes) { juce::ignoreUnused (data, numBytes); }
         virtual juce::Path getTargetIcon() const;
 
+        /** The knob of the graph's "parameter" icon, for targets that drive a parameter. */
+        static juce::Path getParameterIcon();
+
         JUCE_DECLARE_WEAK_REFERENCEABLE (CableTargetBase)
     };
 

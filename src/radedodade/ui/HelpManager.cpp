@@ -43,6 +43,7 @@ struct PlainRenderer : public HelpManager::Renderer
 
 HelpManager::RendererFactory HelpManager::rendererFactory;
 std::function<void (juce::Component&)> HelpManager::relayoutGraph;
+std::function<std::unique_ptr<juce::ShapeButton>()> HelpManager::commentButtonFactory;
 
 struct HelpManager::CommentListener : public vezu::valuetree::PropertyListener
 {
@@ -54,7 +55,8 @@ HelpManager::Listener::~Listener()
 }
 
 HelpManager::HelpManager (NodeBase& n, juce::ValueTree d)
-    : node (n), data (d), commentListener (std::make_unique<CommentListener>())
+    : ControlledObject (n.getRootNetwork() != nullptr ? n.getRootNetwork()->getModuleHost() : nullptr), node (n),
+      data (d), commentListener (std::make_unique<CommentListener>())
 {
     commentListener->keepLastValuePerProperty (true);
     commentListener->setCallback (data, { PropertyIds::Comment, PropertyIds::NodeColour },
@@ -222,10 +224,16 @@ void HelpManager::initCommentButton (juce::Component& nodeComponent)
 
     if (helpButton == nullptr)
     {
-        const auto white = juce::Colours::white;
-        helpButton =
-            std::make_unique<juce::ShapeButton> ("comment", white.withAlpha (0.5f), white.withAlpha (0.7f), white);
-        helpButton->setShape (getCommentIcon(), false, true, false);
+        if (commentButtonFactory != nullptr)
+            helpButton = commentButtonFactory();
+        else
+        {
+            const auto white = juce::Colours::white;
+            helpButton =
+                std::make_unique<juce::ShapeButton> ("comment", white.withAlpha (0.5f), white.withAlpha (0.8f), white);
+            helpButton->setShape (getCommentIcon(), false, true, false);
+        }
+
         updateButtonTooltip();
 
         juce::WeakReference<HelpManager> safeThis (this);

@@ -7,6 +7,8 @@
 
 #pragma once
 
+#include "control/ControlledObject.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -16,7 +18,7 @@ namespace radedodade
 
 class NodeBase;
 
-class HelpManager
+class HelpManager : public vezu::ControlledObject
 {
 public:
     /** Told when the comment's room changes (not while it is collapsed) or its look does. */
@@ -45,6 +47,10 @@ public:
 
     /** Installed by the interface layer: lays out the graph that shows the component again. */
     static std::function<void (juce::Component&)> relayoutGraph;
+
+    /** Installed by the interface layer: the engine's icon button named "comment", drawing the
+        comment icon. Null gives a plain shape button with the same colours. */
+    static std::function<std::unique_ptr<juce::ShapeButton>()> commentButtonFactory;
 
     static constexpr juce::uint32 defaultHighlight = 0xFF90FFB1;
     static constexpr float maxWidth = 300.0f;

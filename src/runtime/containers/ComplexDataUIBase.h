@@ -40,6 +40,11 @@ public:
         thread. */
     static juce::Component* createEditor (ComplexDataUIBase* object);
 
+    /** A short text saying what the object's data is for, set by its user; empty by default.
+        Message thread. */
+    void setUsageText (const juce::String& t) { usageText = t; }
+    const juce::String& getUsageText() const noexcept { return usageText; }
+
     ComplexDataUIUpdaterBase& getUpdater() noexcept { return updater; }
     const ComplexDataUIUpdaterBase& getUpdater() const noexcept { return updater; }
 
@@ -113,6 +118,7 @@ private:
     ComplexDataUIUpdaterBase updater;
     juce::UndoManager* undoManager = nullptr;
     mutable SimpleReadWriteLock dataLock;
+    juce::String usageText;
 
     // Declared last, so it is cleared before the updater goes.
     JUCE_DECLARE_WEAK_REFERENCEABLE (ComplexDataUIBase)

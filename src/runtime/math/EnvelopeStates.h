@@ -227,6 +227,11 @@ struct AhdsrEnvelopeSettings
     float releaseCoefficient = 0.0f;
     float releaseBase = 0.0f;
 
+    /** The modules' attack of 0 starts the hold in its first sample; the graph's ahdsr runs it
+        as an attack that completes in one sample instead (a sustain above the level skips the
+        hold, and the hold counts from the next sample). */
+    bool zeroAttackEntersHold = true;
+
 private:
     static float finite (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
@@ -379,7 +384,7 @@ struct AhdsrEnvelopeVoice
             active = true;
             [[fallthrough]];
         case ATTACK:
-            if (owner->attack == 0.0f)
+            if (owner->attack == 0.0f && owner->zeroAttackEntersHold)
             {
                 // no attack at all: the level at once, and this sample counts for the hold,
                 // which then decays to the sustain whatever side of it the level is on

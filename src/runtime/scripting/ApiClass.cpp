@@ -66,7 +66,8 @@ void ApiClass::addConstant (const juce::String& name, const juce::var& value)
         return;
     }
 
-    constants.add ({ juce::Identifier (name), value });
+    // An identifier is never empty: a nameless constant holds its index under the null name.
+    constants.add ({ name.isEmpty() ? juce::Identifier() : juce::Identifier (name), value });
 }
 
 void ApiClass::dropRegistration (const juce::String& name)

@@ -51,6 +51,7 @@ struct ComponentCableLink final : public ScriptingApi::Content::ConnectionProvid
     void send (double newValue) override { cable->sendValue (static_cast<CableTargetBase*> (this), newValue); }
     juce::String getTargetId() const override { return id; }
     void sendValue (double) override {}
+    juce::Path getTargetIcon() const override { return getParameterIcon(); }
 
     const GlobalRoutingManager::Cable::Ptr cable;
     const juce::String id;

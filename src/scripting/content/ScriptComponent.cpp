@@ -301,7 +301,16 @@ void Component::addScriptMethods()
                [this] (const Args& a)
                {
                    const auto text = arg (a, 0).toString();
-                   return juce::Identifier::isValidIdentifier (text) ? getPropertyValue (text) : juce::var();
+                   const auto known = juce::Identifier::isValidIdentifier (text) &&
+                                      (propertyTree.hasProperty (text) || defaults.contains (text));
+
+                   if (!known)
+                   {
+                       reportError (parent, "Property " + text + " not found.");
+                       return juce::var();
+                   }
+
+                   return getPropertyValue (text);
                });
     setMethod ("getId", [this] (const Args&) { return name.toString(); });
     setMethod ("getValue", [this] (const Args&) { return getValue(); });
@@ -1133,6 +1142,12 @@ void Component::setControlCallback (const juce::var& f)
 {
     using Inline = VezuJavascriptEngine::RootObject::InlineFunction::Object;
 
+    if (auto* host = parent.getScriptProcessor())
+        if (auto* jp = host->getScriptProcessorOfContent())
+            if (auto* network = jp->getActiveNetwork();
+                network != nullptr && network->isForwardingControlsToParameters())
+                reportError (parent, "This script processor has a network that consumes the parameters");
+
     if (auto* inlineFunction = dynamic_cast<Inline*> (f.getObject()))
     {
         if (inlineFunction->getNumParameters() == 2)
@@ -1541,6 +1556,9 @@ const juce::StringArray& Component::getZLevelNames()
 void Component::setZLevel (const juce::String& levelName)
 {
     const auto index = getZLevelNames().indexOf (levelName, false);
+
+    if (index < 0)
+        reportError (parent, "Invalid z-Index: " + levelName);
 
     if (index == zLevel)
         return;

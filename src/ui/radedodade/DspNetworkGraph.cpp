@@ -6,6 +6,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
 #include "radedodade/ui/HelpManager.h"
+#include "ui/look/VezuShapeButton.h"
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
@@ -67,12 +68,21 @@ struct MarkdownHelp : public HelpManager::Renderer
     vezu::MarkdownRenderer renderer;
 };
 
+/** The comment button's only icon, whatever name it is asked for. */
+struct CommentPaths : public vezu::PathFactory
+{
+    juce::Path createPath (const juce::String&) const override { return HelpManager::getCommentIcon(); }
+};
+
 } // namespace
 
 void DspNetworkGraph::registerFactories()
 {
     HelpManager::rendererFactory = [] (const juce::String& text, juce::Colour headline, float fontSize)
     { return std::make_unique<MarkdownHelp> (text, headline, fontSize); };
+
+    HelpManager::commentButtonFactory = []() -> std::unique_ptr<juce::ShapeButton>
+    { return std::make_unique<vezu::VezuShapeButton> ("comment", nullptr, CommentPaths()); };
 
     HelpManager::relayoutGraph = [] (juce::Component& c)
     {

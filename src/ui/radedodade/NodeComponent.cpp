@@ -204,6 +204,9 @@ juce::String NodeComponent::Header::getTitle() const
     if (n->isPolyphonic())
         t << " [poly]";
 
+    if (const auto delay = n->getSampleDelay(); delay != 0)
+        t << " (" << (delay == 1 ? juce::String ("1 sample") : juce::String (delay) + " samples") << ")";
+
     if (auto* g = parent.findGraph(); g != nullptr && g->isProfiling())
         t << n->getProcessingTimeText();
 

@@ -1,5 +1,6 @@
 #include "ui/radedodade/NodeIcons.h"
 
+#include "radedodade/routing/GlobalRoutingManager.h"
 #include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
 
@@ -57,11 +58,8 @@ juce::Path bin()
 
 juce::Path knob()
 {
-    juce::Path p;
-    p.addEllipse (15.0f, 15.0f, 70.0f, 70.0f);
-    p.addRectangle (46.0f, 0.0f, 8.0f, 30.0f);
-    p.setUsingNonZeroWinding (false);
-    return p;
+    // The cable targets that drive a parameter show the same icon.
+    return radedodade::routing::GlobalRoutingManager::CableTargetBase::getParameterIcon();
 }
 
 juce::Path bars (int numBars, bool vertical)

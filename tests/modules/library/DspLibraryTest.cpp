@@ -129,6 +129,20 @@ private:
     static constexpr const char* names[] = { "A", "B", "C" };
 };
 
+/** The same with the middle name empty. */
+class NamelessMiddleModule final : public ScriptingDsp::NamedParameterModule
+{
+public:
+    NamelessMiddleModule() : NamedParameterModule (names) {}
+    void prepareToPlay (double, int) override {}
+    void processBlock (float**, int, int) override {}
+    float getParameter (int) const override { return 0.0f; }
+    void setParameter (int, float) override {}
+
+private:
+    static constexpr const char* names[] = { "A", "", "C" };
+};
+
 struct TestFactory final : StaticDspFactory
 {
     TestFactory() { registerModules(); }
@@ -138,6 +152,7 @@ struct TestFactory final : StaticDspFactory
     {
         registerModule<ProbeModule> ("probe");
         registerModule<NamesOnlyModule> ("names");
+        registerModule<NamelessMiddleModule> ("gap");
     }
 };
 
@@ -186,6 +201,13 @@ TEST (DspInstance, ConstantsOfEveryKindAreRegisteredUnderTheirNames)
     auto names = create (factory, "names");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (names->getConstant (i), juce::var (i)) << i;
+
+    // A constant without a name keeps its place: the ones after it keep their indexes.
+    auto gap = create (factory, "gap");
+    EXPECT_EQ (gap->getConstantId (1), "");
+    EXPECT_EQ (gap->getConstant (1), juce::var (1));
+    EXPECT_EQ (gap->getConstantId (2), "C");
+    EXPECT_EQ (gap->getConstant (2), juce::var (2));
 }
 
 TEST (DspInstance, BufferConstantsFollowTheModuleAcrossPreparationsAndOutliveIt)

@@ -3,11 +3,14 @@
 // calls and the stored state.
 
 #include "modules/modulators/FlexAhdsrEnvelope.h"
+#include "modules/synths/NoiseAndSilentSynths.h"
+#include "processors/synth/ModulatorSynthVoice.h"
 #include "support/EnvelopeDriving.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vezu::test
@@ -49,7 +52,7 @@ TEST (FlexAhdsrVoiceState, TheSustainLevelRaisesTheAttackAndHoldLevelsToItAtLeas
     }
 }
 
-TEST (FlexAhdsrVoiceState, ATickStepsTheLevelRampBeforeItReadsIt)
+TEST (FlexAhdsrVoiceState, ATickReadsTheLevelRampBeforeItStepsIt)
 {
     Base::FlexAhdsrVoiceState s;
 
@@ -64,8 +67,33 @@ TEST (FlexAhdsrVoiceState, ATickStepsTheLevelRampBeforeItReadsIt)
     ASSERT_EQ (s.stage, Base::SustainStage);
 
     s.setSustainLevel (0.7f);
-    EXPECT_FLOAT_EQ (s.tick(), 0.5f + 0.2f / 882.0f) << "the first of the 882 steps";
+    EXPECT_FLOAT_EQ (s.tick(), 0.5f) << "the level before the first of the 882 steps";
+    EXPECT_FLOAT_EQ (s.tick(), 0.5f + 0.2f / 882.0f);
     EXPECT_FLOAT_EQ (s.tick(), 0.5f + 0.4f / 882.0f);
+}
+
+TEST (FlexAhdsrVoiceState, ALoopWithoutReleaseStartsEachAttackFromTheDecaysEnd)
+{
+    Base::FlexAhdsrVoiceState s;
+    s.mode = Base::Loop;
+    s.segments[Base::AttackStage].lengthSamples = 4.0f;
+    s.segments[Base::DecayStage].lengthSamples = 4.0f;
+    s.setSustainLevel (0.5f);
+
+    for (auto& seg : s.segments)
+        seg.level.jump();
+
+    s.setGate (true);
+
+    // Attack and decay give 5 values each; the release of no length is skipped.
+    std::vector<float> out;
+
+    for (int i = 0; i < 20; ++i)
+        out.push_back (s.tick());
+
+    EXPECT_EQ (out[9], 0.5f) << "the decay ends at its level";
+    EXPECT_EQ (out[10], 0.5f) << "and the next attack starts there";
+    EXPECT_EQ (*std::min_element (out.begin() + 5, out.end()), 0.5f);
 }
 
 TEST_F (FlexAhdsrEnvelopeTest, NoteModeRisesDecaysAndHoldsTheSustain)
@@ -191,6 +219,42 @@ TEST_F (FlexAhdsrEnvelopeTest, CurvesZeroLengthsAndRelease)
     set (FlexAhdsrEnvelope::Mode, 2.0f);
     env.startVoice (5);
     EXPECT_EQ (stageOf (5), Base::Done);
+}
+
+TEST (FlexAhdsrEnvelopeInASynth, ANoteOffOfTheVoiceEndsTheLoopOfAVoiceAlreadyReleasing)
+{
+    RootChainHost mc;
+    auto* synth = new SilentSynth (mc.host(), "synth", 4);
+    mc.root().getHandler()->add (synth, nullptr);
+    auto* env = new FlexAhdsrEnvelope (mc.host(), "flex", 4, Modulation::GainMode);
+    synth->getGainChain()->getHandler()->add (env, nullptr);
+
+    for (auto [index, value] :
+         { std::pair (FlexAhdsrEnvelope::Attack, 4.0f), std::pair (FlexAhdsrEnvelope::Hold, 0.0f),
+           std::pair (FlexAhdsrEnvelope::Decay, 4.0f), std::pair (FlexAhdsrEnvelope::Release, 10.0f),
+           std::pair (FlexAhdsrEnvelope::Mode, 2.0f) })
+        env->setAttribute (index, value, juce::dontSendNotification);
+
+    env->prepareToPlay (1000.0, 64);
+    auto& voice = *synth->getSynthVoice (1);
+    voice.setStartEvent (VezuEvent (VezuEvent::Type::NoteOn, 60, 100, 1));
+    env->startVoice (1);
+
+    auto tickUntil = [&] (int stage)
+    {
+        for (int i = 0; i < 100 && env->getVoiceState (1).stage != stage; ++i)
+            env->getNode().getVoice (1).tick();
+    };
+
+    tickUntil (Base::ReleaseStage);
+    ASSERT_EQ (env->getVoiceState (1).stage, Base::ReleaseStage);
+
+    // A voice restarted by its note-off while it releases: the release goes on, no attack follows.
+    voice.setStartEvent (VezuEvent (VezuEvent::Type::NoteOff, 60, 0, 1));
+    env->startVoice (1);
+    EXPECT_EQ (env->getVoiceState (1).stage, Base::ReleaseStage);
+    tickUntil (Base::Done);
+    EXPECT_EQ (env->getVoiceState (1).stage, Base::Done);
 }
 
 TEST_F (FlexAhdsrEnvelopeTest, TheNodeStartsFromTheAttributeDefaults)

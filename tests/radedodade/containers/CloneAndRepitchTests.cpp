@@ -153,9 +153,9 @@ TEST_F (ContainerTest, RepitchResamplesTheBlockForItsChildren)
         { 1.5, 0, 1, 512, { 341 }, false },
         { 2.0, 0, 3, 512, {}, true },
         { 0.5, 2, 2, 1, { 2 }, false },
-        // Exact halves go to the even length.
-        { 2.0, 0, 2, 5, { 2 }, false },
-        { 2.0, 1, 1, 9, { 4 }, false },
+        // Exact halves go to the longer length.
+        { 2.0, 0, 2, 5, { 3 }, false },
+        { 2.0, 1, 1, 9, { 5 }, false },
     };
 
     for (auto& c : cases)

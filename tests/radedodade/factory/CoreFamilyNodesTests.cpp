@@ -102,6 +102,14 @@ TEST (CoreFamilyNodes, RampAndModulationSourcePathsBuildModulationNodesWithTheir
     EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("extra_mod", PropertyIds::NeedsModConfig));
 }
 
+TEST (CoreFamilyNodes, AMatrixModulatorAloneRegistersItsSourcesAsNeedingTheModulationConfig)
+{
+    NodePropertyRegistry::Holder registry;
+    testing::MonoAndPolyNetworks networks;
+    ASSERT_NE (networks.build (networks.mono, "core.matrix_mod"), nullptr);
+    EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("global_mod", PropertyIds::NeedsModConfig));
+}
+
 TEST (CoreFamilyNodes, AnExtraModulationIndexWithoutAParameterIsErrorTwoOfTheNode)
 {
     NodePropertyRegistry::Holder registry;

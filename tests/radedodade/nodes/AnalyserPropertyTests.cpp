@@ -97,6 +97,7 @@ TEST (AnalyserProperties, EachTypeCorrectsWhatItIsGivenAndSizesItsBuffer)
         SCOPED_TRACE (juce::String (c.type) + " " + c.id + " " + c.value.toString());
         auto rb = makeBuffer (c.type);
         ASSERT_EQ (rb->getPropertyObject()->getClassIndex(), c.type);
+        EXPECT_EQ (rb->getUsageText(), c.type == 3001 ? "Process FFT buffer" : "") << "the spectrum labels its buffer";
 
         rb->setProperty (c.id, c.value);
 

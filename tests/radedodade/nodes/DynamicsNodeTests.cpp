@@ -580,6 +580,9 @@ TEST_F (DynamicsNodeTest, ParametersAndDescriptionsInMonoAndPolyNetworks)
             }
         }
     }
+
+    EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("illegal_poly", PropertyIds::IsPolyphonic))
+        << "the placeholders register as polyphonic";
 }
 
 TEST (DynamicsWrapper, SidechainTakesTheIntegerPartAndRatioReachesOnlyTheCompressor)

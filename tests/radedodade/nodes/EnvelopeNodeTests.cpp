@@ -280,23 +280,23 @@ TEST_F (EnvelopeNodeTest, TheAhdsrRunsItsStagesAndSendsValueAndGate)
           State::SUSTAIN,
           { 1.0 },
           0.8 },
-        { "an attack of 0 is the attack level at the first sample",
+        { "an attack of 0 is the attack level at the first sample; the 882 hold samples follow it",
           "envelope.ahdsr",
           false,
           with (classic, { { "Attack", 0.0 }, { "AttackLevel", 0.75 } }),
-          { events ({ noteOn() }), samples (128) },
+          { events ({ noteOn() }), samples (896) },
           64,
-          { { 0, 0.75f, 0.0f }, { 127, 0.75f, 0.0f } },
-          State::HOLD,
+          { { 0, 0.75f, 0.0f }, { 881, 0.75f, 0.0f }, { 882, 0.7497f, 0.0001f } },
+          State::DECAY,
           { 1.0 },
-          0.75 },
-        { "an attack of 0 holds the attack level also below the sustain, then decays up to it",
+          0.7458 },
+        { "an attack of 0 under the sustain goes to the sustain at once, without hold or decay",
           "envelope.ahdsr",
           false,
           with (classic, { { "Attack", 0.0 }, { "AttackLevel", 0.5 }, { "Sustain", 0.8 } }),
-          { events ({ noteOn() }), samples (44100) },
+          { events ({ noteOn() }), samples (128) },
           64,
-          { { 0, 0.5f, 0.0f }, { 800, 0.5f, 0.0f }, { 44099, 0.8f, 0.001f } },
+          { { 0, 0.8f, 0.0f }, { 127, 0.8f, 0.0f } },
           State::SUSTAIN,
           { 1.0 },
           0.8 },
@@ -926,6 +926,17 @@ TEST_F (EnvelopeNodeTest, VoiceResetsComeFromReleasedSilentVoicesAndKillVoice)
     manager->prepare ({ 44100.0, 64, 2, &handler });
     auto* kill = manager->getParameterFromName ("Kill Voice");
     ASSERT_NE (kill, nullptr);
+    {
+        voice_manager m;
+        ParameterDataList list;
+        m.createParameters (list);
+        ASSERT_EQ (list.size(), 1);
+        EXPECT_EQ (list[0].info.index, 0) << "its only parameter";
+    }
+
+    // Neither shows as a node that takes events (the killer still hears the notes it is given).
+    EXPECT_FALSE (killer->isProcessingVezuEvent());
+    EXPECT_FALSE (manager->isProcessingVezuEvent());
     resetter.calls.clear();
     kill->getDynamicParameter()->call (0.0);
     EXPECT_TRUE (resetter.calls.empty()) << "outside a voice";

@@ -8,6 +8,7 @@
 #include "support/XServerMouseButtons.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/GraphActions.h"
@@ -202,7 +203,7 @@ TEST (DspNetworkGraph, ABreadcrumbIsSizedInTheBoldInterfaceFace)
     EXPECT_EQ (crumb.getHeight(), 32);
 }
 
-TEST (DspNetworkGraph, HeaderTooltipFollowsTheNameAndTheTitleShowsTheLoad)
+TEST (DspNetworkGraph, HeaderTooltipFollowsTheNameAndTheTitleShowsTheLoadAndTheDelay)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     auto network = makeSmallNetwork();
@@ -222,6 +223,12 @@ TEST (DspNetworkGraph, HeaderTooltipFollowsTheNameAndTheTitleShowsTheLoad)
     EXPECT_EQ (box->getHeader().getTitle(), "p");
     graph.setProfiling (true);
     EXPECT_EQ (box->getHeader().getTitle(), "p - 5.0%");
+
+    // A node that delays its signal says by how much.
+    p->setSampleDelay (1);
+    EXPECT_EQ (box->getHeader().getTitle(), "p (1 sample) - 5.0%");
+    p->setSampleDelay (64);
+    EXPECT_EQ (box->getHeader().getTitle(), "p (64 samples) - 5.0%");
     delete box;
 }
 
@@ -580,6 +587,11 @@ TEST (HelpManager, CollapsedCommentPlacesItsButtonAndExpandedOneItsBox)
         help.render (g, { 100.0f, 50.0f, 30.0f, 30.0f });
     }
     EXPECT_EQ (help.getCommentButton()->getBounds(), juce::Rectangle<int> (103, 53, 24, 24));
+
+    // The engine's icon button, with the shared colours.
+    auto* button = dynamic_cast<vezu::VezuShapeButton*> (help.getCommentButton());
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getName(), "comment");
 
     // Shown comments: expanded, and the node needs room beside it.
     network->getValueTree().setProperty (PropertyIds::ShowComments, true, nullptr);

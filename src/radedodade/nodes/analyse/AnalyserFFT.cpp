@@ -98,6 +98,9 @@ void FFT::initialiseRingBuffer (vezu::SimpleRingBuffer* b)
     const auto stored = getPropertyInternal (bufferLengthId);
     fftSize = stored.isVoid() ? defaultSize : (int) stored;
     resizeRingBuffer();
+
+    if (b != nullptr)
+        b->setUsageText ("Process FFT buffer");
 }
 
 void FFT::resizeRingBuffer()

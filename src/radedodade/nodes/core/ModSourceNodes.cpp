@@ -185,6 +185,9 @@ matrix_mod<NV>::matrix_mod()
 {
     NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsProcessingVezuEvent);
     NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::IsFixRuntimeTarget);
+
+    // The two sources register under their own id as a global modulator does.
+    NodePropertyRegistry::addNodeToProperty (global_mod<NV>::getNodeTypeId(), PropertyIds::NeedsModConfig);
     mainSource.setSourceIndex (-1);
     auxSource.setSourceIndex (-1);
 }

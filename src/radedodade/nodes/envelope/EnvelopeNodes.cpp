@@ -278,6 +278,7 @@ ahdsr_base::ahdsr_base()
     registerDisplayObjects();
     attackCurve = 0.5f;
     attackBase = 1.2f;
+    zeroAttackEntersHold = false;
 }
 
 ahdsr_base::~ahdsr_base() = default;
@@ -709,7 +710,7 @@ void voice_manager::setKillVoice (double v)
 
 void voice_manager::createParameters (ParameterDataList& list)
 {
-    list.add (createParameterData<&voice_manager::setKillVoice> (*this, -1, "Kill Voice", { 0.0, 1.0, 1.0 }, 1.0));
+    list.add (createParameterData<&voice_manager::setKillVoice> (*this, 0, "Kill Voice", { 0.0, 1.0, 1.0 }, 1.0));
 }
 
 //==============================================================================

@@ -469,7 +469,6 @@ public:
     static constexpr int NumVoices = NV;
     static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Send a voice reset message as soon when silence is detected"; }
-    bool isProcessingVezuEvent() const noexcept { return true; }
 
     static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
     {

@@ -32,8 +32,7 @@ float flex_ahdsr_base::FlexAhdsrVoiceState::tick() noexcept
     notYetRun = false;
     const float alpha = juce::jlimit (0.0f, 1.0f, position / length);
     auto& seg = segments[stage];
-    seg.level.advance();
-    const float e = seg.level.getValue();
+    const float e = seg.level.valueThenAdvance();
 
     float out;
 
@@ -41,8 +40,7 @@ float flex_ahdsr_base::FlexAhdsrVoiceState::tick() noexcept
         out = e;
     else
     {
-        seg.curve.advance();
-        const float g = seg.curve.getValue();
+        const float g = seg.curve.valueThenAdvance();
         const float s = startValue;
 
         if (std::abs ((double) g - 1.0) < 0.01)
@@ -127,8 +125,7 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::advance() noexcept
             continue;
         }
 
-        // The start value of a skipped segment is also the value reached so far.
-        value = startValue;
+        // The last output stays: a loop's next attack starts from the value really reached.
         ++stage;
     }
 }

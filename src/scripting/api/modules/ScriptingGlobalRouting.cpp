@@ -133,6 +133,8 @@ struct ProcessorParameterTarget final : public CableTargetBase, public Controlle
         return {};
     }
 
+    juce::Path getTargetIcon() const override { return getParameterIcon(); }
+
     void sendValue (double x) override
     {
         ramp.setTarget (x);

@@ -306,6 +306,19 @@ TEST_F (ScriptCables, ComponentsOnACableSendTheirValuesToIt)
     cable ("Drive")->sendValue (nullptr, 0.8);
     EXPECT_EQ ((double) k->getValue(), shown);
 
+    // On the cable the component shows the parameter icon.
+    const auto parameterIcon = GlobalRoutingManager::CableTargetBase::getParameterIcon().toString();
+    int componentTargets = 0;
+
+    for (auto& t : cable ("Drive")->getCableTargets())
+        if (t != nullptr && t->getTargetId().endsWith (".K"))
+        {
+            ++componentTargets;
+            EXPECT_EQ (t->getTargetIcon().toString(), parameterIcon);
+        }
+
+    EXPECT_EQ (componentTargets, 1);
+
     // Leaving the cable takes the component off it.
     const auto before = cable ("Drive")->getNumTargets();
     run ("k.set(\"processorId\", \" \");");
@@ -352,6 +365,19 @@ TEST_F (ScriptCablesInATree, CablesDriveMacrosAndModuleParametersWithoutScriptCo
     send (0.5);
     EXPECT_FLOAT_EQ (macro->getCurrentValue(), 63.5f);
     EXPECT_NEAR (mc.root().getAttribute (gain), 0.4f, 1e-6f);
+
+    // The module parameter shows the parameter icon.
+    int parameterTargets = 0;
+
+    for (auto& t : GlobalRoutingManager::getOrCreate (mc.controller())->getCable ("m")->getCableTargets())
+        if (t != nullptr && t->getTargetId().endsWith ("::Gain"))
+        {
+            ++parameterTargets;
+            EXPECT_EQ (t->getTargetIcon().toString(),
+                       GlobalRoutingManager::CableTargetBase::getParameterIcon().toString());
+        }
+
+    EXPECT_EQ (parameterTargets, 1);
 
     // Connecting the same attribute again replaces the connection; an inverted range drives it
     // the other way.
