@@ -1,12 +1,13 @@
 // The tanh of the audio path: the exact tanh(x) rounded once to float, for every float, so its
 // bits depend on no C library and no instruction set. |x| goes to double, where
 // tanh(a) = E / (E + 2) with E = expm1(2a) = 2^k (1 + expm1(r)) - 1, r = 2a - k ln2 in
-// [-ln2/2, ln2/2] and expm1(r) its series to r^13: a few units of the double's last place off,
-// while no float's exact tanh lies that near the midpoint between two floats, so rounding once
-// to float is right on every input, fused or not. The exhaustive check (bench/tanh-check) proves
-// it and must be run again after any change here. Below 2^-13 the result is x itself (so -0 stays -0), from 9.5 on and
-// at infinity it is +-1, and NaN passes. T is double or a SIMD batch of doubles; one value and a
-// vector take the same operations in the same order.
+// [-ln2/2, ln2/2] and expm1(r) its series to r^13. That stays within 2^-51.3 of the exact value,
+// fused or not, while no float's exact tanh comes nearer than 2^-50.28 (relative) to a midpoint
+// between two floats, so rounding once to float is right on every input. The exhaustive check
+// (bench/tanh-check) shows both and must be run again after any change here. Below 2^-13 the
+// result is x itself (so -0 stays -0), from 9.5 on and at infinity it is +-1, and NaN passes.
+// T is double or a SIMD batch of doubles; one value and a vector take the same operations in the
+// same order.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace vezu::roundedtanh
 constexpr float tinyBelow = 0x1p-13f;
 /** tanh(x) rounds to 1 from 13 ln2 / 2 (about 9.011) on; the evaluation stops a little further. */
 constexpr float clampAt = 9.5f;
+
 /** a * b + c, rounded once when fused. Fused doubles outside a file built for FMA go through the
     C runtime's fma: the right bits, more slowly. */
 template <bool fused, class T> inline T multiplyAdd (T a, T b, T c) noexcept
