@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "runtime/math/DenormalCleaner.h"
 #include "runtime/math/FloatKernels.h"
 
 #include <cstring>
@@ -303,6 +304,13 @@ TEST (FloatKernels, TanhIsCorrectlyRoundedOnTheHardCasesAndTheEnds)
     add (nan, nan);
 
     EXPECT_EQ (tanhMismatches (in, want), 0);
+
+    {
+        // With denormals flushed, as on the audio thread, subnormals still come back as they are.
+        vezu::ScopedDenormalFlush flush;
+        const std::vector<float> subnormals = { 1.0e-45f, -1.0e-45f, 1.0e-40f, -1.0e-40f, -1.1e-38f };
+        EXPECT_EQ (tanhMismatches (subnormals, subnormals), 0);
+    }
 
     // The signs of zero survive every path.
     for (float zero : { 0.0f, -0.0f })
