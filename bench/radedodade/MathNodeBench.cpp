@@ -6,6 +6,7 @@
 #include "radedodade/nodes/core/Gain.h"
 #include "radedodade/nodes/math/MathOperations.h"
 #include "radedodade/nodes/math/OpNode.h"
+#include "runtime/math/FloatKernels.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -112,8 +113,11 @@ void BM_MathTanhByHand (benchmark::State& state)
          {
              benchmark::DoNotOptimize (v); // a parameter value, as the node reads it
              for (int c = 0; c < d.numChannels; ++c)
-                 for (int i = 0; i < d.numSamples; ++i)
-                     d.channels[c][i] = std::tanh (v * d.channels[c][i]);
+             {
+                 if (v != 1.0f)
+                     juce::FloatVectorOperations::multiply (d.channels[c], v, d.numSamples);
+                 vezu::FloatKernels::tanh (d.channels[c], d.numSamples);
+             }
          });
 }
 

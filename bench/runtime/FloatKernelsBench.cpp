@@ -66,8 +66,8 @@ void mapBest (benchmark::State& s)
 
 } // namespace
 
-// The shapers' tanh: the standard library's against the rational in each variant, at the
-// lengths of a 64-sample block at 1, 4 and 16 times.
+// The audio path's tanh: the standard library's against the correctly rounded kernel in each
+// variant, at the lengths of a 64-sample block at 1, 4 and 16 times.
 void tanhStd (benchmark::State& s)
 {
     runKernel (s, FloatKernels::Variant::Scalar, -4.0f, 4.0f,

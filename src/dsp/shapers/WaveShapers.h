@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/containers/ComplexDataTypes.h"
+#include "runtime/math/FloatKernels.h"
 
 #include <atomic>
 #include <cmath>
@@ -43,9 +44,11 @@ struct ShapeFunctions
         static float op (float x) noexcept { return std::atan (x); }
     };
 
+    // Correctly rounded, in vector lanes for blocks (the float kernels' tanh).
     struct Tanh
     {
-        static float op (float x) noexcept { return std::tanh (x); }
+        static float op (float x) noexcept { return FloatKernels::tanh (x); }
+        static void block (float* d, int n) noexcept { FloatKernels::tanh (d, n); }
     };
 
     struct Sin
@@ -112,15 +115,33 @@ template <typename Function> class FuncShaper final : public ShaperBase
 public:
     void processBlock (float* left, float* right, int numSamples) noexcept override
     {
-        for (int i = 0; i < numSamples; ++i)
-            left[i] = Function::op (left[i]);
+        if constexpr (hasBlock<Function> (0))
+        {
+            Function::block (left, numSamples);
 
-        if (right != nullptr)
+            if (right != nullptr)
+                Function::block (right, numSamples);
+        }
+        else
+        {
             for (int i = 0; i < numSamples; ++i)
-                right[i] = Function::op (right[i]);
+                left[i] = Function::op (left[i]);
+
+            if (right != nullptr)
+                for (int i = 0; i < numSamples; ++i)
+                    right[i] = Function::op (right[i]);
+        }
     }
 
     float getSingleValue (float x) const noexcept override { return Function::op (x); }
+
+private:
+    // A function with a block form of the same bits runs it on whole channels.
+    template <typename F> static constexpr auto hasBlock (int) -> decltype (F::block (nullptr, 0), true)
+    {
+        return true;
+    }
+    template <typename F> static constexpr bool hasBlock (...) { return false; }
 };
 
 /** y = (k + 1) x / (1 + k |x|). The amount a is held within 0 ... 0.999 and k = 2a / (1 - a):

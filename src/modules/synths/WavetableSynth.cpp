@@ -8,6 +8,7 @@
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "modules/synths/WavetableBanks.h"
 #include "runtime/ProjectInfo.h"
+#include "runtime/math/FloatKernels.h"
 #include "runtime/math/PitchDetection.h"
 
 #include <cmath>
@@ -620,7 +621,7 @@ WavetableSynth::PostFXProcessor::Function WavetableSynth::PostFXProcessor::getFu
         return [] (float* t, int n, float v)
         {
             for (int i = 0; i < n; ++i)
-                t[i] = v * std::tanh (10.0f * v * t[i]) + (1.0f - v) * t[i];
+                t[i] = v * FloatKernels::tanh (10.0f * v * t[i]) + (1.0f - v) * t[i];
         };
     case Bitcrush:
         return [] (float* t, int n, float v)

@@ -1,7 +1,10 @@
 #include "neural/layers/DenseLayers.h"
 
+#include "runtime/math/FloatKernels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vezu::nn
@@ -92,8 +95,9 @@ void ActivationLayer::forward (const float* input, float* output) noexcept
     switch (type)
     {
     case Activation::tanh:
-        for (int i = 0; i < n; ++i)
-            output[i] = std::tanh (input[i]);
+        if (output != input)
+            std::copy (input, input + n, output);
+        FloatKernels::tanh (output, n);
         break;
     case Activation::relu:
         for (int i = 0; i < n; ++i)

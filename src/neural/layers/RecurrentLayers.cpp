@@ -1,5 +1,7 @@
 #include "neural/layers/RecurrentLayers.h"
 
+#include "runtime/math/FloatKernels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -66,7 +68,7 @@ void GRULayer::forward (const float* input, float* output) noexcept
         const auto z = sigmoid (xPart[(size_t) j] + bias[(size_t) j] + hPart[(size_t) j] + bh[(size_t) j]);
         const auto rj = (size_t) (units + j), nj = (size_t) (2 * units + j);
         const auto r = sigmoid (xPart[rj] + bias[rj] + hPart[rj] + bh[rj]);
-        const auto n = std::tanh (xPart[nj] + bias[nj] + r * (hPart[nj] + bh[nj]));
+        const auto n = FloatKernels::tanh (xPart[nj] + bias[nj] + r * (hPart[nj] + bh[nj]));
         state[(size_t) j] = (1.0f - z) * n + z * state[(size_t) j];
     }
 
@@ -104,10 +106,10 @@ void LSTMLayer::forward (const float* input, float* output) noexcept
     {
         const auto i = sigmoid (gates[(size_t) j]);
         const auto f = sigmoid (gates[(size_t) (units + j)]);
-        const auto g = std::tanh (gates[(size_t) (2 * units + j)]);
+        const auto g = FloatKernels::tanh (gates[(size_t) (2 * units + j)]);
         const auto o = sigmoid (gates[(size_t) (3 * units + j)]);
         cell[(size_t) j] = f * cell[(size_t) j] + i * g;
-        hidden[(size_t) j] = o * std::tanh (cell[(size_t) j]);
+        hidden[(size_t) j] = o * FloatKernels::tanh (cell[(size_t) j]);
     }
 
     std::copy (hidden.begin(), hidden.end(), output);

@@ -6,7 +6,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include "runtime/math/FloatKernelsVariants.h"
-#include "runtime/math/RationalTanh.h"
+#include "runtime/math/RoundedTanh.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
 #define VEZU_FLOAT_KERNELS_X86 1
@@ -55,12 +55,7 @@ void mapFrom0To1 (float* values, int count, FloatKernels::Range range, float ske
 void tanh (float* values, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-        values[i] = rationaltanh::tanh (values[i]);
-}
-
-float tanh (float x) noexcept
-{
-    return rationaltanh::tanh (x);
+        values[i] = roundedtanh::tanh (values[i]);
 }
 
 } // namespace floatkernels::scalar
@@ -189,7 +184,7 @@ void FloatKernels::mapFrom0To1 (Variant v, float* values, int count, Range range
 void FloatKernels::tanh (Variant v, float* values, int count) noexcept
 {
 #if VEZU_FLOAT_KERNELS_X86
-    // Twice the lanes for the same bits: the shapers' tanh is bound by its division's throughput.
+    // Twice the lanes for the same bits: the tanh is bound by its double division's throughput.
     if (v == Variant::Avx2Fma && processor::hasAvx512())
     {
         if (count > 0)
@@ -225,12 +220,7 @@ void FloatKernels::tanh (float* values, int count) noexcept
 
 float FloatKernels::tanh (float x) noexcept
 {
-#if VEZU_FLOAT_KERNELS_X86
-    // Only the fused arithmetic rounds differently; every other variant has the scalar's bits.
-    if (getBestVariant() == Variant::Avx2Fma)
-        return floatkernels::avx2fma::tanh (x);
-#endif
-    return rationaltanh::tanh (x);
+    return roundedtanh::tanh (x);
 }
 
 } // namespace vezu

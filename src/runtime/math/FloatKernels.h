@@ -1,5 +1,5 @@
 // In-place float kernels for per-sample work: scaled logarithm, exponential, the skewed range
-// mapping and the shapers' tanh. One variant per x86 instruction-set level, chosen at run time.
+// mapping and the audio path's tanh. One variant per x86 instruction-set level, chosen at run time.
 #pragma once
 
 #include <utility>
@@ -37,12 +37,11 @@ struct FloatKernels
         [0, 1] (NaN counts as 0) and mapped to start + (end - start) * x^(1 / skew). */
     static void mapFrom0To1 (float* values, int count, Range range, float skew) noexcept;
 
-    /** x -> tanh(x) within 3.4e-7 (RationalTanh.h), NaN kept. Every variant gives the bits of
-        rationaltanh::tanh() in its arithmetic: fused in Avx2Fma, unfused in the others. */
+    /** x -> tanh(x) rounded once to float (RoundedTanh.h), NaN kept: the same bits in every
+        variant, block and single value. */
     static void tanh (float* values, int count) noexcept;
 
-    /** One value with the bits the block form gives it, for per-sample paths that must agree
-        with per-block ones. */
+    /** One value, with the bits the block form gives it. */
     static float tanh (float x) noexcept;
 
     /** The fastest variant this processor supports; detected once, thread-safely. */

@@ -5,7 +5,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include "runtime/math/FloatKernels.h"
-#include "runtime/math/RationalTanh.h"
+#include "runtime/math/RoundedTanh.h"
 
 namespace vezu::floatkernels::simd
 {
@@ -72,16 +72,55 @@ template <class Arch> inline void mapFrom0To1 (float* values, int count, FloatKe
                         });
 }
 
+// Floats to double lanes and back, in halves.
+inline void widen (__m128 v, __m128d& lo, __m128d& hi) noexcept
+{
+    lo = _mm_cvtps_pd (v);
+    hi = _mm_cvtps_pd (_mm_movehl_ps (v, v));
+}
+
+inline __m128 narrow (__m128d lo, __m128d hi) noexcept
+{
+    return _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+}
+
+#if defined(__AVX__)
+inline void widen (__m256 v, __m256d& lo, __m256d& hi) noexcept
+{
+    lo = _mm256_cvtps_pd (_mm256_castps256_ps128 (v));
+    hi = _mm256_cvtps_pd (_mm256_extractf128_ps (v, 1));
+}
+
+inline __m256 narrow (__m256d lo, __m256d hi) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (lo)), _mm256_cvtpd_ps (hi), 1);
+}
+#endif
+
 template <class Arch, bool fused> inline void tanh (float* values, int count) noexcept
 {
     using B = xsimd::batch<float, Arch>;
-    const B lo (-rationaltanh::clampAt), hi (rationaltanh::clampAt);
-    // The bounds by value: a captured reference is read again after every store.
+    using D = xsimd::batch<double, Arch>;
+    using R = typename D::register_type;
+
+    const auto powerOfTwo = [] (D shifted)
+    {
+        using I = xsimd::batch<int64_t, Arch>;
+        return xsimd::bitwise_cast<D> (xsimd::bitwise_cast<I> (shifted) << 52);
+    };
+
     forEachBatch<Arch> (values, count, 0.0f,
-                        [lo, hi] (B x)
+                        [powerOfTwo] (B x)
                         {
-                            const auto y = rationaltanh::evaluate<fused> (xsimd::min (xsimd::max (x, lo), hi));
-                            return xsimd::select (x == x, y, x); // NaN stays NaN
+                            const B ax = xsimd::abs (x);
+                            const B a = xsimd::select (ax < B (roundedtanh::clampAt), ax, B (roundedtanh::clampAt));
+                            R lo, hi;
+                            widen (a, lo, hi);
+                            const D yLo = roundedtanh::evaluate<fused> (D (lo), powerOfTwo);
+                            const D yHi = roundedtanh::evaluate<fused> (D (hi), powerOfTwo);
+                            const B y = narrow (yLo, yHi);
+                            // Tiny inputs, signed zeros and NaN fail the test and pass as they are.
+                            return xsimd::select (ax >= B (roundedtanh::tinyBelow), xsimd::copysign (y, x), x);
                         });
 }
 
@@ -105,9 +144,5 @@ template <class Arch, bool fused> inline void tanh (float* values, int count) no
     void tanh (float* values, int count) noexcept                                                                      \
     {                                                                                                                  \
         simd::tanh<Arch, fused> (values, count);                                                                       \
-    }                                                                                                                  \
-    float tanh (float x) noexcept                                                                                      \
-    {                                                                                                                  \
-        return rationaltanh::tanh<fused> (x);                                                                          \
     }                                                                                                                  \
     }

@@ -13,7 +13,6 @@ namespace vezu::floatkernels
     void exp2 (float* values, int count) noexcept;                                                                     \
     void mapFrom0To1 (float* values, int count, FloatKernels::Range range, float skew) noexcept;                       \
     void tanh (float* values, int count) noexcept;                                                                     \
-    float tanh (float x) noexcept;                                                                                     \
     }
 
 VEZU_DECLARE_FLOAT_KERNEL_VARIANT (scalar)

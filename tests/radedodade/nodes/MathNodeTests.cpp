@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace radedodade::math
 {
@@ -117,21 +119,70 @@ TEST (MathOperatorNodes, EveryOperatorGivesTheSameResultInBlocksAndFrames)
 
 #undef OP
 
-// tanh is the standard library's single-precision function to the bit, in blocks and frames.
-TEST (MathOperatorNodes, TanhGivesTheLibraryFunctionsBits)
+// tanh is the correctly rounded single-precision function of V * x, to the bit, in blocks, both
+// frame kinds and the polyphonic node: the hard cases nearest a midpoint, the ends, and a sweep.
+TEST (MathOperatorNodes, TanhIsCorrectlyRoundedOnEveryPath)
 {
-    int mismatches = 0;
+    const auto fromBits = [] (uint32_t b)
+    {
+        float f;
+        std::memcpy (&f, &b, sizeof f);
+        return f;
+    };
+
+    struct Case
+    {
+        float value, input, expected;
+    };
+
+    std::vector<Case> cases = {
+        { 1.0f, fromBits (0x3ac37de2u), fromBits (0x3ac37dd9u) },
+        { 1.0f, -fromBits (0x3eee0566u), -fromBits (0x3ede3cbeu) },
+        { 1.0f, fromBits (0x40acb4d0u), fromBits (0x3f7ffd50u) },
+        { 2.0f, fromBits (0x3f20b67fu) / 2.0f, fromBits (0x3f0e786bu) }, // V scales first
+        { 1.0f, 1.0e-20f, 1.0e-20f },
+        { 1.0f, -0.0f, -0.0f },
+        { 1.0f, fromBits (0x41102cb4u), 1.0f },
+        { 1.0f, -std::numeric_limits<float>::infinity(), -1.0f },
+        { 1.0f, nan, nan },
+    };
 
     for (const float v : { 1.0f, 0.7f, 3.0f })
         for (int k = -400; k <= 400; k += 7)
-            for (auto path : { Path::block, Path::monoFrame, Path::stereoFrame })
-            {
-                const float x = (float) k * 0.01f;
-                const float y = run<Operations::tanh> (v, x, path);
+        {
+            const float x = (float) k * 0.01f;
+            cases.push_back ({ v, x, (float) std::tanh ((double) (v * x)) });
+        }
 
-                if (y != std::tanh (v * x) && ++mismatches <= 5)
-                    ADD_FAILURE() << "V=" << v << " x=" << x << " path " << (int) path << ": " << y;
-            }
+    const auto same = [] (float a, float b)
+    { return std::isnan (b) ? std::isnan (a) : std::memcmp (&a, &b, sizeof a) == 0; };
+    int mismatches = 0;
+
+    for (const auto& c : cases)
+    {
+        OpNode<Operations::tanh, 256> poly;
+        poly.setValue (c.value);
+        float samples[21];
+        std::fill (std::begin (samples), std::end (samples), c.input);
+        float* channels[] = { samples };
+        ProcessDataDyn d;
+        d.channels = channels;
+        d.numChannels = 1;
+        d.numSamples = 21;
+        poly.process (d);
+
+        for (auto path : { Path::block, Path::monoFrame, Path::stereoFrame })
+        {
+            const float y = run<Operations::tanh> (c.value, c.input, path);
+
+            if (!same (y, c.expected) && ++mismatches <= 5)
+                ADD_FAILURE() << "V=" << c.value << " x=" << std::hexfloat << c.input << " path " << (int) path << ": "
+                              << y << ", not " << c.expected;
+        }
+
+        if (!same (samples[20], c.expected) && ++mismatches <= 5)
+            ADD_FAILURE() << "polyphonic V=" << c.value << " x=" << std::hexfloat << c.input << ": " << samples[20];
+    }
 
     EXPECT_EQ (mismatches, 0);
 }

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "runtime/math/DenormalCleaner.h"
 #include "runtime/math/FloatKernels.h"
-#include "runtime/math/RationalTanh.h"
 
 #include <cstring>
 
@@ -99,7 +99,7 @@ const KernelCase kernelCases[] = {
       },
       [] (float x) { return 100.0f - 200.0f * x; }, -2.0f, 2.0f, 200.0f * 1.0e-6f },
     { "tanh", [] (Variant v, float* d, int n) { FloatKernels::tanh (v, d, n); },
-      [] (float x) { return (float) std::tanh ((double) x); }, -12.0f, 12.0f, 3.5e-7f },
+      [] (float x) { return (float) std::tanh ((double) x); }, -12.0f, 12.0f, 6.0e-8f },
 };
 
 } // namespace
@@ -206,54 +206,154 @@ TEST (FloatKernels, KnownValuesAndLimits)
         }
 }
 
-// The shapers' tanh: within a millionth of full scale everywhere in both arithmetics, the same
-// bits from every variant as from the one-value form of its arithmetic, and from the one-value
-// form the networks' frames use as from the block form.
-TEST (FloatKernels, TanhIsWithinAMillionthAndTheSameOnEveryPath)
+namespace
 {
-    std::vector<float> source;
-    for (int i = -200000; i <= 200000; ++i)
-        source.push_back ((float) i * 6.0e-5f);
 
-    double worst = 0.0, worstFused = 0.0;
-    for (float x : source)
+uint32_t bitsOf (float f)
+{
+    uint32_t b;
+    std::memcpy (&b, &f, sizeof b);
+    return b;
+}
+
+float fromBits (uint32_t b)
+{
+    float f;
+    std::memcpy (&f, &b, sizeof f);
+    return f;
+}
+
+/** Runs the inputs through every variant (in a block long enough for full vectors and a tail,
+    twice over at different offsets) and the one-value form; counts results whose bits differ. */
+int tanhMismatches (const std::vector<float>& in, const std::vector<float>& want, int maxReported = 5)
+{
+    int mismatches = 0;
+    const auto check = [&] (float got, size_t i, const std::string& where)
     {
-        worst = std::max (worst, std::abs ((double) vezu::rationaltanh::tanh (x) - std::tanh ((double) x)));
-        worstFused =
-            std::max (worstFused, std::abs ((double) vezu::rationaltanh::tanh<true> (x) - std::tanh ((double) x)));
-    }
-    EXPECT_LT (worst, 1.0e-6);
-    EXPECT_LT (worstFused, 1.0e-6);
+        const bool same = std::isnan (want[i]) ? std::isnan (got) : bitsOf (got) == bitsOf (want[i]);
+        if (!same && ++mismatches <= maxReported)
+            ADD_FAILURE() << where << ": tanh(" << std::hexfloat << in[i] << ") gave " << got << ", not " << want[i];
+    };
 
     for (auto v : supportedVariants())
-    {
-        auto data = source;
-        FloatKernels::tanh (v, data.data(), (int) data.size());
-
-        int mismatches = 0;
-        for (size_t i = 0; i < data.size(); ++i)
+        for (size_t offset : { (size_t) 0, (size_t) 5 })
         {
-            const float one = v == Variant::Avx2Fma ? vezu::rationaltanh::tanh<true> (source[i])
-                                                    : vezu::rationaltanh::tanh (source[i]);
-            mismatches += std::memcmp (&one, &data[i], sizeof (float)) != 0 ? 1 : 0;
+            std::vector<float> data (offset, 0.25f);
+            data.insert (data.end(), in.begin(), in.end());
+            FloatKernels::tanh (v, data.data(), (int) data.size());
+
+            for (size_t i = 0; i < in.size(); ++i)
+                check (data[offset + i], i, std::string (nameOf (v)) + " offset " + std::to_string (offset));
         }
 
-        EXPECT_EQ (mismatches, 0) << nameOf (v);
-    }
+    for (size_t i = 0; i < in.size(); ++i)
+        check (FloatKernels::tanh (in[i]), i, "one value");
 
-    auto data = source;
-    FloatKernels::tanh (data.data(), (int) data.size());
-    int mismatches = 0;
-    for (size_t i = 0; i < data.size(); ++i)
+    return mismatches;
+}
+
+} // namespace
+
+// The exact tanh rounded once, on the inputs whose exact value lies nearest the midpoint between
+// two floats (the exhaustive check's list, bench/tanh-check) and at the ends, both signs.
+TEST (FloatKernels, TanhIsCorrectlyRoundedOnTheHardCasesAndTheEnds)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    const std::pair<uint32_t, uint32_t> hardCases[] = {
+        // (|x|, tanh |x|), nearest a midpoint first (within 2^-50.3 to 2^-47.6 of it, relative)
+        { 0x3ac37de2u, 0x3ac37dd9u },
+        { 0x3eee0566u, 0x3ede3cbeu },
+        { 0x40acb4d0u, 0x3f7ffd50u },
+        { 0x3cd41b91u, 0x3cd40f70u },
+        { 0x40c5e8cau, 0x3f7fff71u },
+        { 0x3d7c3055u, 0x3d7bdee1u },
+        { 0x40a6ef82u, 0x3f7ffc25u },
+        { 0x3ff8bc7eu, 0x3f75b4dfu },
+        { 0x4013cd84u, 0x3f7affb3u },
+        { 0x3c96ae2eu, 0x3c96a9d5u },
+        { 0x3f97fbc7u, 0x3f546b44u },
+        { 0x3bc8b605u, 0x3bc8b561u },
+        { 0x3ef6afeeu, 0x3ee537feu },
+        { 0x3adbc904u, 0x3adbc8f6u },
+        { 0x40c7b05fu, 0x3f7fff80u },
+        { 0x3f20b67fu, 0x3f0e786bu },
+        // tanh rounds to 1 from 0x1.205968p+3 (about 9.0109) on
+        { 0x41102cb3u, 0x3f7fffffu },
+        { 0x41102cb4u, 0x3f800000u },
+    };
+
+    std::vector<float> in, want;
+    const auto add = [&] (float x, float y)
     {
-        const float one = FloatKernels::tanh (source[i]);
-        mismatches += std::memcmp (&one, &data[i], sizeof (float)) != 0 ? 1 : 0;
-    }
-    EXPECT_EQ (mismatches, 0);
+        in.insert (in.end(), { x, -x });
+        want.insert (want.end(), { y, std::isnan (y) ? y : -y });
+    };
 
-    for (float x : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 40.0f, 0.0f })
-        EXPECT_EQ (FloatKernels::tanh (x), x == 0.0f ? 0.0f : std::copysign (1.0f, x)) << x;
-    EXPECT_TRUE (std::isnan (FloatKernels::tanh (std::numeric_limits<float>::quiet_NaN())));
+    for (const auto& [x, y] : hardCases)
+        add (fromBits (x), fromBits (y));
+
+    // Below 2^-13 a float is its own tanh: zero, the smallest subnormal, the last one before it.
+    for (float x : { 0.0f, 1.0e-45f, 1.0e-40f, 1.0e-20f, std::nextafter (0x1p-13f, 0.0f), 0x1p-13f })
+        add (x, x);
+
+    for (float x : { 9.5f, 40.0f, 1.0e30f, std::numeric_limits<float>::max(), inf })
+        add (x, 1.0f);
+
+    add (nan, nan);
+
+    EXPECT_EQ (tanhMismatches (in, want), 0);
+
+    {
+        // With denormals flushed, as on the audio thread, subnormals still come back as they are.
+        vezu::ScopedDenormalFlush flush;
+        const std::vector<float> subnormals = { 1.0e-45f, -1.0e-45f, 1.0e-40f, -1.0e-40f, -1.1e-38f };
+        EXPECT_EQ (tanhMismatches (subnormals, subnormals), 0);
+    }
+
+    // The signs of zero survive every path.
+    for (float zero : { 0.0f, -0.0f })
+    {
+        std::vector<float> zeros (17, zero);
+        for (auto v : supportedVariants())
+        {
+            auto data = zeros;
+            FloatKernels::tanh (v, data.data(), (int) data.size());
+            for (float y : data)
+                EXPECT_EQ (std::signbit (y), std::signbit (zero)) << nameOf (v);
+        }
+        EXPECT_EQ (std::signbit (FloatKernels::tanh (zero)), std::signbit (zero));
+    }
+}
+
+// Every 61st float from 2^-14 to 10, both signs, against the double-precision library tanh rounded
+// once, where that is decisive: its error, a unit in the double's last place or so, lies far
+// inside how near any exact value comes to a midpoint (2^-50.3 relative).
+TEST (FloatKernels, TanhIsCorrectlyRoundedOnADenseSweep)
+{
+    std::vector<float> in, want;
+    int undecided = 0;
+
+    for (uint32_t b = bitsOf (0x1p-14f); b <= bitsOf (10.0f); b += 61)
+    {
+        const float x = fromBits (b);
+        const double y = std::tanh ((double) x);
+        const float up = (float) (y * (1.0 + 0x1p-48)), down = (float) (y * (1.0 - 0x1p-48));
+
+        if (up != down)
+        {
+            ++undecided;
+            continue;
+        }
+
+        in.insert (in.end(), { x, -x });
+        want.insert (want.end(), { up, -up });
+    }
+
+    EXPECT_LT (undecided, 100);
+    EXPECT_GT (in.size(), 4000000u);
+    EXPECT_EQ (tanhMismatches (in, want), 0);
 }
 
 // Every length from one element to past two of the widest vectors: the tail gives each element
@@ -273,8 +373,7 @@ TEST (FloatKernels, TanhTailsMatchTheOneValueFormAndStayInside)
 
             for (int i = 0; i < n; ++i)
             {
-                const float one = v == Variant::Avx2Fma ? vezu::rationaltanh::tanh<true> (source[(size_t) i])
-                                                        : vezu::rationaltanh::tanh (source[(size_t) i]);
+                const float one = FloatKernels::tanh (source[(size_t) i]);
                 EXPECT_EQ (0, std::memcmp (&one, &data[(size_t) i], sizeof (float)))
                     << nameOf (v) << " n=" << n << " i=" << i;
             }

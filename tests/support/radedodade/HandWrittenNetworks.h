@@ -14,6 +14,7 @@
 #include "dsp/filters/StateVariableEqSubType.h"
 #include "dsp/utility/HalfBandOversampler.h"
 #include "radedodade/nodes/filters/FilterNodeBase.h"
+#include "runtime/math/FloatKernels.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -47,8 +48,7 @@ inline ProcessDataDyn block (float** channels, int numSamples)
 inline void applyTanh (float** channels, int numSamples)
 {
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            channels[c][i] = std::tanh (channels[c][i]);
+        vezu::FloatKernels::tanh (channels[c], numSamples);
 }
 
 inline void setFilter (OnePole& f, double hz, double mode)

@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "runtime/math/FloatKernels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -63,11 +65,20 @@ struct div : op_base<div>
     static void block (float* d, int n, float factor) noexcept { FVO::multiply (d, factor, n); }
 };
 
-// The library's single-precision tanh, sample by sample, in blocks and frames alike.
+// The correctly rounded single-precision tanh: blocks run it in vector lanes, frames give the
+// same bits.
 struct tanh : op_base<tanh>
 {
     VEZU_MATH_OP (tanh, "Applies the tanh function on the signal.", 1.0f, true)
-    static float apply (float x, float v) noexcept { return std::tanh (v * x); }
+    static float apply (float x, float v) noexcept { return vezu::FloatKernels::tanh (v * x); }
+
+    static void block (float* d, int n, float v) noexcept
+    {
+        if (v != 1.0f)
+            FVO::multiply (d, v, n);
+
+        vezu::FloatKernels::tanh (d, n);
+    }
 };
 
 struct fmod : op_base<fmod>
