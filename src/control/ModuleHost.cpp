@@ -8,6 +8,7 @@ namespace vezu
 
 ModuleHost::~ModuleHost()
 {
+    closeModuleDestructionHook();
     masterReference.clear();
 }
 

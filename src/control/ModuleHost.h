@@ -13,6 +13,7 @@
 #include "control/SafeFunctionCall.h"
 
 #include <atomic>
+#include <memory>
 
 namespace juce
 {
@@ -104,7 +105,7 @@ class ModuleHost
 {
 public:
     /** The main controller that implements this interface (passed in by its constructor). */
-    explicit ModuleHost (MainController* owner) noexcept : owner (owner) {}
+    explicit ModuleHost (MainController* owner) : owner (owner) {}
     virtual ~ModuleHost();
 
     MainController* asMainController() noexcept { return owner; }
@@ -117,6 +118,20 @@ public:
 
     void registerControlledObject (ControlledObject* o);
     void unregisterControlledObject (ControlledObject* o);
+
+    // Module destruction ------------------------------------------------------------------------
+
+    /** What a module's destructor reaches: this host while it takes such calls, null from the
+        start of its teardown. Modules hold a share, so one that outlives the host finds null. */
+    using DestructionHook = std::shared_ptr<std::atomic<ModuleHost*>>;
+    const DestructionHook& getModuleDestructionHook() const noexcept { return destructionHook; }
+
+    /** Called from a module's destructor (its own parts are gone, its identity is not) while
+        the hook is open. */
+    virtual void moduleDestroyed (Processor*) {}
+
+    /** From here on module destructors call nobody. */
+    void closeModuleDestructionHook() noexcept { destructionHook->store (nullptr); }
 
     // The module tree ------------------------------------------------------------------------
 
@@ -413,6 +428,7 @@ protected:
 
 private:
     MainController* const owner;
+    DestructionHook destructionHook = std::make_shared<std::atomic<ModuleHost*>> (this);
     int macroLearnIndex = -1;
     std::atomic<bool> insideChangedCallback{ false };
     std::atomic<bool> hostParameterFeedback{ true };

@@ -138,6 +138,7 @@ void MainController::stopForShutdown()
     notifyShutdown();
     getKillStateHandler().setShutdownState();
     setIsBeingShutDown();
+    closeModuleDestructionHook();
     getJavascriptThreadPool().stopAndDiscardJobs();
     getSampleManager().stopLoadingThread();
 }
@@ -152,6 +153,9 @@ void MainController::setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf,
 
 MainController::~MainController()
 {
+    // Modules that go from here on (queued removals, the handlers' own) reach no hook.
+    closeModuleDestructionHook();
+
     // Its ticks read the handlers below.
     lockFreeDispatcher->stop();
 

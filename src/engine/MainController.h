@@ -99,6 +99,10 @@ public:
         module tree goes. */
     void stopForShutdown();
 
+    /** A module other than the main chain leaves the chain's macros. Any thread but the audio
+        thread; never once the shutdown began. */
+    void moduleDestroyed (Processor* p) override;
+
     // Locks -----------------------------------------------------------------------------------
 
     /** The critical section behind a lock kind, without checks. */

@@ -247,18 +247,23 @@ void MainController::refreshSynthEffectChains (bool reapply)
             KillStateTypes::SampleLoadingThread);
 }
 
+void MainController::moduleDestroyed (Processor* p)
+{
+    // The chain's macros drop every connection to the module (one asynchronous message each)
+    // and the chain sends its macro change.
+    if (auto* chain = getMainSynthChain(); chain != nullptr && p != chain)
+        chain->removeAllConnectionsOf (p, dispatch::sendNotificationAsync);
+}
+
 void MainController::reapplyBypassStates()
 {
     if (auto* chain = getMainSynthChain())
     {
         ProcessorIterator<ModulatorSynth> it (chain);
 
+        // Each synth's render flag and its master effects' soft bypass follow the flags again.
         while (auto* synth = it.getNextProcessor())
-        {
-            // Each master effect's soft bypass follows its flag again and the tail count ends.
-            if (auto* fx = synth->getEffectChain())
-                fx->updateSoftBypassStates();
-        }
+            synth->refreshBypassState();
     }
 
     setChanged();

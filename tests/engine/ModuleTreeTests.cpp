@@ -148,6 +148,19 @@ TEST_F (ModuleTreeTest, TheLoadRebuildsTheRootFromTheProcessorTreeItFinds)
     }
 }
 
+// The assignments wait for the scripts; the MPE state is restored with the tree.
+TEST_F (ModuleTreeTest, TheLoadRestoresTheMpeStateOfTheTree)
+{
+    auto& mpe = mc.getMidiAutomationHandler()->getMPEData();
+    mpe.setMpeMode (true);
+    const auto saved = root().exportAsValueTree();
+    mpe.setMpeMode (false);
+
+    mc.loadPresetInternal (saved);
+
+    EXPECT_TRUE (mpe.isMpeEnabled());
+}
+
 // A prepared controller prepares the rebuilt tree at its rates.
 TEST_F (ModuleTreeTest, ThePreparedLoadPreparesTheNewTree)
 {
@@ -224,6 +237,22 @@ TEST_F (ModuleTreeTest, OnlyAContainerTreeIsLoadedAndAnInvalidOneIsReported)
         EXPECT_EQ (root().getHandler()->getNumProcessors(), c.loads ? 1 : 0);
         EXPECT_EQ (shown.joinIntoString (";"), c.message);
     }
+}
+
+// A flag stored past the synth's own routine is passed through it again: the render flag follows.
+TEST_F (ModuleTreeTest, ReapplyingTheBypassStatesRunsEachSynthsOwnBypassRoutine)
+{
+    addChildSynth ("Inner");
+    auto* inner = dynamic_cast<ModulatorSynth*> (root().getHandler()->getProcessor (0));
+    ASSERT_NE (inner, nullptr);
+
+    inner->Processor::setBypassed (true);
+    ASSERT_FALSE (inner->isBypassedForRendering());
+
+    mc.reapplyBypassStates();
+
+    EXPECT_TRUE (inner->isBypassedForRendering());
+    EXPECT_TRUE (inner->isBypassed());
 }
 
 } // namespace vezu::test

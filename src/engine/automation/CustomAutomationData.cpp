@@ -81,6 +81,16 @@ struct Data::MetaConnection final : public ConnectionBase
     Data::Ptr target;
 };
 
+bool Data::drivesHostAutomatedSlot() const
+{
+    for (auto* c : connections)
+        if (auto* meta = dynamic_cast<const MetaConnection*> (c);
+            meta != nullptr && meta->target != nullptr && meta->target->allowsHostAutomation())
+            return true;
+
+    return false;
+}
+
 void Data::setCableConnectionFactory (CableConnectionFactory f)
 {
     InstalledFunction<Data, CableConnectionFactory>::install (std::move (f));

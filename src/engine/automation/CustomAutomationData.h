@@ -85,6 +85,9 @@ public:
     bool allowsHostAutomation() const noexcept { return allowHost; }
     const juce::Result& getResult() const noexcept { return result; }
     const juce::ReferenceCountedArray<ConnectionBase>& getConnections() const noexcept { return connections; }
+
+    /** True when a meta connection drives a slot that the host automates. */
+    bool drivesHostAutomatedSlot() const;
     dispatch::SingleValueSource<float>& getValueSource() noexcept { return *valueSource; }
 
     /** The pair (index, last value) that slot callbacks receive; refreshed on every change. */

@@ -87,22 +87,6 @@ float CustomAutomationParameter::getDefaultValue() const
     return slot != nullptr ? normalise (slot->getDefaultValue()) : 0.0f;
 }
 
-int CustomAutomationParameter::getNumSteps() const
-{
-    if (slot == nullptr)
-        return juce::AudioProcessor::getDefaultNumParameterSteps();
-
-    const auto& r = slot->getRange();
-
-    if (!(r.end > r.start))
-        return 0;
-
-    if (r.interval > 0.0f)
-        return (int) std::round ((r.end - r.start) / r.interval) + 1;
-
-    return juce::AudioProcessor::getDefaultNumParameterSteps();
-}
-
 juce::String CustomAutomationParameter::getText (float x, int maximumLength) const
 {
     const auto v = (double) toPlain (x);

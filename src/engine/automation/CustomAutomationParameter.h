@@ -29,10 +29,9 @@ public:
     /** The host's thread (also the audio thread): sets the slot and calls its connections. */
     void setValue (float newNormalisedValue) override;
     float getDefaultValue() const override;
-    int getNumSteps() const override;
     juce::String getText (float normalisedValue, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
-    bool isAutomatable() const override { return true; }
+    bool isMetaParameter() const override { return slot != nullptr && slot->drivesHostAutomatedSlot(); }
 
     // VezuPluginParameterBase --------------------------------------------------------------------
 

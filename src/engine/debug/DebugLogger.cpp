@@ -130,15 +130,15 @@ juce::String DebugLogger::Failure::toString (int index) const
 
     juce::String s ("### ");
 
-    if (index != -1)
+    if (index >= 0)
         s << "#" << index << ": ";
 
     s << getFailureName (failureType) << "\n" << getTimeLine() << getLocationLine();
 
     if (additionalInfo != 0.0)
-        s << "- AdditionalInfo: **" << juce::String (additionalInfo, 3) << "**  \n\n";
+        s << "- AdditionalInfo: **" << juce::String (additionalInfo, 3) << "**  \n";
 
-    return s;
+    return s << "\n";
 }
 
 // Life cycle ------------------------------------------------------------------------------------

@@ -46,6 +46,7 @@ Expansion::Data::Data (const juce::File& rootFolder, const juce::ValueTree& info
 Expansion::Expansion (MainController* mc, const juce::File& expansionRoot)
     : FileHandlerBase (expansionsEnabled (mc)), ControlledObject (mc), root (expansionRoot)
 {
+    setQuestionFunction (askThroughModuleHost (*this));
 }
 
 Expansion::~Expansion()
@@ -97,6 +98,12 @@ juce::ValueTree Expansion::readInfoFile (const juce::File& infoFile)
             return juce::ValueTree::fromXml (*xml);
 
     return juce::ValueTree (ExpansionIds::ExpansionInfo);
+}
+
+bool Expansion::isXmlFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    return in.openedOk() && in.readByte() == '<';
 }
 
 juce::Result Expansion::writeInfoFile (const juce::File& infoFile, const juce::ValueTree& info)

@@ -66,6 +66,9 @@ public:
     void setUsageCount (int n) noexcept { usageCount.store (n); }
 
     static juce::ValueTree readInfoFile (const juce::File& infoFile);
+
+    /** True when the file's first byte is "<" (a missing or empty file is not XML). */
+    static bool isXmlFile (const juce::File& file);
     static juce::Result writeInfoFile (const juce::File& infoFile, const juce::ValueTree& info);
 
 private:

@@ -170,10 +170,10 @@ bool ExpansionHandler::setCurrentExpansion (const juce::String& name)
     return false;
 }
 
-void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType n)
+Expansion* ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType n)
 {
     if (currentExpansion.get() == e)
-        return;
+        return e;
 
     currentExpansion = e;
 
@@ -189,6 +189,7 @@ void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType
     }
 
     requestNotification (CurrentExpansionChanged, n);
+    return nullptr;
 }
 
 bool ExpansionHandler::isNewerThanEngine (const juce::String& version)

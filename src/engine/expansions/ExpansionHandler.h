@@ -78,7 +78,8 @@ public:
     PoolEntryHandle<juce::Image> loadImageFromReference (const PoolEntryReference& reference, PoolLoadMode mode);
 
     bool setCurrentExpansion (const juce::String& name);
-    void setCurrentExpansion (Expansion* e, juce::NotificationType n);
+    /** The current expansion when nothing changes, else null. */
+    Expansion* setCurrentExpansion (Expansion* e, juce::NotificationType n);
     Expansion* getCurrentExpansion() const { return currentExpansion.get(); }
 
     /** Scans the expansions folder; true when the list changed. Only a changed list is sorted

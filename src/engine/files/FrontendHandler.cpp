@@ -16,17 +16,21 @@
 namespace vezu
 {
 
+FileHandlerBase::QuestionFunction askThroughModuleHost (ControlledObject& owner)
+{
+    // Through the engine's message windows, once the plug-in installed them.
+    return [&owner] (const juce::String& title, const juce::String& message, int iconKind)
+    {
+        auto* host = owner.getModuleHost();
+        return host == nullptr || host->askOkCancel (title, message, iconKind);
+    };
+}
+
 FrontendHandler::FrontendHandler (MainController* mc)
     // The expansion handler does not exist yet: the project's collection has no text pool.
     : FileHandlerBase (false), ControlledObject (mc)
 {
-    // Through the engine's message windows, once the plug-in installed them.
-    setQuestionFunction (
-        [this] (const juce::String& title, const juce::String& message, int iconKind)
-        {
-            auto* host = getModuleHost();
-            return host == nullptr || host->askOkCancel (title, message, iconKind);
-        });
+    setQuestionFunction (askThroughModuleHost (*this));
 }
 
 FrontendHandler::~FrontendHandler() = default;

@@ -12,6 +12,9 @@
 namespace vezu
 {
 
+/** A handler's questions go to the engine's message windows (OK without a host). */
+FileHandlerBase::QuestionFunction askThroughModuleHost (ControlledObject& owner);
+
 class FrontendHandler final : public FileHandlerBase, public ControlledObject, public PoolReferenceResolver
 {
 public:

@@ -79,8 +79,12 @@ void FileHandlerBase::updateSubDirectories()
 
 juce::Result FileHandlerBase::createSampleFolderLink (const juce::File& target)
 {
-    // A folder on a drive that is not there yet is named all the same.
-    return createLinkFile (getRootFolder().getChildFile (getSubDirectoryName (Samples)), target, askQuestion, true);
+    // Refused before the writing, which would take a missing target for "no redirect" and delete
+    // the link there.
+    if (!target.isDirectory())
+        return juce::Result::fail (target.getFullPathName() + " is not an existing directory");
+
+    return createLinkFile (getRootFolder().getChildFile (getSubDirectoryName (Samples)), target, askQuestion);
 }
 
 juce::Array<int> FileHandlerBase::getSubDirectoryIds() const
@@ -276,11 +280,11 @@ juce::File FileHandlerBase::getLinkedFolder (const juce::File& folder)
 }
 
 juce::Result FileHandlerBase::createLinkFile (const juce::File& folder, const juce::File& target,
-                                              const QuestionFunction& ask, bool targetMayBeMissing)
+                                              const QuestionFunction& ask)
 {
     const auto link = getLinkFile (folder);
     const auto path = target.getFullPathName();
-    const bool named = targetMayBeMissing ? target != juce::File() : target.isDirectory();
+    const bool named = target.isDirectory();
 
     if (!link.existsAsFile())
     {

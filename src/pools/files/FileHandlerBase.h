@@ -75,8 +75,8 @@ public:
         when the root folder does not exist. */
     void updateSubDirectories();
 
-    /** Points the default sample folder (root + "Samples/") at the target through its link file,
-        also when the target does not exist yet; see createLinkFile. */
+    /** Points the default sample folder (root + "Samples/") at the target through its link file;
+        see createLinkFile. A target that is not an existing folder fails and changes nothing. */
     juce::Result createSampleFolderLink (const juce::File& target);
 
     /** A DSP network tree by id; the base has none (an invalid tree). */
@@ -132,10 +132,9 @@ public:
     /** Writes (through a temporary file) or removes the folder's link file so that it names the
         target. An existing different link is replaced unless `ask`, asked on the message thread
         (or with its lock held), answers Cancel; on any other thread, or without `ask`, the answer
-        is OK. A target that is not an existing folder removes the link, unless `targetMayBeMissing`:
-        then it is named all the same. Fails when writing fails. */
+        is OK. A target that is not an existing folder removes the link. Fails when writing fails. */
     static juce::Result createLinkFile (const juce::File& folder, const juce::File& target,
-                                        const QuestionFunction& ask = {}, bool targetMayBeMissing = false);
+                                        const QuestionFunction& ask = {});
 
     /** Replaces the folder's link file with one naming the target, through a temporary file. */
     static juce::Result writeLinkFile (const juce::File& folder, const juce::File& target);

@@ -27,7 +27,7 @@ const juce::Identifier& editorStateName (int index)
 
 Processor::Processor (ModuleHost* mc, const juce::String& newId, int voices)
     : ControlledObject (mc), dispatcher (mc->getProcessorHandler(), this, dispatch::HashedCharPtr (newId)),
-      numVoices (voices), id (newId)
+      destructionHook (mc->getModuleDestructionHook()), numVoices (voices), id (newId)
 {
     for (auto& d : displayValues)
         d.store (0.0f);
@@ -51,6 +51,12 @@ Processor::Processor (ModuleHost* mc, const juce::String& newId, int voices)
 Processor::~Processor()
 {
     oldBroadcaster.removeAllChangeListeners();
+
+    // Before the weak references go: the host finds what refers to this module by them. A host
+    // in its teardown has closed the hook and is never called.
+    if (auto* host = destructionHook->load())
+        host->moduleDestroyed (this);
+
     masterReference.clear();
 }
 

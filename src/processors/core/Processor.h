@@ -13,6 +13,7 @@
 
 #include "control/ControlledObject.h"
 #include "control/EngineModule.h"
+#include "control/ModuleHost.h"
 #include "control/RuntimeTargets.h"
 #include "processors/core/ProcessorDocumentation.h"
 #include "processors/core/RestorableObject.h"
@@ -313,6 +314,7 @@ protected:
 private:
     dispatch::library::Processor dispatcher;
     OldBroadcaster oldBroadcaster;
+    ModuleHost::DestructionHook destructionHook;
 
     std::atomic<float> displayValues[4];
     std::atomic<bool> suppressNotifications{ false };

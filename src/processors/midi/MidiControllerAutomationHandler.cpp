@@ -276,6 +276,7 @@ juce::ValueTree MidiControllerAutomationHandler::exportAsValueTree() const
 
     juce::ValueTree v (typeId);
 
+    // Every row: restored channel assignments are written back, never lost on the next save.
     Table::Iterator (assignments)
         .forEachList (
             [&] (const ControllerKey&, std::vector<AutomationData>& list)
@@ -565,7 +566,8 @@ int MidiControllerAutomationHandler::removeAssignmentsForKey (const ControllerKe
 
     {
         LockHelper audioLock (host, LockHelpers::Type::AudioLock);
-        removed = Table::Iterator (assignments).removeMatching (k);
+        // Restored channel rows are kept (and saved again); only a clear takes them.
+        removed = Table::Iterator (assignments, true).removeMatching (k);
     }
 
     refreshAnyUsedState();

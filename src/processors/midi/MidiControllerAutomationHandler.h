@@ -149,6 +149,7 @@ public:
 
     /** The list of a cell; empty for a key outside the table. Message thread. */
     const std::vector<AutomationData>& getAssignmentsForKey (const ControllerKey& k) const;
+    /** Removes the any-channel assignments that match the key; returns how many. */
     int removeAssignmentsForKey (const ControllerKey& k);
 
     /** The text shown for an assignment's target: the module's own name for the attribute

@@ -482,8 +482,8 @@ void ModulatorChain::updateCombinedModeFlags() noexcept
     };
 
     b.hasOffsetVoiceStartMods = anyOffset (handler.activeVoiceStartList);
-    b.hasOffsetMonophonicMods = anyOffset (handler.activeTimeVariantList) || anyOffset (handler.activeMonoEnvelopeList);
-    b.hasOffsetPolyEnvelopes = anyOffset (handler.activeEnvelopeList);
+    b.hasTimeVariantMods = !handler.activeTimeVariantList.isEmpty() || !handler.activeMonoEnvelopeList.isEmpty();
+    b.hasPolyEnvelopes = !handler.activeEnvelopeList.isEmpty();
     b.clear();
 }
 
@@ -589,37 +589,45 @@ ModulatorChain::CombinedRange ModulatorChain::getCombinedRange() const
     const float o = getScaleOrigin();
     r.gain = r.minimum = r.maximum = base;
 
-    if (isBypassed() || !handler.hasActiveMods)
+    if (!handler.hasActiveMods)
         return r;
+
+    const bool bypassed = isBypassed();
+
+    // The gain members scale first; the offset members then widen what they leave.
+    for (auto* mod : handler.activeAllList)
+    {
+        auto* m = Modulator::asModulation (mod);
+
+        if (m == nullptr || m->getMode() != GainMode)
+            continue;
+
+        const float intensity = m->getIntensity();
+        r.gain = gainFactor (intensity, mod->getDisplayValue()) * (r.gain - o) + o;
+        r.minimum = gainFactor (intensity, 0.0f) * (r.minimum - o) + o;
+    }
 
     for (auto* mod : handler.activeAllList)
     {
         auto* m = Modulator::asModulation (mod);
 
-        if (m == nullptr)
+        if (m == nullptr || m->getMode() != OffsetMode)
             continue;
 
         const float intensity = m->getIntensity();
 
-        if (m->getMode() == GainMode)
-        {
-            r.gain = gainFactor (intensity, mod->getDisplayValue()) * (r.gain - o) + o;
-            r.minimum = gainFactor (intensity, 0.0f) * (r.minimum - o) + o;
-        }
-        else if (m->getMode() == OffsetMode)
-        {
+        if (!bypassed)
             r.offset += mod->getDisplayValue() * intensity;
 
-            if (m->isBipolar())
-            {
-                r.maximum += std::abs (intensity);
-                r.minimum -= std::abs (intensity);
-            }
-            else if (intensity >= 0.0f)
-                r.maximum += intensity;
-            else
-                r.minimum -= std::abs (intensity);
+        if (m->isBipolar())
+        {
+            r.maximum += std::abs (intensity);
+            r.minimum -= std::abs (intensity);
         }
+        else if (intensity >= 0.0f)
+            r.maximum += intensity;
+        else
+            r.minimum -= std::abs (intensity);
     }
 
     // Scripted looks draw the range as given, so it never leaves the knob's 0..1.

@@ -235,7 +235,7 @@ private:
         void setBlockSize (int blockSize);
         void clear() noexcept;
 
-        bool hasOffsetVoiceStartMods = false, hasOffsetMonophonicMods = false, hasOffsetPolyEnvelopes = false;
+        bool hasOffsetVoiceStartMods = false, hasTimeVariantMods = false, hasPolyEnvelopes = false;
         juce::HeapBlock<float> monophonicOffsets, voiceOffsets;
         int size = 0;
         float voiceStartOffset = 0.0f, monophonicOffset = 0.0f;

@@ -447,6 +447,12 @@ void ModulatorSynth::setBypassed (bool shouldBeBypassed, juce::NotificationType 
         f (this);
 }
 
+void ModulatorSynth::refreshBypassState()
+{
+    setBypassed (isBypassed(), juce::dontSendNotification);
+    effectChain->updateSoftBypassStates();
+}
+
 void ModulatorSynth::prepareToPlay (double newSampleRate, int blockSize)
 {
     LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());

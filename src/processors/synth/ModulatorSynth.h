@@ -175,6 +175,10 @@ public:
     void setBypassed (bool shouldBeBypassed, juce::NotificationType n = juce::dontSendNotification) override;
     bool isBypassedForRendering() const noexcept { return bypassedForRendering.load(); }
 
+    /** Runs the stored flag through setBypassed again (no notification), then re-applies the
+        effect chain's soft bypass once more. */
+    void refreshBypassState();
+
     void prepareToPlay (double sampleRate, int blockSize) override;
 
     void numSourceChannelsChanged() override;

@@ -426,16 +426,14 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
 
     const auto automation = v.getChildWithName (MidiControllerAutomationHandler::typeId);
 
-    // A full load applies the assignments once the scripts are built.
+    // A full load applies the assignments once the scripts are built; the MPE state is restored
+    // either way (the load reset it before).
     if (getModuleHost()->isLoadingFullTree())
     {
         if (automation.isValid())
             handler->setPendingTree (automation.createCopy());
-
-        return;
     }
-
-    if (automation.isValid())
+    else if (automation.isValid())
         handler->restoreFromValueTree (automation);
 
     const auto mpe = v.getChildWithName (MidiControllerAutomationHandler::MPEData::typeId);

@@ -865,7 +865,8 @@ void ModulatorSynthGroupVoice::stopChildVoice (ModulatorSynth* c, int n)
     if (n >= numChildVoiceIndexes || c == nullptr)
         return;
 
-    // The chains follow the child voices by their own index.
+    // The chains keep a child voice's state at that voice's own index (the one it renders and
+    // resets with); a free voice taken for slot n rarely has index n.
     const auto& slot = slots[(size_t) (n % numSlots)];
 
     for (int i = 0; i < slot.size; ++i)

@@ -236,7 +236,7 @@ void CustomKeyboard::drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce:
 }
 
 void CustomKeyboard::drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area, bool isDown,
-                                    bool isOver, juce::Colour noteFillColour)
+                                    bool isOver, juce::Colour)
 {
     if (useCustomGraphics)
     {
@@ -247,7 +247,7 @@ void CustomKeyboard::drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce:
     {
         const auto r = area.toNearestInt();
         l->drawBlackNote (&state, this, midiNoteNumber, g, r.getX(), r.getY(), r.getWidth(), r.getHeight(), isDown,
-                          isOver, noteFillColour);
+                          isOver, findColour (keySeparatorLineColourId), findColour (textLabelColourId));
     }
 }
 

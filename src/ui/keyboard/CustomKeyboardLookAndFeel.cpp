@@ -94,7 +94,7 @@ void LookAndFeelBase::drawWhiteNote (CustomKeyboardState* state, juce::Component
 
 void LookAndFeelBase::drawBlackNote (CustomKeyboardState* state, juce::Component*, int midiNoteNumber,
                                      juce::Graphics& g, int xi, int yi, int wi, int hi, bool isDown, bool isOver,
-                                     juce::Colour)
+                                     juce::Colour, juce::Colour)
 {
     const auto x = (float) xi, y = (float) yi, w = (float) wi, h = (float) hi;
 

@@ -24,7 +24,8 @@ public:
                                 juce::Colour textColour);
 
     virtual void drawBlackNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber, juce::Graphics& g,
-                                int x, int y, int w, int h, bool isDown, bool isOver, juce::Colour noteFillColour);
+                                int x, int y, int w, int h, bool isDown, bool isOver, juce::Colour lineColour,
+                                juce::Colour textColour);
 
     /** The rounded body of a shaded white key, and its corner size. */
     static juce::Rectangle<float> getShadedWhiteKeyArea (float x, float y, float w, float h, bool isDown) noexcept;

@@ -1,4 +1,5 @@
 #include "ui/look/GlobalVezuLookAndFeel.h"
+#include "control/InterfaceServices.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "ui/look/CustomColourIds.h"
@@ -464,6 +465,15 @@ void GlobalVezuLookAndFeel::setDefaultColours (juce::Component& c, bool recursiv
     if (recursive)
         for (auto* child : c.getChildren())
             setDefaultColours (*child, true);
+}
+
+void GlobalVezuLookAndFeel::applyMainLookAndFeel (MainController* mc, juce::Component& c)
+{
+    // setLookAndFeel tells the children itself.
+    if (auto* laf = mc != nullptr ? mainLookAndFeelOf (*mc) : nullptr; laf != nullptr && &c.getLookAndFeel() != laf)
+        c.setLookAndFeel (laf);
+
+    setDefaultColours (c);
 }
 
 } // namespace vezu

@@ -9,6 +9,8 @@
 namespace vezu
 {
 
+class MainController;
+
 class GlobalVezuLookAndFeel : public AlertWindowLookAndFeel
 {
 public:
@@ -49,6 +51,10 @@ public:
 
     /** The same, and with recursive set for every child too, depth first. */
     static void setDefaultColours (juce::Component& c, bool recursive);
+
+    /** Gives the component the instance's main look when it has another one (its children are
+        told of the change), then the default colours. */
+    static void applyMainLookAndFeel (MainController* mc, juce::Component& c);
 
     /** The pointer ring of the knob (its wedge points at 0.75π) and the cable pin icon. */
     static juce::Path createKnobPointerPath();

@@ -825,14 +825,14 @@ void ScriptedLookAndFeel::CSSLaf::drawWhiteNote (CustomKeyboardState* state, juc
 
 void ScriptedLookAndFeel::CSSLaf::drawBlackNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber,
                                                  juce::Graphics& g, int x, int y, int w, int h, bool isDown,
-                                                 bool isOver, juce::Colour noteFillColour)
+                                                 bool isOver, juce::Colour lineColour, juce::Colour textColour)
 {
     auto sheet = c != nullptr ? sheetFor (*c, simple_css::Selector (".blackkey")) : nullptr;
 
     if (sheet == nullptr)
     {
         CustomKeyboardState::LookAndFeelBase::drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
-                                                             noteFillColour);
+                                                             lineColour, textColour);
         return;
     }
 

@@ -225,7 +225,8 @@ public:
                         int y, int w, int h, bool isDown, bool isOver, juce::Colour lineColour,
                         juce::Colour textColour) override;
     void drawBlackNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber, juce::Graphics& g, int x,
-                        int y, int w, int h, bool isDown, bool isOver, juce::Colour noteFillColour) override;
+                        int y, int w, int h, bool isDown, bool isOver, juce::Colour lineColour,
+                        juce::Colour textColour) override;
 
     /** Without a function: filled with the display's colour 12. */
     void drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph) override;
@@ -419,7 +420,8 @@ public:
                         int y, int w, int h, bool isDown, bool isOver, juce::Colour lineColour,
                         juce::Colour textColour) override;
     void drawBlackNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber, juce::Graphics& g, int x,
-                        int y, int w, int h, bool isDown, bool isOver, juce::Colour noteFillColour) override;
+                        int y, int w, int h, bool isDown, bool isOver, juce::Colour lineColour,
+                        juce::Colour textColour) override;
 
     // Filter display -----------------------------------------------------------------------------
 

@@ -903,7 +903,7 @@ void ScriptedLookAndFeel::Laf::drawWhiteNote (CustomKeyboardState* state, juce::
 
 void ScriptedLookAndFeel::Laf::drawBlackNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber,
                                               juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver,
-                                              juce::Colour noteFillColour)
+                                              juce::Colour lineColour, juce::Colour textColour)
 {
     static const Id name ("drawBlackNote");
 
@@ -912,10 +912,10 @@ void ScriptedLookAndFeel::Laf::drawBlackNote (CustomKeyboardState* state, juce::
         return;
 
     if (auto* css = sheetFallback<CustomKeyboardState::LookAndFeelBase>())
-        css->drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver, noteFillColour);
+        css->drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver, lineColour, textColour);
     else
         CustomKeyboardState::LookAndFeelBase::drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
-                                                             noteFillColour);
+                                                             lineColour, textColour);
 }
 
 // Envelope displays and scrollbars -----------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "ui/midi/MidiPlayerOverlays.h"
 
-#include "control/InterfaceServices.h"
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
 #include "ui/complexdata/TableEditor.h"
@@ -137,11 +136,7 @@ MidiLooper::MidiLooper (MidiPlayer* player) : MidiPlayerBaseType (player)
 
     auto* mc = player != nullptr ? player->getMainController() : nullptr;
 
-    if (auto* laf = mc != nullptr ? mainLookAndFeelOf (*mc) : nullptr;
-        laf != nullptr && &loopLength.getLookAndFeel() != laf)
-        loopLength.setLookAndFeel (laf);
-
-    GlobalVezuLookAndFeel::setDefaultColours (loopLength);
+    GlobalVezuLookAndFeel::applyMainLookAndFeel (mc, loopLength);
     loopLength.addItem ("1 Bar", 1);
     loopLength.addItem ("2 Bars", 2);
     loopLength.addItem ("4 Bars", 4);

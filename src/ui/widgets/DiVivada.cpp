@@ -80,7 +80,7 @@ void DiVivada::setup (Processor* p, int attributeIndex, const juce::String& newN
     modeValues.fill (0.0);
     MacroControlledObject::setup (p, attributeIndex, newName);
 
-    useMainLookAndDefaultColours (*this, p);
+    GlobalVezuLookAndFeel::applyMainLookAndFeel (p != nullptr ? p->getMainController() : nullptr, *this);
 
     // Only a double click resets: no modifier turns a plain click into a reset.
     if (p != nullptr && attributeIndex != -1)

@@ -1,6 +1,7 @@
 #include "ui/widgets/HiComboBox.h"
 
 #include "ui/look/CustomColourIds.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
 
 namespace vezu
 {
@@ -116,7 +117,7 @@ HiComboBox::HiComboBox (const juce::String& name) : SubmenuComboBox (name)
 void HiComboBox::setup (Processor* p, int attributeIndex, const juce::String& n)
 {
     MacroControlledObject::setup (p, attributeIndex, n);
-    useMainLookAndDefaultColours (*this, p);
+    GlobalVezuLookAndFeel::applyMainLookAndFeel (p != nullptr ? p->getMainController() : nullptr, *this);
 }
 
 HiComboBox::~HiComboBox()

@@ -2,6 +2,7 @@
 
 #include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/floatingtiles/ComponentWithBackendConnection.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
@@ -53,7 +54,7 @@ HiToggleButton::HiToggleButton (const juce::String& name) : MomentaryToggleButto
 void HiToggleButton::setup (Processor* p, int attributeIndex, const juce::String& n)
 {
     MacroControlledObject::setup (p, attributeIndex, n);
-    useMainLookAndDefaultColours (*this, p);
+    GlobalVezuLookAndFeel::applyMainLookAndFeel (p != nullptr ? p->getMainController() : nullptr, *this);
 }
 
 HiToggleButton::~HiToggleButton()

@@ -1,6 +1,5 @@
 #include "ui/widgets/MacroControlledObject.h"
 
-#include "control/InterfaceServices.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 
@@ -152,15 +151,6 @@ void MacroControlledObject::setup (Processor* p, int index, const juce::String& 
         b->addMacroConnectionListener (this);
 
     updateValue (juce::sendNotificationSync);
-}
-
-void MacroControlledObject::useMainLookAndDefaultColours (juce::Component& widget, Processor* p)
-{
-    if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
-        if (auto* laf = mainLookAndFeelOf (*mc); laf != nullptr && &widget.getLookAndFeel() != laf)
-            widget.setLookAndFeel (laf);
-
-    GlobalVezuLookAndFeel::setDefaultColours (widget);
 }
 
 void MacroControlledObject::setScriptedTagLook (Processor* p)

@@ -135,10 +135,6 @@ protected:
 
     bool isShowingValue() const noexcept { return showingValue; }
 
-    /** Gives the widget the instance's main look unless it has it already, then the default
-        colours: the last step of the engine widgets' setup. */
-    static void useMainLookAndDefaultColours (juce::Component& widget, Processor* p);
-
 private:
     struct AttributeFollower;
     struct TagPlacer;

@@ -182,6 +182,39 @@ TEST_F (SlotFixture, TheHostParameterMapsThroughTheSlotsRange)
     EXPECT_FLOAT_EQ (p.getLastValue(), 0.0f);
 }
 
+TEST_F (SlotFixture, TheHostParameterIsMetaWhenItDrivesAHostAutomatedSlotAndKeepsTheBaseSteps)
+{
+    struct Case
+    {
+        const char* what;
+        const char* target;
+        const char* connections;
+        bool meta;
+    };
+
+    const Case cases[] = {
+        { "meta to a host slot", R"({"ID": "T", "allowHostAutomation": true})", R"([{"automationId": "T"}])", true },
+        { "meta to a slot the host cannot automate", R"({"ID": "T", "allowHostAutomation": false})",
+          R"([{"automationId": "T"}])", false },
+        { "no meta connection", R"({"ID": "T", "allowHostAutomation": true})", "[]", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Slot::List slots;
+        slots.add (make (c.target));
+        slots.add (make (juce::String (R"({"ID": "M", "min": 0, "max": 10, "stepSize": 1, "connections": )") +
+                             c.connections + "}",
+                         slots));
+        ASSERT_TRUE (slots[1]->getResult().wasOk()) << slots[1]->getResult().getErrorMessage();
+
+        CustomAutomationParameter p (mc.controller(), slots[1], 1);
+        EXPECT_EQ (p.isMetaParameter(), c.meta);
+        EXPECT_EQ (p.getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
+    }
+}
+
 TEST_F (SlotFixture, AHostValueReachesTheConnectionsWithTheHostParameterFeedbackFlagCleared)
 {
     auto* recorder = new test::HostFeedbackRecorder (mc.host(), "Rec");

@@ -195,10 +195,10 @@ TEST (DebugLogger, EveryRecordReadsAsItsMarkdown)
           "- Location: `Master Chain::preamp::DspInstanceRendering`  \n- AdditionalInfo: **40.000**  \n\n" },
         { inversion, 4,
           "### #4: PriorityInversion\n- Time: **0.00**   / CallbackIndex: **5**  \n"
-          "- Location: `MainRenderCallback`  \n" },
+          "- Location: `MainRenderCallback`  \n\n" },
         { inversion, -2,
-          "### #-2: PriorityInversion\n- Time: **0.00**   / CallbackIndex: **5**  \n"
-          "- Location: `MainRenderCallback`  \n" },
+          "### PriorityInversion\n- Time: **0.00**   / CallbackIndex: **5**  \n"
+          "- Location: `MainRenderCallback`  \n\n" },
         { unknown, -1,
           "### Unknown failure\n- Time: **0.00**   / CallbackIndex: **0**  \n- Location: `x::Unknown Location`  \n"
           "- AdditionalInfo: **-0.250**  \n\n" },
@@ -574,9 +574,9 @@ TEST (DebugLogger, AudioThreadEntriesNeitherLockNorAllocateAndAFullRoomDrops)
     const auto text = flushAndRead (logger);
     EXPECT_EQ (logger.getErrorCount(), DebugLogger::roomPerKind + 1) << "a full room drops";
     EXPECT_TRUE (text.contains ("### PriorityInversion\n- Time: **"));
-    EXPECT_TRUE (text.contains ("- Location: `Master Chain::preamp::DspInstanceRendering`  \n\r\n"));
+    EXPECT_TRUE (text.contains ("- Location: `Master Chain::preamp::DspInstanceRendering`  \n\n\r\n"));
     EXPECT_TRUE (text.contains ("### ClickLeft"));
-    EXPECT_TRUE (text.contains ("- Location: `MainRenderCallback`  \n\r\n"));
+    EXPECT_TRUE (text.contains ("- Location: `MainRenderCallback`  \n\n\r\n"));
     EXPECT_TRUE (text.contains ("### BufferSizeChange"));
     EXPECT_FALSE (text.contains ("AdditionalInfo: **511.000**"));
     logger.stopLogging();

@@ -136,6 +136,7 @@ TEST (ExpansionHandler, FileBasedExpansionsAreFoundByTheirNames)
     pumpPosted();
     EXPECT_TRUE (handler.setCurrentExpansion ("My"));
     EXPECT_EQ (handler.getCurrentExpansion(), my);
+    EXPECT_EQ (handler.setCurrentExpansion (my, juce::dontSendNotification), my) << "no change gives the current one";
     runMessageLoopUntil ([&] { return listener.loaded > 0; });
     const auto loadedBefore = listener.loaded;
     handler.removeExpansion (my);
@@ -243,6 +244,67 @@ TEST (ExpansionHandler, APacksSampleFolderMayStandForThePluginsSampleLocation)
 
     EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.created > 0; })) << "the new list is announced";
     handler.removeListener (&listener);
+}
+
+TEST (ExpansionHandler, APacksRedirectsAskTheirQuestionsThroughTheEnginesMessageWindows)
+{
+    ScopedTemporaryHome home;
+    HeadlessModuleHost mc;
+    auto& handler = *mc.host()->getExpansionHandler();
+    handler.setExpansionType ("FilesOnly");
+
+    juce::StringArray asked;
+    mc.setOkCancelFunction (
+        [&] (const juce::String& title, const juce::String&, int iconKind)
+        {
+            asked.add (title + " " + juce::String (iconKind));
+            return false;
+        });
+
+    const auto pack = makePack (handler.getExpansionFolder(), "Drums", "<ExpansionInfo Name=\"Drums\"/>");
+    const auto gone = home.home.getChildFile ("Gone");
+    ASSERT_TRUE (pack.getChildFile ("Samples").createDirectory());
+    const auto link = FileHandlerBase::getLinkFile (pack.getChildFile ("Samples"));
+    ASSERT_TRUE (link.replaceWithText (gone.getFullPathName()));
+
+    ASSERT_TRUE (handler.createAvailableExpansions());
+    auto* drums = handler.getExpansion (0);
+    ASSERT_NE (drums, nullptr);
+    EXPECT_EQ (asked, juce::StringArray ({ "Missing Sample Folder 1" }));
+    EXPECT_EQ (drums->getSubDirectory (FileHandlerBase::Samples), gone) << "Cancel keeps the folder named";
+
+    const auto there = home.home.getChildFile ("There");
+    ASSERT_TRUE (there.createDirectory());
+    asked.clear();
+    EXPECT_TRUE (drums->createSampleFolderLink (there).wasOk());
+    EXPECT_EQ (asked, juce::StringArray ({ "Already there 2" }));
+    EXPECT_EQ (link.loadFileAsString(), gone.getFullPathName()) << "Cancel keeps the redirect";
+
+    EXPECT_TRUE (drums->createSampleFolderLink (gone).failed()) << "a missing target is refused";
+    EXPECT_EQ (link.loadFileAsString(), gone.getFullPathName());
+}
+
+TEST (ExpansionHandler, AnInfoFileIsXmlByItsFirstByte)
+{
+    ScopedTemporaryHome home;
+    const struct
+    {
+        const char* content; // null: no file
+        bool xml;
+    } cases[] = { { "<ExpansionInfo/>", true }, { " <ExpansionInfo/>", false }, { "", false }, { nullptr, false } };
+
+    for (const auto& c : cases)
+    {
+        const auto f = home.home.getChildFile ("info.hxi");
+        f.deleteFile();
+
+        if (c.content != nullptr)
+        {
+            ASSERT_TRUE (f.replaceWithText (c.content));
+        }
+
+        EXPECT_EQ (Expansion::isXmlFile (f), c.xml) << (c.content != nullptr ? c.content : "no file");
+    }
 }
 
 TEST (ExpansionHandler, ComparesVersionsWithTheEngines)

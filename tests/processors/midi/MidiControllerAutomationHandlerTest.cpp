@@ -312,6 +312,22 @@ TEST_F (MidiLearnTest, PerChannelModeAppliesTheChannelRowThenTheAnyChannelRow)
     EXPECT_FLOAT_EQ (amp->getAttribute (0), 1.0f);
 }
 
+// Restored channel rows are neither counted nor removed by key, and are saved again.
+TEST_F (MidiLearnTest, ARemovalByKeyKeepsTheRestoredChannelRows)
+{
+    handler.restoreFromValueTree (
+        midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 7, -1), midiLearnEntry ("Amp", "Mix", 7, 3) }));
+    ASSERT_EQ (handler.getNumActiveConnections(), 1);
+    ASSERT_EQ (handler.exportAsValueTree().getNumChildren(), 2);
+
+    EXPECT_EQ (handler.removeAssignmentsForKey ({ Key::anyChannel, 7 }), 1);
+    EXPECT_EQ (handler.getNumActiveConnections(), 0);
+    EXPECT_EQ (handler.exportAsValueTree().getNumChildren(), 1);
+
+    handler.clear();
+    EXPECT_EQ (handler.exportAsValueTree().getNumChildren(), 0);
+}
+
 TEST_F (MidiLearnTest, AMacroAssignmentSetsTheMacroToTheRawValue)
 {
     auto macro = midiLearnEntry ("Amp", "Gain", 20);

@@ -508,6 +508,31 @@ TEST_F (ModulatorChainTest, TheCombinedRangeStaysWithinZeroAndOne)
     }
 }
 
+// The gain members scale before the offset members widen, whatever their order; a bypassed chain
+// keeps the range and shows no offset.
+TEST_F (ModulatorChainTest, TheCombinedRangeScalesBeforeItWidens)
+{
+    for (const bool bypassed : { false, true })
+    {
+        SCOPED_TRACE (bypassed);
+        ModulatorChain combined (mc.host(), "Combined", 4, Modulation::CombinedMode, &owner);
+        auto* offset = add<TestVoiceStartModulator> (combined, 4, Modulation::OffsetMode);
+        offset->setBipolar (true);
+        offset->setIntensity (0.2f);
+        add<TestVoiceStartModulator> (combined, 4, Modulation::GainMode)->setIntensity (0.5f);
+        combined.setBypassed (bypassed);
+
+        const auto r = combined.getCombinedRange();
+        EXPECT_FLOAT_EQ (0.3f, r.minimum);
+        EXPECT_FLOAT_EQ (1.0f, r.maximum);
+
+        if (bypassed)
+        {
+            EXPECT_FLOAT_EQ (0.0f, r.offset);
+        }
+    }
+}
+
 TEST_F (ModulatorChainTest, KnobsShowTheModulationRange)
 {
     const juce::NormalisableRange<double> unit (0.0, 1.0);

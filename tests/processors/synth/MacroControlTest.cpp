@@ -251,6 +251,29 @@ TEST_F (MacroControlTest, ADeletedModuleLeavesEveryMacroAndTheListenersHearOfIt)
     EXPECT_EQ (removed, 2);
 }
 
+// Whatever deletes a module, its destructor takes it off the macros; a host in its teardown is
+// not called.
+TEST_F (MacroControlTest, AModuleDeletedByAnyRoadLeavesTheMacrosWhileTheHostIsOpen)
+{
+    for (const bool closed : { false, true })
+    {
+        SCOPED_TRACE (closed);
+        auto* doomed = new MacroControlAttributeEffect (mc.host(), "Doomed");
+        root.getEffectChain()->getHandler()->add (doomed, nullptr);
+        connect (3, doomed, 0, 0.0, 1.0);
+        ASSERT_EQ (macro (3).getNumParameters(), 1);
+
+        if (closed)
+            mc.host()->closeModuleDestructionHook();
+
+        root.getEffectChain()->getHandler()->remove (doomed, false);
+        delete doomed;
+
+        EXPECT_EQ (macro (3).getNumParameters(), closed ? 1 : 0);
+        macro (3).removeAllParametersWithProcessor (nullptr);
+    }
+}
+
 TEST_F (MacroControlTest, AListenerThatChangesTheMacroItIsToldAboutIsRefused)
 {
     connect (0, fx, 0, 0.0, 1.0);

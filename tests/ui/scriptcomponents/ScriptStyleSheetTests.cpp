@@ -280,7 +280,7 @@ TEST_F (ScriptStyleSheet, KeysTakeTheirColourAndStateFromTheirRulesAndEveryCIsNa
                                      if (c.white)
                                          css->drawWhiteNote (&state, k, c.note, g, 0, 0, 24, 60, c.down, false, {}, {});
                                      else
-                                         css->drawBlackNote (&state, k, c.note, g, 0, 0, 24, 60, c.down, false, {});
+                                         css->drawBlackNote (&state, k, c.note, g, 0, 0, 24, 60, c.down, false, {}, {});
                                  });
 
         EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), c.background) << c.note;

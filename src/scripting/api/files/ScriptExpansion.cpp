@@ -270,8 +270,11 @@ bool ScriptExpansionReference::setSampleFolder (const juce::var& folder)
     if (file->getFile() == e->getSubDirectory (FileHandlerBase::Samples))
         return false;
 
-    if (e->createSampleFolderLink (file->getFile()).failed())
+    if (const auto r = e->createSampleFolderLink (file->getFile()); r.failed())
+    {
+        reportScriptError (getScriptProcessor(), r.getErrorMessage());
         return false;
+    }
 
     e->updateSubDirectories();
     return true;

@@ -194,7 +194,7 @@ TEST_F (ScriptExpansions, BadArgumentsAnswerTheNeutralResultWithAConsoleLine)
     mc.getConsoleHandler().setMessageHandler ([] (int, EngineModule*, const juce::String&) {});
 }
 
-TEST_F (ScriptExpansions, TheSampleFolderRedirectMayNameAFolderThatDoesNotExistYet)
+TEST_F (ScriptExpansions, TheSampleFolderRedirectNamesOnlyAnExistingFolder)
 {
     compile ("const var alpha = Engine.createExpansionHandler().getExpansion('Alpha');");
     auto* alpha = handler().findExpansionWithName ("Alpha");
@@ -204,31 +204,42 @@ TEST_F (ScriptExpansions, TheSampleFolderRedirectMayNameAFolderThatDoesNotExistY
     existing.createDirectory();
     const auto missing = home.settingsFolder().getChildFile ("drive-not-mounted/Samples");
 
+    juce::StringArray lines;
+    mc.getConsoleHandler().setMessageHandler ([&lines] (int, EngineModule*, const juce::String& text)
+                                              { lines.add (text); });
+
     struct Case
     {
         juce::File folder;
         const char* result;
         juce::File linked; // empty: no redirect
+        bool reported;
     };
 
     const Case cases[] = {
-        { missing, "1", missing },
-        { existing, "1", existing },
-        { existing, "0", existing }, // already the sample folder
-        { missing, "1", missing },
+        { missing, "0", {}, true },
+        { existing, "1", existing, false },
+        { existing, "0", existing, false }, // already the sample folder
+        { missing, "0", existing, true },   // the redirect there stays
     };
 
     for (const auto& c : cases)
     {
+        lines.clear();
         EXPECT_EQ (eval ("alpha.setSampleFolder(FileSystem.fromAbsolutePath('" + c.folder.getFullPathName() + "'))")
                        .toString(),
                    c.result)
             << c.folder.getFullPathName();
-        EXPECT_EQ (link.loadFileAsString(), c.linked.getFullPathName()) << c.folder.getFullPathName();
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_EQ (link.loadFileAsString(), c.linked == juce::File() ? juce::String() : c.linked.getFullPathName())
+            << c.folder.getFullPathName();
+        EXPECT_EQ (lines.joinIntoString ("|"),
+                   c.reported ? c.folder.getFullPathName() + " is not an existing directory" : juce::String());
     }
 
-    EXPECT_EQ (alpha->getSubDirectory (FileHandlerBase::Samples), missing);
+    EXPECT_EQ (alpha->getSubDirectory (FileHandlerBase::Samples), existing);
     EXPECT_FALSE (missing.exists());
+    mc.getConsoleHandler().setMessageHandler ([] (int, EngineModule*, const juce::String&) {});
 }
 
 TEST_F (ScriptExpansions, SwitchingToANewerExpansionWarnsWithBothVersions)
