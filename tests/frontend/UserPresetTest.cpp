@@ -300,7 +300,7 @@ TEST (UserPresets, TheInterfaceScriptHearsOfLoadsAndSavesAndMayRewriteALoad)
 // A stored value nested past the JSON reader's limit once overflowed the stack when the preset
 // was unpacked for the script: the script sees the stored text, and the control gets the void
 // value a refused JSON text gives (0, within its range).
-TEST (UserPresets, AStoredJsonValueThatIsRefusedReachesThePreCallbackAsItsText)
+TEST (UserPresets, AStoredJsonValueThatIsRefusedReachesThePreCallbackAsUndefined)
 {
     test::ScopedSettingsFolder settings;
     Folder presets;
@@ -321,7 +321,7 @@ TEST (UserPresets, AStoredJsonValueThatIsRefusedReachesThePreCallbackAsItsText)
     ASSERT_TRUE (deep.createXml()->writeTo (file));
 
     ASSERT_TRUE (h.loadUserPreset (file).wasOk());
-    EXPECT_EQ (ui->getScriptEngine()->evaluate ("seen").toString(), "string");
+    EXPECT_EQ (ui->getScriptEngine()->evaluate ("seen").toString(), "void") << "typeof undefined";
     EXPECT_EQ ((double) controlValue (h, "Drive"), 0.0);
 }
 

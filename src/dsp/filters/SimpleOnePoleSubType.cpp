@@ -9,11 +9,18 @@ namespace vezu
 namespace
 {
 
-double onePoleMagnitude (double w, const float* c)
+// The record holds the cutoff over the sample rate and the mode (1: high-pass).
+double onePoleResponse (const void* object, bool magnitude, double w)
 {
-    const float c0 = c[0];
-    const double r = c0 / std::sqrt (static_cast<double> (c0 * c0) + w * w);
-    return c[1] == 1.0f ? 1.0 - r : r;
+    const auto* c = static_cast<const FilterDisplayCoefficients*> (object)->coefficients.coefficients;
+    const double c0 = c[0];
+    const bool highPass = c[1] == 1.0f;
+
+    if (!magnitude)
+        return (highPass ? juce::MathConstants<double>::halfPi : 0.0) - std::atan2 (w, c0);
+
+    const double r = c0 / std::sqrt (c0 * c0 + w * w);
+    return highPass ? 1.0 - r : r;
 }
 
 } // namespace
@@ -25,7 +32,7 @@ FilterDisplayCoefficients SimpleOnePoleSubType::makeDisplayCoefficients (int mod
     record.numStages = 1;
     record.coefficients.coefficients[0] = static_cast<float> (frequency / sampleRate);
     record.coefficients.coefficients[1] = static_cast<float> (mode);
-    record.magnitudeFunction = onePoleMagnitude;
+    record.customFunction = onePoleResponse;
     return record;
 }
 

@@ -181,6 +181,10 @@ Data::CustomAutomationData (const List& slotsSoFar, MainController* mc, int slot
         {
             for (const auto& element : *elements)
                 connections.add (createConnection (slotsSoFar, element));
+
+            // A slot whose description failed takes no values from its cables.
+            for (auto* c : connections)
+                c->linkBack (*this);
         }
         catch (const juce::String& message)
         {

@@ -42,6 +42,10 @@ public:
         virtual void call (float newValue, dispatch::DispatchType n) = 0;
         virtual juce::String toString() const = 0;
         virtual float getLastValue() const = 0;
+
+        /** Lets a connection that also delivers values into the slot reach it; given only once
+            every connection of the slot was made. */
+        virtual void linkBack (CustomAutomationData&) {}
     };
 
     struct ProcessorConnection;

@@ -1,12 +1,13 @@
 // What the script modules of one instance share through the main controller (its first base):
 // the external script files, the compile listeners with the compile notification, the shared
-// "Globals" object, the pending object released at a reset and the switches of the full
-// recompilation.
+// "Globals" object, the pending object released at a reset, the switches of the full
+// recompilation and a hold on the process-wide registry of script DSP libraries.
 #pragma once
 
 #include "control/CompilableScript.h"
 #include "engine/scripting/ExternalScriptFile.h"
 #include "engine/scripting/ScriptComponentEditBroadcaster.h"
+#include "engine/scripting/SharedDspFactoryRegistry.h"
 
 namespace vezu
 {
@@ -92,6 +93,9 @@ protected:
 
 private:
     using ListenerList = juce::Array<juce::WeakReference<GlobalScriptCompileListener>>;
+
+    // Libraries opened by any script stay loaded while this instance lives.
+    SharedDspFactoryRegistry::Ptr dspFactoryRegistry;
 
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> currentScriptLookAndFeel;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> pendingObject;

@@ -1,10 +1,7 @@
 #include "modules/library/DspFactoryRegistry.h"
 
-#include "control/ModuleHost.h"
 #include "modules/library/DynamicDspFactory.h"
 #include "processors/core/Processor.h"
-
-#include <mutex>
 
 namespace vezu
 {
@@ -26,20 +23,7 @@ juce::String textArgument (const Args& a, int index)
 
 // Registry ---------------------------------------------------------------------------------------
 
-DspFactory::Registry::Holder::Holder()
-{
-    static std::mutex mutex;
-    static std::weak_ptr<Registry> shared;
-
-    const std::lock_guard<std::mutex> sl (mutex);
-    registry = shared.lock();
-
-    if (registry == nullptr)
-    {
-        registry.reset (new Registry());
-        shared = registry;
-    }
-}
+DspFactory::Registry::Holder::Holder() : registry (slot->getOrCreate<Registry> ([] { return new Registry(); })) {}
 
 DspFactory::Registry::Registry()
 {
@@ -104,9 +88,6 @@ DspFactory::LibraryLoader::LibraryLoader (Processor* p) : processor (p)
         return;
 
     mainController = p->getMainController();
-
-    if (mainController != nullptr)
-        hostOf (mainController)->keepSharedResource ("DspLibraries", new LibraryLoader (nullptr));
 
     setMethod ("load",
                [] (const Args& a) -> juce::var

@@ -2,11 +2,13 @@
 // them by name.
 //
 // Every plug-in instance in the process shares one registry: it is made by its first holder and
-// deleted with its last one (the loaders of the script modules, and the one each main controller
-// keeps for its whole life so that opened libraries stay loaded across recompilations). Scripting
-// threads of several instances may look libraries up at once, so the lists are guarded.
+// deleted with its last one (the loaders of the script modules, and each main controller's
+// script-compile broadcaster, which holds it for its whole life so that opened libraries stay
+// loaded across recompilations). Scripting threads of several instances may look libraries up at
+// once, so the lists are guarded.
 #pragma once
 
+#include "engine/scripting/SharedDspFactoryRegistry.h"
 #include "modules/library/DspFactory.h"
 
 #include <memory>
@@ -27,6 +29,7 @@ public:
         Registry& get() const noexcept { return *registry; }
 
     private:
+        SharedDspFactoryRegistry::Ptr slot;
         std::shared_ptr<Registry> registry;
     };
 

@@ -69,9 +69,7 @@ void AutomationCableConnection::install()
             if (manager == nullptr)
                 return nullptr;
 
-            auto* c = new AutomationCableConnection (manager->getCable (cableId));
-            c->setOwner (&slot);
-            return c;
+            return new AutomationCableConnection (manager->getCable (cableId));
         });
 }
 

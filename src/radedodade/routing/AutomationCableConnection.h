@@ -13,11 +13,11 @@ struct AutomationCableConnection final : public vezu::UserPresetHandler::CustomA
 {
     using Slot = vezu::UserPresetHandler::CustomAutomationData;
 
-    /** Joins the cable; the cable's current value is ignored until the owner is set. */
+    /** Joins the cable; the cable's values are ignored until the slot links back. */
     explicit AutomationCableConnection (GlobalRoutingManager::Cable::Ptr c);
     ~AutomationCableConnection() override;
 
-    void setOwner (Slot* s) { owner = s; }
+    void linkBack (Slot& s) override { owner = &s; }
 
     bool isValid() const override { return cable != nullptr; }
     void call (float newValue, vezu::dispatch::DispatchType n) override;

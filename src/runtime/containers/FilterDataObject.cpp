@@ -23,8 +23,8 @@ bool FilterDataObject::CoefficientRecord::isOff() const noexcept
 
 double FilterDataObject::CoefficientRecord::getMagnitude (double normalisedFrequency) const noexcept
 {
-    if (magnitudeFunction != nullptr)
-        return magnitudeFunction (normalisedFrequency, coefficients.coefficients);
+    if (customFunction != nullptr)
+        return customFunction (customObject != nullptr ? customObject : this, true, normalisedFrequency);
 
     // juce::IIRCoefficients holds b0, b1, b2, a1, a2, normalised by a0.
     const auto* c = coefficients.coefficients;
@@ -33,6 +33,19 @@ double FilterDataObject::CoefficientRecord::getMagnitude (double normalisedFrequ
     const auto num = static_cast<double> (c[0]) + static_cast<double> (c[1]) * z1 + static_cast<double> (c[2]) * z2;
     const auto den = 1.0 + static_cast<double> (c[3]) * z1 + static_cast<double> (c[4]) * z2;
     return std::pow (std::abs (num / den), static_cast<double> (numStages));
+}
+
+double FilterDataObject::CoefficientRecord::getPhase (double normalisedFrequency) const noexcept
+{
+    if (customFunction != nullptr)
+        return customFunction (customObject != nullptr ? customObject : this, false, normalisedFrequency);
+
+    // The display's phase: one section, evaluated on the positive turn of the unit circle.
+    const auto* c = coefficients.coefficients;
+    const auto z = std::polar (1.0, juce::MathConstants<double>::twoPi * normalisedFrequency);
+    const auto h = (static_cast<double> (c[0]) + static_cast<double> (c[1]) * z + static_cast<double> (c[2]) * z * z) /
+                   (1.0 + static_cast<double> (c[3]) * z + static_cast<double> (c[4]) * z * z);
+    return std::arg (h);
 }
 
 FilterDataObject::FilterDataObject()

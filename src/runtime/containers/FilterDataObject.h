@@ -29,12 +29,12 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<FilterDataObject>;
 
     /** What a display draws for one filter: the biquad `coefficients`, drawn `numStages` times
-        in series, or, when `magnitudeFunction` is set, its linear magnitude at (frequency /
-        sample rate), given the five coefficients. A record whose five coefficients are all zero
-        is a filter that is off. */
+        in series, or, when `customFunction` is set, what it answers for `customObject` (the
+        record itself when null): the linear magnitude, or the phase in radians, at (frequency /
+        sample rate). A record whose five coefficients are all zero is a filter that is off. */
     struct CoefficientRecord
     {
-        using MagnitudeFunction = double (*) (double normalisedFrequency, const float* coefficients);
+        using CustomFunction = double (*) (const void* object, bool magnitude, double normalisedFrequency);
 
         CoefficientRecord() noexcept;
 
@@ -43,10 +43,13 @@ public:
         /** The linear magnitude the display draws at frequency / sample rate. */
         double getMagnitude (double normalisedFrequency) const noexcept;
 
+        /** The phase (radians) at frequency / sample rate. */
+        double getPhase (double normalisedFrequency) const noexcept;
+
         juce::IIRCoefficients coefficients;
         int numStages = 0;
-        void* customObject = nullptr; // left empty by the filters
-        MagnitudeFunction magnitudeFunction = nullptr;
+        const void* customObject = nullptr;
+        CustomFunction customFunction = nullptr;
     };
 
     using CoefficientData = CoefficientRecord;

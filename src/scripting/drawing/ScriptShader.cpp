@@ -1,6 +1,7 @@
 #include "scripting/drawing/ScriptShader.h"
 
 #include "control/ModuleHost.h"
+#include "engine/MainController.h"
 #include "pools/compression/ZCompressor.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/text/TextReaders.h"
@@ -21,10 +22,14 @@ MainController* scriptShaderMainControllerOf (JavascriptProcessor* p)
 
 struct ScriptShader::FileParser
 {
-    static juce::StringArray parse (const MainController* mc, juce::String name, int depth = 0)
+    /** The lines; files names every file read (the named one, then its includes). */
+    static juce::StringArray parse (const MainController* mc, juce::String name, juce::StringArray& files,
+                                    int depth = 0)
     {
         if (!name.endsWith (".glsl"))
             name << ".glsl";
+
+        files.addIfNotAlreadyThere (name);
 
         const auto text = mc != nullptr ? hostOf (mc)->getEmbeddedScriptContent (name) : juce::String();
         auto lines = juce::StringArray::fromLines (text);
@@ -38,7 +43,7 @@ struct ScriptShader::FileParser
         for (const auto& line : lines)
         {
             if (line.startsWith ("#include"))
-                result.addArray (parse (mc, line.substring (8).trim().unquoted(), depth + 1));
+                result.addArray (parse (mc, line.substring (8).trim().unquoted(), files, depth + 1));
             else
                 result.add (line);
         }
@@ -181,8 +186,30 @@ void ScriptShader::setFragmentShader (const juce::String& name)
         shaderName = name;
     }
 
-    compileRawCode (
-        FileParser::parse (scriptShaderMainControllerOf (getScriptProcessor()), name).joinIntoString ("\n"));
+    auto* mc = scriptShaderMainControllerOf (getScriptProcessor());
+    juce::StringArray files;
+    const auto code = FileParser::parse (mc, name, files).joinIntoString ("\n");
+
+    // The records of the project's files, so that an editor of one shows the compile errors.
+    juce::ReferenceCountedArray<ExternalScriptFile> records;
+
+    if (auto* p = getScriptProcessor(); p != nullptr && mc != nullptr)
+        if (const auto folder = p->getScriptsFolder(); folder != juce::File())
+            for (const auto& f : files)
+                records.addIfNotAlreadyThere (mc->getExternalScriptFile (folder.getChildFile (f), true).get());
+
+    {
+        const juce::ScopedLock sl (lock);
+        includedFiles.swapWith (records);
+    }
+
+    compileRawCode (code);
+}
+
+juce::ReferenceCountedArray<ExternalScriptFile> ScriptShader::getIncludedFiles() const
+{
+    const juce::ScopedLock sl (lock);
+    return includedFiles;
 }
 
 void ScriptShader::compileRawCode (const juce::String& code)
@@ -236,15 +263,24 @@ juce::var ScriptShader::getOpenGLStatistics() const
 void ScriptShader::setCompileResult (const juce::Result& r)
 {
     std::vector<CompileListener> listeners;
+    juce::ReferenceCountedArray<ExternalScriptFile> records;
 
     {
         const juce::ScopedLock sl (lock);
         compileResult = r;
         listeners = compileListeners;
+        records = includedFiles;
     }
 
     for (auto& l : listeners)
         l (r.getErrorMessage());
+
+    const auto errors = r.wasOk()                       ? juce::String()
+                        : r.getErrorMessage().isEmpty() ? juce::String ("Unknown Error")
+                                                        : r.getErrorMessage();
+
+    for (auto* f : records)
+        f->setRuntimeErrors (errors);
 }
 
 ScriptShader::DrawState ScriptShader::takeDrawState() const

@@ -12,6 +12,7 @@
 // thread never waits for a frame and a frame never reads half-replaced state.
 #pragma once
 
+#include "engine/scripting/ExternalScriptFile.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/drawing/DrawActions.h"
@@ -47,7 +48,12 @@ public:
     bool isDirty() const;
     juce::var getOpenGLStatistics() const;
 
-    /** A compile result arrives; its message goes to every compile listener. */
+    /** The records of the project files the last setFragmentShader read (none without a
+        scripts folder). */
+    juce::ReferenceCountedArray<ExternalScriptFile> getIncludedFiles() const;
+
+    /** A compile result arrives; its message goes to every compile listener, and its error text
+        ("Unknown Error" for a failure without one) to the records of the included files. */
     void setCompileResult (const juce::Result& r);
 
     using CompileListener = std::function<void (const juce::String& message)>;
@@ -133,6 +139,7 @@ private:
     double timeOrigin = 0.0;
     juce::Rectangle<float> globalOffset, currentArea;
     std::vector<CompileListener> compileListeners;
+    juce::ReferenceCountedArray<ExternalScriptFile> includedFiles;
     bool blendEnabled = false, cacheEnabled = false;
     int blendSource = 770, blendDestination = 771;
     std::atomic<bool> screenshotPending{ false };

@@ -54,7 +54,8 @@ class Goniometer : public AnalyserDisplay<GoniometerBase>
 public:
     using AnalyserDisplay<GoniometerBase>::AnalyserDisplay;
 
-    void paint (juce::Graphics& g) override { drawGoniometer (g); }
+    /** Grid and dots only: the analyser's goniometer has no background of its own. */
+    void paint (juce::Graphics& g) override { paintGonioMeter (g); }
 };
 
 class Oscilloscope : public AnalyserDisplay<OscilloscopeBase>

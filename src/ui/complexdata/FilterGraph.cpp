@@ -39,13 +39,7 @@ void FilterGraph::FilterInfo::setRecord (const FilterDataObject::CoefficientReco
 std::pair<double, double> FilterGraph::FilterInfo::getResponse (double frequency) const
 {
     const double n = frequency / sampleRate;
-    const auto magnitude = record.getMagnitude (n) * gainFactor;
-
-    const auto* c = record.coefficients.coefficients;
-    const auto z = std::polar (1.0, juce::MathConstants<double>::twoPi * n);
-    const auto h = (static_cast<double> (c[0]) + static_cast<double> (c[1]) * z + static_cast<double> (c[2]) * z * z) /
-                   (1.0 + static_cast<double> (c[3]) * z + static_cast<double> (c[4]) * z * z);
-    return { magnitude, std::arg (h) };
+    return { record.getMagnitude (n) * gainFactor, record.getPhase (n) };
 }
 
 FilterGraph::FilterGraph (int numFiltersToStart) : numFilters (numFiltersToStart)

@@ -1,5 +1,6 @@
 #include "ui/css/FlexboxComponent.h"
 
+#include "runtime/gui/ComponentTreeSearch.h"
 #include "ui/css/ComponentMatching.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/ExpressionParser.h"
@@ -69,14 +70,7 @@ float withinLimits (const juce::FlexItem& item, bool horizontal)
 
 bool callRecursive (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f)
 {
-    if (auto* fc = dynamic_cast<FlexboxContainer*> (c); fc != nullptr && f (fc))
-        return true;
-
-    for (auto* child : c->getChildren())
-        if (callRecursive (child, f))
-            return true;
-
-    return false;
+    return vezu::callRecursive<FlexboxContainer> (c, f);
 }
 
 juce::String getInlineStyleValue (const juce::Component* c, const juce::String& property)

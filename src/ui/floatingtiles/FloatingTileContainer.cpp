@@ -240,9 +240,9 @@ void ResizableFloatingTileContainer::componentAdded (FloatingTile* t)
     addAndMakeVisible (t);
 
     if (vertical)
-        t->setBounds (0, 0, getWidth(), 0);
-    else
         t->setBounds (0, 0, 0, getHeight());
+    else
+        t->setBounds (0, 0, getWidth(), 0);
 
     notifySiblingChange();
     refreshLayout();

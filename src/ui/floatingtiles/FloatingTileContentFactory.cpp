@@ -33,7 +33,6 @@
 #include "ui/look/SanitizedNames.h"
 #include "ui/markdown/MarkdownLink.h"
 #include "ui/pools/ExternalFileTable.h"
-#include "ui/radedodade/NetworkEditorToolbar.h"
 
 namespace vezu
 {
@@ -115,10 +114,6 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerType<GlobalConnectorPanel<ModulatorSampler>> (16);
     registerType<TableEditorPanel> (28);
     registerType<SliderPackPanel> (29);
-    // The network editor's own two panels: without them a saved layout that shows a network
-    // would fall back to a spacer.
-    registerType<radedodade::DspNetworkGraphPanel> (35);
-    registerType<radedodade::DspNetworkPropertyPanel> (36);
 }
 
 std::unique_ptr<FloatingTileContent> FloatingTileContent::Factory::createFromId (const juce::Identifier& id,

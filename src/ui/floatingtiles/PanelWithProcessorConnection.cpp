@@ -64,7 +64,7 @@ PanelWithProcessorConnection::PanelWithProcessorConnection (FloatingTile* parent
     addPanelProperties (ProcessorId,
                         { { "ProcessorId", juce::String() }, { "Index", -1 }, { "FollowWorkspace", false } });
 
-    workspaceButton.setClickingTogglesState (true);
+    workspaceButton.enableToggleMode();
     workspaceButton.setTooltip ("Enables updating the content when a workspace button is clicked in the patch browser");
     workspaceButton.setWantsKeyboardFocus (false);
     addChildComponent (workspaceButton);
@@ -75,6 +75,7 @@ PanelWithProcessorConnection::PanelWithProcessorConnection (FloatingTile* parent
         for (int id : { 0xff123533, 0xff123534, 0xff123535 })
             c->setColour (id, juce::Colours::transparentBlack);
         c->setTextWhenNothingSelected ("Disconnected");
+        c->setLookAndFeel (&selectorLookAndFeel);
         c->setWantsKeyboardFocus (false);
         addChildComponent (c);
     }
@@ -94,7 +95,25 @@ PanelWithProcessorConnection::~PanelWithProcessorConnection()
     if (auto* m = listenedModule.get())
         m->removeDeleteListener (this);
 
+    moduleSelector.setLookAndFeel (nullptr);
+    indexSelector.setLookAndFeel (nullptr);
     content.reset();
+}
+
+juce::Path PanelWithProcessorConnection::Factory::createPath (const juce::String& name) const
+{
+    juce::Path p;
+    registerId ("workspace");
+
+    if (sanitizePathId (name) == "workspace")
+    {
+        // A window with a title bar.
+        p.setUsingNonZeroWinding (false);
+        p.addRoundedRectangle (0.0f, 4.0f, 40.0f, 32.0f, 4.0f);
+        p.addRectangle (4.0f, 14.0f, 32.0f, 18.0f);
+    }
+
+    return p;
 }
 
 juce::var PanelWithProcessorConnection::toDynamicObject() const
@@ -121,7 +140,7 @@ void PanelWithProcessorConnection::fromDynamicObject (const juce::var& object)
     const bool follow = static_cast<bool> (getPropertyWithDefault (object, FollowWorkspace));
 
     if (follow != workspaceButton.getToggleState())
-        workspaceButton.setToggleState (follow, juce::dontSendNotification);
+        workspaceButton.setToggleStateAndUpdateIcon (follow);
 }
 
 bool PanelWithProcessorConnection::followsWorkspaceModule (Processor*, const juce::Identifier& typeId) const

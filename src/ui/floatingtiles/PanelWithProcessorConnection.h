@@ -6,6 +6,8 @@
 #include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/look/VezuShapeButton.h"
 #include "ui/widgets/IndexComboBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,6 +36,13 @@ public:
         Index,
         FollowWorkspace,
         numSpecialPanelIds
+    };
+
+    /** The connection bar's icons: "workspace". */
+    class Factory final : public PathFactory
+    {
+    public:
+        juce::Path createPath (const juce::String& name) const override;
     };
 
     explicit PanelWithProcessorConnection (FloatingTile* parent);
@@ -70,6 +79,7 @@ public:
     template <class T> T* getContent() const { return dynamic_cast<T*> (content.get()); }
 
     const juce::ComboBox& getModuleSelector() const noexcept { return moduleSelector; }
+    VezuShapeButton& getWorkspaceButton() noexcept { return workspaceButton; }
     IndexComboBox& getIndexSelector() noexcept { return indexSelector; }
 
     void refreshModuleSelector();
@@ -102,8 +112,10 @@ private:
     void rebuildContent();
     void refreshTitle();
 
-    juce::ToggleButton workspaceButton{ "workspace" };
+    Factory iconFactory;
+    VezuShapeButton workspaceButton{ "workspace", nullptr, iconFactory };
     bool connecting = false;
+    GlobalVezuLookAndFeel selectorLookAndFeel;
     juce::ComboBox moduleSelector;
     IndexComboBox indexSelector;
     int currentIndex = -1;

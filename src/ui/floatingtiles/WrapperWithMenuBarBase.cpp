@@ -5,7 +5,7 @@
 namespace vezu
 {
 
-WrapperWithMenuBarBase::WrapperWithMenuBarBase (juce::Component* content) : canvas (content)
+WrapperWithMenuBarBase::WrapperWithMenuBarBase (juce::Component* content) : canvas (content), bookmarkStep (1.5f)
 {
     addAndMakeVisible (canvas);
     canvas.addZoomListener (this);

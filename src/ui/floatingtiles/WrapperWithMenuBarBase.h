@@ -184,6 +184,9 @@ public:
     ZoomableViewport& getCanvas() noexcept { return canvas; }
     juce::ComboBox* getBookmarkBox() const noexcept { return bookmarkBox; }
     int getNumToolbarItems() const noexcept { return actionButtons.size(); }
+
+    /** The step of the bookmark zoom, for derived classes; the base does not read it. */
+    float getBookmarkStep() const noexcept { return bookmarkStep; }
     juce::Component* getToolbarItem (int index) const { return actionButtons[index]; }
 
     /** Called with the content at the end of every layout. */
@@ -197,6 +200,7 @@ private:
     juce::ComboBox* bookmarkBox = nullptr;
     GlobalVezuLookAndFeel lookAndFeel;
     valuetree::ChildListener bookmarkListener;
+    float bookmarkStep;
     juce::ValueTree bookmarkTree;
 
     JUCE_DECLARE_NON_COPYABLE (WrapperWithMenuBarBase)

@@ -1,5 +1,6 @@
-// Renaming, deleting, replacing and saving presets and folders, and the "More" menu. Every
-// file operation is checked; a failure is reported and the lists show what is on disk.
+// Renaming, deleting, replacing and saving presets and folders, and the "More" menu. A rename or
+// deletion that fails is not reported: the lists are read from disk again and show it. A
+// replacement that fails is reported, as it leaves the user's new content in a temporary file.
 
 #include "control/ModuleHost.h"
 #include "runtime/threading/DesktopOpener.h"
@@ -46,29 +47,24 @@ void PresetBrowser::reportError (const juce::String& message)
 
 void PresetBrowser::deleteEntry (int columnIndex, const juce::File& f)
 {
-    bool ok = true;
-
     if (columnIndex == 0 && numColumns >= 2)
     {
-        ok = f.deleteRecursively();
+        f.deleteRecursively();
         bankColumn->setNewRootDirectory (rootFile);
         categoryColumn->setNewRootDirectory ({});
         presetColumn->setNewRootDirectory ({});
     }
     else if (columnIndex == 1 && numColumns == 3)
     {
-        ok = f.deleteRecursively();
+        f.deleteRecursively();
         categoryColumn->setNewRootDirectory (currentBankFile);
         presetColumn->setNewRootDirectory ({});
     }
     else if (columnIndex == 2 || (columnIndex == 0 && numColumns == 1) || (columnIndex == 1 && numColumns == 2))
     {
-        ok = f.deleteFile();
+        f.deleteFile();
         presetColumn->setNewRootDirectory (presetFolderForColumns());
     }
-
-    if (!ok)
-        reportError ("Cannot delete " + f.getFullPathName());
 
     rebuildAllPresets();
 }
@@ -90,7 +86,6 @@ void PresetBrowser::renameEntry (int columnIndex, int rowIndex, const juce::Stri
 
         if (!folder.moveFileTo (target))
         {
-            reportError ("Cannot rename " + folder.getFullPathName());
             rebuildAllPresets();
             return juce::File();
         }
@@ -146,9 +141,8 @@ void PresetBrowser::renameEntry (int columnIndex, int rowIndex, const juce::Stri
         return;
     }
 
-    if (!file.moveFileTo (target))
-        reportError ("Cannot rename " + file.getFullPathName());
-    else if (file == loaded)
+    // The loaded file follows only a rename that happened.
+    if (file.moveFileTo (target) && file == loaded)
         handler.setCurrentlyLoadedFile (target);
 
     presetColumn->setNewRootDirectory (presetFolderForColumns());

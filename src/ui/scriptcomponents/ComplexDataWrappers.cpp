@@ -6,6 +6,7 @@
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "runtime/gui/ComponentTreeSearch.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/ScriptComplexData.h"
@@ -628,19 +629,14 @@ AudioWaveformWrapper::AudioWaveformWrapper (ScriptContentComponent& content, int
 
     if (auto* css = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::CSSLaf*> (local))
     {
-        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
-        {
-            for (auto* child : c.getChildren())
-            {
-                if (auto* edge = dynamic_cast<juce::ResizableEdgeComponent*> (child);
-                    edge != nullptr && &edge->getLookAndFeel() != css)
-                    edge->setLookAndFeel (css);
+        callRecursive<juce::ResizableEdgeComponent> (d,
+                                                     [css] (juce::ResizableEdgeComponent* edge)
+                                                     {
+                                                         if (&edge->getLookAndFeel() != css)
+                                                             edge->setLookAndFeel (css);
 
-                walk (*child);
-            }
-        };
-
-        walk (*d);
+                                                         return false;
+                                                     });
     }
 
     auto* thumbnail = d->getThumbnail();

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingWindows.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
+#include "runtime/gui/ComponentTreeSearch.h"
 #include "ui/look/AlertWindowLookAndFeel.h"
 #include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownHelpButton.h"
@@ -319,9 +320,12 @@ void SettingWindows::createPropertyComponent (const juce::ValueTree& keyTree,
     else if (options[0] == "Yes")
     {
         auto* b = new juce::BooleanPropertyComponent (juce::Value (new YesNoValueSource (value)), name, "Enabled");
-        for (auto* child : b->getChildren())
-            if (auto* tick = dynamic_cast<juce::ToggleButton*> (child))
-                tick->setLookAndFeel (&tickLaf);
+        callRecursive<juce::Button> (b,
+                                     [this] (juce::Button* tick)
+                                     {
+                                         tick->setLookAndFeel (&tickLaf);
+                                         return false;
+                                     });
 
         b->setColour (juce::BooleanPropertyComponent::backgroundColourId, juce::Colours::transparentBlack);
         b->setColour (juce::BooleanPropertyComponent::outlineColourId, juce::Colours::transparentBlack);

@@ -132,6 +132,10 @@ protected:
     void valueChanged() override;
     void showValue (double value) override
     {
+        // A range slider has two values and takes no attribute value.
+        if (getSliderStyle() == TwoValueHorizontal)
+            return;
+
         if (juce::isPositiveAndBelow (mode, (int) modeValues.size()))
             modeValues[(size_t) mode] = value;
 
@@ -141,8 +145,9 @@ protected:
 private:
     void showRememberedValueOfMode();
 
-    int mode = -1;
-    std::array<double, 8> modeValues{};
+    // numModes until a mode is chosen; the last entry remembers the value shown meanwhile.
+    int mode = numModes;
+    std::array<double, numModes + 1> modeValues{};
     bool sendValueOnDrag = true;
     bool toolkitPress = false; // the press went to the toolkit slider, so its drag and release do too
     std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;

@@ -369,10 +369,14 @@ TEST (OnePole, ZeroSampleRateKeepsThePreviousCoefficientsAndTheDisplayCurveCross
     for (int mode : { 0, 1 })
     {
         const auto record = SimpleOnePoleSubType::makeDisplayCoefficients (mode, 44100.0, 1000.0, 1.0, 1.0);
-        ASSERT_NE (record.magnitudeFunction, nullptr);
+        ASSERT_NE (record.customFunction, nullptr);
         const double w = record.coefficients.coefficients[0];
         const double expected = mode == 0 ? 1.0 / std::sqrt (2.0) : 1.0 - 1.0 / std::sqrt (2.0);
-        EXPECT_NEAR (record.magnitudeFunction (w, record.coefficients.coefficients), expected, 1e-6);
+        EXPECT_NEAR (record.getMagnitude (w), expected, 1e-6);
+
+        // At the cutoff a low-pass lags a quarter turn's half, a high-pass leads by as much.
+        const double quarter = juce::MathConstants<double>::pi / 4.0;
+        EXPECT_NEAR (record.getPhase (w), mode == 0 ? -quarter : quarter, 1e-6);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "support/TestPaths.h"
 #include "engine/debug/DebugLogger.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "modules/library/DspFactoryRegistry.h"
 #include "modules/library/DspInstance.h"
@@ -388,6 +389,20 @@ TEST (DspLibraryRegistry, ThreadsLookingUpLibrariesAtOnceShareOneOfEach)
 
     EXPECT_EQ (holder.get().getDynamicIds().size(), before + 1 + 8 * 20);
     EXPECT_EQ (holder.get().getStaticIds(), juce::StringArray ("core"));
+}
+
+TEST (DspLibraryRegistry, TheScriptCompileBroadcasterKeepsOpenedLibrariesBetweenLoaders)
+{
+    ScopedTemporaryHome home;
+    GlobalScriptCompileBroadcaster broadcaster;
+
+    {
+        DspFactory::LibraryLoader loader (nullptr);
+        loader.load ("kept_by_broadcaster", {});
+    }
+
+    DspFactory::Registry::Holder next;
+    EXPECT_TRUE (next.get().getDynamicIds().contains ("kept_by_broadcaster"));
 }
 
 // Libraries from files -------------------------------------------------------------------------

@@ -237,7 +237,7 @@ TEST (FilterNode, ADisabledNodePassesAudioAndShowsNoCurve)
     const auto off = n->node.getDisplayCoefficients();
     EXPECT_TRUE (off.isOff());
     EXPECT_EQ (off.numStages, 0);
-    EXPECT_EQ (off.magnitudeFunction, nullptr);
+    EXPECT_EQ (off.customFunction, nullptr);
 
     n->node.setEnabled (1.0);
     const auto on = n->node.getDisplayCoefficients();
@@ -350,7 +350,7 @@ TEST (FilterNode, ParameterChangesLeaveADisplayNoticeThatPullsTheRecord)
     data->sendDisplayPositionMessage (0.0f, juce::sendNotificationSync, true);
     const auto record = data->getCoefficients (0);
     EXPECT_FLOAT_EQ (record.coefficients.coefficients[0], 0.01f);
-    ASSERT_NE (record.magnitudeFunction, nullptr);
+    ASSERT_NE (record.customFunction, nullptr);
     EXPECT_NEAR (record.getMagnitude (0.01), 1.0 / std::sqrt (2.0), 1e-6);
 }
 

@@ -207,6 +207,17 @@ TEST (GlobalCables, CustomAutomationSlotsSendAndFollowTheirCable)
     slot->setValueAndCallConnections (0.0f, vezu::dispatch::sendNotificationSync);
     EXPECT_EQ (other.last.load(), 0.0);
     EXPECT_FLOAT_EQ (slot->getLastValue(), 20.0f);
+
+    // A later connection that fails leaves the slot deaf to the cable it already joined.
+    Slot::Ptr failed =
+        new Slot ({}, mc.controller(), 1,
+                  juce::JSON::parse (
+                      R"({"ID": "F", "connections": [{"cableId": "c"}, {"processorId": "Nope", "parameterId": 0}]})"));
+    ASSERT_TRUE (failed->getResult().failed());
+    ASSERT_EQ (failed->getConnections().size(), 1);
+    cable->sendValue (static_cast<Manager::CableTargetBase*> (&other), 0.5);
+    EXPECT_FLOAT_EQ (failed->getLastValue(), 0.0f);
+    EXPECT_FLOAT_EQ (slot->getLastValue(), 120.0f);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // replay without an OpenGL context, and the screenshot hand-shake.
 
 #include "scripting/drawing/ScriptShader.h"
+#include "engine/MainController.h"
+#include "scripting/processor/ScriptTestModule.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ExternalScripts.h"
 #include "support/ScriptedInterface.h"
@@ -65,6 +67,44 @@ TEST_F (Shaders, TheCompiledTextIsDefinitionsHeaderAndTheFileWithItsIncludes)
     }
 
     EXPECT_TRUE (ScriptShader::getHeader().contains ("#define fragCoord _gl_fc()\n#define fragColor gl_FragColor\n"));
+}
+
+TEST_F (Shaders, CompileResultsReachTheRecordsOfTheFileAndItsIncludes)
+{
+    struct ModuleWithScripts : public ScriptTestModule
+    {
+        using ScriptTestModule::ScriptTestModule;
+        juce::File getScriptsFolder() const override { return juce::File ("/project/Scripts"); }
+    };
+
+    ModuleWithScripts withFolder (mc.controller());
+    ScriptShader::Ptr s (new ScriptShader (&withFolder));
+    s->setFragmentShader ("glow");
+
+    const auto records = s->getIncludedFiles();
+    juce::StringArray names;
+
+    for (auto* r : records)
+        names.add (r->getFile().getFullPathName());
+
+    EXPECT_EQ (names.joinIntoString (" "),
+               "/project/Scripts/glow.glsl /project/Scripts/common.glsl /project/Scripts/inner.glsl");
+    EXPECT_EQ (mc.controller()->getExternalScriptFile (juce::File ("/project/Scripts/inner.glsl"), false).get(),
+               records.getLast());
+
+    for (const auto& [result, failed] :
+         { std::pair (juce::Result::fail ("0:3: error: x"), true), std::pair (juce::Result::ok(), false),
+           std::pair (juce::Result::fail (""), true) })
+    {
+        s->setCompileResult (result);
+
+        for (auto* r : records)
+            EXPECT_EQ (r->getRuntimeErrors().isEmpty(), !failed) << result.getErrorMessage();
+    }
+
+    // Without a scripts folder (the plug-in) there are no records to tell.
+    shader->setFragmentShader ("glow");
+    EXPECT_TRUE (shader->getIncludedFiles().isEmpty());
 }
 
 TEST_F (Shaders, DefinitionsBase64AndUniformsThroughTheScriptMethods)

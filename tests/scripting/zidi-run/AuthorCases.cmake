@@ -214,7 +214,7 @@ usage: zidi-run FILE]=])
 zidi_case(wrong-option-leaves-standard-output-empty EXIT 2 ARGS --bogus STREAM stdout OUTPUT "")
 
 # A settings file with an undefined member stays JSON: the member is left out (an array keeps
-# the place with null) and the file reads back; a damaged file is reported with its line.
+# the place with null) and the file reads back; a damaged file reads as void, without a report.
 zidi_case(json-without-undefined EXIT 0 ARGS --callback cb --arg "${WORK_DIR}" SCRIPT [=[
 Console.print(JSON.stringify({"volume": 0.8, "lastPreset": undefined, "list": [1, undefined]}));
 function cb(folder)
@@ -235,7 +235,6 @@ function cb(folder)
   ]
 }
 theme dark, has lastPreset 0
-report: Line 9, column 40: File.loadAsObject: $DIR/settings.json: line 3, column 12: expected a value
 void
 ]=])
 

@@ -1,13 +1,5 @@
 // The components that bring up the development windows, as an interface script makes them: the
-// graph editor, node property and documentation tiles, and a multipage dialog with one page.
-const var graph = Content.addFloatingTile("Graph", 0, 0);
-graph.setContentData({ "Type": "DspNetworkGraph" });
-Console.print("graph tile: " + graph.get("ContentType"));
-
-const var properties = Content.addFloatingTile("Properties", 0, 0);
-properties.setContentData({ "Type": "DspNetworkProperties" });
-Console.print("node property tile: " + properties.get("ContentType"));
-
+// documentation tile and a multipage dialog with one page.
 const var docs = Content.addFloatingTile("Docs", 0, 0);
 docs.setContentData({ "Type": "MarkdownPanel", "CustomContent": "# Hello" });
 Console.print("documentation tile: " + docs.get("ContentType"));

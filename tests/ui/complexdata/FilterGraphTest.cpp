@@ -148,6 +148,44 @@ TEST (FilterGraph, BandsThatAreOffOrNotFiniteCountAsDisabled)
     EXPECT_EQ (g.getResponsePath().getBounds(), juce::Rectangle<float> (-1.0f, 50.0f, 302.0f, 51.0f));
 }
 
+TEST (FilterGraph, ACustomFunctionGivesTheMagnitudeAndThePhaseOfItsObject)
+{
+    // Answers the object's first coefficient as magnitude and its second, times pi, as phase.
+    const auto response = [] (const void* object, bool magnitude, double) -> double
+    {
+        const auto* c = static_cast<const FilterDataObject::CoefficientRecord*> (object)->coefficients.coefficients;
+        return magnitude ? c[0] : c[1] * juce::MathConstants<double>::pi;
+    };
+
+    FilterDataObject::CoefficientRecord other;
+    other.coefficients.coefficients[0] = 0.25f;
+    other.coefficients.coefficients[1] = -0.25f;
+
+    struct Case
+    {
+        const void* object;
+        const char *magnitude, *phase;
+    } cases[] = { { nullptr, "Hz, -6.0dB", "Hz, 0.50" }, { &other, "Hz, -12.0dB", "Hz, -0.25" } };
+
+    for (const auto& c : cases)
+    {
+        FilterDataObject::CoefficientRecord r;
+        r.numStages = 1;
+        r.coefficients.coefficients[0] = 0.5f;
+        r.coefficients.coefficients[1] = 0.5f;
+        r.customObject = c.object;
+        r.customFunction = response;
+
+        FilterGraph g;
+        g.setSize (300, 100);
+        g.addEqBand (2);
+        g.setCoefficients (0, 44100.0, r);
+        EXPECT_TRUE (g.getTooltipTextAt (150.0f).contains (c.magnitude)) << g.getTooltipTextAt (150.0f);
+        g.setDisplayType (1);
+        EXPECT_TRUE (g.getTooltipTextAt (150.0f).contains (c.phase)) << g.getTooltipTextAt (150.0f);
+    }
+}
+
 TEST (FilterGraph, EqualCoefficientsAreIgnoredAndOthersTakeTheirSampleRate)
 {
     FilterGraph g;

@@ -89,6 +89,15 @@ TEST_F (AudioAnalyserPanelTest, AnAnalyserOffersItsThreeDisplaysAndNothingBeyond
     // Alone, grey lines.
     Goniometer alone (analyser);
     EXPECT_EQ (alone.getColourForAnalyserBase (14), juce::Colour (0xff555555u));
+
+    // Grid and dots only: beside the square nothing is painted.
+    alone.setSize (300, 200);
+    juce::Image image (juce::Image::ARGB, 300, 200, true);
+    {
+        juce::Graphics g (image);
+        alone.paintEntireComponent (g, true);
+    }
+    EXPECT_EQ (image.getPixelAt (10, 100).getAlpha(), 0);
 }
 
 TEST_F (AudioAnalyserPanelTest, AnotherModuleShowsTheDisplayOfItsDisplayBuffer)

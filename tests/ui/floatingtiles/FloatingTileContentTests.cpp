@@ -49,6 +49,7 @@ TEST (PanelFactory, DescriptionsGiveTheirPanelOrAFallback)
         { "an empty Type", parse (R"({"Type": ""})"), "Empty", false, 1 },
         { "a Type nobody registered", parse (R"({"Type": "NoSuchPanel"})"), "Spacer", true, 2 },
         { "the spacer itself", parse (R"({"Type": "Spacer"})"), "Spacer", true, 2 },
+        { "a network panel, which is no listed type", parse (R"({"Type": "DspNetworkGraph"})"), "Spacer", true, 2 },
         { "a panel that has a stand-in", parse (R"({"Type": "FilterDisplay"})"), "FilterDisplay", false, 74 },
         { "a container", parse (R"({"Type": "VerticalTile"})"), "VerticalTile", false, 6 },
         { "the sampler's global connector", parse (R"({"Type": "GlobalConnectorStreamingSampler"})"),
@@ -85,8 +86,7 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     all.registerAllPanelTypes();
     const auto ids = idsOf (all);
 
-    // The network graph and property panels follow the list: the network editor's panel kinds.
-    ASSERT_EQ (ids.size(), 45);
+    ASSERT_EQ (ids.size(), 43);
     EXPECT_EQ (ids[0], "Spacer");
     EXPECT_EQ (ids[4], "Tabs");
     EXPECT_EQ (ids[11], "SampleMapPool");
@@ -94,8 +94,6 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     EXPECT_EQ (ids[38], "InterfacePanel");
     EXPECT_EQ (ids[40], "GlobalConnectorStreamingSampler");
     EXPECT_EQ (ids[42], "SliderPackEditor");
-    EXPECT_EQ (ids[43], "DspNetworkGraph");
-    EXPECT_EQ (ids[44], "DspNetworkProperties");
     EXPECT_FALSE (ids.contains ("Markdown Editor"));
 
     // Menu indexes are unique among the types.
@@ -104,7 +102,7 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     for (const auto& id : all.getIdList())
         indexes.addIfNotAlreadyThere (all.getMenuIndexForId (id));
 
-    EXPECT_EQ (indexes.size(), 45);
+    EXPECT_EQ (indexes.size(), 43);
 }
 
 TEST (PanelFactory, TheFirstRegistrationOfAnIdWinsAndAnUnknownIdGetsTheFirstType)

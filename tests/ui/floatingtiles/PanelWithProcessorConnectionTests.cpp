@@ -100,6 +100,52 @@ TEST (PanelWithProcessorConnection, ALongIndexListOpensInSubmenusWhoseEntriesKee
     }
 }
 
+/** Whether any pixel of the button, painted on black, has the hue of the (green) on colour. */
+bool panelWithProcessorConnectionShowsGreen (juce::Button& b)
+{
+    b.setBounds (0, 0, 24, 24);
+    juce::Image image (juce::Image::ARGB, 24, 24, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        b.paintEntireComponent (g, true);
+    }
+
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getGreen() > c.getRed() + 0x30)
+                return true;
+
+    return false;
+}
+
+TEST (PanelWithProcessorConnection, TheWorkspaceButtonIsAToggledIconThatARestoreRedraws)
+{
+    test::RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr);
+    PanelWithProcessorConnectionIndexPanel panel (&tile, {});
+
+    PanelWithProcessorConnection::Factory icons;
+    EXPECT_FALSE (icons.createPath ("workspace").isEmpty());
+    EXPECT_TRUE (icons.createPath ("other").isEmpty());
+    EXPECT_EQ (icons.getIdList(), juce::StringArray ("workspace"));
+
+    EXPECT_NE (dynamic_cast<GlobalVezuLookAndFeel*> (&panel.getModuleSelector().getLookAndFeel()), nullptr);
+    EXPECT_NE (dynamic_cast<GlobalVezuLookAndFeel*> (&panel.getIndexSelector().getLookAndFeel()), nullptr);
+
+    auto& button = panel.getWorkspaceButton();
+    EXPECT_TRUE (button.getClickingTogglesState());
+
+    for (const bool follow : { true, false })
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("FollowWorkspace", follow);
+        panel.fromDynamicObject (juce::var (o));
+        EXPECT_EQ (button.getToggleState(), follow);
+        EXPECT_EQ (panelWithProcessorConnectionShowsGreen (button), follow) << follow;
+    }
+}
+
 TEST (PanelWithProcessorConnection, ConnectionsAreUndoneInTheModuleUndoManagerNotInTheScriptsOne)
 {
     test::RootChainHost mc;

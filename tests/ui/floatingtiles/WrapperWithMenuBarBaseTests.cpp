@@ -154,6 +154,13 @@ TEST (WrapperWithMenuBarBase, ANewContentRebuildsTheToolbar)
     juce::ignoreUnused (oldBox);
 }
 
+TEST (WrapperWithMenuBarBase, TheBookmarkStepIsOneAndAHalf)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    TestWrapper w;
+    EXPECT_FLOAT_EQ (w.getBookmarkStep(), 1.5f);
+}
+
 TEST (WrapperWithMenuBarBase, Picture)
 {
     juce::ScopedJuceInitialiser_GUI gui;

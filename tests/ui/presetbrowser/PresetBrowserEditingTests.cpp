@@ -208,7 +208,7 @@ TEST_F (PresetEditing, SavingGoesThroughTheTemporaryFileAndEscapeLeavesThePreset
     EXPECT_EQ (UserPresetHelpers::readTags (a), juce::StringArray ({ "x", "y" }));
 }
 
-TEST_F (PresetEditing, FailedMovesAndDeletionsAreReportedAndChangeNothing)
+TEST_F (PresetEditing, AFailedReplacementIsReportedAndFailedRenamesAreNot)
 {
     auto& pb = openCategory();
     const auto a = root.getChildFile ("Bank/Cat/A.preset");
@@ -217,6 +217,14 @@ TEST_F (PresetEditing, FailedMovesAndDeletionsAreReportedAndChangeNothing)
     EXPECT_TRUE (pb.replaceFile (missingTemp, a).failed());
     EXPECT_EQ (markerOf (a), "A");
     EXPECT_EQ (errors.size(), 1);
+
+    // Into a folder that does not exist: the rename fails, the lists show the files unchanged.
+    errors.clear();
+    pb.renameEntry (2, rowOf (pb, "A.preset"), "Gone/A");
+    pb.renameEntry (1, 0, "Gone/Cat");
+    EXPECT_TRUE (a.existsAsFile());
+    EXPECT_NE (rowOf (pb, "A.preset"), -1);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 
     // A confirmed deletion removes the file and the list shows it gone.
     pb.openDeleteConfirmation (2, a);

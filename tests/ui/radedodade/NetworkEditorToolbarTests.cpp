@@ -402,10 +402,12 @@ TEST (NetworkGraphPanel, TheEqualiserNetworkOfTheProductMatchesItsReferenceImage
     auto& holder = host.holder();
     ASSERT_EQ (holder.getIdList(), juce::StringArray ("script_fx1"));
 
-    vezu::FloatingTile tile (
-        mc.controller(), nullptr,
-        juce::JSON::parse (R"({"Type": "DspNetworkGraph", "ProcessorId": "UltraEqs", "Index": 0})"));
-    auto* panel = dynamic_cast<DspNetworkGraphPanel*> (tile.getCurrentFloatingPanel());
+    // No layout names the network panels: they are made directly.
+    vezu::FloatingTile tile (mc.controller(), nullptr);
+    auto made = std::make_unique<DspNetworkGraphPanel> (&tile);
+    auto* panel = made.get();
+    tile.setContent (std::unique_ptr<juce::Component> (std::move (made)));
+    panel->fromDynamicObject (juce::JSON::parse (R"({"ProcessorId": "UltraEqs", "Index": 0})"));
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getConnectedProcessor(), fx);
 
@@ -441,10 +443,12 @@ TEST (NetworkPropertyPanel, ShowsTheEditorsOfTheSelectedNodesOfTheChosenNetwork)
     EqualiserHost host;
     ASSERT_EQ (host.holder().getIdList(), juce::StringArray ("script_fx1"));
 
-    vezu::FloatingTile tile (
-        host.mc.controller(), nullptr,
-        juce::JSON::parse (R"({"Type": "DspNetworkProperties", "ProcessorId": "UltraEqs", "Index": 0})"));
-    auto* panel = dynamic_cast<DspNetworkPropertyPanel*> (tile.getCurrentFloatingPanel());
+    // No layout names the network panels: they are made directly.
+    vezu::FloatingTile tile (host.mc.controller(), nullptr);
+    auto made = std::make_unique<DspNetworkPropertyPanel> (&tile);
+    auto* panel = made.get();
+    tile.setContent (std::unique_ptr<juce::Component> (std::move (made)));
+    panel->fromDynamicObject (juce::JSON::parse (R"({"ProcessorId": "UltraEqs", "Index": 0})"));
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getConnectedProcessor(), host.fx);
 

@@ -153,6 +153,38 @@ TEST (ModuleSlider, SetModeBringsTheModesDefaultRangeAndLeavesTheCurrentModeAlon
     }
 }
 
+TEST (ModuleSlider, ModeEightIsNoModeAndARangeSliderTakesNoAttributeValue)
+{
+    DiVivada fresh ("Fresh");
+    const auto range = fresh.getRange();
+    fresh.setMode (8);
+    EXPECT_EQ (fresh.getMode(), 8);
+    EXPECT_EQ (fresh.getRange(), range) << "the current mode: nothing changes";
+
+    RootChainHost mc;
+    auto& chain = mc.root();
+    chain.setAttribute (ModulatorSynth::Balance, 0.5f, juce::dontSendNotification);
+
+    struct Case
+    {
+        juce::Slider::SliderStyle style;
+        double shown;
+    };
+
+    for (const auto& c :
+         { Case{ juce::Slider::LinearHorizontal, 0.5 }, Case{ juce::Slider::TwoValueHorizontal, -1.0 } })
+    {
+        DiVivada slider ("Balance");
+        slider.setSliderStyle (c.style);
+        slider.setRange (-1.0, 1.0);
+        slider.getValueObject() = -1.0;
+        slider.setup (&chain, ModulatorSynth::Balance, "Balance");
+        slider.updateValue();
+        EXPECT_DOUBLE_EQ ((double) slider.getValueObject().getValue(), c.shown) << (int) c.style;
+        slider.setLookAndFeel (nullptr);
+    }
+}
+
 TEST (ModuleSlider, SetupTakesTheMainLookTheDefaultColoursAndTheDefaultValueOnDoubleClick)
 {
     RootChainHost mc;

@@ -126,7 +126,7 @@ juce::var MPL::ProcessorListener::getSpecialCall() const
     return juce::Array<juce::var>{ p->getId(), special.toString(), value ? 1.0 : 0.0 };
 }
 
-juce::Array<juce::var> MPL::ProcessorListener::getCall (int i) const
+juce::Array<juce::var> MPL::ProcessorListener::getCall (int i, bool parameterNames) const
 {
     auto* p = module.get();
 
@@ -147,9 +147,9 @@ juce::Array<juce::var> MPL::ProcessorListener::getCall (int i) const
     if (!juce::isPositiveAndBelow (i, indexes.size()))
         return {};
 
-    // The name, also where the messages carry indexes.
     const int index = (int) indexes.getUnchecked (i);
-    return { p->getId(), p->getIdentifierForParameterIndex (index).toString(), (double) p->getAttribute (index) };
+    const auto id = parameterNames ? juce::var (p->getIdentifierForParameterIndex (index).toString()) : parameterIds[i];
+    return { p->getId(), id, (double) p->getAttribute (index) };
 }
 
 juce::var MPL::ProcessorListener::createChildObject() const
@@ -197,12 +197,24 @@ juce::Array<juce::var> MPL::getInitialArgs (int index) const
     for (auto* l : listeners)
     {
         if (index < l->getNumCalls())
-            return l->getCall (index);
+            return l->getCall (index, false);
 
         index -= l->getNumCalls();
     }
 
     return {};
+}
+
+juce::Result MPL::callItem (TargetBase* target)
+{
+    // A newly added target gets the names, also where the messages carry indexes.
+    for (auto* l : listeners)
+        for (int i = 0; i < l->getNumCalls(); ++i)
+            if (const auto args = l->getCall (i, true); !args.isEmpty())
+                if (auto r = target->callSync (args); r.failed())
+                    return r;
+
+    return juce::Result::ok();
 }
 
 //==============================================================================

@@ -43,6 +43,7 @@ public:
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override;
     juce::Array<juce::var> getInitialArgs (int index) const override;
+    juce::Result callItem (TargetBase* target) override;
 
 private:
     juce::OwnedArray<ProcessorListener> listeners;
@@ -62,9 +63,10 @@ public:
     void intensityChanged (float newIntensity);
 
     /** The special parameter's call (when set) first, then one per watched parameter; the
-        current values, read on the calling thread. */
+        current values, read on the calling thread. A watched parameter is named by its id in
+        the form of the messages (name or index), or always by its name. */
     int getNumCalls() const;
-    juce::Array<juce::var> getCall (int index) const;
+    juce::Array<juce::var> getCall (int index, bool parameterNames) const;
 
     juce::var createChildObject() const;
 

@@ -365,19 +365,11 @@ juce::var ScriptUserPresetHandler::convertToJson (const juce::ValueTree& preset)
             const auto name = control.getPropertyName (i);
             auto value = control[name];
 
-            // A refused value stays the stored text, which the control refuses in turn; a data
-            // component's value comes from its "data", so its text is no failure.
+            // JSON that does not parse gives undefined, as the toolkit's parser answers.
             if (unpackComplexData && name == juce::Identifier ("value") && value.toString().startsWith ("JSON"))
             {
                 juce::var parsed;
-
-                if (const auto r = JSONReader::parse (value.toString().substring (4), parsed); r.wasOk())
-                    value = parsed;
-                else if (auto* p = getScriptProcessor(); p != nullptr && !control.hasProperty ("data"))
-                    hostOf (p->getScriptMainController())
-                        ->writeToConsole (control["id"].toString() + ": the stored value is refused (" + r.message +
-                                              ")",
-                                          CodeHandler::Error, p->getScriptModule());
+                value = JSONReader::parse (value.toString().substring (4), parsed).wasOk() ? parsed : juce::var();
             }
 
             if (unpackComplexData && name == juce::Identifier ("data"))

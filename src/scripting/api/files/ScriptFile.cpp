@@ -132,18 +132,8 @@ struct ScriptFileMethods
         if (!f (o).existsAsFile())
             return {};
 
-        const auto text = readText (f (o), "loadAsObject");
-        auto value = parseJSON (text, f (o), "loadAsObject");
-
-        // A damaged settings file must not read as an empty one without a word.
-        if (value.isVoid() && text.trim().isNotEmpty())
-        {
-            juce::var ignored;
-            self (o).reportScriptError ("File.loadAsObject: " + f (o).getFullPathName() + ": " +
-                                        JSONReader::parse (text, ignored).message);
-        }
-
-        return value;
+        // A damaged file reads as void, which the script can tell from an empty object.
+        return parseJSON (readText (f (o), "loadAsObject"), f (o), "loadAsObject");
     }
 
     static juce::var loadAsBase64String (ApiClass* o)

@@ -171,6 +171,26 @@ TEST_F (BroadcasterModuleSources, AModuleParameterSourceSendsChangesOnlyAndRepla
                                                          "[\"Gain\", \"Balance\"]}");
 }
 
+TEST_F (BroadcasterModuleSources, IndexesReachTheTargetsPresentAtAttachingAndTheLastValues)
+{
+    compile (juce::String ("const var bc = ") + threeArgs +
+             ";\n"
+             "bc.addListener(\"\", \"early\", rec3);\n"
+             "bc.attachToModuleParameter(\"Input\", [3], \"indexes\");\n");
+
+    EXPECT_EQ (takeLog(), "Input,3,0.0");
+
+    auto* b = broadcaster ("bc");
+    ASSERT_NE (b, nullptr);
+    const auto last = b->getLastValues();
+    ASSERT_EQ (last.size(), 3);
+    EXPECT_TRUE (last[1].isInt()) << last[1].toString();
+    EXPECT_EQ ((int) last[1], 3);
+
+    eval ("bc.addListener(\"\", \"late\", rec3);");
+    EXPECT_EQ (takeLog(), "Input,Balance,0.0") << "a later target gets the name";
+}
+
 TEST_F (BroadcasterModuleSources, ThePseudoParametersFollowTheBypassAndTheIntensity)
 {
     compile (juce::String ("const var enabled = ") + threeArgs + ";\nconst var bypassed = " + threeArgs +

@@ -103,6 +103,32 @@ TEST_F (ScriptPresetConversion, ComplexDataIsUnpackedByTheControlsTypeAndPackedB
     EXPECT_EQ (back.getChildWithName ("Content").getChild (0)["data"].toString(), "");
 }
 
+TEST_F (ScriptPresetConversion, JsonTaggedValuesAreParsedAndDamagedOnesBecomeUndefinedSilently)
+{
+    const struct
+    {
+        const char* stored;
+        const char* seen; // as JSON; "undefined" for none
+    } cases[] = { { "JSON[1, 2]", "[1, 2]" }, { "JSON[1, 2", "undefined" }, { "JSON", "undefined" } };
+
+    auto& h = handler (true);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        auto preset = presetWith ("ScriptSlider", "");
+        auto control = preset.getChildWithName ("Content").getChild (0);
+        control.removeProperty ("data", nullptr);
+        control.setProperty ("value", c.stored, nullptr);
+        mc.consoleLines().clear();
+
+        const auto seen = h.convertToJson (preset)["Content"][0]["value"];
+        EXPECT_EQ (seen.isUndefined() || seen.isVoid() ? juce::String ("undefined") : juce::JSON::toString (seen, true),
+                   juce::String (c.seen));
+        EXPECT_EQ (mc.drainConsole().joinIntoString ("\n"), "");
+    }
+}
+
 TEST_F (ScriptPresetConversion, WithoutUnpackingTheDataTextPassesThrough)
 {
     const auto packText =
