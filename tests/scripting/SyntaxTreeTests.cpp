@@ -55,6 +55,28 @@ TEST (SyntaxTree, NodesGiveTheirDisplayTexts)
     }
 }
 
+TEST (SyntaxTree, TheFirstBlockOfAnIncludedFileShowsTheFileName)
+{
+    struct Case
+    {
+        const char* externalFile;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { "/tmp/project/Scripts/Inc.js", "Inc.js" },
+        { "Scripts/sub/Other.js", "Other.js" },
+        { "C:\\project\\Win.js", "Win.js" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const RootObject::CodeLocation l (juce::String ("{}"), c.externalFile);
+        const RootObject::BlockStatement block (l);
+        EXPECT_EQ (block.getStatementText(), c.text) << c.externalFile;
+    }
+}
+
 TEST (SyntaxTree, ChildrenAreNumberedWithoutGapsAndEndInNull)
 {
     struct Case
@@ -165,20 +187,25 @@ TEST (SyntaxTree, ExpressionsThatNameNothingIgnoreAssignments)
     EXPECT_EQ (literal.perform (empty, nullptr), RootObject::Statement::ok);
 }
 
-TEST (SyntaxTree, AMathCallOfConstantsIsConstantUnlessItsResultDependsOnMore)
+TEST (SyntaxTree, AnApiCallIsConstantOnlyByItsMethodIdSoParsedCallsAreNeverFolded)
 {
     const RootObject::CodeLocation l (juce::String ("Math.round(1.5)"), {});
     juce::ReferenceCountedObjectPtr<builtins::MathClass> math (new builtins::MathClass());
 
-    const auto call = [&] (const char* name, std::initializer_list<RootObject::Expression*> arguments)
+    const auto call = [&] (const char* name, const char* methodId, bool constantArgument)
     {
         int slot = -1, numArguments = -1;
         EXPECT_TRUE (math->findFunction (name, slot, numArguments)) << name;
         auto node = std::make_unique<RootObject::ApiCall> (l, math.get(), numArguments, slot);
-        int i = 0;
+        node->methodId = juce::Identifier (methodId);
 
-        for (auto* a : arguments)
-            node->argumentList[i++].reset (a);
+        for (int i = 0; i < numArguments; ++i)
+        {
+            if (constantArgument)
+                node->argumentList[i].reset (new RootObject::LiteralValue (l, 1.5));
+            else
+                node->argumentList[i].reset (new RootObject::UnqualifiedName (l, "x", false));
+        }
 
         return node;
     };
@@ -186,31 +213,23 @@ TEST (SyntaxTree, AMathCallOfConstantsIsConstantUnlessItsResultDependsOnMore)
     const struct
     {
         const char* name;
+        const char* methodId;
         bool constantArgument;
         bool constant;
     } cases[] = {
-        { "round", true, true },
-        { "pow", true, true },
-        { "round", false, false },
-        { "randInt", true, false },
+        { "round", "", true, false }, // the parser's empty id
+        { "pow", "", true, false },         { "round", "round", true, true },      { "pow", "pow", true, true },
+        { "round", "round", false, false }, { "randInt", "randInt", true, false }, { "random", "random", true, false },
     };
 
     for (const auto& c : cases)
-    {
-        const auto argument = [&]() -> RootObject::Expression*
-        {
-            if (c.constantArgument)
-                return new RootObject::LiteralValue (l, 1.5);
+        EXPECT_EQ (call (c.name, c.methodId, c.constantArgument)->isConstant(), c.constant)
+            << c.name << " with id \"" << c.methodId << "\"" << (c.constantArgument ? " of constants" : " of a name");
 
-            return new RootObject::UnqualifiedName (l, "x", false);
-        };
-
-        const auto node = juce::String (c.name) == "round" ? call (c.name, { argument() })
-                                                           : call (c.name, { argument(), argument() });
-        EXPECT_EQ (node->isConstant(), c.constant) << c.name << (c.constantArgument ? " of constants" : " of a name");
-    }
-
-    EXPECT_FALSE (call ("random", {})->isConstant());
+    ScriptFixture f;
+    auto tree = f.parseTree ("Math.abs(-1);");
+    ASSERT_NE (tree, nullptr);
+    EXPECT_FALSE (firstStatement (*tree)->isConstant());
 }
 
 TEST (Scope, FindsNamesInTheNearestScopeThenInTheRoot)

@@ -365,6 +365,7 @@ void CurveEq::removeFilterBand (int index)
     {
         SimpleReadWriteLock::ScopedWriteLock sl (bandLock);
 
+        // -1 names the last band, as it does when adding: the event then names a band that went.
         if (index == -1)
             index = static_cast<int> (bands.size()) - 1;
 

@@ -180,6 +180,10 @@ public:
         return getIdentifierForParameterIndex (index).toString();
     }
 
+    /** Hands a parameter call on to whatever stands behind the attribute; a module whose
+        attributes are its own does nothing. */
+    virtual void forwardParameterCall (int /*index*/, float /*value*/) {}
+
     /** While set, setAttribute sends nothing. */
     void setNotificationsSuppressed (bool shouldBeSuppressed) noexcept
     {

@@ -115,6 +115,8 @@ public:
 
     ScriptComboBox (Content& content, const juce::Identifier& name, juce::ValueTree properties);
 
+    bool isComboBox() const override { return true; }
+
     /** The lines of "items" without empty ones; with the custom popup also without headings
         ("**") and separators ("___") when forSelection is set. */
     juce::StringArray getItemList (bool forSelection = false) const;

@@ -65,6 +65,8 @@ public:
     class MatrixCableConnection;
 
     ScriptSlider (Content& content, const juce::Identifier& name, juce::ValueTree properties);
+
+    bool isSlider() const override { return true; }
     ~ScriptSlider() override;
 
     static const juce::StringArray& getModeNames();

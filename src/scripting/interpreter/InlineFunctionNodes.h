@@ -187,7 +187,8 @@ struct VezuJavascriptEngine::RootObject::ApiCall : public Expression
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
     juce::var getResult (const Scope& scope) override;
 
-    /** A method whose result depends only on its arguments, called with constant arguments. */
+    /** A method whose id names one of the class's argument-only methods, called with constant
+        arguments. */
     bool isConstant() const override;
 
     /** The result read as a number without the spare var of the general path (operands of

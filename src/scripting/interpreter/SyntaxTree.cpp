@@ -348,10 +348,12 @@ juce::String RootObject::BlockStatement::getStatementText() const
     const auto line = location.getLineAndColumn().line;
 
     if (line == 1 && location.externalFile.isNotEmpty())
-        return juce::File::getCurrentWorkingDirectory()
-            .getChildFile (location.externalFile)
-            .getFullPathName()
-            .fromLastOccurrenceOf ("\\", false, false);
+    {
+        // Full paths here use "/"; a stored path written with "\\" still ends at its last one.
+        const auto path =
+            juce::File::getCurrentWorkingDirectory().getChildFile (location.externalFile).getFullPathName();
+        return path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
+    }
 
     return "{...} (Line " + juce::String (line) + ")";
 }
@@ -513,8 +515,8 @@ juce::String RootObject::ApiCall::getStatementText() const
 
 bool RootObject::ApiCall::isConstant() const
 {
-    if (apiClass == nullptr ||
-        !apiClass->argumentOnlyMethods.contains (apiClass->getFunctionName (expectedNumArguments, functionIndex)))
+    // Keyed by the method id, which the parser leaves empty: no call is folded.
+    if (apiClass == nullptr || methodId.isNull() || !apiClass->argumentOnlyMethods.contains (methodId))
         return false;
 
     for (int i = 0; i < expectedNumArguments; ++i)

@@ -72,6 +72,30 @@ juce::String ScriptBaseMidiProcessor::getParameterName (int index) const
     return Processor::getParameterName (index);
 }
 
+void ScriptBaseMidiProcessor::forwardParameterCall (int index, float value)
+{
+    auto* content = getScriptingContent();
+    auto* c = content != nullptr ? content->getComponent (index) : nullptr;
+
+    if (c == nullptr)
+        return;
+
+    static const juce::Identifier matrixTarget ("matrixTargetId");
+
+    if (c->getScriptObjectProperty (matrixTarget).toString().isNotEmpty())
+        return;
+
+    // Controls can be connected in a ring (a knob to its own module, two modules to each
+    // other): a bounded depth keeps such a ring from overflowing the stack.
+    static thread_local int depth = 0;
+
+    if (c->hasProcessorConnection() && depth < 64)
+    {
+        const juce::ScopedValueSetter<int> nested (depth, depth + 1);
+        c->connectedProcessor->forwardParameterCall (c->connectedParameterIndex, value);
+    }
+}
+
 juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
 ScriptBaseMidiProcessor::getChainOutputQuery (int index) const
 {
@@ -223,26 +247,29 @@ void JavascriptMidiProcessor::registerApiClasses()
     auto* content = getScriptingContent();
     content->beginDefinition();
 
-    synthObject = new ScriptingApi::Synth (this);
+    // The debug listing shows the objects in registration order (after the built-in Math).
     messageObject = new ScriptingApi::Message (this);
+    const ApiClass::Ptr engineObject (new ScriptingApi::Engine (this));
+    synthObject = new ScriptingApi::Synth (this);
     synthObject->setMessageObject (messageObject.get());
+    engine->registerApiClass (new ScriptingApi::ModuleIds (synthObject->getOwner()));
+    const ApiClass::Ptr sampler (new ScriptingApi::Sampler (this, synthObject->getOwner()));
 
     engine->registerNativeObject ("Content", juce::var (content));
-
-    engine->registerApiClass (ScriptingConsole::createForModule (*this, *this));
-
     engine->registerApiClass (messageObject.get());
-    engine->registerApiClass (synthObject.get());
-    engine->registerApiClass (new ScriptingApi::ModuleIds (synthObject->getOwner()));
-    engine->registerApiClass (new ScriptingApi::Sampler (this, synthObject->getOwner()));
-    engine->registerApiClass (new ScriptingApi::Threads (this));
-    engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
-    engine->registerApiClass (new ScriptingApi::Engine (this));
-    engine->registerApiClass (new ScriptingApi::Colours());
-    engine->registerApiClass (new ScriptingApi::FileSystem (this));
+    engine->registerApiClass (engineObject.get());
+
     engine->registerApiClass (new ScriptingApi::Settings (this));
+    engine->registerApiClass (new ScriptingApi::FileSystem (this));
+    engine->registerApiClass (new ScriptingApi::Threads (this));
     engine->registerApiClass (new ScriptingApi::Date (this));
     engine->registerApiClass (new ScriptingApi::Server (this));
+    engine->registerApiClass (ScriptingConsole::createForModule (*this, *this));
+    engine->registerApiClass (new ScriptingApi::Colours());
+
+    engine->registerApiClass (synthObject.get());
+    engine->registerApiClass (sampler.get());
+    engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
 }
 
 bool JavascriptMidiProcessor::usesCustomDataModel() const

@@ -48,6 +48,10 @@ public:
     int getParameterIndexForIdentifier (const juce::Identifier& id) const override { return getControlIndex (id); }
     int getNumParameters() const override;
 
+    /** A control with a matrix target id ends the call there (the matrix owns that target);
+        one connected to another module's parameter hands the call on to that module. */
+    void forwardParameterCall (int index, float value) override;
+
     /** The component's numeric range (a slider's min ... max). */
     std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 

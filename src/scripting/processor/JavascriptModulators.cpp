@@ -68,12 +68,13 @@ void ScriptModulatorParts::registerScriptObjects (bool withSettingsAndFiles, boo
     auto* c = content.getScriptingContent();
     c->beginDefinition();
 
+    // The debug listing shows the objects in registration order (after the built-in Math).
     messageObject = new ScriptingApi::Message (&script);
+    const ApiClass::Ptr engineObject (new ScriptingApi::Engine (&script));
     synthObject = new ScriptingApi::Synth (&script, &content, &module, messageObject.get());
     engine->registerNativeObject ("Content", juce::var (c));
     engine->registerApiClass (messageObject.get());
-    engine->registerApiClass (synthObject.get());
-    engine->registerApiClass (new ScriptingApi::Engine (&script));
+    engine->registerApiClass (engineObject.get());
     engine->registerApiClass (ScriptingConsole::createForModule (script, module));
     engine->registerApiClass (new ScriptingApi::ModulatorApi (&script, module, modulation));
 
@@ -83,6 +84,8 @@ void ScriptModulatorParts::registerScriptObjects (bool withSettingsAndFiles, boo
         engine->registerApiClass (new ScriptingApi::FileSystem (&script));
         engine->registerApiClass (new ScriptingApi::Threads (&script));
     }
+
+    engine->registerApiClass (synthObject.get());
 
     if (withBuffer)
         engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));

@@ -131,9 +131,6 @@ public:
     /** Reads an include file (empty when it cannot be read). */
     virtual juce::String loadIncludeFile (const juce::File& f) const { return f.loadFileAsString(); }
 
-    /** The alert of a refused split; message thread only. */
-    virtual void showInvalidScriptAlert (const juce::String& title, const juce::String& message);
-
     // The interface content's part (no content exists at this level) -----------------------------
 
     /** Whether an interface content exists (its values then survive a recompilation). */

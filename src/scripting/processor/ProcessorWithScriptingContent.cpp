@@ -4,6 +4,8 @@
 #include "control/ModuleHost.h"
 #include "engine/CodeHandler.h"
 #include "engine/debug/DebugLogger.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "engine/scripting/ScriptComponentEditBroadcaster.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "pools/ids/SharedIdentifiers.h"
@@ -466,16 +468,50 @@ bool ProcessorWithScriptingContent::runChangedCallback (ScriptComponent* compone
     return false;
 }
 
+namespace
+{
+ScriptComponentEditBroadcaster* editBroadcasterOf (MainController* mc)
+{
+    return mc != nullptr ? hostOf (mc)->getScriptCompileBroadcaster().getScriptComponentEditBroadcaster() : nullptr;
+}
+} // namespace
+
+void ProcessorWithScriptingContent::setLearnTarget (ScriptComponent* target)
+{
+    if (auto* edits = editBroadcasterOf (contentMainController))
+        edits->setPendingLinkTarget (target);
+}
+
+ProcessorWithScriptingContent::ScriptComponent* ProcessorWithScriptingContent::getLearnTarget() const
+{
+    auto* edits = editBroadcasterOf (contentMainController);
+    auto* c = edits != nullptr ? dynamic_cast<ScriptComponent*> (edits->getPendingLinkTarget()) : nullptr;
+
+    // One pending component per controller: another processor's knobs must not take it.
+    if (c == nullptr || c->getOwningProcessor() != dynamic_cast<const Processor*> (this))
+        return nullptr;
+
+    return c;
+}
+
 void ProcessorWithScriptingContent::handleLearn (const LearnData& data)
 {
-    const ScriptComponent::Ptr target (learnTarget.get());
+    const ScriptComponent::Ptr target (getLearnTarget());
 
     if (target == nullptr)
         return;
 
-    learnTarget = nullptr;
-    target->setScriptObjectProperty (juce::Identifier ("processorId"), data.processorId);
-    target->setScriptObjectProperty (juce::Identifier ("parameterId"), data.parameterId);
+    ScriptComponentEditBroadcaster::ParameterDescription d;
+    d.processorId = data.processorId;
+    d.parameterId = data.parameterId;
+    d.displayName = data.name;
+    d.sliderMode = data.text;
+    d.value = data.value;
+    d.minimum = data.range.start;
+    d.maximum = data.range.end;
+    d.skew = data.range.skew;
+    d.valueNames = data.items;
+    editBroadcasterOf (contentMainController)->linkPendingComponentToParameter (d);
 }
 
 void ProcessorWithScriptingContent::logParameterChange (ScriptComponent* component, const juce::var& value)

@@ -133,13 +133,17 @@ public:
         juce::StringArray items;
     };
 
-    /** The component that the next learn connects; null ends the learn mode. Message thread. */
-    void setLearnTarget (ScriptComponent* target) { learnTarget = target; }
-    ScriptComponent* getLearnTarget() const { return learnTarget.get(); }
-    bool isInLearnMode() const { return learnTarget != nullptr; }
+    /** The component that the next learn connects: the edit broadcaster's pending link target;
+        null ends the learn mode. Message thread. */
+    void setLearnTarget (ScriptComponent* target);
 
-    /** Connects the waiting component to the offered parameter ("processorId" and
-        "parameterId"), which ends the learn mode; nothing without a target. Message thread. */
+    /** The pending link target when it is a component of this content, else null. */
+    ScriptComponent* getLearnTarget() const;
+    bool isInLearnMode() const { return getLearnTarget() != nullptr; }
+
+    /** Links the waiting component to the offered parameter through the edit broadcaster (its
+        range, text, value and connection), which ends the learn mode; nothing without a target.
+        Message thread. */
     void handleLearn (const LearnData& data);
 
     // Modulation queries -----------------------------------------------------------------------
@@ -202,7 +206,6 @@ private:
     std::unique_ptr<ScriptingApi::Content::ConnectionProvider> connectionProvider;
     ScriptingApi::Content::Ptr content;
     ContentParameterHandler parameterHandler{ *this };
-    juce::WeakReference<ScriptComponent> learnTarget;
     std::unique_ptr<AudioThreadValues> audioThreadValues;
     juce::CriticalSection queryLock;
     std::map<int, ModulationDisplayValue::QueryFunction::Ptr> queryFunctions;

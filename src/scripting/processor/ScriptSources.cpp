@@ -38,8 +38,11 @@ bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedTe
             const auto reason = "The callback " + header + " is not defined.";
 
             if (alertOnFailure && ModuleHost::isMessageThread())
-                showInvalidScriptAlert (
-                    "Invalid script", "The script you are trying to load is not a valid VEZU script file.\n" + reason);
+                hostOf (scriptMainController)
+                    ->showMessageWindow ("Invalid script",
+                                         "The script you are trying to load is not a valid VEZU script file.\n" +
+                                             reason,
+                                         3); // the error icon
             else if (!alertOnFailure)
                 hostOf (scriptMainController)
                     ->writeToConsole ("The stored script is not valid, the callbacks stay as they were: " + reason,
@@ -81,11 +84,6 @@ juce::String JavascriptProcessor::getJoinedScript() const
     juce::String s;
     joinCallbacks (s, {});
     return s;
-}
-
-void JavascriptProcessor::showInvalidScriptAlert (const juce::String& title, const juce::String& message)
-{
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message);
 }
 
 // External and compressed scripts ----------------------------------------------------------------

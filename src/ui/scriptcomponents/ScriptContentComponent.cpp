@@ -852,12 +852,8 @@ void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rec
             if (safeThis == nullptr)
                 return;
 
-            const auto r = safeThis->writeScreenshot (target, area);
-
-            // Only a failure is told: the script gets no answer, and a missing file would be silent.
-            if (r.failed() && safeThis->processor != nullptr)
-                if (auto* mc = safeThis->processor->getMainControllerOfContent())
-                    hostOf (mc)->writeToConsole ("Screenshot failed: " + r.getErrorMessage(), 1);
+            // Neither outcome is reported; a failed write keeps the old file.
+            safeThis->writeScreenshot (target, area);
         });
 }
 

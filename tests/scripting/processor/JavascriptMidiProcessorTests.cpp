@@ -6,6 +6,8 @@
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "processors/debug/AudioDebugLog.h"
+#include "processors/midi/MidiProcessorChain.h"
+#include "scripting/interpreter/SpecialData.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "scripting/processor/JavascriptModulators.h"
 #include "scripting/content/ScriptingContent.h"
@@ -158,6 +160,72 @@ TEST (ScriptMidiNames, AParameterIsNamedByItsMatrixTargetElseByTheConnectedModul
     EXPECT_EQ (module.getParameterName (2), chain.getParameterName (gain));
     EXPECT_EQ (module.getParameterName (3), "Drive");
     EXPECT_EQ (module.getParameterName (4), "");
+}
+
+namespace
+{
+/** A module that records the parameter calls handed on to it. */
+struct ForwardRecorder final : public MidiProcessor
+{
+    explicit ForwardRecorder (ModuleHost* mc) : MidiProcessor (mc, "Target")
+    {
+        parameterNames.add ("Amount");
+        parameterNames.add ("Other");
+    }
+
+    juce::Identifier getType() const override { return "ForwardRecorder"; }
+    juce::String getDescription() const override { return "records forwarded calls"; }
+    float getAttribute (int) const override { return 0.0f; }
+    void applyAttribute (int, float) override {}
+    void processEvent (VezuEvent&) override {}
+    void forwardParameterCall (int index, float value) override
+    {
+        calls.add (juce::String (index) + ":" + juce::String (value));
+    }
+
+    juce::StringArray calls;
+};
+} // namespace
+
+TEST (ScriptMidiNames, AParameterCallGoesToTheConnectedModuleUnlessTheMatrixTargetsTheControl)
+{
+    RootChainHost host;
+    auto* target = new ForwardRecorder (host.host());
+    auto* module = new JavascriptMidiProcessor (host.controller(), "Script");
+    host.root().getMidiProcessorChain()->getHandler()->add (target, nullptr);
+    host.root().getMidiProcessorChain()->getHandler()->add (module, nullptr);
+
+    ASSERT_TRUE (module->splitScriptIntoCallbacks (juce::String (R"(const var a = Content.addKnob("Plain", 0, 0);
+                              const var b = Content.addKnob("Connected", 0, 0);
+                              b.set("processorId", "Target"); b.set("parameterId", "Other");
+                              const var c = Content.addKnob("Targeted", 0, 0); c.set("matrixTargetId", "Drive");
+                              c.set("processorId", "Target"); c.set("parameterId", "Amount");
+                              const var d = Content.addKnob("Self", 0, 0);
+                              d.set("processorId", "Script"); d.set("parameterId", "Self");)") +
+                                                   countingScript));
+    module->compileScript();
+    ASSERT_TRUE (module->wasLastCompileOk()) << module->getLastResult().getErrorMessage();
+
+    for (int i = -1; i <= 4; ++i)
+        module->forwardParameterCall (i, 0.25f);
+
+    // Only the connected control hands the call on; a control connected to its own module ends
+    // after a bounded number of rounds.
+    EXPECT_EQ (target->calls.joinIntoString (" "), "1:0.25");
+}
+
+TEST_F (ScriptMidi, TheScriptObjectsAreRegisteredInTheirFixedOrder)
+{
+    compile (countingScript);
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+
+    juce::StringArray names;
+
+    for (auto* a : module.getScriptEngine()->getRootObject()->getSpecialData().apiClasses)
+        names.add (a->getObjectTypeName().toString());
+
+    EXPECT_EQ (names.joinIntoString (" "),
+               "Math ModuleIds Message Engine Settings FileSystem Threads Date Server Console Colours Synth Sampler");
 }
 
 TEST_F (ScriptMidi, TheSynthObjectCountsAllButIgnoredKeysAndTheSustainPedal)

@@ -4,6 +4,7 @@
 #include "support/TestPaths.h"
 #include "support/ModuleHostFixtures.h"
 
+#include "scripting/interpreter/SpecialData.h"
 #include "scripting/processor/JavascriptModulators.h"
 #include "scripting/processor/ScriptModuleTypes.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -364,6 +365,50 @@ TEST (ScriptModulators, EachHasASynthObjectForTheSynthThatHoldsIt)
         EXPECT_FALSE ((bool) evaluate (script, "timerRunning"));
         EXPECT_EQ ((int) evaluate (script, "Synth.getNumChildSynths()"), 0) << "the root chain holds no synth";
         EXPECT_FLOAT_EQ ((float) evaluate (script, "Synth.getAttribute(0)"), mc.root().getAttribute (0));
+    }
+}
+
+TEST (ScriptModulators, EachRegistersItsScriptObjectsWithTheSynthObjectLast)
+{
+    ScopedVoiceGateFactory factories;
+    RootChainHost mc;
+    auto* gainChain = mc.root().getGainChain();
+
+    struct Case
+    {
+        const char* id;
+        std::function<Processor*()> create;
+        const char* callbacks;
+        const char* names;
+    };
+
+    const Case cases[] = {
+        { "VoiceStart", [&] { return new JavascriptVoiceStartModulator (mc.controller(), "VoiceStart", 8, 0); },
+          "function onVoiceStart(v) { return 1; }\nfunction onVoiceStop(v) {}\nfunction onController() {}\n"
+          "function onControl(n, v) {}\n",
+          "Math Message Engine Console Modulator Synth" },
+        { "TimeVariant", [&] { return new JavascriptTimeVariantModulator (mc.controller(), "TimeVariant", 0); },
+          "function prepareToPlay(s, b) {}\nfunction processBlock(b) {}\nfunction onNoteOn() {}\n"
+          "function onNoteOff() {}\nfunction onController() {}\nfunction onControl(n, v) {}\n",
+          "Math Message Engine Console Modulator Synth" },
+        { "Envelope", [&] { return new JavascriptEnvelopeModulator (mc.controller(), "Envelope", 8, 0); },
+          "function onControl(n, v) {}\n", "Math Message Engine Console Modulator Settings FileSystem Threads Synth" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* module = c.create();
+        gainChain->getHandler()->add (module, nullptr);
+        auto& script = dynamic_cast<JavascriptProcessor&> (*module);
+        compile (script, c.callbacks);
+
+        juce::StringArray names;
+
+        for (auto* a : script.getScriptEngine()->getRootObject()->getSpecialData().apiClasses)
+            names.add (a->getObjectTypeName().toString());
+
+        EXPECT_EQ (names.joinIntoString (" "), c.names);
     }
 }
 

@@ -85,25 +85,32 @@ TEST (ScriptSources, AFailedSplitChangesNoCallback)
     module.setText (1, "function onNoteOn(){ old = 1; }");
     module.setText (2, "function onControl(number, value){ old = 2; }");
 
+    juce::StringArray alerts;
+    mc.setMessageWindowFunction ([&] (const juce::String& title, const juce::String& message, int icon)
+                                 { alerts.add (title + ": " + message + " [" + juce::String (icon) + "]"); });
+
     // onControl is there, onNoteOn is missing: nothing may change, onControl included.
     EXPECT_FALSE (module.splitScriptIntoCallbacks ("var fresh = 0;\nfunction onControl(number, value){}"));
     EXPECT_EQ (module.snippets[0]->getAllContent(), "var old = 0;");
     EXPECT_EQ (module.snippets[1]->getAllContent(), "function onNoteOn(){ old = 1; }");
     EXPECT_EQ (module.snippets[2]->getAllContent(), "function onControl(number, value){ old = 2; }");
 
-    ASSERT_EQ (module.alerts.size(), 1);
-    EXPECT_EQ (module.alerts[0], "Invalid script: The script you are trying to load is not a valid VEZU script "
-                                 "file.\nThe callback function onNoteOn( is not defined.");
+    // The project's message window, with the error icon (3).
+    ASSERT_EQ (alerts.size(), 1);
+    EXPECT_EQ (alerts[0], "Invalid script: The script you are trying to load is not a valid VEZU script "
+                          "file.\nThe callback function onNoteOn( is not defined. [3]");
 
     // Away from the message thread the refusal is silent.
     runOnOtherThread ([&] { EXPECT_FALSE (module.splitScriptIntoCallbacks ("nothing")); });
-    EXPECT_EQ (module.alerts.size(), 1);
+    EXPECT_EQ (alerts.size(), 1);
 }
 
 TEST (ScriptSources, ExternalAndCompressedScriptsLoadFromTheEmbeddedCollection)
 {
     HeadlessModuleHost mc;
     ScriptTestModule module (mc.controller());
+    int alerts = 0;
+    mc.setMessageWindowFunction ([&] (const juce::String&, const juce::String&, int) { ++alerts; });
 
     const juce::String joined = "var y = 5;function onNoteOn()\n{\n\ty = 6;\n}\n";
     const auto compressed = JavascriptProcessor::compressScript (joined);
@@ -124,7 +131,7 @@ TEST (ScriptSources, ExternalAndCompressedScriptsLoadFromTheEmbeddedCollection)
     // A reference the collection does not hold gives an empty text, which the split refuses.
     module.loadExternalScript ("missing.js", false);
     EXPECT_EQ (module.snippets[0]->getAllContent(), "var y = 5;");
-    EXPECT_EQ (module.alerts.size(), 1);
+    EXPECT_EQ (alerts, 1);
 }
 
 TEST (ScriptSources, IncludesExpandBetweenMarkersAndTheSameFileOnlyOnce)

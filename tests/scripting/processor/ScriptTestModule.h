@@ -56,11 +56,6 @@ public:
         ++postCompileCalls;
     }
 
-    void showInvalidScriptAlert (const juce::String& title, const juce::String& message) override
-    {
-        alerts.add (title + ": " + message);
-    }
-
     // Stand-in interface controls.
     bool hasInterfaceContent() const override { return !controls.isEmpty(); }
     void saveInterfaceValues() override { ++saves; }
@@ -80,7 +75,6 @@ public:
     juce::OwnedArray<SnippetDocument> snippets;
     juce::StringArray controls; // a non-empty entry throws that text when restored
     juce::Array<int> restored;
-    juce::StringArray alerts;
     std::atomic<int> apiRegistrations{ 0 }, postCompileCalls{ 0 }, saves{ 0 };
     std::atomic<int> compiledOnThread{ -1 }, stateWhileCompiling{ -1 };
 

@@ -2,6 +2,8 @@
 // from a modulation source's drag bar gives them, the flash of a driven knob, the label after a
 // text edit, the range editor's drags, typed values, presets and menu, and the parameter popup.
 
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "engine/scripting/ScriptComponentEditBroadcaster.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
@@ -601,6 +603,23 @@ TEST (ParameterSlider, APressOnALearnableKnobConnectsTheComponentWaitingToBeLear
     press (root);
     EXPECT_EQ (connection(), "synth.Drive");
     EXPECT_FALSE (synth.isInLearnMode()) << "learning ends the learn mode";
+
+    // The link takes the parameter's name, range and value too.
+    EXPECT_EQ (waiting->getScriptObjectProperty ("text").toString(), "Drive");
+    EXPECT_DOUBLE_EQ ((double) waiting->getScriptObjectProperty ("min"), 0.0);
+    EXPECT_DOUBLE_EQ ((double) waiting->getScriptObjectProperty ("max"), 10.0);
+    EXPECT_DOUBLE_EQ ((double) waiting->getValue(), 4.0);
+
+    // The waiting component is the controller's pending link target, which another
+    // processor's knobs do not take.
+    synth.setLearnTarget (waiting);
+    auto* edits = mc.host()->getScriptCompileBroadcaster().getScriptComponentEditBroadcaster();
+    ASSERT_NE (edits, nullptr);
+    EXPECT_EQ (edits->getPendingLinkTarget(), waiting);
+    vezu::JavascriptSynthesiser other (mc.controller(), "other", 1);
+    EXPECT_FALSE (other.isInLearnMode());
+    edits->setPendingLinkTarget (nullptr);
+    EXPECT_FALSE (synth.isInLearnMode());
 }
 
 TEST (ParameterKnobLookAndFeel, TheLabelFollowsAgainAfterEscapeOrAClickElsewhere)

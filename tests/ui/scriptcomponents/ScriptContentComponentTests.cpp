@@ -577,7 +577,7 @@ TEST (WrapperFonts, FacesTheMachineLacksFallBackToTheEnginesOwn)
                  getFont (nullptr, "Default", "Bold", 12.0f).getTypefaceStyle().containsIgnoreCase ("Bold"));
 }
 
-TEST_F (Interface, ScreenshotsReplaceTheFileOnlyWhenCompleteAndReportFailures)
+TEST_F (Interface, ScreenshotsReplaceTheFileOnlyWhenCompleteAndReportNothing)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0);");
     const juce::TemporaryFile temp (".png");
@@ -612,24 +612,15 @@ TEST_F (Interface, ScreenshotsReplaceTheFileOnlyWhenCompleteAndReportFailures)
     EXPECT_TRUE (r.failed());
     EXPECT_TRUE (r.getErrorMessage().contains (impossible.getFullPathName())) << r.getErrorMessage();
 
-    // A failed export is written to the console; a good one is not.
+    // The posted export reports neither a failure nor a success.
     ui->makeScreenshot (impossible, { 0.0f, 0.0f, 10.0f, 10.0f });
-    EXPECT_TRUE (pumpUntil (
-        [&]
-        {
-            for (const auto& line : mc.drainConsole())
-                if (line.contains ("Screenshot failed"))
-                    return true;
-            return false;
-        }));
-
     ASSERT_TRUE (target.deleteFile());
     ui->makeScreenshot (target, { 0.0f, 0.0f, 10.0f, 10.0f });
     ASSERT_TRUE (pumpUntil ([&] { return target.existsAsFile(); }));
     pumpUntil ([] { return false; }, 100);
 
     for (const auto& line : mc.drainConsole())
-        EXPECT_FALSE (line.contains ("exported")) << line;
+        EXPECT_FALSE (line.contains ("Screenshot")) << line;
 }
 
 TEST_F (Interface, ARangeSlidersThumbsFollowTheScriptAndComeBackAtEveryModuleNotice)
