@@ -196,8 +196,9 @@ private:
         int delay = 0;
     };
 
-    /** The event goes to the audio thread: at once on it, queued from anywhere else. */
-    void post (QueuedCall::Kind kind, const VezuEvent& e, int delay = 0);
+    /** The event goes to the audio thread: at once on it, queued from anywhere else; false
+        when the queue was full and the call is dropped. */
+    bool post (QueuedCall::Kind kind, const VezuEvent& e, int delay = 0);
     void run (const QueuedCall& c) noexcept;
     void noteOffForId (juce::uint16 id, int timestamp, int base) noexcept;
     void endNoteAfterFade (juce::uint16 id, int timestamp) noexcept;
