@@ -387,6 +387,15 @@ bool Panel::recordPaintRoutine (bool force, juce::String& errorMessage)
     if (engine == nullptr)
         return true;
 
+    // The scripting thread's jobs record under this lock; any other caller (a tool that paints
+    // a panel) waits for them, so that one recording never clears another's list.
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return true;
+
+    const juce::ScopedLock scriptLock (hostOf (mc)->getJavascriptThreadPool().getScriptLock());
+
     const auto scale = getCanvasScale();
     const auto w = (int) ((double) getPropertyValue (getBaseId (width)) * scale);
     const auto h = (int) ((double) getPropertyValue (getBaseId (height)) * scale);

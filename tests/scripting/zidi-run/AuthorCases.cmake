@@ -418,6 +418,30 @@ if(EXISTS "${WORK_DIR}/huge.png")
     math(EXPR failures "${failures} + 1")
 endif()
 
+# --paint names what a component other than a panel is, and refuses a panel without pixels by
+# its size (no picture is written).
+foreach(row "Knob;addKnob;a knob" "Button;addButton;a button" "Pack;addSliderPack;a slider pack")
+    list(GET row 0 id)
+    list(GET row 1 add)
+    list(GET row 2 kind)
+    zidi_case(paint-names-the-kind-${id} EXIT 1 ARGS --paint ${id}=kind.png SCRIPT "const var c = Content.${add}(\"${id}\", 0, 0);\n"
+              OUTPUT "zidi-run: --paint: ${id} is ${kind}: only panels paint\n")
+endforeach()
+foreach(row "0;30" "40;0" "-5;30")
+    list(GET row 0 w)
+    list(GET row 1 h)
+    zidi_case(paint-refuses-a-panel-of-${w}x${h} EXIT 1 ARGS --paint Flat=flat.png SCRIPT "
+const var p = Content.addPanel(\"Flat\", 0, 0);
+p.set(\"width\", ${w});
+p.set(\"height\", ${h});
+p.setPaintRoutine(function(g) { g.fillAll(0xFF202020); });
+" OUTPUT "zidi-run: --paint: the panel Flat is ${w} x ${h} pixels: nothing to paint\n")
+endforeach()
+if(EXISTS "${WORK_DIR}/flat.png" OR EXISTS "${WORK_DIR}/kind.png")
+    message("FAIL paint-refuses-a-panel: a picture was written")
+    math(EXPR failures "${failures} + 1")
+endif()
+
 # --callback takes its parameters from the function the parser defines: not from a comment, a
 # text, or a longer name that starts alike. More than four are refused by name.
 zidi_case(callback-parameters-come-from-its-definition EXIT 0 ARGS --callback step --arg 5 SCRIPT [=[
@@ -480,6 +504,53 @@ if(NOT red_plain STREQUAL red_project)
     math(EXPR failures "${failures} + 1")
 endif()
 
+# A repaint the callback asked for (by itself, from a control callback or from a broadcaster
+# listener) runs before --paint records the routine once more: never both at once (a crash, a
+# blank picture or merged prints), and the picture is the one a run without the repaint writes.
+zidi_case(paint-without-repaint EXIT 0 ARGS --callback go --paint P=repaint-none.png SCRIPT [=[
+const var P = Content.addPanel("P", 0, 0);
+P.set("width", 40);
+P.set("height", 30);
+P.setPaintRoutine(function(g) { Console.print("painted"); g.fillAll(0xFF202020); g.setColour(0xFFFF0000); g.fillRect([0, 0, 20, 30]); });
+function go() { }
+]=] OUTPUT "painted\n")
+file(SHA256 "${WORK_DIR}/repaint-none.png" repaint_none)
+foreach(row "direct;P.repaint()" "knob;K.changed()" "broadcaster;B.sendSyncMessage(1)")
+    list(GET row 0 road)
+    list(GET row 1 call)
+    foreach(mode plain project)
+        set(mode_args "")
+        if(mode STREQUAL "project")
+            set(mode_args --project)
+        endif()
+        # The race lost one run in a few: each road runs several times.
+        foreach(run 1 2 3 4 5)
+            zidi_case(paint-after-repaint-${road}-${mode}-${run} EXIT 0
+                      ARGS ${mode_args} --callback go --paint P=repaint-${road}.png SCRIPT "
+const var P = Content.addPanel(\"P\", 0, 0);
+P.set(\"width\", 40);
+P.set(\"height\", 30);
+P.setPaintRoutine(function(g) { Console.print(\"painted\"); g.fillAll(0xFF202020); g.setColour(0xFFFF0000); g.fillRect([0, 0, 20, 30]); });
+const var K = Content.addKnob(\"K\", 0, 50);
+inline function onK(c, v) { P.repaint(); }
+K.setControlCallback(onK);
+const var B = Engine.createBroadcaster({\"id\": \"b\", \"args\": [\"v\"]});
+B.addListener(P, \"repaints\", function(v) { this.repaint(); });
+function go() { ${call}; }
+" OUTPUT "painted\npainted\n")
+            set(repainted "")
+            if(EXISTS "${WORK_DIR}/repaint-${road}.png")
+                file(SHA256 "${WORK_DIR}/repaint-${road}.png" repainted)
+                file(REMOVE "${WORK_DIR}/repaint-${road}.png")
+            endif()
+            if(NOT repainted STREQUAL repaint_none)
+                message("FAIL paint-after-repaint-${road}-${mode}-${run}: the picture differs from the one without a repaint")
+                math(EXPR failures "${failures} + 1")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
 # A callback may be an inline function or a function of a namespace, as the engine holds them.
 foreach(row "twice;3;twice 3" "Ui.show;4;Ui.show 4" "Ui.plain;5;Ui.plain 5")
     list(GET row 0 callback)
@@ -540,6 +611,46 @@ function load() { Console.print(Engine.getUserPresetList()); Engine.loadUserPres
 ]=] OUTPUT [=[
 ["Lead v1.2"]
 Gain 0.25
+]=])
+
+# A custom preset model and an XML file give back the texts the author stored (a date, a phone
+# number, a code, a version) and an empty array; numbers stay numbers.
+zidi_case(custom-model-keeps-texts-saves EXIT 0 FRESH custom-model ARGS --user-presets custom-model --callback save --wait 500 SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+const var UPH = Engine.createUserPresetHandler();
+UPH.setUseCustomUserPresetModel(function(obj) { }, function(name) { return {"date": "2027-01-03", "phone": "0049-30", "code": "007", "dash": "-", "version": "1.10", "empty": [], "n": 42, "f": 1.5}; }, false);
+function save() { Engine.saveUserPreset("Bank/Post"); }
+]=] OUTPUT "")
+set(custom_model_script [=[
+Content.makeFrontInterface(600, 400);
+const var UPH = Engine.createUserPresetHandler();
+UPH.setUseCustomUserPresetModel(function(obj) { Console.print(JSON.stringify(obj).replace("\r", "").replace("\n", "").replace(" ", "")); }, function(name) { return {}; }, false);
+UPH.setPostCallback(function(f) { Console.print("post " + f.toString(f.NoExtension)); });
+function load() { Engine.loadUserPreset("Bank/Post"); }
+]=])
+# The post-load callback runs in every run, also without --wait.
+foreach(run 1 2 3 4 5)
+    foreach(mode plain project)
+        set(mode_args "")
+        if(mode STREQUAL "project")
+            set(mode_args --project)
+        endif()
+        zidi_case(custom-model-keeps-texts-loads-${mode}-${run} EXIT 0 ARGS ${mode_args} --user-presets custom-model --callback load
+                  SCRIPT "${custom_model_script}" OUTPUT [=[
+{"date":"2027-01-03","phone":"0049-30","code":"007","dash":"-","version":"1.10","n":42,"f":1.5,"empty":[]}
+post Post
+]=])
+    endforeach()
+endforeach()
+zidi_case(xml-file-keeps-texts EXIT 0 ARGS --callback cb --arg "${WORK_DIR}" SCRIPT [=[
+function cb(folder)
+{
+    var f = FileSystem.fromAbsolutePath(folder).getChildFile("texts.xml");
+    f.writeAsXmlFile({"date": "2027-01-03", "code": "007", "version": "1.10", "empty": [], "n": 42, "f": 1.5}, "Data");
+    Console.print(JSON.stringify(f.loadFromXmlFile()).replace("\r", "").replace("\n", "").replace(" ", ""));
+}
+]=] OUTPUT [=[
+{"date":"2027-01-03","code":"007","version":"1.10","n":42,"f":1.5,"empty":[]}
 ]=])
 
 # A preset the plug-in saved stores its controls under the interface's id: a plain run restores
