@@ -613,6 +613,24 @@ function load() { Console.print(Engine.getUserPresetList()); Engine.loadUserPres
 Gain 0.25
 ]=])
 
+# A note the interface script makes is active at once, in onInit and in a callback, until its
+# note-off.
+zidi_case(made-note-is-active EXIT 0 ARGS --project --callback go SCRIPT [=[
+var id = Synth.addNoteOn(1, 60, 100, 0);
+Console.print("onInit " + Synth.isArtificialEventActive(id));
+function go()
+{
+    var a = Synth.playNote(62, 90);
+    Console.print("callback " + Synth.isArtificialEventActive(a));
+    Synth.noteOffByEventId(a);
+    Console.print("after note-off " + Synth.isArtificialEventActive(a));
+}
+]=] OUTPUT [=[
+onInit 1
+callback 1
+after note-off 0
+]=])
+
 # A custom preset model and an XML file give back the texts the author stored (a date, a phone
 # number, a code, a version) and an empty array; numbers stay numbers.
 zidi_case(custom-model-keeps-texts-saves EXIT 0 FRESH custom-model ARGS --user-presets custom-model --callback save --wait 500 SCRIPT [=[
