@@ -239,6 +239,9 @@ void printConsoleMessages (vezu::MainController& mc, int& numFailedAssertions)
 
     mc.getConsoleHandler().setMessageHandler (print);
     mc.getConsoleHandler().setImmediateHandler (print);
+
+    // A script author hears of each call that named a mistake; the plug-in shows none.
+    mc.getConsoleHandler().setShowsScriptReports (true);
 }
 
 /** The "Interface" script module of the embedded project, or null. */

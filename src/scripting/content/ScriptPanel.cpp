@@ -1,4 +1,5 @@
 #include "scripting/content/ScriptPanel.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "runtime/text/TextReaders.h"
 
 #include "engine/CodeHandler.h"
@@ -192,8 +193,9 @@ Panel* Panel::getParentPanel() const
 
 void Panel::reportScriptError (const juce::String& message)
 {
-    // Kept for a look from the debugger; the report shows nothing.
+    // Kept for a look from the debugger; the plug-in shows nothing.
     lastError = message;
+    ScriptReports::report (getProcessor(), message);
 }
 
 // Component overrides ------------------------------------------------------------------------------

@@ -109,6 +109,7 @@ knob.setControlCallback(onKnob);
 knob.changed();
 Console.print("end of onInit");
 ]=] OUTPUT [=[
+report: Line 4, column 13: Skipping changed() callback during onInit for knob
 end of onInit
 ]=])
 
@@ -158,7 +159,8 @@ number: void
 array: void
 ]=])
 
-# A synchronous cable callback must be an inline function: another one is silently never called.
+# A synchronous cable callback must be an inline function: another one is reported, kept and never
+# called.
 zidi_case(cable-sync-callback-needs-inline EXIT 0 SCRIPT [=[
 const var cable = Engine.getGlobalRoutingManager().getCable("level");
 cable.registerCallback(function(v) { Console.print("plain " + v); }, true);
@@ -166,6 +168,7 @@ inline function onLevel(v) { Console.print("inline " + v); }
 cable.registerCallback(onLevel, true);
 cable.setValue(0.5);
 ]=] OUTPUT [=[
+report: Line 2, column 23: A synchronous cable callback must be an inline function: this one is kept and never called
 inline 0.0
 inline 0.5
 ]=])
@@ -189,18 +192,17 @@ callback
 ]=])
 
 # Reports are written when they are made, with the line of the call, before the error they
-# explain; a missing component is no report, only nothing.
+# explain.
 zidi_case(report-before-its-error EXIT 1 SCRIPT [=[
 Console.print("one");
 const var k = Content.getComponent("Gian");
-Engine.saveUserPreset("");
 Console.print("two");
 k.setValue(1);
 ]=] OUTPUT [=[
 one
-report: Line 3, column 22: A user preset needs a name: nothing was saved
+report: Line 2, column 35: Component with name Gian wasn't found.
 two
-Line 5, column 11: function not found 
+Line 4, column 11: function not found 
 ]=])
 
 # --help is asked for: the usage on standard output and success; a wrong option keeps standard
@@ -267,6 +269,7 @@ function cb()
 }
 ]=] OUTPUT [=[
 written at once: 1
+report: Line 11, column 26: Do not load user presets at startup.
 Gain after the load: 3.0
 ]=])
 
@@ -480,6 +483,7 @@ TutorialKnob.setControlCallback(onTutorialKnob);
 function cb() { TutorialKnob.setValue(0.5); TutorialKnob.changed(); Content.addKnob("Late", 0, 0); }
 ]=] OUTPUT [=[
 onTutorialKnob ran with 0.5
+report: Line 4, column 84: Tried to add a component after onInit()
 ]=])
 
 # --paint draws the same picture under --project as in a plain run (not a blank one).
@@ -610,7 +614,38 @@ const var knob = Content.addKnob("Gain", 0, 0);
 function load() { Console.print(Engine.getUserPresetList()); Engine.loadUserPreset("Lead v1.2"); Console.print("Gain " + knob.getValue()); }
 ]=] OUTPUT [=[
 ["Lead v1.2"]
+report: Line 3, column 83: Do not load user presets at startup.
 Gain 0.25
+]=])
+
+# Calls that name a mistake are reported where they are made, and the run goes on and succeeds.
+zidi_case(mistakes-are-reported EXIT 0 FRESH reports ARGS --project --user-presets reports --callback go SCRIPT [=[
+const var fx = Synth.getEffect("Preampp");
+const var K = Content.addKnob("Knob", 0, 0);
+const var P = Content.addPanel("P", 0, 0);
+function go()
+{
+    Engine.loadUserPreset("NoSuchPreset");
+    Synth.getMidiPlayer("MIDI Player1");
+    P.loadImage("{PROJECT_FOLDER}nothere.png", "x");
+    Engine.loadAudioFileIntoBufferArray("/nothere.wav");
+    Content.addKnob("Late", 0, 0);
+    var b = Engine.createBroadcaster({"id": "b", "args": ["component", "value"]});
+    b.attachToComponentValue(["Knobb"], "");
+    var gc = Engine.getGlobalRoutingManager().getCable("c");
+    gc.registerCallback(function(v) { Console.print(v); }, true);
+    Console.print("end");
+}
+]=] OUTPUT [=[
+report: Line 1, column 31: Preampp was not found. 
+report: Line 6, column 26: User preset $DIR/reports/NoSuchPreset.preset doesn't exist
+report: Line 7, column 24: MIDI Player1 was not found
+report: Line 8, column 16: Image {PROJECT_FOLDER}nothere.png not found. 
+report: Line 9, column 40: Can't load audio file /nothere.wav
+report: Line 10, column 20: Tried to add a component after onInit()
+report: Line 12, column 29: Component with name Knobb wasn't found.
+report: Line 14, column 24: A synchronous cable callback must be an inline function: this one is kept and never called
+end
 ]=])
 
 # A note the interface script makes is active at once, in onInit and in a callback, until its
@@ -655,6 +690,7 @@ foreach(run 1 2 3 4 5)
         endif()
         zidi_case(custom-model-keeps-texts-loads-${mode}-${run} EXIT 0 ARGS ${mode_args} --user-presets custom-model --callback load
                   SCRIPT "${custom_model_script}" OUTPUT [=[
+report: Line 5, column 40: Do not load user presets at startup.
 {"date":"2027-01-03","phone":"0049-30","code":"007","dash":"-","version":"1.10","n":42,"f":1.5,"empty":[]}
 post Post
 ]=])
@@ -685,6 +721,7 @@ function load(folder)
     Console.print("Drive " + Drive.getValue());
 }
 ]=] OUTPUT [=[
+report: Line 8, column 26: Do not load user presets at startup.
 Drive 4.0
 ]=])
 
@@ -869,9 +906,14 @@ task.setForwardStatusToLoadingThread(true);
 task.setProgress(0.25);
 Console.print("progress " + Engine.getPreloadProgress());
 ]=] OUTPUT [=[
+report: Line 1, column 19: Engine.setDiskMode() is deprecated. Use Settings.setDiskMode() instead.
 disk mode 1
+report: Line 3, column 19: Engine.setDiskMode() is deprecated. Use Settings.setDiskMode() instead.
+report: Line 5, column 50: Engine.getZoomLevel() is deprecated. Use Settings.getZoomLevel() instead.
 same zoom 1
+report: Line 6, column 20: Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead.
 zoom 0.25
+report: Line 8, column 20: Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead.
 idle progress 0.0
 progress 0.25
 ]=])
@@ -942,6 +984,7 @@ const var SP = Content.addSliderPack("SP", 0, 0);
 SP.set("sliderAmount", 8);
 function load() { Engine.loadUserPreset("Pack"); Console.print("slider 2: " + SP.getSliderValueAt(2)); }
 ]=] OUTPUT [=[
+report: Line 4, column 40: Do not load user presets at startup.
 slider 2: 0.5
 ]=])
 
@@ -958,6 +1001,7 @@ function load(folder)
     Console.print("Drive " + Drive.getValue());
 }
 ]=] OUTPUT [=[
+report: Line 8, column 26: Do not load user presets at startup.
 report: Line 8, column 26: The preset holds no controls for the interface "Interface"; it holds those of: OldScript
 Drive 0.0
 ]=])

@@ -631,6 +631,53 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndShowNothing)
     mc.getConsoleHandler().setMessageHandler ({});
 }
 
+// A development reader on the console (a command-line runner) gets each refused call's text as
+// an error line; the audio thread still builds none and allocates nothing.
+TEST_F (SynthFixture, ADevelopmentReaderHearsOfRefusedCallsOffTheAudioThreadOnly)
+{
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+    mc.getConsoleHandler().setShowsScriptReports (true);
+    compile ("");
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "Synth.addNoteOn(0, 60, 100, 0)", "Channel must be between 1 and 16." },
+        { "Synth.getModulatorIndex(0, \"Nope\")", "No valid chainType - 1= GainModulation, 2=PitchModulation" },
+        { "Synth.getMidiPlayer(\"MIDI Player1\")", "MIDI Player1 was not found" },
+    };
+
+    for (const auto& [call, expected] : cases)
+    {
+        reports.clear();
+        eval (call);
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_EQ (reports.joinIntoString ("|"), juce::String (expected)) << call;
+    }
+
+    reports.clear();
+    int allocations = -1;
+    runOnOtherThread (
+        [this, &allocations]
+        {
+            const AsAudioThread audio (mc);
+            const ScopedAllocationCounter counter;
+            synth().addNoteOn (0, 60, 100, 0);
+            synth().addVolumeFade (77, 10, -100);
+            allocations = counter.getCount();
+        });
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
+
+    mc.getConsoleHandler().setShowsScriptReports (false);
+    mc.getConsoleHandler().setMessageHandler ({});
+}
+
 TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreRefusedQuietly)
 {
     juce::StringArray reports;
