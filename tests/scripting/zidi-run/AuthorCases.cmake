@@ -1101,6 +1101,85 @@ latency 0
 Line 27, column 5: Buffer (size: 4), Max: 0.000, RMS: 0.000 Error: Invalid sample index: 10 
 ]=])
 
+# The README's lines of a fifth week, as the runner shows them.
+zidi_case(readme-fifth-week-values EXIT 0 ARGS --callback go --wait 300 SCRIPT [=[
+Console.print((-1 / 0) + " " + (0 / 0) + " " + Math.isnan(0 / 0));
+const var th = Engine.createTransportHandler();
+th.setOnGridChange(false, function(a, b, c) { Console.print("grid"); });
+th.setEnableGrid(true, 8);
+const var sp = Content.addSliderPack("SP", 0, 0);
+inline function onSP(c, v) { Console.print("pack " + v); }
+sp.setControlCallback(onSP);
+const var k = Content.addKnob("K", 0, 200);
+inline function onK(c, v) { Console.print("knob " + v); }
+k.setControlCallback(onK);
+const var t = Engine.createTimerObject();
+t.setTimerCallback(function() { k.setValue(0.2); k.changed(); k.setValue(0.7); k.changed(); this.stopTimer(); });
+const var UPH = Engine.createUserPresetHandler();
+UPH.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);
+UPH.setCustomAutomation([{"ID": "Loose", "min": 0, "max": 1}, {"ID": "Listed", "min": 0, "max": 1, "connections": []}]);
+UPH.attachAutomationCallback("Loose", function(v) { Console.print("automation ran"); }, false);
+function go()
+{
+    sp.setSliderAtIndex(2, 0.5);
+    sp.setSliderAtIndex(3, 0.5);
+    Console.print("after setSliderAtIndex");
+    UPH.setAutomationValue(0, 0.5);
+    t.startTimer(50);
+}
+]=] OUTPUT [=[
+inf inf 0
+report: Line 15, column 24: Custom automation 0 (Loose): No connections
+after setSliderAtIndex
+automation ran
+pack 3
+knob 0.7
+]=])
+zidi_case(readme-slider-pack-all-values EXIT 0 ARGS --callback go --wait 200 SCRIPT [=[
+const var sp = Content.addSliderPack("SP", 0, 0);
+inline function onSP(c, v) { Console.print("pack " + v); }
+sp.setControlCallback(onSP);
+function go() { sp.setSliderAtIndex(1, 0.5); sp.setAllValues(0.3); }
+]=] OUTPUT [=[
+pack -1
+]=])
+zidi_case(readme-local-in-a-timer-callback EXIT 1 SCRIPT [=[
+const var t = Engine.createTimerObject();
+t.setTimerCallback(function() { local x = 1; });
+]=] OUTPUT [=[
+Line 2, column 41: Cannot define local variables outside of inline functions or callbacks. 
+]=])
+zidi_case(readme-const-var-root EXIT 1 SCRIPT [=[
+const var root = 5;
+Console.print(root + 1);
+]=] OUTPUT [=[
+Line 2, column 20: Found '+' when expecting '.' 
+]=])
+zidi_case(readme-midi-player-timestamps EXIT 0 ARGS --project --callback go SCRIPT [=[
+const var b = Synth.createBuilder();
+b.create(b.MidiProcessors.MidiPlayer, "Player", 0, b.ChainIndexes.Midi);
+b.flush();
+const var mp = Synth.getMidiPlayer("Player");
+function flush(ticks)
+{
+    mp.create(4, 4, 1);
+    var list = [];
+    var on = Engine.createMessageHolder();
+    on.setType(on.NoteOn); on.setNoteNumber(60); on.setVelocity(100); on.setChannel(1); on.setTimestamp(ticks ? 960 : 22050);
+    var off = Engine.createMessageHolder();
+    off.setType(off.NoteOff); off.setNoteNumber(60); off.setChannel(1); off.setTimestamp(ticks ? 1920 : 44100);
+    list.push(on);
+    list.push(off);
+    mp.setUseTimestampInTicks(ticks);
+    mp.flushMessageList(list);
+    Console.print((ticks ? "ticks " : "samples ") + mp.getEventList().length);
+}
+function go() { flush(false); flush(true); }
+]=] OUTPUT [=[
+samples 0
+ticks 2
+]=])
+
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} case(s) differ from their expected output")
 endif()
