@@ -1135,6 +1135,16 @@ automation ran
 pack 3
 knob 0.7
 ]=])
+zidi_case(readme-interface-network-does-not-process EXIT 0 SCRIPT [=[
+const var n = Engine.createDspNetwork("net");
+const var c = n.createAndAdd("math.clear", "c", "net");
+const var b = Buffer.create(8);
+for (i = 0; i < 8; i++) b[i] = 1.0;
+n.processBlock([b]);
+Console.print((typeof c) + " " + b[0]);
+]=] OUTPUT [=[
+object 1.0
+]=])
 zidi_case(readme-slider-pack-all-values EXIT 0 ARGS --callback go --wait 200 SCRIPT [=[
 const var sp = Content.addSliderPack("SP", 0, 0);
 inline function onSP(c, v) { Console.print("pack " + v); }
