@@ -43,6 +43,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -238,6 +239,9 @@ void printConsoleMessages (vezu::MainController& mc, int& numFailedAssertions)
 
     mc.getConsoleHandler().setMessageHandler (print);
     mc.getConsoleHandler().setImmediateHandler (print);
+
+    // A script author hears of each call that named a mistake; the plug-in shows none.
+    mc.getConsoleHandler().setShowsScriptReports (true);
 }
 
 /** The "Interface" script module of the embedded project, or null. */
@@ -449,9 +453,53 @@ private:
     std::atomic<bool> ended{ false };
 };
 
+/** Waits until the scripting thread has run the jobs queued so far (a repaint the script asked
+    for): a low-priority job of its own comes after them. False when that took longer than the
+    time given. */
+bool waitForQueuedJobs (vezu::MainController& mc, vezu::JavascriptProcessor& processor, int timeoutMs)
+{
+    auto done = std::make_shared<juce::WaitableEvent>();
+    vezu::JavascriptThreadPool::Task task (vezu::JavascriptThreadPool::Task::LowPriorityCallback, &processor,
+                                           [done] (vezu::JavascriptProcessor*)
+                                           {
+                                               done->signal();
+                                               return juce::Result::ok();
+                                           });
+
+    return !mc.getJavascriptThreadPool().enqueue (std::move (task)) || done->wait (timeoutMs);
+}
+
 /** The largest panel --paint draws: 256 MB of ARGB pixels. */
 constexpr int maxPaintSide = 16384;
 constexpr juce::int64 maxPaintPixels = 8192 * 8192;
+
+/** "a knob", "a button", ...: the kind a script made the component as. */
+juce::String describeKind (const vezu::ScriptingApi::Content::ScriptComponent& component)
+{
+    static const std::pair<const char*, const char*> kinds[] = {
+        { "ScriptSlider", "a knob" },
+        { "ScriptButton", "a button" },
+        { "ScriptLabel", "a label" },
+        { "ScriptComboBox", "a combo box" },
+        { "ScriptImage", "an image" },
+        { "ScriptTable", "a table" },
+        { "ScriptedViewport", "a viewport" },
+        { "ScriptAudioWaveform", "an audio waveform" },
+        { "ScriptSliderPack", "a slider pack" },
+        { "ScriptFloatingTile", "a floating tile" },
+        { "ScriptMultipageDialog", "a multipage dialog" },
+        { "ScriptWebView", "a web view" },
+        { "ScriptDynamicContainer", "a dynamic container" },
+    };
+
+    const auto type = component.getObjectName().toString();
+
+    for (const auto& [name, kind] : kinds)
+        if (type == name)
+            return kind;
+
+    return "a " + type;
+}
 
 /** Runs the panel's paint routine as the interface would and writes what it drew as a PNG
     file; the error text, or empty. Message thread, once onInit has ended. */
@@ -466,6 +514,9 @@ juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::Strin
     auto* component = content != nullptr ? content->getComponentWithName (panelName) : nullptr;
     auto* panel = dynamic_cast<vezu::ScriptingApi::Content::ScriptPanel*> (component);
 
+    if (panel == nullptr && component != nullptr)
+        return "zidi-run: --paint: " + panelName + " is " + describeKind (*component) + ": only panels paint";
+
     if (panel == nullptr)
         return "zidi-run: --paint: there is no panel " + panelName;
 
@@ -477,8 +528,12 @@ juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::Strin
         return "zidi-run: --paint: the panel " + panelName + " has no paint routine";
 
     // A mistyped size must not take the machine's memory (or end in a crash) before anything ran.
-    const auto w = juce::jmax (1, (int) panel->getPropertyValue ("width"));
-    const auto h = juce::jmax (1, (int) panel->getPropertyValue ("height"));
+    const auto w = (int) panel->getPropertyValue ("width");
+    const auto h = (int) panel->getPropertyValue ("height");
+
+    if (w <= 0 || h <= 0)
+        return "zidi-run: --paint: the panel " + panelName + " is " + juce::String (w) + " x " + juce::String (h) +
+               " pixels: nothing to paint";
 
     if (w > maxPaintSide || h > maxPaintSide || (juce::int64) w * h > maxPaintPixels)
         return "zidi-run: --paint: the panel " + panelName + " is " + juce::String (w) + " x " + juce::String (h) +
@@ -710,8 +765,18 @@ int main (int argc, char* argv[])
 
     // Reports and deferred work (delayed saves, answers, addresses, timers) come through the
     // message loop; an error in a callback ends it.
-    auto finish = [&mc, &callbackErrors, &numFailedAssertions, processor, waitMs] (int exitCode)
+    const auto queueTimeoutMs = (int) (callbackTimeout * 1000.0) + 1000;
+
+    auto finish = [&mc, &callbackErrors, &numFailedAssertions, processor, waitMs, queueTimeoutMs] (int exitCode)
     {
+        // What the script queued for the scripting thread (a preset load's post-load callback, a
+        // repaint) runs before the run ends, also without --wait: every run the same.
+        if (exitCode == 0 && !waitForQueuedJobs (mc, *processor, queueTimeoutMs))
+        {
+            std::cerr << "zidi-run: the scripting thread did not finish the queued callbacks" << std::endl;
+            exitCode = 1;
+        }
+
         mc.getConsoleHandler().drainMessages();
         callbackErrors.flush();
 
@@ -804,6 +869,8 @@ int main (int argc, char* argv[])
 
         // The runner has no scripting thread: the callback runs on this one in its place, so a
         // component's changed() runs its control callback at once, as it would there.
+        // Under the scripting thread's lock: a job the callback queues (a repaint) runs after it.
+        const juce::ScopedLock scriptLock (mc.getJavascriptThreadPool().getScriptLock());
         auto& killState = mc.getKillStateHandler();
         killState.setScriptingThreadId (juce::Thread::getCurrentThreadId());
 
@@ -832,6 +899,11 @@ int main (int argc, char* argv[])
         if (result.failed())
             return finish (fail (result.getErrorMessage()));
     }
+
+    // A paint the script queued runs first: --paint then records the routine once more on its
+    // own, never at the same time.
+    if (!paintRequests.isEmpty() && !waitForQueuedJobs (mc, *processor, queueTimeoutMs))
+        return finish (fail ("zidi-run: --paint: the scripting thread did not finish the queued callbacks"));
 
     for (const auto& request : paintRequests)
         if (const auto error = paintPanel (*processor, request); error.isNotEmpty())

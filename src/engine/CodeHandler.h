@@ -65,6 +65,11 @@ public:
         calling the handler (a host may destroy the instance on its own thread). */
     void discardMessages();
 
+    /** Any thread. A development reader (a command-line runner) wants the reports of script
+        calls that named a mistake; without one the scripts build no text for them. */
+    void setShowsScriptReports (bool shouldShow) noexcept { scriptReports.store (shouldShow); }
+    bool showsScriptReports() const noexcept { return scriptReports.load(); }
+
     size_t getNumPendingMessages() const noexcept { return queue.approximateSize(); }
     int getNumDroppedMessages() const noexcept { return totalDropped.load(); }
 
@@ -76,6 +81,7 @@ private:
     std::atomic<int> droppedSinceDrain{ 0 };
     std::atomic<int> totalDropped{ 0 };
     MessageHandler handler, immediateHandler;
+    std::atomic<bool> scriptReports{ false };
 
     JUCE_DECLARE_NON_COPYABLE (CodeHandler)
 };

@@ -49,6 +49,19 @@ void EventIdHandler::assignArtificialId (VezuEvent& noteOn) noexcept
     lastArtificialNoteOn[(size_t) noteIndexOf (noteOn)] = id;
 }
 
+uint16_t EventIdHandler::reserveArtificialId() noexcept
+{
+    const auto id = takeNextId();
+    liveIds[(size_t) slotOf (id)].store (id, std::memory_order_release);
+    return id;
+}
+
+void EventIdHandler::releaseArtificialId (uint16_t id) noexcept
+{
+    auto expected = id;
+    liveIds[(size_t) slotOf (id)].compare_exchange_strong (expected, 0, std::memory_order_acq_rel);
+}
+
 void EventIdHandler::storeArtificialEvent (const VezuEvent& noteOn) noexcept
 {
     const auto id = noteOn.getEventId();

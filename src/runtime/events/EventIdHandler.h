@@ -12,8 +12,8 @@ namespace vezu
 {
 
 /** One per main controller. Every operation runs on the audio thread (or with the audio
-    lock held) and none allocates after construction, except reserveArtificialId and
-    isArtificialEventActive, which any thread may call.
+    lock held) and none allocates after construction, except reserveArtificialId,
+    releaseArtificialId and isArtificialEventActive, which any thread may call.
 
     Ids are 16 bits and the note table has 16384 slots, so ids n and n +- 16384 share a slot.
     A slot only answers for the exact id it holds, and new ids skip slots whose note is still
@@ -48,8 +48,13 @@ public:
     void assignArtificialId (VezuEvent& noteOn) noexcept;
 
     /** Any thread: the next free id, for a note-on that the audio thread stores later with
-        storeArtificialEvent (a script callback that runs off the audio thread needs its id at once). */
-    uint16_t reserveArtificialId() noexcept { return takeNextId(); }
+        storeArtificialEvent (a script callback that runs off the audio thread needs its id at once).
+        The id counts as active from now on, as the script made the note. */
+    uint16_t reserveArtificialId() noexcept;
+
+    /** Any thread: a reserved or stored id stops counting as active (its note-off was made off
+        the audio thread, which takes the note-on out of the table later). */
+    void releaseArtificialId (uint16_t id) noexcept;
 
     /** Stores a note-on that already carries its id. */
     void storeArtificialEvent (const VezuEvent& noteOn) noexcept;

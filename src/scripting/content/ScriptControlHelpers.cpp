@@ -1,4 +1,5 @@
 #include "scripting/content/ScriptControlHelpers.h"
+#include "scripting/api/core/ScriptReports.h"
 
 #include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
@@ -19,9 +20,10 @@ MainController* getMainController (const Content& content)
 }
 } // namespace
 
-void reportError (const Content&, const juce::String&)
+void reportError (const Content& content, const juce::String& message)
 {
-    // A component's error report: it neither stops the call nor shows the text.
+    // A component's error report: it neither stops the call nor shows in the plug-in.
+    ScriptReports::report (dynamic_cast<const JavascriptProcessor*> (content.getScriptProcessor()), message);
 }
 
 PoolEntryHandle<juce::Image> loadPoolImage (const Content& content, const juce::String& reference)

@@ -1,4 +1,5 @@
 #include "scripting/content/ScriptPanel.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "runtime/text/TextReaders.h"
 
 #include "engine/CodeHandler.h"
@@ -192,8 +193,9 @@ Panel* Panel::getParentPanel() const
 
 void Panel::reportScriptError (const juce::String& message)
 {
-    // Kept for a look from the debugger; the report shows nothing.
+    // Kept for a look from the debugger; the plug-in shows nothing.
     lastError = message;
+    ScriptReports::report (getProcessor(), message);
 }
 
 // Component overrides ------------------------------------------------------------------------------
@@ -386,6 +388,15 @@ bool Panel::recordPaintRoutine (bool force, juce::String& errorMessage)
 
     if (engine == nullptr)
         return true;
+
+    // The scripting thread's jobs record under this lock; any other caller (a tool that paints
+    // a panel) waits for them, so that one recording never clears another's list.
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return true;
+
+    const juce::ScopedLock scriptLock (hostOf (mc)->getJavascriptThreadPool().getScriptLock());
 
     const auto scale = getCanvasScale();
     const auto w = (int) ((double) getPropertyValue (getBaseId (width)) * scale);

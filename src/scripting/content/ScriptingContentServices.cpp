@@ -3,6 +3,7 @@
 // of graphic objects (shaders, SVG images, markdown renderers).
 
 #include "scripting/content/ScriptingContent.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "runtime/text/XmlFiles.h"
 
@@ -94,9 +95,10 @@ void Content::addServiceMethods()
                });
 }
 
-void Content::reportScriptError (const juce::String&) const
+void Content::reportScriptError (const juce::String& message) const
 {
-    // The error report of the interface: it neither stops the call nor shows the text.
+    // The error report of the interface: it neither stops the call nor shows in the plug-in.
+    ScriptReports::report (dynamic_cast<const JavascriptProcessor*> (getScriptProcessor()), message);
 }
 
 void Content::reportFailure (const juce::String& message) const

@@ -16,6 +16,8 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
 
+#include <thread>
+
 namespace vezu::test
 {
 namespace
@@ -205,6 +207,31 @@ TEST_F (PanelFixture, ARepaintFromAnyThreadIsPublishedByOneFlushAndReplaysAtEver
 
     for (int scale : { 1, 2 })
         expectRedWithBlueFrame (panel().getDrawActionHandler()->drawToImage (20, 10, (float) scale), scale);
+}
+
+// A tool that paints a panel records on its own thread while the scripting thread may record the
+// same routine for a repaint: the two take turns, and the published list is one whole recording.
+TEST_F (PanelFixture, TwoThreadsRecordingTheRoutineAtOnceTakeTurns)
+{
+    compile (redPanel);
+    constexpr int recordsPerThread = 40;
+    auto& p = panel();
+    auto record = [&p]
+    {
+        for (int i = 0; i < recordsPerThread; ++i)
+        {
+            juce::String error;
+            p.recordPaintRoutine (true, error);
+        }
+    };
+
+    std::thread first (record), second (record);
+    first.join();
+    second.join();
+
+    EXPECT_EQ ((int) evalUnderScriptLock ("paints"), 2 * recordsPerThread);
+    EXPECT_EQ (flushes(), (juce::uint64) (2 * recordsPerThread));
+    expectRedWithBlueFrame (p.getDrawActionHandler()->drawToImage (20, 10), 1);
 }
 
 TEST_F (PanelFixture, WithNoInterfaceShownRepaintsStillRunThePaintRoutine)

@@ -109,6 +109,7 @@ knob.setControlCallback(onKnob);
 knob.changed();
 Console.print("end of onInit");
 ]=] OUTPUT [=[
+report: Line 4, column 13: Skipping changed() callback during onInit for knob
 end of onInit
 ]=])
 
@@ -158,7 +159,8 @@ number: void
 array: void
 ]=])
 
-# A synchronous cable callback must be an inline function: another one is silently never called.
+# A synchronous cable callback must be an inline function: another one is reported, kept and never
+# called.
 zidi_case(cable-sync-callback-needs-inline EXIT 0 SCRIPT [=[
 const var cable = Engine.getGlobalRoutingManager().getCable("level");
 cable.registerCallback(function(v) { Console.print("plain " + v); }, true);
@@ -166,6 +168,7 @@ inline function onLevel(v) { Console.print("inline " + v); }
 cable.registerCallback(onLevel, true);
 cable.setValue(0.5);
 ]=] OUTPUT [=[
+report: Line 2, column 23: A synchronous cable callback must be an inline function: this one is kept and never called
 inline 0.0
 inline 0.5
 ]=])
@@ -189,18 +192,17 @@ callback
 ]=])
 
 # Reports are written when they are made, with the line of the call, before the error they
-# explain; a missing component is no report, only nothing.
+# explain.
 zidi_case(report-before-its-error EXIT 1 SCRIPT [=[
 Console.print("one");
 const var k = Content.getComponent("Gian");
-Engine.saveUserPreset("");
 Console.print("two");
 k.setValue(1);
 ]=] OUTPUT [=[
 one
-report: Line 3, column 22: A user preset needs a name: nothing was saved
+report: Line 2, column 35: Component with name Gian wasn't found.
 two
-Line 5, column 11: function not found 
+Line 4, column 11: function not found 
 ]=])
 
 # --help is asked for: the usage on standard output and success; a wrong option keeps standard
@@ -266,6 +268,7 @@ function cb()
 }
 ]=] OUTPUT [=[
 written at once: 1
+report: Line 11, column 26: Do not load user presets at startup.
 Gain after the load: 3.0
 ]=])
 
@@ -417,6 +420,30 @@ if(EXISTS "${WORK_DIR}/huge.png")
     math(EXPR failures "${failures} + 1")
 endif()
 
+# --paint names what a component other than a panel is, and refuses a panel without pixels by
+# its size (no picture is written).
+foreach(row "Knob;addKnob;a knob" "Button;addButton;a button" "Pack;addSliderPack;a slider pack")
+    list(GET row 0 id)
+    list(GET row 1 add)
+    list(GET row 2 kind)
+    zidi_case(paint-names-the-kind-${id} EXIT 1 ARGS --paint ${id}=kind.png SCRIPT "const var c = Content.${add}(\"${id}\", 0, 0);\n"
+              OUTPUT "zidi-run: --paint: ${id} is ${kind}: only panels paint\n")
+endforeach()
+foreach(row "0;30" "40;0" "-5;30")
+    list(GET row 0 w)
+    list(GET row 1 h)
+    zidi_case(paint-refuses-a-panel-of-${w}x${h} EXIT 1 ARGS --paint Flat=flat.png SCRIPT "
+const var p = Content.addPanel(\"Flat\", 0, 0);
+p.set(\"width\", ${w});
+p.set(\"height\", ${h});
+p.setPaintRoutine(function(g) { g.fillAll(0xFF202020); });
+" OUTPUT "zidi-run: --paint: the panel Flat is ${w} x ${h} pixels: nothing to paint\n")
+endforeach()
+if(EXISTS "${WORK_DIR}/flat.png" OR EXISTS "${WORK_DIR}/kind.png")
+    message("FAIL paint-refuses-a-panel: a picture was written")
+    math(EXPR failures "${failures} + 1")
+endif()
+
 # --callback takes its parameters from the function the parser defines: not from a comment, a
 # text, or a longer name that starts alike. More than four are refused by name.
 zidi_case(callback-parameters-come-from-its-definition EXIT 0 ARGS --callback step --arg 5 SCRIPT [=[
@@ -455,6 +482,7 @@ TutorialKnob.setControlCallback(onTutorialKnob);
 function cb() { TutorialKnob.setValue(0.5); TutorialKnob.changed(); Content.addKnob("Late", 0, 0); }
 ]=] OUTPUT [=[
 onTutorialKnob ran with 0.5
+report: Line 4, column 84: Tried to add a component after onInit()
 ]=])
 
 # --paint draws the same picture under --project as in a plain run (not a blank one).
@@ -478,6 +506,53 @@ if(NOT red_plain STREQUAL red_project)
     message("FAIL paint-project: red-project.png differs from the plain run's picture")
     math(EXPR failures "${failures} + 1")
 endif()
+
+# A repaint the callback asked for (by itself, from a control callback or from a broadcaster
+# listener) runs before --paint records the routine once more: never both at once (a crash, a
+# blank picture or merged prints), and the picture is the one a run without the repaint writes.
+zidi_case(paint-without-repaint EXIT 0 ARGS --callback go --paint P=repaint-none.png SCRIPT [=[
+const var P = Content.addPanel("P", 0, 0);
+P.set("width", 40);
+P.set("height", 30);
+P.setPaintRoutine(function(g) { Console.print("painted"); g.fillAll(0xFF202020); g.setColour(0xFFFF0000); g.fillRect([0, 0, 20, 30]); });
+function go() { }
+]=] OUTPUT "painted\n")
+file(SHA256 "${WORK_DIR}/repaint-none.png" repaint_none)
+foreach(row "direct;P.repaint()" "knob;K.changed()" "broadcaster;B.sendSyncMessage(1)")
+    list(GET row 0 road)
+    list(GET row 1 call)
+    foreach(mode plain project)
+        set(mode_args "")
+        if(mode STREQUAL "project")
+            set(mode_args --project)
+        endif()
+        # The race lost one run in a few: each road runs several times.
+        foreach(run 1 2 3 4 5)
+            zidi_case(paint-after-repaint-${road}-${mode}-${run} EXIT 0
+                      ARGS ${mode_args} --callback go --paint P=repaint-${road}.png SCRIPT "
+const var P = Content.addPanel(\"P\", 0, 0);
+P.set(\"width\", 40);
+P.set(\"height\", 30);
+P.setPaintRoutine(function(g) { Console.print(\"painted\"); g.fillAll(0xFF202020); g.setColour(0xFFFF0000); g.fillRect([0, 0, 20, 30]); });
+const var K = Content.addKnob(\"K\", 0, 50);
+inline function onK(c, v) { P.repaint(); }
+K.setControlCallback(onK);
+const var B = Engine.createBroadcaster({\"id\": \"b\", \"args\": [\"v\"]});
+B.addListener(P, \"repaints\", function(v) { this.repaint(); });
+function go() { ${call}; }
+" OUTPUT "painted\npainted\n")
+            set(repainted "")
+            if(EXISTS "${WORK_DIR}/repaint-${road}.png")
+                file(SHA256 "${WORK_DIR}/repaint-${road}.png" repainted)
+                file(REMOVE "${WORK_DIR}/repaint-${road}.png")
+            endif()
+            if(NOT repainted STREQUAL repaint_none)
+                message("FAIL paint-after-repaint-${road}-${mode}-${run}: the picture differs from the one without a repaint")
+                math(EXPR failures "${failures} + 1")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
 
 # A callback may be an inline function or a function of a namespace, as the engine holds them.
 foreach(row "twice;3;twice 3" "Ui.show;4;Ui.show 4" "Ui.plain;5;Ui.plain 5")
@@ -538,7 +613,97 @@ const var knob = Content.addKnob("Gain", 0, 0);
 function load() { Console.print(Engine.getUserPresetList()); Engine.loadUserPreset("Lead v1.2"); Console.print("Gain " + knob.getValue()); }
 ]=] OUTPUT [=[
 ["Lead v1.2"]
+report: Line 3, column 83: Do not load user presets at startup.
 Gain 0.25
+]=])
+
+# Calls that name a mistake are reported where they are made, and the run goes on and succeeds.
+zidi_case(mistakes-are-reported EXIT 0 FRESH reports ARGS --project --user-presets reports --callback go SCRIPT [=[
+const var fx = Synth.getEffect("Preampp");
+const var K = Content.addKnob("Knob", 0, 0);
+const var P = Content.addPanel("P", 0, 0);
+function go()
+{
+    Engine.loadUserPreset("NoSuchPreset");
+    Synth.getMidiPlayer("MIDI Player1");
+    P.loadImage("{PROJECT_FOLDER}nothere.png", "x");
+    Engine.loadAudioFileIntoBufferArray("/nothere.wav");
+    Content.addKnob("Late", 0, 0);
+    var b = Engine.createBroadcaster({"id": "b", "args": ["component", "value"]});
+    b.attachToComponentValue(["Knobb"], "");
+    var gc = Engine.getGlobalRoutingManager().getCable("c");
+    gc.registerCallback(function(v) { Console.print(v); }, true);
+    Console.print("end");
+}
+]=] OUTPUT [=[
+report: Line 1, column 31: Preampp was not found. 
+report: Line 6, column 26: User preset $DIR/reports/NoSuchPreset.preset doesn't exist
+report: Line 7, column 24: MIDI Player1 was not found
+report: Line 8, column 16: Image {PROJECT_FOLDER}nothere.png not found. 
+report: Line 9, column 40: Can't load audio file /nothere.wav
+report: Line 10, column 20: Tried to add a component after onInit()
+report: Line 12, column 29: Component with name Knobb wasn't found.
+report: Line 14, column 24: A synchronous cable callback must be an inline function: this one is kept and never called
+end
+]=])
+
+# A note the interface script makes is active at once, in onInit and in a callback, until its
+# note-off.
+zidi_case(made-note-is-active EXIT 0 ARGS --project --callback go SCRIPT [=[
+var id = Synth.addNoteOn(1, 60, 100, 0);
+Console.print("onInit " + Synth.isArtificialEventActive(id));
+function go()
+{
+    var a = Synth.playNote(62, 90);
+    Console.print("callback " + Synth.isArtificialEventActive(a));
+    Synth.noteOffByEventId(a);
+    Console.print("after note-off " + Synth.isArtificialEventActive(a));
+}
+]=] OUTPUT [=[
+onInit 1
+callback 1
+after note-off 0
+]=])
+
+# A custom preset model and an XML file give back the texts the author stored (a date, a phone
+# number, a code, a version) and an empty array; numbers stay numbers.
+zidi_case(custom-model-keeps-texts-saves EXIT 0 FRESH custom-model ARGS --user-presets custom-model --callback save --wait 500 SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+const var UPH = Engine.createUserPresetHandler();
+UPH.setUseCustomUserPresetModel(function(obj) { }, function(name) { return {"date": "2027-01-03", "phone": "0049-30", "code": "007", "dash": "-", "version": "1.10", "empty": [], "n": 42, "f": 1.5}; }, false);
+function save() { Engine.saveUserPreset("Bank/Post"); }
+]=] OUTPUT "")
+set(custom_model_script [=[
+Content.makeFrontInterface(600, 400);
+const var UPH = Engine.createUserPresetHandler();
+UPH.setUseCustomUserPresetModel(function(obj) { Console.print(JSON.stringify(obj).replace("\r", "").replace("\n", "").replace(" ", "")); }, function(name) { return {}; }, false);
+UPH.setPostCallback(function(f) { Console.print("post " + f.toString(f.NoExtension)); });
+function load() { Engine.loadUserPreset("Bank/Post"); }
+]=])
+# The post-load callback runs in every run, also without --wait.
+foreach(run 1 2 3 4 5)
+    foreach(mode plain project)
+        set(mode_args "")
+        if(mode STREQUAL "project")
+            set(mode_args --project)
+        endif()
+        zidi_case(custom-model-keeps-texts-loads-${mode}-${run} EXIT 0 ARGS ${mode_args} --user-presets custom-model --callback load
+                  SCRIPT "${custom_model_script}" OUTPUT [=[
+report: Line 5, column 40: Do not load user presets at startup.
+{"date":"2027-01-03","phone":"0049-30","code":"007","dash":"-","version":"1.10","n":42,"f":1.5,"empty":[]}
+post Post
+]=])
+    endforeach()
+endforeach()
+zidi_case(xml-file-keeps-texts EXIT 0 ARGS --callback cb --arg "${WORK_DIR}" SCRIPT [=[
+function cb(folder)
+{
+    var f = FileSystem.fromAbsolutePath(folder).getChildFile("texts.xml");
+    f.writeAsXmlFile({"date": "2027-01-03", "code": "007", "version": "1.10", "empty": [], "n": 42, "f": 1.5}, "Data");
+    Console.print(JSON.stringify(f.loadFromXmlFile()).replace("\r", "").replace("\n", "").replace(" ", ""));
+}
+]=] OUTPUT [=[
+{"date":"2027-01-03","code":"007","version":"1.10","n":42,"f":1.5,"empty":[]}
 ]=])
 
 # A preset the plug-in saved stores its controls under the interface's id: a plain run restores
@@ -555,6 +720,7 @@ function load(folder)
     Console.print("Drive " + Drive.getValue());
 }
 ]=] OUTPUT [=[
+report: Line 8, column 26: Do not load user presets at startup.
 Drive 4.0
 ]=])
 
@@ -739,9 +905,14 @@ task.setForwardStatusToLoadingThread(true);
 task.setProgress(0.25);
 Console.print("progress " + Engine.getPreloadProgress());
 ]=] OUTPUT [=[
+report: Line 1, column 19: Engine.setDiskMode() is deprecated. Use Settings.setDiskMode() instead.
 disk mode 1
+report: Line 3, column 19: Engine.setDiskMode() is deprecated. Use Settings.setDiskMode() instead.
+report: Line 5, column 50: Engine.getZoomLevel() is deprecated. Use Settings.getZoomLevel() instead.
 same zoom 1
+report: Line 6, column 20: Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead.
 zoom 0.25
+report: Line 8, column 20: Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead.
 idle progress 0.0
 progress 0.25
 ]=])
@@ -812,6 +983,7 @@ const var SP = Content.addSliderPack("SP", 0, 0);
 SP.set("sliderAmount", 8);
 function load() { Engine.loadUserPreset("Pack"); Console.print("slider 2: " + SP.getSliderValueAt(2)); }
 ]=] OUTPUT [=[
+report: Line 4, column 40: Do not load user presets at startup.
 slider 2: 0.5
 ]=])
 
@@ -828,6 +1000,7 @@ function load(folder)
     Console.print("Drive " + Drive.getValue());
 }
 ]=] OUTPUT [=[
+report: Line 8, column 26: Do not load user presets at startup.
 report: Line 8, column 26: The preset holds no controls for the interface "Interface"; it holds those of: OldScript
 Drive 0.0
 ]=])
@@ -925,6 +1098,95 @@ latency 0
 1.0 2.0 1.0 2.0 -1.0
 {"b":buffer[3]}
 Line 27, column 5: Buffer (size: 4), Max: 0.000, RMS: 0.000 Error: Invalid sample index: 10 
+]=])
+
+# The README's lines of a fifth week, as the runner shows them.
+zidi_case(readme-fifth-week-values EXIT 0 ARGS --callback go --wait 300 SCRIPT [=[
+Console.print((-1 / 0) + " " + (0 / 0) + " " + Math.isnan(0 / 0));
+const var th = Engine.createTransportHandler();
+th.setOnGridChange(false, function(a, b, c) { Console.print("grid"); });
+th.setEnableGrid(true, 8);
+const var sp = Content.addSliderPack("SP", 0, 0);
+inline function onSP(c, v) { Console.print("pack " + v); }
+sp.setControlCallback(onSP);
+const var k = Content.addKnob("K", 0, 200);
+inline function onK(c, v) { Console.print("knob " + v); }
+k.setControlCallback(onK);
+const var t = Engine.createTimerObject();
+t.setTimerCallback(function() { k.setValue(0.2); k.changed(); k.setValue(0.7); k.changed(); this.stopTimer(); });
+const var UPH = Engine.createUserPresetHandler();
+UPH.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);
+UPH.setCustomAutomation([{"ID": "Loose", "min": 0, "max": 1}, {"ID": "Listed", "min": 0, "max": 1, "connections": []}]);
+UPH.attachAutomationCallback("Loose", function(v) { Console.print("automation ran"); }, false);
+function go()
+{
+    sp.setSliderAtIndex(2, 0.5);
+    sp.setSliderAtIndex(3, 0.5);
+    Console.print("after setSliderAtIndex");
+    UPH.setAutomationValue(0, 0.5);
+    t.startTimer(50);
+}
+]=] OUTPUT [=[
+inf inf 0
+report: Line 15, column 24: Custom automation 0 (Loose): No connections
+after setSliderAtIndex
+automation ran
+pack 3
+knob 0.7
+]=])
+zidi_case(readme-interface-network-does-not-process EXIT 0 SCRIPT [=[
+const var n = Engine.createDspNetwork("net");
+const var c = n.createAndAdd("math.clear", "c", "net");
+const var b = Buffer.create(8);
+for (i = 0; i < 8; i++) b[i] = 1.0;
+n.processBlock([b]);
+Console.print((typeof c) + " " + b[0]);
+]=] OUTPUT [=[
+object 1.0
+]=])
+zidi_case(readme-slider-pack-all-values EXIT 0 ARGS --callback go --wait 200 SCRIPT [=[
+const var sp = Content.addSliderPack("SP", 0, 0);
+inline function onSP(c, v) { Console.print("pack " + v); }
+sp.setControlCallback(onSP);
+function go() { sp.setSliderAtIndex(1, 0.5); sp.setAllValues(0.3); }
+]=] OUTPUT [=[
+pack -1
+]=])
+zidi_case(readme-local-in-a-timer-callback EXIT 1 SCRIPT [=[
+const var t = Engine.createTimerObject();
+t.setTimerCallback(function() { local x = 1; });
+]=] OUTPUT [=[
+Line 2, column 41: Cannot define local variables outside of inline functions or callbacks. 
+]=])
+zidi_case(readme-const-var-root EXIT 1 SCRIPT [=[
+const var root = 5;
+Console.print(root + 1);
+]=] OUTPUT [=[
+Line 2, column 20: Found '+' when expecting '.' 
+]=])
+zidi_case(readme-midi-player-timestamps EXIT 0 ARGS --project --callback go SCRIPT [=[
+const var b = Synth.createBuilder();
+b.create(b.MidiProcessors.MidiPlayer, "Player", 0, b.ChainIndexes.Midi);
+b.flush();
+const var mp = Synth.getMidiPlayer("Player");
+function flush(ticks)
+{
+    mp.create(4, 4, 1);
+    var list = [];
+    var on = Engine.createMessageHolder();
+    on.setType(on.NoteOn); on.setNoteNumber(60); on.setVelocity(100); on.setChannel(1); on.setTimestamp(ticks ? 960 : 22050);
+    var off = Engine.createMessageHolder();
+    off.setType(off.NoteOff); off.setNoteNumber(60); off.setChannel(1); off.setTimestamp(ticks ? 1920 : 44100);
+    list.push(on);
+    list.push(off);
+    mp.setUseTimestampInTicks(ticks);
+    mp.flushMessageList(list);
+    Console.print((ticks ? "ticks " : "samples ") + mp.getEventList().length);
+}
+function go() { flush(false); flush(true); }
+]=] OUTPUT [=[
+samples 0
+ticks 2
 ]=])
 
 if(failures GREATER 0)

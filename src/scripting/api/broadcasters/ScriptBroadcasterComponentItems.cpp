@@ -1,4 +1,5 @@
 #include "scripting/api/broadcasters/ScriptBroadcasterComponentItems.h"
+#include "scripting/api/core/ScriptReports.h"
 
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -27,8 +28,13 @@ juce::Array<juce::var> getComponentsFromVar (const ScriptBroadcaster& b, const j
         if (v.isString())
         {
             if (content != nullptr)
+            {
                 if (auto* c = content->getComponentWithName (v.toString()))
                     result.add (juce::var (c));
+                else
+                    ScriptReports::report (b.getScriptProcessor(), "Component with name ", v.toString(),
+                                           " wasn't found.");
+            }
         }
         else if (dynamic_cast<ScriptComponent*> (v.getObject()) != nullptr)
         {

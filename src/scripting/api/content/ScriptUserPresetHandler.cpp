@@ -1,4 +1,5 @@
 #include "scripting/api/content/ScriptUserPresetHandler.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "runtime/text/ObjectWithJSONConverter.h"
 
@@ -273,9 +274,10 @@ UserPresetHandler& ScriptUserPresetHandler::getHandler() const
     return hostOf (getScriptProcessor()->getScriptMainController())->getUserPresetHandler();
 }
 
-void ScriptUserPresetHandler::reportScriptError (const juce::String&) const
+void ScriptUserPresetHandler::reportScriptError (const juce::String& message) const
 {
-    // The plug-in discards these: the call goes on to its neutral result.
+    // The plug-in shows none of these: the call goes on to its neutral result.
+    ScriptReports::report (getScriptProcessor(), message);
 }
 
 void ScriptUserPresetHandler::setCallback (WeakCallbackHolder& holder, const juce::var& f, const char* sourceName)

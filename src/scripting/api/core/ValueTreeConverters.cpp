@@ -14,6 +14,9 @@ namespace
 {
 const juce::Identifier valueId ("value");
 
+// The one property of an empty array's tree: without it the tree reads as an empty object.
+const juce::Identifier emptyArrayId ("__emptyArray__");
+
 //==============================================================================
 // var -> tree
 
@@ -39,6 +42,9 @@ void writeArray (const juce::var& array, juce::ValueTree& parent, const juce::Id
             arrayTree.appendChild (elementTree, nullptr);
         }
     }
+
+    if (arrayTree.getNumChildren() == 0)
+        arrayTree.setProperty (emptyArrayId, true, nullptr);
 
     parent.appendChild (arrayTree, nullptr);
 }
@@ -72,6 +78,11 @@ void writeObject (const juce::var& object, juce::ValueTree& tree)
 //==============================================================================
 // tree -> var
 
+bool isEmptyArray (const juce::ValueTree& tree)
+{
+    return tree.getNumChildren() == 0 && tree.getNumProperties() == 1 && tree.hasProperty (emptyArrayId);
+}
+
 /** An array element that is itself an array is written as a one-child wrapper of the array's
     type around the array tree: reading the wrapper as that array keeps the nesting. Gives the
     wrapped array tree, or an invalid tree for any other element. */
@@ -82,7 +93,7 @@ juce::ValueTree getWrappedArray (const juce::ValueTree& element, const juce::Ide
 
     auto child = element.getChild (0);
 
-    if (child.getType() != arrayType || !isLikelyVarArray (child))
+    if (child.getType() != arrayType || !(isLikelyVarArray (child) || isEmptyArray (child)))
         return {};
 
     return child;
@@ -90,6 +101,12 @@ juce::ValueTree getWrappedArray (const juce::ValueTree& element, const juce::Ide
 
 void readTree (const juce::ValueTree& tree, juce::var& value)
 {
+    if (isEmptyArray (tree))
+    {
+        value = juce::var (juce::Array<juce::var>());
+        return;
+    }
+
     if (isLikelyVarArray (tree))
     {
         juce::Array<juce::var> elements;
@@ -486,18 +503,26 @@ juce::var parseNumericString (const juce::var& value)
         }
     }
 
+    juce::var number;
+
     if (numberChars > 0 && foreignChars == 0)
     {
         const auto n = text.getLargeIntValue();
 
         if (n > std::numeric_limits<int>::max() || n < -(juce::int64) std::numeric_limits<int>::max())
-            return juce::var (n);
-
-        return juce::var ((int) n);
+            number = juce::var (n);
+        else
+            number = juce::var ((int) n);
+    }
+    else if (numberChars > 0 && foreignChars == 1 && foreignDot)
+    {
+        number = juce::var (readDoubleValue (text));
     }
 
-    if (numberChars > 0 && foreignChars == 1 && foreignDot)
-        return juce::var (readDoubleValue (text));
+    // A stored number comes back as its own text form; any other text ("007", "1.10", a date)
+    // was a text when it was stored.
+    if (!number.isVoid() && number.toString() == text)
+        return number;
 
     return value;
 }

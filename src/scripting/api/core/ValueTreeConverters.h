@@ -3,10 +3,10 @@
 // interface designer's component lists go through them. Stateless; none reports an error:
 // unusable input gives an invalid tree, an empty object, an empty text or void.
 //
-// The tree form cannot tell everything apart: a numeric text stored as a property comes back
-// as a number ("007" reads 7, "-" reads 0), an empty array comes back as an empty object (a
-// tree without children is no array), and an object holding nothing but one object or array
-// comes back as an array (its tree looks like one).
+// The tree form cannot tell everything apart: a text that is a number's own text form comes
+// back as that number ("42" reads 42, while "007", "1.10" and "-" stay texts), and an object
+// holding nothing but one object or array comes back as an array (its tree looks like one). An
+// empty array's tree carries a marker property, so that it comes back as an array.
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -46,7 +46,8 @@ juce::String convertDynamicObjectToBase64 (const juce::var& value, const juce::I
 bool isLikelyVarArray (const juce::ValueTree& tree);
 
 /** Texts of digits and "-" become integers (64-bit past the 32-bit range), such texts with one
-    "." doubles; everything else is returned unchanged. */
+    "." doubles, but only when the number's own text form is the text itself; everything else
+    is returned unchanged. */
 juce::var parseNumericString (const juce::var& value);
 
 void copyValueTreePropertiesToObject (const juce::ValueTree& tree, juce::var& object);

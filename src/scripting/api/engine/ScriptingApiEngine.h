@@ -8,6 +8,8 @@
 // runs the calling script and take no lock of their own.
 #pragma once
 
+#include "scripting/api/core/ScriptReports.h"
+
 #include "runtime/scripting/ConstScriptingObject.h"
 
 #include <memory>
@@ -51,9 +53,13 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "Engine"; }
 
-    /** A failed check hands its text here, in parts. The report goes nowhere: it neither stops
-        the call nor shows, and nothing is built for it (the caller may be the audio thread). */
-    template <typename... Parts> static void reportScriptError (const Parts&...) noexcept {}
+    /** A failed check hands its text here, in parts. The report neither stops the call nor
+        shows in the plug-in; the text is built only for a development reader (never on the
+        audio thread). */
+    template <typename... Parts> void reportScriptError (const Parts&... parts) const
+    {
+        ScriptReports::report (getScriptProcessor(), parts...);
+    }
 
     /** The console line of a failure the preset handler reports, or of refused unsafe input
         (a path out of its folder, a JSON text past the reader's limits): those the user must

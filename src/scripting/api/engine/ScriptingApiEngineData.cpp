@@ -204,14 +204,14 @@ juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var& object, const
 
     if (file == juce::File() || file.isDirectory())
     {
-        Engine::reportScriptError ("Can't write JSON to ", fileName);
+        self (o).reportScriptError ("Can't write JSON to ", fileName);
         return juce::var::undefined();
     }
 
     // Through a temporary sibling: a failed write leaves the old file as it was.
     if (!file.getParentDirectory().createDirectory().wasOk() ||
         !file.replaceWithText (ObjectWithJSONConverter::toJSONString (object, false, 8), false, false, "\n"))
-        Engine::reportScriptError ("Can't write JSON to ", file);
+        self (o).reportScriptError ("Can't write JSON to ", file);
 
     return juce::var::undefined();
 }

@@ -376,7 +376,7 @@ juce::var EngineMethods::loadAudioFileIntoBufferArray (ApiClass* o, const juce::
         }
     }
 
-    Engine::reportScriptError ("Can't load audio file ", text);
+    self (o).reportScriptError ("Can't load audio file ", text);
     return juce::var();
 }
 
@@ -774,9 +774,10 @@ juce::var EngineMethods::copyToClipboard (ApiClass*, const juce::var& text)
 namespace
 {
 // The zoom and disk mode live in Settings now; Engine's forms still work but say so.
-void reportDeprecated (ApiClass*, const char* method)
+void reportDeprecated (ApiClass* o, const char* method)
 {
-    Engine::reportScriptError ("Engine.", method, "() is deprecated. Use Settings.", method, "() instead.");
+    EngineMethods::self (o).reportScriptError ("Engine.", method, "() is deprecated. Use Settings.", method,
+                                               "() instead.");
 }
 } // namespace
 

@@ -8,6 +8,8 @@
 // Threads: the thread that runs the script; device calls belong to the message thread.
 #pragma once
 
+#include "scripting/api/core/ScriptReports.h"
+
 #include "runtime/scripting/ConstScriptingObject.h"
 
 #include <cmath>
@@ -60,8 +62,12 @@ public:
     /** The zoom as scripts read it: in single precision. */
     static double roundZoomLevel (double level) noexcept { return (double) (float) level; }
 
-    /** The error report: it neither stops the call nor shows, and nothing is built for it. */
-    template <typename... Parts> static void report (const Parts&...) noexcept {}
+    /** The error report: it neither stops the call nor shows in the plug-in; the text is built
+        only for a development reader, never on the audio thread. */
+    template <typename... Parts> void report (const Parts&... parts) const
+    {
+        ScriptReports::report (getScriptProcessor(), parts...);
+    }
 
 private:
     void registerMethods();

@@ -612,7 +612,7 @@ void Sampler::loadSampleMap (const juce::String& fileName)
                               mode == PoolEntryReference::EmbeddedResource);
 
     if (fileName.isEmpty() || !valid)
-        return report ("Samplemap ", ref, " is not valid");
+        return report ("Samplemap ", ref.getReferenceString(), " is not valid");
 
     killAllVoicesAndCall (*s, [ref] (ModulatorSampler& target) { target.loadSampleMap (ref); });
 }

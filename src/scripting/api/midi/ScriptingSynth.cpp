@@ -123,18 +123,21 @@ void Synth::queue (const VezuEvent& e)
     post (QueuedCall::Kind::add, e);
 }
 
-void Synth::post (QueuedCall::Kind kind, const VezuEvent& e, int delay)
+bool Synth::post (QueuedCall::Kind kind, const VezuEvent& e, int delay)
 {
     if (isOnAudioThread())
     {
         run ({ kind, e, delay });
-        return;
+        return true;
     }
 
     const juce::SpinLock::ScopedLockType sl (producerLock);
 
-    if (!calls.push ({ kind, e, delay }))
-        droppedCalls.fetch_add (1, std::memory_order_relaxed);
+    if (calls.push ({ kind, e, delay }))
+        return true;
+
+    droppedCalls.fetch_add (1, std::memory_order_relaxed);
+    return false;
 }
 
 void Synth::addQueuedEvents() noexcept
@@ -241,7 +244,9 @@ int Synth::sendArtificialNoteOn (VezuEvent& e, EventIdHandler& handler, bool onA
     else
     {
         e.setEventId (handler.reserveArtificialId());
-        post (QueuedCall::Kind::storeNoteOn, e);
+
+        if (!post (QueuedCall::Kind::storeNoteOn, e))
+            handler.releaseArtificialId (e.getEventId());
     }
 
     if (auto* m = messageObject.get())
@@ -318,6 +323,9 @@ void Synth::noteOffDelayedByEventId (int eventId, int timestamp)
         return;
     }
 
+    // The note is over for the script at once; the audio thread takes it out of the table.
+    getIdHandler()->releaseArtificialId (id);
+
     VezuEvent e (VezuEvent::Type::NoteOff, 0, 1, 1);
     e.setEventId (id);
     e.setTimeStamp (getCurrentTimestamp());
@@ -388,6 +396,10 @@ void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetVolu
     VezuEvent end (VezuEvent::Type::NoteOff, 0, 1, 1);
     end.setEventId ((juce::uint16) eventId);
     end.setTimeStamp (VezuEvent::clampedTimeStamp ((double) (samples + getCurrentTimestamp())));
+
+    if (!isOnAudioThread())
+        getIdHandler()->releaseArtificialId ((juce::uint16) eventId);
+
     post (QueuedCall::Kind::endAfterFade, end);
 }
 

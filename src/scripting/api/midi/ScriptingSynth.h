@@ -9,6 +9,8 @@
 // start of the owner chain's next block (addQueuedEvents).
 #pragma once
 
+#include "scripting/api/core/ScriptReports.h"
+
 #include "runtime/events/VezuEvent.h"
 #include "runtime/realtime/LockfreeQueue.h"
 #include "runtime/scripting/ConstScriptingObject.h"
@@ -143,9 +145,13 @@ public:
     /** An index below 0 is voice 0; one past the voices does nothing. */
     void setVoiceValue (int voiceIndex, double value, bool isPitch);
 
-    /** A failed check hands its text here, in parts. The report goes nowhere: it neither stops
-        the call nor shows, and nothing is built for it (the caller may be the audio thread). */
-    template <typename... Parts> static void reportScriptError (const Parts&...) noexcept {}
+    /** A failed check hands its text here, in parts. The report neither stops the call nor
+        shows in the plug-in; the text is built only for a development reader (never on the
+        audio thread). */
+    template <typename... Parts> void reportScriptError (const Parts&... parts) const
+    {
+        ScriptReports::report (getScriptProcessor(), parts...);
+    }
 
     // Timer: the owner synth's slot, or the message-thread timer once callbacks are deferred.
     void startTimer (double seconds);
@@ -196,8 +202,9 @@ private:
         int delay = 0;
     };
 
-    /** The event goes to the audio thread: at once on it, queued from anywhere else. */
-    void post (QueuedCall::Kind kind, const VezuEvent& e, int delay = 0);
+    /** The event goes to the audio thread: at once on it, queued from anywhere else; false
+        when the queue was full and the call is dropped. */
+    bool post (QueuedCall::Kind kind, const VezuEvent& e, int delay = 0);
     void run (const QueuedCall& c) noexcept;
     void noteOffForId (juce::uint16 id, int timestamp, int base) noexcept;
     void endNoteAfterFade (juce::uint16 id, int timestamp) noexcept;

@@ -263,7 +263,7 @@ int Synth::getModulatorIndex (int chainId, const juce::String& id) const
         if (auto* p = chain->getHandler()->getProcessor (i); p != nullptr && p->getId() == id)
             return i;
 
-    reportScriptError ("Modulator ", id, " was not found in ", chain);
+    reportScriptError ("Modulator ", id, " was not found in ", chain->getId());
     return -1;
 }
 

@@ -1,4 +1,5 @@
 #include "scripting/api/modules/ScriptingGlobalRouting.h"
+#include "scripting/api/core/ScriptReports.h"
 
 #include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
@@ -201,6 +202,8 @@ struct GlobalCableReference::Callback final : public CableTargetBase, public Poo
     {
         if (synchronous && !function.isRealtimeSafe())
         {
+            ScriptReports::report (owner.getScriptProcessor(), "A synchronous cable callback must be an inline "
+                                                               "function: this one is kept and never called");
             stop();
             return;
         }

@@ -3,6 +3,8 @@
 // each kind come with the module references; here they only tell whether they still refer.
 #pragma once
 
+#include "scripting/api/core/ScriptReports.h"
+
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "modules/synths/WavetableResynthesis.h"
 #include "processors/chains/Chain.h"
@@ -489,8 +491,12 @@ public:
 
 private:
     void registerMethods();
-    /** The error report: it shows nothing, and nothing is built for it (the audio thread calls). */
-    template <typename... Parts> static void report (const Parts&...) noexcept {}
+    /** The error report: it neither stops the call nor shows in the plug-in; the text is built
+        only for a development reader, never on the audio thread. */
+    template <typename... Parts> void report (const Parts&... parts) const
+    {
+        ScriptReports::report (getScriptProcessor(), parts...);
+    }
 
     /** The sampler, or null after reporting the text. */
     ModulatorSampler* samplerOrReport (const char* message) const;

@@ -36,11 +36,25 @@ juce::String roundTrip (const juce::var& v)
 }
 } // namespace
 
+// A text comes back as a number only when it is that number's own text form, as a stored number
+// is written: texts an author stored (a code, a version, a date) stay texts.
 TEST (ValueTreeConverters, NumericTextsBecomeNumbersAndOthersStayTexts)
 {
     const std::pair<juce::var, const char*> cases[] = {
-        { "007", "int 7" },
-        { "-", "int 0" },
+        { "007", "string 007" },
+        { "0042", "string 0042" },
+        { "42", "int 42" },
+        { "0", "int 0" },
+        { "-0", "string -0" },
+        { "-", "string -" },
+        { "--5", "string --5" },
+        { "5-", "string 5-" },
+        { "0049-30", "string 0049-30" },
+        { "2027-01-03", "string 2027-01-03" },
+        { "1.10", "string 1.10" },
+        { "1.0", "double 1.0" },
+        { ".5", "string .5" },
+        { "0.699999988079071", "double 0.699999988079071" },
         { "-12", "int -12" },
         { "1.5", "double 1.5" },
         { "1e5", "string 1e5" },
@@ -66,9 +80,12 @@ TEST (ValueTreeConverters, ValuesComeBackThroughATreeWithTheirNesting)
         { "[[[1, 2]]]", "[[[1, 2]]]" },
         { "[[1], [2, 3]]", "[[1], [2, 3]]" },
         { "[{\"x\": 1}, {\"x\": 2}]", "[{\"x\": 1}, {\"x\": 2}]" },
-        { "{\"a\": 1, \"b\": \"t\", \"o\": {\"p\": \"007\"}}", "{\"a\": 1, \"b\": \"t\", \"o\": {\"p\": 7}}" },
+        { "{\"a\": 1, \"b\": \"t\", \"o\": {\"p\": \"007\"}}", "{\"a\": 1, \"b\": \"t\", \"o\": {\"p\": \"007\"}}" },
+        { "{\"n\": \"42\", \"v\": \"1.10\", \"d\": \"-\"}", "{\"n\": 42, \"v\": \"1.10\", \"d\": \"-\"}" },
         { "{\"list\": [1, 2], \"n\": 3}", "{\"n\": 3, \"list\": [1, 2]}" },
-        { "[]", "{}" }, // a tree without children is no array
+        { "[]", "[]" },
+        { "{\"empty\": [], \"o\": {}}", "{\"empty\": [], \"o\": {}}" },
+        { "[[], [1]]", "[[], [1]]" },
     };
 
     for (const auto& [input, expected] : cases)

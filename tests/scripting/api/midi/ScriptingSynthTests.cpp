@@ -250,16 +250,59 @@ TEST_F (SynthFixture, NoteOffsFindTheirNoteAndControllersKeepTheirKinds)
     EXPECT_EQ (events[3].getValue(), 99);
     EXPECT_TRUE (events[4].isNoteOn());
 
-    // A note-off by id takes the stored note-on out of the table (at the next block, when it
-    // was called off the audio thread).
+    // A note-off by id ends the note for the script at once; the audio thread takes the stored
+    // note-on out of the table at the next block.
     eval ("Synth.noteOffDelayedByEventId(" + juce::String (id) + ", 20)");
-    EXPECT_TRUE (synth().isArtificialEventActive (id));
+    EXPECT_FALSE (synth().isArtificialEventActive (id));
     events = queued();
     EXPECT_FALSE (synth().isArtificialEventActive (id));
     ASSERT_EQ (events.size(), 6u);
     EXPECT_TRUE (events[5].isNoteOff());
     EXPECT_EQ ((int) events[5].getEventId(), id);
     EXPECT_EQ (events[5].getTimeStamp(), 20u);
+}
+
+// Off the audio thread (onInit, a timer, a tool's callback) a note the script just made is
+// active at once, before any block stored it, and stays so until its note-off.
+TEST_F (SynthFixture, ANoteMadeOffTheAudioThreadIsActiveAtOnceUntilItsNoteOff)
+{
+    struct Case
+    {
+        const char* make;
+        const char* end; // empty: the note goes on
+        bool activeAfterEnd;
+    };
+
+    const Case cases[] = {
+        { "Synth.addNoteOn(1, 60, 100, 0)", "", true },
+        { "Synth.playNote(62, 90)", "", true },
+        { "Synth.playNoteWithStartOffset(2, 64, 90, 10)", "", true },
+        { "Synth.addNoteOn(1, 65, 100, 0)", "Synth.noteOffByEventId(ID)", false },
+        { "Synth.playNote(66, 90)", "Synth.noteOffDelayedByEventId(ID, 100)", false },
+        { "Synth.playNote(67, 90)", "Synth.addVolumeFade(ID, 10, -100)", false },
+        { "Synth.playNote(68, 90)", "Synth.addVolumeFade(ID, 10, -6)", true },
+    };
+
+    compile ("");
+
+    for (const auto& c : cases)
+    {
+        const auto id = (int) eval (c.make);
+        ASSERT_GT (id, 0) << c.make;
+        EXPECT_TRUE ((bool) eval ("Synth.isArtificialEventActive(" + juce::String (id) + ")")) << c.make;
+
+        if (*c.end != 0)
+            eval (juce::String (c.end).replace ("ID", juce::String (id)));
+
+        EXPECT_EQ ((bool) eval ("Synth.isArtificialEventActive(" + juce::String (id) + ")"), c.activeAfterEnd)
+            << c.make << " " << c.end;
+
+        // The audio thread's block stores and ends them as before.
+        queued();
+        EXPECT_EQ (synth().isArtificialEventActive (id), c.activeAfterEnd) << c.make << " " << c.end;
+    }
+
+    EXPECT_EQ ((int) eval ("Synth.playNote(70, 0)"), -1);
 }
 
 TEST_F (SynthFixture, AttachedNotesNeedTheSwitchAndFifteenFitPerNote)
@@ -585,6 +628,53 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndShowNothing)
     mc.getConsoleHandler().drainMessages();
     EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
 
+    mc.getConsoleHandler().setMessageHandler ({});
+}
+
+// A development reader on the console (a command-line runner) gets each refused call's text as
+// an error line; the audio thread still builds none and allocates nothing.
+TEST_F (SynthFixture, ADevelopmentReaderHearsOfRefusedCallsOffTheAudioThreadOnly)
+{
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+    mc.getConsoleHandler().setShowsScriptReports (true);
+    compile ("");
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "Synth.addNoteOn(0, 60, 100, 0)", "Channel must be between 1 and 16." },
+        { "Synth.getModulatorIndex(0, \"Nope\")", "No valid chainType - 1= GainModulation, 2=PitchModulation" },
+        { "Synth.getMidiPlayer(\"MIDI Player1\")", "MIDI Player1 was not found" },
+    };
+
+    for (const auto& [call, expected] : cases)
+    {
+        reports.clear();
+        eval (call);
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_EQ (reports.joinIntoString ("|"), juce::String (expected)) << call;
+    }
+
+    reports.clear();
+    int allocations = -1;
+    runOnOtherThread (
+        [this, &allocations]
+        {
+            const AsAudioThread audio (mc);
+            const ScopedAllocationCounter counter;
+            synth().addNoteOn (0, 60, 100, 0);
+            synth().addVolumeFade (77, 10, -100);
+            allocations = counter.getCount();
+        });
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
+
+    mc.getConsoleHandler().setShowsScriptReports (false);
     mc.getConsoleHandler().setMessageHandler ({});
 }
 
