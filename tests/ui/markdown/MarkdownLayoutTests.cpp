@@ -215,6 +215,17 @@ TEST (MarkdownRenderer, MapsAnchorsAndSourceLines)
     EXPECT_EQ (r.getYForLineNumber (0), 0.0f);
     EXPECT_FLOAT_EQ (r.getYForLineNumber (3), second->yPosition);
     EXPECT_EQ (r.getLineNumberForY (second->yPosition + 1.0f), 3);
+
+    // Text positions: each element's block start ("# Second" at 14), its characters spread over
+    // its height, and nothing below the last element.
+    EXPECT_EQ (r.getTextPositionForY (second->yPosition), 14);
+    EXPECT_FLOAT_EQ (r.getYForTextPosition (14), second->yPosition);
+    EXPECT_EQ (r.getTextPositionForY (0.0f), 0);
+    EXPECT_EQ (r.getTextPositionForY (1.0e6f), 0);
+    EXPECT_EQ (r.getYForTextPosition (1000), 0.0f);
+
+    for (const auto y : { 3.0f, 31.0f, second->yPosition + 7.0f })
+        EXPECT_NEAR (r.getYForTextPosition (r.getTextPositionForY (y)), y, 6.0f) << y;
 }
 
 TEST (MarkdownProviders, AreAskedIconsFirstAndThePlaceholderLast)
