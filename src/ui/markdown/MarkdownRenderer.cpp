@@ -19,6 +19,8 @@ void ViewportWithScrollCallback::removeListener (Listener* l)
 
 void ViewportWithScrollCallback::visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea)
 {
+    lastVisibleArea = newVisibleArea;
+
     for (auto& l : listeners)
         if (auto* listener = l.get())
             listener->scrolled (newVisibleArea);

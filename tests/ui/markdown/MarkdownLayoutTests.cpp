@@ -200,6 +200,32 @@ TEST (MarkdownRenderer, GoesBackToThePreviousPageAndItsScrollPosition)
     EXPECT_EQ (r.getLastScrollPosition(), 120.0f);
 }
 
+TEST (MarkdownRenderer, TheViewportKeepsItsLastVisibleAreaAndTellsLiveListeners)
+{
+    ViewportWithScrollCallback vp;
+    juce::Component content;
+    content.setSize (300, 2000);
+    vp.setViewedComponent (&content, false);
+    vp.setSize (300, 100);
+
+    MarkdownRenderer r ("", tenPerCharacter);
+    auto gone = std::make_unique<MarkdownRenderer> ("", tenPerCharacter);
+    vp.addListener (&r);
+    vp.addListener (&r);
+    vp.addListener (gone.get());
+    gone.reset();
+
+    vp.setViewPosition (0, 350);
+    EXPECT_EQ (vp.getLastVisibleArea(), vp.getViewArea());
+    EXPECT_EQ (vp.getLastVisibleArea().getY(), 350);
+    EXPECT_EQ (r.getLastScrollPosition(), 350.0f);
+
+    vp.removeListener (&r);
+    vp.setViewPosition (0, 40);
+    EXPECT_EQ (vp.getLastVisibleArea().getY(), 40);
+    EXPECT_EQ (r.getLastScrollPosition(), 350.0f);
+}
+
 TEST (MarkdownRenderer, MapsAnchorsAndSourceLines)
 {
     MarkdownRenderer r ("", tenPerCharacter);
