@@ -1348,7 +1348,8 @@ CommandLineTask::CommandLineTask (Dialog& dialog, int width, const juce::var& de
     if (auto j = getJob())
         j->workFunction = [] (WaitJob& job)
         {
-            const auto command = job.getProperty (Code).toString().trim();
+            // Taken as stored: blanks alone are a command that can't be started, not an empty one.
+            const auto command = job.getProperty (Code).toString();
 
             if (command.isEmpty())
                 return juce::Result::fail ("Command is empty");

@@ -183,8 +183,12 @@ void Container::addChild (const juce::var& childDescription, bool refreshLayout)
         return;
 
     auto* c = child.get();
-    childElements.insert (juce::isPositiveAndBelow (position, childElements.size()) ? position : -1, child.release());
-    addFlexItem (*c);
+    const auto inside = juce::isPositiveAndBelow (position, childElements.size());
+    auto* next = inside ? childElements[position] : nullptr;
+    childElements.insert (inside ? position : -1, child.release());
+
+    // The layout follows the items' order, so the new child stands where the list has it.
+    insertFlexItem (*c, next);
 
     if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
         c->setCSS (root->css);

@@ -66,7 +66,9 @@ void EventConsole::onMessage (MessageType type, const juce::String& text)
     }
 
     document.insertText (document.getNumCharacters(), "\n" + text);
-    editor.scrollToLine (juce::jmax (0, document.getNumLines() - 1));
+
+    // The caret at the end keeps the newest line at the bottom of a full view, not alone on top.
+    editor.moveCaretTo (juce::CodeDocument::Position (document, document.getNumCharacters()), false);
 }
 
 } // namespace vezu::multipage

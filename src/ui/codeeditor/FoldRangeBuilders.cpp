@@ -153,12 +153,13 @@ FoldableLineRange::List buildMarkdownRanges (const juce::CodeDocument& doc)
     std::vector<Mark> marks;
     auto inFence = false;
 
-    // Headings inside a fenced block are code, not headings.
+    // Headings inside a fenced block are code, not headings; a "###" line there ends the block
+    // as a fence does.
     for (int i = 0; i < doc.getNumLines(); ++i)
     {
         const auto text = doc.getLine (i);
 
-        if (text.startsWith ("```") || text.startsWith ("---"))
+        if (text.startsWith ("```") || text.startsWith ("---") || (inFence && text.startsWith ("###")))
         {
             marks.push_back ({ i, fenceLevel });
             inFence = !inFence;

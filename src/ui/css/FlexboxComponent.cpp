@@ -290,9 +290,21 @@ void FlexboxComponent::refreshChildSheet (juce::Component& c)
 
 void FlexboxComponent::addFlexItem (juce::Component& c)
 {
-    items.add (&c);
-    flags.add ({});
-    addAndMakeVisible (c);
+    insertFlexItem (c, nullptr);
+}
+
+void FlexboxComponent::insertFlexItem (juce::Component& c, juce::Component* next)
+{
+    // The layout walks the child components, so the new one goes before next in both lists.
+    auto index = -1;
+
+    for (int i = 0; i < items.size() && next != nullptr; ++i)
+        if (items[i].getComponent() == next)
+            index = i;
+
+    items.insert (index, &c);
+    flags.insert (index, ItemFlags{});
+    addAndMakeVisible (c, index < 0 ? -1 : getIndexOfChildComponent (next));
 
     if (auto* root = CSSRootComponent::findRootComponent (this))
         childSheets[&c] = root->css.getForComponent (&c);

@@ -131,6 +131,9 @@ public:
     void addFlexItem (juce::Component& c) override;
     juce::Component* removeFlexItem (juce::Component& c) override;
 
+    /** addFlexItem placed just before the item next (appended when next is no item). */
+    void insertFlexItem (juce::Component& c, juce::Component* next);
+
     int getNumFlexItems() const noexcept { return items.size(); }
     juce::Component* getFlexItem (int index) const { return items[index].getComponent(); }
 

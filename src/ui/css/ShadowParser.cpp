@@ -40,20 +40,17 @@ std::vector<ShadowParser::Data> ShadowParser::parseTokens (const juce::StringArr
         if (breakBefore && current.hasData)
             finishShadow (current, result);
 
-        // A comma on its own separates shadows and makes none.
-        if (token.isNotEmpty())
-        {
-            const auto type = getValueType (token);
+        // Any token counts, an empty one left of a lone comma too: "a, ," ends with an empty shadow.
+        const auto type = token.isEmpty() ? ValueType::Undefined : getValueType (token);
 
-            if (token == "inset")
-                current.inset = true;
-            else if (type == ValueType::Colour)
-                current.colour = parseColour (token);
-            else if (type == ValueType::Size || type == ValueType::Number)
-                current.lengths.add (token);
+        if (token == "inset")
+            current.inset = true;
+        else if (type == ValueType::Colour)
+            current.colour = parseColour (token);
+        else if (type == ValueType::Size || type == ValueType::Number)
+            current.lengths.add (token);
 
-            current.hasData = true;
-        }
+        current.hasData = true;
 
         if (breakAfter && current.hasData)
             finishShadow (current, result);

@@ -44,7 +44,7 @@ std::vector<TransformParser::TransformData> TransformParser::parse (juce::Rectan
         while (!p.isEmpty() && *p != '(')
             name += p.getAndAdvance();
 
-        TransformData entry (typeOf (name.trimEnd()));
+        TransformData entry (typeOf (name));
 
         if (p.isEmpty())
         {

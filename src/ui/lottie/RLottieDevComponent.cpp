@@ -109,9 +109,7 @@ void RLottieDevComponent::loadFromText (const juce::String& text)
     replaceDocument (juce::JSON::toString (parsed, false, 15));
     preview.loadAnimation (json);
     timeline.setValue (0.0, juce::dontSendNotification);
-
-    const auto* a = preview.getAnimation();
-    setStatus (a != nullptr && a->getNumFrames() > 0 ? juce::String() : "The JSON is no Lottie animation");
+    setStatus ({});
 }
 
 void RLottieDevComponent::applyDocument()

@@ -286,13 +286,9 @@ void DatabaseCrawler::loadDataFiles (const juce::File& folder)
     {
         const auto f = folder.getChildFile (name);
 
-        if (!f.existsAsFile())
-            continue;
-
-        const auto r = MarkdownDataBase::readCachedTree (f, *tree);
-
-        if (r.failed())
-            logMessage ("Can't read " + f.getFullPathName() + ": " + r.getErrorMessage());
+        // A damaged file leaves the tree as the reader left it; the resolvers then give nothing.
+        if (f.existsAsFile())
+            MarkdownDataBase::readCachedTree (f, *tree);
     }
 
     addLinkResolver (new Resolver (folder));

@@ -77,6 +77,78 @@ MarkdownDataBase::Item::Item (const juce::File& root, const juce::File& file, co
 {
 }
 
+MarkdownDataBase::Item::Item (const Item& other) : children (other.children)
+{
+    copyFieldsFrom (other);
+    adoptChildren();
+}
+
+MarkdownDataBase::Item::Item (Item&& other) noexcept
+    : tocString (std::move (other.tocString)), url (std::move (other.url)), keywords (std::move (other.keywords)),
+      description (std::move (other.description)), isAlwaysOpen (other.isAlwaysOpen), colour (other.colour),
+      icon (std::move (other.icon)), index (other.index), deltaWeight (other.deltaWeight),
+      absoluteWeight (other.absoluteWeight), parentWeight (other.parentWeight), children (std::move (other.children)),
+      parent (other.parent)
+{
+    adoptChildren();
+}
+
+MarkdownDataBase::Item& MarkdownDataBase::Item::operator= (const Item& other)
+{
+    if (this != &other)
+    {
+        copyFieldsFrom (other);
+        children = other.children;
+        adoptChildren();
+    }
+
+    return *this;
+}
+
+MarkdownDataBase::Item& MarkdownDataBase::Item::operator= (Item&& other) noexcept
+{
+    if (this != &other)
+    {
+        tocString = std::move (other.tocString);
+        url = std::move (other.url);
+        keywords = std::move (other.keywords);
+        description = std::move (other.description);
+        icon = std::move (other.icon);
+        isAlwaysOpen = other.isAlwaysOpen;
+        colour = other.colour;
+        index = other.index;
+        deltaWeight = other.deltaWeight;
+        absoluteWeight = other.absoluteWeight;
+        parentWeight = other.parentWeight;
+        children = std::move (other.children);
+        adoptChildren();
+    }
+
+    return *this;
+}
+
+// Everything but the children and the place the item sits in.
+void MarkdownDataBase::Item::copyFieldsFrom (const Item& other)
+{
+    tocString = other.tocString;
+    url = other.url;
+    keywords = other.keywords;
+    description = other.description;
+    isAlwaysOpen = other.isAlwaysOpen;
+    colour = other.colour;
+    icon = other.icon;
+    index = other.index;
+    deltaWeight = other.deltaWeight;
+    absoluteWeight = other.absoluteWeight;
+    parentWeight = other.parentWeight;
+}
+
+void MarkdownDataBase::Item::adoptChildren()
+{
+    for (auto& c : children)
+        c.parent = this;
+}
+
 void MarkdownDataBase::Item::addChild (Item child)
 {
     child.parentWeight = getWeight() - 10;
@@ -86,6 +158,7 @@ void MarkdownDataBase::Item::addChild (Item child)
         child.url.setType (url.getType());
 
     children.push_back (std::move (child));
+    children.back().parent = this;
 }
 
 void MarkdownDataBase::Item::setParentWeight (int w)

@@ -31,6 +31,13 @@ public:
     {
         Item() = default;
 
+        // A copy stands alone until it is added; moved items keep their parent. Either way the
+        // items inside point to their parents in the new place.
+        Item (const Item& other);
+        Item (Item&& other) noexcept;
+        Item& operator= (const Item& other);
+        Item& operator= (Item&& other) noexcept;
+
         // An item for the document file, its link relative to the root.
         Item (const juce::File& root, const juce::File& file, const juce::StringArray& keywords,
               const juce::String& description);
@@ -75,6 +82,11 @@ public:
         int absoluteWeight = -1;
         int parentWeight = 100;
         std::vector<Item> children;
+        Item* parent = nullptr; // the item whose children hold this one; null for a root
+
+    private:
+        void copyFieldsFrom (const Item& other);
+        void adoptChildren();
     };
 
     // Negative when a goes first: explicit indexes first, then titles in natural order.
@@ -231,6 +243,7 @@ public:
     static bool shouldAbort();
 
 private:
+    juce::String reservedText;
     MarkdownDataBase db;
     MarkdownDataBase* building = nullptr;
     juce::CriticalSection buildLock;

@@ -103,6 +103,7 @@ public:
 
         juce::Array<HyperLink> hyperLinks;
         bool selected = false;
+        int textPosition = 0; // where the element's block starts in the markdown text
         juce::Array<juce::Rectangle<float>> searchResults;
         StringWidthFunction stringWidthFunction;
 

@@ -88,11 +88,26 @@ void MarkdownParser::parse()
         if (iterator.peekString (3) == "---")
             parseHeader();
 
+        const auto textStart = iterator.text.getCharPointer();
+        auto blockStart = textStart;
+        int blockPosition = 0;
+
         while (!iterator.isAtEnd())
+        {
+            const auto numBefore = elements.size();
+            blockPosition += (int) blockStart.lengthUpTo (iterator.position);
+            blockStart = iterator.position;
             parseBlock();
 
+            for (int i = numBefore; i < elements.size(); ++i)
+                elements[i]->textPosition = blockPosition;
+        }
+
         if (createFooter && (elements.isEmpty() || dynamic_cast<ContentFooter*> (elements.getLast()) == nullptr))
+        {
             elements.add (new ContentFooter (*this, iterator.lineNumber, header));
+            elements.getLast()->textPosition = iterator.text.length();
+        }
 
         currentParseResult = juce::Result::ok();
     }

@@ -325,10 +325,11 @@ void MarkdownPreview::InternalComponent::setZoomFactor (float z)
         return;
 
     zoomFactor = z;
-    const auto topLine = renderer.getLineNumberForY ((float) parent.viewport.getViewPositionY());
+    const auto topPosition = renderer.getTextPositionForY ((float) parent.viewport.getViewPositionY());
     const auto newWidth = juce::jmin (juce::roundToInt ((float) previewMaxDocumentWidth * z),
                                       parent.viewport.getWidth() - scrollBarThickness);
 
+    const auto wasSuppressing = renderer.isSuppressingScrollRequests();
     renderer.setSuppressScrollRequests (true);
     styleData.fontSize = previewBaseFontSize * z;
 
@@ -336,9 +337,9 @@ void MarkdownPreview::InternalComponent::setZoomFactor (float z)
         setBounds (getX(), getY(), juce::jmax (0, newWidth), getHeight());
 
     renderer.setStyleData (styleData);
-    const auto y = renderer.getYForLineNumber (topLine);
-    renderer.setSuppressScrollRequests (false);
-    scrollToAnchor (y);
+    const auto y = renderer.getYForTextPosition (topPosition);
+    renderer.setSuppressScrollRequests (wasSuppressing);
+    renderer.scrollToY (y);
 }
 
 void MarkdownPreview::InternalComponent::mouseMove (const juce::MouseEvent& e)

@@ -19,6 +19,8 @@ void ViewportWithScrollCallback::removeListener (Listener* l)
 
 void ViewportWithScrollCallback::visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea)
 {
+    lastVisibleArea = newVisibleArea;
+
     for (auto& l : listeners)
         if (auto* listener = l.get())
             listener->scrolled (newVisibleArea);
@@ -414,6 +416,48 @@ float MarkdownRenderer::getYForLineNumber (int line) const
             return y + (float) (line - f) / (float) (g - f) * span;
 
         y += span;
+    }
+
+    return 0.0f;
+}
+
+int MarkdownRenderer::getTextPositionForY (float y) const
+{
+    float top = 0.0f;
+
+    for (int i = 0; i < elements.size(); ++i)
+    {
+        auto* e = elements[i];
+        const auto span = e->getTopMargin() + e->getLastHeight();
+
+        if (y >= top && y < top + span)
+        {
+            const auto start = e->textPosition;
+            const auto end = i + 1 < elements.size() ? elements[i + 1]->textPosition : getCurrentText().length();
+            return start + juce::roundToInt ((y - top) / span * (float) juce::jmax (0, end - start));
+        }
+
+        top += span;
+    }
+
+    return 0;
+}
+
+float MarkdownRenderer::getYForTextPosition (int position) const
+{
+    float top = 0.0f;
+
+    for (int i = 0; i < elements.size(); ++i)
+    {
+        auto* e = elements[i];
+        const auto span = e->getTopMargin() + e->getLastHeight();
+        const auto start = e->textPosition;
+        const auto end = i + 1 < elements.size() ? elements[i + 1]->textPosition : getCurrentText().length();
+
+        if (start <= position && position < end)
+            return top + (float) (position - start) / (float) (end - start) * span;
+
+        top += span;
     }
 
     return 0.0f;

@@ -69,6 +69,12 @@ public:
     float getYForLineNumber (int lineNumber) const;
     int getLineNumberForY (float y) const;
 
+    /** The markdown text position shown at a document y, each element's characters spread
+        evenly over its height; 0 below the last element. getYForTextPosition is its inverse
+        (0 when no element holds the position). */
+    int getTextPositionForY (float y) const;
+    float getYForTextPosition (int position) const;
+
     void scrollToY (float y);
     void updateHeight();
 

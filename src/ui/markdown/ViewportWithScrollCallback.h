@@ -25,8 +25,11 @@ public:
     void removeListener (Listener* l);
     void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
 
+    juce::Rectangle<int> getLastVisibleArea() const noexcept { return lastVisibleArea; }
+
 private:
     juce::Array<juce::WeakReference<Listener>> listeners;
+    juce::Rectangle<int> lastVisibleArea;
 };
 
 } // namespace vezu

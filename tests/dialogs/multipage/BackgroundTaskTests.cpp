@@ -606,6 +606,21 @@ TEST (MultipageBackgroundTasks, ACommandThatFailsFailsWithItsOutputAndNoShellRea
     EXPECT_TRUE (d.lines (MessageType::ActionEvent).contains ("hi; touch " + d.folder.getFullPathName() + "/made\n"));
 }
 
+TEST (MultipageBackgroundTasks, AnEmptyCommandAndOneOfBlanksFailEachWithItsReason)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { R"("Code": "")", "Command is empty" },
+        { R"("Code": "   ")", "command wasn't found" },
+    };
+
+    for (const auto& [code, error] : cases)
+    {
+        ActionDialog d ({ task ("CommandLineTask", "cmd", code) });
+        ASSERT_TRUE (waitForTasks (d)) << code;
+        EXPECT_EQ (errors (d), juce::StringArray (error)) << code;
+    }
+}
+
 TEST (MultipageBackgroundTasks, StopEndsARunningCommand)
 {
     const auto helper = quoted (juce::String (vezu::test::paths::taskHelper()));

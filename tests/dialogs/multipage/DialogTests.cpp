@@ -651,6 +651,14 @@ TEST (MultipageContainers, InsertedChildrenTakeTheirPlaceInChildren)
     ASSERT_EQ (list->getNumChildElements(), 4);
     EXPECT_EQ (list->getChildElement (1)->getId().toString(), "m");
 
+    // Laid out in that place too: the items and the list stand in one order, top to bottom.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (list->getFlexItem (i), list->getChildElement (i)) << i;
+
+    vezu::test::pumpUntil ([] { return false; }, 50);
+    EXPECT_LT (h.findById ("a")->getY(), h.findById ("m")->getY());
+    EXPECT_LT (h.findById ("m")->getY(), h.findById ("b")->getY());
+
     list->addChild (dialogJson (R"({"Type": "TextInput", "ID": "outside"})"), false);
     EXPECT_EQ (list->getChildElement (4)->getId().toString(), "outside");
 
@@ -1109,3 +1117,24 @@ TEST (MultipageDialogPictures, ConfirmationPopup)
 }
 
 } // namespace
+
+namespace vezu::multipage
+{
+TEST (MultipageHelpPopup, TheHeightIsTheLayoutsOwnEvenWhenItIsEmpty)
+{
+    DialogHarness h (R"({"Children": [{"Type": "List", "Children": [{"Type": "TextInput", "ID": "x"}]}]})");
+    auto* x = h.findById ("x");
+    ASSERT_NE (x, nullptr);
+
+    const PageBase::ModalHelp styled ("some *help*", *x);
+    EXPECT_GT (styled.getHeight(), 1);
+    EXPECT_EQ (styled.getWidth(), juce::jmax (400, x->getWidth() + 20));
+
+    // Outside the dialog no style sheet lays the popup out: nothing to show, no height.
+    auto* parent = x->getParentComponent();
+    parent->removeChildComponent (x);
+    const PageBase::ModalHelp unstyled ("some *help*", *x);
+    parent->addChildComponent (x);
+    EXPECT_EQ (unstyled.getHeight(), 0);
+}
+} // namespace vezu::multipage

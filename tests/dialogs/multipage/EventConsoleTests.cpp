@@ -66,6 +66,31 @@ TEST (MultipageEventConsole, ALateConsoleStartsWithTheLastMessageOnly)
     }
 }
 
+TEST (MultipageEventConsole, TheNewestMessageStaysInViewAtTheBottomOfAFullConsole)
+{
+    const State::Ptr state (new State (juce::var()));
+    state->logMessage (MessageType::Clear, {});
+    EventConsole console (*state);
+    console.setSize (400, 200);
+    auto& editor = console.getEditor();
+    const auto linesOnScreen = editor.getNumLinesOnScreen();
+    ASSERT_GT (linesOnScreen, 3);
+
+    for (const int count : { 2, 3 * linesOnScreen })
+    {
+        SCOPED_TRACE (count);
+
+        for (int i = 0; i < count; ++i)
+            console.onMessage (MessageType::ActionEvent, "m" + juce::String (i));
+
+        const auto lastLine = editor.getDocument().getNumLines() - 1;
+        const auto first = editor.getFirstLineOnScreen();
+        EXPECT_LE (first, lastLine);
+        EXPECT_GT (first + linesOnScreen, lastLine);
+        EXPECT_EQ (first, juce::jmax (0, lastLine + 1 - linesOnScreen)) << "the view is full up to the newest line";
+    }
+}
+
 TEST (MultipageEventConsole, ClearConsoleEmptiesOnlyThatConsole)
 {
     const State::Ptr state (new State (juce::var()));

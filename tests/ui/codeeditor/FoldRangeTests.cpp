@@ -89,6 +89,8 @@ TEST (CodeEditorFolding, BuildersFindTheRangesOfSmallDocuments)
         { RangeBuilder::markdown, "# A\n## B\nb\n# C\nc", "0-2[1-2] 3-4" },
         { RangeBuilder::markdown, "0\n1\n2\n```\na\nb\nc\n```", "3-7" },
         { RangeBuilder::markdown, "# A\n```\n# code\n```\nx", "0-4[1-3]" }, // no heading inside a fence
+        { RangeBuilder::markdown, "# A\n```\n### B\n```\nx", "0-4[1-2]" },  // "###" in a fence is a fence
+        { RangeBuilder::markdown, "```\na\n### B\nb\n## C\nc", "0-2 4-5" },
         { RangeBuilder::markdown, "#### deep\nx\ny", "" },
 
         { RangeBuilder::xml, "<Root>\n  <A/>\n  <B/>\n</Root>", "0-3" },

@@ -68,6 +68,15 @@ TEST (CssShadows, TokensBecomeShadowsThroughTheStoredForm)
           false,
           { shadow (1, 1, 0, 0, 0), shadow (2, 2, 0, 0, 0) },
           { 0, 0, 10, 10 } },
+        // A lone comma after a shadow starts one more, empty and transparent.
+        { { "1px", "1px", "red", "," },
+          false,
+          { shadow (1, 1, 0, 0, 0xFFFF0000), shadow (0, 0, 0, 0, 0) },
+          { 0, 0, 10, 10 } },
+        { { "1px", "1px", "red", ",", ",", "2px", "2px" },
+          false,
+          { shadow (1, 1, 0, 0, 0xFFFF0000), shadow (0, 0, 0, 0, 0), shadow (2, 2, 0, 0, 0) },
+          { 0, 0, 10, 10 } },
         { { "10%", "50%", "0", "0", "black" }, false, { shadow (10, 50, 0, 0, 0xFF000000) }, { 0, 0, 200, 100 } },
         { { "1em", "2px", "1px", "3px", "weird", "#fff" },
           false,
@@ -206,6 +215,7 @@ TEST (CssTransforms, FunctionListsMovePointsAboutTheCentre)
         { "skew(", { 60, 35 }, { 70, 45 } },
         { "skew(0.5, 0)", { 50, 35 }, { 55, 35 } },
         { "foo(3)", { 7, 9 }, { 7, 9 } },
+        { "rotate (90deg)", { 100, 25 }, { 100, 25 } }, // the name ends at "(": "rotate " is none
         { "rotate(45deg", { 7, 9 }, { 7, 9 } },
         { "none", { 7, 9 }, { 7, 9 } },
         { "", { 7, 9 }, { 7, 9 } },

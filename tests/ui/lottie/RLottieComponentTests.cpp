@@ -167,9 +167,15 @@ TEST_F (Lottie, TextThatIsNoJsonKeepsTheDocumentAndSaysWhy)
     EXPECT_EQ (dev.getDocument().getAllContent(), "no json at all");
     EXPECT_TRUE (dev.getStatusMessage().contains ("no JSON")) << dev.getStatusMessage();
 
-    // JSON that rlottie can't play is shown, with a word why nothing moves.
+    // JSON that rlottie can't play is loaded: the preview shows only its background and the
+    // earlier refusal goes away.
+    dev.loadFromText ("just words");
     dev.loadFromText ("{\"layers\": 3}");
-    EXPECT_TRUE (dev.getStatusMessage().contains ("no Lottie animation"));
+    EXPECT_EQ (dev.getDocument().getAllContent(),
+               juce::JSON::toString (juce::JSON::parse ("{\"layers\": 3}"), false, 15));
+    ASSERT_NE (dev.getPreview().getAnimation(), nullptr);
+    EXPECT_EQ (dev.getPreview().getAnimation()->getNumFrames(), 0);
+    EXPECT_EQ (dev.getStatusMessage(), "");
 }
 
 TEST_F (Lottie, PlayingDisablesTheTimelineAndScrubbingStopsIt)

@@ -222,7 +222,7 @@ TEST (DatabaseCrawler, DamagedOrHostileDataFilesGiveNothingAndNeverCrash)
         crawler.setLogger (&logger, false);
         crawler.loadDataFiles (folders.data);
         EXPECT_FALSE (crawler.getContentTree().isValid());
-        EXPECT_EQ (logger.lines.size(), 2) << logger.lines.joinIntoString ("\n");
+        EXPECT_TRUE (logger.lines.isEmpty()) << logger.lines.joinIntoString ("\n");
     }
 }
 

@@ -72,6 +72,20 @@ juce::StringArray docTestTitles (const MarkdownDataBase::Item& item)
     return s;
 }
 
+// Every item below item points to the item that holds it; the count of items checked.
+int countItemsWithTheirParents (const MarkdownDataBase::Item& item)
+{
+    int n = 1;
+
+    for (const auto& c : item.children)
+    {
+        EXPECT_EQ (c.parent, &item) << c.tocString;
+        n += countItemsWithTheirParents (c);
+    }
+
+    return n;
+}
+
 void writeDocTestData (const juce::File& f, const juce::ValueTree& v)
 {
     zstd::ZCompressor<zstd::NoDictionaryProvider<void>> comp;
@@ -144,6 +158,46 @@ TEST (MarkdownDataBase, AFolderBecomesATreeInIndexThenNaturalOrder)
     const auto& folderB = generated.children[2];
     EXPECT_EQ (folderB.url.toString (MarkdownLink::UrlWithAnchor), "/folder-b");
     EXPECT_EQ (docTestTitles (folderB).joinIntoString ("|"), "Doc B");
+}
+
+TEST (MarkdownDataBase, EveryItemPointsToItsParentThroughCopiesMovesAndSorts)
+{
+    DocFolder docs;
+    FolderDocHolder holder (docs.root);
+    holder.rebuildDatabase();
+    const auto& root = holder.getDatabase().rootItem;
+    EXPECT_EQ (root.parent, nullptr);
+    const auto total = countItemsWithTheirParents (root);
+    ASSERT_GT (total, 10);
+
+    // A copy and a move point their subtree at themselves; a copy stands alone.
+    MarkdownDataBase::Item copy (root.children[0]);
+    EXPECT_EQ (copy.parent, nullptr);
+    EXPECT_EQ (countItemsWithTheirParents (copy), total - 1);
+
+    MarkdownDataBase::Item moved (std::move (copy));
+    EXPECT_EQ (countItemsWithTheirParents (moved), total - 1);
+
+    MarkdownDataBase::Item assigned;
+    assigned = moved;
+    countItemsWithTheirParents (assigned);
+
+    // Children added one by one move inside the growing list, and sorting moves them again.
+    MarkdownDataBase::Item top;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        auto child = moved;
+        child.index = 20 - i;
+        top.addChild (child);
+    }
+
+    top.sortChildren();
+    EXPECT_EQ (top.children.front().index, 1);
+    EXPECT_EQ (countItemsWithTheirParents (top), 1 + 20 * (total - 1));
+
+    top = std::move (assigned);
+    EXPECT_EQ (countItemsWithTheirParents (top), total - 1);
 }
 
 TEST (MarkdownDataBase, WeightsFallPerLevelAndDocumentsTakeTheFolderColour)

@@ -200,6 +200,32 @@ TEST (MarkdownRenderer, GoesBackToThePreviousPageAndItsScrollPosition)
     EXPECT_EQ (r.getLastScrollPosition(), 120.0f);
 }
 
+TEST (MarkdownRenderer, TheViewportKeepsItsLastVisibleAreaAndTellsLiveListeners)
+{
+    ViewportWithScrollCallback vp;
+    juce::Component content;
+    content.setSize (300, 2000);
+    vp.setViewedComponent (&content, false);
+    vp.setSize (300, 100);
+
+    MarkdownRenderer r ("", tenPerCharacter);
+    auto gone = std::make_unique<MarkdownRenderer> ("", tenPerCharacter);
+    vp.addListener (&r);
+    vp.addListener (&r);
+    vp.addListener (gone.get());
+    gone.reset();
+
+    vp.setViewPosition (0, 350);
+    EXPECT_EQ (vp.getLastVisibleArea(), vp.getViewArea());
+    EXPECT_EQ (vp.getLastVisibleArea().getY(), 350);
+    EXPECT_EQ (r.getLastScrollPosition(), 350.0f);
+
+    vp.removeListener (&r);
+    vp.setViewPosition (0, 40);
+    EXPECT_EQ (vp.getLastVisibleArea().getY(), 40);
+    EXPECT_EQ (r.getLastScrollPosition(), 350.0f);
+}
+
 TEST (MarkdownRenderer, MapsAnchorsAndSourceLines)
 {
     MarkdownRenderer r ("", tenPerCharacter);
@@ -215,6 +241,17 @@ TEST (MarkdownRenderer, MapsAnchorsAndSourceLines)
     EXPECT_EQ (r.getYForLineNumber (0), 0.0f);
     EXPECT_FLOAT_EQ (r.getYForLineNumber (3), second->yPosition);
     EXPECT_EQ (r.getLineNumberForY (second->yPosition + 1.0f), 3);
+
+    // Text positions: each element's block start ("# Second" at 14), its characters spread over
+    // its height, and nothing below the last element.
+    EXPECT_EQ (r.getTextPositionForY (second->yPosition), 14);
+    EXPECT_FLOAT_EQ (r.getYForTextPosition (14), second->yPosition);
+    EXPECT_EQ (r.getTextPositionForY (0.0f), 0);
+    EXPECT_EQ (r.getTextPositionForY (1.0e6f), 0);
+    EXPECT_EQ (r.getYForTextPosition (1000), 0.0f);
+
+    for (const auto y : { 3.0f, 31.0f, second->yPosition + 7.0f })
+        EXPECT_NEAR (r.getYForTextPosition (r.getTextPositionForY (y)), y, 6.0f) << y;
 }
 
 TEST (MarkdownProviders, AreAskedIconsFirstAndThePlaceholderLast)

@@ -340,6 +340,37 @@ TEST (MarkdownPreview, WheelZoomStopsAtHalfAndThreeTimes)
     EXPECT_FLOAT_EQ (ic.styleData.fontSize, 18.0f);
 }
 
+TEST (MarkdownPreview, ZoomKeepsTheTextAtTheTopOfTheViewWithinALongParagraph)
+{
+    PreviewFixture f;
+    juce::String paragraph;
+
+    for (int i = 0; i < 400; ++i)
+        paragraph << "word" << i << " ";
+
+    // The whole paragraph is one source line: a place inside it has no line of its own.
+    f.folder.write ("long.md", "---\nkeywords: Long\nsummary: One long paragraph\n---\n# Long\n\n" + paragraph +
+                                   "\n\n## End\n\nlast\n");
+    f.show ("/long");
+    auto& ic = f.preview->internalComponent;
+    auto& vp = f.preview->viewport;
+    ASSERT_TRUE (f.preview->renderer.getCurrentText().contains ("word399"));
+
+    for (const auto zoom : { 1.6f, 0.8f })
+    {
+        vp.setViewPosition (0, ic.getHeight() / 3);
+        const auto before = f.preview->renderer.getTextPositionForY ((float) vp.getViewPositionY());
+        ASSERT_GT (before, f.preview->renderer.getCurrentText().indexOf ("word50")) << zoom;
+
+        ic.setZoomFactor (zoom);
+        test::pumpUntil ([] { return false; }, 50);
+
+        const auto after = f.preview->renderer.getTextPositionForY ((float) vp.getViewPositionY());
+        EXPECT_NEAR (after, before, 40) << zoom;
+        EXPECT_FALSE (f.preview->renderer.isSuppressingScrollRequests());
+    }
+}
+
 TEST (MarkdownPreview, TreeOpensThePathToTheShownPage)
 {
     PreviewFixture f;

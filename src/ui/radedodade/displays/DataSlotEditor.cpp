@@ -230,7 +230,7 @@ void slot_editor::paintOverChildren (juce::Graphics& g)
         return;
 
     g.setColour (juce::Colour (frameColour));
-    g.setFont (juce::Font (14.0f));
+    g.setFont (juce::Font (14.0f, juce::Font::bold));
     g.fillPath (outlinePath);
 
     const auto area = editorComponent != nullptr ? editorComponent->getBounds() : juce::Rectangle<int>();

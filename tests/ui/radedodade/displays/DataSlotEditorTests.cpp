@@ -172,6 +172,21 @@ TEST_F (DataSlotEditorTest, AnExternalSlotIsFramedAndNumberedAnEmbeddedOneIsNot)
                 external.getPixelAt (x, y).getBrightness() > 0.6f && embedded.getPixelAt (x, y).getBrightness() < 0.4f;
 
     EXPECT_GT (textPixels, 10);
+
+    // The number is set bold: the corner matches "#2" drawn bold over the embedded editor.
+    const auto editorArea = editor.getEditorComponent()->getBounds();
+    const auto textArea = editorArea.reduced (5).withWidth (editorArea.getWidth() - 10);
+    auto expected = embedded.createCopy();
+    {
+        juce::Graphics g (expected);
+        g.setColour (juce::Colour (slot_editor::frameColour));
+        g.setFont (juce::Font (14.0f, juce::Font::bold));
+        g.drawText ("#2", textArea, juce::Justification::topLeft, true);
+    }
+
+    const auto corner = textArea.withSize (24, 16);
+    vezu::test::expectMatchesImage (external.getClippedImage (corner).createCopy(),
+                                    expected.getClippedImage (corner).createCopy(), "slot-number-bold", 0.0);
 }
 
 TEST_F (DataSlotEditorTest, TheTimerTintsTheEditorAndDragSourceWithTheNodeColour)
