@@ -144,6 +144,7 @@ TEST_F (ViewportFixture, TableMethodsCheckTheModeAndTheInitCallback)
     EXPECT_EQ (viewport().getLastTableError(), "Table callback must be set in the onInit callback");
 
     run ("V.setTableMode({ \"RowHeight\": 50 });");
+    EXPECT_EQ (viewport().getLastTableError(), "Table Metadata must be set in the onInit callback");
     EXPECT_EQ (viewport().getTableModel().get(), &m);
 
     run ("V.setTableRowData([{ \"name\": \"z\" }]);");
