@@ -168,7 +168,8 @@ public:
     LambdaBroadcaster<MouseCursorInfo>& getCursorBroadcaster() noexcept { return cursorBroadcaster; }
 
     juce::Rectangle<int> getDraggingBoundsRect() const;
-    bool startExternalFileDrag (const juce::var& files, bool moveOriginalFiles, const juce::var& finishFunction);
+    /** The files are always offered as copies; the script's second argument is not used. */
+    bool startExternalFileDrag (const juce::var& files, const juce::var& finishFunction);
 
     // Popups and children ----------------------------------------------------------------------
 
