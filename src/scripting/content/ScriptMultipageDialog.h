@@ -22,12 +22,10 @@ class WeakCallbackHolder;
 namespace vezu::ScriptingApi
 {
 
-// Debuggable, so the callbacks it holds name it as their source and can call it "this".
-class Content::ScriptMultipageDialog final : public Content::ScriptComponent, public DebugableObjectBase
+class Content::ScriptMultipageDialog final : public Content::ScriptComponent
 {
 public:
     juce::Identifier getObjectTypeName() const override { return "ScriptMultipageDialog"; }
-    juce::String getDebugName() const override { return getName().toString(); }
 
     enum Properties
     {

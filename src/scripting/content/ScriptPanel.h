@@ -27,7 +27,6 @@ namespace vezu::ScriptingApi
 {
 
 class Content::ScriptPanel final : public Content::ScriptComponent,
-                                   public DebugableObjectBase,
                                    public SuspendableTimer,
                                    public SampleManager::PreloadListener,
                                    public DeferredRepaintTarget,
