@@ -349,6 +349,9 @@ void ScriptedMacroHandler::setMacroDataFromObject (const juce::var& data)
     if (m == nullptr || a == nullptr)
         return;
 
+    // The connection listener tells the script asynchronously: the guard itself sends nothing.
+    const ScopedUpdateFlag updating (*this, 0);
+
     for (int i = 0; i < MacroControlBroadcaster::numMacros; ++i)
         if (auto* d = m->getMacroControlData (i))
             while (d->getNumParameters() > 0)
@@ -480,6 +483,21 @@ void ScriptedMacroHandler::setExclusiveMode (bool shouldBeExclusive)
 
 void ScriptedMacroHandler::macroConnectionChanged (int, Processor*, int, bool)
 {
+    triggerAsyncUpdate();
+}
+
+void ScriptedMacroHandler::sendUpdate (int notificationMode)
+{
+    if (notificationMode == 0 || updateCallback == nullptr || !updateCallback->isValid())
+        return;
+
+    if (notificationMode == 2)
+    {
+        const auto list = getMacroDataObject();
+        updateCallback->callSyncWithArgs (&list, 1);
+        return;
+    }
+
     triggerAsyncUpdate();
 }
 
