@@ -312,6 +312,8 @@ juce::var ScriptedMacroHandler::getMacroDataObject() const
 
                 if (c->isCustomAutomation())
                 {
+                    // Without its slot the attribute stays empty: the parameter's identifier,
+                    // read back as a slot id, could connect another slot of that name.
                     auto* targets = m->getCustomAutomationTargets();
                     attribute = targets != nullptr && juce::isPositiveAndBelow (c->getParameter(),
                                                                                 targets->getNumCustomAutomationSlots())

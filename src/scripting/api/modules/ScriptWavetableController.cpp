@@ -183,6 +183,8 @@ void ScriptWavetableController::saveAsAudioFile (const juce::var& outputFile)
     const auto tables = s->getTablesAsBuffer();
     const auto bank = s->getLoadedBankTree();
 
+    // Nothing to write leaves an existing file alone: deleting it would lose the user's file
+    // for a save that writes nothing.
     if (target == juce::File() || tables.getNumSamples() == 0)
         return;
 
