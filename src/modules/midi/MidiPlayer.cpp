@@ -1555,6 +1555,10 @@ bool MidiPlayer::saveTrackToMidiFile (const juce::String& reference, int trackIn
     if (ok && pool != nullptr)
         pool->loadEntryFromReference (ref, ReloadStrong);
 
+    // Only a write that succeeded says so: a failed one must not read as saved.
+    if (ok)
+        hostOf (controller)->writeToConsole ("Written MIDI content to " + target.getFullPathName());
+
     return ok;
 }
 

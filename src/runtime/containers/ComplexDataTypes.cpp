@@ -448,7 +448,7 @@ float SampleLookupTable::getInterpolatedValue (double position, juce::Notificati
     if (n != juce::dontSendNotification)
         getUpdater().postComplexDataEvent (EventType::DisplayPositionChanged, static_cast<float> (position), n);
 
-    const double p = position * (double) lookupSize;
+    const double p = position * (double) lookupSize * lookupFactor;
 
     // NaN fails every comparison too: it reads the first value, never memory before it.
     if (!(p > 0.0))

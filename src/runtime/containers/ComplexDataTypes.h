@@ -172,6 +172,9 @@ public:
 private:
     std::array<std::atomic<float>, lookupSize> lookup{};
 
+    // Scales the read position; 1 reads the whole table over 0 ... 1.
+    const double lookupFactor = 1.0;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (SampleLookupTable)
 };
 

@@ -23,6 +23,7 @@
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/interpreter/InlineFunctionNodes.h"
+#include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
@@ -196,7 +197,8 @@ Content::ConnectionProvider::~ConnectionProvider()
 
 Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::Identifier& n,
                             juce::ValueTree properties)
-    : parent (p), type (t), name (n), propertyTree (properties.isValid() ? properties : juce::ValueTree ("Component"))
+    : parent (p), type (t), name (n), creationLocation (VezuJavascriptEngine::getDebugLocationOfRunningNativeCall()),
+      propertyTree (properties.isValid() ? properties : juce::ValueTree ("Component"))
 {
     for (int i = 0; i < numBaseProperties; ++i)
         propertyIds.add (getBaseId (i));

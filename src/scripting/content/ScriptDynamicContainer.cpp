@@ -104,7 +104,9 @@ void Container::setValueCallback (const juce::var& f)
         return;
 
     valueCallback = std::make_unique<WeakCallbackHolder> (getProcessor(), nullptr, f, 2);
+    valueCallback->setThisObject (this);
     valueCallback->incRefCount();
+    valueCallback->addAsSource (this, "valueCallback");
     valueCallback->setHighPriority (true);
 
     // Two components may hold the same value: each id keeps its own last value.

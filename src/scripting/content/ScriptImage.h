@@ -49,6 +49,7 @@ public:
     juce::StringArray getPopupMenuItems() const;
 
     // ScriptComponent
+    juce::String getDebugValue() const override { return getPropertyValueByIndex (fileName).toString(); }
     juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;

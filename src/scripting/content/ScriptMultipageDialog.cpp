@@ -183,14 +183,11 @@ void MultipageDialog::collectDeactivatedProperties()
 
 void MultipageDialog::sendMessage (MessageType m)
 {
-    currentMessage = m;
     backdropBroadcaster.sendMessage (juce::sendNotificationAsync, (int) m);
 }
 
 void MultipageDialog::onBackdropMessage (int message)
 {
-    currentMessage = (MessageType) message;
-
     const bool shown = message != (int) MessageType::CloseDialog;
 
     // The state closes (its cancel runs) on the close that hides the dialog.
@@ -437,7 +434,7 @@ void MultipageDialog::exportAsMonolith (const juce::var& target, juce::var& resu
 
 void MultipageDialog::sendRepaintMessage()
 {
-    if (currentMessage != MessageType::CloseDialog)
+    if (getCurrentMessage() != MessageType::CloseDialog)
         sendMessage (MessageType::RefreshDialog);
 }
 
@@ -560,7 +557,7 @@ void MultipageDialog::setScriptObjectPropertyWithChangeMessage (const juce::Iden
 
     if (id == getBaseId (visible) && (bool) v)
         sendMessage (MessageType::ShowDialog);
-    else if (currentMessage != MessageType::CloseDialog &&
+    else if (getCurrentMessage() != MessageType::CloseDialog &&
              std::find (std::begin (rebuildIds), std::end (rebuildIds), id) != std::end (rebuildIds))
         sendMessage (MessageType::ShowDialog);
 

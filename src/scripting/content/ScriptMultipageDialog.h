@@ -22,12 +22,10 @@ class WeakCallbackHolder;
 namespace vezu::ScriptingApi
 {
 
-// Debuggable, so the callbacks it holds name it as their source and can call it "this".
-class Content::ScriptMultipageDialog final : public Content::ScriptComponent, public DebugableObjectBase
+class Content::ScriptMultipageDialog final : public Content::ScriptComponent
 {
 public:
     juce::Identifier getObjectTypeName() const override { return "ScriptMultipageDialog"; }
-    juce::String getDebugName() const override { return getName().toString(); }
 
     enum Properties
     {
@@ -171,7 +169,8 @@ public:
     void navigate (int pageIndex, bool submit);
     void sendRepaintMessage() override;
 
-    MessageType getCurrentMessage() const noexcept { return currentMessage; }
+    /** The broadcaster's stored value, which a reset sets back to CloseDialog without a send. */
+    MessageType getCurrentMessage() const { return (MessageType) std::get<0> (backdropBroadcaster.getLastValue()); }
     const std::vector<std::shared_ptr<ValueCallback>>& getValueCallbacks() const noexcept { return valueCallbacks; }
     const juce::Array<juce::var>& getElements() const noexcept { return elements; }
 
@@ -191,7 +190,6 @@ private:
     std::shared_ptr<ValueCallback> modalFinishCallback;
     std::vector<std::shared_ptr<ValueCallback>> valueCallbacks;
     juce::Array<juce::var> modalPages, pages, elements;
-    MessageType currentMessage = MessageType::CloseDialog;
     juce::var globalState;
     DialogState::Ptr state;
     juce::var typesConstant, idsConstant;

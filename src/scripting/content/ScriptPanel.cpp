@@ -697,7 +697,7 @@ juce::Rectangle<int> Panel::getDraggingBoundsRect() const
     return draggingBounds.isArray() ? VarConversions::toRectangleInt (draggingBounds) : juce::Rectangle<int>();
 }
 
-bool Panel::startExternalFileDrag (const juce::var& files, bool moveOriginalFiles, const juce::var& finishFunction)
+bool Panel::startExternalFileDrag (const juce::var& files, const juce::var& finishFunction)
 {
     juce::StringArray paths;
 
@@ -724,9 +724,10 @@ bool Panel::startExternalFileDrag (const juce::var& files, bool moveOriginalFile
         finish = std::make_shared<WeakCallbackHolder> (makeHolder (finishFunction, 0, false, "dragCallback"));
 
     juce::MessageManager::callAsync (
-        [paths, moveOriginalFiles, finish]
+        [paths, finish]
         {
-            juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, moveOriginalFiles, nullptr,
+            // Always offered as copies: a drop target must never move the user's files away.
+            juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, nullptr,
                                                                         [finish]
                                                                         {
                                                                             if (finish != nullptr)

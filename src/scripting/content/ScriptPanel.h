@@ -27,7 +27,6 @@ namespace vezu::ScriptingApi
 {
 
 class Content::ScriptPanel final : public Content::ScriptComponent,
-                                   public DebugableObjectBase,
                                    public SuspendableTimer,
                                    public SampleManager::PreloadListener,
                                    public DeferredRepaintTarget,
@@ -168,7 +167,8 @@ public:
     LambdaBroadcaster<MouseCursorInfo>& getCursorBroadcaster() noexcept { return cursorBroadcaster; }
 
     juce::Rectangle<int> getDraggingBoundsRect() const;
-    bool startExternalFileDrag (const juce::var& files, bool moveOriginalFiles, const juce::var& finishFunction);
+    /** The files are always offered as copies; the script's second argument is not used. */
+    bool startExternalFileDrag (const juce::var& files, const juce::var& finishFunction);
 
     // Popups and children ----------------------------------------------------------------------
 

@@ -76,8 +76,8 @@ void Panel::addPanelMethods()
     setMethod ("getAnimationData", [this] (const Args&) { return getAnimationData(); });
     setMethod ("setAnimation", noResult ([this] (const Args& a) { setAnimation (arg (a, 0).toString()); }));
     setMethod ("setAnimationFrame", noResult ([this] (const Args& a) { setAnimationFrame ((int) arg (a, 0)); }));
-    setMethod ("startExternalFileDrag", [this] (const Args& a)
-               { return juce::var (startExternalFileDrag (arg (a, 0), (bool) arg (a, 1), arg (a, 2))); });
+    setMethod ("startExternalFileDrag",
+               [this] (const Args& a) { return juce::var (startExternalFileDrag (arg (a, 0), arg (a, 2))); });
     // True whether or not a shown interface took the drag.
     setMethod ("startInternalDrag",
                [this] (const Args& a)

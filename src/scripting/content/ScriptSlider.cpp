@@ -549,17 +549,18 @@ void Slider::setMatrixTargetId (const juce::String& t)
 {
     auto* host = getContent().getScriptProcessor();
     auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
-    auto* c = ModulationMatrixHelpers::getFirstContainer (mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr);
-
-    if (c == nullptr)
-        return;
-
+    // An empty id lets go also when the container is gone.
     if (t.isEmpty())
     {
         modulationPopupData = nullptr;
         matrixConnection = nullptr;
         return;
     }
+
+    auto* c = ModulationMatrixHelpers::getFirstContainer (mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr);
+
+    if (c == nullptr)
+        return;
 
     if (matrixConnection != nullptr && matrixConnection->getTargetId() == t)
         return;

@@ -214,8 +214,8 @@ public:
     void backgroundClicked (const juce::MouseEvent&) override;
     void sortOrderChanged (int newSortColumnId, bool isForwards) override;
     int getColumnAutoSizeWidth (int columnId) override;
-    // The viewport shows its own tooltip; a cell adds none.
-    juce::String getCellTooltip (int, int) override { return {}; }
+    /** The viewport's tooltip, for every cell. */
+    juce::String getCellTooltip (int, int) override { return tooltip; }
     void selectedRowsChanged (int lastRowSelected) override;
     void deleteKeyPressed (int lastRowSelected) override;
     void returnKeyPressed (int lastRowSelected) override;

@@ -119,8 +119,10 @@ void Viewport::reportTableError (const juce::String& message)
 
 void Viewport::setTableMode (const juce::var& metadata)
 {
+    lastTableError = {};
+
     if (!getContent().isDefining())
-        return;
+        return reportTableError (metadataOnlyInInit);
 
     if (tableModel != nullptr)
         tableModel->setValueCallback ({});

@@ -441,7 +441,9 @@ void Content::addScriptMethods()
 
                    juce::Timer::callAfterDelay (juce::jmax (0, (int) arg (a, 0)),
                                                 [holder]() mutable { holder.callWithArgs (nullptr, 0); });
-                   return {};
+
+                   // The binding answers the mouse state, as isMouseDown does.
+                   return juce::var (getMouseDownState());
                });
     setMethod ("showModalTextInput", noResult (
                                          [this] (const Args& a)

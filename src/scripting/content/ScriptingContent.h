@@ -9,6 +9,7 @@
 #include "engine/scripting/ScriptComponentEditBroadcaster.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/scripting/AssignableObject.h"
+#include "runtime/scripting/DebugableObjectBase.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
 #include "runtime/updaters/UpdateDispatcher.h"
@@ -84,11 +85,13 @@ public:
 
     /** One control of the interface: its property tree with the base ids and their defaults,
         its value (numbers lock-free, other values under a short lock), the control callback
-        path through the update dispatcher, links and style-sheet state. */
+        path through the update dispatcher, links and style-sheet state. Debuggable, so the
+        watch table shows it and the callbacks it holds can name it as their source. */
     class ScriptComponent : public juce::DynamicObject,
                             public AssignableObject,
                             public SafeChangeBroadcaster,
-                            public EditableScriptComponent
+                            public EditableScriptComponent,
+                            public DebugableObjectBase
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<ScriptComponent>;
@@ -141,6 +144,13 @@ public:
 
         /** "ScriptSlider", "ScriptButton" ... as the exported "Control" entries name them. */
         const juce::Identifier& getObjectName() const noexcept { return type; }
+
+        juce::Identifier getObjectTypeName() const override { return type; }
+        juce::String getDebugName() const override { return name.toString(); }
+        juce::String getDebugValue() const override { return getValue().toString(); }
+
+        /** Where the script created it (the call that added it). */
+        Location getLocation() const override { return creationLocation; }
         int getIndex() const;
         Content& getContent() const noexcept { return parent; }
 
@@ -541,6 +551,7 @@ public:
 
         Content& parent;
         const juce::Identifier type, name;
+        const Location creationLocation;
         juce::ValueTree propertyTree;
 
         juce::Array<juce::Identifier> propertyIds, deactivatedIds;

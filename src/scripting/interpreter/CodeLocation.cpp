@@ -83,6 +83,14 @@ juce::String VezuJavascriptEngine::getLocationOfRunningNativeCall()
     return {};
 }
 
+DebugableObjectBase::Location VezuJavascriptEngine::getDebugLocationOfRunningNativeCall()
+{
+    if (const auto* location = RootObject::NativeCallSite::getCurrent())
+        return { location->externalFile, location->position };
+
+    return {};
+}
+
 RootObject::Error RootObject::Error::fromBreakpoint (const Breakpoint& b)
 {
     Error e;

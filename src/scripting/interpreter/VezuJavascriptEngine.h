@@ -142,6 +142,10 @@ public:
         from; empty outside such a call. */
     static juce::String getLocationOfRunningNativeCall();
 
+    /** The same call as file name (empty for the main script) and character position; empty
+        outside such a call. */
+    static DebugableObjectBase::Location getDebugLocationOfRunningNativeCall();
+
     //==============================================================================
     /** Time limits. Compilation (execute) uses maximumExecutionTime; callbacks and calls from
         native code use the callback limit. A script that runs past its limit ends with the

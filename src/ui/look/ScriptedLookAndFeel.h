@@ -284,9 +284,13 @@ private:
     std::unique_ptr<juce::LookAndFeel> scriptTableLook;
 
     /** The style-sheet look standing behind this one, when it has the methods: what draws an
-        operation without a function. */
-    template <class Methods> Methods* sheetFallback()
+        operation without a function. None while the function is registered: a call of it that
+        failed falls back to the default drawing. */
+    template <class Methods> Methods* sheetFallback (const juce::Identifier& functionName)
     {
+        if (hasRegisteredFunction (functionName))
+            return nullptr;
+
         auto* fallback = getFallbackLaf();
         return fallback != nullptr && fallback != static_cast<juce::LookAndFeel*> (this)
                    ? dynamic_cast<Methods*> (fallback)

@@ -477,7 +477,7 @@ void ScriptedLookAndFeel::Laf::drawTableBackground (juce::Graphics& g, TableEdit
             return;
     }
 
-    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods> (name))
         css->drawTableBackground (g, te, a, rulerPosition);
     else
         TableEditor::LookAndFeelMethods::drawTableBackground (g, te, a, rulerPosition);
@@ -501,7 +501,7 @@ void ScriptedLookAndFeel::Laf::drawTablePath (juce::Graphics& g, TableEditor& te
             return;
     }
 
-    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods> (name))
         css->drawTablePath (g, te, p, a, lineThickness);
     else
         TableEditor::LookAndFeelMethods::drawTablePath (g, te, p, a, lineThickness);
@@ -525,7 +525,7 @@ void ScriptedLookAndFeel::Laf::drawTablePoint (juce::Graphics& g, TableEditor& t
             return;
     }
 
-    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods> (name))
         css->drawTablePoint (g, te, tablePoint, isEdge, isHover, isDragged);
     else
         TableEditor::LookAndFeelMethods::drawTablePoint (g, te, tablePoint, isEdge, isHover, isDragged);
@@ -548,7 +548,7 @@ void ScriptedLookAndFeel::Laf::drawTableRuler (juce::Graphics& g, TableEditor& t
             return;
     }
 
-    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods> (name))
         css->drawTableRuler (g, te, a, lineThickness, rulerPosition);
     else
         TableEditor::LookAndFeelMethods::drawTableRuler (g, te, a, lineThickness, rulerPosition);
@@ -571,7 +571,7 @@ void ScriptedLookAndFeel::Laf::drawSliderPackBackground (juce::Graphics& g, Slid
             return;
     }
 
-    if (auto* css = sheetFallback<SliderPack::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<SliderPack::LookAndFeelMethods> (name))
         css->drawSliderPackBackground (g, pack);
     else
         SliderPack::LookAndFeelMethods::drawSliderPackBackground (g, pack);
@@ -618,7 +618,7 @@ void ScriptedLookAndFeel::Laf::drawSliderPackRightClickLine (juce::Graphics& g, 
             return;
     }
 
-    if (auto* css = sheetFallback<SliderPack::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<SliderPack::LookAndFeelMethods> (name))
         css->drawSliderPackRightClickLine (g, pack, line);
     else
         SliderPack::LookAndFeelMethods::drawSliderPackRightClickLine (g, pack, line);
@@ -643,7 +643,7 @@ void ScriptedLookAndFeel::Laf::drawSliderPackTextPopup (juce::Graphics& g, Slide
             return;
     }
 
-    if (auto* css = sheetFallback<SliderPack::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<SliderPack::LookAndFeelMethods> (name))
         css->drawSliderPackTextPopup (g, pack, text);
     else
         SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (g, pack, text);
@@ -691,7 +691,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, VezuA
             return;
     }
 
-    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods> (name))
         css->drawThumbnailBackground (g, th, areaIsEnabled, a);
     else
         VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, areaIsEnabled, a);
@@ -714,7 +714,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, VezuAudioTh
             return;
     }
 
-    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods> (name))
         css->drawThumbnailPath (g, th, areaIsEnabled, path);
     else
         VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, areaIsEnabled, path);
@@ -735,7 +735,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailText (juce::Graphics& g, VezuAudioTh
             return;
     }
 
-    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods> (name))
         css->drawThumbnailText (g, th, text, a);
     else
         VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, a);
@@ -759,7 +759,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, VezuAudioT
             return;
     }
 
-    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods> (name))
         css->drawThumbnailRange (g, th, a, areaIndex, areaColour, areaEnabled);
     else
         VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (g, th, a, areaIndex, areaColour, areaEnabled);
@@ -780,7 +780,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, VezuAudioT
             return;
     }
 
-    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods> (name))
         css->drawThumbnailRuler (g, th, xPosition);
     else
         VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
@@ -878,7 +878,7 @@ void ScriptedLookAndFeel::Laf::drawKeyboardBackground (juce::Graphics& g, juce::
             return;
     }
 
-    if (auto* css = sheetFallback<CustomKeyboardState::LookAndFeelBase>())
+    if (auto* css = sheetFallback<CustomKeyboardState::LookAndFeelBase> (name))
         css->drawKeyboardBackground (g, c, width, height);
     else
         CustomKeyboardState::LookAndFeelBase::drawKeyboardBackground (g, c, width, height);
@@ -894,7 +894,7 @@ void ScriptedLookAndFeel::Laf::drawWhiteNote (CustomKeyboardState* state, juce::
         paint (g, name, keyObject (state, midiNoteNumber, x, y, w, h, isDown, isOver), c))
         return;
 
-    if (auto* css = sheetFallback<CustomKeyboardState::LookAndFeelBase>())
+    if (auto* css = sheetFallback<CustomKeyboardState::LookAndFeelBase> (name))
         css->drawWhiteNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver, lineColour, textColour);
     else
         CustomKeyboardState::LookAndFeelBase::drawWhiteNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
@@ -911,7 +911,7 @@ void ScriptedLookAndFeel::Laf::drawBlackNote (CustomKeyboardState* state, juce::
         paint (g, name, keyObject (state, midiNoteNumber, x, y, w, h, isDown, isOver), c))
         return;
 
-    if (auto* css = sheetFallback<CustomKeyboardState::LookAndFeelBase>())
+    if (auto* css = sheetFallback<CustomKeyboardState::LookAndFeelBase> (name))
         css->drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver, lineColour, textColour);
     else
         CustomKeyboardState::LookAndFeelBase::drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
@@ -1631,7 +1631,7 @@ void ScriptedLookAndFeel::Laf::drawFilterBackground (juce::Graphics& g, FilterGr
             return;
     }
 
-    if (auto* css = sheetFallback<FilterGraph::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<FilterGraph::LookAndFeelMethods> (name))
         css->drawFilterBackground (g, graph);
     else
         FilterGraph::LookAndFeelMethods::drawFilterBackground (g, graph);
@@ -1654,7 +1654,7 @@ void ScriptedLookAndFeel::Laf::drawFilterPath (juce::Graphics& g, FilterGraph& g
             return;
     }
 
-    if (auto* css = sheetFallback<FilterGraph::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<FilterGraph::LookAndFeelMethods> (name))
         css->drawFilterPath (g, graph, path);
     else
         FilterGraph::LookAndFeelMethods::drawFilterPath (g, graph, path);
@@ -1676,7 +1676,7 @@ void ScriptedLookAndFeel::Laf::drawFilterGridLines (juce::Graphics& g, FilterGra
             return;
     }
 
-    if (auto* css = sheetFallback<FilterGraph::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<FilterGraph::LookAndFeelMethods> (name))
         css->drawFilterGridLines (g, graph, grid);
     else
         FilterGraph::LookAndFeelMethods::drawFilterGridLines (g, graph, grid);
@@ -1709,7 +1709,7 @@ void ScriptedLookAndFeel::Laf::drawFilterDragHandle (juce::Graphics& g, FilterDr
             return;
     }
 
-    if (auto* css = sheetFallback<FilterDragOverlay::LookAndFeelMethods>())
+    if (auto* css = sheetFallback<FilterDragOverlay::LookAndFeelMethods> (name))
         css->drawFilterDragHandle (g, overlay, index, handleBounds, d);
     else
         FilterDragOverlay::LookAndFeelMethods::drawFilterDragHandle (g, overlay, index, handleBounds, d);
@@ -1747,7 +1747,7 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserBackground (juce::Graphics& g, j
             return;
     }
 
-    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods> (name))
         css->drawPresetBrowserBackground (g, browser);
     else
         PresetBrowserLookAndFeelMethods::drawPresetBrowserBackground (g, browser);
@@ -1771,7 +1771,7 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserColumnBackground (juce::Graphics
             return;
     }
 
-    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods> (name))
         css->drawPresetBrowserColumnBackground (g, column, columnIndex, listArea, emptyText);
     else
         PresetBrowserLookAndFeelMethods::drawPresetBrowserColumnBackground (g, column, columnIndex, listArea,
@@ -1800,7 +1800,7 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserListItem (juce::Graphics& g, juc
             return;
     }
 
-    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods> (name))
         css->drawPresetBrowserListItem (g, column, columnIndex, rowIndex, itemText, position, selected, editFlag,
                                         hover);
     else
@@ -1831,7 +1831,7 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, ju
             return;
     }
 
-    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods> (name))
         css->drawPresetBrowserSearchBar (g, searchLabel, barArea);
     else
         PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchLabel, barArea);
@@ -1857,7 +1857,7 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserDialog (juce::Graphics& g, juce:
             return;
     }
 
-    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods> (name))
         css->drawPresetBrowserDialog (g, dialog, dialogArea, labelArea, title, text);
     else
         PresetBrowserLookAndFeelMethods::drawPresetBrowserDialog (g, dialog, dialogArea, labelArea, title, text);
@@ -1884,7 +1884,7 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserTag (juce::Graphics& g, juce::Co
             return;
     }
 
-    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods> (name))
         css->drawPresetBrowserTag (g, tag, hover, blinking, value, selected, text, tagArea);
     else
         PresetBrowserLookAndFeelMethods::drawPresetBrowserTag (g, tag, hover, blinking, value, selected, text, tagArea);
@@ -1899,15 +1899,31 @@ juce::var rectangleVar (juce::Rectangle<int> r)
     return juce::Array<juce::var>{ r.getX(), r.getY(), r.getWidth(), r.getHeight() };
 }
 
-/** What both popup functions get: the slider's id and colours, the range and the target. */
-juce::DynamicObject::Ptr popupProperties (juce::Component& slider, const DiVivada::HoverPopupLookandFeel::ItemData& d)
+/** What both popup functions get, in their order: the slider's id, the area, the background's
+    label area, the slider's colours (keyed "itemColour", not the slider functions' "itemColour1"),
+    the range, the dragger's value, the mouse state and the target. */
+juce::DynamicObject::Ptr popupProperties (juce::Component& slider, const DiVivada::HoverPopupLookandFeel::ItemData& d,
+                                          const juce::Rectangle<int>* labelArea)
 {
+    static const Id bg ("bgColour"), item ("itemColour"), item2 ("itemColour2"), text ("textColour");
+
     juce::DynamicObject::Ptr p = new Object();
     ScriptedLookAndFeel::Laf::addIdProperty (*p, &slider);
-    writeScriptColours (*p, &slider);
     p->setProperty ("area", rectangleVar (d.area));
+
+    if (labelArea != nullptr)
+        p->setProperty ("labelArea", rectangleVar (*labelArea));
+
+    ScriptedLookAndFeel::Laf::writeComponentColour (*p, bg, &slider, bgColourId);
+    ScriptedLookAndFeel::Laf::writeComponentColour (*p, item, &slider, itemColourId);
+    ScriptedLookAndFeel::Laf::writeComponentColour (*p, item2, &slider, itemColour2Id);
+    ScriptedLookAndFeel::Laf::writeComponentColour (*p, text, &slider, textColourId);
     p->setProperty ("min", d.mode == 0 ? 0.0 : -1.0);
     p->setProperty ("max", 1.0);
+
+    if (labelArea == nullptr)
+        p->setProperty ("value", d.value);
+
     p->setProperty ("clicked", d.clicked);
     p->setProperty ("hover", d.hover);
     p->setProperty ("targetName", d.targetName);
@@ -1958,8 +1974,7 @@ void ScriptedLookAndFeel::Laf::drawModulationDragBackground (juce::Graphics& g, 
 
     if (hasRegisteredFunction (name))
     {
-        auto p = popupProperties (slider, d);
-        p->setProperty ("labelArea", rectangleVar (labelArea));
+        auto p = popupProperties (slider, d, &labelArea);
 
         if (d.hover)
         {
@@ -1983,8 +1998,7 @@ void ScriptedLookAndFeel::Laf::drawModulationDragger (juce::Graphics& g, juce::C
 
     if (hasRegisteredFunction (name))
     {
-        auto p = popupProperties (slider, d);
-        p->setProperty ("value", d.value);
+        auto p = popupProperties (slider, d, nullptr);
         p->setProperty ("sourceName", d.sourceName);
         p->setProperty ("sourceIndex", d.sourceIndex);
         p->setProperty ("mode", d.mode);

@@ -1247,16 +1247,6 @@ void Slider::propertyChanged (const juce::Identifier& id, const juce::var& value
         if (name.isEmpty())
             name = node["id"].toString();
 
-        // The same connection again keeps the widget (and its listener and value).
-        auto* existing = dynamic_cast<DiVivada*> (widget.get());
-
-        if (p != nullptr && existing != nullptr && existing->getProcessor() == p &&
-            existing->getAttributeIndex() == index)
-            return;
-
-        if (p == nullptr && widget != nullptr && existing == nullptr)
-            return;
-
         if (p != nullptr)
         {
             auto s = std::make_unique<DiVivada> (node["id"].toString());

@@ -5,6 +5,7 @@
 
 #include "modules/midi/MidiPlayer.h"
 
+#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "modules/synths/SineSynth.h"
 #include "modules/synths/SynthModuleTypes.h"
@@ -392,8 +393,15 @@ TEST_F (MidiPlayerTest, SavesATrackAsAMidiFileAndReadsItBack)
     ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
     const auto target = folder.getChildFile ("saved/new.mid");
 
+    juce::StringArray lines;
+    auto& console = mc.host()->getConsoleHandler();
+    console.setMessageHandler ([&lines] (int, EngineModule*, const juce::String& text) { lines.add (text); });
+
     // A new file with the track as its third: two fillers holding the tempo first.
     ASSERT_TRUE (player->saveTrackToMidiFile (target.getFullPathName(), 2));
+    console.drainMessages();
+    console.setMessageHandler ({});
+    EXPECT_EQ (lines.joinIntoString ("|"), "Written MIDI content to " + target.getFullPathName());
 
     juce::MidiFile back;
     {

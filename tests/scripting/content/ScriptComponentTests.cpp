@@ -584,6 +584,35 @@ TEST_F (ScriptComponents, EveryComponentStartsWithTheSameThirtyFourMethodsInThei
     }
 }
 
+TEST_F (ScriptComponents, EveryComponentShowsItsNameValueAndPlaceOfCreationToTheDebugger)
+{
+    const juce::String code = "var k = Content.addKnob(\"Knob\", 0, 0);\n"
+                              "var i = Content.addImage(\"Img\", 0, 0);\n"
+                              "k.setValue(0.25); i.setValue(3); i.set(\"fileName\", \"pic.png\");";
+    compile (code);
+
+    const struct
+    {
+        const char* name;
+        const char* value;
+        int position;
+    } cases[] = {
+        // The call's place is its opening parenthesis.
+        { "Knob", "0.25", code.indexOf ("(\"Knob\"") },
+        { "Img", "pic.png", code.indexOf ("(\"Img\"") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* d = dynamic_cast<DebugableObjectBase*> (component (c.name));
+        ASSERT_NE (d, nullptr);
+        EXPECT_EQ (d->getDebugName(), c.name);
+        EXPECT_EQ (d->getDebugValue(), c.value);
+        EXPECT_EQ (d->getLocation().charNumber, c.position);
+    }
+}
+
 TEST_F (ScriptComponents, GeometryColoursAndChildrenThroughTheScriptMethods)
 {
     compile ("var p = Content.addPanel(\"P\", 0, 0); var k = Content.addKnob(\"K\", 0, 0);\n"

@@ -483,6 +483,24 @@ TEST_F (ContainerFixture, ASecondSetDataInvalidatesTheReferencesAndSilencesTheVa
     EXPECT_TRUE (mc.drainConsole().isEmpty());
 }
 
+TEST_F (ContainerFixture, TheValueCallbackNamesTheContainerAsItsSourceAndItsThis)
+{
+    compile (rows + juce::String ("var seen = [];\n"
+                                  "C.setValueCallback(function(id, v) { seen.push(this == C); });\n"));
+
+    int fromContainer = 0;
+
+    for (const auto& source : module->getScriptEngine()->getCallbackSources())
+        if (source.source.get() == static_cast<DebugableObjectBase*> (&container()))
+            ++fromContainer;
+
+    EXPECT_EQ (fromContainer, 1);
+
+    eval ("k2.setValue(4);");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return json (eval ("seen")) != "[]"; }));
+    EXPECT_EQ (json (eval ("seen")), "[true]");
+}
+
 TEST_F (ContainerFixture, ControlCallbacksRunOnceForEachNewValue)
 {
     compile (rows + juce::String ("var calls = []; var seen = [];\n"

@@ -237,6 +237,25 @@ TEST_F (MultipageDialogScript, ShowCancelAndTheStateObject)
     EXPECT_TRUE (eval ("d.getValue()").isUndefined());
 }
 
+TEST_F (MultipageDialogScript, AfterAResetNothingShowsTheDialogAgain)
+{
+    auto& d = dialog();
+
+    // Each call would show or refresh a shown dialog; after the reset it is closed.
+    for (const auto* call :
+         { "d.set(\"text\", \"Other\");", "d.set(\"StyleSheet\", \"Dark\");", "d.sendRepaintMessage();" })
+    {
+        SCOPED_TRACE (call);
+        run ("d.addPage(); d.show(true);");
+        ASSERT_TRUE (pumpSharedTicks());
+        ASSERT_EQ (d.getCurrentMessage(), MultipageDialog::MessageType::ShowDialog);
+
+        run ("d.resetDialog();");
+        run (call);
+        EXPECT_EQ (d.getCurrentMessage(), MultipageDialog::MessageType::CloseDialog);
+    }
+}
+
 TEST_F (MultipageDialogScript, PropertyOptionsAndDefaults)
 {
     auto& d = dialog();

@@ -144,6 +144,7 @@ TEST_F (ViewportFixture, TableMethodsCheckTheModeAndTheInitCallback)
     EXPECT_EQ (viewport().getLastTableError(), "Table callback must be set in the onInit callback");
 
     run ("V.setTableMode({ \"RowHeight\": 50 });");
+    EXPECT_EQ (viewport().getLastTableError(), "Table Metadata must be set in the onInit callback");
     EXPECT_EQ (viewport().getTableModel().get(), &m);
 
     run ("V.setTableRowData([{ \"name\": \"z\" }]);");
@@ -253,7 +254,7 @@ TEST_F (ViewportFixture, MetadataAndColumnsSetUpTheTable)
     }
 }
 
-TEST_F (ViewportFixture, CellsHaveNoTooltipOfTheirOwn)
+TEST_F (ViewportFixture, EveryCellShowsTheViewportsTooltip)
 {
     compile ("const var V = Content.addViewport(\"V\", 0, 0);\n"
              "V.set(\"tooltip\", \"Pick a cabinet\");\n"
@@ -262,7 +263,8 @@ TEST_F (ViewportFixture, CellsHaveNoTooltipOfTheirOwn)
              "V.setTableRowData([{ \"name\": \"b\" }]);\n");
 
     EXPECT_EQ (viewport().getPropertyValue (juce::Identifier ("tooltip")).toString(), "Pick a cabinet");
-    EXPECT_EQ (model().getCellTooltip (0, 1), "");
+    EXPECT_EQ (model().getCellTooltip (0, 1), "Pick a cabinet");
+    EXPECT_EQ (model().getCellTooltip (3, 7), "Pick a cabinet");
 }
 
 TEST_F (ViewportFixture, TheCallbackHearsEventObjects)

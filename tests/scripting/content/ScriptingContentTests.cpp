@@ -556,7 +556,7 @@ TEST_F (ScriptingContentContent, SizeNoticesQueriesAndSmallBindings)
     };
 
     for (const auto& c :
-         { Case{ "[k.get(\"x\"), k.get(\"y\")]", "[0, 0]" }, Case{ "typeof mouse", "\"void\"" },
+         { Case{ "[k.get(\"x\"), k.get(\"y\")]", "[0, 0]" }, Case{ "mouse", "0" },
            Case{ "Content.getComponent(\"K\", 1)", "null" }, Case{ "Content.componentExists(\"k\")", "false" },
            Case{ "typeof Content.getComponentUnderDrag()", "\"void\"" }, Case{ "Content.refreshDragImage()", "false" },
            Case{ "Content.isMouseDown()", "0" } })

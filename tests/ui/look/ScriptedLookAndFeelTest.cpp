@@ -546,6 +546,8 @@ TEST_F (ScriptedLaf, SliderPopupsTakeTheirLayoutAndDrawingFromTheScript)
     juce::Slider slider;
     parent.addAndMakeVisible (slider);
     slider.setBounds (40, 10, 100, 30);
+    slider.setComponentID ("Knob");
+    slider.setColour ((int) 0xff123533, juce::Colour (0xff00ff00));
 
     const auto layout = laf.getModulatorDragData (slider, { "LFO", "Env" });
     EXPECT_EQ (juce::JSON::toString (seen ("layout")["connections"], true), "[\"LFO\", \"Env\"]");
@@ -578,6 +580,26 @@ TEST_F (ScriptedLaf, SliderPopupsTakeTheirLayoutAndDrawingFromTheScript)
     EXPECT_EQ ((double) seen ("drawModulationDragger")["value"], -0.25);
     EXPECT_EQ ((int) seen ("drawModulationDragger")["mode"], 2);
     EXPECT_TRUE (isRed (img));
+
+    // The keys come in their documented order (the paint call adds "parentName" last); the first
+    // item colour is "itemColour".
+    auto keys = [] (const juce::var& o)
+    {
+        juce::StringArray names;
+
+        for (const auto& p : o.getDynamicObject()->getProperties())
+            names.add (p.name.toString());
+
+        return names.joinIntoString (",");
+    };
+
+    const juce::String colours = "bgColour,itemColour,itemColour2,textColour";
+    EXPECT_EQ (keys (background), "id,area,labelArea," + colours +
+                                      ",min,max,clicked,hover,targetName,hoverSourceName,hoverSourceIndex,"
+                                      "hoverMode,hoverValugetIntere,hoverText,parentName");
+    EXPECT_EQ (keys (seen ("drawModulationDragger")),
+               "id,area," + colours + ",min,max,value,clicked,hover,targetName,sourceName,sourceIndex,mode,parentName");
+    EXPECT_EQ ((juce::int64) seen ("drawModulationDragger")["itemColour"], (juce::int64) 0xff00ff00);
 }
 
 } // namespace

@@ -390,7 +390,7 @@ TEST_F (DynamicComponents, ADraggedSliderWritesADoubleThatCannotBeUndone)
     EXPECT_FALSE (um->canUndo());
 }
 
-TEST_F (DynamicComponents, ASliderNamingAModuleDrivesItsParameterBothWays)
+TEST_F (DynamicComponents, ASliderNamingAModuleDrivesItsParameterBothWaysAndEachConnectionMakesANewWidget)
 {
     compile (R"([{ "id": "g", "type": "ScriptSlider", "processorId": "Input", "parameterId": "Gain", "width": 200,
                    "height": 30, "style": "Horizontal", "min": -100, "max": 0 },
@@ -412,9 +412,14 @@ TEST_F (DynamicComponents, ASliderNamingAModuleDrivesItsParameterBothWays)
     EXPECT_NE (dynamic_cast<dyncomp::Slider::UnconnectedSlider*> (child<dyncomp::Slider> (3)->getSliderWidget()),
                nullptr);
 
-    // The deliveries of the connection ids keep the widget.
+    // Every delivery of a connection id makes a new widget, also for the same connection.
     pumpUntil ([] { return false; }, 100);
-    EXPECT_EQ (s->getSliderWidget(), connected);
+    s->getSliderWidget()->getProperties().set ("marker", true);
+    node ("g").setProperty ("parameterId", gain, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return !s->getSliderWidget()->getProperties().contains ("marker"); }));
+    connected = dynamic_cast<DiVivada*> (s->getSliderWidget());
+    ASSERT_NE (connected, nullptr);
+    EXPECT_EQ (connected->getAttributeIndex(), gain);
 
     ASSERT_TRUE (pumpUntil ([&] { return connected->getWidth() == 200; }));
     const juce::Point<float> from (20.0f, 15.0f), to (120.0f, 15.0f);

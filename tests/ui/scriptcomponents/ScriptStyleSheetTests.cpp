@@ -488,6 +488,33 @@ TEST_F (ScriptStyleSheet, WithFunctionsAndASheetTheSheetDrawsWhatNoFunctionDraws
     EXPECT_EQ (image.getPixelAt (105, 15), juce::Colour (0xFFFFFF00));
 }
 
+TEST_F (ScriptStyleSheet, AFunctionWhoseCallFailsDrawsTheDefaultNotTheSheet)
+{
+    ASSERT_NO_FATAL_FAILURE (
+        compile ("const laf = Content.createLocalLookAndFeel();\n"
+                 "laf.setInlineStyleSheet(\".tablepoint { background-color: #FFFFFF00; }\");\n"
+                 "laf.registerFunction(\"drawTablePoint\", function(g, obj) { noSuchFunction(); });\n"
+                 "const t = Content.addTable(\"T\", 0, 0);\n"
+                 "t.set(\"width\", 140); t.set(\"height\", 60); t.setLocalLookAndFeel(laf);\n"));
+
+    auto* table = dynamic_cast<TableEditor*> (widget ("T"));
+    ASSERT_NE (table, nullptr);
+    auto* combined = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::CombinedLaf*> (&table->getLookAndFeel());
+    ASSERT_NE (combined, nullptr);
+
+    auto point = [&]
+    {
+        return draw (140, 60,
+                     [&] (juce::Graphics& g) {
+                         combined->drawTablePoint (g, *table, { 100.0f, 10.0f, 10.0f, 10.0f }, false, false, false);
+                     });
+    };
+
+    // The failing call shows its (empty) drawing; from then on the default draws.
+    point();
+    EXPECT_NE (point().getPixelAt (105, 15), juce::Colour (0xFFFFFF00));
+}
+
 TEST_F (ScriptStyleSheet, WithFunctionsAndASheetLabelsButtonTextScrollbarsAndMenusComeFromTheSheet)
 {
     ASSERT_NO_FATAL_FAILURE (

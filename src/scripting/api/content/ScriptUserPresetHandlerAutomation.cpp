@@ -351,6 +351,9 @@ struct ScriptUserPresetHandlerAutomationMethods
             }
         }
 
+        // false is asynchronous, not "no notification": the dispatcher has no queue for that,
+        // so such a callback would be delivered from the asynchronous queue and then run the
+        // script synchronously on the message thread.
         if (f.isMethod() || f.isObject())
             h.attachedCallbacks.add (
                 new H::AttachedCallback (h, slot, f, toDispatchType (notification, dispatch::sendNotificationAsync)));

@@ -312,6 +312,8 @@ juce::var ScriptedMacroHandler::getMacroDataObject() const
 
                 if (c->isCustomAutomation())
                 {
+                    // Without its slot the attribute stays empty: the parameter's identifier,
+                    // read back as a slot id, could connect another slot of that name.
                     auto* targets = m->getCustomAutomationTargets();
                     attribute = targets != nullptr && juce::isPositiveAndBelow (c->getParameter(),
                                                                                 targets->getNumCustomAutomationSlots())
@@ -348,6 +350,9 @@ void ScriptedMacroHandler::setMacroDataFromObject (const juce::var& data)
 
     if (m == nullptr || a == nullptr)
         return;
+
+    // The connection listener tells the script asynchronously: the guard itself sends nothing.
+    const ScopedUpdateFlag updating (*this, 0);
 
     for (int i = 0; i < MacroControlBroadcaster::numMacros; ++i)
         if (auto* d = m->getMacroControlData (i))
@@ -480,6 +485,21 @@ void ScriptedMacroHandler::setExclusiveMode (bool shouldBeExclusive)
 
 void ScriptedMacroHandler::macroConnectionChanged (int, Processor*, int, bool)
 {
+    triggerAsyncUpdate();
+}
+
+void ScriptedMacroHandler::sendUpdate (int notificationMode)
+{
+    if (notificationMode == 0 || updateCallback == nullptr || !updateCallback->isValid())
+        return;
+
+    if (notificationMode == 2)
+    {
+        const auto list = getMacroDataObject();
+        updateCallback->callSyncWithArgs (&list, 1);
+        return;
+    }
+
     triggerAsyncUpdate();
 }
 

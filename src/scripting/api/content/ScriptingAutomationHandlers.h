@@ -85,6 +85,36 @@ public:
     void macroConnectionChanged (int macroIndex, Processor* p, int parameterIndex, bool wasAdded) override;
     void handleAsyncUpdate() override;
 
+    /** 0 sends nothing, 2 calls the update callback at once with the macro data, other modes
+        queue the call. */
+    void sendUpdate (int notificationMode);
+
+    /** Marks an update in progress for its scope; leaving the outermost one sends the update
+        with its mode. */
+    struct ScopedUpdateFlag
+    {
+        ScopedUpdateFlag (ScriptedMacroHandler& h, int mode) : handler (h), previous (h.updateInProgress), mode (mode)
+        {
+            handler.updateInProgress = true;
+        }
+
+        ~ScopedUpdateFlag()
+        {
+            handler.updateInProgress = previous;
+
+            if (!previous)
+                handler.sendUpdate (mode);
+        }
+
+        ScriptedMacroHandler& handler;
+        const bool previous;
+        const int mode;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedUpdateFlag)
+    };
+
+    bool isUpdateInProgress() const noexcept { return updateInProgress; }
+
 private:
     void addConnection (const juce::var& element);
     void report (const juce::String& message) const;
@@ -92,6 +122,7 @@ private:
     MainController* mc = nullptr;
     juce::WeakReference<MacroControlBroadcaster> macros;
     std::unique_ptr<WeakCallbackHolder> updateCallback;
+    bool updateInProgress = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptedMacroHandler)
 };

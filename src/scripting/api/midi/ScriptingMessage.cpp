@@ -140,7 +140,7 @@ void Message::ignoreEvent (bool shouldBeIgnored) noexcept
     auto* e = writableEvent;
 
     if (e == nullptr)
-        return;
+        return reportIllegalCall ("ignoreEvent()", "midi event");
 
     if (!shouldBeIgnored)
     {
@@ -199,7 +199,14 @@ void Message::registerMethods()
                   [] (ApiClass* o, V n)
                   {
                       // Note numbers stop at 127 (a byte read as signed would be negative).
-                      return M::write (o, [&] (E& e) { e.setNumber (juce::jmin (127, M::lowByte (n))); });
+                      return M::write (o,
+                                       [&] (E& e)
+                                       {
+                                           if (!e.isNoteOn() && !e.isNoteOff())
+                                               Message::reportIllegalCall ("setNoteNumber()", "noteOn / noteOff");
+
+                                           e.setNumber (juce::jmin (127, M::lowByte (n)));
+                                       });
                   });
     addFunction1 ("setVelocity",
                   [] (ApiClass* o, V v) { return M::write (o, [&] (E& e) { e.setValue (M::lowByte (v)); }); });
@@ -308,7 +315,9 @@ void Message::registerMethods()
                   {
                       auto& m = M::self (o);
 
-                      if (m.writableEvent != nullptr && m.writableEvent->isAftertouch())
+                      if (m.writableEvent == nullptr)
+                          Message::reportIllegalCall ("setPolyAfterTouchNoteNumberAndPressureValue()", "midi event");
+                      else if (m.writableEvent->isAftertouch())
                       {
                           m.writableEvent->setNumber (M::lowByte (n));
                           m.writableEvent->setValue (M::lowByte (v));

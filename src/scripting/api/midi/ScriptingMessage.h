@@ -89,6 +89,15 @@ public:
     void store (const juce::var& holder) const;
     void setAllNotesOffCallback (const juce::var& function);
 
+    /** A failed check hands its text here, in parts. The report goes nowhere: it neither stops
+        the call nor shows, and nothing is built for it (the caller may be the audio thread). */
+    template <typename... Parts> static void reportScriptError (const Parts&...) noexcept {}
+
+    static void reportIllegalCall (const char* method, const char* callback) noexcept
+    {
+        reportScriptError ("Call of ", method, " outside of ", callback, " callback");
+    }
+
 private:
     friend struct MessageMethods;
 

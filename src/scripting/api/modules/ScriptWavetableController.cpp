@@ -183,6 +183,8 @@ void ScriptWavetableController::saveAsAudioFile (const juce::var& outputFile)
     const auto tables = s->getTablesAsBuffer();
     const auto bank = s->getLoadedBankTree();
 
+    // Nothing to write leaves an existing file alone: deleting it would lose the user's file
+    // for a save that writes nothing.
     if (target == juce::File() || tables.getNumSamples() == 0)
         return;
 
@@ -323,6 +325,11 @@ void ScriptWavetableController::loadData (const juce::var& bufferOrFile, const j
 
     for (int c = 0; c < channels.size(); ++c)
         audio.copyFrom (c, 0, channels[c]->getReadPointer(), juce::jmin (length, channels[c]->size()));
+
+    // New audio without a loop of its own reads as a whole: the buffer would keep the old
+    // audio's loop for an empty range, and resynthesis would cut that stretch of the new audio.
+    if (loop.isEmpty())
+        loop = { 0, length };
 
     s->getBuffer().loadBuffer (audio, (double) sampleRate, loop);
 }

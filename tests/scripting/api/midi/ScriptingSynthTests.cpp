@@ -1019,6 +1019,34 @@ TEST_F (SynthFixture, TheWavetableControllerSetsOptionsLoadsAudioAndExportsTable
 namespace vezu::test
 {
 
+TEST_F (SynthFixture, LoadedDataWithoutALoopOfItsOwnDropsThePreviousLoop)
+{
+    auto* synth = new WavetableSynth (mc.host(), "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
+             "const var first = Buffer.create(4096);\n"
+             "const var second = Buffer.create(2048);");
+
+    auto run = [this] (const juce::String& code)
+    {
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
+        const auto r = module.getScriptEngine()->execute (code, true);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+    };
+
+    for (const auto* loop : { "[100, 50]", "[0, 10, 20]", "0", "[300, 600]" })
+    {
+        SCOPED_TRACE (loop);
+        run ("wc.loadData(first, 48000.0, [0, 1024]);");
+        ASSERT_EQ (synth->getBuffer().getLoopRange(), juce::Range<int> (0, 1024));
+
+        run (juce::String ("wc.loadData(second, 48000.0, ") + loop + ");");
+        const auto expected =
+            juce::String (loop) == "[300, 600]" ? juce::Range<int> (300, 600) : juce::Range<int> (0, 2048);
+        EXPECT_EQ (synth->getBuffer().getLoopRange(), expected);
+    }
+}
+
 TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTheBank)
 {
     const ScopedTemporaryHome home;

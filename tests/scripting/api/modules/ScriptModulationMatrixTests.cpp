@@ -232,6 +232,22 @@ TEST_F (ScriptModulationMatrixTest, MethodsEditAndReadTheContainersConnections)
     EXPECT_EQ (matrix().getNumChildren(), 0);
 }
 
+TEST_F (ScriptModulationMatrixTest, AnEmptyTargetIdLetsGoOfTheConnectionAlsoWithoutAContainer)
+{
+    compile (R"(const var k1 = Content.addKnob("K1", 0, 0); k1.set("matrixTargetId", "T");)");
+    auto* k1 = dynamic_cast<Slider*> (script->getScriptingContent()->getComponentWithName ("K1"));
+    ASSERT_NE (k1, nullptr);
+    ASSERT_NE (k1->getMatrixConnection(), nullptr);
+    ASSERT_NE (k1->getModulationPopupData(), nullptr);
+
+    mc.root().getHandler()->remove (container);
+    container = nullptr;
+
+    run ("k1.set(\"matrixTargetId\", \"\");");
+    EXPECT_EQ (k1->getMatrixConnection(), nullptr);
+    EXPECT_EQ (k1->getModulationPopupData(), nullptr);
+}
+
 // A matrix modulator is listed by its custom target id, else by its module id.
 TEST_F (ScriptModulationMatrixTest, TheTargetListNamesMatrixModulatorsByTheirCustomId)
 {
