@@ -378,7 +378,7 @@ public:
             if (auto* so = dynamic_cast<ModulatorSamplerSound*> (bs))
                 if (auto* first = so->getReferenceToSound (0); first != nullptr && !first->isMissing())
                 {
-                    const auto c = first->getZeroCrossings();
+                    const auto c = first->getZeroCrossings (true);
                     soundData[bs] = { std::vector<int> (c.begin(), c.end()), first->getSampleRate() };
                 }
     }
