@@ -260,9 +260,12 @@ TEST_F (NodeBox, DragsMoveTheMarkerBetweenContainersAndDropIntoTheLastOne)
     a.addAndMakeVisible (*box);
     box->setBounds (10, 10, 220, 110);
     auto* dragged = box.release();
+    const auto shownAt = graph->getLocalPoint (dragged, juce::Point<int>());
+    ASSERT_NE (shownAt, juce::Point<int>());
     ASSERT_TRUE (graph->startNodeDrag (dragged));
     EXPECT_EQ (a.removed, dragged);
     EXPECT_EQ (dragged->getParentComponent(), graph.get());
+    EXPECT_EQ (dragged->getPosition(), shownAt) << "where it was shown, under the mouse";
 
     const auto inRoot = [&] (int x, int y) { return graph->getLocalPoint (root, juce::Point<int> (x, y)); };
 
