@@ -839,7 +839,8 @@ void Actions::selectBookmarkedNodes (DspNetworkGraph& g, const juce::StringArray
     {
         auto* n = dynamic_cast<NodeBase*> (network->get (id).getObject());
 
-        // A node listed twice is selected once (a second click would deselect it again).
+        // A node listed twice is selected once: added again as the only selection it would clear
+        // it, so a bookmark naming a node twice would select nothing, or only the nodes after it.
         if (n != nullptr && !selection.isSelected (n))
             selection.addToSelection (n, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
     }

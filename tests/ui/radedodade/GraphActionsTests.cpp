@@ -747,6 +747,8 @@ TEST (GraphBookmarks, ChoosingSelectsEachListedNodeOnceAndFoldsTheRest)
 
     GA::selectBookmarkedNodes (*s.graph, { "gain2", "gain2" });
     EXPECT_EQ (s.selectedIds(), juce::StringArray ("gain2"));
+    GA::selectBookmarkedNodes (*s.graph, { "gain2", "gain2", "gain1" });
+    EXPECT_EQ (s.selectedIds(), juce::StringArray ({ "gain2", "gain1" }));
 
     // A container and its child: the container only, with the child left open.
     GA::selectBookmarkedNodes (*s.graph, { "chain2", "gain3", "gone" });

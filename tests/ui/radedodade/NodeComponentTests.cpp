@@ -166,6 +166,18 @@ TEST_F (NodeBox, HeaderColourFollowsErrorsColourAndDrag)
     EXPECT_EQ (box->getHeaderColour(), juce::Colour (0xFF3366CC));
 }
 
+// The graph keeps its boxes over a rename, so the tooltip follows the node's name and id.
+TEST_F (NodeBox, TheHeaderTooltipNamesTheNodeAsItIsNamedNow)
+{
+    auto tree = box->getNode()->getValueTree();
+    EXPECT_EQ (box->getHeader().getTooltip(), "gain1, Type: core.gain");
+
+    tree.setProperty (PropertyIds::Name, "Volume", nullptr);
+    EXPECT_EQ (box->getHeader().getTooltip(), "Volume, ID: gain1, Type: core.gain");
+    tree.setProperty (PropertyIds::ID, "Volume", nullptr);
+    EXPECT_EQ (box->getHeader().getTooltip(), "Volume, Type: core.gain");
+}
+
 TEST_F (NodeBox, ItsDocumentationIsThePageOfItsFactoryPath)
 {
     const vezu::ComponentWithDocumentation& documented = *box;
