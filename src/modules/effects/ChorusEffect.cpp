@@ -27,6 +27,9 @@ ChorusEffect::ChorusEffect (ModuleHost* mc, const juce::String& id) : MasterEffe
     for (const char* name : { "Rate", "Width", "Feedback", "Delay" })
         parameterNames.add (name);
 
+    // The chains sized the notification source before the names were there.
+    updateNumAttributes();
+
     for (int i = 0; i < numParameters; ++i)
         values[(size_t) i].store (startValues[i]);
 

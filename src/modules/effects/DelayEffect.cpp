@@ -39,6 +39,9 @@ DelayEffect::DelayEffect (ModuleHost* mc, const juce::String& id) : MasterEffect
                               "HiPassFreq", "Mix", "TempoSync" })
         parameterNames.add (name);
 
+    // The chains sized the notification source before the names were there.
+    updateNumAttributes();
+
     for (size_t c = 0; c < 2; ++c)
     {
         milliseconds[c].store (startMilliseconds[c]);

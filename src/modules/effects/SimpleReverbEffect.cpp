@@ -12,6 +12,9 @@ SimpleReverbEffect::SimpleReverbEffect (ModuleHost* mc, const juce::String& id) 
     for (const char* name : { "RoomSize", "Damping", "WetLevel", "DryLevel", "Width", "FreezeMode" })
         parameterNames.add (name);
 
+    // The chains sized the notification source before the names were there.
+    updateNumAttributes();
+
     const float initial[numParameters] = { 0.8f, 0.6f, 0.2f, 0.8f, 0.8f, 0.1f };
 
     for (int i = 0; i < numParameters; ++i)

@@ -63,6 +63,11 @@ ComplexGroupManager::Layer::Layer (const juce::ValueTree& d, LayerType t, const 
 {
 }
 
+void ComplexGroupManager::Layer::takeOverRuntimeValues (const Layer& previous) noexcept
+{
+    currentValue.store (previous.currentValue.load (std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 juce::uint64 ComplexGroupManager::Layer::withValue (juce::uint64 soundMask, juce::uint8 v) const noexcept
 {
     soundMask &= ~(valueMask | ignoreBit);
@@ -106,6 +111,14 @@ public:
     {
         nextGroup = 1;
         s.setLayerValue (index, 1);
+    }
+
+    void takeOverRuntimeValues (const Layer& previous) noexcept override
+    {
+        Layer::takeOverRuntimeValues (previous);
+
+        if (auto* rr = dynamic_cast<const RRLayer*> (&previous))
+            nextGroup = rr->nextGroup;
     }
 
 private:
@@ -280,6 +293,18 @@ public:
 
     void resetState (State&) override { ramp.setValueWithoutRamp (lastControllerValue); }
 
+    // The glide carries on under the new curve or source.
+    void takeOverRuntimeValues (const Layer& previous) noexcept override
+    {
+        Layer::takeOverRuntimeValues (previous);
+
+        if (auto* x = dynamic_cast<const XFadeLayer*> (&previous))
+        {
+            ramp = x->ramp;
+            lastControllerValue = x->lastControllerValue;
+        }
+    }
+
     bool calculateGain (const VezuEvent& e, int, float* buffer, int start, int count, juce::uint64 soundMask) override
     {
         const int g = getValue (soundMask);
@@ -378,7 +403,7 @@ public:
             if (auto* so = dynamic_cast<ModulatorSamplerSound*> (bs))
                 if (auto* first = so->getReferenceToSound (0); first != nullptr && !first->isMissing())
                 {
-                    const auto c = first->getZeroCrossings();
+                    const auto c = first->getZeroCrossings (true);
                     soundData[bs] = { std::vector<int> (c.begin(), c.end()), first->getSampleRate() };
                 }
     }
@@ -413,6 +438,17 @@ public:
     {
         currentNote.clear();
         previousNote.clear();
+    }
+
+    void takeOverRuntimeValues (const Layer& previous) noexcept override
+    {
+        Layer::takeOverRuntimeValues (previous);
+
+        if (auto* l = dynamic_cast<const LegatoLayer*> (&previous))
+        {
+            currentNote = l->currentNote;
+            previousNote = l->previousNote;
+        }
     }
 
     /** The interval sample starts in phase with the leaving voice and fades in; the sustain
@@ -540,7 +576,7 @@ private:
 
 void ComplexGroupManager::State::setLayerValue (int layerIndex, juce::uint8 value) noexcept
 {
-    auto* l = layers[layerIndex];
+    auto* l = layers.getObjectPointer (layerIndex);
 
     if (l == nullptr)
         return;
@@ -628,11 +664,31 @@ ComplexGroupManager::StartData ComplexGroupManager::State::getStartData (juce::u
     {
         const auto& entry = startData[(size_t) i];
 
-        if (auto* l = layers[entry.layerIndex]; l != nullptr && l->getValue (soundMask) == entry.groupValue)
+        if (auto* l = layers.getObjectPointer (entry.layerIndex);
+            l != nullptr && l->getValue (soundMask) == entry.groupValue)
             return entry.data;
     }
 
     return {};
+}
+
+void ComplexGroupManager::State::takeOverRuntimeValuesFrom (const State& previous) noexcept
+{
+    mainFilter = previous.mainFilter;
+    conditions = previous.conditions;
+    numConditions = previous.numConditions;
+    cachedValue = previous.cachedValue;
+    startData = previous.startData;
+    numStartData = previous.numStartData;
+
+    for (int i = 0; i < layers.size(); ++i)
+    {
+        auto* l = layers.getObjectPointer (i);
+        auto* old = previous.layers.getObjectPointer (i);
+
+        if (l != old && old != nullptr && l->type == old->type && l->id == old->id)
+            l->takeOverRuntimeValues (*old);
+    }
 }
 
 // Manager -------------------------------------------------------------------------------------
@@ -738,13 +794,56 @@ int ComplexGroupManager::getNumBitsForValue (juce::uint8 numGroups) noexcept
     return bits;
 }
 
+std::unique_ptr<ComplexGroupManager::Layer>
+ComplexGroupManager::createLayer (const juce::ValueTree& child, LayerType type, const juce::Identifier& id,
+                                  const juce::StringArray& tokens, int flags, const std::bitset<128>& legatoKeys,
+                                  const juce::Array<SynthSoundWithBitmask*>& sounds) const
+{
+    auto* owner = sampler.get();
+    auto* host = owner != nullptr ? owner->getModuleHost() : nullptr;
+    std::unique_ptr<Layer> layer;
+
+    switch (type)
+    {
+    case LayerType::RR:
+        layer = std::make_unique<RRLayer> (child, type, id, tokens, flags | ProcessesEvents | ProcessesCollectedSounds);
+        break;
+    case LayerType::Keyswitch:
+        layer = std::make_unique<KeyswitchLayer> (child, type, id, tokens, flags | ProcessesEvents);
+        break;
+    case LayerType::XFade:
+        layer = std::make_unique<XFadeLayer> (child, type, id, tokens, flags | ProcessesEvents | ProcessesGain, host);
+        break;
+    case LayerType::Legato:
+        layer = std::make_unique<LegatoLayer> (
+            child, type, id, tokens, flags | ProcessesEvents | ProcessesCollectedSounds, legatoKeys, owner, sounds);
+        break;
+    case LayerType::Ignore:
+    case LayerType::Custom:
+    case LayerType::TableFade:
+    case LayerType::Release:
+    case LayerType::Choke:
+    case LayerType::Unknown:
+    case LayerType::numLayerTypes:
+    default:
+        layer = std::make_unique<Layer> (child, type, id, tokens, flags);
+        break;
+    }
+
+    // Sent from the audio thread: only through the lock-free updater.
+    if (auto* updater = host != nullptr ? host->getGlobalUIUpdater() : nullptr)
+    {
+        layer->valueBroadcaster.setLockFreeUpdater (updater);
+        layer->valuesAreSent = true;
+    }
+
+    return layer;
+}
+
 std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juce::StringArray& errors) const
 {
     auto s = std::make_unique<State>();
     int offset = 0;
-    auto* owner = sampler.get();
-    auto* host = owner != nullptr ? owner->getModuleHost() : nullptr;
-
     const auto sounds = getSounds();
 
     for (const auto& child : stateTree)
@@ -823,46 +922,9 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
         }
 
         const int flags = (cached ? Cached : 0) | (ignorable ? Ignorable : 0) | (purgable ? Purgable : 0);
-        std::unique_ptr<Layer> layer;
-
-        switch (type)
-        {
-        case LayerType::RR:
-            layer =
-                std::make_unique<RRLayer> (child, type, id, tokens, flags | ProcessesEvents | ProcessesCollectedSounds);
-            break;
-        case LayerType::Keyswitch:
-            layer = std::make_unique<KeyswitchLayer> (child, type, id, tokens, flags | ProcessesEvents);
-            break;
-        case LayerType::XFade:
-            layer =
-                std::make_unique<XFadeLayer> (child, type, id, tokens, flags | ProcessesEvents | ProcessesGain, host);
-            break;
-        case LayerType::Legato:
-            layer = std::make_unique<LegatoLayer> (
-                child, type, id, tokens, flags | ProcessesEvents | ProcessesCollectedSounds, legatoKeys, owner, sounds);
-            break;
-        case LayerType::Ignore:
-        case LayerType::Custom:
-        case LayerType::TableFade:
-        case LayerType::Release:
-        case LayerType::Choke:
-        case LayerType::Unknown:
-        case LayerType::numLayerTypes:
-        default:
-            layer = std::make_unique<Layer> (child, type, id, tokens, flags);
-            break;
-        }
-
+        auto layer = createLayer (child, type, id, tokens, flags, legatoKeys, sounds);
         auto* l = layer.get();
         l->index = s->layers.size();
-
-        // Sent from the audio thread: only through the lock-free updater.
-        if (auto* updater = host != nullptr ? host->getGlobalUIUpdater() : nullptr)
-        {
-            l->valueBroadcaster.setLockFreeUpdater (updater);
-            l->valuesAreSent = true;
-        }
 
         l->bitOffset = (juce::uint8) offset;
         const int valueBits = width - (ignorable ? 1 : 0);
@@ -955,6 +1017,7 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
     for (auto* l : s->layers)
         l->resetState (*s);
 
+    s->builtValues = { s->mainFilter, s->conditions, s->numConditions, s->cachedValue };
     return s;
 }
 
@@ -1014,6 +1077,7 @@ juce::Result ComplexGroupManager::rebuild()
 
     juce::StringArray errors;
     auto next = buildState (errors);
+    next->generation = ++numGenerations;
 
     // The sampler's crossfade tables follow the table-fade layer's groups.
     if (auto* s = sampler.get(); s != nullptr && next->tableFadeIndex >= 0)
@@ -1050,6 +1114,7 @@ void ComplexGroupManager::prepare (const PrepareSpec& newSpec)
 void ComplexGroupManager::publish (std::unique_ptr<State> s)
 {
     freeRetired();
+    latest = s.get();
     delete pending.exchange (s.release(), std::memory_order_acq_rel);
     startTimer (100);
 }
@@ -1074,6 +1139,9 @@ ComplexGroupManager::State& ComplexGroupManager::getActiveState() noexcept
     {
         if (auto* s = pending.exchange (nullptr, std::memory_order_acq_rel))
         {
+            if (s->keepsRuntimeValues && s->generation == current->generation)
+                s->takeOverRuntimeValuesFrom (*current);
+
             retired.store (current, std::memory_order_release);
             current = s;
         }
@@ -1152,7 +1220,7 @@ void ComplexGroupManager::setLayerValue (int layerIndex, juce::uint8 value) noex
 juce::uint8 ComplexGroupManager::getTableFadeValue (juce::uint64 soundMask) noexcept
 {
     auto& s = getActiveState();
-    auto* l = s.layers[s.tableFadeIndex];
+    auto* l = s.layers.getObjectPointer (s.tableFadeIndex);
     return l != nullptr ? l->getValue (soundMask) : 0;
 }
 
@@ -1218,18 +1286,84 @@ void ComplexGroupManager::valueTreeChildOrderChanged (juce::ValueTree& parent, i
 
 void ComplexGroupManager::valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier& property)
 {
-    static const juce::Array<juce::Identifier> watched{ tokensId,
-                                                        cachedId,
-                                                        ignorableId,
-                                                        purgableId,
-                                                        faderId,
-                                                        sourceTypeId,
-                                                        complexGroupManagerSlotIndexId,
-                                                        complexGroupManagerLoKeyId,
-                                                        chromaticId };
+    if (child.getParent() != stateTree)
+        return;
 
-    if (child.getParent() == stateTree && watched.contains (property))
+    // These change the bit layout or the note tables: every layer is made again.
+    static const juce::Array<juce::Identifier> allLayers{ tokensId, cachedId, ignorableId, purgableId };
+
+    // These belong to one layer: the others keep their state.
+    static const juce::Array<juce::Identifier> crossfade{ faderId, sourceTypeId, complexGroupManagerSlotIndexId };
+    static const juce::Array<juce::Identifier> keyswitch{ complexGroupManagerLoKeyId, chromaticId };
+
+    if (allLayers.contains (property))
         rebuild();
+    else if ((getLayerType (child) == LayerType::XFade && crossfade.contains (property)) ||
+             (getLayerType (child) == LayerType::Keyswitch && keyswitch.contains (property)))
+        updateLayer (child);
+}
+
+void ComplexGroupManager::updateLayer (const juce::ValueTree& layerTree)
+{
+    if (updatesDelayed)
+        return;
+
+    const State* base = latest;
+    int index = -1;
+
+    for (int i = 0; base != nullptr && i < base->layers.size() && index < 0; ++i)
+        if (base->layers.getObjectPointer (i)->data == layerTree)
+            index = i;
+
+    // A layer the last build refused stays out until the next full build.
+    if (index < 0)
+        return;
+
+    auto* old = base->layers.getObjectPointer (index);
+    auto next = std::make_unique<State>();
+    next->layers = base->layers;
+
+    auto fresh = createLayer (layerTree, old->type, old->id, old->tokens, old->flags, {}, {});
+    auto* l = fresh.get();
+    l->index = old->index;
+    l->bitOffset = old->bitOffset;
+    l->valueMask = old->valueMask;
+    l->ignoreBit = old->ignoreBit;
+    next->layers.set (index, fresh.release());
+
+    const auto replace = [old, l] (std::array<Layer*, maxLayersPerRole>& list)
+    {
+        for (auto& p : list)
+            if (p == old)
+                p = l;
+    };
+
+    next->eventLayers = base->eventLayers;
+    next->postLayers = base->postLayers;
+    next->gainLayers = base->gainLayers;
+    replace (next->eventLayers);
+    replace (next->postLayers);
+    replace (next->gainLayers);
+    next->numEventLayers = base->numEventLayers;
+    next->numPostLayers = base->numPostLayers;
+    next->numGainLayers = base->numGainLayers;
+    next->tableFadeIndex = base->tableFadeIndex;
+    next->partitions = base->partitions;
+    next->soundRefs = base->soundRefs;
+    next->gainBuffer.assign (base->gainBuffer.size(), 0.0f);
+
+    // What a full build gave; replaced by the values in use when the audio thread takes it up.
+    next->builtValues = base->builtValues;
+    next->mainFilter = base->builtValues.mainFilter;
+    next->conditions = base->builtValues.conditions;
+    next->numConditions = base->builtValues.numConditions;
+    next->cachedValue = base->builtValues.cachedValue;
+    next->generation = base->generation;
+    next->keepsRuntimeValues = true;
+
+    l->prepare ({ spec.sampleRate, spec.blockSize, 1 });
+    l->resetState (*next);
+    publish (std::move (next));
 }
 
 } // namespace vezu

@@ -5,8 +5,11 @@
 //
 // Threads: the tree listeners and rebuilds run on the message thread and build a complete new
 // State aside (layers, bit layout, per-key note tables); the audio thread picks it up whole at
-// its next call, so it never sees a half-built layout. Old states are freed on the message
-// thread. Event handling, collection and the gain pass run on the audio thread.
+// its next call, so it never sees a half-built layout. A change of one layer's own settings
+// builds a State that shares the other layers and takes over the runtime values (current
+// values, round-robin position, held notes, glide) when the audio thread picks it up. Old
+// states are freed on the message thread. Event handling, collection and the gain pass run on
+// the audio thread.
 #pragma once
 
 #include "modules/sampler/ModulatorSamplerSound.h"
@@ -110,9 +113,11 @@ public:
 
     class State;
 
-    class Layer
+    class Layer : public juce::ReferenceCountedObject
     {
     public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Layer>;
+
         Layer (const juce::ValueTree& data, LayerType type, const juce::Identifier& id, const juce::StringArray& tokens,
                int flags);
         virtual ~Layer() = default;
@@ -129,6 +134,9 @@ public:
         virtual void onSoundsCollected (State&, const SoundStack&) {}
         virtual void resetState (State&) {}
         virtual void prepare (const PrepareSpec&) {}
+
+        /** Audio thread: carries on where the layer it replaces (of the same type) left off. */
+        virtual void takeOverRuntimeValues (const Layer& previous) noexcept;
 
         /** The layer's value in a sound mask: ignoreValue for a sound with the ignore bit. */
         juce::uint8 getValue (juce::uint64 soundMask) const noexcept
@@ -189,7 +197,7 @@ public:
         StartData getStartData (juce::uint64 soundMask) const noexcept;
 
         int getNumLayers() const noexcept { return layers.size(); }
-        Layer* getLayer (int i) const noexcept { return layers[i]; }
+        Layer* getLayer (int i) const noexcept { return layers.getObjectPointer (i); }
 
     private:
         friend class ComplexGroupManager;
@@ -207,7 +215,17 @@ public:
             StartData data;
         };
 
-        juce::OwnedArray<Layer> layers;
+        /** Audio thread, when it picks this state up: the filters, start data and the values of
+            every replaced layer come from the state in use. */
+        void takeOverRuntimeValuesFrom (const State& previous) noexcept;
+
+        // Shared with the state this one was made from when only one layer changed.
+        juce::ReferenceCountedArray<Layer> layers;
+
+        // A full build starts a generation; a state made for one layer belongs to the one it
+        // was made from and takes over the runtime values of a state in use of the same one.
+        int generation = 0;
+        bool keepsRuntimeValues = false;
         std::array<Layer*, maxLayersPerRole> eventLayers{}, postLayers{}, gainLayers{};
         int numEventLayers = 0, numPostLayers = 0, numGainLayers = 0;
         int tableFadeIndex = -1;
@@ -216,6 +234,15 @@ public:
         std::array<Condition, 4> conditions{};
         int numConditions = 0;
         juce::uint64 cachedValue = 0;
+
+        // The filter values as built, never changed afterwards (read by the message thread).
+        struct BuiltValues
+        {
+            Filter mainFilter;
+            std::array<Condition, 4> conditions{};
+            int numConditions = 0;
+            juce::uint64 cachedValue = 0;
+        } builtValues;
 
         std::vector<Partition> partitions;
         juce::ReferenceCountedArray<SynthSoundWithBitmask> soundRefs;
@@ -313,6 +340,13 @@ public:
 
 private:
     std::unique_ptr<State> buildState (juce::StringArray& errors) const;
+
+    /** One layer's own settings changed ("fader", "sourceType", "slotIndex", "LoKey",
+        "isChromatic"): a new state with only that layer made again. */
+    void updateLayer (const juce::ValueTree& layerTree);
+    std::unique_ptr<Layer> createLayer (const juce::ValueTree& layerTree, LayerType type, const juce::Identifier& id,
+                                        const juce::StringArray& tokens, int flags, const std::bitset<128>& legatoKeys,
+                                        const juce::Array<SynthSoundWithBitmask*>& sounds) const;
     void publish (std::unique_ptr<State> s);
     void freeRetired();
     void timerCallback() override;
@@ -333,6 +367,8 @@ private:
     LambdaBroadcaster<juce::uint8, bool> broadcaster;
 
     State* current = nullptr;
+    const State* latest = nullptr; // the last one published (message thread)
+    int numGenerations = 0;
     std::atomic<State*> pending{ nullptr };
     std::atomic<State*> retired{ nullptr };
 

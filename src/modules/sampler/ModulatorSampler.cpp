@@ -956,7 +956,14 @@ bool ModulatorSampler::setActiveGroup (int group, int eventId)
     c.type = GroupCommand::ActiveGroup;
     c.group = group;
     c.eventId = eventId;
-    return pushGroupCommand (c);
+
+    if (!pushGroupCommand (c))
+        return false;
+
+    if (eventId == -1)
+        currentGroupShown.store (group);
+
+    return true;
 }
 
 bool ModulatorSampler::setMultiGroupIndex (int group, bool enabled, int eventId)
@@ -999,7 +1006,10 @@ void ModulatorSampler::applyGroupCommands() noexcept
     GroupCommand c;
 
     for (auto n = groupCommands.getNumReady(); n > 0 && groupCommands.pop (c); --n)
+    {
         applyGroupCommand (c);
+        currentGroupShown.store (groupState.currentGroup);
+    }
 }
 
 void ModulatorSampler::addEventRecord (int eventId, const GroupState& state) noexcept
@@ -1020,7 +1030,6 @@ void ModulatorSampler::applyGroupCommand (const GroupCommand& c) noexcept
         if (c.eventId == -1)
         {
             st.currentGroup = (juce::uint8) c.group;
-            roundRobinAdvancePending = false;
         }
         else
         {
@@ -1079,7 +1088,7 @@ void ModulatorSampler::setGroupVolume (int group, float gain)
     groupVolumesUsed.store (true);
 
     if (group == -1)
-        group = lastStartedGroup.load();
+        group = currentGroupShown.load();
 
     if (group < 1 || group > numGroupVolumes.load())
         return;
@@ -1154,16 +1163,10 @@ void ModulatorSampler::receiveEvent (const VezuEvent& e)
         // selection flag: with round robin off a note takes the group its record names.
         if (roundRobinEnabled.load (std::memory_order_relaxed))
         {
-            // The group a note plays is the one set last (1 at first); the next note moves on.
-            const int amount = rrGroupAmount.load (std::memory_order_relaxed);
-
-            if (roundRobinAdvancePending)
-            {
-                const auto next = (juce::uint8) (groupState.currentGroup + 1);
-                groupState.currentGroup = (int) next > amount ? (juce::uint8) 1 : next;
-            }
-            else if ((int) groupState.currentGroup > amount)
-                groupState.currentGroup = 1;
+            // Moves on before the note plays: the group set last is the one the note after it leaves.
+            const auto next = (juce::uint8) (groupState.currentGroup + 1);
+            groupState.currentGroup =
+                (int) next > rrGroupAmount.load (std::memory_order_relaxed) ? (juce::uint8) 1 : next;
         }
         else
         {
@@ -1177,12 +1180,13 @@ void ModulatorSampler::receiveEvent (const VezuEvent& e)
                 }
             }
         }
-
-        roundRobinAdvancePending = true;
     }
 
     if (e.isNoteOn())
+    {
         lastStartedGroup.store (groupState.currentGroup);
+        currentGroupShown.store (groupState.currentGroup);
+    }
 
     if (e.isNoteOn() || e.isNoteOff())
     {
@@ -1292,6 +1296,7 @@ void ModulatorSampler::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, V
     {
         groupState = eventGroupTable[(size_t) (numEventGroupRecords - 1)].state;
         multiGroupCount.store (groupState.multiGroupCount);
+        currentGroupShown.store (groupState.currentGroup);
         numEventGroupRecords = 0;
     }
 

@@ -482,7 +482,6 @@ private:
     // Read on the audio thread while the message or loading thread writes them.
     std::atomic<bool> inSoundChange{ false }, oneShot{ false }, crossfadeGroups{ false };
     std::atomic<int> rrGroupAmount{ 1 }, repeatMode{ 3 };
-    bool roundRobinAdvancePending = false;
     float crossfadeValue = 1.0f;
     bool reversed = false, pitchTracking = true;
     // 0 normal, 1 purged, 2 lazy loading: what the audio thread and the attribute read.
@@ -505,6 +504,9 @@ private:
     LockfreeQueue<GroupCommand> groupCommands{ 128 }; // room for 255
     juce::SpinLock groupCommandWriteLock;
     std::atomic<int> lastStartedGroup{ 1 };
+    // The current group as callers off the audio thread see it: the audio thread's, or the one
+    // set last and not yet taken over.
+    std::atomic<int> currentGroupShown{ 1 };
     std::atomic<bool> roundRobinEnabled{ true };
 
     // Start order of each voice: repeats of a note in one block share their start time.

@@ -291,8 +291,9 @@ void SampleMap::parseValueTree (const juce::ValueTree& tree)
 
     sampler.refreshRRGroupAmountFromSounds();
 
-    // Built whatever the round-robin setting: a script may read it before it switches round robin off.
-    sampler.rebuildRRGroupTable();
+    // With round robin on the groups rotate; the table is for scripts that choose them.
+    if (!sampler.isRoundRobinEnabled())
+        sampler.rebuildRRGroupTable();
 
     sampler.refreshStreamingBuffers (false);
     sampler.refreshReleaseStartFlag();

@@ -1001,7 +1001,8 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* p, Processor* siblin
 
         chain.allModulators.insert (insertIndex, p);
 
-        // A module added bypassed joins the active lists only when it is switched on.
+        // The lists are read without a bypass test and no bypass change follows for a module added
+        // bypassed: listed, it would modulate until switched on and off again.
         if (!p->isBypassed())
             insertActive (p);
 

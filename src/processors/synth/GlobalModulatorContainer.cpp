@@ -229,6 +229,9 @@ radedodade::modulation::ModulationSignal GlobalModulatorContainer::getTimeVarian
 
     auto& d = c.owner->timeVariantData[(size_t) c.record];
     s.kind = radedodade::modulation::ModulationSignal::TimeVariant;
+
+    // Read while there are no valid samples, as for a bypassed modulator: 0 would silence
+    // every gain the slot drives, where a bypassed modulator leaves the gain as it is.
     s.constant = 1.0f;
 
     if (d.valueBuffer.getNumSamples() > 0)

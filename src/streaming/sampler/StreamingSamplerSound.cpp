@@ -951,7 +951,7 @@ float StreamingSamplerSound::getNormalizedPeak()
     return peak;
 }
 
-juce::Array<int> StreamingSamplerSound::getZeroCrossings()
+juce::Array<int> StreamingSamplerSound::getZeroCrossings (bool firstRisesFromZero)
 {
     juce::Array<int> crossings;
     const juce::ScopedLock sl (soundLock);
@@ -969,9 +969,8 @@ juce::Array<int> StreamingSamplerSound::getZeroCrossings()
 
     const auto* v = b.getFloatBuffer().getReadPointer (0);
 
-    // A sample that starts at 0 and rises crosses at its second sample.
     for (int i = 1; i < length; ++i)
-        if (v[i] >= 0.0f && (i == 1 ? v[0] <= 0.0f : v[i - 1] < 0.0f))
+        if (v[i] >= 0.0f && (v[i - 1] < 0.0f || (i == 1 && firstRisesFromZero && v[0] == 0.0f)))
             crossings.add (i);
 
     return crossings;

@@ -203,8 +203,10 @@ public:
     // The largest absolute level over the sample range, 0 without a reader.
     float getNormalizedPeak();
 
-    // Rising zero crossings over the sample range, relative to its start.
-    juce::Array<int> getZeroCrossings();
+    // Rising zero crossings over the sample range, relative to its start: each sample >= 0 after
+    // one below 0. With firstRisesFromZero a range that starts at exactly 0 and does not fall
+    // crosses at sample 1 as well (the legato layer aligns such a start).
+    juce::Array<int> getZeroCrossings (bool firstRisesFromZero = false);
 
     // Rewrites the file with the buffer (of the sample's channel count) in its own format.
     bool replaceFileContent (const juce::AudioBuffer<float>& newContent);

@@ -48,6 +48,7 @@ void StreamingSamplerVoice::prepareToPlay (double sampleRate, int blockSize)
 void StreamingSamplerVoice::setTimeStretchEnabled (bool shouldStretch, const juce::String& engineId)
 {
     timeStretcher.setEnabled (shouldStretch, engineId);
+    stretcherSwitchedOff.store (false);
 
     if (shouldStretch)
     {
@@ -120,7 +121,7 @@ void StreamingSamplerVoice::startNote (int, float, juce::SynthesiserSound* s, in
         pitchFactor = std::min (pitchFactor, maxStreamingPitchFactor);
 
     startPitchFactor = pitchFactor;
-    stretcherNeedsStart = timeStretcher.isEnabled();
+    stretcherNeedsStart = isTimeStretchEnabled();
     releaseStartPending = false;
     releaseFadeLength = 0;
     releaseFadeRemaining = 0.0;
@@ -246,6 +247,9 @@ bool StreamingSamplerVoice::crossfadeIntoRelease (SampleLoader::ReadRange& range
     {
         temp.setOneChannel (false);
         const int index = releaseFadeLength - static_cast<int> (releaseFadeRemaining);
+
+        // All the material there is: leaving m more samples out near the buffer's end would drop
+        // the release for part of a block and bring it back with the next one.
         const int count = std::min (m, data->buffer.getNumSamples() - index);
 
         if (count > 0 && index >= 0)
@@ -422,8 +426,17 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     auto* left = outLeft;
     auto* right = outRight;
     double ratio = pitchFactor;
-    const bool stretching = timeStretcher.isEnabled();
+    bool stretching = isTimeStretchEnabled();
     int numInput = numSamples;
+
+    // A pre-roll mode other than now or on the loading thread starts no stretcher: the voice
+    // plays unstretched until stretching is set again (the engine is not freed here).
+    if (stretching && stretcherNeedsStart && preRollMode != 2 && preRollMode != 3 && !loader.isSynchronous())
+    {
+        stretcherNeedsStart = false;
+        stretcherSwitchedOff.store (true);
+        stretching = false;
+    }
 
     if (stretching)
     {

@@ -59,7 +59,7 @@ public:
 
     // Time stretching. Not the audio thread: enabling makes or drops the engine.
     void setTimeStretchEnabled (bool shouldStretch, const juce::String& engineId = {});
-    bool isTimeStretchEnabled() const noexcept { return timeStretcher.isEnabled(); }
+    bool isTimeStretchEnabled() const noexcept { return timeStretcher.isEnabled() && !stretcherSwitchedOff.load(); }
     // Output-to-input speed, held in [1/16, 2].
     void setStretchRatio (double ratio) noexcept;
     double getStretchRatio() const noexcept { return stretchRatio.load(); }
@@ -96,6 +96,8 @@ private:
     int voiceIndex = -1;
     std::function<void (bool, int)> startCallback;
     bool stretcherNeedsStart = false;
+    // Set on the audio thread when a start finds no pre-roll mode it can use.
+    std::atomic<bool> stretcherSwitchedOff{ false };
     int releaseFadeLength = 0;
     double releaseFadeRemaining = 0.0;
     bool releaseStartPending = false;

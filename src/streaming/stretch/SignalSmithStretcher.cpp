@@ -44,9 +44,7 @@ void signal_smith_stretcher::setBlockSize (int newBlockSamples, int newIntervalS
 {
     blockSamples = newBlockSamples;
     intervalSamples = newIntervalSamples;
-
-    if (!channels.empty())
-        configure (numChannels, 44100.0);
+    configure (numChannels, 44100.0);
 }
 
 void signal_smith_stretcher::configure (int newNumChannels, double)

@@ -82,6 +82,7 @@ void TimeStretcher::configure (int newNumChannels, double newSampleRate)
     if (engine != nullptr && numChannels > 0 && sampleRate > 0.0)
     {
         engine->configure (numChannels, sampleRate);
+        engine->reset();
         preRollScratch.assign ((size_t) (juce::jlimit (0, maxChannels, numChannels) * preRollOutput), 0.0f);
     }
 }

@@ -127,12 +127,22 @@ void SamplerSoundWaveform::setSoundToDisplay (ModulatorSamplerSound* s)
     if (auto* smp = sampler.get(); smp != nullptr && smp->getSampleMap() != nullptr)
     {
         juce::WeakReference<SamplerSoundWaveform> safe (this);
+        // Synchronous for the current value at once; the map's loading thread writes the tree too,
+        // and a change from there is posted to the message thread.
         crossfadeListener.setCallback (smp->getSampleMap()->getValueTree(), { crossfadeGammaId },
-                                       valuetree::DeliveryMode::Asynchronous,
+                                       valuetree::DeliveryMode::Synchronous,
                                        [safe] (const juce::Identifier& id, const juce::var& v)
                                        {
-                                           if (auto* w = safe.get())
-                                               w->setCrossfadeGamma (id, v);
+                                           auto apply = [safe, id, v]
+                                           {
+                                               if (auto* w = safe.get())
+                                                   w->setCrossfadeGamma (id, v);
+                                           };
+
+                                           if (juce::MessageManager::existsAndIsCurrentThread())
+                                               apply();
+                                           else
+                                               juce::MessageManager::callAsync (apply);
                                        });
     }
 

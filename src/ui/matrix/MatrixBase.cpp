@@ -169,10 +169,6 @@ MatrixBase::SearchBar::SearchBar() : juce::Label ("search", {}), searchIcon (toP
     addListener (this);
     setRepaintsOnMouseActivity (true);
     addAndMakeVisible (clearButton);
-    clearButton.setVisible (false);
-    setColour (juce::Label::textColourId, juce::Colours::white);
-    setColour (juce::Label::backgroundColourId, juce::Colour (0x22000000));
-    setColour (juce::Label::outlineColourId, juce::Colour (0x22ffffff));
 }
 
 MatrixBase::SearchBar::~SearchBar()

@@ -426,14 +426,17 @@ bool DspNetworkGraph::startNodeDrag (NodeComponent* c)
 {
     auto* container = c != nullptr ? dynamic_cast<NodeDropTarget*> (c->getParentComponent()) : nullptr;
 
-    if (container == nullptr || c->getNode() == getCurrentRootNode() || c == root.get())
+    // The shown root sits in the graph itself; its header does not drag it either.
+    if (container == nullptr)
         return false;
 
     // Drawn from an image while it moves.
     if (c->getCachedComponentImage() == nullptr)
         c->setBufferedToImage (true);
 
-    // The component leaves its container for the drag; the graph owns it until the drop.
+    // The component leaves its container for the drag; the graph owns it until the drop. It keeps
+    // its place on screen: at the graph's origin the header's dragger, which moves it by the
+    // mouse's travel, would draw it away from the mouse.
     const auto bounds = getLocalArea (c->getParentComponent(), c->getBounds());
     container->removeDraggedNode (c);
 

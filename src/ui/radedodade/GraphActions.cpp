@@ -231,13 +231,20 @@ bool Actions::toggleBypass (DspNetworkGraph& g)
     if (items.isEmpty())
         return false;
 
+    // The node's own state: a bypass connection switches it without writing "Bypassed".
     auto* first = firstSnapshotNode (items);
-    const auto bypassed = first != nullptr && (bool) first->getValueTree()[PropertyIds::Bypassed];
+    const auto bypassed = first != nullptr && first->isBypassed();
 
-    // Through the tree, which the node follows: the header's power button and undo see it.
+    // Through the tree, which the node follows: the header's power button and undo see it. The
+    // node is set too, as the tree may hold that value already.
     for (auto& item : items)
+    {
         if (auto* n = item.get())
+        {
             n->setValueTreeProperty (PropertyIds::Bypassed, !bypassed);
+            n->setBypassed (!bypassed);
+        }
+    }
 
     return true;
 }
@@ -832,7 +839,8 @@ void Actions::selectBookmarkedNodes (DspNetworkGraph& g, const juce::StringArray
     {
         auto* n = dynamic_cast<NodeBase*> (network->get (id).getObject());
 
-        // A node listed twice is selected once (a second click would deselect it again).
+        // A node listed twice is selected once: added again as the only selection it would clear
+        // it, so a bookmark naming a node twice would select nothing, or only the nodes after it.
         if (n != nullptr && !selection.isSelected (n))
             selection.addToSelection (n, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
     }

@@ -103,7 +103,9 @@ bool selectNodesWithErrors (DspNetworkGraph& g)
             return false;
         });
 
-    // Parents come first: a child whose container is selected already is left out.
+    // The tree's order, parents first: the network lists a child before its container, and a
+    // container selected after its child would leave both selected (a copy would hold the child
+    // twice). A child whose container is selected already is left out.
     for (auto* n : withErrors)
         selection.addToSelection (n, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
 

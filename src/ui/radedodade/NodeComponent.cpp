@@ -48,7 +48,8 @@ NodeComponent::Header::Header (NodeComponent& p)
     powerButton.enableToggleMode();
     parameterButton.enableToggleMode();
 
-    // The tooltip names the node as it is named now, so it follows "Name" (and "ID").
+    // The tooltip follows "Name" and "ID": the graph keeps its boxes over a rename (the header's
+    // own one too), and a tooltip set once would name the node by its old name and id.
     tooltipListener.setCallback (tree, { PropertyIds::Name, PropertyIds::ID },
                                  vezu::valuetree::DeliveryMode::Synchronous,
                                  [this] (const juce::Identifier&, const juce::var&) { updateTooltip(); });

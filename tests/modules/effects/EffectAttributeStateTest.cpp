@@ -6,6 +6,7 @@
 #include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/NoiseGrainPlayer.h"
 #include "modules/effects/PhaseFX.h"
+#include "modules/effects/SimpleReverbEffect.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,46 @@ TEST (EffectAttributeStateTest, TheDelayAnswersItsCurrentTimesFeedbacksAndFilter
     EXPECT_FLOAT_EQ (fx.getDefaultValue (DelayEffect::LowPassFreq), 5000.0f);
     EXPECT_FLOAT_EQ (fx.getDefaultValue (DelayEffect::Mix), 0.5f);
     EXPECT_FLOAT_EQ (fx.getDefaultValue (DelayEffect::numParameters), 0.0f);
+}
+
+// These effects add their names after the chains are made, which sized the notification source.
+TEST (EffectAttributeStateTest, EveryAttributeChangeOfTheReverbChorusAndDelayReachesAListener)
+{
+    struct Heard : Processor::AttributeListener
+    {
+        using Processor::AttributeListener::AttributeListener;
+        void attributeChanged (Processor*, int index) override { indexes.add (index); }
+        juce::Array<int> indexes;
+    };
+
+    RootChainHost mc;
+    std::unique_ptr<Processor> effects[] = { std::make_unique<SimpleReverbEffect> (mc.host(), "Reverb"),
+                                             std::make_unique<ChorusEffect> (mc.host(), "Chorus"),
+                                             std::make_unique<DelayEffect> (mc.host(), "Delay") };
+
+    for (auto& fx : effects)
+    {
+        const int n = fx->getNumParameters();
+        EXPECT_EQ (fx->getDispatcher().getSlotSender (dispatch::library::Processor::Attributes)->getNumSlots(), n)
+            << fx->getId();
+
+        Heard heard (fx->getDispatcher().getManager().getRootObject());
+        juce::Array<juce::uint16> all;
+        juce::Array<int> expected;
+
+        for (int i = 0; i < n; ++i)
+        {
+            all.add ((juce::uint16) i);
+            expected.add (i);
+        }
+
+        heard.registerAt (fx.get(), all, dispatch::sendNotificationSync);
+
+        for (int i = 0; i < n; ++i)
+            fx->setAttribute (i, fx->getAttribute (i), juce::sendNotificationSync);
+
+        EXPECT_EQ (heard.indexes, expected) << fx->getId();
+    }
 }
 
 } // namespace

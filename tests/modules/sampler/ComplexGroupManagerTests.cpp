@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <map>
 #include <thread>
 
 using namespace vezu;
@@ -334,6 +336,67 @@ TEST (ComplexGroupManager, RoundRobinPlaysTheGroupsInTurn)
     EXPECT_EQ (rig.collect (noteOn (60)), std::vector<int>{ 0 });
 }
 
+// A layer's own settings change that layer only: the round-robin position, the keyswitch in force
+// and the crossfade's glide go on; a change of the tokens makes every layer again.
+TEST (ComplexGroupManager, ALayersOwnSettingsChangeOnlyThatLayer)
+{
+    Rig rig;
+    auto tree = rig.manager.getStateTree();
+    tree.appendChild (test::SamplerRig::groupLayer ("RR", "1,2,3"), nullptr);
+    tree.appendChild (test::SamplerRig::groupLayer ("Keyswitch", "a,b", { { "LoKey", 36 } }), nullptr);
+    tree.appendChild (test::SamplerRig::groupLayer ("XFade", "x,y"), nullptr);
+    auto& state = rig.manager.getActiveState();
+    auto* rr = state.getLayer (0);
+    auto* ks = state.getLayer (1);
+    auto* xf = state.getLayer (2);
+
+    // One sound on key 60 per round-robin group and keyswitch.
+    std::map<std::pair<int, int>, int> index;
+
+    for (int g = 1; g <= 3; ++g)
+        for (int k = 1; k <= 2; ++k)
+        {
+            index[{ g, k }] = rig.sounds.size();
+            rig.add (60, 60, xf->withValue (ks->withValue (rr->withValue (0, (juce::uint8) g), (juce::uint8) k), 1));
+        }
+
+    rig.manager.rebuild();
+    const auto played = [&] (int g, int k) { return std::vector<int>{ index[{ g, k }] }; };
+
+    rig.manager.handleVezuEvent (noteOn (36));
+    EXPECT_EQ (rig.collect (noteOn (60)), played (1, 1));
+    EXPECT_EQ (rig.collect (noteOn (60)), played (2, 1));
+
+    tree.getChild (2).setProperty ("fader", "RMS", nullptr);
+    EXPECT_EQ (rig.collect (noteOn (60)), played (3, 1)) << "the round robin goes on";
+
+    // The new keys switch; the keyswitch in force stays until one of them is played.
+    tree.getChild (1).setProperty ("LoKey", 48, nullptr);
+    EXPECT_EQ (rig.collect (noteOn (60)), played (1, 1));
+    rig.manager.handleVezuEvent (noteOn (38));
+    EXPECT_EQ (rig.collect (noteOn (60)), played (2, 1)) << "38 is no keyswitch any more";
+    rig.manager.handleVezuEvent (noteOn (50));
+    EXPECT_EQ (rig.collect (noteOn (60)), played (3, 2));
+
+    // The glide carries on under the new curve.
+    rig.manager.prepare ({ 1000.0, 1000, 1 });
+    rig.manager.handleVezuEvent (VezuEvent (VezuEvent::Type::Controller, 1, 127, 1));
+    const auto groupTwo = rig.manager.getActiveState().getLayer (2)->withValue (0, 2);
+    const float* values = rig.manager.calculateGroupGain (noteOn (60), 0, 0, 500, groupTwo);
+    ASSERT_NE (values, nullptr);
+    EXPECT_NEAR (values[499], std::sqrt (0.5f), 0.01f);
+
+    tree.getChild (2).setProperty ("fader", "Linear", nullptr);
+    values = rig.manager.calculateGroupGain (noteOn (60), 0, 0, 500, groupTwo);
+    ASSERT_NE (values, nullptr);
+    EXPECT_NEAR (values[0], 0.5f, 0.01f);
+    EXPECT_NEAR (values[499], 1.0f, 0.01f);
+
+    // New tokens: every layer starts afresh (the keyswitch no longer filters).
+    tree.getChild (0).setProperty ("tokens", "a,b,c", nullptr);
+    EXPECT_EQ (rig.collect (noteOn (60)), (std::vector<int>{ index[{ 1, 1 }], index[{ 1, 2 }] }));
+}
+
 TEST (ComplexGroupManager, KeyswitchKeys)
 {
     struct Case
@@ -515,6 +578,7 @@ TEST (ComplexGroupManager, AudioThreadSeesWholeStatesWhileTheTreeChanges)
     {
         auto extra = test::SamplerRig::groupLayer ("Keyswitch", "a,b", { { "id", "KS" }, { "LoKey", 0 } });
         tree.appendChild (extra, nullptr);
+        extra.setProperty ("LoKey", 12, nullptr); // one layer made again
         tree.removeChild (extra, nullptr);
         tree.getChild (0).setProperty ("tokens", (i % 2) == 0 ? "a,b,c" : "1,2,3", nullptr);
     }

@@ -168,11 +168,24 @@ TEST (SamplerCollectors, TheSwitchesInstallOneCollectorAtATime)
     EXPECT_EQ (s.getSoundCollector(), nullptr);
 }
 
-TEST (SamplerCollectors, WithoutACollectorRoundRobinStartsAtGroupOne)
+// The group moves on before each note plays, from the one set last.
+TEST (SamplerCollectors, WithoutACollectorRoundRobinMovesOnBeforeEachNote)
 {
     GroupRig t;
-    t.rig.sampler->setAttribute (SamplerGroupsS::RRGroupAmount, 3.0f, juce::dontSendNotification);
-    EXPECT_EQ (t.playNotes (4), (Groups{ { 1 }, { 2 }, { 3 }, { 1 } }));
+    auto& s = *t.rig.sampler;
+    s.setAttribute (SamplerGroupsS::RRGroupAmount, 3.0f, juce::dontSendNotification);
+    EXPECT_EQ (t.playNotes (4), (Groups{ { 2 }, { 3 }, { 1 }, { 2 } }));
+
+    ASSERT_TRUE (s.setActiveGroup (1));
+    EXPECT_EQ (t.playNotes (1, 10), (Groups{ { 2 } }));
+    EXPECT_EQ (s.getLastStartedGroup(), 2);
+
+    // -1 is the group set last, before a note has started with it.
+    ASSERT_TRUE (s.setActiveGroup (3));
+    s.setGroupVolume (-1, 0.5f);
+    t.block();
+    EXPECT_EQ ((int) s.getGroupState().currentGroup, 3);
+    EXPECT_FLOAT_EQ (s.getGroupGain(), 0.5f);
 }
 
 TEST (SamplerCollectors, TheLayersTreeTravelsWithTheSamplerState)

@@ -105,10 +105,12 @@ TEST (ModulatorSamplerNotes, GroupRulesChooseTheSoundsANoteStarts)
     };
 
     const Case cases[] = {
-        { "round robin starts at group 1 and wraps", [] (SamplerNoteHandlingS&) {}, { { 1 }, { 2 }, { 3 }, { 1 } } },
-        { "an active group is the one the next note plays",
+        { "round robin moves on from group 1 before each note and wraps",
+          [] (SamplerNoteHandlingS&) {},
+          { { 2 }, { 3 }, { 1 }, { 2 } } },
+        { "an active group is the one the next note moves on from",
           [] (SamplerNoteHandlingS& s) { s.setActiveGroup (3); },
-          { { 3 }, { 1 } } },
+          { { 1 }, { 2 } } },
         { "a mask plays its groups on every note",
           [] (SamplerNoteHandlingS& s)
           {
@@ -122,7 +124,7 @@ TEST (ModulatorSamplerNotes, GroupRulesChooseTheSoundsANoteStarts)
               s.setMultiGroupIndex (2, true);
               s.setMultiGroupIndex (2, false);
           },
-          { { 1 }, { 2 } } },
+          { { 2 }, { 3 } } },
         { "all groups through index -1",
           [] (SamplerNoteHandlingS& s) { s.setMultiGroupIndex (-1, true); },
           { { 1, 2, 3 } } },
@@ -148,7 +150,7 @@ TEST (ModulatorSamplerNotes, GroupRulesChooseTheSoundsANoteStarts)
         // The record becomes the state after the block, and the next note moves on from it.
         { "with round robin on a per-event record is not looked up at its note-on",
           [] (SamplerNoteHandlingS& s) { s.setActiveGroup (3, 1); },
-          { { 1 }, { 1 } } },
+          { { 2 }, { 1 } } },
     };
 
     for (const auto& c : cases)

@@ -185,6 +185,25 @@ TEST_F (ModulatorChainTest, MembersBeyondTheLimitStayButAreNotEvaluated)
     chain.getHandler()->remove (last);
 }
 
+// No bypass change follows for a module that comes bypassed: in the active lists it would modulate.
+TEST_F (ModulatorChainTest, AModuleAddedBypassedModulatesOnlyOnceSwitchedOn)
+{
+    ModulatorChain chain (mc.host(), "Chain", 4, Modulation::GainMode, &owner);
+    auto* m = new TestVoiceStartModulator (mc.host(), "off", 4, Modulation::GainMode);
+    m->setBypassed (true, juce::dontSendNotification);
+    m->startWith (0, 0.25f);
+    chain.getHandler()->add (m, nullptr);
+
+    auto& h = chain.getModulatorHandler();
+    EXPECT_FALSE (h.activeAllList.contains (m));
+    EXPECT_FALSE (chain.hasActiveVoiceStartMods());
+    EXPECT_FLOAT_EQ (1.0f, chain.getCurrentValueForVoice (0));
+
+    m->setBypassed (false, juce::sendNotificationSync);
+    EXPECT_TRUE (h.activeVoiceStartList.contains (m));
+    EXPECT_FLOAT_EQ (0.25f, chain.getCurrentValueForVoice (0));
+}
+
 TEST_F (ModulatorChainTest, ModeChangesReachTheMembersExceptTheCombinedMode)
 {
     ModulatorChain chain (mc.host(), "Chain", 4, Modulation::GainMode, &owner);

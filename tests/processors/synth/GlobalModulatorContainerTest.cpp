@@ -312,6 +312,14 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
     EXPECT_FLOAT_EQ (voice.data[15], 0.5f);
     EXPECT_FALSE (target.table.getSignal (0, empty, true).isValid());
 
+    // Bypassed, the time-variant slot has no valid samples and readers take the neutral gain.
+    lfo->setBypassed (true, juce::dontSendNotification);
+    render ({});
+    const auto off = target.table.getSignal (1, empty, false);
+    EXPECT_FALSE (off.hasBuffer());
+    EXPECT_FLOAT_EQ (off.constant, 1.0f);
+    lfo->setBypassed (false, juce::dontSendNotification);
+
     // A new member rebuilds the table; a voice-start slot has a value only for an event.
     auto* vs = new TestVoiceStartModulator (mc.host(), "vs", 8, Modulation::GainMode, 0.75f);
     container->getGainChain()->getHandler()->add (vs, nullptr);

@@ -592,7 +592,7 @@ TEST (StreamingSamplerSound, AMonolithEntryStreamsSixteenBitData)
     folder.deleteRecursively();
 }
 
-TEST (StreamingSamplerSound, ZeroCrossingsAreTheRisingOnesAndASampleStartingAtZeroCrossesAtOnce)
+TEST (StreamingSamplerSound, ZeroCrossingsAreTheRisingOnesAndARiseFromZeroCountsOnlyWhenAsked)
 {
     StreamingSamplerSoundPool pool;
     const auto folder =
@@ -602,12 +602,14 @@ TEST (StreamingSamplerSound, ZeroCrossingsAreTheRisingOnesAndASampleStartingAtZe
     const struct
     {
         std::vector<float> samples;
-        juce::Array<int> crossings;
+        juce::Array<int> crossings, risingFromZero; // without and with the first sample's rise from 0
     } rows[] = {
-        { { 0.0f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.0f }, { 1, 3, 6 } },
-        { { 0.5f, -0.5f, 0.5f, 0.0f, -0.5f }, { 2 } },
-        { { -0.5f, 0.0f, 0.5f }, { 1 } },
-        { { 0.25f, 0.0f, 0.5f }, {} },
+        { { 0.0f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.0f }, { 3, 6 }, { 1, 3, 6 } },
+        { { 0.0f, 0.0f, 0.5f }, {}, { 1 } },
+        { { 0.0f, -0.5f, 0.5f }, { 2 }, { 2 } },
+        { { 0.5f, -0.5f, 0.5f, 0.0f, -0.5f }, { 2 }, { 2 } },
+        { { -0.5f, 0.0f, 0.5f }, { 1 }, { 1 } },
+        { { 0.25f, 0.0f, 0.5f }, {}, {} },
     };
 
     int n = 0;
@@ -624,6 +626,7 @@ TEST (StreamingSamplerSound, ZeroCrossingsAreTheRisingOnesAndASampleStartingAtZe
         StreamingSamplerSound sound (path.getFullPathName(), pool);
         sound.setPreloadSize (-1, true);
         EXPECT_EQ (sound.getZeroCrossings(), row.crossings) << n;
+        EXPECT_EQ (sound.getZeroCrossings (true), row.risingFromZero) << n;
     }
 
     folder.deleteRecursively();
@@ -660,10 +663,8 @@ TEST (StreamingSamplerSound, FileAccessorsAndState)
 
     juce::Array<int> crossings;
 
-    // The material starts at 0 and rises: its first crossing is sample 1.
     for (int i = 1; i < 3000; ++i)
-        if (stored.getSample (0, i) >= 0.0f &&
-            (i == 1 ? stored.getSample (0, 0) <= 0.0f : stored.getSample (0, i - 1) < 0.0f))
+        if (stored.getSample (0, i) >= 0.0f && stored.getSample (0, i - 1) < 0.0f)
             crossings.add (i);
 
     ASSERT_FALSE (crossings.isEmpty());

@@ -205,6 +205,39 @@ TEST_F (VoiceFixture, EndsLoopsAndLimitsPitchAsTheSampleSays)
     }
 }
 
+// Only the pre-roll modes "now" (2) and "on the loading thread" (3) start the stretcher; any other
+// switches it off, and the voice plays at its own speed, until stretching is set again.
+TEST_F (VoiceFixture, AnotherPreRollModeSwitchesTheStretcherOff)
+{
+    const juce::TemporaryFile temp (".wav");
+    test::writeWavFile (temp.getFile(), juce::AudioBuffer<float> (1, 20000), 44100.0, 24);
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+    sound->setPreloadSize (8192);
+
+    StreamingSamplerVoice voice (&pool);
+    std::vector<bool> calls;
+    voice.setStartCallback ([&calls] (bool deferred, int) { calls.push_back (deferred); });
+    voice.setTimeStretchEnabled (true);
+    voice.prepareToPlay (44100.0, 512);
+    voice.setPreRollMode (1);
+    voice.setStretchRatio (0.5);
+    voice.setPitchFactor (60, 60, sound.get(), 1.0);
+    voice.startNote (60, 1.0f, sound.get(), 0);
+    waitForLoader (voice);
+
+    juce::AudioBuffer<float> block (2, 512);
+    voice.setBlockAdvance (512.0);
+    voice.renderNextBlock (block, 0, 512);
+    EXPECT_FALSE (voice.isTimeStretchEnabled());
+    EXPECT_NEAR (voice.getPosition(), 512.0, 1.0e-9) << "at its own speed";
+    EXPECT_TRUE (calls.empty());
+    voice.stopNote (0.0f, false);
+    waitForLoader (voice);
+
+    voice.setTimeStretchEnabled (true);
+    EXPECT_TRUE (voice.isTimeStretchEnabled());
+}
+
 // Per-sample pitch values (a modulated pitch) step through the source one by one, across disk
 // swaps and blocks whose length is no multiple of four; each block starts where the last ended.
 TEST_F (VoiceFixture, PerSamplePitchValuesStepThroughTheSource)

@@ -71,6 +71,22 @@ std::unique_ptr<timestretch_engine_base> countingFactory (const juce::Identifier
     return id == juce::Identifier ("counting") ? std::make_unique<CountingEngine>() : nullptr;
 }
 
+// An added engine that keeps only the slot contract: its configure does not reset it.
+struct BareEngine : public timestretch_engine_base
+{
+    static inline int numConfigures = 0, numResets = 0;
+
+    juce::Identifier getEngineId() const override { return "bare"; }
+    void process (const float* const*, int, float* const* out, int numOutput) noexcept override
+    {
+        juce::FloatVectorOperations::clear (out[0], numOutput);
+    }
+    void reset() override { ++numResets; }
+    void configure (int, double) override { ++numConfigures; }
+    void setTranspositionFactor (double, double) override {}
+    double getLatency (double) const override { return 0.0; }
+};
+
 // The amplitude of one frequency over the signal, through a Hann window.
 double timeStretcherLevelAt (const float* x, int n, double frequency)
 {
@@ -262,6 +278,30 @@ TEST (TimeStretcher, EnablingChoosesTheEngine)
     stretcher.setEnabled (false);
     EXPECT_FALSE (stretcher.isEnabled());
     EXPECT_DOUBLE_EQ (stretcher.getLatency (1.0), 0.0);
+}
+
+// The stretcher resets the engine after configuring it; the built-in engine configures itself
+// for its stored channels whenever its block size is set.
+TEST (TimeStretcher, AConfigureResetsTheEngineAndABlockSizeConfiguresIt)
+{
+    TimeStretcher stretcher (false);
+    stretcher.addEngineFactory ([] (const juce::Identifier& id) -> std::unique_ptr<timestretch_engine_base>
+                                { return id == juce::Identifier ("bare") ? std::make_unique<BareEngine>() : nullptr; });
+    stretcher.setEnabled (true, "bare");
+    ASSERT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("bare"));
+
+    BareEngine::numConfigures = BareEngine::numResets = 0;
+    stretcher.configure (2, 44100.0);
+    EXPECT_EQ (BareEngine::numConfigures, 1);
+    EXPECT_EQ (BareEngine::numResets, 1);
+    stretcher.configure (2, 44100.0);
+    EXPECT_EQ (BareEngine::numResets, 1) << "unchanged: nothing happens";
+
+    // Never configured before: the block is made a power of two and the interval fits it.
+    signal_smith_stretcher engine;
+    engine.setBlockSize (1000, 800);
+    EXPECT_EQ (engine.getBlockSamples(), 1024);
+    EXPECT_EQ (engine.getIntervalSamples(), 512);
 }
 
 // A block that finds the lock held elsewhere is skipped and silenced, never left stale.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vezu
 {
 namespace
@@ -149,6 +151,23 @@ TEST_F (SamplerWaveforms, SelectingASoundShowsItAndFollowsTheCrossfadeGamma)
     EXPECT_EQ (waveform.getTimeFormat().sampleRate, 0.0);
     EXPECT_EQ (waveform.getSampleRate(), -1.0);
     EXPECT_EQ (waveform.getTimeText (0.5), "");
+}
+
+// The current gamma is there at once; a change from another thread reaches the area on the message thread.
+TEST_F (SamplerWaveforms, TheCrossfadeGammaIsReadAtOnceAndOtherThreadsChangesArePosted)
+{
+    auto map = rig.sampler->getSampleMap()->getValueTree();
+    map.setProperty ("CrossfadeGamma", 4.0, nullptr);
+    waveform.setSoundToDisplay (sound());
+    EXPECT_FLOAT_EQ (waveform.getSampleArea (3)->getGamma(), 4.0f);
+
+    map.setProperty ("CrossfadeGamma", 0.5, nullptr);
+    EXPECT_FLOAT_EQ (waveform.getSampleArea (3)->getGamma(), 0.5f);
+
+    std::thread writer ([&] { map.setProperty ("CrossfadeGamma", 8.0, nullptr); });
+    writer.join();
+    EXPECT_FLOAT_EQ (waveform.getSampleArea (3)->getGamma(), 0.5f) << "not touched off the message thread";
+    EXPECT_TRUE (test::pumpUntil ([&] { return waveform.getSampleArea (3)->getGamma() == 8.0f; }));
 }
 
 TEST_F (SamplerWaveforms, SoundsThatCannotBeShownClearTheDisplay)

@@ -355,6 +355,16 @@ TEST (MatrixEditorsWithoutContainer, ShowNoRowsAndTheEmptyState)
     controller.getClearButton().triggerClick(); // no data: nothing happens
 }
 
+// The bar starts with its clear button shown and leaves its colours to the look and feel.
+TEST (MatrixSearchBar, StartsWithTheClearButtonShownAndNoColoursOfItsOwn)
+{
+    MatrixBase::SearchBar bar;
+    EXPECT_TRUE (bar.getClearButton().isVisible());
+
+    for (int id : { juce::Label::textColourId, juce::Label::backgroundColourId, juce::Label::outlineColourId })
+        EXPECT_FALSE (bar.isColourSpecified (id)) << id;
+}
+
 TEST (MatrixIntensitySlider, ShowsAConnectionsIntensityRangeModeAndState)
 {
     const struct
@@ -565,7 +575,6 @@ TEST_F (MatrixEditorFixture, TheStyleSheetDrawsTheEditorsBoxesTheirEmptyStateAnd
     controller.setBounds (0, 240, 520, 160);
     controller.setData (matrix, "Cutoff", &um());
     controller.setActiveDragger (1);
-    table.getSearchBar().getClearButton().setVisible (true);
     pumpUntil ([] { return false; }, 50);
 
     // Margin and padding come off the editors' areas before the search bar takes its row.

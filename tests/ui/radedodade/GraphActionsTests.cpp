@@ -147,6 +147,15 @@ TEST (GraphActions, SelectionActionsFollowTheFirstSelectedNode)
     s.select ({ "gain1", "gain2" });
     EXPECT_TRUE (GA::toggleBypass (*s.graph));
     EXPECT_TRUE ((bool) s.node ("gain2")->getValueTree()[PropertyIds::Bypassed]);
+    EXPECT_TRUE (s.node ("gain2")->isBypassed());
+
+    // The first node's own state decides: a connection bypassed it without writing the tree.
+    GA::toggleBypass (*s.graph);
+    s.node ("gain1")->setBypassed (true);
+    EXPECT_TRUE (GA::toggleBypass (*s.graph));
+    EXPECT_FALSE (s.node ("gain1")->isBypassed());
+    EXPECT_FALSE (s.node ("gain2")->isBypassed());
+    EXPECT_FALSE ((bool) s.node ("gain2")->getValueTree()[PropertyIds::Bypassed]);
 
     // Empty selections.
     s.select ({});
@@ -738,6 +747,8 @@ TEST (GraphBookmarks, ChoosingSelectsEachListedNodeOnceAndFoldsTheRest)
 
     GA::selectBookmarkedNodes (*s.graph, { "gain2", "gain2" });
     EXPECT_EQ (s.selectedIds(), juce::StringArray ("gain2"));
+    GA::selectBookmarkedNodes (*s.graph, { "gain2", "gain2", "gain1" });
+    EXPECT_EQ (s.selectedIds(), juce::StringArray ({ "gain2", "gain1" }));
 
     // A container and its child: the container only, with the child left open.
     GA::selectBookmarkedNodes (*s.graph, { "chain2", "gain3", "gone" });

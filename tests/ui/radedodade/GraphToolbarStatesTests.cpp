@@ -87,6 +87,12 @@ TEST (GraphToolbarStates, FollowTheNetworkTheGraphAndTheFirstSelectedNode)
     ASSERT_EQ (selection.getNumSelected(), 1);
     EXPECT_EQ (selection.getSelectedItem (0).get(), inner);
 
+    // The network lists a child before its container; the container alone is selected.
+    network->getErrorHandler().addError (c, Error{ Error::CloneMismatch, 0, 0 }, "broken too");
+    EXPECT_TRUE (s::selectNodesWithErrors (graph));
+    ASSERT_EQ (selection.getNumSelected(), 1);
+    EXPECT_EQ (selection.getSelectedItem (0).get(), c);
+
     // "signal" switches the display and the containers' animation.
     EXPECT_FALSE (s::isSignalOn (graph));
     EXPECT_TRUE (s::setSignalDisplay (graph, true));

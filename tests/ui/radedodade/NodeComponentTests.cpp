@@ -166,6 +166,18 @@ TEST_F (NodeBox, HeaderColourFollowsErrorsColourAndDrag)
     EXPECT_EQ (box->getHeaderColour(), juce::Colour (0xFF3366CC));
 }
 
+// The graph keeps its boxes over a rename, so the tooltip follows the node's name and id.
+TEST_F (NodeBox, TheHeaderTooltipNamesTheNodeAsItIsNamedNow)
+{
+    auto tree = box->getNode()->getValueTree();
+    EXPECT_EQ (box->getHeader().getTooltip(), "gain1, Type: core.gain");
+
+    tree.setProperty (PropertyIds::Name, "Volume", nullptr);
+    EXPECT_EQ (box->getHeader().getTooltip(), "Volume, ID: gain1, Type: core.gain");
+    tree.setProperty (PropertyIds::ID, "Volume", nullptr);
+    EXPECT_EQ (box->getHeader().getTooltip(), "Volume, Type: core.gain");
+}
+
 TEST_F (NodeBox, ItsDocumentationIsThePageOfItsFactoryPath)
 {
     const vezu::ComponentWithDocumentation& documented = *box;
@@ -260,9 +272,12 @@ TEST_F (NodeBox, DragsMoveTheMarkerBetweenContainersAndDropIntoTheLastOne)
     a.addAndMakeVisible (*box);
     box->setBounds (10, 10, 220, 110);
     auto* dragged = box.release();
+    const auto shownAt = graph->getLocalPoint (dragged, juce::Point<int>());
+    ASSERT_NE (shownAt, juce::Point<int>());
     ASSERT_TRUE (graph->startNodeDrag (dragged));
     EXPECT_EQ (a.removed, dragged);
     EXPECT_EQ (dragged->getParentComponent(), graph.get());
+    EXPECT_EQ (dragged->getPosition(), shownAt) << "where it was shown, under the mouse";
 
     const auto inRoot = [&] (int x, int y) { return graph->getLocalPoint (root, juce::Point<int> (x, y)); };
 

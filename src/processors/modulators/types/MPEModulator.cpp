@@ -681,8 +681,9 @@ void MPEModulator::updateBypass (bool shouldBeActive, bool resetVoices)
         if (resetVoices)
             resetAllVoices();
 
-        // Delivered at once: the chain moves the modulator in or out of its active lists now,
-        // not at the next dispatcher tick.
+        // Sent for a mode change too, and at once: only the notification moves the modulator in or
+        // out of its chain's active lists, which play it without a bypass test, so a modulator
+        // the MPE mode switched off would still modulate.
         setBypassed (!shouldBeActive, juce::sendNotificationSync);
     }
 
