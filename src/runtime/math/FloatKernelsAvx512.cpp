@@ -165,14 +165,16 @@ inline __m512d quotientOf (Exponential x) noexcept
     return _mm512_div_pd (e, _mm512_add_pd (e, _mm512_set1_pd (2.0)));
 }
 
-/** The lanes whose float rounding the quotient's error leaves open: the 29 bits below a float's
-    mantissa lie within 2^17 of their midpoint pattern 2^28. */
-inline __mmask8 openOf (__m512d y) noexcept
+/** The lanes whose float rounding the quotients' error leaves open: the 29 bits below a float's
+    mantissa (in the low half of each double) lie within 2^17 of their midpoint pattern 2^28. */
+inline __mmask16 openOf (__m512d lo, __m512d hi) noexcept
 {
-    const __m512i low =
-        _mm512_and_si512 (_mm512_add_epi64 (_mm512_castpd_si512 (y), _mm512_set1_epi64 ((1 << 17) - (1 << 28))),
-                          _mm512_set1_epi64 ((1 << 29) - 1));
-    return _mm512_cmplt_epu64_mask (low, _mm512_set1_epi64 (1 << 18));
+    const __m512i lowHalves = _mm512_permutex2var_epi32 (
+        _mm512_castpd_si512 (lo), _mm512_set_epi32 (30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0),
+        _mm512_castpd_si512 (hi));
+    const __m512i low = _mm512_and_si512 (_mm512_add_epi32 (lowHalves, _mm512_set1_epi32 ((1 << 17) - (1 << 28))),
+                                          _mm512_set1_epi32 ((1 << 29) - 1));
+    return _mm512_cmplt_epu32_mask (low, _mm512_set1_epi32 (1 << 18));
 }
 
 // The work on 16 lanes in four steps (widen, start, divide, finish), which the loop runs on four
@@ -230,14 +232,14 @@ inline Divided divide (const Started& w) noexcept
 
 inline __m512 finish (const Divided& w) noexcept
 {
-    if (__builtin_expect ((_mm512_kunpackb (openOf (w.hi), openOf (w.lo)) & w.computed) != 0, 0))
+    if (__builtin_expect ((openOf (w.lo, w.hi) & w.computed) != 0, 0))
         return accurateTanhOf (w.x);
 
-    const __m512 y = narrow (w.lo, w.hi);
-    const __m512i signBit = _mm512_set1_epi32 ((int) 0x80000000u);
-    const __m512 signed_ = _mm512_castsi512_ps (
-        _mm512_ternarylogic_epi32 (_mm512_castps_si512 (y), _mm512_castps_si512 (w.x), signBit, 0xF8));
-    return _mm512_mask_blend_ps (w.computed, w.x, signed_);
+    // y with the sign of x where computed, x itself elsewhere.
+    const __m512i xi = _mm512_castps_si512 (w.x);
+    const __m512i y = _mm512_castps_si512 (narrow (w.lo, w.hi));
+    return _mm512_castsi512_ps (
+        _mm512_mask_ternarylogic_epi32 (xi, w.computed, y, _mm512_set1_epi32 ((int) 0x80000000u), 0xEC));
 }
 
 } // namespace
