@@ -132,26 +132,26 @@ inline Table loadTable() noexcept
              _mm512_sub_epi64 (hi, _mm512_mask_slli_epi64 (jHi, all8, jHi, 48)) };
 }
 
-/** e^t - 1 = s (1 + p) - 1 for t = 2a in [0, 2 clampAt]: s = 2^(n/16) from the table,
-    p = expm1(r). */
+/** e^(2a) - 1 = s (1 + p) - 1 for a in [0, clampAt]: s = 2^(n/16) from the table,
+    p = expm1(2r). */
 struct Exponential
 {
     __m512d s, p;
 };
 
-inline Exponential exponentialOf (__m512d t, const Table& table) noexcept
+inline Exponential exponentialOf (__m512d a, const Table& table) noexcept
 {
     constexpr double shifter = 0x1.8p52;
-    const __m512d shifted = _mm512_fmadd_pd (t, _mm512_set1_pd (0x1.71547652b82fep+4), _mm512_set1_pd (shifter));
+    const __m512d shifted = _mm512_fmadd_pd (a, _mm512_set1_pd (0x1.71547652b82fep+5), _mm512_set1_pd (shifter));
     const __m512d n = _mm512_sub_pd (shifted, _mm512_set1_pd (shifter));
-    // t = n ln2 / 16 + r, |r| <= ln2 / 32.
-    const __m512d r = _mm512_fmadd_pd (n, _mm512_set1_pd (-0x1.62e42fefa39efp-5), t);
+    // a = n ln2 / 32 + r, |2r| <= ln2 / 32.
+    const __m512d r = _mm512_fmadd_pd (n, _mm512_set1_pd (-0x1.62e42fefa39efp-6), a);
     const __m512d r2 = _mm512_mul_pd (r, r);
-    // expm1(r) = r + r^2 (1/2 + r/6 + r^2/24 + r^3/120).
-    const __m512d b1 = _mm512_fmadd_pd (r, _mm512_set1_pd (1.0 / 6.0), _mm512_set1_pd (0.5));
-    const __m512d b2 = _mm512_fmadd_pd (r, _mm512_set1_pd (1.0 / 120.0), _mm512_set1_pd (1.0 / 24.0));
+    // expm1(2r) = 2r + r^2 (2 + 4/3 r + 2/3 r^2 + 4/15 r^3).
+    const __m512d b1 = _mm512_fmadd_pd (r, _mm512_set1_pd (4.0 / 3.0), _mm512_set1_pd (2.0));
+    const __m512d b2 = _mm512_fmadd_pd (r, _mm512_set1_pd (4.0 / 15.0), _mm512_set1_pd (2.0 / 3.0));
     const __m512d q = _mm512_fmadd_pd (r2, b2, b1);
-    const __m512d p = _mm512_fmadd_pd (r2, q, r);
+    const __m512d p = _mm512_fmadd_pd (r2, q, _mm512_add_pd (r, r));
 
     const __m512i bits = _mm512_castpd_si512 (shifted); // n in the low bits, j in the lowest four
     const __m512i biased = _mm512_permutex2var_epi64 (table.lo, bits, table.hi);
@@ -195,11 +195,10 @@ inline Widened widen (__m512 x) noexcept
     const __m512 a = _mm512_mask_min_ps (ax, all16, _mm512_set1_ps (roundedtanh::clampAt), ax);
     // Tiny inputs and signed zeros pass as they are too.
     const __mmask16 computed = _mm512_cmp_ps_mask (a, _mm512_set1_ps (roundedtanh::tinyBelow), _CMP_GE_OQ);
-    const __m512 t = _mm512_mask_add_ps (a, all16, a, a);
 
-    const auto half = [t] (auto which)
+    const auto half = [a] (auto which)
     {
-        const __m256d h = _mm512_mask_extractf64x4_pd (_mm256_setzero_pd(), all4, _mm512_castps_pd (t), which.value);
+        const __m256d h = _mm512_mask_extractf64x4_pd (_mm256_setzero_pd(), all4, _mm512_castps_pd (a), which.value);
         return _mm512_mask_cvtps_pd (_mm512_setzero_pd(), all8, _mm256_castpd_ps (h));
     };
     const __m512d lo = half (std::integral_constant<int, 0>()), hi = half (std::integral_constant<int, 1>());
