@@ -184,7 +184,7 @@ void FloatKernels::mapFrom0To1 (Variant v, float* values, int count, Range range
 void FloatKernels::tanh (Variant v, float* values, int count) noexcept
 {
 #if VEZU_FLOAT_KERNELS_X86
-    // Twice the lanes for the same bits: the tanh is bound by its double division's throughput.
+    // The same bits in 16 lanes by a quicker method where the processor has AVX-512.
     if (v == Variant::Avx2Fma && processor::hasAvx512())
     {
         if (count > 0)

@@ -356,12 +356,13 @@ TEST (FloatKernels, TanhIsCorrectlyRoundedOnADenseSweep)
     EXPECT_EQ (tanhMismatches (in, want), 0);
 }
 
-// Every length from one element to past two of the widest vectors: the tail gives each element
-// the bits the whole vectors give it and writes nothing past the count.
+// Every length from one element to past five of the widest vectors (the 16-lane form has four in
+// flight at once, and fills and drains its pipeline at each end): the tail gives each element the
+// bits the whole vectors give it and writes nothing past the count.
 TEST (FloatKernels, TanhTailsMatchTheOneValueFormAndStayInside)
 {
     for (auto v : supportedVariants())
-        for (int n = 1; n <= 40; ++n)
+        for (int n = 1; n <= 88; ++n)
         {
             std::vector<float> data ((size_t) n + 1);
             for (int i = 0; i < n; ++i)
