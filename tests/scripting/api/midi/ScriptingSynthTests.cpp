@@ -83,6 +83,18 @@ struct SynthFixture : ::testing::Test
 
     ScriptingApi::Synth& synth() { return *module.getSynthObject(); }
 
+    /** Collects the console's warning and error texts (level above 0) in `reports`. */
+    void collectReports()
+    {
+        mc.getConsoleHandler().setMessageHandler (
+            [this] (int level, EngineModule*, const juce::String& t)
+            {
+                if (level > 0)
+                    reports.add (t);
+            });
+    }
+
+    juce::StringArray reports; // outlives the host, whose console may still report to it
     RootChainHost mc;
     JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
@@ -426,13 +438,7 @@ TEST_F (SynthFixture, ModuleReferencesAreFoundInOnInitOnlyAndListedInTreeOrder)
     for (const auto* id : { "Input", "Gain 2", "Output" })
         mc.root().getEffectChain()->getHandler()->add (new GainEffect (mc.host(), id), nullptr);
 
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
 
     compile ("const var input = Synth.getEffect(\"Input\");\n"
              "const var missing = Synth.getEffect(\"Nothing\");\n"
@@ -568,13 +574,7 @@ TEST_F (SynthFixture, CallsBeyondTheQueuesRoomAreDroppedAndCountedAndTheRestArri
 
 TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndShowNothing)
 {
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
 
     compile ("");
 
@@ -635,13 +635,7 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndShowNothing)
 // an error line; the audio thread still builds none and allocates nothing.
 TEST_F (SynthFixture, ADevelopmentReaderHearsOfRefusedCallsOffTheAudioThreadOnly)
 {
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
     mc.getConsoleHandler().setShowsScriptReports (true);
     compile ("");
 
@@ -680,13 +674,7 @@ TEST_F (SynthFixture, ADevelopmentReaderHearsOfRefusedCallsOffTheAudioThreadOnly
 
 TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreRefusedQuietly)
 {
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
 
     compile ("const var me = Synth.getMidiProcessor(\"Script\");");
     mc.getConsoleHandler().drainMessages();
@@ -872,13 +860,7 @@ namespace vezu::test
 
 TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
 {
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
 
     compile ("");
 
@@ -1179,13 +1161,7 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
     compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
              "wc.setErrorHandler(function(message) {});");
 
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
 
     mc.root().getHandler()->remove (synth);
 
