@@ -83,6 +83,14 @@ struct SynthFixture : ::testing::Test
 
     ScriptingApi::Synth& synth() { return *module.getSynthObject(); }
 
+    /** Runs statements as the script's own callbacks do: under the script lock. */
+    void executeUnderScriptLock (const juce::String& code)
+    {
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
+        const auto r = module.getScriptEngine()->execute (code, true);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+    }
+
     /** Collects the console's warning and error texts (level above 0) in `reports`. */
     void collectReports()
     {
@@ -1009,12 +1017,7 @@ TEST_F (SynthFixture, LoadedDataWithoutALoopOfItsOwnDropsThePreviousLoop)
              "const var first = Buffer.create(4096);\n"
              "const var second = Buffer.create(2048);");
 
-    auto run = [this] (const juce::String& code)
-    {
-        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
-        const auto r = module.getScriptEngine()->execute (code, true);
-        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
-    };
+    const auto run = [this] (const juce::String& code) { executeUnderScriptLock (code); };
 
     for (const auto* loop : { "[100, 50]", "[0, 10, 20]", "0", "[300, 600]" })
     {
@@ -1040,12 +1043,7 @@ TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTh
              "wc.setErrorHandler(5);\n"
              "wc.setResynthesisOptions({});");
 
-    auto run = [this] (const juce::String& code)
-    {
-        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
-        const auto r = module.getScriptEngine()->execute (code, true);
-        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
-    };
+    const auto run = [this] (const juce::String& code) { executeUnderScriptLock (code); };
     auto value = [this] (const juce::String& code)
     {
         LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
