@@ -1,10 +1,10 @@
 #include "neural/layers/DenseLayers.h"
 #include "neural/layers/RecurrentLayers.h"
 #include "runtime/math/FloatKernels.h"
+#include "support/TanhHardCases.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 namespace vezu::nn
@@ -12,26 +12,8 @@ namespace vezu::nn
 namespace
 {
 
-float fromBits (uint32_t b)
-{
-    float f;
-    std::memcpy (&f, &b, sizeof f);
-    return f;
-}
-
-uint32_t bitsOf (float f)
-{
-    uint32_t b;
-    std::memcpy (&b, &f, sizeof b);
-    return b;
-}
-
-// Inputs whose exact tanh lies nearest a midpoint between two floats, with that tanh rounded once.
-const std::pair<uint32_t, uint32_t> hardCases[] = {
-    { 0x3ac37de2u, 0x3ac37dd9u }, { 0x3eee0566u, 0x3ede3cbeu }, { 0x40acb4d0u, 0x3f7ffd50u },
-    { 0x3cd41b91u, 0x3cd40f70u }, { 0x3ff8bc7eu, 0x3f75b4dfu }, { 0x3f97fbc7u, 0x3f546b44u },
-    { 0x3ef6afeeu, 0x3ee537feu }, { 0x3f20b67fu, 0x3f0e786bu },
-};
+using test::bitsOf;
+using test::fromBits;
 
 } // namespace
 
@@ -39,7 +21,7 @@ const std::pair<uint32_t, uint32_t> hardCases[] = {
 TEST (TanhLayers, TheActivationIsCorrectlyRoundedInPlaceAndCopied)
 {
     std::vector<float> in, want;
-    for (const auto& [x, y] : hardCases)
+    for (const auto& [x, y] : test::tanhHardCases)
     {
         in.insert (in.end(), { fromBits (x), -fromBits (x) });
         want.insert (want.end(), { fromBits (y), -fromBits (y) });
@@ -62,7 +44,7 @@ TEST (TanhLayers, TheActivationIsCorrectlyRoundedInPlaceAndCopied)
 // tanh(x) and the output tanh(tanh(x)), both correctly rounded.
 TEST (TanhLayers, TheLstmCandidateAndOutputAreCorrectlyRounded)
 {
-    for (const auto& [x, y] : hardCases)
+    for (const auto& [x, y] : test::tanhHardCases)
     {
         LSTMLayer lstm (1, 1);
         lstm.setInputWeight (2, 0, 0, 1.0f); // g = tanh(x)

@@ -6,8 +6,7 @@
 
 #include "runtime/math/DenormalCleaner.h"
 #include "runtime/math/FloatKernels.h"
-
-#include <cstring>
+#include "support/TanhHardCases.h"
 
 using vezu::FloatKernels;
 using Variant = FloatKernels::Variant;
@@ -209,19 +208,8 @@ TEST (FloatKernels, KnownValuesAndLimits)
 namespace
 {
 
-uint32_t bitsOf (float f)
-{
-    uint32_t b;
-    std::memcpy (&b, &f, sizeof b);
-    return b;
-}
-
-float fromBits (uint32_t b)
-{
-    float f;
-    std::memcpy (&f, &b, sizeof f);
-    return f;
-}
+using vezu::test::bitsOf;
+using vezu::test::fromBits;
 
 /** Runs the inputs through every variant (in a block long enough for full vectors and a tail,
     twice over at different offsets) and the one-value form; counts results whose bits differ. */
@@ -261,25 +249,8 @@ TEST (FloatKernels, TanhIsCorrectlyRoundedOnTheHardCasesAndTheEnds)
     constexpr float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
-    const std::pair<uint32_t, uint32_t> hardCases[] = {
-        // (|x|, tanh |x|), nearest a midpoint first (within 2^-50.3 to 2^-47.6 of it, relative)
-        { 0x3ac37de2u, 0x3ac37dd9u },
-        { 0x3eee0566u, 0x3ede3cbeu },
-        { 0x40acb4d0u, 0x3f7ffd50u },
-        { 0x3cd41b91u, 0x3cd40f70u },
-        { 0x40c5e8cau, 0x3f7fff71u },
-        { 0x3d7c3055u, 0x3d7bdee1u },
-        { 0x40a6ef82u, 0x3f7ffc25u },
-        { 0x3ff8bc7eu, 0x3f75b4dfu },
-        { 0x4013cd84u, 0x3f7affb3u },
-        { 0x3c96ae2eu, 0x3c96a9d5u },
-        { 0x3f97fbc7u, 0x3f546b44u },
-        { 0x3bc8b605u, 0x3bc8b561u },
-        { 0x3ef6afeeu, 0x3ee537feu },
-        { 0x3adbc904u, 0x3adbc8f6u },
-        { 0x40c7b05fu, 0x3f7fff80u },
-        { 0x3f20b67fu, 0x3f0e786bu },
-        // tanh rounds to 1 from 0x1.205968p+3 (about 9.0109) on
+    // tanh rounds to 1 from 0x1.205968p+3 (about 9.0109) on
+    const std::pair<uint32_t, uint32_t> roundsToOne[] = {
         { 0x41102cb3u, 0x3f7fffffu },
         { 0x41102cb4u, 0x3f800000u },
     };
@@ -291,7 +262,9 @@ TEST (FloatKernels, TanhIsCorrectlyRoundedOnTheHardCasesAndTheEnds)
         want.insert (want.end(), { y, std::isnan (y) ? y : -y });
     };
 
-    for (const auto& [x, y] : hardCases)
+    for (const auto& [x, y] : vezu::test::tanhHardCases)
+        add (fromBits (x), fromBits (y));
+    for (const auto& [x, y] : roundsToOne)
         add (fromBits (x), fromBits (y));
 
     // Below 2^-13 a float is its own tanh: zero, the smallest subnormal, the last one before it.

@@ -83,6 +83,26 @@ struct SynthFixture : ::testing::Test
 
     ScriptingApi::Synth& synth() { return *module.getSynthObject(); }
 
+    /** Runs statements as the script's own callbacks do: under the script lock. */
+    void executeUnderScriptLock (const juce::String& code)
+    {
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
+        const auto r = module.getScriptEngine()->execute (code, true);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+    }
+
+    /** Collects the console's warning and error texts (level above 0) in `reports`. */
+    void collectReports()
+    {
+        mc.getConsoleHandler().setMessageHandler (
+            [this] (int level, EngineModule*, const juce::String& t)
+            {
+                if (level > 0)
+                    reports.add (t);
+            });
+    }
+
+    juce::StringArray reports; // outlives the host, whose console may still report to it
     RootChainHost mc;
     JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
@@ -426,13 +446,7 @@ TEST_F (SynthFixture, ModuleReferencesAreFoundInOnInitOnlyAndListedInTreeOrder)
     for (const auto* id : { "Input", "Gain 2", "Output" })
         mc.root().getEffectChain()->getHandler()->add (new GainEffect (mc.host(), id), nullptr);
 
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
 
     compile ("const var input = Synth.getEffect(\"Input\");\n"
              "const var missing = Synth.getEffect(\"Nothing\");\n"
@@ -568,13 +582,7 @@ TEST_F (SynthFixture, CallsBeyondTheQueuesRoomAreDroppedAndCountedAndTheRestArri
 
 TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndShowNothing)
 {
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
 
     compile ("");
 
@@ -635,13 +643,7 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndShowNothing)
 // an error line; the audio thread still builds none and allocates nothing.
 TEST_F (SynthFixture, ADevelopmentReaderHearsOfRefusedCallsOffTheAudioThreadOnly)
 {
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
     mc.getConsoleHandler().setShowsScriptReports (true);
     compile ("");
 
@@ -680,13 +682,7 @@ TEST_F (SynthFixture, ADevelopmentReaderHearsOfRefusedCallsOffTheAudioThreadOnly
 
 TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreRefusedQuietly)
 {
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
 
     compile ("const var me = Synth.getMidiProcessor(\"Script\");");
     mc.getConsoleHandler().drainMessages();
@@ -872,13 +868,7 @@ namespace vezu::test
 
 TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
 {
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
 
     compile ("");
 
@@ -1027,12 +1017,7 @@ TEST_F (SynthFixture, LoadedDataWithoutALoopOfItsOwnDropsThePreviousLoop)
              "const var first = Buffer.create(4096);\n"
              "const var second = Buffer.create(2048);");
 
-    auto run = [this] (const juce::String& code)
-    {
-        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
-        const auto r = module.getScriptEngine()->execute (code, true);
-        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
-    };
+    const auto run = [this] (const juce::String& code) { executeUnderScriptLock (code); };
 
     for (const auto* loop : { "[100, 50]", "[0, 10, 20]", "0", "[300, 600]" })
     {
@@ -1058,12 +1043,7 @@ TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTh
              "wc.setErrorHandler(5);\n"
              "wc.setResynthesisOptions({});");
 
-    auto run = [this] (const juce::String& code)
-    {
-        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
-        const auto r = module.getScriptEngine()->execute (code, true);
-        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
-    };
+    const auto run = [this] (const juce::String& code) { executeUnderScriptLock (code); };
     auto value = [this] (const juce::String& code)
     {
         LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
@@ -1179,13 +1159,7 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
     compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
              "wc.setErrorHandler(function(message) {});");
 
-    juce::StringArray reports;
-    mc.getConsoleHandler().setMessageHandler (
-        [&] (int level, EngineModule*, const juce::String& t)
-        {
-            if (level > 0)
-                reports.add (t);
-        });
+    collectReports();
 
     mc.root().getHandler()->remove (synth);
 
