@@ -927,7 +927,7 @@ void HardcodedSwappableEffect::offerRuntimeTargets (HardcodedModulationHost& hos
         pitch->connectRuntimeTargets (callback, connect);
 
     if (callback)
-        callback (connect, host.getConnection());
+        callback (connect, host.createConnection());
 }
 
 void HardcodedSwappableEffect::updateModulationTargets (HardcodedModulationHost& host)

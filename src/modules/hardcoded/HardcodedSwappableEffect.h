@@ -53,9 +53,6 @@ public:
     /** The value a modulated parameter gets from a 0 ... 1 chain value. */
     static double mapModulationValue (const juce::NormalisableRange<double>& range, double v) noexcept;
 
-    /** The record extra modulation nodes connect to: type 5, hash 5000. */
-    RuntimeTargetConnection getConnection() { return { runtimeType, juce::String (runtimeHash), this }; }
-
 private:
     void applyModulation (radedodade::OpaqueNode& node, const radedodade::modulation::ParameterProperties& record,
                           int samplePosition) noexcept;

@@ -14,7 +14,7 @@ struct ParameterProperties;
 namespace vezu
 {
 
-class ModulatorChain::ExtraModulatorRuntimeTargetSource
+class ModulatorChain::ExtraModulatorRuntimeTargetSource : public runtime_target::signal_source_list
 {
 public:
     /** What a chain starts from for one root parameter. */
@@ -44,6 +44,22 @@ public:
 
     static constexpr int runtimeHash = 5000;
     static constexpr int runtimeType = 5;
+
+    int getRuntimeHash() const override { return runtimeHash; }
+    int getType() const override { return runtimeType; }
+
+    /** The record extra modulation nodes connect to: this source, type 5, hash 5000. */
+    RuntimeTargetConnection createConnection() { return getConnection(); }
+
+    /** Message thread: a reader more or one less. Its table has one slot per extra chain, in
+        order, each reading that chain's own block, with the first chain owner's rate and block
+        size; every chain counts the reader, so it publishes its blocks while one is connected. A
+        reader that goes gets an empty table. False (nothing changes) without extra chains, for a
+        reader already listed or one that was not. */
+    bool connect (bool shouldConnect, runtime_target::signal_target* target);
+
+    bool connect (runtime_target::signal_target* target) override { return connect (true, target); }
+    bool disconnect (runtime_target::signal_target* target) override { return connect (false, target); }
 
     /** A knob query for a network parameter: the chain index is the table's byte for the
         parameter (0 ... 15) while the network has modulated parameters, else none. */

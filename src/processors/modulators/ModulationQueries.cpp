@@ -127,6 +127,49 @@ void ModulatorChain::ExtraModulatorRuntimeTargetSource::addModulationChains (
     }
 }
 
+bool ModulatorChain::ExtraModulatorRuntimeTargetSource::connect (bool shouldConnect,
+                                                                 runtime_target::signal_target* target)
+{
+    if (chains.isEmpty() || target == nullptr)
+        return false;
+
+    if (shouldConnect)
+    {
+        radedodade::modulation::SignalSource table;
+        const int numSlots = juce::jmin (chains.size(), radedodade::modulation::SignalSource::numSlots);
+
+        for (int i = 0; i < numSlots; ++i)
+            if (auto* c = chains[i]->getChain())
+                table.slots[(size_t) i] = { &c->runtimeTargetSource, &RuntimeTargetSource::readChain };
+
+        if (auto* first = chains.getFirst()->getChain(); first != nullptr && first->getOwnerProcessor() != nullptr)
+        {
+            auto* owner = first->getOwnerProcessor();
+            table.sampleRate = owner->getSampleRate();
+            table.blockSize = owner->getLargestBlockSize();
+        }
+
+        setTable (table);
+
+        if (!signal_source_list::connect (target))
+            return false;
+    }
+    else if (!signal_source_list::disconnect (target))
+    {
+        return false;
+    }
+
+    for (auto* buffered : chains)
+        if (auto* c = buffered->getChain())
+            c->runtimeTargetSource.updateConnectionCount (shouldConnect, c->getLargestBlockSize());
+
+    // A reader that went must not keep slots into chains that may go before it.
+    if (!shouldConnect)
+        target->onValue ({});
+
+    return true;
+}
+
 ModulatorChain* ModulatorChain::ExtraModulatorRuntimeTargetSource::getRegisteredChain (int index) const noexcept
 {
     auto* c = chains[index];

@@ -156,6 +156,8 @@ public:
         void publish (const float* values, float constant, int startSample, int numSamples, int blockLength) noexcept;
 
     private:
+        friend class ExtraModulatorRuntimeTargetSource;
+
         radedodade::modulation::SignalSource createTable() const;
         static radedodade::modulation::ModulationSignal readChain (void* context, const VezuEvent&, bool) noexcept;
 

@@ -45,7 +45,7 @@ void ScriptNetworkModulation::offerRuntimeTargets (Processor& module, Processor*
         pitchChain->connectRuntimeTargets (callback, connect);
 
     if (callback)
-        callback (connect, getConnection());
+        callback (connect, createConnection());
 }
 
 } // namespace vezu

@@ -34,20 +34,6 @@ public:
         when given, then this host itself. Nothing while the main controller shuts down. */
     void offerRuntimeTargets (Processor& module, Processor* pitchChain, const RuntimeTargetCallback& callback,
                               bool connect);
-
-    /** The record extra modulation nodes connect to. */
-    RuntimeTargetConnection getConnection() { return extraSource.getConnection(); }
-
-private:
-    /** Type 5, hash 5000. Its table stays empty (no rate), so the nodes that connect stay idle:
-        the chains publish no block the nodes could read yet. */
-    struct ExtraSource : public runtime_target::signal_source_list
-    {
-        int getRuntimeHash() const override { return runtimeHash; }
-        int getType() const override { return runtimeType; }
-    };
-
-    ExtraSource extraSource;
 };
 
 } // namespace vezu

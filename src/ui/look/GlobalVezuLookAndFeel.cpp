@@ -4,6 +4,8 @@
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "ui/look/CustomColourIds.h"
 #include "ui/look/PathFactory.h"
+#include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/widgets/MacroControlledObject.h"
 
 #include <cmath>
 
@@ -474,6 +476,20 @@ void GlobalVezuLookAndFeel::applyMainLookAndFeel (MainController* mc, juce::Comp
         c.setLookAndFeel (laf);
 
     setDefaultColours (c);
+}
+
+void GlobalVezuLookAndFeel::applyScriptLookAndFeel (MainController* mc, juce::Component& c)
+{
+    auto& scriptLook = c.getLookAndFeel();
+
+    if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (&scriptLook) == nullptr)
+        return;
+
+    if (dynamic_cast<MacroControlledObject*> (&c) != nullptr)
+        applyMainLookAndFeel (mc, c);
+
+    // An inherited script look becomes the component's own (setting its own again does nothing).
+    c.setLookAndFeel (&scriptLook);
 }
 
 } // namespace vezu

@@ -56,6 +56,11 @@ public:
         told of the change), then the default colours. */
     static void applyMainLookAndFeel (MainController* mc, juce::Component& c);
 
+    /** When the look in effect for the component (its own, a parent's, else the default) is a
+        script look, a macro-controlled widget first takes the main look and the default colours,
+        then the component keeps the script look as its own. Other looks change nothing. */
+    static void applyScriptLookAndFeel (MainController* mc, juce::Component& c);
+
     /** The pointer ring of the knob (its wedge points at 0.75π) and the cable pin icon. */
     static juce::Path createKnobPointerPath();
     static juce::Path createCablePinPath();

@@ -199,9 +199,17 @@ bool ScriptCreatedComponentWrapper::createLocalLookAndFeel()
 
     // The widgets let go of the old look before it is deleted.
     component->setLookAndFeel (laf.get());
+    GlobalVezuLookAndFeel::applyScriptLookAndFeel (getMainController(), *component);
 
     for (auto* child : component->getChildren())
         child->setLookAndFeel (laf.get());
+
+    // A macro-controlled widget took the default colours under the script look: the script's own
+    // colours go on top again.
+    if (dynamic_cast<MacroControlledObject*> (component.get()) != nullptr)
+        for (const int id : { ScriptComponent::bgColour, ScriptComponent::itemColour, ScriptComponent::itemColour2,
+                              ScriptComponent::textColour })
+            updateComponent (id, scriptComponent->getPropertyValueByIndex (id));
 
     localLookAndFeel = std::move (laf);
 

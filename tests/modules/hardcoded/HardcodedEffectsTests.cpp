@@ -527,6 +527,41 @@ TEST_F (HardcodedEffectsTest, AModulatedParameterTakesItsValueFromItsChain)
     EXPECT_EQ (fx->getChainOutputQuery (1), nullptr);
 }
 
+// The record an extra modulation node connects to is a runtime source: the node reads one slot
+// per modulation chain of the module.
+TEST_F (HardcodedEffectsTest, TheExtraModulationRecordIsASourceWithASlotPerChain)
+{
+    auto fx = makeMaster();
+    ASSERT_TRUE (fx->setEffect ("modgain", false));
+
+    std::vector<RuntimeTargetConnection> offered;
+    fx->connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& c) { offered.push_back (c); }, true);
+
+    runtime_target::source_base* source = nullptr;
+
+    for (const auto& c : offered)
+        if (auto* s = runtime_target::source_base::fromConnection (c, 5, 5000))
+            source = s;
+
+    ASSERT_NE (source, nullptr);
+
+    struct Reader : public runtime_target::single_source_target
+    {
+        ~Reader() override { disconnectFromSource(); }
+        void onValue (const radedodade::modulation::SignalSource& t) override { table = t; }
+        radedodade::modulation::SignalSource table;
+    } reader;
+
+    reader.connectToSource (true, source);
+    EXPECT_FALSE (reader.table.slots[0].isEmpty());
+    EXPECT_FALSE (reader.table.slots[1].isEmpty());
+    EXPECT_TRUE (reader.table.slots[2].isEmpty());
+    EXPECT_EQ (fx->getModulationChain (0)->getRuntimeTargetSource().getConnectionCount(), 1);
+
+    reader.connectToSource (false, source);
+    EXPECT_EQ (fx->getModulationChain (0)->getRuntimeTargetSource().getConnectionCount(), 0);
+}
+
 // A chain value maps onto the parameter's range from its start to its end; an inverted range
 // changes only which way its knob turns.
 TEST_F (HardcodedEffectsTest, ChainValuesMapOntoTheRangeAndItsInversionPlaysNoPart)

@@ -746,6 +746,56 @@ TEST_F (ModulatorChainTest, NetworkHostsOfferTheirExtraChains)
     }
 }
 
+TEST_F (ModulatorChainTest, TheExtraSourceGivesEachReaderOneSlotPerChainAndEveryChainCountsIt)
+{
+    ChainSignalReader reader, second;
+    ModulatorChain::ExtraModulatorRuntimeTargetSource source;
+    EXPECT_FALSE (source.connect (true, &reader)) << "no extra chains";
+    EXPECT_EQ (0, reader.numTables);
+
+    juce::OwnedArray<ModulatorChain::BufferedChain> chains;
+
+    for (int i = 0; i < 2; ++i)
+        chains.add (makeChain (Modulation::GainMode).release());
+
+    owner.prepareToPlay (48000.0, 8);
+    source.addModulationChains (chains, 0);
+
+    auto* s = runtime_target::source_base::fromConnection (source.createConnection(), 5, 5000);
+    ASSERT_EQ (static_cast<runtime_target::source_base*> (&source), s);
+    reader.connectToSource (true, s);
+    second.connectToSource (true, s);
+    EXPECT_FALSE (source.connect (true, &reader)) << "a reader is listed once";
+
+    EXPECT_EQ (48000.0, reader.table.sampleRate);
+    EXPECT_EQ (8, reader.table.blockSize);
+    EXPECT_FALSE (reader.table.slots[0].isEmpty());
+    EXPECT_FALSE (reader.table.slots[1].isEmpty());
+    EXPECT_TRUE (reader.table.slots[2].isEmpty());
+
+    for (auto* c : chains)
+        EXPECT_EQ (2, c->getChain()->getRuntimeTargetSource().getConnectionCount());
+
+    // A counted chain publishes its block, and slot 1 reads the second chain.
+    chains[1]->getChain()->setBaseValue (0.25f);
+
+    for (int block = 0; block < 2; ++block)
+        chains[1]->calculateMonophonicValues (0, 8);
+
+    const auto signal = reader.table.getSignal (1, VezuEvent(), false);
+    ASSERT_TRUE (signal.hasBuffer());
+    EXPECT_FLOAT_EQ (0.25f, signal.data[3]);
+
+    reader.connectToSource (false, s);
+    EXPECT_TRUE (reader.table.slots[0].isEmpty()) << "a reader that goes keeps no slots";
+    EXPECT_FALSE (source.connect (false, &reader)) << "it is no longer listed";
+    EXPECT_EQ (1, chains[0]->getChain()->getRuntimeTargetSource().getConnectionCount());
+
+    second.connectToSource (false, s);
+    EXPECT_EQ (0, chains[0]->getChain()->getRuntimeTargetSource().getConnectionCount());
+    EXPECT_EQ (0, chains[1]->getChain()->getRuntimeTargetSource().getValidLength());
+}
+
 /** A master effect with two modulated parameters. */
 class TestEffect : public MasterEffectProcessor
 {

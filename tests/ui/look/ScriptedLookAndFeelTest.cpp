@@ -6,6 +6,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/MessageWithIcon.h"
+#include "ui/widgets/HiComboBox.h"
 #include "ui/widgets/MidiFileDragAndDropper.h"
 #include "support/ReferenceImages.h"
 #include "support/ScriptedInterface.h"
@@ -1129,6 +1130,52 @@ TEST_F (ScriptedLaf, HeaderFunctionsGetTheColumnIdAndTheTablesLookData)
 
     EXPECT_TRUE (isRed (drawInto (120, 20, [&] (juce::Graphics& g) { laf.drawTableHeaderBackground (g, header); })));
     EXPECT_EQ (juce::JSON::toString (seen ("drawTableHeaderBackground")["area"], true), "[0.0, 0.0, 120.0, 20.0]");
+}
+
+TEST_F (ScriptedLaf, AScriptLookInEffectBecomesTheWidgetsOwnAndAMacroWidgetTakesTheDefaultColoursFirst)
+{
+    GlobalVezuLookAndFeel plainLook;
+    ScriptLaf::Laf scriptLook (mc.controller());
+    const auto red = juce::Colours::red;
+
+    struct Case
+    {
+        bool scriptParent, macroWidget;
+        bool ownsScriptLook;
+        juce::Colour textColour;
+    };
+
+    // A look that is no script look changes nothing; a plain component keeps its colours.
+    const Case cases[] = { { true, false, true, red },
+                           { true, true, true, juce::Colours::white },
+                           { false, true, false, red },
+                           { false, false, false, red } };
+
+    for (const auto& c : cases)
+    {
+        juce::Component parent;
+        parent.setLookAndFeel (c.scriptParent ? static_cast<juce::LookAndFeel*> (&scriptLook) : &plainLook);
+
+        std::unique_ptr<juce::Component> widget;
+
+        if (c.macroWidget)
+            widget = std::make_unique<HiComboBox> ("Box");
+        else
+            widget = std::make_unique<juce::Component>();
+
+        widget->setColour (textColourId, red);
+        parent.addAndMakeVisible (*widget);
+
+        GlobalVezuLookAndFeel::applyScriptLookAndFeel (mc.controller(), *widget);
+        parent.removeChildComponent (widget.get());
+
+        SCOPED_TRACE (juce::String ((int) c.scriptParent) + " " + juce::String ((int) c.macroWidget));
+        EXPECT_EQ (&widget->getLookAndFeel() == &scriptLook, c.ownsScriptLook);
+        EXPECT_EQ (widget->findColour (textColourId), c.textColour);
+
+        widget->setLookAndFeel (nullptr);
+        parent.setLookAndFeel (nullptr);
+    }
 }
 
 } // namespace vezu::test
