@@ -167,14 +167,14 @@ inline __m512d quotientOf (Exponential x) noexcept
 }
 
 /** The lanes whose float rounding the quotients' error leaves open: the 29 bits below a float's
-    mantissa (in the low half of each double) lie within 2^17 of their midpoint pattern 2^28. */
+    mantissa (the low bits of each double) lie within 2^17 of their midpoint pattern 2^28. */
 inline __mmask16 openOf (__m512d lo, __m512d hi) noexcept
 {
-    const __m512i lowHalves = _mm512_permutex2var_epi32 (
-        _mm512_castpd_si512 (lo), _mm512_set_epi32 (30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0),
-        _mm512_castpd_si512 (hi));
-    const __m512i low = _mm512_add_epi32 (lowHalves, _mm512_set1_epi32 ((1 << 17) - (1 << 28)));
-    return _mm512_testn_epi32_mask (low, _mm512_set1_epi32 ((1 << 29) - (1 << 18)));
+    const __m512i near = _mm512_set1_epi64 ((1 << 17) - (1 << 28));
+    const __m512i window = _mm512_set1_epi64 ((1 << 29) - (1 << 18));
+    const __mmask8 openLo = _mm512_testn_epi64_mask (_mm512_add_epi64 (_mm512_castpd_si512 (lo), near), window);
+    const __mmask8 openHi = _mm512_testn_epi64_mask (_mm512_add_epi64 (_mm512_castpd_si512 (hi), near), window);
+    return _mm512_kunpackb (openHi, openLo);
 }
 
 // The work on 16 lanes in four steps (widen, start, divide, finish), which the loop runs on four
