@@ -1,5 +1,5 @@
-// The fused variant's tanh in 512-bit vectors. Built with -mavx512f and without contraction;
-// only called where the processor has AVX-512. Correctly rounded results are the same bits
+// The fused variant's tanh in 512-bit vectors. Built with -mavx512f -mavx512dq and without
+// contraction; only called where the processor has both. Correctly rounded results are the same bits
 // whatever the method, so it takes a cheaper one than the other variants: e^(2a) from a
 // 16-entry table of 2^(j/16) held in two registers and a degree-5 expm1, within 2^-36 of tanh,
 // which decides the float rounding of nearly every lane. A vector with a lane nearer a midpoint
@@ -188,13 +188,12 @@ struct Widened
 
 inline Widened widen (__m512 x) noexcept
 {
-    const __m512i xi = _mm512_castps_si512 (x);
-    const __m512 ax =
-        _mm512_castsi512_ps (_mm512_mask_andnot_epi32 (xi, all16, _mm512_set1_epi32 ((int) 0x80000000u), xi));
-    // NaN stays NaN here and fails the test below, so it passes as it is.
-    const __m512 a = _mm512_mask_min_ps (ax, all16, _mm512_set1_ps (roundedtanh::clampAt), ax);
+    // |x| clamped in one step: the smaller magnitude, sign cleared. A quiet NaN gives the bound,
+    // so NaN is found on x itself and passes as it is.
+    const __m512 a = _mm512_mask_range_ps (x, all16, x, _mm512_set1_ps (roundedtanh::clampAt), 0b1010);
     // Tiny inputs and signed zeros pass as they are too.
-    const __mmask16 computed = _mm512_cmp_ps_mask (a, _mm512_set1_ps (roundedtanh::tinyBelow), _CMP_GE_OQ);
+    const __mmask16 computed = _mm512_mask_cmp_ps_mask (_mm512_cmp_ps_mask (x, x, _CMP_ORD_Q), a,
+                                                        _mm512_set1_ps (roundedtanh::tinyBelow), _CMP_GE_OQ);
 
     const auto half = [a] (auto which)
     {
