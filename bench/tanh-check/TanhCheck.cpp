@@ -306,7 +306,7 @@ int main (int argc, char** argv)
         ok = ok && total.variantMisses[(int) v] == 0;
     }
     if (FloatKernels::isSupported (Variant::Avx2Fma))
-        std::printf ("(avx2fma runs its 16-lane form where the processor has AVX-512)\n");
+        std::printf ("(avx2fma runs its 16-lane form where the processor has AVX-512 with DQ)\n");
     std::printf ("single value: %" PRIu64 " wrong\n", total.singleMisses);
 
     for (auto m : total.firstMisses)

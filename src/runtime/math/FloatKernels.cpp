@@ -184,8 +184,8 @@ void FloatKernels::mapFrom0To1 (Variant v, float* values, int count, Range range
 void FloatKernels::tanh (Variant v, float* values, int count) noexcept
 {
 #if VEZU_FLOAT_KERNELS_X86
-    // The same bits in 16 lanes by a quicker method where the processor has AVX-512.
-    if (v == Variant::Avx2Fma && processor::hasAvx512())
+    // The same bits in 16 lanes by a quicker method where the processor has AVX-512 with DQ.
+    if (v == Variant::Avx2Fma && processor::hasAvx512Dq())
     {
         if (count > 0)
             floatkernels::avx512::tanh (values, count);

@@ -1,5 +1,5 @@
-// The fused variant's tanh in 512-bit vectors. Built with -mavx512f and without contraction;
-// only called where the processor has AVX-512. Correctly rounded results are the same bits
+// The fused variant's tanh in 512-bit vectors. Built with -mavx512f -mavx512dq and without
+// contraction; only called where the processor has both. Correctly rounded results are the same bits
 // whatever the method, so it takes a cheaper one than the other variants: e^(2a) from a
 // 16-entry table of 2^(j/16) held in two registers and a degree-5 expm1, within 2^-36 of tanh,
 // which decides the float rounding of nearly every lane. A vector with a lane nearer a midpoint
@@ -120,7 +120,7 @@ struct Table
     __m512i lo, hi;
 };
 
-/** The table's bits less j << 48, so adding n << 48 (n = 16 k + j) gives 2^k 2^(j/16). */
+/** Twice the table's bits less j << 48, so adding n << 48 (n = 16 k + j) gives 2 2^k 2^(j/16). */
 inline Table loadTable() noexcept
 {
     const __m512i j = _mm512_set_epi64 (7, 6, 5, 4, 3, 2, 1, 0);
@@ -128,12 +128,13 @@ inline Table loadTable() noexcept
     const __m512i lo = _mm512_castpd_si512 (_mm512_load_pd (powersOfTwo16));
     const __m512i hi = _mm512_castpd_si512 (_mm512_load_pd (powersOfTwo16 + 8));
     const __m512i jHi = _mm512_add_epi64 (j, eight);
-    return { _mm512_sub_epi64 (lo, _mm512_mask_slli_epi64 (j, all8, j, 48)),
-             _mm512_sub_epi64 (hi, _mm512_mask_slli_epi64 (jHi, all8, jHi, 48)) };
+    const __m512i two = _mm512_set1_epi64 (1ll << 52);
+    return { _mm512_sub_epi64 (_mm512_add_epi64 (lo, two), _mm512_mask_slli_epi64 (j, all8, j, 48)),
+             _mm512_sub_epi64 (_mm512_add_epi64 (hi, two), _mm512_mask_slli_epi64 (jHi, all8, jHi, 48)) };
 }
 
-/** e^(2a) - 1 = s (1 + p) - 1 for a in [0, clampAt]: s = 2^(n/16) from the table,
-    p = expm1(2r). */
+/** e^(2a) - 1 = s p + s / 2 - 1 for a in [0, clampAt]: s = 2 2^(n/16) from the table,
+    p = expm1(2r) / 2, which saves doubling r. */
 struct Exponential
 {
     __m512d s, p;
@@ -147,11 +148,11 @@ inline Exponential exponentialOf (__m512d a, const Table& table) noexcept
     // a = n ln2 / 32 + r, |2r| <= ln2 / 32.
     const __m512d r = _mm512_fmadd_pd (n, _mm512_set1_pd (-0x1.62e42fefa39efp-6), a);
     const __m512d r2 = _mm512_mul_pd (r, r);
-    // expm1(2r) = 2r + r^2 (2 + 4/3 r + 2/3 r^2 + 4/15 r^3).
-    const __m512d b1 = _mm512_fmadd_pd (r, _mm512_set1_pd (4.0 / 3.0), _mm512_set1_pd (2.0));
-    const __m512d b2 = _mm512_fmadd_pd (r, _mm512_set1_pd (4.0 / 15.0), _mm512_set1_pd (2.0 / 3.0));
+    // expm1(2r) / 2 = r + r^2 (1 + 2/3 r + 1/3 r^2 + 2/15 r^3).
+    const __m512d b1 = _mm512_fmadd_pd (r, _mm512_set1_pd (2.0 / 3.0), _mm512_set1_pd (1.0));
+    const __m512d b2 = _mm512_fmadd_pd (r, _mm512_set1_pd (2.0 / 15.0), _mm512_set1_pd (1.0 / 3.0));
     const __m512d q = _mm512_fmadd_pd (r2, b2, b1);
-    const __m512d p = _mm512_fmadd_pd (r2, q, _mm512_add_pd (r, r));
+    const __m512d p = _mm512_fmadd_pd (r2, q, r);
 
     const __m512i bits = _mm512_castpd_si512 (shifted); // n in the low bits, j in the lowest four
     const __m512i biased = _mm512_permutex2var_epi64 (table.lo, bits, table.hi);
@@ -161,20 +162,19 @@ inline Exponential exponentialOf (__m512d a, const Table& table) noexcept
 /** tanh(a) = E / (E + 2) to within 2^-36 relative. */
 inline __m512d quotientOf (Exponential x) noexcept
 {
-    const __m512d e = _mm512_fmadd_pd (x.s, x.p, _mm512_sub_pd (x.s, _mm512_set1_pd (1.0)));
+    const __m512d e = _mm512_fmadd_pd (x.s, x.p, _mm512_fmadd_pd (x.s, _mm512_set1_pd (0.5), _mm512_set1_pd (-1.0)));
     return _mm512_div_pd (e, _mm512_add_pd (e, _mm512_set1_pd (2.0)));
 }
 
 /** The lanes whose float rounding the quotients' error leaves open: the 29 bits below a float's
-    mantissa (in the low half of each double) lie within 2^17 of their midpoint pattern 2^28. */
+    mantissa (the low bits of each double) lie within 2^17 of their midpoint pattern 2^28. */
 inline __mmask16 openOf (__m512d lo, __m512d hi) noexcept
 {
-    const __m512i lowHalves = _mm512_permutex2var_epi32 (
-        _mm512_castpd_si512 (lo), _mm512_set_epi32 (30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0),
-        _mm512_castpd_si512 (hi));
-    const __m512i low = _mm512_and_si512 (_mm512_add_epi32 (lowHalves, _mm512_set1_epi32 ((1 << 17) - (1 << 28))),
-                                          _mm512_set1_epi32 ((1 << 29) - 1));
-    return _mm512_cmplt_epu32_mask (low, _mm512_set1_epi32 (1 << 18));
+    const __m512i near = _mm512_set1_epi64 ((1 << 17) - (1 << 28));
+    const __m512i window = _mm512_set1_epi64 ((1 << 29) - (1 << 18));
+    const __mmask8 openLo = _mm512_testn_epi64_mask (_mm512_add_epi64 (_mm512_castpd_si512 (lo), near), window);
+    const __mmask8 openHi = _mm512_testn_epi64_mask (_mm512_add_epi64 (_mm512_castpd_si512 (hi), near), window);
+    return _mm512_kunpackb (openHi, openLo);
 }
 
 // The work on 16 lanes in four steps (widen, start, divide, finish), which the loop runs on four
@@ -188,13 +188,12 @@ struct Widened
 
 inline Widened widen (__m512 x) noexcept
 {
-    const __m512i xi = _mm512_castps_si512 (x);
-    const __m512 ax =
-        _mm512_castsi512_ps (_mm512_mask_andnot_epi32 (xi, all16, _mm512_set1_epi32 ((int) 0x80000000u), xi));
-    // NaN stays NaN here and fails the test below, so it passes as it is.
-    const __m512 a = _mm512_mask_min_ps (ax, all16, _mm512_set1_ps (roundedtanh::clampAt), ax);
+    // |x| clamped in one step: the smaller magnitude, sign cleared. A quiet NaN gives the bound,
+    // so NaN is found on x itself and passes as it is.
+    const __m512 a = _mm512_mask_range_ps (x, all16, x, _mm512_set1_ps (roundedtanh::clampAt), 0b1010);
     // Tiny inputs and signed zeros pass as they are too.
-    const __mmask16 computed = _mm512_cmp_ps_mask (a, _mm512_set1_ps (roundedtanh::tinyBelow), _CMP_GE_OQ);
+    const __mmask16 computed = _mm512_mask_cmp_ps_mask (_mm512_cmp_ps_mask (x, x, _CMP_ORD_Q), a,
+                                                        _mm512_set1_ps (roundedtanh::tinyBelow), _CMP_GE_OQ);
 
     const auto half = [a] (auto which)
     {

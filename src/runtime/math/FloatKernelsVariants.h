@@ -23,7 +23,7 @@ VEZU_DECLARE_FLOAT_KERNEL_VARIANT (avx2fma)
 
 #undef VEZU_DECLARE_FLOAT_KERNEL_VARIANT
 
-// The fused tanh in 16 lanes, which Avx2Fma runs where the processor has AVX-512.
+// The fused tanh in 16 lanes, which Avx2Fma runs where the processor has AVX-512 with DQ.
 namespace avx512
 {
 void tanh (float* values, int count) noexcept;

@@ -27,6 +27,12 @@ bool hasAvx512() noexcept
     static const bool has = __builtin_cpu_supports ("avx512f");
     return has;
 }
+
+bool hasAvx512Dq() noexcept
+{
+    static const bool has = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq");
+    return has;
+}
 #else
 bool hasSse41() noexcept
 {
@@ -41,6 +47,10 @@ bool hasAvx2Fma() noexcept
     return false;
 }
 bool hasAvx512() noexcept
+{
+    return false;
+}
+bool hasAvx512Dq() noexcept
 {
     return false;
 }

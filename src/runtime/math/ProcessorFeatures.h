@@ -16,4 +16,7 @@ bool hasAvx2Fma() noexcept;
 /** The AVX-512 foundation. */
 bool hasAvx512() noexcept;
 
+/** The AVX-512 foundation with its doubleword and quadword instructions. */
+bool hasAvx512Dq() noexcept;
+
 } // namespace vezu::processor
