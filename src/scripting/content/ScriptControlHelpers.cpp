@@ -6,6 +6,7 @@
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/pools/PoolCollection.h"
 #include "processors/core/Processor.h"
+#include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
 namespace vezu::ScriptingApi::ScriptControlHelpers

@@ -4,6 +4,8 @@
 
 #include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/look/CustomColourIds.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/MessageWithIcon.h"
 #include "ui/widgets/HiComboBox.h"
