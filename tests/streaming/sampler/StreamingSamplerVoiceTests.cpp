@@ -71,6 +71,21 @@ struct VoiceFixture : public ::testing::Test
         return out;
     }
 
+    // Starts the note on a voice that stretches with the pre-roll mode and ratio, its start
+    // reports (deferred or not) going to `calls`, and waits for the loader.
+    static void startStretched (StreamingSamplerVoice& voice, StreamingSamplerSound* sound, std::vector<bool>& calls,
+                                int preRollMode, double stretchRatio, int note = 60)
+    {
+        voice.setStartCallback ([&calls] (bool deferred, int) { calls.push_back (deferred); });
+        voice.setTimeStretchEnabled (true);
+        voice.prepareToPlay (44100.0, 512);
+        voice.setPreRollMode (preRollMode);
+        voice.setStretchRatio (stretchRatio);
+        voice.setPitchFactor (note, 60, sound, 1.0);
+        voice.startNote (note, 1.0f, sound, 0);
+        waitForLoader (voice);
+    }
+
     SampleThreadPool pool;
     StreamingSamplerSoundPool soundPool;
 };
@@ -216,14 +231,7 @@ TEST_F (VoiceFixture, AnotherPreRollModeSwitchesTheStretcherOff)
 
     StreamingSamplerVoice voice (&pool);
     std::vector<bool> calls;
-    voice.setStartCallback ([&calls] (bool deferred, int) { calls.push_back (deferred); });
-    voice.setTimeStretchEnabled (true);
-    voice.prepareToPlay (44100.0, 512);
-    voice.setPreRollMode (1);
-    voice.setStretchRatio (0.5);
-    voice.setPitchFactor (60, 60, sound.get(), 1.0);
-    voice.startNote (60, 1.0f, sound.get(), 0);
-    waitForLoader (voice);
+    startStretched (voice, sound.get(), calls, 1, 0.5);
 
     juce::AudioBuffer<float> block (2, 512);
     voice.setBlockAdvance (512.0);
@@ -571,14 +579,7 @@ TEST_F (VoiceFixture, StretchingChangesTheSpeedAndKeepsThePitch)
 
         StreamingSamplerVoice voice (&pool);
         std::vector<bool> calls;
-        voice.setStartCallback ([&calls] (bool deferred, int) { calls.push_back (deferred); });
-        voice.setTimeStretchEnabled (true);
-        voice.prepareToPlay (44100.0, 512);
-        voice.setPreRollMode (c.preRollMode);
-        voice.setStretchRatio (c.stretchRatio);
-        voice.setPitchFactor (c.note, 60, sound.get(), 1.0);
-        voice.startNote (c.note, 1.0f, sound.get(), 0);
-        waitForLoader (voice);
+        startStretched (voice, sound.get(), calls, c.preRollMode, c.stretchRatio, c.note);
 
         constexpr int numBlocks = 120;
         juce::AudioBuffer<float> out (2, 512 * numBlocks), block (2, 512);
