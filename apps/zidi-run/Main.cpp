@@ -135,6 +135,7 @@ public:
         engine->registerApiClass (
             new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }, this));
         engine->registerNativeObject ("Buffer", new vezu::VariantBuffer::Factory());
+        registerLibraryLoader();
         engine->registerApiClass (new vezu::ScriptingApi::Engine (this));
         engine->registerApiClass (new vezu::ScriptingApi::Colours());
         engine->registerApiClass (new vezu::ScriptingApi::FileSystem (this));

@@ -72,6 +72,7 @@ void JavascriptContentProcessor::registerNetworkModuleApi (Processor& module)
     engine->registerApiClass (new ScriptingApi::Settings (this));
     engine->registerApiClass (new ScriptingApi::FileSystem (this));
     engine->registerApiClass (new ScriptingApi::Threads (this));
+    registerLibraryLoader();
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
 }
 

@@ -161,6 +161,7 @@ JavascriptMidiProcessor::~JavascriptMidiProcessor()
     executioner.cancelPendingUpdate();
     getAbortBroadcaster().removeListener (this);
     releaseScriptResources();
+    serverObject = nullptr;
     snippets.clear();
     synthObject = nullptr;
     messageObject = nullptr;
@@ -263,12 +264,15 @@ void JavascriptMidiProcessor::registerApiClasses()
     engine->registerApiClass (new ScriptingApi::FileSystem (this));
     engine->registerApiClass (new ScriptingApi::Threads (this));
     engine->registerApiClass (new ScriptingApi::Date (this));
-    engine->registerApiClass (new ScriptingApi::Server (this));
+    auto* server = new ScriptingApi::Server (this);
+    serverObject = server;
+    engine->registerApiClass (server);
     engine->registerApiClass (ScriptingConsole::createForModule (*this, *this));
     engine->registerApiClass (new ScriptingApi::Colours());
 
     engine->registerApiClass (synthObject.get());
     engine->registerApiClass (sampler.get());
+    registerLibraryLoader();
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
 }
 

@@ -22,6 +22,10 @@
 
 namespace vezu
 {
+namespace ScriptingApi
+{
+class Server;
+}
 
 /** The base of every MIDI processor with a script interface: its attributes are the interface
     components in creation order. */
@@ -200,6 +204,7 @@ private:
     juce::OwnedArray<SnippetDocument> snippets;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> messageObject;
+    juce::WeakReference<ScriptingApi::Server> serverObject; // the engine owns it
     bool frontInterface = false;
     juce::AudioProcessor* hostParameterOwner = nullptr; // owns the host parameters; outlives this
     bool deferred = false;

@@ -62,7 +62,7 @@ juce::var ScriptModulatorParts::runCallback (int index)
     return v;
 }
 
-void ScriptModulatorParts::registerScriptObjects (bool withSettingsAndFiles, bool withBuffer)
+void ScriptModulatorParts::registerScriptObjects (bool withSettingsAndFiles, bool withLibrariesAndBuffer)
 {
     auto* engine = script.getScriptEngine();
     auto* c = content.getScriptingContent();
@@ -87,8 +87,11 @@ void ScriptModulatorParts::registerScriptObjects (bool withSettingsAndFiles, boo
 
     engine->registerApiClass (synthObject.get());
 
-    if (withBuffer)
+    if (withLibrariesAndBuffer)
+    {
+        script.registerLibraryLoader();
         engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
+    }
 }
 
 void ScriptModulatorParts::countKeys (const VezuEvent& e) noexcept

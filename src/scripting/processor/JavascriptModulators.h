@@ -37,9 +37,9 @@ public:
     /** Runs the callback when it holds code; its outcome becomes the last result. */
     juce::var runCallback (int index);
 
-    /** Message, Synth, Engine, Console, Modulator (and for the envelope Settings, FileSystem and
-        Threads), then "Libraries" is left out and "Buffer" added where asked. */
-    void registerScriptObjects (bool withSettingsAndFiles, bool withBuffer);
+    /** Message, Engine, Console, Modulator (and for the envelope Settings, FileSystem and
+        Threads), the synth object, then "Libraries" and "Buffer" where asked. */
+    void registerScriptObjects (bool withSettingsAndFiles, bool withLibrariesAndBuffer);
 
     /** Audio thread: the keys "Synth" reports held (artificial events do not count). */
     void countKeys (const VezuEvent& e) noexcept;

@@ -372,10 +372,6 @@ void JavascriptProcessor::rebuildEngine()
 
     registerApiClasses();
 
-    // Every script module reaches the script DSP libraries.
-    engine->registerNativeObject ("Libraries",
-                                  juce::var (new DspFactory::LibraryLoader (dynamic_cast<Processor*> (this))));
-
     if (auto* globals = hostOf (mc)->getScriptCompileBroadcaster().getGlobalVariableObject())
     {
         engine->registerNativeObject ("Globals", globals);
@@ -389,6 +385,12 @@ void JavascriptProcessor::rebuildEngine()
         auto* s = getSnippet (i);
         engine->registerCallbackName (s->getCallbackName(), s->getNumArgs(), blockLength);
     }
+}
+
+void JavascriptProcessor::registerLibraryLoader()
+{
+    getScriptEngine()->registerNativeObject (
+        "Libraries", juce::var (new DspFactory::LibraryLoader (dynamic_cast<Processor*> (this))));
 }
 
 void JavascriptProcessor::applyCompileResult (const SnippetResult& r)

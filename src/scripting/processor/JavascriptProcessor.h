@@ -56,6 +56,9 @@ public:
 
     void fileChanged() override;
     virtual void registerApiClasses() = 0;
+
+    /** Sets the root property "Libraries" for the modules whose script objects include it. */
+    void registerLibraryLoader();
     virtual SnippetDocument* getSnippet (int index) = 0;
     virtual const SnippetDocument* getSnippet (int index) const = 0;
     virtual int getNumSnippets() const = 0;

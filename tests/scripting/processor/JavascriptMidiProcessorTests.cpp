@@ -8,6 +8,7 @@
 #include "processors/debug/AudioDebugLog.h"
 #include "processors/midi/MidiProcessorChain.h"
 #include "scripting/interpreter/SpecialData.h"
+#include "RootObjectNames.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "scripting/processor/JavascriptModulators.h"
 #include "scripting/content/ScriptingContent.h"
@@ -226,6 +227,9 @@ TEST_F (ScriptMidi, TheScriptObjectsAreRegisteredInTheirFixedOrder)
 
     EXPECT_EQ (names.joinIntoString (" "),
                "Math ModuleIds Message Engine Settings FileSystem Threads Date Server Console Colours Synth Sampler");
+
+    // The root properties the module sets itself come in the same fixed order.
+    EXPECT_EQ (nativeRootObjects (*module.getScriptEngine()), "Content Libraries Buffer");
 }
 
 TEST_F (ScriptMidi, TheSynthObjectCountsAllButIgnoredKeysAndTheSustainPedal)

@@ -5,6 +5,7 @@
 #include "support/ModuleHostFixtures.h"
 
 #include "scripting/interpreter/SpecialData.h"
+#include "RootObjectNames.h"
 #include "scripting/processor/JavascriptModulators.h"
 #include "scripting/processor/ScriptModuleTypes.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -380,19 +381,21 @@ TEST (ScriptModulators, EachRegistersItsScriptObjectsWithTheSynthObjectLast)
         std::function<Processor*()> create;
         const char* callbacks;
         const char* names;
+        const char* rootObjects;
     };
 
     const Case cases[] = {
         { "VoiceStart", [&] { return new JavascriptVoiceStartModulator (mc.controller(), "VoiceStart", 8, 0); },
           "function onVoiceStart(v) { return 1; }\nfunction onVoiceStop(v) {}\nfunction onController() {}\n"
           "function onControl(n, v) {}\n",
-          "Math Message Engine Console Modulator Synth" },
+          "Math Message Engine Console Modulator Synth", "Content" },
         { "TimeVariant", [&] { return new JavascriptTimeVariantModulator (mc.controller(), "TimeVariant", 0); },
           "function prepareToPlay(s, b) {}\nfunction processBlock(b) {}\nfunction onNoteOn() {}\n"
           "function onNoteOff() {}\nfunction onController() {}\nfunction onControl(n, v) {}\n",
-          "Math Message Engine Console Modulator Synth" },
+          "Math Message Engine Console Modulator Synth", "Content Libraries Buffer" },
         { "Envelope", [&] { return new JavascriptEnvelopeModulator (mc.controller(), "Envelope", 8, 0); },
-          "function onControl(n, v) {}\n", "Math Message Engine Console Modulator Settings FileSystem Threads Synth" },
+          "function onControl(n, v) {}\n", "Math Message Engine Console Modulator Settings FileSystem Threads Synth",
+          "Content Libraries Buffer" },
     };
 
     for (const auto& c : cases)
@@ -409,6 +412,7 @@ TEST (ScriptModulators, EachRegistersItsScriptObjectsWithTheSynthObjectLast)
             names.add (a->getObjectTypeName().toString());
 
         EXPECT_EQ (names.joinIntoString (" "), c.names);
+        EXPECT_EQ (nativeRootObjects (*script.getScriptEngine()), c.rootObjects);
     }
 }
 
