@@ -463,11 +463,8 @@ void SampleMap::finishDelayedAmountChange()
 {
     delayNotifications = false;
 
-    if (pendingAmountChange)
-    {
-        pendingAmountChange = false;
+    if (pendingAmountChange.exchange (false))
         sendSampleAmountChanged();
-    }
 }
 
 void SampleMap::sendSampleAmountChanged()

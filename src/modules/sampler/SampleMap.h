@@ -12,6 +12,8 @@
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "streaming/monolith/MonolithIds.h"
 
+#include <atomic>
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -106,6 +108,28 @@ public:
     explicit SampleMap (ModulatorSampler& owner);
     ~SampleMap() override;
 
+    /** Holds the map's amount-change notification for its lifetime and restores the flag as it
+        was; the change deferred meanwhile is sent when the flag comes back clear. */
+    class ScopedNotificationDelay
+    {
+    public:
+        explicit ScopedNotificationDelay (SampleMap& m) : map (m), previous (m.delayNotifications.exchange (true)) {}
+
+        ~ScopedNotificationDelay()
+        {
+            if (previous)
+                map.delayNotifications = true;
+            else
+                map.finishDelayedAmountChange();
+        }
+
+    private:
+        SampleMap& map;
+        const bool previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedNotificationDelay)
+    };
+
     /** Loads the referenced map from the sample-map pool (the project's or the expansion's the
         reference names). The caller holds the voices (normally the sample-loading thread). */
     void loadFromPool (const PoolEntryReference& reference);
@@ -187,7 +211,8 @@ private:
     void crossfadeGammaChanged (const juce::Identifier& id, const juce::var& value);
     void finishDelayedAmountChange();
 
-    bool delayNotifications = false, pendingAmountChange = false;
+    // Set by the loading thread and by script calls on their own thread.
+    std::atomic<bool> delayNotifications{ false }, pendingAmountChange{ false };
     valuetree::PropertyListener crossfadeListener;
     std::unique_ptr<ChangeWatcher> changeWatcher;
     Notifier notifier{ *this };

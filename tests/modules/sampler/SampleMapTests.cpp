@@ -327,6 +327,37 @@ TEST (SampleMap, ClearingLoadingAndEditingTheTree)
     map->removeListener (&rec);
 }
 
+TEST (SampleMap, AHeldAmountChangeIsSentOnceWhenTheOutermostDelayEnds)
+{
+    SamplerRig r;
+    const auto a = r.writeSample ("a.wav", 400);
+    auto* map = r.sampler->getSampleMap();
+    r.load (SamplerRig::mapTree ("D", { SamplerRig::sampleTree (a) }));
+    SamplerRig::settle();
+
+    Recorder rec;
+    map->addListener (&rec);
+
+    {
+        const SampleMap::ScopedNotificationDelay outer (*map);
+
+        {
+            const SampleMap::ScopedNotificationDelay inner (*map);
+            auto tree = map->getValueTree();
+            tree.addChild (SamplerRig::sampleTree (a), -1, nullptr);
+            tree.addChild (SamplerRig::sampleTree (a), -1, nullptr);
+        }
+
+        SamplerRig::settle();
+        EXPECT_EQ (r.sampler->getNumSounds(), 3);
+        EXPECT_FALSE (rec.calls.contains ("amount")) << "the inner delay keeps the outer one's hold";
+    }
+
+    SamplerRig::settle();
+    EXPECT_EQ (rec.calls, juce::StringArray ("amount"));
+    map->removeListener (&rec);
+}
+
 TEST (SampleMap, ABuildSizesTheStreamingBuffersAndFillsTheGroupTableWithRoundRobinOff)
 {
     SamplerRig r;

@@ -304,6 +304,9 @@ juce::var ScriptingSamplerSound::duplicateSample()
         return {};
     }
 
+    // The new sound's amount change reaches the listeners once the copy is in place.
+    const SampleMap::ScopedNotificationDelay delay (*s->getSampleMap());
+
     KillStateHandler::ScopedPendingCall suspension (mc);
 
     if (ksh.isEngineActive())
