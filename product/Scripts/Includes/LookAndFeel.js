@@ -42,7 +42,7 @@ function drawComboBox(g, obj)
 {
     var a = obj.area;
     drawBox(g, obj);
-    g.setFont("Default", 14.0);
+    g.setFont("regular", 14.0);
     g.setColour(Colours.withAlpha(colourOr(obj.textColour, BoxText), obj.enabled ? 1.0 : 0.5));
     g.drawAlignedText(obj.text, [8, 0, a[2] - 32, a[3]], "left");
 }
@@ -77,7 +77,7 @@ function drawPopupMenuItem(g, obj)
         g.fillEllipse([a[0] + 8, a[1] + a[3] / 2 - 3, 6, 6]);
     }
 
-    g.setFont("Default", obj.isSectionHeader ? 13.0 : 14.0);
+    g.setFont("regular", obj.isSectionHeader ? 13.0 : 14.0);
     g.setColour(Colours.withAlpha(BoxText, obj.isActive || obj.isSectionHeader ? 1.0 : 0.4));
     g.drawAlignedText(obj.text, [a[0] + 22, a[1], a[2] - 30, a[3]], "left");
 }
@@ -89,7 +89,7 @@ function drawDialogButton(g, obj)
     g.fillRoundedRectangle(a, 3.0);
     g.setColour(Colours.withAlpha(Colours.white, 0.18));
     g.drawRoundedRectangle([a[0] + 0.5, a[1] + 0.5, a[2] - 1.0, a[3] - 1.0], 3.0, 1.0);
-    g.setFont("Default", 14.0);
+    g.setFont("regular", 14.0);
     g.setColour(Colours.withAlpha(BoxText, obj.enabled ? 1.0 : 0.4));
     g.drawAlignedText(obj.text, a, "centred");
 }
@@ -130,13 +130,13 @@ PresetLaf.registerFunction("drawComboBox", function(g, obj)
     var name = sep >= 0 ? obj.text.substring(sep + 2, obj.text.length) : obj.text;
 
     drawBox(g, obj);
-    g.setFont("Default", 14.0);
+    g.setFont("regular", 14.0);
     g.setColour(colourOr(obj.textColour, BoxText));
     g.drawAlignedText(name, [10, 0, a[2] - 110, a[3]], "left");
 
     if (sep >= 0)
     {
-        g.setFont("Default", 11.0);
+        g.setFont("regular", 11.0);
         g.setColour(Colours.withAlpha(colourOr(obj.itemColour1, Amber), 0.8));
         g.drawAlignedText(obj.text.substring(0, sep), [a[2] - 120, 0, 92, a[3]], "right");
     }
@@ -163,7 +163,7 @@ MicLaf.registerFunction("drawComboBox", function(g, obj)
     drawBox(g, obj);
     g.setColour(Colours.withAlpha(colourOr(obj.itemColour1, Amber), 0.9));
     g.fillPath(MicIcon, [8, a[3] / 2 - 6.5, 8, 13]);
-    g.setFont("Default", 14.0);
+    g.setFont("regular", 14.0);
     g.setColour(colourOr(obj.textColour, BoxText));
     g.drawAlignedText(obj.text, [24, 0, a[2] - 48, a[3]], "left");
 });

@@ -22,7 +22,7 @@ Content.getComponent("FrameAmp").setPaintRoutine(function(g)
     var w = this.getWidth();
     g.setColour(Colours.withAlpha(Colours.white, 0.18));
     g.drawRoundedRectangle([1, 1, w - 2, this.getHeight() - 2], 6, 1);
-    g.setFont("Default", 9);
+    g.setFont("regular", 9);
     g.setColour(Colours.withAlpha(Colours.white, 0.45));
     g.drawAlignedText("IN", [4, 100, 24, 10], "left");
     g.drawAlignedText("OUT", [w - 28, 100, 24, 10], "right");
@@ -178,7 +178,7 @@ StatusLine.setPaintRoutine(function(g)
 {
     // Engraved into the footer: a dark shadow one pixel below the text.
     var area = [0, 0, this.getWidth(), this.getHeight()];
-    g.setFont("Default", 13);
+    g.setFont("regular", 13);
     g.drawAlignedTextShadow(this.data.text, area, "centred",
                             {"Colour": 0xCC000000, "Offset": [0, 1], "Radius": 2});
     g.setColour(Colours.withAlpha(Colours.white, 0.6));

@@ -304,9 +304,9 @@ struct GraphicsMethods
     {
         juce::Font f (size);
 
-        // The controller's "Default" is the global font at its own height: the size asked for wins.
+        // The controller's "Default" is the global font at the global font's own height.
         if (auto* mc = controller (o))
-            f = hostOf (mc)->getFontProvider().getFontFromString (n, size).withHeight (size);
+            f = hostOf (mc)->getFontProvider().getFontFromString (n, size);
         else if (n.endsWith (" Bold"))
             f.setBold (true);
         else if (n.endsWith (" Italic"))

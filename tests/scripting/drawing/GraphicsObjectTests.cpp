@@ -409,7 +409,7 @@ TEST_F (Recording, ATextShadowTakesTheFontOfItsPaintNotOneLeftByAnEarlierPaint)
 
     // A first paint sets a big font; the second paints the same shadow without any setFont, so
     // its text (and the shadow under it) is drawn with the replay's default font.
-    record ("g.setFont(\"Default\", 40);" + shadow);
+    record ("g.setFont(\"Sans\", 40);" + shadow);
     auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
     const auto big = p->getDrawActionHandler()->drawToImage (100, 50);
     auto* engine = module.getScriptEngine();
@@ -468,6 +468,33 @@ TEST (NoiseMaps, OneCacheServesEveryHandlerAndIsFreedWithTheLastThatHoldsIt)
 
     kept = nullptr;
     EXPECT_TRUE (cache.expired()) << "the noise images are freed with the last holder";
+}
+
+TEST_F (Recording, DefaultIsTheGlobalFontAtItsOwnHeightAndANamedFontTakesTheSize)
+{
+    const auto globalHeight = mc.host()->getFontProvider().getFontFromString ("Default", 1.0f).getHeight();
+
+    struct Case
+    {
+        const char* call;
+        float height;
+    };
+
+    const Case cases[] = {
+        { "g.setFont(\"Default\", 40);", globalHeight },
+        { "g.setFontWithSpacing(\"Default\", 9, 0.1);", globalHeight },
+        { "g.setFont(\"Sans\", 40);", 40.0f },
+        { "g.setFont(\"Sans Bold\", 9);", 9.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.call);
+        const auto lines = record (c.call);
+        ASSERT_EQ (lines.size(), 1);
+        const auto args = juce::JSON::parse (lines[0].fromFirstOccurrenceOf (" ", false, false));
+        EXPECT_FLOAT_EQ ((float) args[1], c.height);
+    }
 }
 
 TEST_F (Recording, StringWidthsAreMeasuredWithTheLastFontAndSpacing)
