@@ -466,6 +466,24 @@ void JavascriptMidiProcessor::runDeferredEvent (const VezuEvent& e)
                  });
 }
 
+void JavascriptMidiProcessor::timerCallback()
+{
+    hostOf (getScriptMainController())
+        ->getJavascriptThreadPool()
+        .addJob (JavascriptThreadPool::Task::HighPriorityCallback, this,
+                 [] (JavascriptProcessor* p)
+                 {
+                     auto* m = static_cast<JavascriptMidiProcessor*> (p);
+
+                     // A failure the timer did not cause is not reported again at every tick.
+                     if (!m->lastResultWasOk())
+                         return juce::Result::ok();
+
+                     m->runTimerCallback();
+                     return m->getLastResult();
+                 });
+}
+
 void JavascriptMidiProcessor::suspendStateChanged (bool shouldBeSuspended)
 {
     ProcessorWithScriptingContent::suspendStateChanged (shouldBeSuspended);

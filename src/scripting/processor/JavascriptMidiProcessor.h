@@ -192,7 +192,10 @@ private:
         LockfreeQueue<VezuEvent> events{ (deferredQueueRoom + 1) / 2 }; // holds deferredQueueRoom
     };
 
-    void timerCallback() override { runTimerCallback(); }
+    /** Hands onTimer to the scripting thread pool, as a deferred event: run straight from the
+        message thread it would take no script lock and could meet a compilation that replaces
+        the engine, or another callback of this module. */
+    void timerCallback() override;
 
     /** The dispatch of the current event to its callback. */
     /** The callbacks of one event, with it current for Message (writable null when deferred). */

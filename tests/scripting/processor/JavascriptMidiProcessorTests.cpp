@@ -335,6 +335,40 @@ TEST_F (ScriptMidi, DeferredEventsRunOffTheAudioPathAndOverflowIsCountedAndRepor
     EXPECT_EQ (read ("onNoteOnRuns"), JavascriptMidiProcessor::deferredQueueRoom);
 }
 
+TEST_F (ScriptMidi, TheDeferredTimerRunsOnTimerAsAJobUnderTheScriptLock)
+{
+    compile (countingScript);
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    module.setDeferred (true);
+
+    auto runs = [this]
+    {
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
+        return read ("onTimerRuns");
+    };
+
+    // Without audio the job runs at once on the message thread.
+    module.startDeferredTimer (0.005);
+    EXPECT_TRUE (pumpUntil ([&] { return runs() > 0; }));
+    module.stopDeferredTimer();
+
+    // With the audio running the ticks wait for the scripting thread, which cannot start them
+    // while the lock is held here.
+    mc.getKillStateHandler().tick();
+    const auto before = runs();
+
+    {
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
+        module.startDeferredTimer (0.005);
+        pumpUntil ([] { return false; }, 100);
+        module.stopDeferredTimer();
+        EXPECT_EQ (read ("onTimerRuns"), before);
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return runs() > before; })) << runs();
+    module.setDeferred (false);
+}
+
 TEST_F (ScriptMidi, ARestoredScriptWithoutACallbackHeaderKeepsTheCallbacksAndOpensNoWindow)
 {
     compile (countingScript);
