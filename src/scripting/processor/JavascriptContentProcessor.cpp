@@ -12,8 +12,8 @@
 namespace vezu
 {
 
-JavascriptContentProcessor::JavascriptContentProcessor (MainController* mc, ControlValues values)
-    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), keepsControlValues (values == ControlValues::kept)
+JavascriptContentProcessor::JavascriptContentProcessor (MainController* mc)
+    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc)
 {
     // Callbacks still queued for the content's components die with the engine that owns them.
     getAbortBroadcaster().addListener (

@@ -24,9 +24,9 @@ public:
     int getNumSnippets() const override { return snippets.size(); }
     SnippetResult compileInternal() override;
 
-    bool hasInterfaceContent() const override { return keepsControlValues && hasContentControls(); }
+    bool hasInterfaceContent() const override { return hasContentControls(); }
     void saveInterfaceValues() override { saveContentValues(); }
-    int getNumRestorableControls() const override { return keepsControlValues ? getNumRestorableContentControls() : 0; }
+    int getNumRestorableControls() const override { return getNumRestorableContentControls(); }
     void restoreControl (int index) override { restoreContentControl (index); }
 
     // The parameters a script module shows past its own attributes -----------------------------
@@ -40,14 +40,8 @@ public:
     int getForwardedParameterIndex (const juce::Identifier& id) const;
 
 protected:
-    /** Whether a recompilation gives the controls back the values they had. */
-    enum class ControlValues
-    {
-        kept,
-        reset
-    };
-
-    JavascriptContentProcessor (MainController* mc, ControlValues values);
+    /** A recompilation gives the controls back the values they had. */
+    explicit JavascriptContentProcessor (MainController* mc);
 
     /** Engine, Content, Console, Settings, FileSystem, Threads and Buffer: what the scripts of the
         modules that only build an interface and a network see. */
@@ -70,9 +64,6 @@ protected:
     void restoreScriptAndContent (const juce::ValueTree& moduleState);
 
     juce::OwnedArray<SnippetDocument> snippets;
-
-private:
-    const bool keepsControlValues;
 };
 
 } // namespace vezu

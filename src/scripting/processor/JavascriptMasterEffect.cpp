@@ -10,7 +10,7 @@ namespace vezu
 {
 
 JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::String& id)
-    : JavascriptContentProcessor (mc, ControlValues::kept), ScriptModuleAttributes (hostOf (mc), id)
+    : JavascriptContentProcessor (mc), ScriptModuleAttributes (hostOf (mc), id)
 {
     snippets.add (new SnippetDocument ("onInit"));
     snippets.add (new SnippetDocument ("prepareToPlay", "sampleRate blockSize"));

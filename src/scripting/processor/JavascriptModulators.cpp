@@ -121,7 +121,7 @@ ScriptModulatorParts::ScopedMessage::~ScopedMessage()
 
 JavascriptVoiceStartModulator::JavascriptVoiceStartModulator (MainController* mc, const juce::String& id, int numVoices,
                                                               int mode)
-    : JavascriptContentProcessor (mc, ControlValues::reset), VoiceStartModulator (hostOf (mc), id, numVoices, mode),
+    : JavascriptContentProcessor (mc), VoiceStartModulator (hostOf (mc), id, numVoices, mode),
       ScriptModulatorParts (*this, *this, *this, *this)
 {
     createContent();
@@ -229,7 +229,7 @@ void JavascriptVoiceStartModulator::restoreFromValueTree (const juce::ValueTree&
 // Time variant -----------------------------------------------------------------------------------
 
 JavascriptTimeVariantModulator::JavascriptTimeVariantModulator (MainController* mc, const juce::String& id, int mode)
-    : JavascriptContentProcessor (mc, ControlValues::reset), ScriptModuleAttributes (hostOf (mc), id, mode),
+    : JavascriptContentProcessor (mc), ScriptModuleAttributes (hostOf (mc), id, mode),
       ScriptModulatorParts (*this, *this, *this, *this), valueBuffer (new VariantBuffer (0)),
       valueBufferVar (valueBuffer.get())
 {
@@ -366,7 +366,7 @@ void JavascriptTimeVariantModulator::restoreFromValueTree (const juce::ValueTree
 
 JavascriptEnvelopeModulator::JavascriptEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices,
                                                           int mode)
-    : JavascriptContentProcessor (mc, ControlValues::reset), ScriptModuleAttributes (hostOf (mc), id, numVoices, mode),
+    : JavascriptContentProcessor (mc), ScriptModuleAttributes (hostOf (mc), id, numVoices, mode),
       ScriptModulatorParts (*this, *this, *this, *this)
 {
     createContent();

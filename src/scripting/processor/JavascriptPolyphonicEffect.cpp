@@ -21,7 +21,7 @@ ModulatorSynth* getParentSynth (const Processor* p)
 } // namespace
 
 JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices)
-    : JavascriptContentProcessor (mc, ControlValues::kept), ScriptModuleAttributes (hostOf (mc), id, numVoices)
+    : JavascriptContentProcessor (mc), ScriptModuleAttributes (hostOf (mc), id, numVoices)
 {
     snippets.add (new SnippetDocument ("onInit"));
     snippets.add (new SnippetDocument ("onControl", "number value"));

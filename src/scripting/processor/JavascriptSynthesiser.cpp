@@ -17,7 +17,7 @@ using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
 } // namespace
 
 JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices)
-    : JavascriptContentProcessor (mc, ControlValues::kept), ScriptModuleAttributes (hostOf (mc), id, numVoices)
+    : JavascriptContentProcessor (mc), ScriptModuleAttributes (hostOf (mc), id, numVoices)
 {
     createContent();
 

@@ -126,4 +126,48 @@ TEST_F (NetworkModuleScripts, AnAbortOrANewEngineDropsTheComponentsPendingCallba
     }
 }
 
+TEST_F (NetworkModuleScripts, EveryKindGivesItsControlsBackTheirValuesAfterARecompilation)
+{
+    struct Case
+    {
+        const char* kind;
+        std::function<Processor*()> create;
+    };
+
+    const Case cases[] = {
+        { "master effect", [&] { return new JavascriptMasterEffect (mc.controller(), "FX"); } },
+        { "polyphonic effect", [&] { return new JavascriptPolyphonicEffect (mc.controller(), "PolyFX", 8); } },
+        { "synthesiser", [&] { return new JavascriptSynthesiser (mc.controller(), "Synth", 8); } },
+        { "voice start modulator",
+          [&] { return new JavascriptVoiceStartModulator (mc.controller(), "VoiceStart", 8, Modulation::GainMode); } },
+        { "time variant modulator",
+          [&] { return new JavascriptTimeVariantModulator (mc.controller(), "TimeVariant", Modulation::GainMode); } },
+        { "envelope modulator",
+          [&] { return new JavascriptEnvelopeModulator (mc.controller(), "Envelope", 8, Modulation::GainMode); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        std::unique_ptr<Processor> module (c.create());
+        auto& script = dynamic_cast<JavascriptProcessor&> (*module);
+        auto& host = dynamic_cast<ProcessorWithScriptingContent&> (*module);
+
+        ASSERT_TRUE (script.splitScriptIntoCallbacks (
+            withEmptyCallbacks (script, "var last = -1;\nconst k = Content.addKnob(\"K\", 0, 0);\n"
+                                        "inline function onK(c, v) { last = v; }\nk.setControlCallback(onK);\n")));
+        script.compileScript();
+        ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
+
+        host.getScriptingContent()->getComponent (0)->setValue (0.7);
+        script.compileScript();
+        ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
+
+        // The new engine's control callback hears the kept value, so the script's state matches
+        // the knob again.
+        EXPECT_DOUBLE_EQ ((double) host.getScriptingContent()->getComponent (0)->getValue(), 0.7);
+        EXPECT_DOUBLE_EQ ((double) script.getScriptEngine()->evaluate ("last"), 0.7);
+    }
+}
+
 } // namespace vezu::test
