@@ -44,6 +44,15 @@ ScriptParameterHandler& JavascriptContentProcessor::getChosenParameterHandler() 
     return *self->getCurrentParameterHandler (&self->getContentParameterHandler());
 }
 
+ScriptParameterHandler& JavascriptContentProcessor::getActiveNetworkParameterHandler() const
+{
+    // Asked by attribute changes on any thread, the audio thread included.
+    if (auto* n = getActiveNetworkForAudio())
+        return n->getParameterHandler();
+
+    return const_cast<JavascriptContentProcessor*> (this)->getContentParameterHandler();
+}
+
 int JavascriptContentProcessor::getNumForwardedParameters() const
 {
     if (auto* n = getActiveNetwork())

@@ -35,6 +35,10 @@ public:
         what attribute values are read from and written to. */
     ScriptParameterHandler& getChosenParameterHandler() const;
 
+    /** The active network's parameters whether it forwards the controls or not, else the
+        controls. */
+    ScriptParameterHandler& getActiveNetworkParameterHandler() const;
+
     /** The active network's parameters, else the controls: what the attributes are named after. */
     int getNumForwardedParameters() const;
     int getForwardedParameterIndex (const juce::Identifier& id) const;

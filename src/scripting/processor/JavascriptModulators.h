@@ -120,7 +120,8 @@ private:
 
 class JavascriptTimeVariantModulator final
     : public JavascriptContentProcessor,
-      public ScriptModuleAttributes<JavascriptTimeVariantModulator, TimeVariantModulator>,
+      public ScriptModuleAttributes<JavascriptTimeVariantModulator, TimeVariantModulator, 0,
+                                    AttributeValues::activeNetwork>,
       public ScriptModulatorParts
 {
 public:
@@ -169,11 +170,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE (JavascriptTimeVariantModulator)
 };
 
-class JavascriptEnvelopeModulator final : public JavascriptContentProcessor,
-                                          public ScriptModuleAttributes<JavascriptEnvelopeModulator, EnvelopeModulator,
-                                                                        EnvelopeModulator::numEnvelopeParameters>,
-                                          public ScriptModulatorParts,
-                                          public diza::Types::VoiceResetter
+class JavascriptEnvelopeModulator final
+    : public JavascriptContentProcessor,
+      public ScriptModuleAttributes<JavascriptEnvelopeModulator, EnvelopeModulator,
+                                    EnvelopeModulator::numEnvelopeParameters, AttributeValues::activeNetwork>,
+      public ScriptModulatorParts,
+      public diza::Types::VoiceResetter
 {
 public:
     enum Callback

@@ -1,6 +1,7 @@
 // The attributes of the script modules that host a network, one set for all of them: the module
 // kind's own attributes first (numOwn of them, kept by ModuleBase), then one per parameter. Values
-// go through the chosen handler (a network that forwards the controls, else the interface); names
+// go through the chosen handler (a network that forwards the controls, else the interface), or,
+// for the script modulators, through the active network whether it forwards them or not; names
 // and the count through the active network, else the controls.
 #pragma once
 
@@ -11,8 +12,16 @@
 namespace vezu
 {
 
+/** Which handler the attribute values and their identifiers go through. */
+enum class AttributeValues
+{
+    forwardedControls, // the network while it forwards the controls, else the interface
+    activeNetwork      // the network whenever there is one, else the interface
+};
+
 /** Module is the script module deriving from this and from JavascriptContentProcessor. */
-template <class Module, class ModuleBase, int numOwn = 0> class ScriptModuleAttributes : public ModuleBase
+template <class Module, class ModuleBase, int numOwn = 0, AttributeValues values = AttributeValues::forwardedControls>
+class ScriptModuleAttributes : public ModuleBase
 {
 public:
     using ModuleBase::ModuleBase;
@@ -23,7 +32,7 @@ public:
             if (index < numOwn)
                 return ModuleBase::getAttribute (index);
 
-        auto& h = scriptModule().getChosenParameterHandler();
+        auto& h = valueHandler();
         const auto i = index - numOwn;
         return juce::isPositiveAndBelow (i, h.getNumParameters()) ? h.getParameter (i) : 0.0f;
     }
@@ -34,7 +43,7 @@ public:
             if (index < numOwn)
                 return ModuleBase::getIdentifierForParameterIndex (index);
 
-        auto& h = scriptModule().getChosenParameterHandler();
+        auto& h = valueHandler();
         const auto i = index - numOwn;
         return juce::isPositiveAndBelow (i, h.getNumParameters()) ? h.getParameterId (i) : juce::Identifier();
     }
@@ -92,19 +101,26 @@ protected:
             }
         }
 
-        if (auto& h = scriptModule().getChosenParameterHandler();
-            juce::isPositiveAndBelow (index - numOwn, h.getNumParameters()))
+        if (auto& h = valueHandler(); juce::isPositiveAndBelow (index - numOwn, h.getNumParameters()))
             h.setParameter (index - numOwn, value);
     }
 
     /** The range of a parameter's attribute, for the modules that tell attribute ranges. */
     std::optional<juce::Range<double>> getChosenParameterRange (int index) const
     {
-        return scriptModule().getChosenParameterHandler().getParameterRange (index - numOwn);
+        return valueHandler().getParameterRange (index - numOwn);
     }
 
 private:
     const JavascriptContentProcessor& scriptModule() const noexcept { return static_cast<const Module&> (*this); }
+
+    ScriptParameterHandler& valueHandler() const
+    {
+        if constexpr (values == AttributeValues::activeNetwork)
+            return scriptModule().getActiveNetworkParameterHandler();
+        else
+            return scriptModule().getChosenParameterHandler();
+    }
 };
 
 } // namespace vezu

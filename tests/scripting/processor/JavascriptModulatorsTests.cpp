@@ -187,26 +187,60 @@ TEST_F (ModulatorsTest, WithoutANetworkAStoppedEnvelopeVoiceEndsAtOnce)
 
 TEST_F (ModulatorsTest, EnvelopeAttributesFollowTheNetworkPastMonophonicAndRetrigger)
 {
-    JavascriptEnvelopeModulator m (mc.controller(), "env", 4, Modulation::GainMode);
-    EXPECT_EQ (m.getIdentifierForParameterIndex (1).toString(), "Retrigger");
-    EXPECT_EQ (m.getNumAttributes(), 2);
+    JavascriptEnvelopeModulator env (mc.controller(), "env", 4, Modulation::GainMode);
+    EXPECT_EQ (env.getIdentifierForParameterIndex (1).toString(), "Retrigger");
+    EXPECT_EQ (env.getNumAttributes(), 2);
 
-    auto network = rt::makeNetwork ("net", { rt::makeNode ("gate", "project.gate") });
-    juce::ValueTree p (radedodade::PropertyIds::Parameter);
-    p.setProperty (radedodade::PropertyIds::ID, "Depth", nullptr);
-    p.setProperty (radedodade::PropertyIds::Value, 0.0, nullptr);
-    network.getChild (0)
-        .getOrCreateChildWithName (radedodade::PropertyIds::Parameters, nullptr)
-        .appendChild (p, nullptr);
-    hostNetwork (m, network);
+    JavascriptTimeVariantModulator tv (mc.controller(), "tv", Modulation::GainMode);
 
-    EXPECT_EQ (m.getNumAttributes(), 3);
-    EXPECT_EQ (m.getIdentifierForParameterIndex (2).toString(), "Depth");
-    EXPECT_EQ (m.getParameterIndexForIdentifier ("Depth"), 2);
+    struct Case
+    {
+        const char* kind;
+        Processor& module;
+        int offset;
+    };
 
-    // Not forwarding: the interface's (empty) controls.
-    m.getActiveNetwork()->setForwardControlsToParameters (false);
-    EXPECT_EQ (m.getNumAttributes(), 2);
+    const Case cases[] = { { "envelope", env, 2 }, { "time variant", tv, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        auto& holder = dynamic_cast<radedodade::DspNetwork::Holder&> (c.module);
+        auto network = rt::makeNetwork ("net", { rt::makeNode ("gate", "project.gate") });
+        juce::ValueTree p (radedodade::PropertyIds::Parameter);
+        p.setProperty (radedodade::PropertyIds::ID, "Depth", nullptr);
+        p.setProperty (radedodade::PropertyIds::Value, 0.0, nullptr);
+        network.getChild (0)
+            .getOrCreateChildWithName (radedodade::PropertyIds::Parameters, nullptr)
+            .appendChild (p, nullptr);
+        hostNetwork (holder, network);
+
+        if (c.offset > 0)
+        {
+            EXPECT_EQ (c.module.getNumAttributes(), c.offset + 1);
+        }
+
+        EXPECT_EQ (c.module.getIdentifierForParameterIndex (c.offset).toString(), "Depth");
+        EXPECT_EQ (c.module.getParameterIndexForIdentifier ("Depth"), c.offset);
+
+        // A network that does not forward the controls still takes and gives the values and
+        // names; only the envelope's attribute count goes back to the interface's (no controls).
+        for (const bool forwards : { true, false })
+        {
+            SCOPED_TRACE (forwards ? "forwards" : "does not forward");
+            holder.getActiveNetwork()->setForwardControlsToParameters (forwards);
+            const auto value = forwards ? 0.25f : 0.75f;
+            c.module.setAttribute (c.offset, value, juce::dontSendNotification);
+            EXPECT_FLOAT_EQ (c.module.getAttribute (c.offset), value);
+            EXPECT_FLOAT_EQ ((float) holder.getActiveNetwork()->getParameterHandler().getParameter (0), value);
+            EXPECT_EQ (c.module.getIdentifierForParameterIndex (c.offset).toString(), "Depth");
+
+            if (c.offset > 0)
+            {
+                EXPECT_EQ (c.module.getNumAttributes(), c.offset + (forwards ? 1 : 0));
+            }
+        }
+    }
 }
 
 TEST_F (ModulatorsTest, TheModulatorObjectSetsTheIntensityAndBypassesTheModule)
