@@ -220,6 +220,19 @@ TEST_F (FixObjects, InsertRefusesAnEqualElementAndAFullStackOverwritesItsTopReco
     run ("st.set(same); st.removeElement(0); st.set(5);");
     EXPECT_DOUBLE_EQ ((double) eval ("st[st.indexOf(same)].y"), 9.5);
     EXPECT_EQ ((int) eval ("st.size()"), 2);
+
+    // set, as insert, counts at most capacity - 1 records: a stack of four takes three, and a
+    // fourth or fifth new element changes nothing.
+    run ("var bySet = F.createStack(4);");
+
+    for (int i = 0; i < 5; ++i)
+    {
+        run ("bySet.set(items[" + juce::String (i) + "]);");
+        EXPECT_EQ ((int) eval ("bySet.size()"), juce::jmin (i + 1, 3)) << i;
+    }
+
+    EXPECT_EQ ((int) eval ("bySet[3].x"), 1) << "the free record keeps its default";
+    EXPECT_EQ ((int) eval ("bySet.indexOf(items[3])"), -1);
 }
 
 // 3e7 records once ran out of memory in the host, and 1e9 gave an array of that length without
