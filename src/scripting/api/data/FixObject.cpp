@@ -405,7 +405,7 @@ DebugInformationBase::Ptr Member::getChildElement (int index)
             if (auto* m = weakThis.get())
                 return m->getByIndex (index);
 
-            return juce::var::undefined();
+            return {};
         },
         DebugHelpers::getArrayElementName (index).toString(), 2);
 }
@@ -805,7 +805,7 @@ DebugInformationBase::Ptr Array::getChildElement (int index)
             if (auto* a = weakThis.get())
                 return a->getByIndex (index);
 
-            return juce::var::undefined();
+            return {};
         },
         DebugHelpers::getArrayElementName (index).toString(), 2);
 }

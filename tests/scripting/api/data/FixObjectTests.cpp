@@ -160,6 +160,49 @@ TEST_F (FixObjects, RangeCallsReadTheRecordAsFloats)
     }
 }
 
+TEST_F (FixObjects, ElementEntriesOfTheDebuggerReadVoidOnceTheirOwnerIsGone)
+{
+    run ("var arr = F.createArray(3); arr[1].x = 7; var o = F.create(); o.notes[2] = 9;");
+    auto* array = dynamic_cast<fixobj::Array*> (eval ("arr").getObject());
+    auto* object = dynamic_cast<fixobj::ObjectReference*> (eval ("o").getObject());
+    ASSERT_NE (array, nullptr);
+    ASSERT_NE (object, nullptr);
+
+    struct Case
+    {
+        const char* owner;
+        DebugInformationBase::Ptr entry;
+        std::function<bool (const juce::var&)> isTheElement;
+    };
+
+    const Case cases[] = {
+        { "array", array->getChildElement (1),
+          [] (const juce::var& v)
+          {
+              auto* e = dynamic_cast<fixobj::ObjectReference*> (v.getObject());
+              return e != nullptr && (int) e->getDotProperty ("x") == 7;
+          } },
+        { "member", object->getMember ("notes")->getChildElement (2),
+          [] (const juce::var& v) { return (int) v == 9; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_NE (c.entry, nullptr) << c.owner;
+        EXPECT_TRUE (c.isTheElement (c.entry->getVariantCopy())) << c.owner;
+    }
+
+    // The engine goes, and with it the factory that held the array and the object.
+    module = nullptr;
+
+    for (const auto& c : cases)
+    {
+        auto* entry = dynamic_cast<LambdaValueInformation*> (c.entry.get());
+        ASSERT_NE (entry, nullptr) << c.owner;
+        EXPECT_TRUE (entry->getValue().isVoid()) << c.owner;
+    }
+}
+
 TEST_F (FixObjects, ObjectsOutliveTheirFactoryWithoutDanglingComparisons)
 {
     run ("var arr = F.createArray(3); arr[1].x = 5; var probe = F.create(); probe.x = 5;");
