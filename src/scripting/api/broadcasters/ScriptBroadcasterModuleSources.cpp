@@ -437,11 +437,12 @@ juce::var CDL::Item::createChildObject() const
 
 CDL::DataType CDL::getDataTypeForName (const juce::String& name)
 {
-    // Type 5 has no name; a name that matches no type is read as a table.
+    // Type 5 has no name, so only an empty name gives it (the attach refuses an empty name before
+    // it asks); a name that matches no type is read as a table.
     const char* names[] = { "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer", "", "ConstantLookup" };
 
     for (int i = 0; i < (int) std::size (names); ++i)
-        if (name.isNotEmpty() && name == names[i])
+        if (name == names[i])
             return (DataType) i;
 
     return DataType::Table;

@@ -173,7 +173,8 @@ public:
                          const juce::String& typeAndEvent, const juce::var& metadataValue);
     ~ComplexDataListener() override;
 
-    /** The type number of a name; any unknown name reads as "Table". */
+    /** The type number of a name; the empty name gives type 5, which has no name, and any unknown
+        name reads as "Table". */
     static DataType getDataTypeForName (const juce::String& name);
 
     juce::Identifier getItemId() const override { return itemId; }

@@ -490,7 +490,7 @@ TEST_F (BroadcasterModuleSources, AComplexDataSourceSendsThePositionOrTheContent
     EXPECT_EQ (takeLog(), "content:" + changedQuietly);
 }
 
-TEST (BroadcasterComplexDataTypes, EachTypeNameGivesItsTypeAndAnUnknownNameATable)
+TEST (BroadcasterComplexDataTypes, EachTypeNameGivesItsTypeTheEmptyNameTypeFiveAndAnUnknownNameATable)
 {
     using DT = diza::ExternalData::DataType;
     using CDL = ScriptingObjects::ScriptBroadcaster::ComplexDataListener;
@@ -503,7 +503,7 @@ TEST (BroadcasterComplexDataTypes, EachTypeNameGivesItsTypeAndAnUnknownNameATabl
         { "DisplayBuffer", DT::DisplayBuffer },
         { "ConstantLookup", DT::ConstantLookup },
         { "Unknown", DT::Table },
-        { "", DT::Table },
+        { "", DT::numDataTypes }, // type 5, the one without a name
     };
 
     for (const auto& [name, type] : cases)
