@@ -13,7 +13,9 @@ struct VezuJavascriptEngine::RootObject::DeclarationPrepass
 {
     /** Registers the declarations of text (and of the files it includes) in the builder's
         root data. Raises a located error for a nested or repeated namespace block and for
-        the declarations the builder's pre-pass operations refuse. */
+        the declarations the builder's pre-pass operations refuse: passed over in silence, the
+        constants of such a block would land in the root namespace (or in the inner one), where
+        the script's qualified names do not find them. */
     static void run (ScriptParser& builder, const juce::String& text, const juce::String& fileName);
 
     /** The text without the namespace blocks whose names no later token uses; adds the number

@@ -137,6 +137,8 @@ void Arpeggiator::updateParameterSlots()
     for (const auto& [index, name] : ids)
         parameterNames.set (index, name);
 
+    // One slot per component, not per identifier: the attributes are component indexes, so a
+    // source of sixteen slots would drop the changes of "InputChannel" to "Hold" (16 to 20).
     updateNumAttributes (content->getNumComponents());
 }
 

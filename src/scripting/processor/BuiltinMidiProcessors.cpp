@@ -136,7 +136,8 @@ void ReleaseTriggerScriptProcessor::onInit()
     content->setContentColour (juce::Colour (0xff8c78c8));
     content->setName ("Release Trigger");
 
-    // Made once: every later run (a restore) keeps the holders in use.
+    // Made once: every later run (a restore) keeps the holders in use. Another 128 at every
+    // restore would grow the list without bound while only the first 128 are ever used.
     if (messageHolders.isEmpty())
         for (int i = 0; i < 128; ++i)
             messageHolders.add (new ScriptingObjects::ScriptingMessageHolder (nullptr));

@@ -176,7 +176,8 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     // Being rebuilt (a switch of its oversampling, another network): the input is no output,
-    // the last rendered block fades out instead.
+    // the last rendered block fades out instead. Passing the dry input would step from the
+    // rendered signal to the dry one and back, a click at both ends of the miss.
     if (!mayUseNetwork (sl))
     {
         networkMissFader.blockMissed (block);
@@ -350,7 +351,8 @@ juce::ValueTree JavascriptMasterEffect::exportAsValueTree() const
     auto v = MasterEffectProcessor::exportAsValueTree();
     saveContentAndScript (v);
 
-    // The stored projects keep the routing matrix as the last child.
+    // The stored projects keep the routing matrix as the last child: in the order of the module's
+    // own state first, every saved project would differ from its stored form.
     const auto matrix = v.getChildWithName (RoutableProcessor::MatrixData::typeId);
 
     if (matrix.isValid())

@@ -442,7 +442,9 @@ void ScriptBroadcaster::queueAsyncDelivery()
                                                            return juce::Result::fail ("dangling listener");
 
                                                        // Cleared before the values are read: a message accepted from
-                                                       // now on queues again.
+                                                       // now on queues again. Cleared after the delivery, a value set
+                                                       // while the targets run would find the flag up, add no job and
+                                                       // never reach them.
                                                        if (guard->ownsFlag)
                                                            b->asyncPending.store (false);
 

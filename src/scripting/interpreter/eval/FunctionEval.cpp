@@ -67,6 +67,8 @@ void bindParameters (const RootObject::FunctionObject& f, juce::DynamicObject& s
         scopeObject.setProperty (captured.name, captured.value);
 }
 
+// A call that finds nothing to call fails with a located error rather than giving void: a
+// misspelt name would otherwise run on as a success with void in its place.
 [[noreturn]] void throwFunctionNotFound (const RootObject::FunctionCall& call)
 {
     throw RootObject::Error::fromLocation (call.location, "function not found");
@@ -1220,6 +1222,7 @@ juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject:
         if (auto* o = thisValue.getDynamicObject(); o != nullptr && o->hasMethod (memberName))
             return callNative (call.location, [&] { return o->invokeMethod (memberName, args); });
 
+    // A value that is no function: calling it is the script's error, not a void result.
     throwFunctionNotFound (call);
 }
 
