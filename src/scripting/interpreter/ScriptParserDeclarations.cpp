@@ -121,8 +121,8 @@ Parser::StatementPtr Parser::parseGlobalDeclaration()
     const auto name = readIdentifier();
     auto s = std::make_unique<GlobalVarStatement> (nameLocation, name, parseOptionalInitialiser());
 
-    if (!rootData->globals->hasProperty (name))
-        rootData->globals->setProperty (name, juce::var::undefined());
+    if (auto* globals = rootData->globals.get(); globals != nullptr && !globals->hasProperty (name))
+        globals->setProperty (name, juce::var::undefined());
 
     return applyListRule (std::move (s), true);
 }

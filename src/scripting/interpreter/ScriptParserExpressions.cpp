@@ -600,8 +600,8 @@ ExpPtr Parser::parsePrimaryName (JavascriptNamespace* explicitNamespace)
     if (rootData->getApiClass (name) != nullptr)
         return parsePostfix (parseApiReference());
 
-    // 11. A global.
-    if (rootData->globals->hasProperty (name))
+    // 11. A global (none once the data was cleared for the engine's teardown).
+    if (rootData->globals != nullptr && rootData->globals->hasProperty (name))
     {
         auto e = make<GlobalReference> (rootData->globals.get(), name);
         readIdentifier();

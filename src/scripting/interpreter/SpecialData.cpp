@@ -102,6 +102,22 @@ RootObject::VezuSpecialData::VezuSpecialData (juce::DynamicObject* rootObject)
 
 RootObject::VezuSpecialData::~VezuSpecialData() = default;
 
+void RootObject::VezuSpecialData::clear()
+{
+    clearDebugInformation();
+    apiClasses.clear();
+    apiIds.clear();
+
+    // A recursive inline function's body holds a counted reference to the function itself.
+    for (auto* f : inlineFunctions)
+        f->body.reset();
+
+    inlineFunctions.clear();
+    constObjects.clear();
+    callbacks.clear();
+    globals = nullptr;
+}
+
 juce::String RootObject::VezuSpecialData::getStorageWord (StorageKind kind)
 {
     switch (kind)

@@ -258,6 +258,12 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
     void rebuildDebugInformation();
     void clearDebugInformation();
 
+    /** Empties, in this order, the debug information, the API classes, the root namespace's
+        inline functions and constants and the callbacks, and drops the globals reference: the
+        engine's teardown, so that objects pointing back into the engine go while it is whole.
+        Namespaces, registers and root variables stay. */
+    void clear();
+
     int getNumDebugObjects() const;
     DebugInformationBase::Ptr getDebugInformation (int index) const;
 

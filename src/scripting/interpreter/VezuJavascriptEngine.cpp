@@ -100,17 +100,7 @@ VezuJavascriptEngine::~VezuJavascriptEngine()
             NestedValues::release (v);
     }
 
-    data.apiClasses.clear();
-    data.apiIds.clear();
-
-    // A recursive inline function's body holds a counted reference to the function itself.
-    for (auto* f : data.inlineFunctions)
-        f->body.reset();
-
-    data.inlineFunctions.clear();
-    data.constObjects.clear();
-    data.callbacks.clear();
-    data.globals = nullptr;
+    data.clear();
 
     root = nullptr;
     builtinClasses.reset();

@@ -362,4 +362,37 @@ TEST_F (EngineFixture, NativeCallersGetResultsForValuesThatAreNotFunctions)
 }
 
 } // namespace
+TEST_F (EngineFixture, ClearingTheSpecialDataEmptiesWhatPointsBackIntoTheEngine)
+{
+    juce::DynamicObject::Ptr globals (new juce::DynamicObject());
+    engine.registerGlobalStorage (globals.get());
+    const auto r = engine.execute ("inline function twice(a) { return a * 2; }\n"
+                                   "inline function down(n) { if (n > 0) down(n - 1); }\n"
+                                   "const var c = 5;\nreg r = 3;\nvar v = 1;\n"
+                                   "namespace N { const var d = 1; }\n",
+                                   true, {});
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    engine.rebuildDebugInformation();
+
+    auto& data = engine.getRootObject()->getSpecialData();
+    ASSERT_GT (data.getNumDebugObjects(), 0);
+    ASSERT_FALSE (data.apiClasses.isEmpty());
+    ASSERT_EQ (data.inlineFunctions.size(), 2);
+    ASSERT_EQ (data.callbacks.size(), 3);
+
+    data.clear();
+
+    EXPECT_EQ (data.getNumDebugObjects(), 0);
+    EXPECT_TRUE (data.apiClasses.isEmpty());
+    EXPECT_TRUE (data.apiIds.isEmpty());
+    EXPECT_TRUE (data.inlineFunctions.isEmpty());
+    EXPECT_TRUE (data.constObjects.isEmpty());
+    EXPECT_TRUE (data.callbacks.isEmpty());
+    EXPECT_EQ (data.globals, nullptr);
+
+    // What the clear does not name stays.
+    ASSERT_NE (data.getNamespace ("N"), nullptr);
+    EXPECT_EQ ((int) data.getNamespace ("N")->constObjects["d"], 1);
+    EXPECT_EQ ((int) engine.evaluate ("v"), 1);
+}
 } // namespace vezu::test
