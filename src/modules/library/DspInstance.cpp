@@ -333,7 +333,8 @@ void DspInstance::processBlock (const juce::var& data)
 
         const int numChannels = juce::jmin (2, array->size());
 
-        if (bypassChangePending && numChannels != 2)
+        // The crossfade mixes through the stereo scratch buffer; one buffer crossfades too.
+        if (bypassChangePending && crossfadeBuffer.getNumChannels() < numChannels)
             throw juce::String ("Array wasn't initialized correctly");
 
         if (numSamples == 0)
@@ -357,7 +358,8 @@ void DspInstance::processBlock (const juce::var& data)
     if (b->size() == 0)
         return;
 
-    // A mono instance bypasses as a stereo one does.
+    // A mono instance bypasses as a stereo one does: without the crossfade the pending switch
+    // would never end here, and a bypassed mono instance would go on processing.
     if (bypassChangePending)
         crossfade (channels, 1, b->size(), logger);
     else
@@ -453,8 +455,7 @@ juce::String DspInstance::getInfo() const
         info << "Parameter #" << i << ": current value: " << juce::String (module->getParameter (i)) << "\n";
 
     const auto numConstants = module->getNumConstants();
-    info << "\n"
-         << "Constants: " << numConstants << "\n";
+    info << "Constants: " << numConstants << "\n";
 
     for (int i = 0; i < numConstants; ++i)
         info << "Constant #" << i << ": " << getConstantId (i) << " = " << getConstantValue (i).toString() << "\n";

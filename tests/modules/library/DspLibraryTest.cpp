@@ -300,6 +300,62 @@ TEST (DspInstance, TheModuleGetsAtMostTwoChannelsAndNothingForAnEmptyArray)
     EXPECT_THROW (probe->processBlock (mixed), juce::String);
 }
 
+TEST (DspInstance, OneChannelCrossfadesABypassSwitchAsAnArrayOfOneOrASingleBuffer)
+{
+    DspFactory::Ptr factoryPtr (new TestFactory());
+    auto probe = create (*factoryPtr, "probe");
+    probe->prepareToPlay (44100.0, 8);
+    auto& module = *ProbeModule::last;
+
+    struct Case
+    {
+        const char* form;
+        std::function<juce::var()> make;
+        std::function<VariantBuffer&(const juce::var&)> channel;
+    };
+
+    const Case cases[] = {
+        { "array of one", [] { return buffers ({ 8 }); },
+          [] (const juce::var& v) -> VariantBuffer& { return bufferAt (v, 0); } },
+        { "single buffer", [] { return juce::var (new VariantBuffer (8)); },
+          [] (const juce::var& v) -> VariantBuffer& { return *VariantBuffer::fromVar (v); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.form);
+        probe->setBypassed (false);
+        probe->processBlock (c.make()); // ends a switch left from the case before
+
+        // The switch block runs through the module and ends the switch: the next block of the
+        // bypassed instance is left alone.
+        probe->setBypassed (true);
+        auto block = c.make();
+        c.channel (block).getWritePointer()[0] = 0.5f;
+        module.lastChannels = -1;
+        EXPECT_NO_THROW (probe->processBlock (block));
+        EXPECT_EQ (module.lastChannels, 1);
+        EXPECT_FLOAT_EQ (c.channel (block).getReadPointer()[0], 0.5f) << "the module passes the block through";
+
+        module.lastChannels = -1;
+        probe->processBlock (c.make());
+        EXPECT_EQ (module.lastChannels, -1);
+    }
+}
+
+TEST (DspInstance, TheInfoTextListsNameParametersAndConstantsLineByLine)
+{
+    DspFactory::Ptr factoryPtr (new TestFactory());
+    auto probe = create (*factoryPtr, "names");
+    const auto lines = juce::StringArray::fromLines (probe->getInfo());
+
+    ASSERT_GE (lines.size(), 6);
+    EXPECT_EQ (lines[0], "Name: names");
+    EXPECT_EQ (lines[1], "Parameters: 3");
+    EXPECT_EQ (lines[2], "Parameter #0: current value: 0");
+    EXPECT_EQ (lines[5].upToFirstOccurrenceOf (" ", false, false), "Constants:") << "no empty line before it";
+}
+
 TEST (DspInstance, CrossfadeOutputIsCleanedOfWhatTheModuleWrote)
 {
     DspFactory::Ptr factoryPtr (new TestFactory());
