@@ -310,6 +310,10 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
 
     // A control that throws is reported and the others are still restored: stopping at it, with
     // the text dropped, would leave every later control at its default after a recompile, unsaid.
+    // Only controls with a saved value are given it back: restoring the whole content from the
+    // saved tree would put every control without one (all of them on a module's first
+    // compilation, and each one the script just added) back to its default, undoing the value
+    // onInit gave it.
     lastRestoreErrors.clear();
 
     for (int i = 0; i < getNumRestorableControls(); ++i)
