@@ -42,6 +42,18 @@ LabelWrapper::LabelWrapper (ScriptContentComponent& content, int index) : Script
     auto* sc = getScriptComponent();
     setComponent (std::make_unique<MultilineLabel> (sc != nullptr ? sc->getName().toString() : juce::String()));
     getLabel()->addListener (this);
+
+    // The deleted editor took the focus with it: the label takes it back, so the keys go on
+    // reaching the label (and the script's key callback) after Return or Escape.
+    getLabel()->onEditorEnd = [label = juce::Component::SafePointer<MultilineLabel> (getLabel())]
+    {
+        if (label != nullptr)
+        {
+            label->hideEditor (true);
+            label->grabKeyboardFocus();
+        }
+    };
+
     initAllProperties();
 
     if (valueChecker == nullptr && sc != nullptr)

@@ -35,6 +35,24 @@ juce::TextEditor* MultilineLabel::createEditorComponent()
     return ed;
 }
 
+void MultilineLabel::textEditorReturnKeyPressed (juce::TextEditor& ed)
+{
+    const juce::Component::SafePointer<MultilineLabel> safeThis (this);
+    juce::Label::textEditorReturnKeyPressed (ed);
+
+    if (safeThis != nullptr && onEditorEnd != nullptr)
+        onEditorEnd();
+}
+
+void MultilineLabel::textEditorEscapeKeyPressed (juce::TextEditor& ed)
+{
+    const juce::Component::SafePointer<MultilineLabel> safeThis (this);
+    juce::Label::textEditorEscapeKeyPressed (ed);
+
+    if (safeThis != nullptr && onEditorEnd != nullptr)
+        onEditorEnd();
+}
+
 void MultilineLabel::setOwnJustification (juce::Justification j)
 {
     justification = j;

@@ -26,8 +26,13 @@ public:
     /** A password label draws one '*' per character, and nothing of its text while edited. */
     void paint (juce::Graphics& g) override;
 
+    /** Runs after Return or Escape ended an edit (not after a focus loss, which went elsewhere). */
+    std::function<void()> onEditorEnd;
+
 protected:
     juce::TextEditor* createEditorComponent() override;
+    void textEditorReturnKeyPressed (juce::TextEditor& ed) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor& ed) override;
 
 private:
     bool multiline = false, password = false;

@@ -412,6 +412,31 @@ TEST_F (Interface, AnEditableLabelAskedToGrabTheFocusOpensItsEditorAndAFixedOneS
     EXPECT_EQ (fixed->getCurrentTextEditor(), nullptr);
 }
 
+TEST_F (Interface, AnEditEndedByReturnOrEscapeGivesTheLabelTheKeyboardFocus)
+{
+    compile ("const e = Content.addLabel(\"Editable\", 0, 0);");
+    ui->addToDesktop (0);
+    ui->setVisible (true);
+    auto* label = wrapper<LabelWrapper> ("Editable")->getLabel();
+
+    for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+    {
+        SCOPED_TRACE (key);
+        label->showEditor();
+        auto* editor = label->getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+
+        if (!pumpUntil ([editor] { return editor->hasKeyboardFocus (false); }, 2000))
+            GTEST_SKIP() << "the display gives no keyboard focus";
+
+        editor->keyPressed (juce::KeyPress (key));
+        EXPECT_TRUE (pumpUntil ([label] { return label->getCurrentTextEditor() == nullptr; }));
+        EXPECT_TRUE (pumpUntil ([label] { return label->hasKeyboardFocus (false); }, 500));
+    }
+
+    ui->removeFromDesktop();
+}
+
 TEST_F (Interface, PanelsReplayTheirPaintRoutineElseFillTheirAreaLessHalfTheBorder)
 {
     compile ("const p = Content.addPanel(\"Plain\", 0, 0); p.set(\"width\", 100); p.set(\"height\", 50);\n"
