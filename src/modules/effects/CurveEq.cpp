@@ -144,7 +144,8 @@ std::optional<juce::Range<double>> CurveEq::getAttributeRange (int index) const
     switch (index % BandOffset)
     {
     case Gain:
-        return juce::Range<double> (Filter::minGain, Filter::maxGain);
+        // The attribute is in decibels; the band's clamp is on the linear factor.
+        return juce::Range<double> (-100.0, gainToDecibels (Filter::maxGain));
     case Freq:
         return juce::Range<double> (Filter::minFrequency, Filter::maxFrequency);
     case Q:
