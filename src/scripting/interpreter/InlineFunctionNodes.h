@@ -6,6 +6,8 @@
 #include "scripting/interpreter/SyntaxTree.h"
 #include "scripting/interpreter/SpecialData.h"
 
+#include <vector>
+
 namespace vezu
 {
 
@@ -92,9 +94,12 @@ private:
 
 struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public Expression
 {
-    FunctionCall (const CodeLocation& l, Object* f_) noexcept : Expression (l), f (f_), numArgs (f_->getNumParameters())
+    FunctionCall (const CodeLocation& l, Object* f_) : Expression (l), f (f_), numArgs (f_->getNumParameters())
     {
         parameterValues.insertMultiple (0, {}, numArgs);
+
+        if (numArgs > maxStackValues)
+            spillValues.resize ((size_t) (2 * numArgs));
     }
 
     juce::String getStatementText() const override { return f->name.toString() + "()"; }
@@ -111,6 +116,13 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public E
     juce::var returnVar;
     int numArgs;
     int activeCalls = 0; // calls of this node that are running (recursion through any path)
+
+    // A call keeps its new and saved argument values on the stack up to this many; beyond it
+    // they live here, two rows per call of this node whose arguments are held, made with the
+    // node so that a call allocates nothing (only a deeper recursion than before grows it).
+    static constexpr int maxStackValues = 8;
+    std::vector<juce::var> spillValues;
+    int spillDepth = 0;
 };
 
 struct VezuJavascriptEngine::RootObject::InlineFunction::ParameterReference : public Expression

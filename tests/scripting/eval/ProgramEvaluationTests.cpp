@@ -1,6 +1,7 @@
 // Short programs: names, assignment, subscripts, functions, control flow and declarations.
 
 #include "scripting/eval/EvalTestSupport.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -832,6 +833,61 @@ TEST (NameLookUps, AGlobalReadWhereItWasFoundLastFollowsTheRootAsItChanges)
     f.root->removeProperty ("g");
     EXPECT_EQ (f.run ("var r = readG();"), "undefined");
     EXPECT_EQ (f.run ("var g = 2; var r = [readG(), f(), shadowing(1)];"), "array [int64 2, int64 6, int64 3]");
+}
+
+// Inline functions are what audio callbacks call: a call allocates nothing, whatever its arity,
+// also when it recurses (once a recursion as deep has run).
+TEST (InlineCalls, AllocateNothingWhateverTheirParameterCount)
+{
+    struct Case
+    {
+        int numParameters;
+        bool recursive;
+    } cases[] = { { 2, false }, { 8, false }, { 9, false }, { 16, false }, { 9, true }, { 12, true } };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray names, arguments;
+
+        for (int i = 0; i < c.numParameters; ++i)
+        {
+            names.add ("p" + juce::String (i));
+            arguments.add (juce::String (i + 1));
+        }
+
+        // The recursion starts at p0 = 4, passes p0 - 1 first and keeps the other parameters.
+        if (c.recursive)
+            arguments.set (0, "4");
+
+        auto inner = names;
+        inner.set (0, "p0 - 1");
+        const auto body = c.recursive ? "if (p0 <= 1) return p" + juce::String (c.numParameters - 1) +
+                                            "; return p0 + f(" + inner.joinIntoString (", ") + ");"
+                                      : "return " + names.joinIntoString (" + ") + ";";
+        const auto program = "inline function f(" + names.joinIntoString (", ") + ") { " + body + " } r = f(" +
+                             arguments.joinIntoString (", ") + ");";
+        SCOPED_TRACE (program);
+
+        EvalFixture f;
+        f.root->setProperty ("r", 0);
+        auto tree = f.parseTree (program);
+        ASSERT_NE (tree, nullptr);
+        const RootObject::Scope scope (nullptr, f.root, f.root.get());
+        juce::var result;
+        tree->perform (scope, &result);
+        const auto first = f.root->getProperty ("r");
+
+        ScopedAllocationCounter allocations;
+        tree->perform (scope, &result);
+        EXPECT_EQ (allocations.getCount(), 0);
+        EXPECT_EQ (allocations.getFreeCount(), 0);
+
+        // 1 + 2 + ... + n, or 4 + 3 + 2 and then the last parameter, n.
+        const auto n = (juce::int64) c.numParameters;
+        const auto expected = c.recursive ? 9 + n : n * (n + 1) / 2;
+        EXPECT_EQ (describeValue (first), "int64 " + juce::String (expected));
+        EXPECT_EQ (describeValue (f.root->getProperty ("r")), "int64 " + juce::String (expected));
+    }
 }
 
 TEST (ControlFlowFaults, RecursionDoesNotDisturbAnEnclosingForInLoop)
