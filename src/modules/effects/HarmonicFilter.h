@@ -66,7 +66,8 @@ protected:
 
     float getHarmonicAttribute (int index) const;
     /** What a missing property restores: one band, Q 12, crossfade 0.5, no transpose; 1
-        outside the table. The default answer is the base one, 1 for every index. */
+        outside the table. The default answer is the base one, 1 for every index. Not 0: a preset stored before an
+        attribute existed keeps its bands (a band count of 0 filters nothing). */
     float getHarmonicDefault (int index) const;
     void applyHarmonicAttribute (int index, float value);
 

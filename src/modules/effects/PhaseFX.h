@@ -53,7 +53,8 @@ public:
     float getAttribute (int index) const override;
 
     /** What a missing property restores: 400 Hz, 1600 Hz, 0.7 and 1; 1 outside the table.
-        The default answer is the base one, 1 for every index. */
+        The default answer is the base one, 1 for every index. Not 0: a preset stored before an
+        attribute existed keeps its sweep and its wet signal. */
     float getRestoreFallback (int index) const;
 
     /** The chain at any index, as the editor asks for it. */
