@@ -147,6 +147,7 @@ struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Declarati
     }
 
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
+    bool replaceChildStatement (Statement::Ptr&, Statement*) override { return false; }
 
     RegisterTable* registers;
 };
