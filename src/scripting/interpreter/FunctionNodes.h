@@ -72,6 +72,8 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
     bool isRealtimeSafe() const override { return false; }
     void storeCapturedLocals (juce::NamedValueSet& list, bool store) override;
     juce::String getComment() const override { return commentDoc; }
+    // The function's own name, not a callable name that nothing sets: holders keep a function
+    // without a name strongly, and callback ids are built from it (they would all be equal).
     juce::Identifier getName() const override { return name; }
     DebugableObjectBase::Location getDefinitionLocation() const override { return { locationFile, charOffset }; }
 

@@ -890,6 +890,42 @@ TEST (InlineCalls, AllocateNothingWhateverTheirParameterCount)
     }
 }
 
+// What a native holder keeps of a function's captured values: nothing for a function without a
+// capture clause, whatever the holder's list holds; the values for one with captures.
+TEST (FunctionCaptures, OnlyAFunctionWithACaptureClauseStoresOrTakesCapturedValues)
+{
+    struct Case
+    {
+        const char* program;
+        bool captures;
+    } cases[] = { { "var v = 1; var f = function (a) { return a; };", false },
+                  { "var v = 1; var f = function [v] (a) { return a + v; };", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.program);
+        EvalFixture f;
+        ASSERT_EQ (f.run (c.program), "void"); // no r
+        auto* function = RootObject::FunctionObject::fromVar (f.root->getProperty ("f"));
+        ASSERT_NE (function, nullptr);
+
+        // Out: the holder's list is left alone without captures, else it gets {v: 1}.
+        juce::NamedValueSet list;
+        list.set ("stranger", 5);
+        function->storeCapturedLocals (list, true);
+        EXPECT_EQ (list.contains ("stranger"), !c.captures);
+        EXPECT_EQ (describeValue (list["v"]), c.captures ? "int64 1" : "void");
+
+        // In: a list of another function's values is not taken in without captures.
+        juce::NamedValueSet other;
+        other.set ("v", 10);
+        other.set ("w", 3);
+        function->storeCapturedLocals (other, false);
+        EXPECT_EQ (function->capturedValues.size(), c.captures ? 2 : 0);
+        EXPECT_EQ (f.run ("var r = f(1);"), c.captures ? "int64 11" : "int64 1");
+    }
+}
+
 TEST (ControlFlowFaults, RecursionDoesNotDisturbAnEnclosingForInLoop)
 {
     EvalFixture f;
