@@ -673,6 +673,8 @@ ExpPtr Parser::parseObjectLiteral()
         expect (isStringKey ? TT::literal : TT::identifier);
         expect (TT::colon);
 
+        // An empty text makes no identifier (the toolkit refuses it): the member could be
+        // neither stored as a name nor read back.
         if (keyText.isEmpty())
             throwError ("Object keys must not be empty");
 
