@@ -673,8 +673,8 @@ ExpPtr Parser::parseObjectLiteral()
         expect (isStringKey ? TT::literal : TT::identifier);
         expect (TT::colon);
 
-        // An empty text makes no identifier (the toolkit refuses it): the member could be
-        // neither stored as a name nor read back.
+        // An empty text makes no valid identifier: the toolkit's identifier asserts on it, and
+        // the null identifier it gives is what other code takes for "no name".
         if (keyText.isEmpty())
             throwError ("Object keys must not be empty");
 
