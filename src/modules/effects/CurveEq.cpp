@@ -464,10 +464,11 @@ void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
 
         for (int i = 0; i < numFilters * BandOffset; ++i)
             setAttribute (i, static_cast<float> (v.getProperty (bandProperty (i), 0.0)), juce::dontSendNotification);
-    }
 
-    updateNumAttributes();
-    setFFTEnabled (v.getProperty ("FFTEnabled", false));
+        // Still under the lock: no block renders the new bands with the old spectrum state.
+        updateNumAttributes();
+        setFFTEnabled (v.getProperty ("FFTEnabled", false));
+    }
 }
 
 } // namespace vezu

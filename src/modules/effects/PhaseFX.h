@@ -110,7 +110,7 @@ private:
         }
 
         std::array<float, numStages> state{};
-        float a = 0.0f, feedback = 0.7f * feedbackScale, lastOutput = 0.0f;
+        float a = 0.0f, feedback = 0.7f, lastOutput = 0.0f;
         float low = 0.0f, high = 0.0f; // normalised
         double sampleRate = -1.0;
     };
@@ -121,6 +121,9 @@ private:
                         float mix) noexcept;
 
     std::array<std::atomic<float>, numParameters> values;
+
+    // What the phasers' loop runs at: 0.7 until "Feedback" is applied, then it times 0.99.
+    std::atomic<float> phaserFeedback{ 0.7f };
     LinearRamp<float> frequency1, frequency2;
     double rampRate = 0.0;
     double preparedSampleRate = 0.0;
