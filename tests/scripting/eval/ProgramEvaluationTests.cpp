@@ -320,6 +320,8 @@ const NamedProgramCase programCases[] = {
       "inline function g(n) { if (n == 0) { local x = 5; return x; } return x; } var first = g(0); var r = [first, "
       "g(1)];",
       "array [int64 5, void]" },
+    { "a local's initialiser reads the name as it was before the declaration",
+      "var x = 5; inline function f() { local x = x + 1; return x; } var r = [f(), x];", "array [int64 6, int64 5]" },
     { "inline parameters ignore assignment", "inline function f(a) { a = 7; return a; } var r = f(1);", "int64 1" },
     { "inline recursion keeps the outer parameters",
       "inline function f(n) { if (n > 0) { local inner = f(n - 1); return n + inner; } return 0; } var r = f(3);",
