@@ -42,7 +42,8 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
     /** A new function parsed again from the source text with the declarations of the engine
         that parsed this one: no statement, parameter or captured value is shared (captured
         values are deep copies). Once that engine is gone, or the text no longer parses, a plain
-        copy of the properties. */
+        copy of the properties: a body can only be made by parsing, and one that is shared or
+        kept past its engine holds the engine's register slots by plain pointers. */
     juce::DynamicObject::Ptr clone() override;
 
     /** Sets the signature text: name(param1, param2). */
