@@ -281,17 +281,17 @@ TEST (ApiClass, FindsTheLowestSlotThenTheLowestArgumentCount)
 TEST (RegisterTable, ReusesASlotPerNameAndRefusesTheThirtyThirdName)
 {
     RootObject::RegisterTable t;
-    t.addRegister ("a", 1);
-    t.addRegister ("b", 2);
-    t.addRegister ("a", 3);
+    t.store ("a", 1);
+    t.store ("b", 2);
+    t.store ("a", 3);
     EXPECT_EQ (t.getNumUsedRegisters(), 2);
     EXPECT_EQ ((int) *t.getVarPointer (0), 3);
     EXPECT_EQ (t.getRegisterId (1), juce::Identifier ("b"));
 
     for (int i = 2; i < RootObject::RegisterTable::numSlots; ++i)
-        t.addRegister ("r" + juce::String (i), i);
+        t.store ("r" + juce::String (i), i);
 
-    t.addRegister ("late", 99);
+    t.store ("late", 99);
     EXPECT_EQ (t.getNumUsedRegisters(), 32);
     EXPECT_EQ (t.getRegisterIndex ("late"), -1);
     EXPECT_EQ (t.getRegisterIndex ("r31"), 31);

@@ -23,8 +23,8 @@ class ConstScriptingObject;
 struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::DynamicObject,
                                                                 public DebugableObjectBase,
                                                                 public WeakCallbackHolder::CallableObject,
-                                                                public LocalScopeCreator,
-                                                                public CyclicReferenceCheckBase
+                                                                public CyclicReferenceCheckBase,
+                                                                public LocalScopeCreator
 {
     using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
 
@@ -95,7 +95,7 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
     DebugInformationBase::Ptr getChildElement (int index) override;
 
     /** A copy of the last scope's properties (an empty object without one). */
-    juce::DynamicObject::Ptr createScope() override;
+    juce::DynamicObject::Ptr createLocalScope() override;
 
     /** Stores the scope of a finished call for inspection (under the write lock). */
     void setLastScope (juce::DynamicObject::Ptr scope);

@@ -13,10 +13,10 @@ namespace vezu
 
 /** A function declared with "inline function": fixed parameters, no closure, its own locals. */
 struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
-                                                                  public LocalScopeCreator,
                                                                   public DebugableObjectBase,
                                                                   public WeakCallbackHolder::CallableObject,
-                                                                  public CyclicReferenceCheckBase
+                                                                  public CyclicReferenceCheckBase,
+                                                                  public LocalScopeCreator
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Object>;
 
@@ -55,7 +55,7 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
 
     /** For evaluate() while the function runs: the running thread's locals, then every
         parameter with the value of the current call (void outside a call). */
-    juce::DynamicObject::Ptr createScope() override;
+    juce::DynamicObject::Ptr createLocalScope() override;
 
     // The cyclic-reference check walks the calling thread's locals and then sets them to void;
     // the preparation raises a flag that the walk lowers again.

@@ -216,7 +216,7 @@ DebugInformationBase::Ptr RootObject::FunctionObject::getChildElement (int index
         juce::Identifier ("%PARENT%." + scope->getProperties().getName (index).toString()), {}, 7, getLocation());
 }
 
-juce::DynamicObject::Ptr RootObject::FunctionObject::createScope()
+juce::DynamicObject::Ptr RootObject::FunctionObject::createLocalScope()
 {
     juce::DynamicObject::Ptr copy (new juce::DynamicObject());
 

@@ -63,7 +63,7 @@ bool InlineObject::collectReferences (ReferenceCheckState& state, const juce::Id
     return finish (true);
 }
 
-juce::DynamicObject::Ptr InlineObject::createScope()
+juce::DynamicObject::Ptr InlineObject::createLocalScope()
 {
     juce::DynamicObject::Ptr scope (new juce::DynamicObject());
     const auto& state = getThreadState();
@@ -168,7 +168,7 @@ namespace
         {
             b.localScope = new juce::DynamicObject();
 
-            if (auto seen = function.createScope())
+            if (auto seen = function.createLocalScope())
                 for (const auto& p : seen->getProperties())
                     b.localScope->setProperty (p.name, p.value);
         }
@@ -310,7 +310,7 @@ RootObject::Statement::ResultCode RootObject::RegisterVarStatement::perform (con
 {
     try
     {
-        registers->addRegister (name, initialiser->getResult (scope));
+        registers->store (name, initialiser->getResult (scope));
     }
     catch (const juce::String& message)
     {
