@@ -131,7 +131,7 @@ public:
     bool hasTail() const override { return true; }
 
     /** Audio thread. Voices are filtered one by one; the summed signal is left alone. */
-    void renderWholeBuffer (juce::AudioSampleBuffer&, int, int) override {}
+    void renderBufferRange (juce::AudioSampleBuffer&, int, int) override {}
     void applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
     void startVoice (int voiceIndex, const VezuEvent& e) override;
 

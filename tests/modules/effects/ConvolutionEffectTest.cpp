@@ -386,7 +386,7 @@ TEST_F (ConvolutionEffectTest, AttributeRules)
         EXPECT_FLOAT_EQ (fx->getDefaultValue (d.index), d.value) << d.index;
 
     EXPECT_TRUE (fx->hasTail());
-    EXPECT_TRUE (fx->isSuspendedOnSilence());
+    EXPECT_TRUE (fx->isSuspendableOnSilence());
 }
 
 TEST_F (ConvolutionEffectTest, DryGainAtTheFloorRemovesTheDrySignal)

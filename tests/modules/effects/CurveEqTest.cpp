@@ -135,7 +135,7 @@ TEST_F (CurveEqTest, TheCatalogueCreatesTheEqualiser)
     EXPECT_EQ (eq->getNumFilterBands(), 0);
     EXPECT_EQ (eq->getNumParameters(), 0);
     EXPECT_FALSE (eq->hasTail());
-    EXPECT_TRUE (eq->isSuspendedOnSilence());
+    EXPECT_TRUE (eq->isSuspendableOnSilence());
 }
 
 TEST_F (CurveEqTest, TheEmbeddedEqualisersRestoreAndRoundTripTheirState)

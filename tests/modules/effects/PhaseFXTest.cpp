@@ -91,7 +91,7 @@ TEST_F (PhaseFXTest, AttributesAreStoredAsSetAndTheCoefficientStaysWithinOne)
     EXPECT_EQ (fx.getNumChildProcessors(), 1);
     EXPECT_EQ (fx.getChildProcessor (3), fx.getChildProcessor (0));
     EXPECT_EQ (fx.getChildProcessor (0)->getId(), "Phase Modulation");
-    EXPECT_TRUE (fx.isSuspendedOnSilence());
+    EXPECT_TRUE (fx.isSuspendableOnSilence());
 
     // a = (1 - w) / (1 + w), w the frequency over half the sample rate, limited to 0 ... 1.
     const std::pair<float, float> coefficients[] = {
