@@ -546,7 +546,7 @@ void BM_HarmonicFilterSixteenBands (benchmark::State& state)
         [&]
         {
             block.copyFrom (0, 0, source, 0, 0, effectModulesBlockSize);
-            fx.renderWholeBuffer (block, 0, effectModulesBlockSize);
+            fx.renderBufferRange (block, 0, effectModulesBlockSize);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         },
         [&]

@@ -75,7 +75,7 @@ void BM_HardcodedMasterFXGain (benchmark::State& state)
 
         const auto throughModule = [&]
         {
-            fx.renderWholeBuffer (block, 0, hardcodedMasterFXBlockSize);
+            fx.renderBufferRange (block, 0, hardcodedMasterFXBlockSize);
             fx.renderMasterBlock (block);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         };

@@ -281,17 +281,17 @@ TEST (ApiClass, FindsTheLowestSlotThenTheLowestArgumentCount)
 TEST (RegisterTable, ReusesASlotPerNameAndRefusesTheThirtyThirdName)
 {
     RootObject::RegisterTable t;
-    t.addRegister ("a", 1);
-    t.addRegister ("b", 2);
-    t.addRegister ("a", 3);
+    t.store ("a", 1);
+    t.store ("b", 2);
+    t.store ("a", 3);
     EXPECT_EQ (t.getNumUsedRegisters(), 2);
     EXPECT_EQ ((int) *t.getVarPointer (0), 3);
     EXPECT_EQ (t.getRegisterId (1), juce::Identifier ("b"));
 
     for (int i = 2; i < RootObject::RegisterTable::numSlots; ++i)
-        t.addRegister ("r" + juce::String (i), i);
+        t.store ("r" + juce::String (i), i);
 
-    t.addRegister ("late", 99);
+    t.store ("late", 99);
     EXPECT_EQ (t.getNumUsedRegisters(), 32);
     EXPECT_EQ (t.getRegisterIndex ("late"), -1);
     EXPECT_EQ (t.getRegisterIndex ("r31"), 31);
@@ -305,33 +305,67 @@ TEST (RegisterTable, ReusesASlotPerNameAndRefusesTheThirtyThirdName)
     EXPECT_EQ (t.getVarPointerOrFallback (4), t.getVarPointer (4));
 }
 
-TEST (SyntaxTree, DeclarationsHandTheirOldInitialiserBack)
+TEST (SyntaxTree, VarConstAndLocalDeclarationsHandTheirOldInitialiserBackAndTheOthersKeepIt)
 {
-    ScriptFixture f;
-    auto tree = f.parseTree ("reg r = 1; global g = 2; const var c = 3; var v = 4;");
-    ASSERT_NE (tree, nullptr);
-    const RootObject::CodeLocation l (juce::String ("x"), {});
-    int numDeclarations = 0;
-
-    for (auto* s : tree->statements)
+    struct Case
     {
+        const char* program;
+        bool inCallback; // the declaration is the first statement of onNoteOn's body
+        bool replaceable;
+    } cases[] = {
+        { "var v = 4;", false, true },
+        { "const var c = 3;", false, true },
+        { "inline function f() { local l = 5; return l; } var v = f();", false, true },
+        { "reg r = 1;", false, false },
+        { "global g = 2;", false, false },
+        { "function onNoteOn() { local x = 6; }", true, false },
+    };
+
+    const RootObject::CodeLocation l (juce::String ("x"), {});
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.program);
+        ScriptFixture f;
+        auto tree = f.parseTree (c.program);
+        ASSERT_NE (tree, nullptr);
+
+        RootObject::Statement* s = nullptr;
+
+        if (c.inCallback)
+        {
+            auto* body = f.data().getCallback ("onNoteOn")->getBody();
+            ASSERT_NE (body, nullptr);
+            s = body->statements.getFirst();
+        }
+        else if (juce::String (c.program).startsWith ("inline"))
+        {
+            // The local statement, first in the inline function's body.
+            auto* function = f.data().getInlineFunction ("f");
+            ASSERT_NE (function, nullptr);
+            s = function->body->getChildStatement (0);
+        }
+        else
+            s = tree->statements.getFirst();
+
+        ASSERT_NE (s, nullptr);
         auto* old = s->getChildStatement (0);
-
-        if (old == nullptr)
-            continue; // the empty statement that follows a const declaration
-
-        ++numDeclarations;
+        ASSERT_NE (old, nullptr) << printTree (s);
 
         RootObject::Statement::Ptr stranger (new RootObject::LiteralValue (l, 0));
         EXPECT_FALSE (s->replaceChildStatement (stranger, stranger.get())) << printTree (s);
 
         RootObject::Statement::Ptr replacement (new RootObject::LiteralValue (l, 7));
-        EXPECT_TRUE (s->replaceChildStatement (replacement, old)) << printTree (s);
-        EXPECT_EQ (replacement.get(), old);
-        EXPECT_EQ (printTree (s->getChildStatement (0)), "i7");
-    }
+        EXPECT_EQ (s->replaceChildStatement (replacement, old), c.replaceable) << printTree (s);
 
-    EXPECT_EQ (numDeclarations, 4);
+        if (c.replaceable)
+        {
+            EXPECT_EQ (replacement.get(), old);
+            EXPECT_EQ (printTree (s->getChildStatement (0)), "i7");
+        }
+        else
+            EXPECT_EQ (s->getChildStatement (0), old);
+    }
 }
 
 TEST (SyntaxTree, ArrayAndObjectLiteralsReplaceAnElementInPlace)

@@ -22,10 +22,10 @@ using FilterRenderData = FilterBlock;
     from the stored frequency, gain, Q and sample rate, with fresh filter state.
 
     Design. The audio thread never locks or waits: it marks itself inside the bank (an epoch
-    counter, odd while inside) and reads the bank pointer. A rebuild allocates the new bank
-    first, swaps the pointer under the spin lock (which the setters also take, so a value given
-    during a rebuild reaches the new bank), and deletes the old bank outside the lock once the
-    audio thread is no longer inside it.
+    counter, odd while inside) and reads the bank pointer. Under the spin lock it would wait for
+    a setter or a rebuild on a thread of lower priority, for as long as that thread is not run. A rebuild allocates the
+   new bank first, swaps the pointer under the spin lock (which the setters also take, so a value given during a rebuild
+   reaches the new bank), and deletes the old bank outside the lock once the audio thread is no longer inside it.
 
     Threads: setMode, the value setters and getFilterValues on any thread but the audio thread
     (setMode may allocate and wait for the audio thread to leave the old bank); setSampleRate

@@ -54,7 +54,7 @@ public:
     float getDefaultValue (int) const override { return 1.0f; }
 
     /** What a missing property restores: the start values (0.3, 0.43, 0.3, 1); 1 outside the
-        table. */
+        table. Not 0: a preset stored before an attribute existed keeps its sound. */
     float getRestoreFallback (int index) const;
 
     void prepareToPlay (double sampleRate, int blockSize) override;

@@ -319,8 +319,11 @@ void ConvolutionEffect::setLoopRange (juce::Range<int> newRange)
 
 void ConvolutionEffect::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var)
 {
-    // Loads and range changes post synchronously; the loop range does not shape the response.
-    if (t == ComplexDataUIUpdaterBase::EventType::ContentReplaced && !restoring)
+    // Loads and range changes replace the content; samples edited in place (a script's
+    // update) change it. The loop range and the display position do not shape the response.
+    using E = ComplexDataUIUpdaterBase::EventType;
+
+    if ((t == E::ContentReplaced || t == E::ValueChange) && !restoring)
         contentChanged();
 }
 

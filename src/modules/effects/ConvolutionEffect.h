@@ -77,7 +77,7 @@ public:
 
     /** The loaded response's length in seconds, plus the predelay; 0 while none is loaded. */
     double getTailLengthSeconds() const override;
-    bool isSuspendedOnSilence() const override { return true; }
+    bool isSuspendableOnSilence() const override { return true; }
 
     /** Audio thread: clears the engine's buffers once the tail has run out. */
     void voicesKilled() override { resetConvolution(); }

@@ -144,7 +144,8 @@ std::optional<juce::Range<double>> CurveEq::getAttributeRange (int index) const
     switch (index % BandOffset)
     {
     case Gain:
-        return juce::Range<double> (Filter::minGain, Filter::maxGain);
+        // The attribute is in decibels; the band's clamp is on the linear factor.
+        return juce::Range<double> (-100.0, gainToDecibels (Filter::maxGain));
     case Freq:
         return juce::Range<double> (Filter::minFrequency, Filter::maxFrequency);
     case Q:
@@ -463,10 +464,11 @@ void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
 
         for (int i = 0; i < numFilters * BandOffset; ++i)
             setAttribute (i, static_cast<float> (v.getProperty (bandProperty (i), 0.0)), juce::dontSendNotification);
-    }
 
-    updateNumAttributes();
-    setFFTEnabled (v.getProperty ("FFTEnabled", false));
+        // Still under the lock: no block renders the new bands with the old spectrum state.
+        updateNumAttributes();
+        setFFTEnabled (v.getProperty ("FFTEnabled", false));
+    }
 }
 
 } // namespace vezu

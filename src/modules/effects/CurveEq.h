@@ -80,7 +80,7 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
 
     bool hasTail() const override { return false; }
-    bool isSuspendedOnSilence() const override { return true; }
+    bool isSuspendableOnSilence() const override { return true; }
 
     /** Audio thread. */
     void clearAudioState() noexcept override;

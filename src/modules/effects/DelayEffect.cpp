@@ -178,6 +178,8 @@ void DelayEffect::updateDelayTimes() noexcept
         if (synced)
         {
             // A time written in milliseconds while synced (an older state) becomes its nearest note.
+            // Only that side: a note index read as milliseconds would turn the other side's note
+            // into the shortest one (1/2T taken as 3 ms gives 1/64T).
             int index = noteIndexes[c].load();
 
             if (index >= firstMillisecondIndex)

@@ -64,7 +64,9 @@ public:
     float getDefaultValue (int index) const override;
 
     /** What a missing property restores: the start values, 300 and 250 ms (note values 6 and 5
-        while synced), feedback 0.3, 20000 and 40 Hz and "Mix" 0.5; 0 outside the table. */
+        while synced), feedback 0.3, 20000 and 40 Hz and "Mix" 0.5; 0 outside the table.
+        Not 0: a preset stored before an attribute existed would lose its echo (no time, a
+        low-pass at 20 Hz, a dry-only mix). */
     float getRestoreFallback (int index) const;
 
     void prepareToPlay (double sampleRate, int blockSize) override;

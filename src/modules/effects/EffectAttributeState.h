@@ -18,8 +18,11 @@ struct EffectAttributeState
     static void exportAttributes (const Processor& p, juce::ValueTree& v, const juce::Array<int>& indexes);
 
     /** Applies each listed attribute without notification, in list order. A missing property
-        (or one that holds no number) takes the module's own default, Processor::getDefaultValue:
-        a missing value must not silence or narrow a stage that was saved working. */
+        (or one that holds no number) takes the module's own default, Processor::getDefaultValue,
+        not 0: a preset stored before a module had an attribute would otherwise lose its sound
+        on loading (a width of 0 makes a stereo stage mono, a wet amount of 0 a dry-only
+        saturator, a low-pass at 0 clamps to 20 Hz, a dry gain of 0 dB adds the dry signal to a
+        wet-only reverb). */
     static void restoreAttributes (Processor& p, const juce::ValueTree& v, const juce::Array<int>& indexes);
 
     /** The same with the module's own fallback per attribute, for a module whose default answers

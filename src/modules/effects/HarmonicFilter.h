@@ -66,7 +66,8 @@ protected:
 
     float getHarmonicAttribute (int index) const;
     /** What a missing property restores: one band, Q 12, crossfade 0.5, no transpose; 1
-        outside the table. The default answer is the base one, 1 for every index. */
+        outside the table. The default answer is the base one, 1 for every index. Not 0: a preset stored before an
+        attribute existed keeps its bands (a band count of 0 filters nothing). */
     float getHarmonicDefault (int index) const;
     void applyHarmonicAttribute (int index, float value);
 
@@ -130,7 +131,7 @@ public:
     bool hasTail() const override { return true; }
 
     /** Audio thread. Voices are filtered one by one; the summed signal is left alone. */
-    void renderWholeBuffer (juce::AudioSampleBuffer&, int, int) override {}
+    void renderBufferRange (juce::AudioSampleBuffer&, int, int) override {}
     void applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
     void startVoice (int voiceIndex, const VezuEvent& e) override;
 

@@ -76,6 +76,9 @@ private:
     int lastBeatIndex = -1;
     double phase = 0.0, phaseIncrement = 0.0;
     int numerator = 4, denominator = 4;
+
+    // The module's own generator: the shared system one is no thread-safe object, and other
+    // threads draw from it while the audio thread would.
     juce::Random random;
 
     JUCE_DECLARE_NON_COPYABLE (MidiMetronome)

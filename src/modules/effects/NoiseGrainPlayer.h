@@ -72,7 +72,8 @@ public:
     float getDefaultValue (int) const override { return 0.0f; }
 
     /** What a missing property restores: 1 for "Mix", 6 for "GrainSize", 0 otherwise, what a new
-        module starts with. */
+        module starts with: a preset stored before an attribute existed keeps its sound (a mix of
+        0 would make it dry-only). */
     float getRestoreFallback (int index) const;
 
     void prepareToPlay (double sampleRate, int blockSize) override;

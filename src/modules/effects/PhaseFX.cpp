@@ -62,6 +62,9 @@ void PhaseFX::applyAttribute (int index, float value)
         return;
 
     values[(size_t) index].store (value);
+
+    if (index == Feedback)
+        phaserFeedback.store (value * feedbackScale);
 }
 
 float PhaseFX::getCoefficient (float w) noexcept
@@ -149,7 +152,7 @@ void PhaseFX::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numS
     const float f1 = frequency1.advance();
     const float f2 = frequency2.advance();
 
-    const float feedback = values[Feedback].load (std::memory_order_relaxed) * feedbackScale;
+    const float feedback = phaserFeedback.load (std::memory_order_relaxed);
 
     for (auto& p : phasers)
     {

@@ -53,7 +53,8 @@ public:
     float getAttribute (int index) const override;
 
     /** What a missing property restores: 400 Hz, 1600 Hz, 0.7 and 1; 1 outside the table.
-        The default answer is the base one, 1 for every index. */
+        The default answer is the base one, 1 for every index. Not 0: a preset stored before an
+        attribute existed keeps its sweep and its wet signal. */
     float getRestoreFallback (int index) const;
 
     /** The chain at any index, as the editor asks for it. */
@@ -64,7 +65,7 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
 
     bool hasTail() const override { return false; }
-    bool isSuspendedOnSilence() const override { return true; }
+    bool isSuspendableOnSilence() const override { return true; }
 
     /** Audio thread. */
     void clearAudioState() noexcept override;
@@ -109,7 +110,7 @@ private:
         }
 
         std::array<float, numStages> state{};
-        float a = 0.0f, feedback = 0.7f * feedbackScale, lastOutput = 0.0f;
+        float a = 0.0f, feedback = 0.7f, lastOutput = 0.0f;
         float low = 0.0f, high = 0.0f; // normalised
         double sampleRate = -1.0;
     };
@@ -120,6 +121,9 @@ private:
                         float mix) noexcept;
 
     std::array<std::atomic<float>, numParameters> values;
+
+    // What the phasers' loop runs at: 0.7 until "Feedback" is applied, then it times 0.99.
+    std::atomic<float> phaserFeedback{ 0.7f };
     LinearRamp<float> frequency1, frequency2;
     double rampRate = 0.0;
     double preparedSampleRate = 0.0;

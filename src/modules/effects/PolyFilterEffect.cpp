@@ -319,7 +319,7 @@ void PolyFilterEffect::applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, 
     postDisplayUpdate();
 }
 
-void PolyFilterEffect::renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
+void PolyFilterEffect::renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
     const bool summed = isRenderedAsMono();
 

@@ -90,7 +90,7 @@ public:
 
     /** Audio thread. */
     void applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
-    void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
+    void renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
     void startVoice (int voiceIndex, const VezuEvent& e) override;
 
     /** The module tree, then the six attributes by their identifiers. A property that is

@@ -104,9 +104,9 @@ void StereoEffect::applyEffect (int /*voiceIndex*/, juce::AudioSampleBuffer& b, 
     juce::FloatVectorOperations::multiply (r, gr, numSamples);
 }
 
-void StereoEffect::renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
+void StereoEffect::renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
-    VoiceEffectProcessor::renderWholeBuffer (buffer, startSample, numSamples);
+    VoiceEffectProcessor::renderBufferRange (buffer, startSample, numSamples);
 
     const float w = width.load (std::memory_order_relaxed);
 

@@ -13,7 +13,7 @@ namespace vezu
 /** "Pan" only scales the chain: with the chain empty or bypassed no voice moves. The pan law
     is constant power, with unity gain in the centre.
 
-    Threads: setAttribute from any thread stores single words; applyEffect and renderWholeBuffer
+    Threads: setAttribute from any thread stores single words; applyEffect and renderBufferRange
     are the audio thread's. */
 class StereoEffect final : public VoiceEffectProcessor
 {
@@ -59,7 +59,7 @@ public:
     void applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** Audio thread: the width of the summed signal, after the mono rendering of the base. */
-    void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
+    void renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
     /** The module tree, then "Pan" and "Width". */
     juce::ValueTree exportAsValueTree() const override;

@@ -105,7 +105,7 @@ bool HardcodedMasterFX::hasTail() const
     return mayUseNode (sl) && node != nullptr && node->hasTail;
 }
 
-bool HardcodedMasterFX::isSuspendedOnSilence() const
+bool HardcodedMasterFX::isSuspendableOnSilence() const
 {
     ReadLock sl (lock);
     return mayUseNode (sl) && (node == nullptr || node->suspendOnSilence);
@@ -159,7 +159,7 @@ void HardcodedMasterFX::applyEffect (juce::AudioSampleBuffer& b, int startSample
         return;
 
     auto* mc = getModuleHost();
-    const bool suspend = isSuspendedOnSilence() && !(mc != nullptr && mc->isNonRealtime());
+    const bool suspend = isSuspendableOnSilence() && !(mc != nullptr && mc->isNonRealtime());
 
     if (suspend && silentBlocks > getSilenceLimit() && startSample == 0)
     {
@@ -304,7 +304,7 @@ bool HardcodedPolyphonicFX::hasTail() const
     return mayUseNode (sl) && node != nullptr && node->hasTail;
 }
 
-bool HardcodedPolyphonicFX::isSuspendedOnSilence() const
+bool HardcodedPolyphonicFX::isSuspendableOnSilence() const
 {
     ReadLock sl (lock);
     return mayUseNode (sl) && (node == nullptr || node->suspendOnSilence);
@@ -376,7 +376,7 @@ void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioSampleBuffer
         return;
     }
 
-    const bool suspends = isSuspendedOnSilence();
+    const bool suspends = isSuspendableOnSilence();
 
     if (suspends && staysSuspended (state, b, startSample, numSamples))
         return;

@@ -38,7 +38,7 @@ public:
 
     void voicesKilled() override;
     bool hasTail() const override;
-    bool isSuspendedOnSilence() const override;
+    bool isSuspendableOnSilence() const override;
     bool isFadingOut() const override;
     void clearAudioState() noexcept override;
 
@@ -109,7 +109,7 @@ public:
     bool hasTail() const override;
 
     /** True without a network. */
-    bool isSuspendedOnSilence() const override;
+    bool isSuspendableOnSilence() const override;
 
     // Audio thread ------------------------------------------------------------------------------
 

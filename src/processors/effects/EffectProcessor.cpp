@@ -247,7 +247,7 @@ MonophonicEffectProcessor::MonophonicEffectProcessor (ModuleHost* mc, const juce
 {
 }
 
-void MonophonicEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
+void MonophonicEffectProcessor::renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
     calculateModulationValues (startSample, numSamples);
 
@@ -411,7 +411,7 @@ void MasterEffectProcessor::setSharedBuffers (juce::AudioSampleBuffer* dry, Vezu
     eventBuffer = events;
 }
 
-void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer&, int startSample, int numSamples)
+void MasterEffectProcessor::renderBufferRange (juce::AudioSampleBuffer&, int startSample, int numSamples)
 {
     calculateModulationValues (startSample, numSamples);
 }
@@ -558,7 +558,7 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
 void MasterEffectProcessor::renderActive (juce::AudioSampleBuffer& view, int numSamples)
 {
     auto* mc = getModuleHost();
-    const bool suspendable = isSuspendedOnSilence() && !(mc != nullptr && mc->isNonRealtime());
+    const bool suspendable = isSuspendableOnSilence() && !(mc != nullptr && mc->isNonRealtime());
 
     if (suspendable && silentBlockCounter > silenceLimit && isSilent (view, 0, numSamples))
     {
@@ -642,7 +642,7 @@ void VoiceEffectProcessor::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
     BlockSplitter::forEachPiece (numSamples, chunkSize,
                                  [&] (int done, int n) { applyEffect (voiceIndex, b, startSample + done, n); });
 
-    if (!juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) || !(hasTail() || isSuspendedOnSilence()))
+    if (!juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) || !(hasTail() || isSuspendableOnSilence()))
         return;
 
     const bool silent = isSilent (b, startSample, numSamples);
@@ -651,11 +651,11 @@ void VoiceEffectProcessor::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
     auto& s = voiceStates[(size_t) voiceIndex];
     s.numSilentBlocks = silent ? s.numSilentBlocks + 1 : 0;
 
-    if (isSuspendedOnSilence())
+    if (isSuspendableOnSilence())
         s.suspended = (juce::uint8) ((s.numSilentBlocks > silenceLimit && silent) ? 1 : 0);
 }
 
-void VoiceEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
+void VoiceEffectProcessor::renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
     if (renderAsMono)
         renderVoice (0, buffer, startSample, numSamples);
@@ -666,7 +666,7 @@ void VoiceEffectProcessor::startVoice (int voiceIndex, const VezuEvent&)
     for (int i = 0; i < getNumModulationChains(); ++i)
         getBufferedChain (i)->startVoice (voiceIndex);
 
-    if (isSuspendedOnSilence() && juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()))
+    if (isSuspendableOnSilence() && juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()))
         voiceStates[(size_t) voiceIndex] = { 0, 0, 1 };
 }
 
@@ -675,7 +675,7 @@ void VoiceEffectProcessor::resetVoice (int voiceIndex)
     for (int i = 0; i < getNumModulationChains(); ++i)
         getBufferedChain (i)->resetVoice (voiceIndex);
 
-    if (isSuspendedOnSilence() && juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()))
+    if (isSuspendableOnSilence() && juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()))
         voiceStates[(size_t) voiceIndex].active = 0;
 }
 
@@ -706,7 +706,7 @@ bool VoiceEffectProcessor::isVoiceSuspended (int voiceIndex) const noexcept
 
 bool VoiceEffectProcessor::isCurrentlySuspended() const
 {
-    if (!isSuspendedOnSilence())
+    if (!isSuspendableOnSilence())
         return false;
 
     for (const auto& s : voiceStates)

@@ -53,11 +53,11 @@ public:
 
     /** Seconds the output goes on after the input stops (a reverb's decay). Message thread. */
     virtual double getTailLengthSeconds() const { return 0.0; }
-    virtual bool isSuspendedOnSilence() const { return false; }
+    virtual bool isSuspendableOnSilence() const { return false; }
     virtual bool isCurrentlySuspended() const { return false; }
 
     /** Audio thread, once per range before the master effects render. */
-    virtual void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) = 0;
+    virtual void renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) = 0;
 
     /** Audio thread: hands the event to every modulation chain. */
     virtual void receiveEvent (const VezuEvent& e);
@@ -124,7 +124,7 @@ public:
     virtual void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;
 
     /** Runs applyEffect in 64-sample chunks and stores the range's peaks. */
-    void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
+    void renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 };
 
 class MasterEffectProcessor : public EffectProcessor, public RoutableProcessor
@@ -190,7 +190,7 @@ public:
     virtual void renderMasterBlock (juce::AudioSampleBuffer& chainBuffer);
 
     /** Master effects only compute their modulation values for the range here. */
-    void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
+    void renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
     bool isCurrentlySuspended() const override { return suspended.load (std::memory_order_relaxed); }
     bool isOutputSounding() const noexcept { return outputSounding; }
@@ -252,7 +252,7 @@ public:
 
     /** Rendered as mono (in the effect chain of a container synth), the effect processes the
         summed signal here as voice 0; otherwise it renders per voice and this does nothing. */
-    void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
+    void renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
     bool isCurrentlySuspended() const override;
 

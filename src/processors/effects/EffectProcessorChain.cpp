@@ -64,11 +64,11 @@ void EffectProcessorChain::renderVoiceRange (juce::AudioSampleBuffer& buffer, in
     if (customVoiceOrderActive)
         for (auto* v : voiceEffects)
             if (!v->isBypassed())
-                v->renderWholeBuffer (buffer, startSample, numSamples);
+                v->renderBufferRange (buffer, startSample, numSamples);
 
     for (auto* e : handler.allEffects)
         if (!e->isBypassed() && !(customVoiceOrderActive && dynamic_cast<VoiceEffectProcessor*> (e) != nullptr))
-            e->renderWholeBuffer (buffer, startSample, numSamples);
+            e->renderBufferRange (buffer, startSample, numSamples);
 }
 
 void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)

@@ -178,7 +178,7 @@ public:
     bool isBeingDebugged() const;
 
     bool hasTail() const { return hasTailValue.get(); }
-    bool isSuspendedOnSilence() const { return suspendOnSilenceValue.get(); }
+    bool isSuspendableOnSilence() const { return suspendOnSilenceValue.get(); }
 
     /** The holder nodes are being created for (a preview, for example) while it lives, else
         this network. */

@@ -116,6 +116,8 @@ juce::String substring (const juce::String& s, int start, int end)
 
 juce::var fromCharCode (const Args& a)
 {
+    // Only code points make a character: a surrogate, a negative code or one above 0x10FFFF
+    // would make text that is not valid UTF-8, and 0 ends the text.
     const auto code = intArg (a, 0);
     const auto isCodePoint = code > 0 && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff);
     return isCodePoint ? juce::String::charToString ((juce::juce_wchar) code) : juce::String();

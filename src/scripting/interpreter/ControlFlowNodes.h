@@ -252,6 +252,9 @@ struct VezuJavascriptEngine::RootObject::GlobalVarStatement : public Declaration
     using Declaration::Declaration;
 
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
+
+    // The initialiser is a child, but not one the optimisation passes replace.
+    bool replaceChildStatement (Statement::Ptr&, Statement*) override { return false; }
 };
 
 struct VezuJavascriptEngine::RootObject::LocalVarStatement : public Declaration<Expression>
@@ -277,6 +280,7 @@ struct VezuJavascriptEngine::RootObject::CallbackLocalStatement : public Declara
     }
 
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
+    bool replaceChildStatement (Statement::Ptr&, Statement*) override { return false; }
 
     Callback* parentCallback;
 };

@@ -23,8 +23,8 @@ class ConstScriptingObject;
 struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::DynamicObject,
                                                                 public DebugableObjectBase,
                                                                 public WeakCallbackHolder::CallableObject,
-                                                                public LocalScopeCreator,
-                                                                public CyclicReferenceCheckBase
+                                                                public CyclicReferenceCheckBase,
+                                                                public LocalScopeCreator
 {
     using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
 
@@ -42,7 +42,8 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
     /** A new function parsed again from the source text with the declarations of the engine
         that parsed this one: no statement, parameter or captured value is shared (captured
         values are deep copies). Once that engine is gone, or the text no longer parses, a plain
-        copy of the properties. */
+        copy of the properties: a body can only be made by parsing, and one that is shared or
+        kept past its engine holds the engine's register slots by plain pointers. */
     juce::DynamicObject::Ptr clone() override;
 
     /** Sets the signature text: name(param1, param2). */
@@ -72,6 +73,8 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
     bool isRealtimeSafe() const override { return false; }
     void storeCapturedLocals (juce::NamedValueSet& list, bool store) override;
     juce::String getComment() const override { return commentDoc; }
+    // The function's own name, not a callable name that nothing sets: holders keep a function
+    // without a name strongly, and callback ids are built from it (they would all be equal).
     juce::Identifier getName() const override { return name; }
     DebugableObjectBase::Location getDefinitionLocation() const override { return { locationFile, charOffset }; }
 
@@ -92,7 +95,7 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
     DebugInformationBase::Ptr getChildElement (int index) override;
 
     /** A copy of the last scope's properties (an empty object without one). */
-    juce::DynamicObject::Ptr createScope() override;
+    juce::DynamicObject::Ptr createLocalScope() override;
 
     /** Stores the scope of a finished call for inspection (under the write lock). */
     void setLastScope (juce::DynamicObject::Ptr scope);

@@ -6,15 +6,17 @@
 #include "scripting/interpreter/SyntaxTree.h"
 #include "scripting/interpreter/SpecialData.h"
 
+#include <vector>
+
 namespace vezu
 {
 
 /** A function declared with "inline function": fixed parameters, no closure, its own locals. */
 struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
-                                                                  public LocalScopeCreator,
                                                                   public DebugableObjectBase,
                                                                   public WeakCallbackHolder::CallableObject,
-                                                                  public CyclicReferenceCheckBase
+                                                                  public CyclicReferenceCheckBase,
+                                                                  public LocalScopeCreator
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Object>;
 
@@ -53,7 +55,7 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
 
     /** For evaluate() while the function runs: the running thread's locals, then every
         parameter with the value of the current call (void outside a call). */
-    juce::DynamicObject::Ptr createScope() override;
+    juce::DynamicObject::Ptr createLocalScope() override;
 
     // The cyclic-reference check walks the calling thread's locals and then sets them to void;
     // the preparation raises a flag that the walk lowers again.
@@ -92,9 +94,12 @@ private:
 
 struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public Expression
 {
-    FunctionCall (const CodeLocation& l, Object* f_) noexcept : Expression (l), f (f_), numArgs (f_->getNumParameters())
+    FunctionCall (const CodeLocation& l, Object* f_) : Expression (l), f (f_), numArgs (f_->getNumParameters())
     {
         parameterValues.insertMultiple (0, {}, numArgs);
+
+        if (numArgs > maxStackValues)
+            spillValues.resize ((size_t) (2 * numArgs));
     }
 
     juce::String getStatementText() const override { return f->name.toString() + "()"; }
@@ -111,6 +116,13 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public E
     juce::var returnVar;
     int numArgs;
     int activeCalls = 0; // calls of this node that are running (recursion through any path)
+
+    // A call keeps its new and saved argument values on the stack up to this many; beyond it
+    // they live here, two rows per call of this node whose arguments are held, made with the
+    // node so that a call allocates nothing (only a deeper recursion than before grows it).
+    static constexpr int maxStackValues = 8;
+    std::vector<juce::var> spillValues;
+    int spillDepth = 0;
 };
 
 struct VezuJavascriptEngine::RootObject::InlineFunction::ParameterReference : public Expression
@@ -135,6 +147,7 @@ struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Declarati
     }
 
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
+    bool replaceChildStatement (Statement::Ptr&, Statement*) override { return false; }
 
     RegisterTable* registers;
 };

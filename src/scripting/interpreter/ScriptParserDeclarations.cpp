@@ -93,7 +93,7 @@ Parser::StatementPtr Parser::parseRegisterDeclaration (JavascriptNamespace* ns, 
         t.skipTypeAnnotation();
         const auto name = identifierFrom (t.currentValue);
 
-        ns->registers.addRegister (name, {});
+        ns->registers.store (name, {});
         ns->registerLocations.add ({ t.location.externalFile, t.location.position });
         if (!name.isNull())
             ns->comments.set (name, t.docComment);
@@ -132,11 +132,12 @@ Parser::StatementPtr Parser::parseLocalDeclaration()
     const auto nameLocation = location;
     const auto name = readIdentifier();
 
-    if (currentInlineFunction != nullptr)
+    // The name becomes a local once its initialiser is read: there it still means what it meant
+    // before the declaration (local x = x + 1 reads the outer x).
+    if (auto* function = currentInlineFunction)
     {
-        currentInlineFunction->localProperties.set (name, {});
-        auto s =
-            std::make_unique<LocalVarStatement> (nameLocation, currentInlineFunction, name, parseOptionalInitialiser());
+        auto s = std::make_unique<LocalVarStatement> (nameLocation, function, name, parseOptionalInitialiser());
+        function->localProperties.set (name, {});
         return applyListRule (std::move (s), true);
     }
 
@@ -144,9 +145,9 @@ Parser::StatementPtr Parser::parseLocalDeclaration()
     {
         if (auto* callback = rootData->getCallback (currentCallbackName))
         {
-            callback->localProperties.set (name, {});
             auto s =
                 std::make_unique<CallbackLocalStatement> (nameLocation, callback, name, parseOptionalInitialiser());
+            callback->localProperties.set (name, {});
             return applyListRule (std::move (s), true);
         }
     }

@@ -673,6 +673,8 @@ ExpPtr Parser::parseObjectLiteral()
         expect (isStringKey ? TT::literal : TT::identifier);
         expect (TT::colon);
 
+        // An empty text makes no valid identifier: the toolkit's identifier asserts on it, and
+        // the null identifier it gives is what other code takes for "no name".
         if (keyText.isEmpty())
             throwError ("Object keys must not be empty");
 

@@ -118,8 +118,9 @@ void RootObject::ScriptTokenizer::throwError (const juce::String& message) const
 void RootObject::ScriptTokenizer::throwLiteralError (juce::String::CharPointerType literal,
                                                      const juce::String& message) const
 {
-    // The string parser prefixes "line:column: error: ", counted from the opening quote: one
-    // location, in the script, is given instead.
+    // The string parser prefixes "line:column: error: ", counted from the opening quote: passed
+    // on, the report would name a second line and column that are no place in the script. The
+    // place it names is given instead, as the error's location in the script.
     const auto prefixEnd = message.indexOf (": error: ");
     const auto prefix = message.substring (0, prefixEnd);
 

@@ -8,7 +8,7 @@ namespace vezu
 using RootObject = VezuJavascriptEngine::RootObject;
 
 //==============================================================================
-void RootObject::RegisterTable::addRegister (const juce::Identifier& name, const juce::var& value)
+void RootObject::RegisterTable::store (const juce::Identifier& name, const juce::var& value)
 {
     for (size_t i = 0; i < (size_t) numSlots; ++i)
     {

@@ -25,7 +25,7 @@ struct VezuJavascriptEngine::RootObject::RegisterTable
 
     /** The slot with that name gets the value, else the first free slot takes both; with all
         slots taken by other names the value is dropped. */
-    void addRegister (const juce::Identifier& name, const juce::var& value);
+    void store (const juce::Identifier& name, const juce::var& value);
 
     /** Slot of the name, -1 when no slot holds it. */
     int getRegisterIndex (const juce::Identifier& name) const noexcept;
@@ -141,7 +141,7 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     juce::String getDebugValue() const override;
 
     /** Parameters (name -> value), then locals. */
-    juce::DynamicObject::Ptr createScope() override;
+    juce::DynamicObject::Ptr createLocalScope() override;
 
     /** {"args": parameters, "locals": locals}: what a breakpoint shows. */
     juce::DynamicObject::Ptr createDebugObject() const;

@@ -70,7 +70,7 @@ juce::String RootObject::Callback::getDebugValue() const
     return juce::String (share, 2) + "%";
 }
 
-juce::DynamicObject::Ptr RootObject::Callback::createScope()
+juce::DynamicObject::Ptr RootObject::Callback::createLocalScope()
 {
     juce::DynamicObject::Ptr scope (new juce::DynamicObject());
 

@@ -216,7 +216,7 @@ DebugInformationBase::Ptr RootObject::FunctionObject::getChildElement (int index
         juce::Identifier ("%PARENT%." + scope->getProperties().getName (index).toString()), {}, 7, getLocation());
 }
 
-juce::DynamicObject::Ptr RootObject::FunctionObject::createScope()
+juce::DynamicObject::Ptr RootObject::FunctionObject::createLocalScope()
 {
     juce::DynamicObject::Ptr copy (new juce::DynamicObject());
 
@@ -311,7 +311,9 @@ void RootObject::FunctionObject::setFunctionName (const juce::Identifier& newNam
 
 void RootObject::FunctionObject::storeCapturedLocals (juce::NamedValueSet& list, bool store)
 {
-    if (capturedValues.isEmpty() && list.isEmpty())
+    // A function without a capture clause has nothing to hand out or take in: a holder's list
+    // must not become its captured values, which every call would then bind.
+    if (captureExpressions.isEmpty())
         return;
 
     if (store)

@@ -377,7 +377,7 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     struct LocalScopeCreator
     {
         virtual ~LocalScopeCreator() = default;
-        virtual juce::DynamicObject::Ptr createScope() = 0;
+        virtual juce::DynamicObject::Ptr createLocalScope() = 0;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (LocalScopeCreator)
     };

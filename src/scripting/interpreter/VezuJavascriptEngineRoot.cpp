@@ -197,7 +197,7 @@ juce::var RootObject::evaluate (const juce::String& code)
 
     if (auto* creator = getCurrentLocalScopeCreator())
     {
-        scopeObject = creator->createScope();
+        scopeObject = creator->createLocalScope();
 
         // A root name hides a local of the same name.
         for (const auto& p : getProperties())

@@ -146,11 +146,11 @@ bool JavascriptMasterEffect::hasTail() const
     return n != nullptr && n->hasTail();
 }
 
-bool JavascriptMasterEffect::isSuspendedOnSilence() const
+bool JavascriptMasterEffect::isSuspendableOnSilence() const
 {
     // Asked by the render.
     auto* n = getActiveNetworkForAudio();
-    return n != nullptr && n->isSuspendedOnSilence();
+    return n != nullptr && n->isSuspendableOnSilence();
 }
 
 // Audio ------------------------------------------------------------------------------------------

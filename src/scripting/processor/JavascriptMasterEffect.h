@@ -76,7 +76,7 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void setBypassed (bool shouldBeBypassed, juce::NotificationType n = juce::dontSendNotification) override;
     bool hasTail() const override;
-    bool isSuspendedOnSilence() const override;
+    bool isSuspendableOnSilence() const override;
 
     /** The network forgets what it heard (filter memories, delay lines, smoother states). */
     void clearAudioState() noexcept override;

@@ -87,10 +87,10 @@ bool JavascriptPolyphonicEffect::hasTail() const
     return n != nullptr && n->hasTail();
 }
 
-bool JavascriptPolyphonicEffect::isSuspendedOnSilence() const
+bool JavascriptPolyphonicEffect::isSuspendableOnSilence() const
 {
     auto* n = getActiveNetworkForAudio();
-    return n == nullptr || n->isSuspendedOnSilence();
+    return n == nullptr || n->isSuspendableOnSilence();
 }
 
 // Events and voices (audio thread) ---------------------------------------------------------------
@@ -151,7 +151,7 @@ void JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioSampleB
     b.setNotClear();
 
     auto* state = getVoiceState (voiceIndex);
-    const bool suspends = isSuspendedOnSilence();
+    const bool suspends = isSuspendableOnSilence();
 
     if (suspends && staysSuspended (state, b, startSample, numSamples))
         return;

@@ -51,7 +51,7 @@ public:
     bool hasTail() const override;
 
     /** The network's "SuspendOnSilence"; true without a network. */
-    bool isSuspendedOnSilence() const override;
+    bool isSuspendableOnSilence() const override;
 
     /** Every event but note-ons goes to the network's voices. */
     void receiveEvent (const VezuEvent& e) override;

@@ -306,6 +306,42 @@ TEST_F (ConvolutionEffectTest, AnImpulseThroughTheModuleReturnsTheResponse)
     }
 }
 
+// Both content notifications of the audio file rebuild the response: samples edited in place
+// and a replaced content; the display position does not.
+TEST_F (ConvolutionEffectTest, EitherContentNotificationOfTheAudioFileRebuildsTheResponse)
+{
+    using E = ComplexDataUIUpdaterBase::EventType;
+
+    struct Case
+    {
+        E event;
+        float expectedScale;
+    } cases[] = { { E::ValueChange, 0.25f }, { E::ContentReplaced, 0.25f }, { E::DisplayPosition, 0.5f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.event);
+        auto fx = restored (cabXml);
+        fx->setAttribute (ConvolutionEffect::HiCut, 20000.0f, juce::dontSendNotification);
+        fx->reloadImpulseResponse();
+
+        auto& file = fx->getBuffer();
+        {
+            const juce::ScopedLock sl (file.getBufferLock());
+            for (int ch = 0; ch < file.getBuffer().getNumChannels(); ++ch)
+                juce::FloatVectorOperations::multiply (file.getDataPtrs()[ch], 0.5f, file.getBuffer().getNumSamples());
+        }
+
+        file.getUpdater().postComplexDataEvent (c.event, c.event == E::ValueChange ? juce::var (-1) : juce::var(),
+                                                juce::sendNotificationSync, true);
+
+        const auto out = impulseThrough (*fx, 1024, 64);
+
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_NEAR (out.getSample (0, i), c.expectedScale * pool.tube.getSample (0, i), 1e-4f) << i;
+    }
+}
+
 TEST_F (ConvolutionEffectTest, AttributeRules)
 {
     auto fx = restored (cabXml);
@@ -350,7 +386,7 @@ TEST_F (ConvolutionEffectTest, AttributeRules)
         EXPECT_FLOAT_EQ (fx->getDefaultValue (d.index), d.value) << d.index;
 
     EXPECT_TRUE (fx->hasTail());
-    EXPECT_TRUE (fx->isSuspendedOnSilence());
+    EXPECT_TRUE (fx->isSuspendableOnSilence());
 }
 
 TEST_F (ConvolutionEffectTest, DryGainAtTheFloorRemovesTheDrySignal)

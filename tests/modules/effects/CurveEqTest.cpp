@@ -135,7 +135,7 @@ TEST_F (CurveEqTest, TheCatalogueCreatesTheEqualiser)
     EXPECT_EQ (eq->getNumFilterBands(), 0);
     EXPECT_EQ (eq->getNumParameters(), 0);
     EXPECT_FALSE (eq->hasTail());
-    EXPECT_TRUE (eq->isSuspendedOnSilence());
+    EXPECT_TRUE (eq->isSuspendableOnSilence());
 }
 
 TEST_F (CurveEqTest, TheEmbeddedEqualisersRestoreAndRoundTripTheirState)
@@ -288,6 +288,29 @@ TEST_F (CurveEqTest, AttributesClampAndIgnoreMissingBands)
 
     EXPECT_EQ (eq->getNumFilterBands(), 2);
     EXPECT_FLOAT_EQ (eq->getDefaultValue (3), 1.0f);
+}
+
+// A controller drives an attribute over its reported range, so the range is what the attribute reads.
+TEST_F (CurveEqTest, EachReportedRangeIsWhatTheAttributeReadsBackAtItsEnds)
+{
+    auto eq = restored (eq1Xml);
+
+    // Gain, frequency, Q and the switch of band 1 (the type is taken as given).
+    for (int index = 5; index < 9; ++index)
+    {
+        const auto range = eq->getAttributeRange (index);
+        ASSERT_TRUE (range.has_value()) << index;
+
+        for (const auto beyond : { -1.0e6f, 1.0e6f })
+        {
+            eq->setAttribute (index, beyond, juce::dontSendNotification);
+            const auto end = beyond < 0.0f ? range->getStart() : range->getEnd();
+            EXPECT_NEAR (eq->getAttribute (index), end, 1.0e-3) << index << " " << beyond;
+        }
+    }
+
+    EXPECT_FALSE (eq->getAttributeRange (10).has_value());
+    EXPECT_FALSE (eq->getAttributeRange (-1).has_value());
 }
 
 TEST_F (CurveEqTest, BandsAreAddedAndRemovedWithEvents)

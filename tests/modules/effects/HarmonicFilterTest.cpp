@@ -253,7 +253,7 @@ TEST_F (HarmonicFilterTest, TheCrossfadeBlendsThePacksIntoTheGainsAndTheMixPack)
 
         juce::AudioSampleBuffer b (2, harmonicFilterBlockSize);
         fillSine (b, 0, 0.1f);
-        fx.renderWholeBuffer (b, 0, harmonicFilterBlockSize);
+        fx.renderBufferRange (b, 0, harmonicFilterBlockSize);
 
         for (int i = 0; i < 4; ++i)
         {
@@ -284,7 +284,7 @@ TEST_F (HarmonicFilterTest, TheCrossfadeBlendsThePacksIntoTheGainsAndTheMixPack)
 
         // The modulator's intensity glides in first.
         for (int i = 0; i < 200; ++i)
-            fx.renderWholeBuffer (b, 0, harmonicFilterBlockSize);
+            fx.renderBufferRange (b, 0, harmonicFilterBlockSize);
 
         EXPECT_EQ (allocations.getCount(), 0);
         EXPECT_EQ (allocations.getFreeCount(), 0);
@@ -347,8 +347,8 @@ TEST_F (HarmonicFilterTest, TheLeftInputBecomesBothOutputChannelsAndOneChannelSt
         fillConstant (two, 1, 0.9f);
         one.copyFrom (0, 0, input, 0, 0, harmonicFilterBlockSize);
 
-        stereo.renderWholeBuffer (two, 0, harmonicFilterBlockSize);
-        mono.renderWholeBuffer (one, 0, harmonicFilterBlockSize);
+        stereo.renderBufferRange (two, 0, harmonicFilterBlockSize);
+        mono.renderBufferRange (one, 0, harmonicFilterBlockSize);
 
         for (int i = 0; i < harmonicFilterBlockSize; ++i)
         {

@@ -91,7 +91,7 @@ TEST_F (PhaseFXTest, AttributesAreStoredAsSetAndTheCoefficientStaysWithinOne)
     EXPECT_EQ (fx.getNumChildProcessors(), 1);
     EXPECT_EQ (fx.getChildProcessor (3), fx.getChildProcessor (0));
     EXPECT_EQ (fx.getChildProcessor (0)->getId(), "Phase Modulation");
-    EXPECT_TRUE (fx.isSuspendedOnSilence());
+    EXPECT_TRUE (fx.isSuspendableOnSilence());
 
     // a = (1 - w) / (1 + w), w the frequency over half the sample rate, limited to 0 ... 1.
     const std::pair<float, float> coefficients[] = {
@@ -143,6 +143,43 @@ TEST_F (PhaseFXTest, FeedbackOneRunsAtPointNineNine)
     {
         EXPECT_NEAR (b.getSample (0, n), std::pow (0.99, n), 1.0e-5 * std::pow (0.99, n) + 1.0e-9) << n;
         EXPECT_EQ (b.getSample (1, n), b.getSample (0, n)) << n;
+    }
+}
+
+TEST_F (PhaseFXTest, TheLoopRunsAtPointSevenUntilFeedbackIsAppliedThenAtFeedbackTimesPointNineNine)
+{
+    struct Case
+    {
+        bool apply;
+        float feedback;
+        double loop;
+    } cases[] = { { false, 0.0f, 0.7 }, { true, 0.7f, 0.693 }, { true, 0.5f, 0.495 }, { true, 0.0f, 0.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.apply ? "applied " : "never applied ") + juce::String (c.feedback));
+
+        // At 0 Hz the six stages pass the input without delay, as above.
+        auto fx = std::make_unique<PhaseFX> (mc.host(), "Phaser");
+        fx->setAttribute (P::Frequency1, 0.0f, juce::dontSendNotification);
+        fx->setAttribute (P::Frequency2, 0.0f, juce::dontSendNotification);
+        fx->setAttribute (P::Mix, 1.0f, juce::dontSendNotification);
+
+        if (c.apply)
+            fx->setAttribute (P::Feedback, c.feedback, juce::dontSendNotification);
+
+        fx->prepareToPlay (phaseFXSampleRate, phaseFXBlockSize);
+
+        juce::AudioSampleBuffer b (2, 256);
+        b.clear();
+        b.setSample (0, 0, 1.0f);
+        b.setSample (1, 0, 1.0f);
+
+        for (int start = 0; start < 256; start += phaseFXBlockSize)
+            fx->applyEffect (b, start, phaseFXBlockSize);
+
+        for (const int n : { 1, 2, 10 })
+            EXPECT_NEAR (b.getSample (0, n), std::pow (c.loop, n), 1.0e-5) << n;
     }
 }
 

@@ -62,7 +62,7 @@ struct PolyFilterEffectTest : public ::testing::Test
         for (int c = 0; c < 2; ++c)
             block.copyFrom (c, 0, voice, c, 0, polyFilterEffectBlockSize);
 
-        fx.renderWholeBuffer (block, 0, polyFilterEffectBlockSize);
+        fx.renderBufferRange (block, 0, polyFilterEffectBlockSize);
     }
 
     static constexpr float inputLevel = 0.35355339f; // the sine's RMS
@@ -272,7 +272,7 @@ TEST_F (PolyFilterEffectTest, PolyphonicVoicesAreFilteredOneByOneAndTheSumIsLeft
             for (int c = 0; c < 2; ++c)
                 sum.copyFrom (c, 0, voice, c, 0, polyFilterEffectBlockSize);
 
-            fx->renderWholeBuffer (sum, 0, polyFilterEffectBlockSize);
+            fx->renderBufferRange (sum, 0, polyFilterEffectBlockSize);
         }
 
         EXPECT_EQ (allocations.getCount(), 0);

@@ -145,7 +145,7 @@ TEST_F (StereoEffectTest, WidthSetsTheSideOfTheSummedSignal)
         fillSine (in, 0, 0.8f);
         fillSine (in, 1, 0.3f, 7);
         b.makeCopyOf (in);
-        fx.renderWholeBuffer (b, 0, stereoEffectBlockSize);
+        fx.renderBufferRange (b, 0, stereoEffectBlockSize);
 
         // mid = (L + R) / 2, side = (R - L) x w / 2; L = mid - side, R = mid + side.
         const float w = width / 100.0f;
@@ -163,7 +163,7 @@ TEST_F (StereoEffectTest, WidthSetsTheSideOfTheSummedSignal)
     fx.setAttribute (StereoEffectS::Width, 0.0f, juce::dontSendNotification);
     juce::AudioSampleBuffer mono (1, stereoEffectBlockSize);
     fillConstant (mono, 0, 0.5f);
-    fx.renderWholeBuffer (mono, 0, stereoEffectBlockSize);
+    fx.renderBufferRange (mono, 0, stereoEffectBlockSize);
     EXPECT_EQ (mono.getSample (0, 10), 0.5f);
 }
 

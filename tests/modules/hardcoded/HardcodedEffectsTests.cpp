@@ -515,7 +515,7 @@ TEST_F (HardcodedEffectsTest, AModulatedParameterTakesItsValueFromItsChain)
     for (int block = 0; block < 2; ++block)
     {
         auto signal = makeSignal (2, 512);
-        fx->renderWholeBuffer (signal, 0, 512);
+        fx->renderBufferRange (signal, 0, 512);
         fx->renderMasterBlock (signal);
 
         if (block == 1)
@@ -606,7 +606,7 @@ TEST_F (HardcodedEffectsTest, ChainValuesMapOntoTheRangeAndItsInversionPlaysNoPa
         for (int block = 0; block < 2; ++block)
         {
             signal = makeSignal (2, 512);
-            fx->renderWholeBuffer (signal, 0, 512);
+            fx->renderBufferRange (signal, 0, 512);
             fx->renderMasterBlock (signal);
         }
 

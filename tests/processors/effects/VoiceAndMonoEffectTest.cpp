@@ -42,7 +42,7 @@ public:
     juce::String getDescription() const override { return "voice test effect"; }
     float getAttribute (int) const override { return 0.0f; }
     bool hasTail() const override { return true; }
-    bool isSuspendedOnSilence() const override { return true; }
+    bool isSuspendableOnSilence() const override { return true; }
 
     void applyEffect (int, juce::AudioSampleBuffer&, int, int) override { ++numCalls; }
 

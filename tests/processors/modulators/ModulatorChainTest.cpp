@@ -855,7 +855,7 @@ TEST_F (ModulatorChainTest, EffectsOwnTheirChains)
 
     fx.getModulationChain (0)->setBypassed (false);
     juce::AudioSampleBuffer buffer (2, 32);
-    fx.renderWholeBuffer (buffer, 0, 32);
+    fx.renderBufferRange (buffer, 0, 32);
     EXPECT_EQ (nullptr, fx.getBufferedChain (1)->getReadPointer (0)) << "an empty chain is its base value";
     EXPECT_FLOAT_EQ (0.0f, fx.getBufferedChain (1)->getConstantValue());
 }

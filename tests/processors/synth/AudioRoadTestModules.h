@@ -31,7 +31,7 @@ public:
     float getAttribute (int) const override { return 0.0f; }
 
     bool hasTail() const override { return tail; }
-    bool isSuspendedOnSilence() const override { return suspendable; }
+    bool isSuspendableOnSilence() const override { return suspendable; }
     void voicesKilled() override { ++numVoicesKilled; }
 
     void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override

@@ -214,8 +214,8 @@ TEST_F (EngineFixture, EvaluateSeesTheLocalsOfTheCallbackRunningOnItsThread)
     callback (2).localProperties.set ("local", 8);
 
     juce::DynamicObject::Ptr scope;
-    setBody (2,
-             [&] (const R::Scope&) { scope = engine.getRootObject()->getCurrentLocalScopeCreator()->createScope(); });
+    setBody (2, [&] (const R::Scope&)
+             { scope = engine.getRootObject()->getCurrentLocalScopeCreator()->createLocalScope(); });
 
     engine.setCallbackParameter (2, 0, 4);
     engine.executeCallback (2, nullptr);

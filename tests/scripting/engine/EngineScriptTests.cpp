@@ -665,7 +665,7 @@ TEST (FunctionObjectDebugging, AScriptFunctionDescribesItselfAndShowsTheLastScop
     EXPECT_EQ (d.getLocation().charNumber, f->charOffset);
     EXPECT_EQ (d.getNumChildElements(), 0);
     EXPECT_EQ (d.getChildElement (0), nullptr);
-    EXPECT_EQ (f->createScope()->getProperties().size(), 0);
+    EXPECT_EQ (f->createLocalScope()->getProperties().size(), 0);
 
     juce::DynamicObject::Ptr scope (new juce::DynamicObject());
     scope->setProperty ("this", 1);
@@ -682,7 +682,7 @@ TEST (FunctionObjectDebugging, AScriptFunctionDescribesItselfAndShowsTheLastScop
 
     scope->setProperty ("a", 20); // read again on demand
     EXPECT_EQ (a->getTextForValue(), "20");
-    EXPECT_EQ ((int) f->createScope()->getProperty ("b"), 3);
+    EXPECT_EQ ((int) f->createLocalScope()->getProperty ("b"), 3);
 
     f->setLastScope (nullptr);
     EXPECT_EQ (d.getNumChildElements(), 0);

@@ -1,6 +1,7 @@
 // Short programs: names, assignment, subscripts, functions, control flow and declarations.
 
 #include "scripting/eval/EvalTestSupport.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,8 @@ const NamedProgramCase programCases[] = {
       "inline function g(n) { if (n == 0) { local x = 5; return x; } return x; } var first = g(0); var r = [first, "
       "g(1)];",
       "array [int64 5, void]" },
+    { "a local's initialiser reads the name as it was before the declaration",
+      "var x = 5; inline function f() { local x = x + 1; return x; } var r = [f(), x];", "array [int64 6, int64 5]" },
     { "inline parameters ignore assignment", "inline function f(a) { a = 7; return a; } var r = f(1);", "int64 1" },
     { "inline recursion keeps the outer parameters",
       "inline function f(n) { if (n > 0) { local inner = f(n - 1); return n + inner; } return 0; } var r = f(3);",
@@ -832,6 +835,97 @@ TEST (NameLookUps, AGlobalReadWhereItWasFoundLastFollowsTheRootAsItChanges)
     f.root->removeProperty ("g");
     EXPECT_EQ (f.run ("var r = readG();"), "undefined");
     EXPECT_EQ (f.run ("var g = 2; var r = [readG(), f(), shadowing(1)];"), "array [int64 2, int64 6, int64 3]");
+}
+
+// Inline functions are what audio callbacks call: a call allocates nothing, whatever its arity,
+// also when it recurses (once a recursion as deep has run).
+TEST (InlineCalls, AllocateNothingWhateverTheirParameterCount)
+{
+    struct Case
+    {
+        int numParameters;
+        bool recursive;
+    } cases[] = { { 2, false }, { 8, false }, { 9, false }, { 16, false }, { 9, true }, { 12, true } };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray names, arguments;
+
+        for (int i = 0; i < c.numParameters; ++i)
+        {
+            names.add ("p" + juce::String (i));
+            arguments.add (juce::String (i + 1));
+        }
+
+        // The recursion starts at p0 = 4, passes p0 - 1 first and keeps the other parameters.
+        if (c.recursive)
+            arguments.set (0, "4");
+
+        auto inner = names;
+        inner.set (0, "p0 - 1");
+        const auto body = c.recursive ? "if (p0 <= 1) return p" + juce::String (c.numParameters - 1) +
+                                            "; return p0 + f(" + inner.joinIntoString (", ") + ");"
+                                      : "return " + names.joinIntoString (" + ") + ";";
+        const auto program = "inline function f(" + names.joinIntoString (", ") + ") { " + body + " } r = f(" +
+                             arguments.joinIntoString (", ") + ");";
+        SCOPED_TRACE (program);
+
+        EvalFixture f;
+        f.root->setProperty ("r", 0);
+        auto tree = f.parseTree (program);
+        ASSERT_NE (tree, nullptr);
+        const RootObject::Scope scope (nullptr, f.root, f.root.get());
+        juce::var result;
+        tree->perform (scope, &result);
+        const auto first = f.root->getProperty ("r");
+
+        ScopedAllocationCounter allocations;
+        tree->perform (scope, &result);
+        EXPECT_EQ (allocations.getCount(), 0);
+        EXPECT_EQ (allocations.getFreeCount(), 0);
+
+        // 1 + 2 + ... + n, or 4 + 3 + 2 and then the last parameter, n.
+        const auto n = (juce::int64) c.numParameters;
+        const auto expected = c.recursive ? 9 + n : n * (n + 1) / 2;
+        EXPECT_EQ (describeValue (first), "int64 " + juce::String (expected));
+        EXPECT_EQ (describeValue (f.root->getProperty ("r")), "int64 " + juce::String (expected));
+    }
+}
+
+// What a native holder keeps of a function's captured values: nothing for a function without a
+// capture clause, whatever the holder's list holds; the values for one with captures.
+TEST (FunctionCaptures, OnlyAFunctionWithACaptureClauseStoresOrTakesCapturedValues)
+{
+    struct Case
+    {
+        const char* program;
+        bool captures;
+    } cases[] = { { "var v = 1; var f = function (a) { return a; };", false },
+                  { "var v = 1; var f = function [v] (a) { return a + v; };", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.program);
+        EvalFixture f;
+        ASSERT_EQ (f.run (c.program), "void"); // no r
+        auto* function = RootObject::FunctionObject::fromVar (f.root->getProperty ("f"));
+        ASSERT_NE (function, nullptr);
+
+        // Out: the holder's list is left alone without captures, else it gets {v: 1}.
+        juce::NamedValueSet list;
+        list.set ("stranger", 5);
+        function->storeCapturedLocals (list, true);
+        EXPECT_EQ (list.contains ("stranger"), !c.captures);
+        EXPECT_EQ (describeValue (list["v"]), c.captures ? "int64 1" : "void");
+
+        // In: a list of another function's values is not taken in without captures.
+        juce::NamedValueSet other;
+        other.set ("v", 10);
+        other.set ("w", 3);
+        function->storeCapturedLocals (other, false);
+        EXPECT_EQ (function->capturedValues.size(), c.captures ? 2 : 0);
+        EXPECT_EQ (f.run ("var r = f(1);"), c.captures ? "int64 11" : "int64 1");
+    }
 }
 
 TEST (ControlFlowFaults, RecursionDoesNotDisturbAnEnclosingForInLoop)

@@ -417,7 +417,7 @@ struct PolyScriptFxTest : public ::testing::Test
 
 TEST_F (PolyScriptFxTest, WithoutANetworkEveryVoicePassesUnchangedAndTheEffectSuspendsOnSilence)
 {
-    EXPECT_TRUE (fx.isSuspendedOnSilence());
+    EXPECT_TRUE (fx.isSuspendableOnSilence());
     EXPECT_FALSE (fx.hasTail());
     EXPECT_FALSE (fx.getVoiceResetter().isPolyphonic()) << "the resetter answers with the tail";
     EXPECT_TRUE (fx.isPolyphonic()) << "the network holder stays polyphonic";
@@ -469,7 +469,7 @@ TEST_F (PolyScriptFxTest, AVoiceSilentForLongerThanTheLimitIsSuspendedUntilItsIn
     network.setProperty ("SuspendOnSilence", true, nullptr);
     javascriptSynthesiserHostNetwork (fx, network);
     fx.prepareToPlay (48000.0, 64);
-    ASSERT_TRUE (fx.isSuspendedOnSilence());
+    ASSERT_TRUE (fx.isSuspendableOnSilence());
 
     fx.startVoice (0, javascriptSynthesiserMakeEvent (Type::NoteOn, 60, 100, 1));
     juce::AudioSampleBuffer silent (2, 64);

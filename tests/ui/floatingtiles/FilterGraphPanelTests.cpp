@@ -129,7 +129,7 @@ struct FilterGraphPanelTest : public ::testing::Test
         juce::AudioSampleBuffer block (2, 512);
         block.clear();
         filter->preRenderRange (0, 512);
-        filter->renderWholeBuffer (block, 0, 512);
+        filter->renderBufferRange (block, 0, 512);
     }
 
     static double gainDbAt (const FilterGraph& g, double frequency)

@@ -510,7 +510,7 @@ ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect) : M
                   [] (ApiClass* o)
                   {
                       auto* e = dynamic_cast<EffectProcessor*> (moduleOf (o));
-                      return juce::var (e != nullptr && e->isSuspendedOnSilence() && e->isCurrentlySuspended());
+                      return juce::var (e != nullptr && e->isSuspendableOnSilence() && e->isCurrentlySuspended());
                   });
 
     addCurrentLevelFunction();

@@ -92,6 +92,8 @@ ResultCode RootObject::IfStatement::perform (const Scope& scope, juce::var* retu
 //==============================================================================
 bool RootObject::CaseStatement::matches (const Scope& scope, const juce::var& switchValue) const
 {
+    // Labels are evaluated on every run, not kept from the first: a label that names a variable
+    // would go on comparing with the value it had then, and pick the wrong case in silence.
     for (auto* c : conditions)
         if (NestedValues::equal (switchValue, c->getResult (scope)))
             return true;

@@ -63,7 +63,7 @@ bool InlineObject::collectReferences (ReferenceCheckState& state, const juce::Id
     return finish (true);
 }
 
-juce::DynamicObject::Ptr InlineObject::createScope()
+juce::DynamicObject::Ptr InlineObject::createLocalScope()
 {
     juce::DynamicObject::Ptr scope (new juce::DynamicObject());
     const auto& state = getThreadState();
@@ -168,7 +168,7 @@ namespace
         {
             b.localScope = new juce::DynamicObject();
 
-            if (auto seen = function.createScope())
+            if (auto seen = function.createLocalScope())
                 for (const auto& p : seen->getProperties())
                     b.localScope->setProperty (p.name, p.value);
         }
@@ -188,25 +188,60 @@ juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scop
 
     // Arguments are evaluated before any value is replaced: they may read the parameters of
     // a call of this same node that is still running (recursion).
-    constexpr int maxStackValues = 8;
     std::array<juce::var, maxStackValues> newValues, savedValues;
-    std::vector<juce::var> heapNew, heapSaved;
-    auto* fresh = numArgs <= maxStackValues ? newValues.data() : (heapNew.resize ((size_t) numArgs), heapNew.data());
-    auto* saved =
-        numArgs <= maxStackValues ? savedValues.data() : (heapSaved.resize ((size_t) numArgs), heapSaved.data());
+
+    // Rows are found by index: a recursion below may grow the store and move them.
+    struct SpillRows
+    {
+        SpillRows (FunctionCall& c) : call (c), spills (c.numArgs > maxStackValues)
+        {
+            if (!spills)
+                return;
+
+            base = (size_t) (call.spillDepth++) * (size_t) (2 * call.numArgs);
+
+            if (call.spillValues.size() < base + (size_t) (2 * call.numArgs))
+                call.spillValues.resize (base + (size_t) (2 * call.numArgs));
+        }
+
+        ~SpillRows()
+        {
+            if (!spills)
+                return;
+
+            for (size_t i = 0; i < (size_t) (2 * call.numArgs); ++i)
+                call.spillValues[base + i] = juce::var();
+
+            --call.spillDepth;
+        }
+
+        FunctionCall& call;
+        const bool spills;
+        size_t base = 0;
+    } rows (*this);
+
+    auto fresh = [&] (int i) -> juce::var&
+    { return rows.spills ? spillValues[rows.base + (size_t) i] : newValues[(size_t) i]; };
+    auto saved = [&] (int i) -> juce::var&
+    { return rows.spills ? spillValues[rows.base + (size_t) (numArgs + i)] : savedValues[(size_t) i]; };
 
     for (int i = 0; i < numArgs; ++i)
-        fresh[i] = parameterExpressions.getUnchecked (i)->getResult (scope);
+    {
+        auto value = parameterExpressions.getUnchecked (i)->getResult (scope);
+        fresh (i) = std::move (value);
+    }
 
+    // A recursion saves the outer call's values and gives them back when it ends: else the
+    // outer call would go on with void parameters and give a wrong result without an error.
     const bool reentered = activeCalls > 0;
     ++activeCalls;
 
     for (int i = 0; i < numArgs; ++i)
     {
         if (reentered)
-            saved[i] = std::move (parameterValues.getReference (i));
+            saved (i) = std::move (parameterValues.getReference (i));
 
-        parameterValues.getReference (i) = std::move (fresh[i]);
+        parameterValues.getReference (i) = std::move (fresh (i));
     }
 
     const CurrentLocalScope localScope (scope, f.get());
@@ -229,7 +264,7 @@ juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scop
         }
 
         for (int i = 0; i < numArgs; ++i)
-            parameterValues.getReference (i) = reentered ? std::move (saved[i]) : juce::var();
+            parameterValues.getReference (i) = reentered ? std::move (saved (i)) : juce::var();
     };
 
     juce::var result;
@@ -241,6 +276,8 @@ juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scop
     }
     catch (...)
     {
+        // An error unwinds as a return does: a caller that catches it goes on with its own
+        // values, and the values of the failed call are not held until the next call.
         giveBreakpointTheCallScope (*f);
         restore();
         throw;
@@ -273,7 +310,7 @@ RootObject::Statement::ResultCode RootObject::RegisterVarStatement::perform (con
 {
     try
     {
-        registers->addRegister (name, initialiser->getResult (scope));
+        registers->store (name, initialiser->getResult (scope));
     }
     catch (const juce::String& message)
     {

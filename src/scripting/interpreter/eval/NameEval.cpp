@@ -152,6 +152,8 @@ void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& n
         return;
     }
 
+    // Not dropped in silence: a misspelt name would lose the value and the script would go on
+    // with the old one, reporting nothing.
     throw Error::fromLocation (location, "Assignment to undeclared variable " + name.toString());
 }
 
@@ -324,6 +326,8 @@ juce::var RootObject::ArraySubscript::getElement (const Scope& scope, const juce
         const auto i = (int) index->getResult (scope);
         const juce::SpinLock::ScopedLockType sl (buffer->lock);
 
+        // The buffer's text is made an error here: as a plain text it reaches the engine's
+        // report without a location, which then names no line.
         try
         {
             return (double) buffer->getSampleRef (i);
@@ -413,7 +417,8 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
 
     if (auto* assignable = dynamic_cast<AssignableObject*> (value.getObject()))
     {
-        // An object that refuses the value says why; the error names the place.
+        // An object that refuses the value says why; as above, the error gets the place, which
+        // a plain text would not carry to the engine's report.
         try
         {
             assignable->assignByIndex (assignable->getIndexForKey (index->getResult (scope)), newValue);

@@ -62,7 +62,11 @@ juce::uint32 low32 (juce::int64 x) noexcept
     return (juce::uint32) (juce::uint64) x;
 }
 
-// Both buffers locked for one operation, each once and always in address order.
+// Both buffers locked for one operation, each once and always in address order. A buffer may
+// be another object's memory (a DSP module's constant) that is pointed elsewhere when the module
+// is prepared or goes; unlocked, an operation meanwhile would write into freed memory. The
+// other holders keep the lock for one short step, so a callback on the audio thread spins
+// briefly at most.
 struct BufferLocks
 {
     BufferLocks (VariantBuffer& a, VariantBuffer* b)

@@ -159,6 +159,8 @@ void RootObject::ScopedLocker::cleanUp (const Scope&)
 
     hostOf (mainController)->getLockForKind (kind).exit();
 
+    // Wakes the pool's thread for the jobs that waited on the lock. The pool's wake-up flag
+    // is left alone: it ends a breakpoint's pause, which a released lock must not resume.
     if (kind == LockHelpers::Type::ScriptLock)
         hostOf (mainController)->getJavascriptThreadPool().notify();
 }
