@@ -107,16 +107,7 @@ NodeBase* ModulationSourceBaseComponent::getSourceNodeFromParent() const
             NodeBase* found = nullptr;
 
             if (auto* container = dynamic_cast<NodeContainer*> (nc->getNode()))
-            {
-                for (auto* child : container->getChildNodes())
-                {
-                    if (child->getPath().toString().contains ("locked_mod"))
-                    {
-                        found = dynamic_cast<ModulationSourceNode*> (child);
-                        break;
-                    }
-                }
-            }
+                found = container->getLockedModNode();
             else
             {
                 found = dynamic_cast<ModulationSourceNode*> (nc->getNode());
