@@ -185,10 +185,8 @@ Parameter* NodeBase::getParameterForScriptKey (const juce::var& key) const
     if (key.isString())
         return getParameterFromName (key.toString());
 
-    if (key.isInt() || key.isInt64() || key.isDouble())
-        return getParameterFromIndex ((int) key);
-
-    return nullptr;
+    // Any other key is an index as the var converts it: undefined reads 0, true reads 1.
+    return getParameterFromIndex ((int) key);
 }
 
 NodeBase::~NodeBase()

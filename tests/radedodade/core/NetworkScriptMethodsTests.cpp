@@ -97,7 +97,11 @@ TEST_F (NetworkScriptMethods, NodesAndTheirParametersAreFoundByEveryKeyScriptsUs
         { -1, nullptr },
         { networkScriptMethodsObject ({ { "ID", "Gain" } }), "Gain" },
         { networkScriptMethodsObject ({ { "ID", "Nope" } }), nullptr },
-        { juce::var(), nullptr },
+        // Keys of other kinds are indexes as the var converts them.
+        { juce::var(), "Gain" },
+        { juce::var::undefined(), "Gain" },
+        { true, "Smoothing" },
+        { false, "Gain" },
     };
 
     for (const auto& row : rows)
