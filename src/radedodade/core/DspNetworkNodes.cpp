@@ -354,6 +354,19 @@ void DspNetwork::sortNodeList()
     nodes.sort (sorter, true);
 }
 
+juce::Array<juce::WeakReference<Parameter>> DspNetwork::getParameterList() const
+{
+    juce::Array<juce::WeakReference<Parameter>> list;
+
+    for (auto* n : nodes)
+        if (isInSignalPath (n))
+            for (int i = 0; i < n->getNumParameters(); ++i)
+                if (auto* p = n->getParameterFromIndex (i); p != nullptr && p->isInParameterList())
+                    list.add (p);
+
+    return list;
+}
+
 juce::StringArray DspNetwork::listAllNodePaths() const
 {
     juce::StringArray paths;
