@@ -564,17 +564,33 @@ Parameter* NodeBase::getParameterFromIndex (int index) const
 }
 
 //==============================================================================
-NodeBase::ScopedMoveGuard::ScopedMoveGuard (NodeBase& n)
-    : node (n), wasMoved (n.beingMoved), wasReparented (n.beingReparented)
+NodeBase::ScopedMovingMark::ScopedMovingMark (NodeBase& n) : node (n), wasMoved (n.beingMoved)
 {
     node.beingMoved = true;
-    node.beingReparented = true;
+}
+
+NodeBase::ScopedMovingMark::~ScopedMovingMark()
+{
+    node.beingMoved = wasMoved;
+}
+
+NodeBase::ScopedMoveGuard::ScopedMoveGuard (NodeBase& n) : mark (n), wasReparented (n.beingReparented)
+{
+    n.beingReparented = true;
 }
 
 NodeBase::ScopedMoveGuard::~ScopedMoveGuard()
 {
-    node.beingMoved = wasMoved;
-    node.beingReparented = wasReparented;
+    mark.node.beingReparented = wasReparented;
+}
+
+bool NodeBase::isBeingMovedRecursive (const NodeBase* node)
+{
+    for (; node != nullptr; node = node->getParentNode())
+        if (node->isBeingMoved())
+            return true;
+
+    return false;
 }
 
 bool NodeBase::isBeingReparentedRecursive() const
