@@ -3,7 +3,7 @@
 #include "radedodade/core/ModulationSourceNode.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/MacroPropertyEditor.h"
