@@ -4,7 +4,7 @@
 #include "runtime/updaters/SafeLambda.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Renderer.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu::multipage
 {

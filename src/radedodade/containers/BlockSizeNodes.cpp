@@ -97,7 +97,8 @@ void FixedBlockXNode::setBlockSizeText (const juce::String& text, bool prepareCh
 
     blockSize.store ((int) juce::jmin (size, (long) (1 << 30)), std::memory_order_relaxed);
 
-    // Also after a fallback: the children follow the size in use (once prepared).
+    // Also after a fallback: children still prepared for the old size (8, say) would get
+    // chunks of 64 samples.
     if (prepareChildren)
         prepareAgain();
 }

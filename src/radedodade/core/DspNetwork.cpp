@@ -1,7 +1,9 @@
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/RingBufferPropertyObjects.h"
 #include "radedodade/core/DspNetworkFaustManager.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
+#include "radedodade/routing/LocalCable.h"
 
 #include "control/ModuleHost.h"
 
@@ -142,6 +144,9 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
       ControlledObject (getMainControllerOf (parent)), data (d), polyphonic (isPoly), errorHandler (this),
       polyHandler (isPoly)
 {
+    // Every display buffer a node hands out gets the property object its writer asks for.
+    vezu::registerRingBufferPropertyObjects();
+
     parentHolder = parent;
     builtWithHolder = parent != nullptr;
     faustManager = std::make_unique<FaustManager> (*this);
@@ -188,6 +193,8 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
 
     for (auto& f : ownedFactories)
         factoryList.add (f.get());
+
+    getSharedObject<routing::local_cable_base::Manager>();
 
     networkId = data[PropertyIds::ID].toString();
 

@@ -307,6 +307,11 @@ public:
 
         return list;
     }
+
+    /** The parameters marked as members of the parameter list, of the nodes in the signal path
+        in node-list order, each node's in their order. */
+    juce::Array<juce::WeakReference<Parameter>> getParameterList() const;
+
     bool deleteIfUnused (const juce::String& id);
     void clear (bool removeNodesFromSignalChain, bool removeDetachedNodes);
 

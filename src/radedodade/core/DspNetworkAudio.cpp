@@ -24,7 +24,10 @@ vezu::SimpleReadWriteLock& DspNetwork::getNetworkLock()
 
 bool DspNetwork::catchPrepareErrors (NodeBase* node, const std::function<void()>& f)
 {
-    // Nothing a node throws may reach the host: every kind becomes an error of the node.
+    // Nothing a node throws may reach the host: every kind becomes an error of the node. A text
+    // is not swallowed either: the prepare stopped halfway, so some nodes hold the old specs
+    // (buffers for another block size); the error keeps the network silent until a prepare
+    // succeeds, and tells the user why.
     try
     {
         f();
@@ -144,6 +147,9 @@ void DspNetwork::setNumChannels (int numChannels)
     if (numChannels == currentSpecs.numChannels)
         return;
 
+    // The host's block size, not the specs' one: that is the modulation block size, and taking
+    // it as the host's would leave the nodes prepared for fewer samples than the host sends once
+    // the modulation goes.
     currentSpecs.numChannels = numChannels;
     prepareToPlay (currentSpecs.sampleRate, hostBlockSize);
 }

@@ -340,7 +340,8 @@ void DspNetwork::sortNodeList()
         const juce::Array<juce::ValueTree>& order;
 
         // Nodes outside the tree (created, not added, or removed) keep their order after the
-        // placed ones, so the root stays first.
+        // placed ones, so the root stays first: index 0, and the index a script's unknown key
+        // reads, would otherwise give a node that is not processed.
         int rank (NodeBase* n) const
         {
             const auto i = order.indexOf (n->getValueTree());
@@ -351,6 +352,19 @@ void DspNetwork::sortNodeList()
     } sorter{ order };
 
     nodes.sort (sorter, true);
+}
+
+juce::Array<juce::WeakReference<Parameter>> DspNetwork::getParameterList() const
+{
+    juce::Array<juce::WeakReference<Parameter>> list;
+
+    for (auto* n : nodes)
+        if (isInSignalPath (n))
+            for (int i = 0; i < n->getNumParameters(); ++i)
+                if (auto* p = n->getParameterFromIndex (i); p != nullptr && p->isInParameterList())
+                    list.add (p);
+
+    return list;
 }
 
 juce::StringArray DspNetwork::listAllNodePaths() const

@@ -5,7 +5,9 @@
 // there, so a network may be destroyed on any thread without waiting for the message thread.
 // The updater never waits either: it detaches from the selection under a short lock that the
 // forwarding only holds to copy the listener list, and a message that comes later finds no
-// updater and forwards nothing.
+// updater and forwards nothing. Waiting for the message manager's lock instead would deadlock
+// a network destroyed on the loading thread while the message thread waits for that thread to
+// finish (a state restored under the kill-state handler).
 
 #pragma once
 

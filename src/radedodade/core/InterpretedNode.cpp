@@ -168,7 +168,8 @@ void InterpretedNodeCore::completeLibraryBinding (OpaqueNode& opaque)
     }
     else if (dynamic_cast<ModulationSourceNode*> (&self) != nullptr)
     {
-        // A modulation output with no data to show gets its drag source alone.
+        // A modulation output with no data to show gets its drag source alone: without one the
+        // graph offers nothing to drag its output from, so it could not be connected there.
         self.extraComponentFunction = control::pimpl::modulation_display_factory::create;
         self.resetExtraComponentSize();
     }

@@ -185,10 +185,8 @@ Parameter* NodeBase::getParameterForScriptKey (const juce::var& key) const
     if (key.isString())
         return getParameterFromName (key.toString());
 
-    if (key.isInt() || key.isInt64() || key.isDouble())
-        return getParameterFromIndex ((int) key);
-
-    return nullptr;
+    // Any other key is an index as the var converts it: undefined reads 0, true reads 1.
+    return getParameterFromIndex ((int) key);
 }
 
 NodeBase::~NodeBase()
@@ -566,17 +564,33 @@ Parameter* NodeBase::getParameterFromIndex (int index) const
 }
 
 //==============================================================================
-NodeBase::ScopedMoveGuard::ScopedMoveGuard (NodeBase& n)
-    : node (n), wasMoved (n.beingMoved), wasReparented (n.beingReparented)
+NodeBase::ScopedMovingMark::ScopedMovingMark (NodeBase& n) : node (n), wasMoved (n.beingMoved)
 {
     node.beingMoved = true;
-    node.beingReparented = true;
+}
+
+NodeBase::ScopedMovingMark::~ScopedMovingMark()
+{
+    node.beingMoved = wasMoved;
+}
+
+NodeBase::ScopedMoveGuard::ScopedMoveGuard (NodeBase& n) : mark (n), wasReparented (n.beingReparented)
+{
+    n.beingReparented = true;
 }
 
 NodeBase::ScopedMoveGuard::~ScopedMoveGuard()
 {
-    node.beingMoved = wasMoved;
-    node.beingReparented = wasReparented;
+    mark.node.beingReparented = wasReparented;
+}
+
+bool NodeBase::isBeingMovedRecursive (const NodeBase* node)
+{
+    for (; node != nullptr; node = node->getParentNode())
+        if (node->isBeingMoved())
+            return true;
+
+    return false;
 }
 
 bool NodeBase::isBeingReparentedRecursive() const

@@ -258,18 +258,35 @@ public:
     /** Any thread; processing code reads it once per block, frame or event. */
     bool isBypassed() const noexcept { return bypassed.load (std::memory_order_relaxed); }
 
-    /** Moving guards: set while a script moves this node to another container, so listeners
-        that see its tree leave and come back treat it as a move. */
+    /** Sets the node's moving flag for its lifetime and puts the previous value back. */
+    struct ScopedMovingMark
+    {
+        explicit ScopedMovingMark (NodeBase& n);
+        ~ScopedMovingMark();
+
+        NodeBase& node;
+        const bool wasMoved;
+    };
+
+    /** Both moving guards, the moving flag and the reparenting flag: set while the node's tree
+        leaves one container and enters another, so listeners treat it as a move and keep its
+        parameters and connections. Not only a script's "setParent" moves a node: the index
+        write of a container and a drag in the graph do too, and without the guard the clean-up
+        of the node's parameters would delete the connection records the move should keep. */
     struct ScopedMoveGuard
     {
         explicit ScopedMoveGuard (NodeBase& n);
         ~ScopedMoveGuard();
 
-        NodeBase& node;
-        const bool wasMoved, wasReparented;
+        ScopedMovingMark mark;
+        const bool wasReparented;
     };
 
     bool isBeingMoved() const noexcept { return beingMoved; }
+
+    /** True when the node or one of its parent nodes is being moved. */
+    static bool isBeingMovedRecursive (const NodeBase* node);
+
     bool isBeingReparentedRecursive() const;
 
     /** The source of the connection that drives this node's bypass, as "node", "node.parameter"

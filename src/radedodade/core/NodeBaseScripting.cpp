@@ -182,6 +182,8 @@ juce::Array<juce::var> NodeBase::getChildNodesForScript (bool recursive) const
 
 void NodeBase::resetFromScript()
 {
+    // Under the holder's write lock: a reset that clears the node's state while the audio thread
+    // is inside the same node is a data race (the block skipped meanwhile passes unchanged).
     const NodeContainer::ScopedNetworkWriteLock sl (getRootNetwork());
     reset();
 }

@@ -148,6 +148,15 @@ bool NodeContainer::isLockedContainer() const
     return (bool) asNode()->getValueTree()[PropertyIds::Locked];
 }
 
+ModulationSourceNode* NodeContainer::getLockedModNode() const
+{
+    for (auto* c : nodes)
+        if (c->getPath().toString().contains ("locked_mod"))
+            return dynamic_cast<ModulationSourceNode*> (c);
+
+    return nullptr;
+}
+
 bool NodeContainer::isMidiForwarded() const
 {
     if (auto* p = dynamic_cast<NodeContainer*> (asNode()->getParentNode()))
@@ -499,15 +508,7 @@ juce::Rectangle<int> SerialNode::getExtraComponentBounds() const
     if (!isLockedContainer())
         return {};
 
-    for (auto* c : nodes)
-    {
-        const auto path = c->getValueTree()[PropertyIds::FactoryPath].toString().replace (".", "::");
-
-        if (path.contains ("locked_mod") && dynamic_cast<ModulationSourceNode*> (c) != nullptr)
-            return { 0, 0, 256, 70 };
-    }
-
-    return { 0, 0, 128, 32 };
+    return getLockedModNode() != nullptr ? juce::Rectangle<int> (0, 0, 256, 70) : juce::Rectangle<int> (0, 0, 128, 32);
 }
 
 juce::Rectangle<int> SerialNode::getPositionInCanvas (juce::Point<int> topLeft) const

@@ -22,6 +22,8 @@
 namespace radedodade
 {
 
+class ModulationSourceNode;
+
 class NodeContainer : public vezu::AssignableObject
 {
 public:
@@ -94,6 +96,10 @@ public:
     juce::ValueTree getNodeTree();
 
     bool isLockedContainer() const;
+
+    /** The first child whose factory path holds "locked_mod", when it is a modulation source;
+        null otherwise (also when a later such child is one). */
+    ModulationSourceNode* getLockedModNode() const;
 
     //==============================================================================
     /** Stores the specs, hands the children the rate and block size for children and prepares

@@ -108,6 +108,9 @@ void OpaqueNode::callDestructor()
     parameters.clear();
     parameters.minimiseStorageOverheads();
     modProperties.reset();
+
+    // The entries would run the destroyed object's code on a null object pointer (an owner that
+    // processes or resets before the next fill); description, flags and data count stay.
     setDefaultEntries();
 }
 

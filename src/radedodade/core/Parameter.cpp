@@ -21,15 +21,6 @@ Parameter* asParameter (vezu::ApiClass* o)
     return static_cast<Parameter*> (o);
 }
 
-bool isBeingMovedWithAncestors (const NodeBase* n)
-{
-    for (; n != nullptr; n = n->getParentNode())
-        if (n->isBeingMoved())
-            return true;
-
-    return false;
-}
-
 } // namespace
 
 Parameter::Parameter (NodeBase* p, const juce::ValueTree& d)
@@ -90,7 +81,7 @@ Parameter::Parameter (NodeBase* p, const juce::ValueTree& d)
     removeListener.setCallback (data,
                                 [this] (juce::ValueTree)
                                 {
-                                    if (isBeingMovedWithAncestors (parent) || !connectionSourceTree.isValid())
+                                    if (NodeBase::isBeingMovedRecursive (parent) || !connectionSourceTree.isValid())
                                         return;
 
                                     auto record = connectionSourceTree;

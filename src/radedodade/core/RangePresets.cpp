@@ -21,14 +21,8 @@ juce::ValueTree RangePresets::Preset::exportAsValueTree() const
 
 void RangePresets::Preset::restoreFromValueTree (const juce::ValueTree& v)
 {
+    // As every tree of this id set: an inverted range is a start above its end.
     range = readRangeFromTree (v, RangeIdSet::RadedodadeIds);
-
-    if ((bool) v.getProperty (PropertyIds::Inverted, false))
-    {
-        range.inverted = true;
-        range.updateIdentity();
-    }
-
     name = v[PropertyIds::ID].toString();
 }
 

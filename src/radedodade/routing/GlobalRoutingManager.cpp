@@ -7,6 +7,7 @@
 #include "engine/ProcessorChangeHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "radedodade/core/NodeBase.h"
+#include "runtime/threading/AudioThreadMark.h"
 
 #include <cmath>
 
@@ -168,11 +169,28 @@ void Manager::Cable::deliverMissedValue() noexcept
 
 void Manager::Cable::sendData (const void* data, size_t numBytes)
 {
-    vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
+    const auto deliverData = [&]
+    {
+        for (auto& w : targets)
+            if (auto* t = w.get())
+                t->sendData (data, numBytes);
+    };
 
-    for (auto& w : targets)
-        if (auto* t = w.get())
-            t->sendData (data, numBytes);
+    // The block lives only for this call and a copy would allocate, so the audio thread, which
+    // never waits, drops it while a writer is inside. Other senders wait for the short write
+    // section rather than lose their data.
+    if (vezu::AudioThreadMark::isCurrentThreadAudio())
+    {
+        vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+        if (sl.holdsLock() || !lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread())
+            deliverData();
+
+        return;
+    }
+
+    vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
+    deliverData();
 }
 
 int Manager::Cable::getNumTargets() const

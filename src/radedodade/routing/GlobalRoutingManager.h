@@ -165,7 +165,8 @@ public:
             it to every target but the sender (which may be null). */
         void sendValue (const void* sender, double v) noexcept override;
 
-        /** Hands the bytes to every live target, the sender included. Not for the audio thread. */
+        /** Hands the bytes to every live target, the sender included. On the audio thread it
+            never waits: while a target is being added or removed the block is dropped. */
         void sendData (const void* data, size_t numBytes);
 
         /** Keeps a target the cable itself owns (connections made without a script object to

@@ -43,7 +43,7 @@ struct PlainRenderer : public HelpManager::Renderer
 
 HelpManager::RendererFactory HelpManager::rendererFactory;
 std::function<void (juce::Component&)> HelpManager::relayoutGraph;
-std::function<std::unique_ptr<juce::ShapeButton>()> HelpManager::commentButtonFactory;
+std::function<std::unique_ptr<juce::ShapeButton> (const vezu::PathFactory&)> HelpManager::commentButtonFactory;
 
 struct HelpManager::CommentListener : public vezu::valuetree::PropertyListener
 {
@@ -225,7 +225,7 @@ void HelpManager::initCommentButton (juce::Component& nodeComponent)
     if (helpButton == nullptr)
     {
         if (commentButtonFactory != nullptr)
-            helpButton = commentButtonFactory();
+            helpButton = commentButtonFactory (*this);
         else
         {
             const auto white = juce::Colours::white;

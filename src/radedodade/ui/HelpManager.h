@@ -8,6 +8,7 @@
 #pragma once
 
 #include "control/ControlledObject.h"
+#include "runtime/gui/PathFactory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,9 +19,12 @@ namespace radedodade
 
 class NodeBase;
 
-class HelpManager : public vezu::ControlledObject
+class HelpManager : public vezu::ControlledObject, public vezu::PathFactory
 {
 public:
+    /** The icon source of the comment button: the comment icon, whatever the name. */
+    juce::Path createPath (const juce::String&) const override { return getCommentIcon(); }
+
     /** Told when the comment's room changes (not while it is collapsed) or its look does. */
     struct Listener
     {
@@ -48,9 +52,9 @@ public:
     /** Installed by the interface layer: lays out the graph that shows the component again. */
     static std::function<void (juce::Component&)> relayoutGraph;
 
-    /** Installed by the interface layer: the engine's icon button named "comment", drawing the
-        comment icon. Null gives a plain shape button with the same colours. */
-    static std::function<std::unique_ptr<juce::ShapeButton>()> commentButtonFactory;
+    /** Installed by the interface layer: the engine's icon button named "comment", with the
+        manager as its path factory. Null gives a plain shape button with the same colours. */
+    static std::function<std::unique_ptr<juce::ShapeButton> (const vezu::PathFactory&)> commentButtonFactory;
 
     static constexpr juce::uint32 defaultHighlight = 0xFF90FFB1;
     static constexpr float maxWidth = 300.0f;

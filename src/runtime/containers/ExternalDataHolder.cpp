@@ -164,6 +164,8 @@ void ExternalData::referBlockTo (VariableStorage& block, int channelIndex) const
 
     if (dataType == DataType::AudioFile || dataType == DataType::DisplayBuffer)
     {
+        // A multi-sample record points at its entry list, not at channel pointers: reading
+        // entries as float pointers would read far outside any sample.
         if (isXYZ != 0)
         {
             block.referToBlock (nullptr, 0);
@@ -180,6 +182,7 @@ void ExternalData::referBlockTo (VariableStorage& block, int channelIndex) const
 
 juce::AudioBuffer<float> ExternalData::toAudioSampleBuffer() const
 {
+    // No channel pointers behind a multi-sample record (see referBlockTo).
     if (isEmpty() || dataType == DataType::Filter || isXYZ != 0)
         return {};
 

@@ -1,4 +1,5 @@
 #include "runtime/math/PitchDetection.h"
+#include "runtime/containers/ExternalDataHolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -315,6 +316,22 @@ double PitchDetection::detectPitchOverWindows (const float* samples, int numSamp
 
     std::sort (estimates.begin(), estimates.end());
     return estimates[estimates.size() / 2];
+}
+
+double PitchDetection::detectPitchOverWindows (const diza::ExternalData& record)
+{
+    using DataType = diza::ExternalData::DataType;
+
+    // A record with an object but no value pointer has nothing to read here; a multi-sample
+    // audio file points at its entry list, not at channel pointers.
+    if (record.isEmpty() || record.isXYZ != 0)
+        return 0.0;
+
+    const bool hasChannels = record.dataType == DataType::AudioFile || record.dataType == DataType::DisplayBuffer;
+    const auto* samples =
+        hasChannels ? static_cast<const float* const*> (record.data)[0] : static_cast<const float*> (record.data);
+
+    return detectPitchOverWindows (samples, record.numSamples, record.sampleRate);
 }
 
 double PitchDetection::detectPitch (const juce::AudioBuffer<float>& buffer, int start, int numSamples,

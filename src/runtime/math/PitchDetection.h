@@ -9,6 +9,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace diza
+{
+struct ExternalData;
+}
+
 namespace vezu
 {
 
@@ -39,6 +44,10 @@ struct PitchDetection
         power of two) over the samples; 0 when they are no longer than one window, or for a rate
         no window length exists for (0, negative, above 2.205 MHz). */
     static double detectPitchOverWindows (const float* samples, int numSamples, double sampleRate);
+
+    /** The same over a data record at its own rate: channel 0 of audio files and display
+        buffers, the values of the other kinds; 0 for a record without values to read. */
+    static double detectPitchOverWindows (const diza::ExternalData& record);
 
     /** One estimate over the range (channels 0 and 1 mixed when there are exactly two), in Hz at
         the sample rate; 0 when none was found. */

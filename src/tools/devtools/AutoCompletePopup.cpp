@@ -1,7 +1,7 @@
 #include "tools/devtools/AutoCompletePopup.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
-#include "ui/look/SanitizedNames.h"
+#include "runtime/gui/SanitizedNames.h"
 #include "ui/markdown/MarkdownLink.h"
 
 namespace vezu

@@ -14,7 +14,7 @@
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/floatingtiles/JSONEditor.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "scripting/api/core/ApiProviderBase.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/TableHeaderLookAndFeel.h"
 #include "ui/look/VezuShapeButton.h"
 

@@ -1,7 +1,7 @@
 #include "ui/codeeditor/EditorOverlays.h"
 
 #include "ui/codeeditor/GutterComponent.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace mcl
 {

@@ -5,7 +5,7 @@
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/JSONReader.h"
 #include "ui/codeeditor/EditorCommands.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace mcl
 {

@@ -3,7 +3,7 @@
 #include "scripting/interpreter/ExpressionCheck.h"
 #include "ui/codeeditor/TextEditor.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/PixelAlignedDrawer.h"
 
 namespace mcl

@@ -22,28 +22,29 @@ namespace vezu::ComplexDataEditors
 void registerRingBufferComponents()
 {
     static std::once_flag once;
-    std::call_once (once,
-                    []
-                    {
-                        namespace analyse = radedodade::analyse;
-                        using RB = SimpleRingBuffer;
-                        using Editor = ComplexDataUIBase::EditorBase;
+    std::call_once (
+        once,
+        []
+        {
+            namespace analyse = radedodade::analyse;
+            using RB = SimpleRingBuffer;
+            using Editor = ComplexDataUIBase::EditorBase;
 
-                        RB::registerComponentType (0, []() -> Editor* { return new ModPlotter(); });
-                        RB::registerComponentType (radedodade::envelope::pimpl::ahdsr_base::displayTypeId,
-                                                   []() -> Editor* { return new AhdsrGraph(); });
-                        RB::registerComponentType (flex_ahdsr_base::displayTypeId,
-                                                   []() -> Editor* { return new FlexAhdsrGraph(); });
-                        RB::registerComponentType (analyse::Helpers::FFT::typeId,
-                                                   []() -> Editor* { return new analyse::ui::simple_fft_display(); });
-                        RB::registerComponentType (analyse::Helpers::Oscilloscope::typeId,
-                                                   []() -> Editor* { return new analyse::ui::simple_osc_display(); });
-                        RB::registerComponentType (analyse::Helpers::GonioMeter::typeId,
-                                                   []() -> Editor* { return new analyse::ui::simple_gon_display(); });
-                        RB::registerComponentType (OscillatorDisplayProvider::displayTypeId,
-                                                   []() -> Editor*
-                                                   { return new OscillatorDisplayProvider::osc_display(); });
-                    });
+            RB::registerComponentType (0, []() -> Editor* { return new ModPlotter(); });
+            RB::registerComponentType (ModPlotterPropertyObject::typeId, []() -> Editor* { return new ModPlotter(); });
+            RB::registerComponentType (radedodade::envelope::pimpl::ahdsr_base::displayTypeId,
+                                       []() -> Editor* { return new AhdsrGraph(); });
+            RB::registerComponentType (flex_ahdsr_base::displayTypeId,
+                                       []() -> Editor* { return new FlexAhdsrGraph(); });
+            RB::registerComponentType (analyse::Helpers::FFT::typeId,
+                                       []() -> Editor* { return new analyse::ui::simple_fft_display(); });
+            RB::registerComponentType (analyse::Helpers::Oscilloscope::typeId,
+                                       []() -> Editor* { return new analyse::ui::simple_osc_display(); });
+            RB::registerComponentType (analyse::Helpers::GonioMeter::typeId,
+                                       []() -> Editor* { return new analyse::ui::simple_gon_display(); });
+            RB::registerComponentType (OscillatorDisplayProvider::displayTypeId,
+                                       []() -> Editor* { return new OscillatorDisplayProvider::osc_display(); });
+        });
 }
 
 juce::Component* createEditorFor (ComplexDataUIBase* object)

@@ -9,7 +9,7 @@
 #include "processors/effects/ProcessorFilterStatistics.h"
 #include "ui/complexdata/FilterGraph.h"
 #include "ui/complexdata/RingBufferComponentBase.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/PopupLookAndFeel.h"
 
 #include <vector>

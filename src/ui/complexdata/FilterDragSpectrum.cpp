@@ -4,8 +4,8 @@
 #include "runtime/fft/RealFft.h"
 #include "runtime/math/DisplayValues.h"
 #include "ui/complexdata/FilterDragOverlay.h"
-#include "ui/look/PathFactory.h"
-#include "ui/look/SanitizedNames.h"
+#include "runtime/gui/PathFactory.h"
+#include "runtime/gui/SanitizedNames.h"
 #include "ui/markdown/MarkdownLink.h"
 
 namespace vezu

@@ -7,12 +7,13 @@
 // Threads: message thread.
 #pragma once
 
+#include "radedodade/nodes/envelope/FlexAhdsr.h"
 #include "ui/complexdata/RingBufferComponentBase.h"
 
 namespace vezu
 {
 
-class FlexAhdsrGraph : public RingBufferComponentBase, public juce::Component
+class flex_ahdsr_base::FlexAhdsrGraph : public RingBufferComponentBase, public juce::Component
 {
 public:
     /** Segments, by index. */
@@ -127,5 +128,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FlexAhdsrGraph)
 };
+
+using FlexAhdsrGraph = flex_ahdsr_base::FlexAhdsrGraph;
 
 } // namespace vezu

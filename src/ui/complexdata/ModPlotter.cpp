@@ -1,4 +1,5 @@
 #include "ui/complexdata/ModPlotter.h"
+#include "radedodade/core/RingBufferPropertyObjects.h"
 
 #include <cmath>
 #include <mutex>
@@ -14,72 +15,9 @@ float normalOrZero (float v) noexcept
 }
 } // namespace
 
-ModPlotter::ModPlotterPropertyObject::ModPlotterPropertyObject (SimpleRingBuffer::WriterBase* w) : PropertyObject (w)
-{
-    setProperty ("BufferLength", 65536);
-    setProperty ("NumChannels", 1);
-}
-
-bool ModPlotter::ModPlotterPropertyObject::validateInt (const juce::Identifier& id, int& value) const
-{
-    if (id == juce::Identifier ("BufferLength"))
-    {
-        const bool wasPowerOfTwo = juce::isPowerOfTwo (value);
-
-        if (!wasPowerOfTwo)
-            value = juce::nextPowerOfTwo (value);
-
-        if (value < 4096 || value > 131072)
-        {
-            value = juce::jlimit (4096, 131072, value);
-            return false;
-        }
-
-        return wasPowerOfTwo;
-    }
-
-    if (id == juce::Identifier ("NumChannels"))
-    {
-        const bool changed = value != 1;
-        value = 1;
-        return changed;
-    }
-
-    return false;
-}
-
-void ModPlotter::ModPlotterPropertyObject::initialiseRingBuffer (SimpleRingBuffer* b)
-{
-    PropertyObject::initialiseRingBuffer (b);
-
-    if (b != nullptr && b->getNumSamples() == 0)
-        b->setRingBufferSize (1, (int) getPropertyInternal ("BufferLength", 65536));
-}
-
-void ModPlotter::ModPlotterPropertyObject::transformReadBuffer (juce::AudioSampleBuffer& b)
-{
-    if (transformFunction && b.getNumChannels() > 0)
-    {
-        b.setNotClear();
-        transformFunction (b.getWritePointer (0), b.getNumSamples());
-    }
-}
-
-ComplexDataUIBase::EditorBase* ModPlotter::ModPlotterPropertyObject::createComponent()
-{
-    return new ModPlotter();
-}
-
 void ModPlotter::registerPropertyObjectType()
 {
-    static std::once_flag once;
-    std::call_once (once,
-                    []
-                    {
-                        SimpleRingBuffer::registerPropertyObjectType (ModPlotterPropertyObject::typeId,
-                                                                      [] (SimpleRingBuffer::WriterBase* w)
-                                                                      { return new ModPlotterPropertyObject (w); });
-                    });
+    registerRingBufferPropertyObjects();
 }
 
 //==============================================================================

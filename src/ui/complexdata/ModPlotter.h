@@ -3,6 +3,7 @@
 // and from then on against the running range of the values.
 #pragma once
 
+#include "runtime/containers/ModPlotterProperties.h"
 #include "ui/complexdata/RingBufferComponentBase.h"
 
 #include <functional>
@@ -21,29 +22,10 @@ public:
         outlineColour = 2
     };
 
-    /** Type 1000: one channel of a power of two between 4096 and 131072 samples (65536 at
-        first). An owner may install a transform of the read copy. */
-    class ModPlotterPropertyObject : public SimpleRingBuffer::PropertyObject
-    {
-    public:
-        static constexpr int typeId = 1000;
+    /** Type 1000, kept beside the ring buffer so that its factory knows it. */
+    using ModPlotterPropertyObject = ::vezu::ModPlotterPropertyObject;
 
-        explicit ModPlotterPropertyObject (SimpleRingBuffer::WriterBase* writer = nullptr);
-
-        int getClassIndex() const override { return typeId; }
-        bool validateInt (const juce::Identifier& id, int& value) const override;
-        bool isPlotterType() const override { return true; }
-
-        /** An empty buffer takes the stored size. */
-        void initialiseRingBuffer (SimpleRingBuffer* b) override;
-        void transformReadBuffer (juce::AudioSampleBuffer& b) override;
-        void setTransformFunction (std::function<void (float*, int)> f) override { transformFunction = std::move (f); }
-        ComplexDataUIBase::EditorBase* createComponent() override;
-
-        std::function<void (float*, int)> transformFunction;
-    };
-
-    /** Registers type 1000 with the ring buffer's registry (once). */
+    /** Registers every ring buffer property object type with the ring buffer (once). */
     static void registerPropertyObjectType();
 
     ModPlotter();

@@ -5,7 +5,7 @@
 #include "pools/pools/AudioFormatRegistry.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "control/ModuleHost.h"
 #include "streaming/sampler/StreamingSamplerSound.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "runtime/updaters/WaveformBroadcaster.h"
 #include "ui/complexdata/RingBufferComponentBase.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

@@ -4,7 +4,7 @@
 #include "control/ModuleHostOf.h"
 #include "runtime/text/JSONReader.h"
 #include "ui/debug/ValueViewers.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/modal/AlertHelpers.h"
 
 namespace vezu::ScriptingObjects

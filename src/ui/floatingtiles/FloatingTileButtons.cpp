@@ -1,7 +1,7 @@
 #include "ui/floatingtiles/FloatingTileButtons.h"
 
 #include "ui/floatingtiles/FloatingTabComponent.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

@@ -29,8 +29,8 @@
 #include "ui/floatingtiles/SampleMapBrowser.h"
 #include "ui/floatingtiles/SimplePanels.h"
 #include "ui/floatingtiles/StatusPanels.h"
-#include "ui/look/PathFactory.h"
-#include "ui/look/SanitizedNames.h"
+#include "runtime/gui/PathFactory.h"
+#include "runtime/gui/SanitizedNames.h"
 #include "ui/markdown/MarkdownLink.h"
 #include "ui/pools/ExternalFileTable.h"
 

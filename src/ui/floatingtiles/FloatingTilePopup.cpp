@@ -2,7 +2,7 @@
 
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

@@ -12,7 +12,7 @@
 #include "ui/complexdata/Plotter.h"
 #include "ui/complexdata/TableEditor.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/PopupLookAndFeel.h"
 #include "ui/widgets/DiVivada.h"
 #include "ui/widgets/HiComboBox.h"

@@ -3,7 +3,7 @@
 #include "ui/floatingtiles/MPEPanel.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/markdown/MarkdownLink.h"
 
 namespace vezu

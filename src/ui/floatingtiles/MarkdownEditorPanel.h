@@ -7,7 +7,7 @@
 #include "ui/codeeditor/FullEditor.h"
 #include "ui/codeeditor/MarkdownPreviewSyncer.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/VezuShapeButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -8,7 +8,7 @@
 
 #include "ui/look/AlertWindowLookAndFeel.h"
 #include "ui/look/HiPropertyPanelLookAndFeel.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/markdown/MarkdownParser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
 #include "ui/floatingtiles/ResizableViewport.h"
 
 #include "ui/floatingtiles/FloatingTilePopup.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

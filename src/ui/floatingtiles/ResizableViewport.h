@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/gui/ScrollbarFader.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/VezuShapeButton.h"
 
 namespace vezu

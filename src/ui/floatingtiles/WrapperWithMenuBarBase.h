@@ -7,7 +7,7 @@
 
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 namespace vezu

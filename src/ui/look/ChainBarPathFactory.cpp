@@ -1,8 +1,8 @@
 #include "ui/look/ChainBarPathFactory.h"
 
 #include "processors/core/ModuleIcons.h"
-#include "ui/look/PathFactory.h"
-#include "ui/look/SanitizedNames.h"
+#include "runtime/gui/PathFactory.h"
+#include "runtime/gui/SanitizedNames.h"
 
 namespace vezu
 {

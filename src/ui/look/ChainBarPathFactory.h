@@ -1,7 +1,7 @@
 // The icons of a processor editor's chain bar, and of the modulator kinds.
 #pragma once
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

@@ -1,6 +1,6 @@
 #include "ui/look/ExpansionPathFactory.h"
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/markdown/MarkdownLink.h"
 
 namespace vezu

@@ -1,7 +1,7 @@
 // The icons of the expansion tools: the pack kinds and the edit bar's actions.
 #pragma once
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

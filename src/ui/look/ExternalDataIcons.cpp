@@ -1,7 +1,7 @@
 #include "ui/look/ExternalDataIcons.h"
 
-#include "ui/look/PathFactory.h"
-#include "ui/look/SanitizedNames.h"
+#include "runtime/gui/PathFactory.h"
+#include "runtime/gui/SanitizedNames.h"
 #include "ui/markdown/MarkdownLink.h"
 
 namespace diza

@@ -3,7 +3,7 @@
 // below the interface, so its icon source lives here.
 #pragma once
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace diza
 {

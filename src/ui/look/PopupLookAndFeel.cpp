@@ -3,7 +3,7 @@
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "runtime/converters/DeviceSimulator.h"
 #include "ui/look/CustomColourIds.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

@@ -1,7 +1,7 @@
 #include "ui/look/RadedodadeComboBoxLookAndFeel.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

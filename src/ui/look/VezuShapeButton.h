@@ -2,7 +2,7 @@
 // colours that follow the toggle state when refreshed.
 #pragma once
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

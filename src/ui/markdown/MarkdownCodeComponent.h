@@ -7,7 +7,7 @@
 #pragma once
 
 #include "ui/look/AlertWindowLookAndFeel.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/markdown/MarkdownParser.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>

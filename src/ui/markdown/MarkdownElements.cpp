@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runtime/threading/DesktopOpener.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
 #include "ui/markdown/MarkdownComponentLock.h"
 

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/markdown/MarkdownParser.h"
 #include "ui/markdown/MarkdownTextLayout.h"
 #include "ui/markdown/ViewportWithScrollCallback.h"

@@ -1,7 +1,7 @@
 #include "ui/markdown/MarkdownLink.h"
 #include "runtime/text/TextReaders.h"
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/markdown/MarkdownParser.h"
 
 namespace vezu

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "ui/look/SanitizedNames.h"
+#include "runtime/gui/SanitizedNames.h"
 
 #include <juce_core/juce_core.h>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "runtime/gui/ScrollbarFader.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/PopupLookAndFeel.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/markdown/MarkdownContentProcessor.h"

@@ -1,6 +1,6 @@
 #include "ui/markdown/MarkdownPreview.h"
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/PopupLookAndFeel.h"
 
 namespace vezu

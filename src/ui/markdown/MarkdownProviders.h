@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/markdown/MarkdownParser.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

@@ -14,7 +14,7 @@
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Renderer.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

@@ -9,7 +9,7 @@
 #include "runtime/containers/ComplexDataTypes.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "ui/look/BlackTextButtonLookAndFeel.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

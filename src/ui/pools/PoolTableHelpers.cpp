@@ -2,7 +2,7 @@
 
 #include "processors/midi/VezuMidiSequence.h"
 #include "ui/complexdata/VezuAudioThumbnail.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/markdown/MarkdownLink.h"
 
 namespace vezu::PoolTableHelpers

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "pools/pools/PoolCollection.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

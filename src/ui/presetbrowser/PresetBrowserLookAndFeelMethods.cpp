@@ -1,6 +1,6 @@
 #include "ui/presetbrowser/PresetBrowserLookAndFeelMethods.h"
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu
 {

@@ -132,9 +132,7 @@ LockedContainerExtraComponent::LockedContainerExtraComponent (NodeBase* containe
         connections = collectExternalConnections (*container);
 
         if (auto* c = dynamic_cast<NodeContainer*> (container))
-            for (auto* child : c->getChildNodes())
-                hasModSource |= child->getPath().toString().contains ("locked_mod") &&
-                                dynamic_cast<ModulationSourceNode*> (child) != nullptr;
+            hasModSource = c->getLockedModNode() != nullptr;
     }
 
     if (hasModSource)

@@ -68,12 +68,6 @@ struct MarkdownHelp : public HelpManager::Renderer
     vezu::MarkdownRenderer renderer;
 };
 
-/** The comment button's only icon, whatever name it is asked for. */
-struct CommentPaths : public vezu::PathFactory
-{
-    juce::Path createPath (const juce::String&) const override { return HelpManager::getCommentIcon(); }
-};
-
 } // namespace
 
 void DspNetworkGraph::registerFactories()
@@ -81,8 +75,8 @@ void DspNetworkGraph::registerFactories()
     HelpManager::rendererFactory = [] (const juce::String& text, juce::Colour headline, float fontSize)
     { return std::make_unique<MarkdownHelp> (text, headline, fontSize); };
 
-    HelpManager::commentButtonFactory = []() -> std::unique_ptr<juce::ShapeButton>
-    { return std::make_unique<vezu::VezuShapeButton> ("comment", nullptr, CommentPaths()); };
+    HelpManager::commentButtonFactory = [] (const vezu::PathFactory& icons) -> std::unique_ptr<juce::ShapeButton>
+    { return std::make_unique<vezu::VezuShapeButton> ("comment", nullptr, icons); };
 
     HelpManager::relayoutGraph = [] (juce::Component& c)
     {

@@ -853,15 +853,9 @@ juce::String Actions::createParameterListScript (DspNetwork& network)
     auto* data = new juce::DynamicObject();
     juce::var object (data);
 
-    for (auto& n : network.getListOfNodesWithType<NodeBase>())
-    {
-        if (n == nullptr)
-            continue;
-
-        for (int i = 0; i < n->getNumParameters(); ++i)
-            if (auto* p = n->getParameterFromIndex (i); p != nullptr && p->isInParameterList())
-                data->setProperty (n->getId() + "." + p->getId(), p->getValue());
-    }
+    for (auto& p : network.getParameterList())
+        if (p != nullptr)
+            data->setProperty (p->getParentNode()->getId() + "." + p->getId(), p->getValue());
 
     return "// Set the properties of this object to the parameter values\nvar data = " +
            juce::JSON::toString (object, false, 15) + ";";

@@ -6,7 +6,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/widgets/ZoomableViewport.h"

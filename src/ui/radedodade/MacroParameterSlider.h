@@ -9,7 +9,7 @@
 
 #include "radedodade/core/NodeContainer.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/ParameterSlider.h"
 

@@ -3,7 +3,7 @@
 #include "radedodade/core/ModulationSourceNode.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/MacroPropertyEditor.h"
@@ -107,16 +107,7 @@ NodeBase* ModulationSourceBaseComponent::getSourceNodeFromParent() const
             NodeBase* found = nullptr;
 
             if (auto* container = dynamic_cast<NodeContainer*> (nc->getNode()))
-            {
-                for (auto* child : container->getChildNodes())
-                {
-                    if (child->getPath().toString().contains ("locked_mod"))
-                    {
-                        found = dynamic_cast<ModulationSourceNode*> (child);
-                        break;
-                    }
-                }
-            }
+                found = container->getLockedModNode();
             else
             {
                 found = dynamic_cast<ModulationSourceNode*> (nc->getNode());

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "radedodade/core/DynamicList.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/MultiOutputDragSource.h"
 #include "ui/radedodade/displays/RadedodadeExtraComponent.h"

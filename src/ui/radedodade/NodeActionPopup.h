@@ -6,7 +6,7 @@
 
 #pragma once
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/VezuShapeButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

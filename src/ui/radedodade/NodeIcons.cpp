@@ -1,8 +1,8 @@
 #include "ui/radedodade/NodeIcons.h"
 
 #include "radedodade/routing/GlobalRoutingManager.h"
-#include "ui/look/PathFactory.h"
-#include "ui/look/SanitizedNames.h"
+#include "runtime/gui/PathFactory.h"
+#include "runtime/gui/SanitizedNames.h"
 
 #include <map>
 

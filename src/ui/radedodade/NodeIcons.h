@@ -4,7 +4,7 @@
 
 #pragma once
 
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace radedodade
 {

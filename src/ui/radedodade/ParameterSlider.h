@@ -13,7 +13,7 @@
 #include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/radedodade/ParameterKnobLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -3,7 +3,7 @@
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "runtime/gui/ComponentTreeSearch.h"
 #include "ui/look/AlertWindowLookAndFeel.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/markdown/MarkdownHelpButton.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/widgets/FileNameValuePropertyComponent.h"

@@ -576,6 +576,62 @@ TEST_F (ContainerTest, TheGraphBoxOfAContainerHoldsItsHeaderAndItsChildren)
     EXPECT_EQ (box ("folded").getHeight(), 24);
 }
 
+// The first child whose path holds "locked_mod" decides: a later modulation source of that name
+// does not count when the first is no modulation source.
+TEST_F (ContainerTest, ALockedContainerTakesItsModulationSourceFromItsFirstLockedModChild)
+{
+    struct LockedModFactory : public NodeFactory
+    {
+        explicit LockedModFactory (DspNetwork* n) : NodeFactory (n)
+        {
+            Items::add (monoNodes,
+                        { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new StandInGain (net, d); },
+                          "locked_mod_gain" });
+            Items::add (monoNodes, { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase*
+                                     { return new StandInModSource (net, d); },
+                                     "locked_mod_source" });
+        }
+
+        juce::Identifier getId() const override { return "control"; }
+    };
+
+    NodeFactory::registerFamily ("control", [] (DspNetwork* n) { return std::make_unique<LockedModFactory> (n); });
+
+    const auto plainGain = [] { return gain ("g", 1.0); };
+    const auto lockedGain = [] { return makeNode ("lg", "control.locked_mod_gain"); };
+    const auto lockedSource = [] { return makeNode ("ls", "control.locked_mod_source"); };
+
+    const struct
+    {
+        const char* name;
+        juce::Array<juce::ValueTree> children;
+        bool locked;
+        const char* expectedSource; // nullptr: none
+        juce::Rectangle<int> expectedBounds;
+    } cases[] = {
+        { "source alone", { lockedSource() }, true, "ls", { 0, 0, 256, 70 } },
+        { "after a plain node", { plainGain(), lockedSource() }, true, "ls", { 0, 0, 256, 70 } },
+        { "after a locked_mod that is no source", { lockedGain(), lockedSource() }, true, nullptr, { 0, 0, 128, 32 } },
+        { "no locked_mod child", { plainGain() }, true, nullptr, { 0, 0, 128, 32 } },
+        { "not locked", { lockedSource() }, false, "ls", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto tree = container ("box", "chain", c.children);
+        tree.setProperty (PropertyIds::Locked, c.locked, nullptr);
+        auto n = build ({ tree });
+        auto* box = dynamic_cast<SerialNode*> (n->getNodeWithId ("box"));
+        ASSERT_NE (box, nullptr) << c.name;
+
+        auto* source = box->getLockedModNode();
+        EXPECT_EQ (source != nullptr ? source->getId() : juce::String(), juce::String (c.expectedSource)) << c.name;
+        EXPECT_EQ (box->getExtraComponentBounds(), c.expectedBounds) << c.name;
+    }
+
+    NodeFactory::unregisterFamily ("control");
+}
+
 TEST_F (ContainerTest, ACommentGoesBelowItsNodeOnlyInsideASerialRowLaidOutLeftToRight)
 {
     struct Case

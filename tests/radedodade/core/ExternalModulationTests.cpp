@@ -88,6 +88,38 @@ TEST_F (ExternalModulationTest, TheSourceHearsOfEveryModeChangeAtOnce)
     EXPECT_EQ (holder.source.record.getSlot (0), -1);
 }
 
+// The specs hold the modulation block size; a change of channels prepares with the host's size,
+// so the nodes get the host's blocks again once the modulation goes.
+TEST_F (ExternalModulationTest, AChannelChangeKeepsTheHostsBlockSizeUnderAModulationBlockSize)
+{
+    // As above: the network is rebuilt from the changed description.
+    holder.getActiveNetwork()->getValueTree().setProperty (PropertyIds::ModulationBlockSize, 16, nullptr);
+    parameterTree.setProperty (PropertyIds::ExternalModulation, "Combined", nullptr);
+    parameterTree.getOrCreateChildWithName (PropertyIds::Connections, nullptr)
+        .appendChild (juce::ValueTree (PropertyIds::Connection), nullptr);
+
+    juce::ValueTree state ("Processor");
+    holder.saveNetworks (state);
+    holder.restoreNetworks (state);
+    auto* n = holder.getActiveNetwork();
+
+    n->setNumChannels (1);
+    n->prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (n->getModulationProperties().isActive());
+    ASSERT_EQ (n->getCurrentSpecs().blockSize, 16);
+
+    n->setNumChannels (2);
+    EXPECT_EQ (n->getCurrentSpecs().blockSize, 16);
+
+    n->getRootNode()
+        ->getValueTree()
+        .getChildWithName (PropertyIds::Parameters)
+        .getChild (0)
+        .setProperty (PropertyIds::ExternalModulation, "Disabled", nullptr);
+    ASSERT_FALSE (n->getModulationProperties().isActive());
+    EXPECT_EQ (n->getCurrentSpecs().blockSize, 64);
+}
+
 TEST_F (ExternalModulationTest, HostedBlocksSetModulatedParametersInTheirRange)
 {
     auto* n = holder.getActiveNetwork();

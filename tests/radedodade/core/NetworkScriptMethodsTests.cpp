@@ -97,7 +97,11 @@ TEST_F (NetworkScriptMethods, NodesAndTheirParametersAreFoundByEveryKeyScriptsUs
         { -1, nullptr },
         { networkScriptMethodsObject ({ { "ID", "Gain" } }), "Gain" },
         { networkScriptMethodsObject ({ { "ID", "Nope" } }), nullptr },
-        { juce::var(), nullptr },
+        // Keys of other kinds are indexes as the var converts them.
+        { juce::var(), "Gain" },
+        { juce::var::undefined(), "Gain" },
+        { true, "Smoothing" },
+        { false, "Gain" },
     };
 
     for (const auto& row : rows)
@@ -116,6 +120,33 @@ TEST_F (NetworkScriptMethods, NodesAndTheirParametersAreFoundByEveryKeyScriptsUs
     }
 
     EXPECT_EQ ((int) networkScriptMethodsCall (*node, "getNumParameters"), 2);
+}
+
+// The parameter list: the marked parameters of the nodes in the signal path, in their order;
+// a node taken out of the tree takes its parameters out of the list.
+TEST_F (NetworkScriptMethods, TheParameterListHoldsTheMarkedParametersOfPlacedNodes)
+{
+    const auto ids = [this]
+    {
+        juce::StringArray list;
+
+        for (auto& p : network->getParameterList())
+            list.add (p->getParentNode()->getId() + "." + p->getId());
+
+        return list.joinIntoString (",");
+    };
+
+    EXPECT_EQ (ids(), "");
+
+    node->getParameterFromIndex (1)->setInParameterList (true);
+    EXPECT_EQ (ids(), "gain.Smoothing");
+
+    node->getParameterFromIndex (0)->setInParameterList (true);
+    EXPECT_EQ (ids(), "gain.Gain,gain.Smoothing");
+
+    auto tree = node->getValueTree();
+    tree.getParent().removeChild (tree, nullptr);
+    EXPECT_EQ (ids(), "");
 }
 
 TEST_F (NetworkScriptMethods, AParameterFoundThroughTheNetworkDrivesTheNode)

@@ -352,6 +352,23 @@ TEST_F (NetworkNodeTest, MovingGuardsAreSeenBelowTheMovedNode)
 
     EXPECT_FALSE (inner->isBeingMoved());
     EXPECT_FALSE (leaf->isBeingReparentedRecursive());
+
+    // The moving mark alone: seen from below through isBeingMovedRecursive, restored nested.
+    {
+        const NodeBase::ScopedMovingMark outer (*inner);
+
+        {
+            const NodeBase::ScopedMovingMark again (*inner);
+            EXPECT_TRUE (NodeBase::isBeingMovedRecursive (leaf));
+        }
+
+        EXPECT_TRUE (inner->isBeingMoved());
+        EXPECT_FALSE (leaf->isBeingReparentedRecursive());
+        EXPECT_FALSE (NodeBase::isBeingMovedRecursive (root));
+    }
+
+    EXPECT_FALSE (NodeBase::isBeingMovedRecursive (leaf));
+    EXPECT_FALSE (NodeBase::isBeingMovedRecursive (nullptr));
 }
 
 TEST_F (NetworkNodeTest, TakingAContainerOutRemovesTheErrorsOfEveryNodeInside)

@@ -75,7 +75,8 @@ TEST_F (RangePresetsTest, WithoutAFileTheTenBuiltInsAreUsedAndWritten)
     EXPECT_TRUE (again.getPreset (5).range.equalsWithError (presets.getPreset (5).range, 1e-9));
 }
 
-TEST_F (RangePresetsTest, AUserFileIsReadAsItIsWithEitherFormOfInversion)
+// Inversion is a start above the end; an "Inverted" property is no part of a preset.
+TEST_F (RangePresetsTest, AUserFileIsReadAsItIsWithInversionAsStartAboveEnd)
 {
     const auto file = RangePresets::getPresetFile();
     const juce::String text = "<Ranges><Range ID=\"Mine\" MinValue=\"2\" MaxValue=\"8\" StepSize=\"1\"/>"
@@ -87,7 +88,8 @@ TEST_F (RangePresetsTest, AUserFileIsReadAsItIsWithEitherFormOfInversion)
     ASSERT_EQ (presets.getNumPresets(), 3);
     EXPECT_EQ (presets.getPreset (0).name, "Mine");
     EXPECT_EQ (presets.getPreset (0).range.range.interval, 1.0);
-    EXPECT_TRUE (presets.getPreset (1).range.inverted);
+    EXPECT_FALSE (presets.getPreset (1).range.inverted);
+    EXPECT_EQ (presets.getPreset (1).range.range.start, 0.0);
     EXPECT_TRUE (presets.getPreset (2).range.inverted);
     EXPECT_EQ (presets.getPreset (2).range.range.start, 3.0);
     EXPECT_EQ (presets.getPreset (2).name, "");

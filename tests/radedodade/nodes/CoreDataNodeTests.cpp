@@ -67,14 +67,14 @@ TEST_F (CoreDataNodeTest, PeakNodesWriteIntoTheirOwnDisplayBuffer)
     auto* display = objectOf<peak_node> (*node).slot.getOwnObject();
     ASSERT_NE (display, nullptr);
     EXPECT_EQ (display->getPropertyTypeId(), 1000);
-    display->setRingBufferSize (1, 1024); // the editor's size; a new buffer holds nothing
+    display->setRingBufferSize (1, 4096); // the plotter's smallest size; a new buffer holds nothing
     const int before = display->getWriteIndex();
 
     float samples[4] = { 0.1f, -0.8f, 0.5f, 0.0f };
     EXPECT_DOUBLE_EQ (processAndRead (*node, samples), (double) 0.8f);
     EXPECT_DOUBLE_EQ (processAndRead (*unscaled, samples), (double) -0.8f);
 
-    ASSERT_EQ (display->getNumSamples(), 1024);
+    ASSERT_EQ (display->getNumSamples(), 4096);
     EXPECT_EQ (display->getWriteIndex(), (before + 4) % display->getNumSamples());
 }
 

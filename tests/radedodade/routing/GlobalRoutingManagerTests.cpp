@@ -1,14 +1,16 @@
 // Global cables: values limited to 0..1 and never echoed to their sender, targets joining with
-// the current value, one manager per main controller, the event-data table, a send that meets a
-// writer on another thread, and custom automation slots on a cable.
+// the current value, one manager per main controller, the event-data table, a send of a value
+// or of data that meets a writer on another thread, and custom automation slots on a cable.
 
 #include "engine/automation/CustomAutomationData.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
+#include "runtime/threading/AudioThreadMark.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -178,6 +180,64 @@ TEST (GlobalCables, ASendThatMeetsAWriterIsDeliveredByTheWriter)
 
     EXPECT_EQ (cable->getLastValue(), 1.0);
     EXPECT_EQ (stays.last.load(), 1.0);
+}
+
+// A target that joins holds the cable's write lock while it hears the current value: here it
+// stays inside until the test lets it go (or a second has passed).
+struct SlowJoiner final : Manager::CableTargetBase
+{
+    juce::String getTargetId() const override { return "SlowJoiner"; }
+
+    void sendValue (double) override
+    {
+        inside = true;
+
+        for (int i = 0; i < 1000 && !release.load(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    std::atomic<bool> inside{ false }, release{ false };
+};
+
+// Data sent while a target joins: the audio thread drops the block at once, any other sender
+// waits for the join and delivers it.
+TEST (GlobalCables, DataThatMeetsAWriterIsDroppedOnlyByTheAudioThread)
+{
+    for (const bool onAudioThread : { true, false })
+    {
+        Manager::Cable::Ptr cable = new Manager::Cable ("c");
+        Recorder r (cable);
+        SlowJoiner joiner;
+
+        std::thread writer ([&] { cable->addTarget (&joiner); });
+
+        while (!joiner.inside.load())
+            std::this_thread::yield();
+
+        std::atomic<bool> sent{ false };
+        std::thread sender (
+            [&]
+            {
+                const bool wasAudio = vezu::AudioThreadMark::isCurrentThreadAudio();
+                vezu::AudioThreadMark::setCurrentThreadIsAudio (onAudioThread);
+                cable->sendData ("ab", 2);
+                vezu::AudioThreadMark::setCurrentThreadIsAudio (wasAudio);
+                sent = true;
+            });
+
+        // The audio sender is back before the writer leaves; the other one is still waiting.
+        for (int i = 0; i < 500 && !sent.load(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        EXPECT_EQ (sent.load(), onAudioThread) << onAudioThread;
+
+        joiner.release = true;
+        writer.join();
+        sender.join();
+
+        EXPECT_EQ (r.bytes.toString(), onAudioThread ? "" : "ab") << onAudioThread;
+        cable->removeTarget (&joiner);
+    }
 }
 
 TEST (GlobalCables, CustomAutomationSlotsSendAndFollowTheirCable)

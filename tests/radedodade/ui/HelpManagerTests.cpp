@@ -144,5 +144,18 @@ TEST (HelpManager, ColourTurnsTheHeadlinesAndTheBox)
     EXPECT_GE (l.repaints, 1);
 }
 
+// The manager is its button's icon source: the comment icon for any name.
+TEST (HelpManager, ItsPathFactoryGivesTheCommentIconForEveryName)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    NodeBase::Ptr node = new TestNode (nullptr, testing::makeNodeTree ("a"));
+    const vezu::PathFactory& icons = node->getHelpManager();
+    const auto icon = HelpManager::getCommentIcon();
+    ASSERT_FALSE (icon.isEmpty());
+
+    for (const char* name : { "comment", "", "gain", "anything else" })
+        EXPECT_EQ (icons.createPath (name).toString(), icon.toString()) << name;
+}
+
 } // namespace
 } // namespace radedodade

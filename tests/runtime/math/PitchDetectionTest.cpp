@@ -1,7 +1,8 @@
 // The pitch estimator, its tracker and the windowed median over longer recordings: tones at
-// several rates, silence, short buffers and rates no window exists for.
+// several rates, silence, short buffers, rates no window exists for, and data records.
 
 #include "runtime/math/PitchDetection.h"
+#include "runtime/containers/ExternalDataHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,52 @@ TEST (PitchDetection, TonesSilenceAndShortBuffersGiveTheirPitch)
 
         EXPECT_NEAR (pitch, c.expected, c.tolerance) << c.what;
     }
+}
+
+// A data record reads channel 0 of audio files and display buffers and the values of tables
+// and slider packs, at the record's rate; records without values to read give 0.
+TEST (PitchDetection, ARecordGivesThePitchOfItsFirstChannelOrItsValues)
+{
+    using DataType = diza::ExternalData::DataType;
+    auto tone = pitchDetectionSine (330.0, 44100.0, 44100);
+    std::vector<float> other ((size_t) 44100, 0.0f);
+    float* channels[] = { tone.data(), other.data() };
+
+    const auto record = [&] (DataType type, int numChannels, int isXYZ = 0)
+    {
+        diza::ExternalData d;
+        d.dataType = type;
+        d.numSamples = (int) tone.size();
+        d.numChannels = numChannels;
+        d.isXYZ = isXYZ;
+        d.sampleRate = 44100.0;
+        d.data = type == DataType::AudioFile || type == DataType::DisplayBuffer ? static_cast<void*> (channels)
+                                                                                : static_cast<void*> (tone.data());
+        return d;
+    };
+
+    auto withoutData = record (DataType::Table, 1);
+    withoutData.data = nullptr;
+    auto atTwiceTheRate = record (DataType::SliderPack, 1);
+    atTwiceTheRate.sampleRate = 88200.0;
+
+    const struct
+    {
+        const char* what;
+        diza::ExternalData record;
+        double expected, tolerance;
+    } cases[] = {
+        { "audio file, first of two channels", record (DataType::AudioFile, 2), 330.0, 4.0 },
+        { "display buffer", record (DataType::DisplayBuffer, 2), 330.0, 4.0 },
+        { "table", record (DataType::Table, 1), 330.0, 4.0 },
+        { "slider pack at 88.2 kHz", atTwiceTheRate, 660.0, 8.0 },
+        { "multi-sample audio file", record (DataType::AudioFile, 2, 1), 0.0, 0.0 },
+        { "no values", withoutData, 0.0, 0.0 },
+        { "empty record", diza::ExternalData(), 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (PitchDetection::detectPitchOverWindows (c.record), c.expected, c.tolerance) << c.what;
 }
 
 TEST (PitchDetection, TheTrackerKeepsItsPitchAndFoldsOctaveJumpsOnceConfident)

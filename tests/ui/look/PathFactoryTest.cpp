@@ -1,8 +1,8 @@
 // The guarded path scaling, the ring, the bars, the chain-bar icons and the names they are looked up by.
 
 #include "ui/look/ChainBarPathFactory.h"
-#include "ui/look/PathFactory.h"
-#include "ui/look/SanitizedNames.h"
+#include "runtime/gui/PathFactory.h"
+#include "runtime/gui/SanitizedNames.h"
 #include "ui/complexdata/WaveformComponent.h"
 #include "ui/debug/BroadcasterDisplay.h"
 #include "ui/debug/BroadcasterMapItems.h"

@@ -6,7 +6,7 @@
 #include "support/ScriptedInterface.h"
 #include "support/ReferenceImages.h"
 #include "ui/css/Parser.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 
 namespace vezu::test
 {

@@ -1,4 +1,5 @@
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
+#include "radedodade/core/RingBufferPropertyObjects.h"
 
 #include "runtime/math/DisplayValues.h"
 
@@ -29,18 +30,7 @@ float normalOrZero (float v) noexcept
 
 void registerPropertyObjectTypes()
 {
-    static std::once_flag once;
-
-    std::call_once (once,
-                    []
-                    {
-                        using RB = vezu::SimpleRingBuffer;
-                        RB::registerPropertyObjectType (FFT::typeId, [] (RB::WriterBase* w) { return new FFT (w); });
-                        RB::registerPropertyObjectType (Oscilloscope::typeId,
-                                                        [] (RB::WriterBase* w) { return new Oscilloscope (w); });
-                        RB::registerPropertyObjectType (GonioMeter::typeId,
-                                                        [] (RB::WriterBase* w) { return new GonioMeter (w); });
-                    });
+    vezu::registerRingBufferPropertyObjects();
 }
 
 //==============================================================================

@@ -88,18 +88,7 @@ void file_analysers::dynamic::setAnalysedData (vezu::ComplexDataUIBase* d)
 
 double file_analysers::dynamic::getPitch (const diza::ExternalData& d)
 {
-    using DataType = diza::ExternalData::DataType;
-
-    if (d.isEmpty() || (d.dataType != DataType::AudioFile && d.dataType != DataType::DisplayBuffer))
-        return 0.0;
-
-    const auto buffer = d.toAudioSampleBuffer();
-
-    if (buffer.getNumChannels() == 0)
-        return 0.0;
-
-    return vezu::PitchDetection::detectPitchOverWindows (buffer.getReadPointer (0), buffer.getNumSamples(),
-                                                         d.sampleRate);
+    return vezu::PitchDetection::detectPitchOverWindows (d);
 }
 
 } // namespace radedodade

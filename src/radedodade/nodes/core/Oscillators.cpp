@@ -1,4 +1,5 @@
 #include "radedodade/nodes/core/Oscillators.h"
+#include "radedodade/core/RingBufferPropertyObjects.h"
 
 #include "radedodade/core/OpaqueNode.h"
 #include "runtime/events/VezuEvent.h"
@@ -151,14 +152,7 @@ constexpr int displayLength = 256;
 
 void registerDisplayObject()
 {
-    static std::once_flag once;
-    std::call_once (once,
-                    []
-                    {
-                        SimpleRingBuffer::registerPropertyObjectType (
-                            OscillatorDisplayProvider::displayTypeId, [] (SimpleRingBuffer::WriterBase* w)
-                            { return new OscillatorDisplayProvider::OscillatorDisplayObject (w); });
-                    });
+    registerRingBufferPropertyObjects();
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "radedodade/nodes/envelope/EnvelopeNodes.h"
+#include "radedodade/core/RingBufferPropertyObjects.h"
 
 #include "radedodade/core/NetworkError.h"
 #include "radedodade/core/NodeBase.h"
@@ -46,17 +47,7 @@ ParameterRange timeRange (double maxMs, double centre)
 
 void registerDisplayObjects()
 {
-    static std::once_flag once;
-    std::call_once (once,
-                    []
-                    {
-                        vezu::SimpleRingBuffer::registerPropertyObjectType (
-                            pimpl::simple_ar_base::displayTypeId, [] (vezu::SimpleRingBuffer::WriterBase* w)
-                            { return new pimpl::simple_ar_base::PropertyObject (w); });
-                        vezu::SimpleRingBuffer::registerPropertyObjectType (
-                            pimpl::ahdsr_base::displayTypeId, [] (vezu::SimpleRingBuffer::WriterBase* w)
-                            { return new pimpl::ahdsr_base::AhdsrRingBufferProperties (w); });
-                    });
+    vezu::registerRingBufferPropertyObjects();
 }
 } // namespace
 

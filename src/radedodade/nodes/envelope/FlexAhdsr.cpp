@@ -1,4 +1,5 @@
 #include "radedodade/nodes/envelope/FlexAhdsr.h"
+#include "radedodade/core/RingBufferPropertyObjects.h"
 
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/OpaqueNode.h"
@@ -267,13 +268,7 @@ float flex_ahdsr_base::exponentToCurve (float g) noexcept
 
 void flex_ahdsr_base::registerPropertyObject()
 {
-    static std::once_flag once;
-    std::call_once (once,
-                    []
-                    {
-                        SimpleRingBuffer::registerPropertyObjectType (
-                            displayTypeId, [] (SimpleRingBuffer::WriterBase* w) { return new Properties (w); });
-                    });
+    registerRingBufferPropertyObjects();
 }
 
 } // namespace vezu

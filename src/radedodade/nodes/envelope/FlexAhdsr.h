@@ -24,6 +24,9 @@ class flex_ahdsr_base
 public:
     static constexpr int displayTypeId = 2003;
 
+    /** The envelope's graph editor, defined by the interface layer. */
+    class FlexAhdsrGraph;
+
     /** The display buffer holds one channel of the ten parameter values. */
     static constexpr int numDisplayValues = 10;
     static constexpr int numVoicesOfModule = 256;

@@ -5,7 +5,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/PropertyIds.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/PixelAlignedDrawer.h"
 #include "ui/radedodade/NodeComponent.h"
 

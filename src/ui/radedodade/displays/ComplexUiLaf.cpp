@@ -33,9 +33,6 @@ void strokeDashed (juce::Graphics& g, const juce::Path& p, float pixel)
 
 juce::Colour complex_ui_laf::getNodeColour (const juce::Component* c) const
 {
-    if (nodeColourOverride.getAlpha() != 0)
-        return nodeColourOverride;
-
     if (c != nullptr)
         if (auto* nc = c->findParentComponentOfClass<NodeComponent>())
             if (auto* n = nc->getNode())

@@ -25,7 +25,7 @@ struct complex_ui_laf : public vezu::RadedodadeComboBoxLookAndFeel,
                         public vezu::FilterGraph::LookAndFeelMethods,
                         public vezu::RingBufferComponentBase::LookAndFeelMethods,
                         public vezu::AhdsrGraph::LookAndFeelMethods,
-                        public vezu::FlexAhdsrGraph::LookAndFeelMethods
+                        public vezu::flex_ahdsr_base::FlexAhdsrGraph::LookAndFeelMethods
 {
     static constexpr juce::uint32 backgroundColour = 0xff262626;
     static constexpr juce::uint32 frameColour = 0xff060609;
@@ -34,8 +34,8 @@ struct complex_ui_laf : public vezu::RadedodadeComboBoxLookAndFeel,
     /** White at alpha 13: grid and guide lines. */
     static juce::Colour getGridColour() { return juce::Colours::white.withAlpha ((juce::uint8) 13); }
 
-    /** The override when it is not transparent, else the colour of the first node box above c
-        (transparent black and no node box: defaultNodeColour). */
+    /** The colour of the first node box above c (transparent black and no node box:
+        defaultNodeColour). */
     juce::Colour getNodeColour (const juce::Component* c) const;
 
     /** Hue and saturation of the node colour at brightness 1, with its alpha. */
@@ -109,8 +109,6 @@ struct complex_ui_laf : public vezu::RadedodadeComboBoxLookAndFeel,
     void drawFlexAhdsrPosition (juce::Graphics& g, vezu::FlexAhdsrGraph& graph, int segmentIndex,
                                 juce::Point<float> point) override;
     void drawFlexAhdsrText (juce::Graphics&, vezu::FlexAhdsrGraph&, const juce::String&) override {}
-
-    juce::Colour nodeColourOverride;
 
 private:
     /** The path filled faintly and stroked in the node colour, inside a 2 px border. */

@@ -7,7 +7,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/nodes/control/MultiLogic.h"
 #include "radedodade/nodes/control/MultiParameter.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/midi/MidiPlayerOverlays.h"
 #include "ui/radedodade/MacroParameterSlider.h"
 #include "ui/radedodade/NodeComponent.h"

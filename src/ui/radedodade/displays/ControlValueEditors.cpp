@@ -9,7 +9,7 @@
 #include "radedodade/nodes/control/FileAnalyser.h"
 #include "radedodade/nodes/control/PackNodes.h"
 #include "radedodade/nodes/control/ValueNodes.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/RadedodadeComboBoxLookAndFeel.h"
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/displays/ConverterEditor.h"

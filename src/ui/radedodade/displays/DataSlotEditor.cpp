@@ -78,6 +78,7 @@ slot_editor::slot_editor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater
     // Made here, so the posted rebuilds of other threads only copy it.
     masterReference.getSharedPointer (this);
 
+    slotButton.setLookAndFeel (&laf);
     addAndMakeVisible (slotButton);
     updateSlotButton();
 
@@ -129,7 +130,7 @@ void slot_editor::installEditorComponent (juce::Component* c, vezu::ComplexDataU
     if (auto* eb = dynamic_cast<vezu::ComplexDataUIBase::EditorBase*> (c))
     {
         eb->setComplexDataUIBase (d);
-        eb->setSpecialLookAndFeel (new complex_ui_laf(), true);
+        eb->setSpecialLookAndFeel (&laf, false);
     }
 
     d->setGlobalUIUpdater (updater);

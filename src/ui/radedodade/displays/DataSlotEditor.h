@@ -67,6 +67,7 @@ public:
     juce::Component* getEditorComponent() const noexcept { return editorComponent.get(); }
     juce::Component* getDragSource() const noexcept { return dragSource.get(); }
     vezu::VezuShapeButton& getSlotButton() noexcept { return slotButton; }
+    complex_ui_laf& getLookAndFeelOfData() noexcept { return laf; }
     const juce::Path& getFrameOutline() const noexcept { return outlinePath; }
 
     /** The object the editor shows (or will, after the posted rebuild). */
@@ -100,6 +101,9 @@ protected:
 
     /** The dashed frame around the editor component's bounds (none without a component). */
     void updateFrameOutline();
+
+    // First, so that it outlives every component drawn through it.
+    complex_ui_laf laf;
 
     diza::ExternalDataIconFactory pathFactory;
     vezu::VezuShapeButton slotButton;

@@ -11,7 +11,7 @@
 #include "radedodade/routing/GlobalRoutingManager.h"
 #include "radedodade/routing/GlobalRoutingNodes.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "ui/look/RadedodadeComboBoxLookAndFeel.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"

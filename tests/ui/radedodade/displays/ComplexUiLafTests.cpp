@@ -90,10 +90,7 @@ TEST_F (InNodeBox, TheTintIsTheNodeColourOrTheDefaultGrey)
     setNodeColour (0xFF3D8F5A);
     EXPECT_EQ (laf.getNodeColour (&inside), juce::Colour (0xFF3D8F5A));
     EXPECT_EQ (laf.getFullBrightnessColour (&inside).getBrightness(), 1.0f);
-
-    laf.nodeColourOverride = juce::Colour (0xFF804020);
-    EXPECT_EQ (laf.getNodeColour (&inside), juce::Colour (0xFF804020));
-    EXPECT_EQ (laf.getNodeColour (&outside), juce::Colour (0xFF804020));
+    EXPECT_EQ (laf.getNodeColour (&outside), juce::Colour (0xffdadada));
 }
 
 TEST (ComplexUiLaf, TableEditorOutsideANodeDrawsItsCurveInTheDefaultGrey)

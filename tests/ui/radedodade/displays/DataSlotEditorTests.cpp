@@ -358,6 +358,30 @@ TEST_F (DataSlotEditorTest, ASwitchOnAnotherThreadRebuildsOnTheMessageThreadOnly
     EXPECT_TRUE (vezu::test::pumpPosted());
 }
 
+// The editor's one look-and-feel draws its component, before and after a rebuild, and its slot
+// button.
+TEST_F (DataSlotEditorTest, TheEditorsOwnLookAndFeelDrawsEveryComponentItShows)
+{
+    auto* n = addNode<data::pimpl::table> ("t");
+    std::unique_ptr<juce::Component> e (createSlotEditor (n->slot.get(), nullptr, false));
+    auto& editor = dynamic_cast<slot_editor&> (*e);
+    auto* own = &editor.getLookAndFeelOfData();
+
+    const auto drawnBy = [&]
+    {
+        auto* eb = dynamic_cast<vezu::ComplexDataUIBase::EditorBase*> (editor.getEditorComponent());
+        return eb != nullptr ? eb->getSpecialLookAndFeel() : nullptr;
+    };
+
+    EXPECT_EQ (drawnBy(), own);
+    EXPECT_EQ (&editor.getSlotButton().getLookAndFeel(), own);
+
+    auto* before = editor.getEditorComponent();
+    editor.sourceHasChanged (nullptr, host.tables[2].get());
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return editor.getEditorComponent() != before; }));
+    EXPECT_EQ (drawnBy(), own);
+}
+
 TEST_F (DataSlotEditorTest, PropertiesAppliedInThePopupReachOnlyTheBufferNotTheSlotTree)
 {
     auto* n = addNode<data::dynamic::displaybuffer> ("d");

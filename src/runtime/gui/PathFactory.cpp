@@ -1,6 +1,6 @@
-#include "ui/look/PathFactory.h"
+#include "runtime/gui/PathFactory.h"
 #include "runtime/gui/Polyline.h"
-#include "ui/look/SanitizedNames.h"
+#include "runtime/gui/SanitizedNames.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ui/look/SanitizedNames.h"
+#include "runtime/gui/SanitizedNames.h"
 
 namespace vezu::MarkdownLinkHelpers
 {

@@ -1,0 +1,63 @@
+// The ring buffer property object factory: each of its eight type ids gives its own kind with
+// its set-up, any other id gives null, and a ring buffer gets the kind its writer asks for.
+
+#include "radedodade/core/RingBufferPropertyObjects.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+
+struct PlainWriter : public SimpleRingBuffer::WriterBase
+{
+};
+
+TEST (RingBufferPropertyObjects, EachTypeIdGivesItsOwnKindAndOtherIdsGiveNull)
+{
+    PlainWriter writer;
+
+    const struct
+    {
+        int typeId;
+        int bufferLength, numChannels; // 0: not set up
+    } cases[] = { { 1000, 65536, 1 }, { 2001, 0, 0 },    { 2002, 0, 0 }, { 2003, 0, 0 },
+                  { 3001, 0, 0 },     { 3002, 8192, 1 }, { 3003, 0, 0 }, { 9000, 0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SimpleRingBuffer::PropertyObject::Ptr p (createRingBufferPropertyObject (c.typeId, &writer));
+        ASSERT_NE (p, nullptr) << c.typeId;
+        EXPECT_EQ (p->getClassIndex(), c.typeId);
+        EXPECT_EQ (p->getWriter(), &writer) << c.typeId;
+
+        if (c.bufferLength != 0)
+        {
+            EXPECT_EQ ((int) p->getProperty ("BufferLength"), c.bufferLength) << c.typeId;
+            EXPECT_EQ ((int) p->getProperty ("NumChannels"), c.numChannels) << c.typeId;
+        }
+    }
+
+    for (const int other : { 0, 1234, 2000, -1 })
+        EXPECT_EQ (createRingBufferPropertyObject (other, &writer), nullptr) << other;
+}
+
+// Once registered, a buffer whose writer asks for one of the kinds gets it.
+TEST (RingBufferPropertyObjects, ARingBufferGetsTheKindItsWriterAsksFor)
+{
+    registerRingBufferPropertyObjects();
+
+    for (const int typeId : { 1000, 2001, 2003, 9000 })
+    {
+        SimpleRingBuffer::Ptr rb = new SimpleRingBuffer();
+        PlainWriter writer;
+        rb->setPropertyTypeId (typeId);
+        rb->setCurrentWriter (&writer);
+        rb->refreshPropertyObject();
+        EXPECT_EQ (rb->getPropertyObject()->getClassIndex(), typeId);
+    }
+}
+
+} // namespace
+} // namespace vezu
