@@ -262,6 +262,8 @@ void SharedPoolBase<DataType>::readFromStream (std::unique_ptr<juce::InputStream
         else
             result = loadPoolItem (std::move (input), entry.data, entry.additionalData);
 
+        // The entry is kept and handed out as it is; without this line a file that does not
+        // decode would look loaded, empty, with no trace of why.
         if (result.failed())
             log (entry.ref.getReferenceString() + ": " + result.getErrorMessage());
     }
