@@ -592,7 +592,18 @@ ModulatorChain::CombinedRange ModulatorChain::getCombinedRange() const
     if (!handler.hasActiveMods)
         return r;
 
-    const bool bypassed = isBypassed();
+    // The offset the last block added, as the render left it in the combined-mode record.
+    if (const auto* cb = combinedModeBuffers.get(); cb != nullptr && !isBypassed())
+    {
+        const float voiceStart = cb->hasOffsetVoiceStartMods ? cb->voiceStartOffset : 0.0f;
+
+        if (cb->hasPolyEnvelopes)
+            r.offset = cb->size > 0 ? cb->voiceOffsets[0] : 0.0f;
+        else if (cb->hasTimeVariantMods)
+            r.offset = cb->monophonicOffset + voiceStart;
+        else
+            r.offset = voiceStart;
+    }
 
     // The gain members scale first; the offset members then widen what they leave.
     for (auto* mod : handler.activeAllList)
@@ -615,9 +626,6 @@ ModulatorChain::CombinedRange ModulatorChain::getCombinedRange() const
             continue;
 
         const float intensity = m->getIntensity();
-
-        if (!bypassed)
-            r.offset += mod->getDisplayValue() * intensity;
 
         if (m->isBipolar())
         {
