@@ -816,6 +816,8 @@ void ModulatorChain::RuntimeTargetSource::publish (const float* values, float co
     if (n <= 0)
         return;
 
+    // The length of this block: a network that reads the whole buffer after a shorter block
+    // would take the samples a longer block left behind as this block's values.
     if (blockLength > 0)
         validLength = juce::jmin (blockLength, buffer.getNumSamples());
 
