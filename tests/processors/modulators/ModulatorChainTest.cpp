@@ -547,6 +547,23 @@ TEST_F (ModulatorChainTest, TheCombinedOffsetIsWhatTheLastBlockAdded)
 
         EXPECT_NEAR (k.offset, chain->getCombinedRange().offset, 1.0e-6f);
     }
+
+    // Right after an intensity change the shown offset is the one that block applied, still on
+    // its way to the new intensity.
+    auto c = makeChain (Modulation::CombinedMode, 8);
+    auto* lfo = add<TestTimeVariantModulator> (*c->getChain(), Modulation::OffsetMode, 0.5f);
+    lfo->setIntensity (0.6f);
+    c->prepareToPlay (44100.0, 8);
+
+    for (int i = 0; i < 1000; ++i)
+        c->calculateMonophonicValues (0, 8);
+
+    lfo->setIntensity (1.0f);
+    c->calculateMonophonicValues (0, 8);
+
+    const float shown = c->getChain()->getCombinedRange().offset;
+    EXPECT_GE (shown, 0.3f - 1.0e-6f);
+    EXPECT_LT (shown, 0.5f) << "not yet the target's 0.5";
 }
 
 TEST_F (ModulatorChainTest, TheCombinedRangeStaysWithinZeroAndOne)
