@@ -56,7 +56,7 @@ void BM_MidiPlayerBlockPassRatio (benchmark::State& state)
     {
         buffer.clear();
         const auto t0 = Clock::now();
-        player->processBlockEvents (buffer, midiPlayerBlockSize);
+        player->preprocessBuffer (buffer, midiPlayerBlockSize);
         mc.root().getMidiProcessorChain()->getFutureEvents().clear();
         const auto t1 = Clock::now();
 

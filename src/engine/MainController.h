@@ -226,6 +226,14 @@ public:
     bool isRestoringModules() const noexcept final { return restoringModules.load(); }
 
     void setChanged (bool b = true) noexcept { changed.store (b); }
+
+    /** Sets the changed flag of the object's main controller; nothing for no object. */
+    static void setChanged (ControlledObject* object) noexcept
+    {
+        if (auto* host = object != nullptr ? object->getModuleHost() : nullptr)
+            host->markStateChanged();
+    }
+
     bool hasChanged() const noexcept { return changed.load(); }
     void markStateChanged() noexcept override { setChanged(); }
 

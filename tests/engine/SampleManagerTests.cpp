@@ -293,6 +293,23 @@ TEST (SampleManager, APreloadListenerMadeWithItsManagerRegistersItselfAndMayOutl
     registered = nullptr;
 }
 
+TEST (MainControllerChangedFlag, AControlledObjectSetsItsControllersFlag)
+{
+    HeadlessMainController mc;
+    mc.setChanged (false);
+
+    MainController::setChanged (nullptr);
+    EXPECT_FALSE (mc.hasChanged()) << "no object, nothing happens";
+
+    ControlledObject orphan (static_cast<ModuleHost*> (nullptr));
+    MainController::setChanged (&orphan);
+    EXPECT_FALSE (mc.hasChanged());
+
+    ControlledObject object (&mc);
+    MainController::setChanged (&object);
+    EXPECT_TRUE (mc.hasChanged());
+}
+
 TEST (SampleManager, DiskModeChangesOnlyWhenItDiffers)
 {
     HeadlessMainController mc;

@@ -1,6 +1,7 @@
 // File-based expansions: info file, sub-folders and their pools.
 
 #include "engine/expansions/Expansion.h"
+#include "pools/pools/AudioFormatRegistry.h"
 #include "runtime/text/XmlFiles.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "control/ModuleHost.h"
@@ -47,6 +48,7 @@ Expansion::Expansion (MainController* mc, const juce::File& expansionRoot)
     : FileHandlerBase (expansionsEnabled (mc)), ControlledObject (mc), root (expansionRoot)
 {
     setQuestionFunction (askThroughModuleHost (*this));
+    AudioFormatRegistry::registerFormats (formats);
 }
 
 Expansion::~Expansion()

@@ -6,6 +6,8 @@
 #include "pools/files/FileHandlerBase.h"
 #include "pools/references/PoolEntryReference.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <atomic>
 
 namespace vezu
@@ -71,9 +73,13 @@ public:
     static bool isXmlFile (const juce::File& file);
     static juce::Result writeInfoFile (const juce::File& infoFile, const juce::ValueTree& info);
 
+    /** The basic formats and the engine's lossless format, as the audio-file pools have them. */
+    const juce::AudioFormatManager& getAudioFormatManager() const noexcept { return formats; }
+
 private:
     const juce::File root;
     std::unique_ptr<Data> data;
+    juce::AudioFormatManager formats;
     std::atomic<int> usageCount{ 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Expansion)

@@ -306,6 +306,8 @@ void ExpansionHandler::createNewExpansion (const juce::File& folder)
 
 bool ExpansionHandler::isExpansionFolder (const juce::File& folder)
 {
+    // A package installation leaves its metadata as "info.hxi" and then scans again: the
+    // installed expansion must be found by it.
     for (auto name : { "expansion_info.xml", "info.hxi", "info.hxp" })
         if (folder.getChildFile (name).existsAsFile())
             return true;

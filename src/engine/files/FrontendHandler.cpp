@@ -234,21 +234,23 @@ juce::String FrontendHandler::getFirstMissingSample()
 
     const auto check = checker ? checker : SampleReferenceChecker (&checkSampleReferences);
 
-    // Every map must be complete: the first missing sample of any map is the answer.
+    // One complete map shows that the sample folder is the right one.
+    juce::String missing;
+
     for (int i = 0; i < maps->getNumLoadedFiles(); ++i)
     {
         auto handle = maps->getWeakHandle (maps->getReference (i));
 
         if (auto* tree = handle.getData())
         {
-            const auto missing = check (*tree, location, files);
+            missing = check (*tree, location, files);
 
-            if (missing.isNotEmpty())
-                return missing;
+            if (missing.isEmpty())
+                return {};
         }
     }
 
-    return {};
+    return missing;
 }
 
 void FrontendHandler::resumeAfterSampleCheck()

@@ -79,8 +79,8 @@ public:
         as an overlay message. */
     void checkAllSamplesFound();
 
-    /** The name of a missing sample of any sample map, or an empty text when every map is
-        complete. */
+    /** Empty when at least one sample map is complete (the sample folder is the right one);
+        otherwise the missing sample the last map names (empty without sample maps). */
     juce::String getFirstMissingSample();
 
     bool areAllSamplesFound() const noexcept { return allSamplesFound.load(); }

@@ -49,37 +49,30 @@ PooledAudioFileDataProvider::loadFromPool (AudioSampleBufferPool& pool, const Po
     if (reference.isEmpty())
         return nullptr;
 
-    // Files of the folders first, then the embedded pool data.
-    for (const auto& ref :
-         { PoolEntryReference (resolver, reference, FileHandlerBase::AudioFiles),
-           PoolEntryReference (static_cast<PoolBase*> (&pool), reference, FileHandlerBase::AudioFiles) })
+    // One reference, as the pools name their entries: "{PROJECT_FOLDER}..." is the embedded
+    // data, other wildcards and full paths are files.
+    const PoolEntryReference ref (resolver, reference, FileHandlerBase::AudioFiles);
+    auto handle = pool.loadEntryFromReference (ref, LoadWeak);
+
+    if (auto* data = handle.getData())
     {
-        if (!ref.isValid())
-            continue;
+        MultiChannelAudioBuffer::SampleReference::Ptr s (new MultiChannelAudioBuffer::SampleReference());
+        const auto meta = handle.getAdditionalData();
+        s->r = true;
+        // A copy: a reload of the file reads new samples into the same entry in place, and a
+        // weakly held entry may go, while this reference still plays the old ones.
+        s->buffer.makeCopyOf (*data);
+        s->sampleRate = static_cast<double> (meta.getProperty (AudioFileIds::SampleRate, 0.0));
+        s->reference = reference;
 
-        auto handle = pool.loadEntryFromReference (ref, LoadWeak);
-
-        if (auto* data = handle.getData())
+        if (static_cast<bool> (meta.getProperty (AudioFileIds::LoopEnabled, false)))
         {
-            MultiChannelAudioBuffer::SampleReference::Ptr s (new MultiChannelAudioBuffer::SampleReference());
-            const auto meta = handle.getAdditionalData();
-            s->r = true;
-            // A copy: a reload of the file reads new samples into the same entry in place, and a
-            // weakly held entry may go, while this reference still plays the old ones.
-            s->buffer.makeCopyOf (*data);
-            s->sampleRate = static_cast<double> (meta.getProperty (AudioFileIds::SampleRate, 0.0));
-            s->reference = reference;
-
-            if (static_cast<bool> (meta.getProperty (AudioFileIds::LoopEnabled, false)))
-            {
-                const int start = meta.getProperty (AudioFileIds::LoopStart, 0);
-                s->loopRange = {
-                    start, juce::jmax (start, static_cast<int> (meta.getProperty (AudioFileIds::LoopEnd, 0)) + 1)
-                };
-            }
-
-            return s;
+            const int start = meta.getProperty (AudioFileIds::LoopStart, 0);
+            s->loopRange = { start,
+                             juce::jmax (start, static_cast<int> (meta.getProperty (AudioFileIds::LoopEnd, 0)) + 1) };
         }
+
+        return s;
     }
 
     return nullptr;

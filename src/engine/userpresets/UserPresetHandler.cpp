@@ -371,7 +371,7 @@ void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juc
         pendingPreset = tree;
     }
 
-    hostOf (mc)->markStateChanged();
+    MainController::setChanged (this);
 
     auto* root = hostOf (mc)->getMainSynthChainModule();
     const juce::WeakReference<UserPresetHandler> safeThis (this);
@@ -806,18 +806,9 @@ bool UserPresetHandler::processStateManagers (bool save, juce::ValueTree presetR
             continue;
 
         if (save)
-        {
-            if (auto v = manager->exportAsValueTree(); v.isValid() && presetRoot.isValid())
-                presetRoot.addChild (v, -1, nullptr);
-        }
-        else if (const auto child = presetRoot.getChildWithName (own); child.isValid())
-        {
-            manager->restoreFromValueTree (child);
-        }
+            manager->saveUserPreset (presetRoot);
         else
-        {
-            manager->resetUserPresetState();
-        }
+            manager->restoreUserPreset (presetRoot);
     }
 
     return true;

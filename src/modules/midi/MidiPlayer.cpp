@@ -966,7 +966,7 @@ void MidiPlayer::gridReached (int gridIndex, int timestampInBlock, bool firstGri
 
 // Block pass ------------------------------------------------------------------------------------
 
-void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
+void MidiPlayer::preprocessBuffer (VezuEventList& buffer, int numSamples)
 {
     if (std::isnan (currentPosition.load()))
         currentPosition = -1.0;

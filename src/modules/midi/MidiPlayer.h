@@ -96,8 +96,10 @@ public:
 
     // Audio thread -------------------------------------------------------------------------------
 
-    bool needsBlockPass() const override { return true; }
-    void processBlockEvents (VezuEventList& buffer, int numSamples) override;
+    bool isProcessingWholeBuffer() const override { return true; }
+
+    /** Writes the sequence's events of this block into the buffer; later ones become future events. */
+    void preprocessBuffer (VezuEventList& buffer, int numSamples) override;
     void processEvent (VezuEvent& e) override;
 
     void tempoChanged (double bpm) override;

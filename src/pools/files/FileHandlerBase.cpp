@@ -332,8 +332,8 @@ juce::String FileHandlerBase::getFileNameFromReference (const juce::String& refe
     if (referenceText.startsWithChar ('/'))
     {
         juce::StringArray parts;
+        // The empty text before the leading "/" counts as a part: "/Samples/a.wav" has three.
         parts.addTokens (referenceText.replaceCharacter ('\\', '/'), "/", "");
-        parts.removeEmptyStrings();
 
         if (parts.size() > 2)
             return parts[parts.size() - 2] + "/" + parts[parts.size() - 1];

@@ -140,6 +140,8 @@ template <typename DataType> SharedPoolBase<DataType>::SharedPoolBase (FileHandl
     juce::WeakReference<SharedPoolBase> self (this);
     ignoreUnused (self);
 
+    // The pool's own kind, not "none": the references its embedded data lists carry it, so a
+    // dragged MIDI file or a reference made again from its text and kind still names its pool.
     type = getPoolSubDirectoryKind<DataType>();
 
     if constexpr (std::is_same_v<DataType, juce::AudioBuffer<float>>)
@@ -262,6 +264,8 @@ void SharedPoolBase<DataType>::readFromStream (std::unique_ptr<juce::InputStream
         else
             result = loadPoolItem (std::move (input), entry.data, entry.additionalData);
 
+        // The entry is kept and handed out as it is; without this line a file that does not
+        // decode would look loaded, empty, with no trace of why.
         if (result.failed())
             log (entry.ref.getReferenceString() + ": " + result.getErrorMessage());
     }

@@ -215,7 +215,9 @@ void PoolEntryReference::resolve (const PoolReferenceResolver* resolver, const j
     {
         if (auto expansion = resolver->getExpansionForWildcardReference (s))
         {
-            // The path starts after the "}" that closes the name.
+            // The path starts after the "}" that closes the name the lookup matched (its last
+            // "}"): after the first one, a name holding "}" would point into another file than
+            // the one its expansion's references were made for.
             const auto childPath =
                 s.substring (expansionWildcard.length() + getExpansionIdFromReference (s).length() + 1);
             if (refuseIfOutside (s, childPath))

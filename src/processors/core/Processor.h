@@ -209,6 +209,9 @@ public:
 
     virtual void prepareToPlay (double newSampleRate, int newBlockSize);
 
+    /** Per-voice hook for one voice index; synths, modulator chains and envelopes act on it. */
+    virtual void restartVoice (bool /*flag*/, int /*voiceIndex*/) {}
+
     /** Offers the runtime targets this module can reach to the callback; by default those of the
         main controller. */
     virtual void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect);

@@ -95,13 +95,43 @@ Processor* ProcessorHelpers::findParentProcessor (Processor* root, const Process
 
 Processor* ProcessorHelpers::findParentProcessor (Processor* root, const Processor* module, bool getParentSynth)
 {
-    auto* p = findParentProcessor (root, module);
+    if (!getParentSynth)
+        return findParentProcessor (root, module);
 
-    if (getParentSynth)
-        while (p != nullptr && dynamic_cast<ModulatorSynth*> (p) == nullptr)
-            p = findParentProcessor (root, p);
+    if (module == nullptr || module == root)
+        return nullptr;
 
-    return p;
+    if (auto* linked = findParentSynth (module, true))
+        return const_cast<Processor*> (linked);
+
+    ProcessorIterator<Processor> it (root);
+
+    // Not linked yet. A sound generator: the chain that holds it. Any other module: the last
+    // sound generator before it in tree order (internal chains come before child synths).
+    if (dynamic_cast<const ModulatorSynth*> (module) != nullptr)
+    {
+        while (auto* p = it.getNextProcessor())
+            if (auto* chain = dynamic_cast<Chain*> (p))
+                if (auto* handler = chain->getHandler())
+                    for (int i = 0; i < handler->getNumProcessors(); ++i)
+                        if (handler->getProcessor (i) == module)
+                            return p;
+
+        return nullptr;
+    }
+
+    Processor* lastSynth = nullptr;
+
+    while (auto* p = it.getNextProcessor())
+    {
+        if (p == module)
+            return lastSynth;
+
+        if (dynamic_cast<ModulatorSynth*> (p) != nullptr)
+            lastSynth = p;
+    }
+
+    return nullptr;
 }
 
 int ProcessorHelpers::getParameterIndexForId (const Processor* module, const juce::Identifier& id)

@@ -30,8 +30,10 @@ struct ProcessorHelpers
         the root itself. */
     static Processor* findParentProcessor (Processor* root, const Processor* module);
 
-    /** With getParentSynth, the nearest sound generator above the module (found as above, so a
-        module not yet linked has one too); without it, the parent as above. */
+    /** With getParentSynth, the nearest sound generator above the module through its links;
+        for a module without one, a walk of the tree from the root: a sound generator gets the
+        chain whose handler holds it, any other module the last sound generator before it.
+        Without getParentSynth, the parent as above. */
     static Processor* findParentProcessor (Processor* root, const Processor* module, bool getParentSynth);
 
     /** Through the parent links: with nearestSynth the nearest sound generator above the module,

@@ -17,6 +17,12 @@ public:
     /** Brings the state back to its default, when a preset does not carry it. */
     virtual void resetUserPresetState() = 0;
 
+    /** Appends the exported state as the preset's last child (when both trees are valid). */
+    void saveUserPreset (juce::ValueTree& presetTree) const;
+
+    /** Restores from the preset's child of this manager's id, or resets without one; true. */
+    bool restoreUserPreset (const juce::ValueTree& presetTree);
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (UserPresetStateManager)
 };

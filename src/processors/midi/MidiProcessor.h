@@ -33,13 +33,6 @@ public:
     /** Audio thread: may rewrite the synth's buffer before the events are processed. */
     virtual void preprocessBuffer (VezuEventList& /*buffer*/, int /*numSamples*/) {}
 
-    /** Processors that make events of their own (the MIDI player) answer true: the chain then
-        runs their block pass once per block, before its event pass. */
-    virtual bool needsBlockPass() const { return false; }
-
-    /** Audio thread: adds this block's own events to the synth's buffer. */
-    virtual void processBlockEvents (VezuEventList& /*buffer*/, int /*numSamples*/) {}
-
     /** Audio thread, at the start of each block of the chain: the events other threads queued
         for the chain through this processor go into its future events. */
     virtual void addEventsQueuedElsewhere() noexcept {}

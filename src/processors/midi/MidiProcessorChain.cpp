@@ -163,6 +163,9 @@ void MidiProcessorChain::cancelNoteOnsWaitingFor (VezuEventList& buffer)
 
 void MidiProcessorChain::processEventBuffer (VezuEventList& buffer, int numSamples)
 {
+    // Events that other threads queued (a script's note from a timer or the interface) reach
+    // the future events here, on the audio thread: written there directly they would race
+    // with this block.
     for (auto* p : processors)
         p->addEventsQueuedElsewhere();
 
@@ -178,11 +181,6 @@ void MidiProcessorChain::processEventBuffer (VezuEventList& buffer, int numSampl
             pullLateEventsIntoBlock (buffer, numSamples);
         }
     }
-
-    // Their events go through the event pass below like every other.
-    for (auto* p : processors)
-        if (p->needsBlockPass())
-            p->processBlockEvents (buffer, numSamples);
 
     if (buffer.isEmpty() && futureEvents.isEmpty())
         return;

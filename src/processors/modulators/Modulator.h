@@ -32,7 +32,6 @@ public:
 
     /** Audio thread. */
     virtual void handleVezuEvent (const VezuEvent& e) = 0;
-    virtual void restartVoice (bool /*flag*/, int /*voiceIndex*/) {}
 
     /** The value editors show as the modulator's current output. */
     float getDisplayValue() const noexcept { return displayValue.load (std::memory_order_relaxed); }

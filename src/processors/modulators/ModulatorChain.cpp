@@ -592,7 +592,18 @@ ModulatorChain::CombinedRange ModulatorChain::getCombinedRange() const
     if (!handler.hasActiveMods)
         return r;
 
-    const bool bypassed = isBypassed();
+    // The offset the last block added, as the render left it in the combined-mode record.
+    if (const auto* cb = combinedModeBuffers.get(); cb != nullptr && !isBypassed())
+    {
+        const float voiceStart = cb->hasOffsetVoiceStartMods ? cb->voiceStartOffset : 0.0f;
+
+        if (cb->hasPolyEnvelopes)
+            r.offset = cb->size > 0 ? cb->voiceOffsets[0] : 0.0f;
+        else if (cb->hasTimeVariantMods)
+            r.offset = cb->monophonicOffset + voiceStart;
+        else
+            r.offset = voiceStart;
+    }
 
     // The gain members scale first; the offset members then widen what they leave.
     for (auto* mod : handler.activeAllList)
@@ -615,9 +626,6 @@ ModulatorChain::CombinedRange ModulatorChain::getCombinedRange() const
             continue;
 
         const float intensity = m->getIntensity();
-
-        if (!bypassed)
-            r.offset += mod->getDisplayValue() * intensity;
 
         if (m->isBipolar())
         {
@@ -808,6 +816,8 @@ void ModulatorChain::RuntimeTargetSource::publish (const float* values, float co
     if (n <= 0)
         return;
 
+    // The length of this block: a network that reads the whole buffer after a shorter block
+    // would take the samples a longer block left behind as this block's values.
     if (blockLength > 0)
         validLength = juce::jmin (blockLength, buffer.getNumSamples());
 

@@ -9,6 +9,8 @@
 // type whose class is not registered, an entry that is no "Processor") skips those entries,
 // rebuilds the rest of the chain and restores every created child from its entry. Each
 // skipped entry is written to the console and collected for the caller of restore().
+// Stopping at such an entry instead, without a word, would drop the later modules and leave
+// every module of the chain at its defaults: a session saved after that loses them all.
 //
 // Threads: the thread that asks (message thread, sample-loading thread during loads). Callers
 // that restore a module the audio thread renders suspend the audio first.

@@ -453,6 +453,28 @@ void ModulatorSynth::refreshBypassState()
     effectChain->updateSoftBypassStates();
 }
 
+void ModulatorSynth::restartVoice (bool flag, int voiceIndex)
+{
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    if (audioLock.mustStop())
+        return;
+
+    for (auto* holder : { gainHolder.get(), pitchHolder.get() })
+    {
+        if (holder == nullptr)
+            continue;
+
+        if (!flag)
+            holder->resetVoice (voiceIndex);
+
+        holder->getChain()->restartVoice (flag, voiceIndex);
+    }
+
+    if (effectChain != nullptr)
+        effectChain->restartVoice (flag, voiceIndex);
+}
+
 void ModulatorSynth::prepareToPlay (double newSampleRate, int blockSize)
 {
     LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());

@@ -181,6 +181,10 @@ public:
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 
+    /** Under the audio lock: unless the flag is set, each holder whose chain holds envelopes
+        resets the voice; every holder's chain and the effect chain get the same call. */
+    void restartVoice (bool flag, int voiceIndex) override;
+
     void numSourceChannelsChanged() override;
     void numDestinationChannelsChanged() override;
 

@@ -170,6 +170,8 @@ void ModulatorSynthChain::renderNextBlock (juce::AudioSampleBuffer& buffer, Vezu
     effectChain->renderVoiceRange (buffer, 0, n);
     effectChain->renderMasterEffects (buffer);
 
+    // A NaN or infinity handed to the host spreads through its own processing and can blow
+    // speakers or headphones; the block goes out silent instead.
     if (isMainSynthChain())
         silenceNonFiniteOutput (buffer);
 

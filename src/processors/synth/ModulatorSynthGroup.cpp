@@ -558,6 +558,8 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::add (Processor* newProcess
     if (synth == nullptr)
         return;
 
+    // add() owns the synth from here on: one it cannot take is deleted (and said), as leaving
+    // it alone would leak it.
     if (synths.size() >= maxChildren)
     {
         if (mc != nullptr)
@@ -619,11 +621,15 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::add (Processor* newProcess
 void ModulatorSynthGroup::ModulatorSynthGroupHandler::remove (Processor* p, bool deleteProcessor)
 {
     notifyListeners (ProcessorDeleted, p);
+    detach (p, deleteProcessor);
+}
 
+bool ModulatorSynthGroup::ModulatorSynthGroupHandler::detach (Processor* p, bool deleteProcessor)
+{
     auto* synth = dynamic_cast<ModulatorSynth*> (p);
 
     if (synth == nullptr || !synths.contains (synth))
-        return;
+        return false;
 
     {
         auto* mc = group.getModuleHost();
@@ -631,7 +637,7 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::remove (Processor* p, bool
 
         // The synth stays in the group, and alive, when the locks were refused.
         if (listLock.mustStop())
-            return;
+            return false;
 
         for (int i = 0; i < group.getNumVoices(); ++i)
             if (auto* v = group.getGroupVoice (i))
@@ -651,20 +657,19 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::remove (Processor* p, bool
 
     if (deleteProcessor)
         delete synth;
+
+    return true;
 }
 
 void ModulatorSynthGroup::ModulatorSynthGroupHandler::clear()
 {
+    // The one clear event stands for every child: no removal event per child.
     notifyListeners (Cleared, nullptr);
 
     while (!synths.isEmpty())
     {
-        auto* last = synths.getLast();
-        const int before = synths.size();
-        remove (last, true);
-
         // A refused lock left it in the group.
-        if (synths.size() == before)
+        if (!detach (synths.getLast(), true))
             break;
     }
 }

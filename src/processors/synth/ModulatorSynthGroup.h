@@ -164,7 +164,8 @@ public:
     public:
         explicit ModulatorSynthGroupHandler (ModulatorSynthGroup& g) : group (g) {}
 
-        /** Appends the synth (the sibling is ignored). A ninth child is deleted and reported. */
+        /** Appends the synth (the sibling is ignored). A ninth child, or a sampler whose voice
+            amount the user declined to match, is deleted and reported. */
         void add (Processor* newProcessor, Processor* siblingToInsertBefore) override;
         void remove (Processor* processorToBeRemoved, bool deleteProcessor = true) override;
         void clear() override;
@@ -174,6 +175,10 @@ public:
 
         /** Removes the effects a child in a group cannot render; true when one went. */
         bool removeNonPolyphonicEffects (ModulatorSynth& s);
+
+        /** Takes the synth out of the voices and the list, without telling the listeners;
+            false when it is no child or the locks were refused (it then stays). */
+        bool detach (Processor* p, bool deleteProcessor);
 
         /** A sampler needs the group's voice count; false when the user declined. */
         bool matchSamplerVoiceAmount (ModulatorSynth& s);

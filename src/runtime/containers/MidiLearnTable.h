@@ -35,7 +35,8 @@ struct MidiControllerKey
 
 /** 17 x 128 growable lists: rows 0 ... 15 are the MIDI channels, row 16 holds assignments for
     any channel. Two more lists follow the cells: pitch bend (128) and aftertouch (129) on any
-    channel, which have no controller number of their own. The owner guards it with its own lock. */
+    channel, which have no controller number of their own; without them pitch bend and
+    aftertouch could not be learned. The owner guards it with its own lock. */
 template <class Data> class MidiLearnTable
 {
 public:

@@ -30,6 +30,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <tuple>
@@ -44,6 +45,9 @@ public:
     using Value = std::tuple<Args...>;
     using Entry = SafeLambdaBase<void, Args...>;
     using EntryList = std::vector<std::shared_ptr<Entry>>;
+
+    /** A delivery with copied listeners copies up to this many on the stack. */
+    static constexpr size_t numStackCopies = 16;
 
     LambdaBroadcaster() = default;
 
@@ -86,7 +90,9 @@ public:
     void sendInternal()
     {
         bool sawDeadEntry = false;
-        EntryList copies;
+        std::array<std::shared_ptr<Entry>, numStackCopies> stackCopies;
+        size_t numStackCopied = 0;
+        EntryList heapCopies;
 
         {
             SimpleReadWriteLock::ScopedTryReadLock sl (lock);
@@ -97,14 +103,19 @@ public:
                 return;
             }
 
-            if (copyListenersBeforeCall.load (std::memory_order_acquire))
-                copies = listeners;
+            if (!copyListenersBeforeCall.load (std::memory_order_acquire))
+                sawDeadEntry = deliverTo (listeners.data(), listeners.data() + listeners.size());
+            else if (listeners.size() <= numStackCopies)
+                numStackCopied = (size_t) (std::copy (listeners.begin(), listeners.end(), stackCopies.begin()) -
+                                           stackCopies.begin());
             else
-                sawDeadEntry = deliverTo (listeners);
+                heapCopies = listeners;
         }
 
-        if (!copies.empty())
-            sawDeadEntry = deliverTo (copies);
+        if (numStackCopied > 0)
+            sawDeadEntry = deliverTo (stackCopies.data(), stackCopies.data() + numStackCopied);
+        else if (!heapCopies.empty())
+            sawDeadEntry = deliverTo (heapCopies.data(), heapCopies.data() + heapCopies.size());
 
         if (DeliveryScope::isDelivering (this))
             return; // a nested delivery: the outer one finishes the work
@@ -116,8 +127,8 @@ public:
     }
 
     /** Off by default. On, a delivery calls copies of the listener list outside the list's
-        lock, so that a listener may wait for another thread that adds or removes listeners; a
-        delivery then allocates (not for a broadcaster sent to synchronously on the audio thread). */
+        lock, so that a listener may wait for another thread that adds or removes listeners. Up
+        to numStackCopies listeners are copied on the stack; a delivery to more allocates. */
     void setCopyListenersBeforeCall (bool shouldCopy) noexcept
     {
         copyListenersBeforeCall.store (shouldCopy, std::memory_order_release);
@@ -282,7 +293,7 @@ private:
 
     // Calls the entries with the queued values, or else the stored value; true when an entry's
     // owner was gone.
-    bool deliverTo (const EntryList& entries)
+    bool deliverTo (const std::shared_ptr<Entry>* begin, const std::shared_ptr<Entry>* end)
     {
         const DeliveryScope scope (this);
         bool sawDeadEntry = false;
@@ -291,16 +302,16 @@ private:
         {
             const auto v = stored.load();
 
-            for (const auto& e : entries)
-                sawDeadEntry |= !callEntry (*e, v);
+            for (auto* e = begin; e != end; ++e)
+                sawDeadEntry |= !callEntry (**e, v);
         }
         else
         {
             Value v;
 
             while (queue->pop (v))
-                for (const auto& e : entries)
-                    sawDeadEntry |= !callEntry (*e, v);
+                for (auto* e = begin; e != end; ++e)
+                    sawDeadEntry |= !callEntry (**e, v);
         }
 
         return sawDeadEntry;

@@ -127,6 +127,9 @@ juce::Rectangle<int> AboutPagePanel::getTextArea() const
     return { 10, getHeight() - h + 10, juce::jmax (getWidth() - 20, 0), juce::jmax (h - 20, 0) };
 }
 
+// The page's own colours and text area. There is no second about text with a fixed dark
+// background and a line on an outside FFT library: this build links none, so the line would
+// be untrue.
 void AboutPagePanel::paint (juce::Graphics& g)
 {
     g.fillAll (getColourHolder().getColour (ColourHolder::bgColour));

@@ -118,8 +118,12 @@ void FloatingTile::setContent (std::unique_ptr<juce::Component> newContent)
     installContent (std::move (newContent));
     applyFixedContentSize();
 
+    // A container sizes itself from its children.
     if (isContainer())
-        disableFolding();
+    {
+        layoutData->setCurrentSize (-1.0);
+        resized();
+    }
 
     refreshParentContainer();
     refreshRootLayout();

@@ -143,7 +143,6 @@ public:
     // Layout changes ------------------------------------------------------------------------
 
     void setFolded (bool shouldBeFolded);
-    void disableFolding();
 
     /** Returns the tile whose fold state changed last, or null. */
     FloatingTile* toggleFold();

@@ -137,6 +137,8 @@ SampleDataImporter::~SampleDataImporter()
 
 juce::File SampleDataImporter::getDefaultTargetFolder()
 {
+    // The program files folder of this platform (/usr/share, /opt) is not writable for the
+    // user who runs the plug-in, so the samples go to the user's data folder.
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
         .getChildFile (".local/share")
         .getChildFile (project::makerName)

@@ -5,6 +5,7 @@
 #include "support/MessageLoop.h"
 
 #include "engine/SampleManager.h"
+#include "pools/pools/AudioFormatRegistry.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 
@@ -305,6 +306,20 @@ TEST (ExpansionHandler, AnInfoFileIsXmlByItsFirstByte)
 
         EXPECT_EQ (Expansion::isXmlFile (f), c.xml) << (c.content != nullptr ? c.content : "no file");
     }
+}
+
+TEST (ExpansionHandler, AnExpansionReadsTheFormatsTheAudioPoolsRead)
+{
+    ScopedTemporaryHome home;
+    HeadlessModuleHost mc;
+    Expansion e (mc.controller(), home.home.getChildFile ("Pack"));
+
+    juce::AudioFormatManager pools;
+    AudioFormatRegistry::registerFormats (pools);
+
+    ASSERT_GT (e.getAudioFormatManager().getNumKnownFormats(), 0);
+    EXPECT_EQ (e.getAudioFormatManager().getNumKnownFormats(), pools.getNumKnownFormats());
+    EXPECT_NE (e.getAudioFormatManager().findFormatForFileExtension ("wav"), nullptr);
 }
 
 TEST (ExpansionHandler, ComparesVersionsWithTheEngines)

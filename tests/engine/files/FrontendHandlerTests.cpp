@@ -3,6 +3,7 @@
 
 #include "FilesTestSupport.h"
 #include "engine/debug/DebugLogger.h"
+#include "engine/files/PooledAudioFileDataProvider.h"
 #include "engine/settings/GlobalSettingManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -111,8 +112,15 @@ TEST_F (FrontendFixture, AReferenceThatIsNotFoundIsNotedInTheDebugLog)
             .get(),
         nullptr);
 
+    // The audio-file provider asks the pool the same way, so its misses are noted too.
+    const auto missingByProvider = home.home.getChildFile ("gone2.wav").getFullPathName();
+    EXPECT_EQ (PooledAudioFileDataProvider::loadFromPool (*audio, handler.getReferenceResolver(), missingByProvider),
+               nullptr);
+
     logger.flush();
-    EXPECT_TRUE (logger.getLogFile().loadFileAsString().contains (missing + " wasn't found."));
+    const auto log = logger.getLogFile().loadFileAsString();
+    EXPECT_TRUE (log.contains (missing + " wasn't found."));
+    EXPECT_TRUE (log.contains (missingByProvider + " wasn't found.")) << log;
     EXPECT_FALSE (mc.drainConsole().joinIntoString ("|").contains ("wasn't found")) << "not the script console";
     logger.stopLogging();
 }
@@ -212,9 +220,24 @@ TEST_F (FrontendFixture, ServesImpulseResponsesOfTheEmbeddedProjectByReference)
 
     EXPECT_LT (maxDifference, 1.0e-6f);
     EXPECT_FALSE (home.settingsFolder().getChildFile ("Expansions").exists()) << "resolving asked no folder on disk";
+
+    // The audio-file provider takes the text as the pools name their entries: only the
+    // wildcard form finds the embedded data.
+    const std::pair<const char*, int> texts[] = {
+        { "{PROJECT_FOLDER}Cab/4x12.wav", 2048 },
+        { "Cab/4x12.wav", 0 },
+        { "/Cab/4x12.wav", 0 },
+        { "", 0 },
+    };
+
+    for (const auto& [text, samples] : texts)
+    {
+        const auto loaded = PooledAudioFileDataProvider::loadFromPool (*pool, handler.getReferenceResolver(), text);
+        EXPECT_EQ (loaded != nullptr ? loaded->buffer.getNumSamples() : 0, samples) << text;
+    }
 }
 
-TEST_F (FrontendFixture, PassesTheSampleCheckOnlyWhenEverySampleMapIsComplete)
+TEST_F (FrontendFixture, PassesTheSampleCheckWhenOneSampleMapIsCompleteAndElseNamesTheLastMapsMissingSample)
 {
     const auto samples = home.home.getChildFile ("Samples");
     ASSERT_TRUE (handler.setSampleLocation (samples).wasOk());
@@ -237,8 +260,10 @@ TEST_F (FrontendFixture, PassesTheSampleCheckOnlyWhenEverySampleMapIsComplete)
     const Case cases[] = {
         { {}, "" },
         { { map ({ "{PROJECT_FOLDER}Kick/a.wav" }) }, "" },
-        { { map ({ "{PROJECT_FOLDER}Kick/a.wav" }), map ({ "{PROJECT_FOLDER}Snare/b.wav" }) }, "Snare/b.wav" },
-        { { map ({ "{PROJECT_FOLDER}Snare/b.wav" }), map ({ "{PROJECT_FOLDER}Kick/a.wav" }) }, "Snare/b.wav" },
+        { { map ({ "{PROJECT_FOLDER}Kick/a.wav" }), map ({ "{PROJECT_FOLDER}Snare/b.wav" }) }, "" },
+        { { map ({ "{PROJECT_FOLDER}Snare/b.wav" }), map ({ "{PROJECT_FOLDER}Kick/a.wav" }) }, "" },
+        { { map ({ "{PROJECT_FOLDER}Snare/b.wav" }) }, "Snare/b.wav" },
+        { { map ({ "{PROJECT_FOLDER}Snare/b.wav" }), map ({ "{PROJECT_FOLDER}Tom/c.wav" }) }, "Tom/c.wav" },
     };
 
     for (const auto& c : cases)

@@ -41,6 +41,40 @@ struct RecordingStateManager final : public UserPresetStateManager
     juce::var value{ "initial" };
 };
 
+// The manager's own save and restore: appended last; restored from its child, else reset.
+TEST (UserPresetStateManager, SavesAsTheLastChildAndRestoresOrResets)
+{
+    RecordingStateManager m;
+    m.value = "saved";
+
+    juce::ValueTree preset ("Preset");
+    preset.appendChild (juce::ValueTree ("Other"), nullptr);
+    m.saveUserPreset (preset);
+    ASSERT_EQ (preset.getNumChildren(), 2);
+    EXPECT_EQ (preset.getChild (1)["value"].toString(), "saved");
+
+    juce::ValueTree invalid;
+    m.saveUserPreset (invalid);
+    EXPECT_FALSE (invalid.isValid());
+
+    const struct
+    {
+        juce::ValueTree tree;
+        const char* value;
+    } cases[] = {
+        { preset, "saved" },
+        { juce::ValueTree ("Preset"), "default" },
+        { juce::ValueTree(), "default" },
+    };
+
+    for (const auto& c : cases)
+    {
+        m.value = "before";
+        EXPECT_TRUE (m.restoreUserPreset (c.tree));
+        EXPECT_EQ (m.value.toString(), c.value);
+    }
+}
+
 /** Records what the handler told it; may rewrite loads and hand over custom data. */
 struct RecordingListener final : public UserPresetHandler::Listener
 {

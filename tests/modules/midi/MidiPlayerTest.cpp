@@ -4,6 +4,7 @@
 // damaged MIDI files.
 
 #include "modules/midi/MidiPlayer.h"
+#include "modules/midi/MidiModules.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
@@ -150,6 +151,24 @@ TEST_F (MidiPlayerTest, PlaysAPoolFileIntoTheBufferAndLoops)
     player->setAttribute (MidiPlayer::LoopEnabled, 0.0f, juce::dontSendNotification);
     runBlocks (90);
     EXPECT_EQ (player->getPlayState(), PS::Stop);
+}
+
+// A player rewrites the whole buffer before the chain's other processors see an event, so it
+// moves in front of the ordinary processors that stood before it (not of other players).
+TEST_F (MidiPlayerTest, APlayerMovesInFrontOfTheOrdinaryProcessorsBeforeIt)
+{
+    EXPECT_TRUE (player->isProcessingWholeBuffer());
+
+    auto* handler = chain().getHandler();
+    handler->add (new ChokeGroupProcessor (mc.host(), "A"), nullptr);
+    handler->add (new MidiPlayer (mc.host(), "X"), nullptr);
+    handler->add (new ChokeGroupProcessor (mc.host(), "C"), nullptr);
+
+    juce::StringArray order;
+    for (int i = 0; i < handler->getNumProcessors(); ++i)
+        order.add (handler->getProcessor (i)->getId());
+
+    EXPECT_EQ (order, juce::StringArray ({ "Player", "X", "A", "C" }));
 }
 
 TEST_F (MidiPlayerTest, SpeedAndTheGlobalPlaybackRatioScaleTheTicksOfABlock)
@@ -633,7 +652,7 @@ TEST_F (MidiPlayerTest, RecordProcessorsChangeWhileTheAudioThreadRecords)
                 VezuEvent cc (VezuEvent::Type::Controller, 1, 64, 1);
                 player->processEvent (cc);
                 VezuEventList buffer;
-                player->processBlockEvents (buffer, 64);
+                player->preprocessBuffer (buffer, 64);
             }
 
             done = true;
@@ -975,7 +994,7 @@ TEST_F (MidiPlayerTest, EditsWhileTheAudioThreadPlays)
             for (int i = 0; i < 3000; ++i)
             {
                 VezuEventList buffer;
-                player->processBlockEvents (buffer, 64);
+                player->preprocessBuffer (buffer, 64);
                 notes += buffer.getNumUsed();
                 chain().getFutureEvents().clear();
             }

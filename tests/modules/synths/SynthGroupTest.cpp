@@ -366,6 +366,30 @@ TEST (SynthGroup, ANinthChildIsReportedAndDeletedWhileTheGroupStaysUnchanged)
     r.group.getHandler()->removeListener (&listener);
 }
 
+TEST (SynthGroup, ClearTellsTheListenersOnceAndDeletesEveryChild)
+{
+    SynthGroupGroupRig r;
+    juce::WeakReference<Processor> a = r.addSine ("a");
+    juce::WeakReference<Processor> b = r.addSine ("b");
+
+    struct Recorder : public Chain::Handler::Listener
+    {
+        void processorChanged (Chain::Handler::EventType t, Processor* p) override { events.add ({ t, p }); }
+        juce::Array<std::pair<Chain::Handler::EventType, Processor*>> events;
+    } recorder;
+
+    r.group.getHandler()->addListener (&recorder);
+    r.group.getHandler()->clear();
+    r.group.getHandler()->removeListener (&recorder);
+
+    ASSERT_EQ (recorder.events.size(), 1);
+    EXPECT_EQ (recorder.events[0].first, Chain::Handler::Cleared);
+    EXPECT_EQ (recorder.events[0].second, nullptr);
+    EXPECT_EQ (r.group.getNumChildSynths(), 0);
+    EXPECT_EQ (a.get(), nullptr);
+    EXPECT_EQ (b.get(), nullptr);
+}
+
 TEST (SynthGroup, ChildrenJoinWithTheirMidiChainOffAndLeaveAsTheyWere)
 {
     SynthGroupGroupRig r;

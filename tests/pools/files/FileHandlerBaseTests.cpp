@@ -34,6 +34,8 @@ TEST (FileHandlerBase, ShortNamesOfSampleReferences)
         { "\\\\server\\share\\a.wav", "share/a.wav" },
         { "/home/u/Samples/Kick/a.wav", "Kick/a.wav" },
         { "/a.wav", "/a.wav" },
+        { "/Samples/a.wav", "Samples/a.wav" },
+        { "/Samples\\a.wav", "Samples/a.wav" },
         { "{PROJECT_FOLDER}Kick/a.wav", "Kick/a.wav" },
         { "{EXP::Pack}b.wav", "b.wav" },
         { "{open", "{open" },

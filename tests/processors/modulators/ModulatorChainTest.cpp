@@ -496,6 +496,76 @@ TEST_F (ModulatorChainTest, CombinedChainsAddTheirOffsetMembers)
     EXPECT_FLOAT_EQ (1.2f, c->getValueAt (3));
 }
 
+// The shown offset is the one the last block added, read from the combined-mode record: the
+// voice-start offset, the monophonic offset on top when time-variant members play, or the
+// voice's offset buffer when envelopes add offsets.
+TEST_F (ModulatorChainTest, TheCombinedOffsetIsWhatTheLastBlockAdded)
+{
+    struct Case
+    {
+        const char* what;
+        bool timeVariant, envelope, bypassed;
+        float offset;
+    };
+
+    const Case cases[] = {
+        { "voice start", false, false, false, 0.2f },
+        { "voice start and time-variant", true, false, false, 0.5f },
+        { "voice start, time-variant and envelope", true, true, false, 0.75f },
+        { "bypassed", true, true, true, 0.0f },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.what);
+        auto c = makeChain (Modulation::CombinedMode, 8);
+        auto* chain = c->getChain();
+
+        auto* start = add<TestVoiceStartModulator> (*chain, 4, Modulation::OffsetMode, 0.5f);
+        start->setIntensity (0.4f);
+
+        if (k.timeVariant)
+            add<TestTimeVariantModulator> (*chain, Modulation::OffsetMode, 0.5f)->setIntensity (0.6f);
+
+        if (k.envelope)
+            add<TestEnvelope> (*chain, 4, Modulation::OffsetMode, 0.5f)->setIntensity (0.5f);
+
+        c->prepareToPlay (44100.0, 8);
+        EXPECT_FLOAT_EQ (0.0f, chain->getCombinedRange().offset) << "nothing rendered yet";
+
+        c->handleVezuEvent (VezuEvent (VezuEvent::Type::NoteOn, 60, 100, 1));
+        c->startVoice (0);
+
+        // Until the members' intensities have glided to their targets.
+        for (int i = 0; i < 1000; ++i)
+        {
+            c->calculateMonophonicValues (0, 8);
+            c->calculateVoiceValues (0, 0, 8);
+        }
+
+        chain->setBypassed (k.bypassed);
+
+        EXPECT_NEAR (k.offset, chain->getCombinedRange().offset, 1.0e-6f);
+    }
+
+    // Right after an intensity change the shown offset is the one that block applied, still on
+    // its way to the new intensity.
+    auto c = makeChain (Modulation::CombinedMode, 8);
+    auto* lfo = add<TestTimeVariantModulator> (*c->getChain(), Modulation::OffsetMode, 0.5f);
+    lfo->setIntensity (0.6f);
+    c->prepareToPlay (44100.0, 8);
+
+    for (int i = 0; i < 1000; ++i)
+        c->calculateMonophonicValues (0, 8);
+
+    lfo->setIntensity (1.0f);
+    c->calculateMonophonicValues (0, 8);
+
+    const float shown = c->getChain()->getCombinedRange().offset;
+    EXPECT_GE (shown, 0.3f - 1.0e-6f);
+    EXPECT_LT (shown, 0.5f) << "not yet the target's 0.5";
+}
+
 TEST_F (ModulatorChainTest, TheCombinedRangeStaysWithinZeroAndOne)
 {
     const juce::NormalisableRange<double> unit (0.0, 1.0);

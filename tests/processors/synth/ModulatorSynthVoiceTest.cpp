@@ -91,6 +91,31 @@ TEST_F (ModulatorSynthVoiceTest, VoicesAreNumberedInCreationOrder)
     EXPECT_EQ (synth.voice (0).getVoiceBuffer().getNumSamples(), 16);
 }
 
+// The synth's per-voice hook reaches the envelopes of its chains: without the flag they start
+// the voice again, with it they leave it.
+TEST_F (ModulatorSynthVoiceTest, ThePerVoiceHookReachesTheEnvelopesOfTheChains)
+{
+    auto& env = holdWithEnvelope();
+
+    const struct
+    {
+        bool flag;
+        int voice;
+        bool playing;
+    } cases[] = { { false, 1, true }, { true, 2, false } };
+
+    for (const auto& c : cases)
+    {
+        synth.restartVoice (c.flag, c.voice);
+        EXPECT_EQ (env.isPlaying (c.voice), c.playing) << c.flag;
+    }
+
+    // A bypassed chain is left alone.
+    synth.getGainChain()->setBypassed (true);
+    synth.restartVoice (false, 3);
+    EXPECT_FALSE (env.isPlaying (3));
+}
+
 TEST_F (ModulatorSynthVoiceTest, TheKillFadeDecaysPerSampleAndEndsTheVoiceAtTheReleaseCheck)
 {
     auto& env = holdWithEnvelope();

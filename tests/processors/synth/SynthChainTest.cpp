@@ -108,6 +108,11 @@ TEST_F (SynthChainTest, TheNearestSynthAboveAModuleIsFoundThroughItsChains)
     EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, fx, true), &root);
     EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, &root, true), nullptr);
     EXPECT_EQ (ProcessorHelpers::findParentSynth (fx, true), nullptr);
+
+    // With the effect chain's link gone too, the walk still finds the generator before it.
+    root.getEffectChain()->setParentProcessor (nullptr);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, fx, true), &root);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, nullptr, true), nullptr);
 }
 
 TEST_F (SynthChainTest, ABypassedChainLeavesTheBufferAndEventsUntouched)

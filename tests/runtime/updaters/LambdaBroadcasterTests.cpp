@@ -572,6 +572,47 @@ TEST (LambdaBroadcaster, ListenersReplacedOnAWorkerKeepTheBroadcasterTicking)
     EXPECT_EQ (second.got, std::vector<int> ({ 7 }));
 }
 
+// Copies of a list up to the stack's size cost a synchronous delivery no allocation; a longer
+// list is copied to the heap and still reaches every listener.
+TEST (LambdaBroadcaster, CopiedListenersAreCopiedOnTheStackUpToItsSize)
+{
+    struct Case
+    {
+        size_t numListeners;
+        bool allocates;
+    };
+
+    const Case cases[] = { { 1, false },
+                           { IntBroadcaster::numStackCopies, false },
+                           { IntBroadcaster::numStackCopies + 1, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.numListeners);
+        IntBroadcaster b;
+        b.setCopyListenersBeforeCall (true);
+        std::vector<LambdaBroadcasterOwner> owners (c.numListeners);
+        int calls = 0;
+
+        for (auto& o : owners)
+            b.addListener (
+                &o, [&calls] (LambdaBroadcasterOwner&, int) { ++calls; }, false);
+
+        b.sendMessage (juce::sendNotificationSync, 1); // settles what a first delivery sets up
+        calls = 0;
+
+        int allocations = 0;
+        {
+            test::ScopedAllocationCounter counter;
+            b.sendMessage (juce::sendNotificationSync, 2);
+            allocations = counter.getCount();
+        }
+
+        EXPECT_EQ (calls, (int) c.numListeners);
+        EXPECT_EQ (allocations > 0, c.allocates);
+    }
+}
+
 // A listener that waits for another thread changing the list: with copies the change is made
 // during the call, and the entry it removes is not called; without, it waits for the delivery.
 TEST (LambdaBroadcaster, CopiedListenersLetAnotherThreadChangeTheListDuringTheCall)

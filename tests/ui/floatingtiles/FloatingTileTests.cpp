@@ -84,6 +84,29 @@ TEST (FloatingTileLayoutData, StartsWithAllNineDefaultsAndSharesTheDescriptionsO
     EXPECT_EQ (other.getLayoutData().toDynamicObject().getDynamicObject()->getProperties().size(), 9);
 }
 
+TEST (FloatingTile, NewContentThatIsAContainerSizesItselfAndKeepsTheFoldState)
+{
+    const struct
+    {
+        const char* panel;
+        double size;
+    } cases[] = {
+        { "HorizontalTile", -1.0 },
+        { "VerticalTile", -1.0 },
+        { "Spacer", 120.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        FloatingTile tile (nullptr, nullptr, floatingTileParse (R"({"Type": "Spacer", "LayoutData": {"Size": 120}})"));
+        tile.setSize (300, 200);
+        tile.setNewContent (c.panel);
+
+        EXPECT_EQ (tile.getLayoutData().getCurrentSize(), c.size) << c.panel;
+        EXPECT_EQ ((int) tile.getLayoutData().get (FloatingTile::LayoutData::Folded), 0) << c.panel;
+    }
+}
+
 TEST (FloatingTile, TitleBarAndButtonsFollowTheirRules)
 {
     struct Case
