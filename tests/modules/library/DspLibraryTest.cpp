@@ -69,7 +69,7 @@ public:
     // Two named parameters, then a buffer, a text, a float, and one that no getter answers for.
     int getNumConstants() const override { return 6; }
 
-    void getIdForConstant (int index, char* name, int& size) const noexcept override
+    void getConstantId (int index, char* name, int& size) const noexcept override
     {
         static const char* const names[] = { "First", "Second", "Table", "Label", "Ratio", "Nothing" };
         copyConstantName (names[index], name, size);
@@ -85,7 +85,7 @@ public:
         return true;
     }
 
-    bool getConstant (int index, char* label, int& size) const noexcept override
+    bool getConstant (int index, char* label, size_t& size) const noexcept override
     {
         if (index != 3)
             return false;
@@ -389,6 +389,25 @@ TEST (DspLibraryRegistry, ThreadsLookingUpLibrariesAtOnceShareOneOfEach)
 
     EXPECT_EQ (holder.get().getDynamicIds().size(), before + 1 + 8 * 20);
     EXPECT_EQ (holder.get().getStaticIds(), juce::StringArray ("core"));
+}
+
+TEST (DspLibraryRegistry, EveryNameThatFindsNoLibraryIsListedOnceAndFoundAgain)
+{
+    ScopedTemporaryHome home;
+    DspFactory::Registry::Holder holder;
+
+    for (const auto* name : { "", "nowhere", "a b" })
+    {
+        const auto before = holder.get().getDynamicIds();
+        auto first = holder.get().getFactory (name, {});
+        auto again = holder.get().getFactory (name, "other");
+
+        EXPECT_EQ (first.get(), again.get()) << "'" << name << "'";
+        EXPECT_EQ (first->getErrorCode(), juce::var (DynamicDspFactory::MissingLibrary)) << "'" << name << "'";
+        EXPECT_EQ (holder.get().getDynamicIds().size(), before.size() + (before.contains (name) ? 0 : 1))
+            << "'" << name << "'";
+        EXPECT_TRUE (holder.get().getDynamicIds().contains (name)) << "'" << name << "'";
+    }
 }
 
 TEST (DspLibraryRegistry, TheScriptCompileBroadcasterKeepsOpenedLibrariesBetweenLoaders)
