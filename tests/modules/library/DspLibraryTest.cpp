@@ -14,6 +14,8 @@
 #include "modules/library/ScriptingDspGenerators.h"
 #include "modules/library/ScriptingDspModule.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/PropertyIds.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ScopedTemporaryHome.h"
 
@@ -422,6 +424,26 @@ TEST (DspLibraryRegistry, TheScriptCompileBroadcasterKeepsOpenedLibrariesBetween
 
     DspFactory::Registry::Holder next;
     EXPECT_TRUE (next.get().getDynamicIds().contains ("kept_by_broadcaster"));
+}
+
+TEST (DspLibraryRegistry, ANetworkKeepsOpenedLibrariesUntilItIsGone)
+{
+    ScopedTemporaryHome home;
+
+    {
+        radedodade::DspNetwork network (juce::ValueTree (radedodade::PropertyIds::Network));
+
+        {
+            DspFactory::LibraryLoader loader (nullptr);
+            loader.load ("kept_by_network", {});
+        }
+
+        DspFactory::Registry::Holder meanwhile;
+        EXPECT_TRUE (meanwhile.get().getDynamicIds().contains ("kept_by_network"));
+    }
+
+    DspFactory::Registry::Holder after;
+    EXPECT_FALSE (after.get().getDynamicIds().contains ("kept_by_network"));
 }
 
 // Libraries from files -------------------------------------------------------------------------
