@@ -38,9 +38,9 @@ void BlockSizeBase::setBypassed (bool shouldBeBypassed)
     NodeBase::setBypassed (shouldBeBypassed);
 
     // prepareAgain looks at the stored specs under the lock: nothing before the first prepare.
-    // An unchanged state prepares nothing: a bypass connection sends its state every block,
-    // and preparing again for it would reset every child each block and take the network's
-    // write lock, so the audio thread would skip blocks.
+    // An unchanged state prepares nothing: a script that sets the state on every control or
+    // timer callback would otherwise reset every child (tails cut off) each time and take the
+    // network's write lock, so the audio thread would skip blocks.
     if (changed)
         prepareAgain();
 }
