@@ -416,8 +416,6 @@ public:
     virtual juce::CriticalSection& getGlobalRoutingLock() const noexcept = 0;
     virtual juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
     fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make) = 0;
-    virtual void keepSharedResource (const juce::Identifier& kind,
-                                     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder) = 0;
     virtual WebViewData& getOrCreateWebViewData (const juce::String& id) = 0;
     virtual RLottieManager* getRLottieManager() = 0;
 

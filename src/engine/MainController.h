@@ -604,12 +604,6 @@ public:
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
     fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make) override;
 
-    /** Keeps a process-wide resource of an upper layer (the script DSP libraries, the node
-        property registry) alive while this instance lives: the first holder handed in for a
-        kind stays, later ones are dropped. Message or scripting thread. */
-    void keepSharedResource (const juce::Identifier& kind,
-                             juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder) override;
-
     /** The web view data of an id, made on first use; it stays until a reset or the end of this
         instance, and "WebViewResources" trees restore into it (webview/WebViewRegistry.cpp).
         Any thread. */
@@ -792,7 +786,8 @@ private:
     NeuralNetwork::Holder neuralNetworks;
     mutable juce::CriticalSection globalRoutingLock;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingObject;
-    juce::NamedValueSet sharedResources; // kind -> holder
+    // The node property registry, shared by every instance, lives at least as long as this one.
+    SharedNodePropertyRegistry::Ptr nodePropertyRegistry;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> scriptPreprocessorSlot;
     juce::CriticalSection rlottieManagerLock;
     std::unique_ptr<RLottieManager> rlottieManager;

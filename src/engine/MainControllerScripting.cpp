@@ -352,13 +352,4 @@ MainController::fillScriptPreprocessorSlot (const std::function<juce::ReferenceC
     return scriptPreprocessorSlot;
 }
 
-void MainController::keepSharedResource (const juce::Identifier& kind,
-                                         juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder)
-{
-    const juce::ScopedLock sl (globalRoutingLock);
-
-    if (!sharedResources.contains (kind))
-        sharedResources.set (kind, juce::var (holder.get()));
-}
-
 } // namespace vezu

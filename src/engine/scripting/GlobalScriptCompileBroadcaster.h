@@ -7,7 +7,7 @@
 #include "control/CompilableScript.h"
 #include "engine/scripting/ExternalScriptFile.h"
 #include "engine/scripting/ScriptComponentEditBroadcaster.h"
-#include "engine/scripting/SharedDspFactoryRegistry.h"
+#include "engine/scripting/SharedRegistrySlot.h"
 
 namespace vezu
 {

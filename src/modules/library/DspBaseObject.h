@@ -34,13 +34,13 @@ public:
     virtual int getNumConstants() const { return 0; }
 
     /** Copies the zero-terminated name into the caller's 64-byte buffer, its length into size. */
-    virtual void getIdForConstant (int /*index*/, char* /*name*/, int& /*size*/) const noexcept {}
+    virtual void getConstantId (int /*index*/, char* /*name*/, int& /*size*/) const noexcept {}
 
     /** A constant that is the module's own sample data (not copied by the caller). */
     virtual bool getConstant (int /*index*/, float*& /*data*/, int& /*size*/) noexcept { return false; }
 
-    /** A text constant copied into the caller's 512-byte buffer. */
-    virtual bool getConstant (int /*index*/, char* /*text*/, int& /*size*/) const noexcept { return false; }
+    /** A text constant copied into the caller's 512-byte buffer, its length in bytes in size. */
+    virtual bool getConstant (int /*index*/, char* /*text*/, size_t& /*size*/) const noexcept { return false; }
 
     /** By default every parameter index is a constant of that value: named constants then stand
         for the parameter of the same index. */
@@ -57,7 +57,7 @@ public:
 
     virtual bool getConstant (int /*index*/, float& /*value*/) const noexcept { return false; }
 
-    /** Writes a name the way getIdForConstant() promises. */
+    /** Writes a name the way getConstantId() promises. */
     static void copyConstantName (const char* source, char* name, int& size) noexcept
     {
         constexpr size_t capacity = 64;

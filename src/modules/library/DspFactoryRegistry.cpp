@@ -50,11 +50,7 @@ DspFactory::Ptr DspFactory::Registry::getFactory (const juce::String& name, cons
             return f;
 
     DspFactory::Ptr f (new DynamicDspFactory (name, argument));
-
-    // A nameless library can never be found again: it stays out of the list.
-    if (name.isNotEmpty())
-        dynamicFactories.add (f.get());
-
+    dynamicFactories.add (f.get());
     return f;
 }
 

@@ -8,7 +8,7 @@
 // once, so the lists are guarded.
 #pragma once
 
-#include "engine/scripting/SharedDspFactoryRegistry.h"
+#include "engine/scripting/SharedRegistrySlot.h"
 #include "modules/library/DspFactory.h"
 
 #include <memory>

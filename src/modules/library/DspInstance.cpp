@@ -111,7 +111,7 @@ void DspInstance::addConstants()
     {
         char name[nameBufferSize] = {};
         int nameLength = 0;
-        module->getIdForConstant (i, name, nameLength);
+        module->getConstantId (i, name, nameLength);
         const auto id = nameLength > 0 ? textFromBuffer (name, sizeof (name), (size_t) nameLength) : juce::String();
 
         // A nameless constant keeps its index (getConstant (i) stays the module's constant i),
@@ -119,7 +119,7 @@ void DspInstance::addConstants()
         int intValue = 0;
         float floatValue = 0.0f;
         char text[textBufferSize] = {};
-        int textLength = 0;
+        size_t textLength = 0;
         float* data = nullptr;
         int dataSize = 0;
 
@@ -128,7 +128,7 @@ void DspInstance::addConstants()
         else if (module->getConstant (i, floatValue))
             addConstant (id, (double) floatValue);
         else if (module->getConstant (i, text, textLength))
-            addConstant (id, textFromBuffer (text, sizeof (text), (size_t) juce::jmax (0, textLength)));
+            addConstant (id, textFromBuffer (text, sizeof (text), textLength));
         else if (module->getConstant (i, data, dataSize))
         {
             VariantBuffer::Ptr b (new VariantBuffer (data, juce::jmax (0, dataSize)));
@@ -470,7 +470,8 @@ int DspInstance::getIndexForKey (const juce::var& key) const
     const auto k = (int) key;
     const auto value = getConstantValue (k);
 
-    // A module without named constants: the subscript is the parameter index itself.
+    // A key whose constant holds no number is the parameter index itself: taking that
+    // constant as 0 would send every subscript of a module without constants to parameter 0.
     return value.isInt() || value.isInt64() || value.isDouble() ? (int) value : k;
 }
 

@@ -79,6 +79,8 @@ juce::File DynamicDspFactory::getLibraryFolder()
     return appData == juce::File() ? juce::File() : appData.getChildFile ("dll");
 }
 
+// Only letters, digits, '_' and '-': a name with a separator or ".." would lead the file
+// outside the library folder.
 bool DynamicDspFactory::isValidLibraryName (const juce::String& name)
 {
     if (name.isEmpty())
@@ -101,6 +103,7 @@ juce::File DynamicDspFactory::getLibraryFile (const juce::String& name)
     if (!folder.isDirectory())
         return {};
 
+    // "<name>_x64" with the suffix of this platform's shared libraries (".so").
     const auto file = folder.getChildFile (name + "_x64.so");
     return file.getParentDirectory() == folder ? file : juce::File();
 }

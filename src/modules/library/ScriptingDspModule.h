@@ -17,7 +17,7 @@ public:
     int getNumParameters() const override { return numNames; }
     int getNumConstants() const override { return numNames; }
 
-    void getIdForConstant (int index, char* name, int& size) const noexcept override
+    void getConstantId (int index, char* name, int& size) const noexcept override
     {
         if (index >= 0 && index < numNames)
             copyConstantName (names[index], name, size);

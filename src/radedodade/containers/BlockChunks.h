@@ -28,11 +28,14 @@ inline ProcessDataDyn viewOfPiece (const ProcessDataDyn& d, float** channels, in
 }
 
 /** Calls f (ProcessDataDyn&) for each piece of at most pieceSize samples, in order; the whole
-    block at once when it fits. Events are assumed to be sorted by time stamp. Audio thread: no
-    allocation. */
-template <typename F> void forEachBlockPiece (ProcessDataDyn& d, int pieceSize, F&& f)
+    block at once when it fits. Events are assumed to be sorted by time stamp; those at or past
+    the end of a cut block go as late says. Audio thread: no allocation. */
+template <typename F>
+void forEachBlockPiece (ProcessDataDyn& d, int pieceSize, F&& f,
+                        vezu::BlockSplitter::LateEvents late = vezu::BlockSplitter::LateEvents::toLastPiece)
 {
-    if (pieceSize <= 0 || d.numSamples <= pieceSize)
+    if (pieceSize <= 0 || d.numSamples < pieceSize ||
+        (d.numSamples == pieceSize && late == vezu::BlockSplitter::LateEvents::toLastPiece))
     {
         f (d);
         return;
@@ -41,14 +44,16 @@ template <typename F> void forEachBlockPiece (ProcessDataDyn& d, int pieceSize, 
     const auto numChannels = juce::jmin (d.numChannels, NodeContainer::maxChannels);
     float* channels[NodeContainer::maxChannels] = {};
 
-    vezu::BlockSplitter::forEachEventPiece (d.events, d.numEvents, d.numSamples, pieceSize,
-                                            [&] (int start, int numSamples, vezu::VezuEvent* events, int numEvents)
-                                            {
-                                                auto piece = viewOfPiece (d, channels, numChannels, start, numSamples);
-                                                piece.events = events != nullptr ? events : d.events + d.numEvents;
-                                                piece.numEvents = numEvents;
-                                                f (piece);
-                                            });
+    vezu::BlockSplitter::forEachEventPiece (
+        d.events, d.numEvents, d.numSamples, pieceSize,
+        [&] (int start, int numSamples, vezu::VezuEvent* events, int numEvents)
+        {
+            auto piece = viewOfPiece (d, channels, numChannels, start, numSamples);
+            piece.events = events != nullptr ? events : d.events + d.numEvents;
+            piece.numEvents = numEvents;
+            f (piece);
+        },
+        late);
 }
 
 } // namespace radedodade

@@ -38,6 +38,9 @@ void BlockSizeBase::setBypassed (bool shouldBeBypassed)
     NodeBase::setBypassed (shouldBeBypassed);
 
     // prepareAgain looks at the stored specs under the lock: nothing before the first prepare.
+    // An unchanged state prepares nothing: a script that sets the state on every control or
+    // timer callback would otherwise reset every child (tails cut off) each time and take the
+    // network's write lock, so the audio thread would skip blocks.
     if (changed)
         prepareAgain();
 }
@@ -52,7 +55,9 @@ int BlockSizeBase::getBlockSizeForChildren() const
 
 void BlockSizeBase::processChunked (ProcessDataDyn& d, int size)
 {
-    forEachBlockPiece (d, size, [this] (ProcessDataDyn& piece) { obj.process (piece); });
+    // A chunk carries the events of its own samples only: those past the block reach no child.
+    forEachBlockPiece (
+        d, size, [this] (ProcessDataDyn& piece) { obj.process (piece); }, vezu::BlockSplitter::LateEvents::dropped);
 }
 
 void BlockSizeBase::processFrames (ProcessDataDyn& d)
@@ -136,8 +141,9 @@ void DynamicBlockSizeNode::setBlockSizeIndex (void* o, double v)
 
     self.requestedSize.store (dynamicSizes[index], std::memory_order_release);
 
+    // A prepare that is running reads the request itself, or leaves it to a later rebuild.
     if (!self.preparing.load (std::memory_order_acquire))
-        self.rebuilder.request();
+        self.rebuilder.request (self.getRootNetwork());
 }
 
 void DynamicBlockSizeNode::rebuild()
@@ -162,6 +168,10 @@ void DynamicBlockSizeNode::prepare (PrepareSpecs specs)
     }
 
     preparing.store (false);
+
+    // A size set on another thread after the request was read above.
+    if (requestedSize.load (std::memory_order_acquire) != sizeInUse)
+        rebuilder.requestLater();
 }
 
 int DynamicBlockSizeNode::getBlockSizeForChildren() const

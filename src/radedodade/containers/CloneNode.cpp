@@ -421,6 +421,9 @@ void CloneNode::cloneListChanged (bool ownList, ListChange change)
 
     const auto numChildren = getNodeTree().getNumChildren();
 
+    // Only an added or removed clone moves "NumClones": a node added inside a clone leaves the
+    // clone count as it was, and following it would switch the last clone on whenever all but
+    // one run.
     if (ownList)
     {
         if (auto* p = getParameterFromName ("NumClones"))

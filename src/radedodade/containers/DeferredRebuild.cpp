@@ -1,5 +1,8 @@
 #include "radedodade/containers/DeferredRebuild.h"
 
+#include "engine/MainController.h"
+#include "radedodade/core/DspNetwork.h"
+
 namespace radedodade
 {
 
@@ -12,6 +15,34 @@ void DeferredRebuild::request()
         return;
     }
 
+    triggerAsyncUpdate();
+}
+
+void DeferredRebuild::request (DspNetwork* network)
+{
+    auto* holder = network != nullptr ? network->getParentHolder() : nullptr;
+    auto* mc = holder != nullptr ? holder->getHolderMainController() : nullptr;
+
+    // A thread that is not known to be the scripting or loading thread may be an audio
+    // thread (a host's block thread is one only while it renders): the rebuild waits for the
+    // message thread there.
+    if (mc != nullptr)
+    {
+        const auto thread = mc->getCurrentThread();
+
+        if (thread == vezu::KillStateTypes::ScriptingThread || thread == vezu::KillStateTypes::SampleLoadingThread)
+        {
+            cancelPendingUpdate();
+            rebuild();
+            return;
+        }
+    }
+
+    request();
+}
+
+void DeferredRebuild::requestLater()
+{
     triggerAsyncUpdate();
 }
 

@@ -5,6 +5,8 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/InterpretedNode.h"
 
+#include <exception>
+
 namespace radedodade
 {
 
@@ -73,9 +75,9 @@ void OversampleBase::setFilterType (void* o, double v)
 
 void OversampleBase::requestChange()
 {
-    // A prepare that is running reads the requests itself.
+    // A prepare that is running reads the requests itself, or leaves them to a later rebuild.
     if (!preparing.load (std::memory_order_acquire))
-        rebuilder.request();
+        rebuilder.request (getRootNetwork());
 }
 
 void OversampleBase::rebuild()
@@ -89,6 +91,10 @@ void OversampleBase::rebuild()
         // Preparations on other threads write what is read here.
         ScopedNetworkWriteLock sl (getRootNetwork());
 
+        // An unchanged factor and filter type keep the oversampler and the children as they
+        // are: a modulation connection sends its value every block, and preparing again for it
+        // would reset every child each block and take the network's write lock, so the audio
+        // thread would skip blocks.
         if (f == factorInUse && ft == filterTypeInUse)
             return;
 
@@ -135,10 +141,23 @@ void OversampleBase::prepare (PrepareSpecs specs)
 
     struct Preparing
     {
-        explicit Preparing (std::atomic<bool>& f) : flag (f) { flag.store (true); }
-        ~Preparing() { flag.store (false); }
-        std::atomic<bool>& flag;
-    } const marker (preparing);
+        explicit Preparing (OversampleBase& o) : self (o) { self.preparing.store (true); }
+
+        ~Preparing()
+        {
+            self.preparing.store (false);
+
+            // A factor or filter type set on another thread after the requests were read (not
+            // after a failure: the rebuild would fail the same way on every tick).
+            if (std::uncaught_exceptions() == exceptionsBefore &&
+                (self.requestedFactor.load (std::memory_order_acquire) != self.factorInUse ||
+                 self.requestedFilterType.load (std::memory_order_acquire) != self.filterTypeInUse))
+                self.rebuilder.requestLater();
+        }
+
+        OversampleBase& self;
+        const int exceptionsBefore = std::uncaught_exceptions();
+    } const marker (*this);
 
     NodeBase::prepare (specs);
 
@@ -305,6 +324,9 @@ void OversampleBase::setBypassed (bool shouldBeBypassed)
     NodeBase::setBypassed (shouldBeBypassed);
 
     // prepareAgain looks at the stored specs under the lock: nothing before the first prepare.
+    // An unchanged state prepares nothing: a script that sets the state on every control or
+    // timer callback would otherwise reset every child (tails cut off) each time and take the
+    // network's write lock, so the audio thread would skip blocks.
     if (changed && !preparing.load())
         prepareAgain();
 }

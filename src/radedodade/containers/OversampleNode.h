@@ -5,8 +5,9 @@
 // framework oversampler's design, with two channels per vector.
 //
 // The oversampler is built on the preparing thread or, for a factor or filter change, on the
-// message thread (a change that arrives on another thread, modulation on the audio thread
-// included, only stores a request), and swapped in together with the children's new
+// message, scripting or loading thread that made it (a change that arrives on another thread,
+// modulation on the audio thread included, only stores a request for the message thread), and
+// swapped in together with the children's new
 // preparation under the network's write lock: the audio thread skips at most that short swap
 // and keeps the old oversampler until then.
 

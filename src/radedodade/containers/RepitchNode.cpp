@@ -124,6 +124,8 @@ void RepitchNode::applyInterpolationRequest() noexcept
 {
     const auto requested = requestedInterpolation.load (std::memory_order_relaxed);
 
+    // The kind in use keeps its state: a connection that sends its value every block would
+    // otherwise clear the interpolators' position and history each block, a click every block.
     if (requested == interpolationInUse)
         return;
 

@@ -31,28 +31,50 @@ void clone_manager::addNumClonesListener (Listener* l)
             listeners.add (l);
     }
 
-    l->numClonesChanged (getNumClones());
+    if (tellPending.load (std::memory_order_acquire))
+        tellListeners();
+    else
+        l->numClonesChanged (getNumClones());
 }
 
 void clone_manager::removeNumClonesListener (Listener* l)
 {
-    vezu::SimpleReadWriteLock::ScopedWriteLock sl (lock);
-    listeners.removeIf ([l] (const juce::WeakReference<Listener>& w) { return w.get() == l || w.get() == nullptr; });
+    {
+        vezu::SimpleReadWriteLock::ScopedWriteLock sl (lock);
+        listeners.removeIf ([l] (const juce::WeakReference<Listener>& w)
+                            { return w.get() == l || w.get() == nullptr; });
+    }
+
+    if (tellPending.load (std::memory_order_acquire))
+        tellListeners();
 }
 
 void clone_manager::setNumClones (int newNumClones)
 {
-    if (numClones.exchange (newNumClones, std::memory_order_acq_rel) == newNumClones)
+    if (numClones.exchange (newNumClones, std::memory_order_acq_rel) == newNumClones &&
+        !tellPending.load (std::memory_order_acquire))
         return;
 
+    tellListeners();
+}
+
+void clone_manager::tellListeners()
+{
     vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
+    {
+        // The writer's end (or the next count) tells them.
+        tellPending.store (true, std::memory_order_release);
         return;
+    }
+
+    tellPending.store (false, std::memory_order_release);
+    const auto n = getNumClones();
 
     for (auto& w : listeners)
         if (auto* l = w.get())
-            l->numClonesChanged (newNumClones);
+            l->numClonesChanged (n);
 }
 
 } // namespace radedodade::wrap

@@ -43,14 +43,20 @@ public:
     int getNumClones() const noexcept { return numClones.load (std::memory_order_acquire); }
 
 protected:
-    /** Stores the number and, when it changed, tells the listeners. Any thread: while the list
-        is being changed on another thread the listeners miss this change (they hear the count
-        again when they register). */
+    /** Stores the number and, when it changed, tells the listeners. Any thread, never waits:
+        while the list is being changed on another thread the change is kept and told by that
+        change's end, or by the next call (with any number). */
     void setNumClones (int newNumClones);
 
-private:
+    /** Guards the listener list; changing the list takes its write side. */
     vezu::SimpleReadWriteLock lock{ true };
+
+private:
+    /** Tells every listener the current number, unless the list is being changed elsewhere. */
+    void tellListeners();
+
     std::atomic<int> numClones{ 1 };
+    std::atomic<bool> tellPending{ false };
     juce::Array<juce::WeakReference<Listener>> listeners;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (clone_manager)

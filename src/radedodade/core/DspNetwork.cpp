@@ -163,8 +163,6 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
 
     if (auto* host = getModuleHost())
     {
-        // The graph's components look node types up also while their instance has no network.
-        host->keepSharedResource ("NodePropertyRegistry", new NodePropertyRegistry::SharedHolder());
         host->addTempoListener (&tempoSyncer);
         tempoSyncerRegistered = true;
     }

@@ -455,6 +455,10 @@ private:
     // Node constructors write the shared registry; it lives at least as long as the network.
     NodePropertyRegistry::Holder propertyRegistry;
 
+    // The script DSP libraries and every library opened stay loaded while the network lives, as
+    // a library loader held for its processor keeps them (the loader's type is an upper layer's).
+    vezu::SharedDspFactoryRegistry::Ptr libraryRegistry;
+
     juce::ValueTree data;
     bool polyphonic;
     bool forwardsMidi = polyphonic;

@@ -7,6 +7,11 @@ namespace radedodade
 
 const juce::Identifier NodePropertyRegistry::ModeNamespaces ("ModeNamespaces");
 
+NodePropertyRegistry::Holder::Holder()
+    : registry (slot->getOrCreate<NodePropertyRegistry> ([] { return new NodePropertyRegistry(); }))
+{
+}
+
 void NodePropertyRegistry::addNodeToProperty (const juce::Identifier& nodeId, const juce::Identifier& propertyId)
 {
     withRegistry (

@@ -4,13 +4,17 @@
 //
 // Node constructors fill it and node creation and the connection code read it, on whichever
 // thread builds a network; two instances may build networks at once, so every access is
-// locked. The audio thread never reads it. The registry lives while a Holder exists (each
-// add or lookup holds one for the call, each network one, and the main controller of a network
-// one from then on until its end); after the last one it is deleted.
+// locked. The audio thread never reads it. The registry lives while a Holder or its slot exists
+// (each add or lookup holds one for the call, each network one, and every main controller the
+// slot for its whole life); after the last one it is deleted.
 
 #pragma once
 
+#include "engine/scripting/SharedRegistrySlot.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
 
 namespace radedodade
 {
@@ -18,14 +22,19 @@ namespace radedodade
 class NodePropertyRegistry
 {
 public:
-    /** Keeps the shared registry alive; the first creates it, the last deletes it. */
-    using Holder = juce::SharedResourcePointer<NodePropertyRegistry>;
-
-    /** A holder for owners that cannot name this type (a main controller keeps one for its
-        whole life). */
-    struct SharedHolder : public juce::ReferenceCountedObject
+    /** Keeps the shared registry alive; the first creates it, the last deletes it. The engine
+        holds its slot, so a main controller keeps it from its construction to its end. */
+    class Holder
     {
-        Holder holder;
+    public:
+        Holder();
+
+        NodePropertyRegistry* operator->() const noexcept { return registry.get(); }
+        NodePropertyRegistry& operator*() const noexcept { return *registry; }
+
+    private:
+        vezu::SharedNodePropertyRegistry::Ptr slot;
+        std::shared_ptr<NodePropertyRegistry> registry;
     };
 
     /** The property id under which mode namespaces are kept. */

@@ -251,12 +251,8 @@ Manager::Cable::RuntimeConnection Manager::Cable::createConnection()
 {
     RuntimeConnection c;
     c.source = this;
-    c.connect = [] (Cable& cable, RuntimeValueTarget* t) { cable.getOrCreateRuntimeTarget().connect (t); };
-    c.disconnect = [] (Cable& cable, RuntimeValueTarget* t)
-    {
-        if (cable.runtimeTarget != nullptr)
-            cable.runtimeTarget->disconnect (t);
-    };
+    c.connect = [] (Cable& cable, RuntimeValueTarget* t) { return cable.getOrCreateRuntimeTarget().connect (t); };
+    c.disconnect = [] (Cable& cable, RuntimeValueTarget* t) { return cable.getOrCreateRuntimeTarget().disconnect (t); };
     c.sendValue = [] (Cable& cable, double v) { cable.sendValue (nullptr, v); };
     c.sendData = [] (Cable& cable, const void* data, size_t numBytes) { cable.sendData (data, numBytes); };
     return c;
@@ -306,19 +302,19 @@ juce::Path Manager::Cable::RuntimeTarget::getTargetIcon() const
     return p;
 }
 
-void Manager::Cable::RuntimeTarget::connect (RuntimeValueTarget* t)
+bool Manager::Cable::RuntimeTarget::connect (RuntimeValueTarget* t)
 {
     if (t == nullptr)
-        return;
+        return false;
 
     vezu::SimpleReadWriteLock::ScopedWriteLock sl (targetLock);
-    connected.addIfNotAlreadyThere (t);
+    return connected.addIfNotAlreadyThere (t);
 }
 
-void Manager::Cable::RuntimeTarget::disconnect (RuntimeValueTarget* t)
+bool Manager::Cable::RuntimeTarget::disconnect (RuntimeValueTarget* t)
 {
     vezu::SimpleReadWriteLock::ScopedWriteLock sl (targetLock);
-    connected.removeAllInstancesOf (t);
+    return connected.removeAllInstancesOf (t) > 0;
 }
 
 int Manager::Cable::RuntimeTarget::getNumConnected() const

@@ -129,9 +129,10 @@ public:
             void sendData (const void* data, size_t numBytes) override;
             juce::Path getTargetIcon() const override;
 
-            /** Message or scripting thread; each target once. */
-            void connect (RuntimeValueTarget* t);
-            void disconnect (RuntimeValueTarget* t);
+            /** Message or scripting thread; each target once. True when it was appended. */
+            bool connect (RuntimeValueTarget* t);
+            /** Removes every entry of the target; true when one was there. */
+            bool disconnect (RuntimeValueTarget* t);
             int getNumConnected() const;
 
         private:
@@ -143,8 +144,8 @@ public:
         struct RuntimeConnection
         {
             Cable* source = nullptr;
-            void (*connect) (Cable&, RuntimeValueTarget*) = nullptr;
-            void (*disconnect) (Cable&, RuntimeValueTarget*) = nullptr;
+            bool (*connect) (Cable&, RuntimeValueTarget*) = nullptr;
+            bool (*disconnect) (Cable&, RuntimeValueTarget*) = nullptr;
             void (*sendValue) (Cable&, double) = nullptr;
             void (*sendData) (Cable&, const void*, size_t) = nullptr;
         };

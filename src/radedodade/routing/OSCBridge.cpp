@@ -30,6 +30,10 @@ VezuOSCReceiver::VezuOSCReceiver (GlobalRoutingManager* m, OSCConnectionData::Pt
     // One receiver per address and port: a second one fails instead of sharing the messages.
     socket->setEnablePortReuse (false);
 
+    // Bound to the source address, not to every interface: the receiver cannot see who sent a
+    // packet, so listening everywhere would let any machine on the network set the cables while
+    // the data names one source (by default this machine). OSC from another machine comes in
+    // when the source names this machine's address on that network, or "0.0.0.0" for all.
     if (socket->bindToPort (sourcePort, data->sourceURL) && connectToSocket (*socket))
         connected = true;
 }
@@ -149,7 +153,8 @@ std::unique_ptr<VezuOSCSender::OSCCableTarget> VezuOSCSender::createOutput (cons
 
 void VezuOSCSender::run()
 {
-    // Values sent on the audio thread wait here: the audio thread only sets flags.
+    // Values sent on the audio thread wait here: the audio thread only sets flags, since a
+    // send there would take the sender's lock and block in the socket's write.
     while (!threadShouldExit())
     {
         wait (5);
@@ -267,7 +272,9 @@ bool Manager::connectToOSC (OSCConnectionData::Ptr newData)
                 for (auto* c : getCables())
                     addOSCOutputTarget (*c);
 
-            // The same data again keeps what is there, and reports how it is.
+            // The same data again keeps what is there, and reports how it is: true here would
+            // report a receiver that never bound its port, or a sender that never connected, as
+            // a working connection.
             return isConnectedNow();
         }
     }

@@ -11,6 +11,13 @@ namespace vezu
 
 struct BlockSplitter
 {
+    /** Where a cut block's events stamped at or past its end go. */
+    enum class LateEvents
+    {
+        toLastPiece, ///< as they would in a block not cut at all
+        dropped      ///< to no piece: a piece only ever sees events of its own samples
+    };
+
     /** Calls f (start, length) for each piece of [0, numSamples), in order, each pieceSize long
         but the last; a pieceSize of 0 or less gives one piece. Nothing for an empty block.
         Any thread; no allocation. */
@@ -28,18 +35,19 @@ struct BlockSplitter
 
     /** The same walk over a block with time-ordered events (anything with getTimeStamp() and
         addToTimeStamp()): f (start, length, firstEvent, numEvents) gets the events of each piece,
-        their time stamps relative to the piece while f runs and put back after it. Every event
-        goes to one piece: those stamped before the block to the first, those at or past its end
-        to the last, as they would in a block not cut at all. firstEvent is null for a piece
-        without events. When the block fits into one piece, f sees it whole (even when empty).
-        Audio thread; no allocation. */
+        their time stamps relative to the piece while f runs and put back after it. Events
+        stamped before the block go to the first piece, those at or past its end as late says.
+        firstEvent is null for a piece without events. When the block fits into one piece, f
+        sees it whole (even when empty), events and all; one of exactly pieceSize with dropped
+        late events is a cut block of one piece. Audio thread; no allocation. */
     template <typename Event, typename F>
-    static void forEachEventPiece (Event* events, int numEvents, int numSamples, int pieceSize, F&& f)
+    static void forEachEventPiece (Event* events, int numEvents, int numSamples, int pieceSize, F&& f,
+                                   LateEvents late = LateEvents::toLastPiece)
     {
         if (events == nullptr)
             numEvents = 0;
 
-        if (pieceSize <= 0 || numSamples <= pieceSize)
+        if (pieceSize <= 0 || numSamples < pieceSize || (numSamples == pieceSize && late == LateEvents::toLastPiece))
         {
             f (0, numSamples, numEvents > 0 ? events : nullptr, numEvents);
             return;
@@ -53,7 +61,7 @@ struct BlockSplitter
                           const int first = nextEvent;
                           const int end = start + length;
 
-                          if (end >= numSamples)
+                          if (end >= numSamples && late == LateEvents::toLastPiece)
                               nextEvent = numEvents;
                           else
                               while (nextEvent < numEvents && events[nextEvent].getTimeStamp() < end)

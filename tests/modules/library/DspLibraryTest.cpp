@@ -14,6 +14,8 @@
 #include "modules/library/ScriptingDspGenerators.h"
 #include "modules/library/ScriptingDspModule.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/PropertyIds.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ScopedTemporaryHome.h"
 
@@ -69,7 +71,7 @@ public:
     // Two named parameters, then a buffer, a text, a float, and one that no getter answers for.
     int getNumConstants() const override { return 6; }
 
-    void getIdForConstant (int index, char* name, int& size) const noexcept override
+    void getConstantId (int index, char* name, int& size) const noexcept override
     {
         static const char* const names[] = { "First", "Second", "Table", "Label", "Ratio", "Nothing" };
         copyConstantName (names[index], name, size);
@@ -85,7 +87,7 @@ public:
         return true;
     }
 
-    bool getConstant (int index, char* label, int& size) const noexcept override
+    bool getConstant (int index, char* label, size_t& size) const noexcept override
     {
         if (index != 3)
             return false;
@@ -447,6 +449,25 @@ TEST (DspLibraryRegistry, ThreadsLookingUpLibrariesAtOnceShareOneOfEach)
     EXPECT_EQ (holder.get().getStaticIds(), juce::StringArray ("core"));
 }
 
+TEST (DspLibraryRegistry, EveryNameThatFindsNoLibraryIsListedOnceAndFoundAgain)
+{
+    ScopedTemporaryHome home;
+    DspFactory::Registry::Holder holder;
+
+    for (const auto* name : { "", "nowhere", "a b" })
+    {
+        const auto before = holder.get().getDynamicIds();
+        auto first = holder.get().getFactory (name, {});
+        auto again = holder.get().getFactory (name, "other");
+
+        EXPECT_EQ (first.get(), again.get()) << "'" << name << "'";
+        EXPECT_EQ (first->getErrorCode(), juce::var (DynamicDspFactory::MissingLibrary)) << "'" << name << "'";
+        EXPECT_EQ (holder.get().getDynamicIds().size(), before.size() + (before.contains (name) ? 0 : 1))
+            << "'" << name << "'";
+        EXPECT_TRUE (holder.get().getDynamicIds().contains (name)) << "'" << name << "'";
+    }
+}
+
 TEST (DspLibraryRegistry, TheScriptCompileBroadcasterKeepsOpenedLibrariesBetweenLoaders)
 {
     ScopedTemporaryHome home;
@@ -459,6 +480,26 @@ TEST (DspLibraryRegistry, TheScriptCompileBroadcasterKeepsOpenedLibrariesBetween
 
     DspFactory::Registry::Holder next;
     EXPECT_TRUE (next.get().getDynamicIds().contains ("kept_by_broadcaster"));
+}
+
+TEST (DspLibraryRegistry, ANetworkKeepsOpenedLibrariesUntilItIsGone)
+{
+    ScopedTemporaryHome home;
+
+    {
+        radedodade::DspNetwork network (juce::ValueTree (radedodade::PropertyIds::Network));
+
+        {
+            DspFactory::LibraryLoader loader (nullptr);
+            loader.load ("kept_by_network", {});
+        }
+
+        DspFactory::Registry::Holder meanwhile;
+        EXPECT_TRUE (meanwhile.get().getDynamicIds().contains ("kept_by_network"));
+    }
+
+    DspFactory::Registry::Holder after;
+    EXPECT_FALSE (after.get().getDynamicIds().contains ("kept_by_network"));
 }
 
 // Libraries from files -------------------------------------------------------------------------

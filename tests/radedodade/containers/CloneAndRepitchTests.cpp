@@ -9,6 +9,7 @@
 #include "radedodade/core/DynamicList.h"
 #include "support/AllocationCounter.h"
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -362,6 +363,77 @@ TEST_F (CloneTest, NumClonesBypassesTheRestAndTellsListeners)
     c->getCloneManager().removeNumClonesListener (&listener);
     numClones->getDynamicParameter()->call (2.0);
     EXPECT_EQ (listener.heard.size(), numHeard);
+}
+
+TEST (CloneManager, ACountChangeThatMeetsAListChangeIsToldWhenTheListChangeEnds)
+{
+    struct Manager final : wrap::clone_manager
+    {
+        int getTotalNumClones() const override { return 8; }
+        using clone_manager::lock;
+        using clone_manager::setNumClones;
+    };
+
+    struct Case
+    {
+        const char* afterwards;
+        std::vector<int> expected; // what the listener hears after registering (1)
+    };
+
+    const Case cases[] = {
+        { "another listener registers", { 1, 4 } },
+        { "another listener leaves", { 1, 4 } },
+        { "the same count again", { 1, 4 } },
+        { "a new count", { 1, 6 } },
+    };
+
+    for (auto& c : cases)
+    {
+        Manager m;
+        CountListener listener, other;
+        m.addNumClonesListener (&listener);
+
+        {
+            // A list change on another thread holds the write side while the count changes.
+            std::atomic<bool> held{ false }, release{ false };
+            std::thread writer (
+                [&]
+                {
+                    vezu::SimpleReadWriteLock::ScopedWriteLock sl (m.lock);
+                    held = true;
+
+                    while (!release)
+                        std::this_thread::yield();
+                });
+
+            while (!held)
+                std::this_thread::yield();
+
+            m.setNumClones (4);
+            release = true;
+            writer.join();
+        }
+
+        EXPECT_EQ (m.getNumClones(), 4);
+        EXPECT_EQ (listener.heard, std::vector<int> ({ 1 })) << c.afterwards << ": nothing while the list is held";
+
+        const juce::String what (c.afterwards);
+
+        if (what == "another listener registers")
+            m.addNumClonesListener (&other);
+        else if (what == "another listener leaves")
+            m.removeNumClonesListener (&other);
+        else if (what == "the same count again")
+            m.setNumClones (4);
+        else
+            m.setNumClones (6);
+
+        EXPECT_EQ (listener.heard, c.expected) << c.afterwards;
+
+        // Told once: the same count again is nothing new.
+        m.setNumClones (m.getNumClones());
+        EXPECT_EQ (listener.heard, c.expected) << c.afterwards;
+    }
 }
 
 TEST_F (CloneTest, ClonesThatDifferAreReported)

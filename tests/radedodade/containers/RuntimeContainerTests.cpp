@@ -3,12 +3,17 @@
 // networks built from trees.
 
 #include "ContainerFixture.h"
+#include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
 #include "radedodade/containers/BlockSizeNodes.h"
 #include "radedodade/containers/OversampleNode.h"
 #include "radedodade/containers/SoftBypassNode.h"
+#include "radedodade/core/DspNetworkHolder.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -175,19 +180,46 @@ TEST_F (ContainerTest, FixedBlocksCutTheBlockAndCarryEachEventInItsChunk)
         EXPECT_EQ (events[1].getTimeStamp(), juce::jmin (70, c.blockSize - 1)) << "restored";
     }
 
-    // The event at 70 reaches the second chunk at 6.
+    // An event reaches the chunk of its own sample, lowered by the chunk's start; one stamped
+    // at or past the block's end reaches no chunk (also when the block is one chunk long).
+    struct EventCase
+    {
+        int blockSize;
+        std::vector<int> stamps;
+        std::vector<std::pair<int, int>> expected; // chunk, time stamp seen
+    };
+
+    const EventCase eventCases[] = {
+        { 100, { 70 }, { { 1, 6 } } },
+        { 100, { 0, 63, 64, 99, 100, 150 }, { { 0, 0 }, { 0, 63 }, { 1, 0 }, { 1, 35 } } },
+        { 64, { 10, 64, 90 }, { { 0, 10 } } },
+    };
+
+    for (auto& c : eventCases)
+    {
+        auto n = build ({ container ("fix", "fix64_block", { makeNode ("rec", "core.recorder") }) }, 2, c.blockSize);
+        Block b (2, c.blockSize);
+        std::vector<vezu::VezuEvent> events (c.stamps.size());
+
+        for (size_t i = 0; i < events.size(); ++i)
+            events[i].setTimeStamp (c.stamps[i]);
+
+        auto d = b.data();
+        d.events = events.data();
+        d.numEvents = (int) events.size();
+        n->process (d);
+
+        std::vector<std::pair<int, int>> seen;
+        for (auto& e : recorder (*n)->events)
+            seen.emplace_back (e.block, e.timestamp);
+
+        EXPECT_EQ (seen, c.expected) << c.blockSize << " samples, " << c.stamps.size() << " events";
+
+        for (size_t i = 0; i < events.size(); ++i)
+            EXPECT_EQ (events[i].getTimeStamp(), c.stamps[i]) << "restored";
+    }
+
     auto n = build ({ container ("fix", "fix64_block", { makeNode ("rec", "core.recorder") }) }, 2, 100);
-    Block b (2, 100);
-    vezu::VezuEvent e;
-    e.setTimeStamp (70);
-    auto d = b.data();
-    d.events = &e;
-    d.numEvents = 1;
-    n->process (d);
-    ASSERT_EQ (recorder (*n)->events.size(), 1u);
-    EXPECT_EQ (recorder (*n)->events[0].block, 1);
-    EXPECT_EQ (recorder (*n)->events[0].timestamp, 6);
-    EXPECT_EQ (e.getTimeStamp(), 70);
 
     // Bypassing re-prepares the children for the container's own size.
     n->getNodeWithId ("fix")->getValueTree().setProperty (PropertyIds::Bypassed, true, nullptr);
@@ -234,6 +266,112 @@ TEST_F (ContainerTest, AdjustableAndDynamicBlockSizesPrepareTheirChildrenForTheS
 
     dyn->getValueTree().setProperty (PropertyIds::Bypassed, true, nullptr);
     EXPECT_FALSE (dyn->isBypassed());
+}
+
+TEST_F (ContainerTest, SizeAndFactorChangesPrepareAtOnceOnTheScriptingThreadButWaitOnOthers)
+{
+    struct Holder final : public DspNetwork::Holder
+    {
+        explicit Holder (vezu::MainController& c) : mc (c) {}
+        vezu::MainController* getHolderMainController() override { return &mc; }
+        vezu::MainController& mc;
+    };
+
+    vezu::test::BareModuleHost host;
+    Holder holder (*host.controller());
+    auto& killState = host.controller()->getKillStateHandler();
+
+    auto tree = makeNetwork ("net", { container ("dyn", "dynamic_blocksize", { makeNode ("drec", "core.recorder") }),
+                                      container ("os", "oversample", { makeNode ("orec", "core.recorder") }) });
+    DspNetwork n (tree, &holder);
+    n.setNumChannels (2);
+    n.prepareToPlay (44100.0, 512);
+
+    auto* dyn = dynamic_cast<DynamicBlockSizeNode*> (n.getNodeWithId ("dyn"));
+    auto* os = dynamic_cast<OversampleBase*> (n.getNodeWithId ("os"));
+    auto* size = dyn->getParameterFromName ("BlockSize");
+    auto* factor = os->getParameterFromName ("Oversampling");
+
+    struct Case
+    {
+        bool scriptingThread;
+        double sizeIndex, factorIndex;
+        int expectedSize, expectedFactor; // right after the call
+    };
+
+    const Case cases[] = {
+        { true, 7.0, 3.0, 512, 8 },
+        { true, 2.0, 0.0, 16, 1 },
+        { false, 5.0, 2.0, 16, 1 }, // any other thread: only a request, for the message thread
+    };
+
+    for (auto& c : cases)
+    {
+        int sizeSeen = 0, factorSeen = 0;
+
+        std::thread t (
+            [&]
+            {
+                if (c.scriptingThread)
+                    killState.setScriptingThreadId (juce::Thread::getCurrentThreadId());
+
+                size->setValueProperty (c.sizeIndex);
+                factor->setValueProperty (c.factorIndex);
+                sizeSeen = dyn->getBlockSizeInUse();
+                factorSeen = os->getFactorInUse();
+
+                killState.setScriptingThreadId (nullptr);
+            });
+        t.join();
+
+        EXPECT_EQ (sizeSeen, c.expectedSize) << c.sizeIndex;
+        EXPECT_EQ (factorSeen, c.expectedFactor) << c.factorIndex;
+        EXPECT_EQ (recorder (n, "drec")->getLastSpecs().blockSize, c.expectedSize) << c.sizeIndex;
+
+        dyn->applyPendingChanges();
+        os->applyPendingChanges();
+    }
+
+    EXPECT_EQ (dyn->getBlockSizeInUse(), 128);
+    EXPECT_EQ (os->getFactorInUse(), 4);
+    EXPECT_EQ (recorder (n, "orec")->getLastSpecs().sampleRate, 4 * 44100.0);
+}
+
+TEST_F (ContainerTest, AChangeThatComesInWhileThePrepareRunsIsAppliedAfterIt)
+{
+    auto n = build ({ container ("dyn", "dynamic_blocksize", { makeNode ("drec", "core.recorder") }),
+                      container ("os", "oversample", { makeNode ("orec", "core.recorder") }) },
+                    2, 512);
+    auto* dyn = dynamic_cast<DynamicBlockSizeNode*> (n->getNodeWithId ("dyn"));
+    auto* os = dynamic_cast<OversampleBase*> (n->getNodeWithId ("os"));
+    auto* size = dyn->getParameterFromName ("BlockSize");
+    auto* factor = os->getParameterFromName ("Oversampling");
+
+    // Each child's preparation sends a second value, after its container read the first.
+    bool sent = false;
+    recorder (*n, "drec")->duringPrepare = [&]
+    {
+        if (!std::exchange (sent, true))
+            size->setValueProperty (7.0);
+    };
+    size->setValueProperty (2.0);
+    EXPECT_EQ (dyn->getBlockSizeInUse(), 16);
+
+    sent = false;
+    recorder (*n, "orec")->duringPrepare = [&]
+    {
+        if (!std::exchange (sent, true))
+            factor->setValueProperty (4.0);
+    };
+    factor->setValueProperty (0.0);
+    EXPECT_EQ (os->getFactorInUse(), 1);
+
+    dyn->applyPendingChanges();
+    os->applyPendingChanges();
+    EXPECT_EQ (dyn->getBlockSizeInUse(), 512);
+    EXPECT_EQ (recorder (*n, "drec")->getLastSpecs().blockSize, 512);
+    EXPECT_EQ (os->getFactorInUse(), 16);
+    EXPECT_EQ (recorder (*n, "orec")->getLastSpecs().sampleRate, 16 * 44100.0);
 }
 
 TEST_F (ContainerTest, FrameContainersRunEverySampleAsAFrame)

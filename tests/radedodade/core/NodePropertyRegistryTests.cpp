@@ -104,7 +104,7 @@ TEST (NodePropertyRegistryLifetimeTest, TheRegistryGoesWithItsLastHolder)
     EXPECT_FALSE (NodePropertyRegistry::nodeHasProperty ("temporary", "IsControlNode"));
 }
 
-TEST (NodePropertyRegistryLifetimeTest, AMainControllerThatBuiltANetworkKeepsTheRegistryUntilItsEnd)
+TEST (NodePropertyRegistryLifetimeTest, AMainControllerKeepsTheRegistryFromItsStartToItsEnd)
 {
     struct ControllerHolder final : public DspNetwork::Holder
     {
@@ -113,20 +113,22 @@ TEST (NodePropertyRegistryLifetimeTest, AMainControllerThatBuiltANetworkKeepsThe
         vezu::MainController& mc;
     };
 
+    for (const bool buildsANetwork : { false, true })
     {
-        vezu::test::BareModuleHost mc;
-        ControllerHolder holder (*mc.controller());
-
         {
-            DspNetwork network (juce::ValueTree (PropertyIds::Network), &holder);
+            vezu::test::BareModuleHost mc;
+            ControllerHolder holder (*mc.controller());
+
+            if (buildsANetwork)
+                DspNetwork network (juce::ValueTree (PropertyIds::Network), &holder);
+
             NodePropertyRegistry::addNodeToProperty ("kept", "IsControlNode");
+            EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("kept", "IsControlNode"))
+                << "the main controller keeps it, with a network (gone) or without: " << buildsANetwork;
         }
 
-        EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("kept", "IsControlNode"))
-            << "the network is gone, its main controller is not";
+        EXPECT_FALSE (NodePropertyRegistry::nodeHasProperty ("kept", "IsControlNode")) << buildsANetwork;
     }
-
-    EXPECT_FALSE (NodePropertyRegistry::nodeHasProperty ("kept", "IsControlNode"));
 }
 
 } // namespace

@@ -205,6 +205,11 @@ TEST (MathOperatorNodes, DescribeThemselvesWithTheirDefaultsAndOneValueParameter
 
     EXPECT_STREQ ((OpNode<Operations::tanh, 256>::getDescription()), "Applies the tanh function on the signal.");
     EXPECT_EQ ((OpNode<Operations::mod_inv, 1>::getNodeTypeId().toString()), "mod_inv");
+
+    // The operation names itself; its 1- and 256-voice nodes give the same id.
+    EXPECT_EQ (Operations::sig2mod::getId().toString(), "sig2mod");
+    EXPECT_EQ ((OpNode<Operations::sig2mod, 1>::getNodeTypeId()), (OpNode<Operations::sig2mod, 256>::getNodeTypeId()));
+    EXPECT_EQ (Operations::sig2mod::getId(), (OpNode<Operations::sig2mod, 1>::getNodeTypeId()));
     EXPECT_TRUE ((OpNode<Operations::mul, 256>::isPolyphonic()));
     EXPECT_FALSE ((OpNode<Operations::mul, 1>::isPolyphonic()));
 }

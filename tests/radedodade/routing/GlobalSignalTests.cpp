@@ -220,8 +220,14 @@ TEST (GlobalCables, RuntimeTargetsGetTheCableThroughItsConnection)
     auto c = cable->createConnection();
     Compiled a, b, d;
 
-    for (auto* t : { &a, &b, &d, &a })
-        c.connect (*c.source, t);
+    // A disconnect before any connect makes the runtime target and reports that nothing was removed.
+    EXPECT_FALSE (c.disconnect (*cable, &a));
+    EXPECT_EQ (cable->getOrCreateRuntimeTarget().getTargetId(), "RuntimeTargets (0)");
+
+    const std::pair<Compiled*, bool> connects[] = { { &a, true }, { &b, true }, { &d, true }, { &a, false } };
+
+    for (auto [t, appended] : connects)
+        EXPECT_EQ (c.connect (*c.source, t), appended);
 
     EXPECT_TRUE (cable->isConnected());
     EXPECT_EQ (cable->getOrCreateRuntimeTarget().getTargetId(), "RuntimeTargets (3)");
@@ -230,7 +236,8 @@ TEST (GlobalCables, RuntimeTargetsGetTheCableThroughItsConnection)
     EXPECT_EQ (a.last, 0.75);
     EXPECT_EQ (d.last, 0.75);
 
-    c.disconnect (*cable, &b);
+    EXPECT_TRUE (c.disconnect (*cable, &b));
+    EXPECT_FALSE (c.disconnect (*cable, &b));
     c.sendValue (*cable, 0.5);
     EXPECT_EQ (b.last, 0.75);
     EXPECT_EQ (cable->getRuntimeTargetConnection().typeId, 2);

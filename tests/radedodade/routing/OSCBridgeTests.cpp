@@ -340,6 +340,15 @@ TEST_F (OSCLoopback, AReceiverListensOnItsSourceAddressOnlyAndABusyPortFails)
         EXPECT_EQ (gain->getLastValue(), 0.0);
     }
 
+    // "0.0.0.0" names every interface: what goes to 127.0.0.1 arrives there too.
+    Manager::Ptr everywhere = new Manager();
+    ASSERT_TRUE (everywhere->connectToOSC (dataFor (R"({"SourceURL": "0.0.0.0", "SourcePort": 0})")));
+    auto* any = dynamic_cast<VezuOSCReceiver*> (everywhere->getOSCReceiver().get());
+    ASSERT_NE (any, nullptr);
+    auto anyGain = everywhere->getCable ("/gain");
+    EXPECT_TRUE (sendTo (any->getBoundPort(), elsewhere));
+    EXPECT_TRUE (eventually ([&] { return anyGain->getLastValue() == 0.5; }));
+
     // A second receiver on the same address and port, or one on an address this machine does
     // not have, fails (also when asked again with the same data).
     Manager::Ptr second = new Manager();

@@ -73,6 +73,46 @@ TEST (BlockSplitter, EventPiecesCutWhereTheTableSaysWithStampsRelativeToEachPiec
     }
 }
 
+TEST (BlockSplitter, DroppedLateEventsReachNoPieceAlsoWhenTheBlockIsOnePieceLong)
+{
+    struct Case
+    {
+        int numSamples, pieceSize;
+        std::vector<int> stamps;
+        std::vector<std::vector<int>> pieceStamps;
+    };
+
+    const Case cases[] = {
+        { 96, 32, { -3, 40, 95, 96, 200 }, { { -3 }, { 8 }, { 31 } } },
+        { 64, 64, { 0, 63, 64 }, { { 0, 63 } } },
+        { 63, 64, { 0, 63, 64 }, { { 0, 63, 64 } } }, // shorter than a piece: whole, as uncut
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<StampedEvent> events;
+        for (auto s : c.stamps)
+            events.push_back ({ s });
+
+        std::vector<std::vector<int>> seen;
+
+        BlockSplitter::forEachEventPiece (
+            events.data(), (int) events.size(), c.numSamples, c.pieceSize,
+            [&] (int, int, StampedEvent* first, int count)
+            {
+                seen.emplace_back();
+                for (int i = 0; i < count; ++i)
+                    seen.back().push_back (first[i].stamp);
+            },
+            BlockSplitter::LateEvents::dropped);
+
+        EXPECT_EQ (seen, c.pieceStamps) << c.numSamples << " by " << c.pieceSize;
+
+        for (size_t i = 0; i < events.size(); ++i)
+            EXPECT_EQ (events[i].stamp, c.stamps[i]) << "stamps put back";
+    }
+}
+
 TEST (BlockSplitter, MidiPiecesGetTheirEventsCopiedAndALoneBlockItsOwnBuffer)
 {
     for (const auto& c : splitterCases)

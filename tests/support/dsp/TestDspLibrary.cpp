@@ -39,7 +39,7 @@ public:
 
     int getNumConstants() const override { return 4; }
 
-    void getIdForConstant (int index, char* name, int& size) const noexcept override
+    void getConstantId (int index, char* name, int& size) const noexcept override
     {
         static const char* const names[] = { "Gain", "Table", "Label", "Ratio" };
 
@@ -57,7 +57,7 @@ public:
         return true;
     }
 
-    bool getConstant (int index, char* label, int& size) const noexcept override
+    bool getConstant (int index, char* label, size_t& size) const noexcept override
     {
         if (index != 2)
             return false;

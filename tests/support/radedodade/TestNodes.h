@@ -17,6 +17,7 @@
 #include "runtime/events/VezuEvent.h"
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -109,6 +110,14 @@ struct Recorder : public NodeBase
 {
     Recorder (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d) {}
 
+    void prepare (PrepareSpecs specs) override
+    {
+        NodeBase::prepare (specs);
+
+        if (duringPrepare)
+            duringPrepare();
+    }
+
     void process (ProcessDataDyn& d) override
     {
         blockSizes.push_back (d.numSamples);
@@ -139,6 +148,7 @@ struct Recorder : public NodeBase
     std::vector<EventInBlock> events;
     std::vector<HandledEvent> handled;
     int numResets = 0;
+    std::function<void()> duringPrepare; // runs in every prepare, after the node's own
 };
 
 struct Thrower : public NodeBase

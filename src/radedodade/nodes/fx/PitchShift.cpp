@@ -81,7 +81,9 @@ template <int NV> void pitch_shift<NV>::setFreqRatio (double v)
 template <int NV>
 int pitch_shift<NV>::resample (const float* x, int n, double r, double p, float last, float* out) noexcept
 {
-    // Output i interpolates at p + i r, one sample behind: between x[k - 1] and x[k].
+    // Output i interpolates at p + i r, one sample behind: between x[k - 1] and x[k]. The count
+    // is the reads that fall inside the block, ceil ((n - p) / r): ceil (n / r - p) would read
+    // past x[n - 1] for a ratio below 1 whenever p is not 0.
     int m = 0;
 
     for (double a = p; a < (double) n; a = p + (double) ++m * r)
@@ -107,7 +109,9 @@ template <int NV> void pitch_shift<NV>::processChunk (State& s, float* const* ch
         s.lastSamples[c] = channels[c][n - 1];
     }
 
-    // The next block goes on where this one's reads ended.
+    // The next block goes on where this one's reads ended: keeping only the fraction of the
+    // last read position would drop (or repeat) whole input samples at every block's end, a
+    // jump in the shifted signal each block for a ratio above 1.
     s.position = s.position + (double) m * r - (double) n;
 
     // A stretcher of two channels given one: the second hears the first and writes aside.

@@ -31,6 +31,11 @@ template <typename Op> struct op_base
 
 #define VEZU_MATH_OP(name_, description_, default_, polyphonic_)                                                       \
     static constexpr const char* id = #name_;                                                                          \
+    static juce::Identifier getId()                                                                                    \
+    {                                                                                                                  \
+        static const juce::Identifier i (id);                                                                          \
+        return i;                                                                                                      \
+    }                                                                                                                  \
     static constexpr const char* description = description_;                                                           \
     static constexpr float defaultValue = default_;                                                                    \
     static constexpr bool hasPolyphonicType = polyphonic_;

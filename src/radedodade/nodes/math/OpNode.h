@@ -23,7 +23,7 @@ template <typename Op> struct OpNodeBase : public mothernode, public polyphonic_
 
     static juce::Identifier getNodeTypeId()
     {
-        static const juce::Identifier nodeId (Op::id);
+        static const juce::Identifier nodeId (Op::getId());
         return nodeId;
     }
 };

@@ -329,7 +329,8 @@ GlobalRoutingNodeBase::Editor::Editor (GlobalRoutingNodeBase* node) : SlotBaseEd
     setSize (256, 130);
 
     // The base's refresh ran before this editor's filter existed, and its listener call could
-    // not reach this editor's meter set-up.
+    // not reach this editor's meter set-up. Left to the next "Connection" change, an editor
+    // opened on a mono or unconnected signal would show a stereo or live meter until then.
     valueChanged (slotValue);
     refreshSlotList();
 }
