@@ -498,6 +498,8 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     if (hostRate > 0.0 && numSamples > 0)
     {
+        // Measured against the samples this call rendered: against the prepared block size, a
+        // short host block or a chunk of a split one would read as a fraction of its real share.
         const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
         const auto usage = (float) ((now - start) * hostRate / (double) numSamples) * 100.0f;
 
