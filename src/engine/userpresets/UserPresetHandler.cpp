@@ -690,6 +690,9 @@ juce::Result UserPresetHandler::getSaveTarget (const juce::String& presetName, j
     const auto current = getCurrentlyLoadedFile();
     auto folder = getUserPresetFolder();
 
+    // Beside the current file only while that lies in the preset folder: a save never writes
+    // outside it, and a current file from elsewhere (a script's file object) would let a plain
+    // name write into any folder on the disk.
     if (parts.size() == 1 && current != juce::File() && isInsidePresetFolder (current))
         folder = current.getParentDirectory();
 
