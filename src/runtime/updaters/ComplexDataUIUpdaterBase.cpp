@@ -246,6 +246,16 @@ void ComplexDataUIUpdaterBase::dispatch (EventType t, const juce::var& value, Ev
     }
 }
 
+void ComplexDataUIUpdaterBase::setDisplayPosition (float position)
+{
+    postComplexDataEvent (EventType::DisplayPosition, position, juce::sendNotificationAsync);
+}
+
+void ComplexDataUIUpdaterBase::sendDisplayPositionMessage (float position, juce::NotificationType n, bool forceUpdate)
+{
+    postComplexDataEvent (EventType::DisplayPosition, position, n, forceUpdate);
+}
+
 void ComplexDataUIUpdaterBase::sendContentChangeMessage (juce::NotificationType n, int index)
 {
     postComplexDataEvent (EventType::ValueChange, index, n, true);

@@ -82,6 +82,22 @@ TEST_F (ComplexData, ValuesOfEveryKindSurviveTheHandOver)
     }
 }
 
+TEST_F (ComplexData, TheUpdaterItselfSendsPositionsAsynchronouslyOrAtOnce)
+{
+    data.setDisplayPosition (0.25f);
+    EXPECT_TRUE (listener.events.empty());
+    ASSERT_TRUE (ticks.waitForTicks());
+    ASSERT_EQ (listener.events.size(), 1u);
+    EXPECT_EQ (listener.events[0].first, Type::DisplayPosition);
+    EXPECT_FLOAT_EQ ((float) (double) listener.events[0].second, 0.25f);
+
+    listener.events.clear();
+    data.sendDisplayPositionMessage (0.5f, juce::sendNotificationSync);
+    ASSERT_EQ (listener.events.size(), 1u);
+    EXPECT_FLOAT_EQ ((float) (double) listener.events[0].second, 0.5f);
+    EXPECT_FLOAT_EQ (data.getLastDisplayPosition(), 0.5f);
+}
+
 TEST_F (ComplexData, ADroppedLowerPostLeavesTheWaitingEventsValue)
 {
     // Lower-ranking posts whose values travel behind the lock, as the waiting one's does.
