@@ -607,7 +607,7 @@ public:
         instance, and "WebViewResources" trees restore into it (webview/WebViewRegistry.cpp).
         Any thread. */
     WebViewData& getOrCreateWebViewData (const juce::String& id) override;
-    void restoreWebViewResources (const juce::ValueTree& webViewResources);
+    void loadWebViewResources (const juce::ValueTree& webViewResources);
 
     /** The Lottie manager of this instance, made and initialised on first request; it lives as
         long as the instance. Message or scripting thread. */

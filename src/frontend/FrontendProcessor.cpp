@@ -229,7 +229,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         }
 
         webViewResources = externalFiles->getChildWithName ("WebViewResources");
-        restoreWebViewResources (webViewResources);
+        loadWebViewResources (webViewResources);
         defaultPreset = externalFiles->getChildWithName ("DefaultPreset").getChild (0);
         getUserPresetHandler().initDefaultPresetManager (defaultPreset);
 
