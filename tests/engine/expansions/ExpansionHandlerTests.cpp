@@ -303,7 +303,44 @@ TEST (ExpansionHandler, AnInfoFileIsXmlByItsFirstByte)
             ASSERT_TRUE (f.replaceWithText (c.content));
         }
 
-        EXPECT_EQ (Expansion::isXmlFile (f), c.xml) << (c.content != nullptr ? c.content : "no file");
+        EXPECT_EQ (Expansion::Helpers::isXmlFile (f), c.xml) << (c.content != nullptr ? c.content : "no file");
+    }
+}
+
+TEST (ExpansionHandler, AFoldersInfoTreeIsItsInfoFileOrAnEmptyOne)
+{
+    ScopedTemporaryHome home;
+    const auto folder = home.home.getChildFile ("Pack");
+
+    const struct
+    {
+        const char* content; // null: no file; "/": a folder of that name
+        const char* expected;
+    } cases[] = {
+        { R"(<ExpansionInfo Name="Pack"/>)", R"(<ExpansionInfo Name="Pack"/>)" },
+        { "not xml", "<ExpansionInfo/>" },
+        { nullptr, "<ExpansionInfo/>" },
+        { "/", "<ExpansionInfo/>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        const auto info = folder.getChildFile ("expansion_info.xml");
+
+        if (c.content != nullptr && juce::String (c.content) == "/")
+        {
+            info.createDirectory();
+        }
+        else if (c.content != nullptr)
+        {
+            ASSERT_TRUE (info.replaceWithText (c.content));
+        }
+
+        const auto tree = Expansion::Helpers::loadInfoTree (folder);
+        EXPECT_EQ (tree.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), c.expected)
+            << (c.content != nullptr ? c.content : "no file");
     }
 }
 
