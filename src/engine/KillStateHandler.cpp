@@ -410,7 +410,9 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
         if (outcome != nullptr)
             *outcome = o;
 
-        return o == CallOutcome::Ran;
+        // A wait that timed out was dealt with here as well: the caller must not expect the
+        // call on another thread.
+        return o == CallOutcome::Ran || o == CallOutcome::TimedOut;
     };
 
     auto runNow = [&]

@@ -229,9 +229,9 @@ public:
     };
 
     /** Runs f for the module at once when it can, else queues it for the target thread once the
-        audio is suspended. Returns true when f ran on the calling thread; false when it was
-        deferred, dropped, or its wait for the audio timed out (f did not run; the outcome says
-        which). Any thread. */
+        audio is suspended. Returns true when the call was dealt with on the calling thread (f ran,
+        or its wait for the audio timed out and f did not run; the outcome says which); false
+        when it was deferred or dropped. Any thread. */
     bool killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f, TargetThread target,
                             CallOutcome* outcome = nullptr);
 

@@ -131,7 +131,7 @@ MainController::MainController() : ModuleHost (this)
     lockFreeDispatcher->start();
 }
 
-void MainController::stopForShutdown()
+void MainController::stopForShutdown (const std::function<void()>& beforeThreadsStop)
 {
     // No source delivers any more: the teardown that follows changes modules nobody watches.
     getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Shutdown);
@@ -139,6 +139,10 @@ void MainController::stopForShutdown()
     getKillStateHandler().setShutdownState();
     setIsBeingShutDown();
     closeModuleDestructionHook();
+
+    if (beforeThreadsStop)
+        beforeThreadsStop();
+
     getJavascriptThreadPool().stopAndDiscardJobs();
     getSampleManager().stopLoadingThread();
 }

@@ -96,8 +96,9 @@ public:
 
     /** Message thread, first thing in an owner's destructor: shuts every dispatch source down,
         tells the registered objects, marks the shutdown and stops the worker threads before the
-        module tree goes. */
-    void stopForShutdown();
+        module tree goes. beforeThreadsStop runs once the shutdown is marked, before the scripting
+        pool and the sample-loading thread stop. */
+    void stopForShutdown (const std::function<void()>& beforeThreadsStop = {});
 
     /** A module other than the main chain leaves the chain's macros. Any thread but the audio
         thread; never once the shutdown began. */
@@ -608,7 +609,7 @@ public:
         instance, and "WebViewResources" trees restore into it (webview/WebViewRegistry.cpp).
         Any thread. */
     WebViewData& getOrCreateWebViewData (const juce::String& id) override;
-    void restoreWebViewResources (const juce::ValueTree& webViewResources);
+    void loadWebViewResources (const juce::ValueTree& webViewResources);
 
     /** The Lottie manager of this instance, made and initialised on first request; it lives as
         long as the instance. Message or scripting thread. */

@@ -144,6 +144,8 @@ void MainController::loadPresetInternal (const juce::ValueTree& tree)
         getUserPresetHandler().initDefaultPresetManager ({});
         end.failed = false;
     }
+    // Reported: a load that stops half way, keeping what it built, would otherwise leave the
+    // instance half built with no word of why.
     catch (const std::exception& e)
     {
         writeToConsole (juce::String ("Loading the module tree failed: ") + e.what(), CodeHandler::Error);
@@ -222,6 +224,9 @@ void MainController::resetMainController (int)
 
     setCurrentScriptLookAndFeel (nullptr);
     clearExternalScriptFiles();
+
+    // With the block size the host prepared, not the last block's: a short last block (the end
+    // of a loop, a partial buffer) would shrink every later chunk to its length.
     prepareToPlay (getOriginalSamplerate(), getOriginalBufferSize());
 
     if (auto* root = rootModule (*this))

@@ -298,10 +298,10 @@ void MainController::collectMatrixTargetIds (juce::StringArray& ids, MatrixTarge
         }
     }
 
+    // The placeholder always leads the list, also when nothing else is in it.
     ids.sort (false);
-
-    if (const auto index = ids.indexOf ("No connection"); index > 0)
-        ids.move (index, 0);
+    ids.removeString ("No connection");
+    ids.insert (0, "No connection");
 }
 
 void MainController::addRuntimeTargetSource (RuntimeTargetSource* s)

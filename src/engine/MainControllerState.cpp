@@ -25,9 +25,6 @@ namespace
 // Bits 0 (all channels) to 16 (channel 16); anything above is not ours.
 constexpr int channelMaskBits = 0x1ffff;
 
-// A tempo override beyond this is taken for a damaged value, not a wish.
-constexpr double maxTempoOverride = 1000.0;
-
 juce::File currentPresetFolder (MainController& mc)
 {
     if (auto* eh = mc.getExpansionHandler())
@@ -59,6 +56,9 @@ juce::String MainController::getUserPresetStateText()
     return file.getFullPathName();
 }
 
+// A host chunk is outside input, and a plain save overwrites the current preset file: a path that
+// leads outside the preset folder would let a chunk from elsewhere name any file on the disk for
+// that save to replace. Such a path is refused and leaves no current file.
 juce::File MainController::resolveUserPresetStateText (const juce::String& text)
 {
     if (text.isEmpty() || text.length() > 4096 || text.containsAnyOf ("\r\n\t") || text.startsWithChar ('{'))
@@ -206,8 +206,9 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
         }
 
         const auto tempo = (double) state.getProperty ("HostTempo", -1.0);
-        globalSettings->setTempoOverride ((std::isfinite (tempo) && tempo > 0.0 && tempo <= maxTempoOverride) ? tempo
-                                                                                                              : -1.0);
+        // Any finite value is taken (one of 0 or below is no override); a NaN or infinite tempo
+        // would give beats of no length.
+        globalSettings->setTempoOverride (std::isfinite (tempo) ? tempo : -1.0);
     }
 
     userPresetHandler->restoreStateManagers (state, UserPresetIds::Modules);

@@ -236,6 +236,8 @@ juce::String ModuleStateManager::createTestReport() const
 
 void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
 {
+    bool anyRegistered = false;
+
     for (const auto& child : v)
     {
         const auto childId = child.getProperty ("ID").toString();
@@ -247,6 +249,8 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
 
         if (entry == nullptr)
             continue;
+
+        anyRegistered = true;
 
         auto* p = findModule (childId);
 
@@ -271,9 +275,9 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
     if (auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr)
         GlobalModulator::connectPendingModulators (*root);
 
-    // The slots take their values back from the module states just restored (a preset's or
-    // the host's).
-    if (host != nullptr)
+    // The slots of a custom data model take their values back from the module states just
+    // restored (a preset's or the host's).
+    if (host != nullptr && anyRegistered && host->getUserPresetHandler().isUsingCustomDataModel())
     {
         auto& presets = host->getUserPresetHandler();
 

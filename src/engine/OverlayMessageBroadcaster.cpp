@@ -22,6 +22,12 @@ void OverlayMessageBroadcaster::postOverlayMessage (int state, const juce::Strin
 
     {
         const juce::SpinLock::ScopedLockType sl (messageLock);
+
+        // Tested again under the lock: a post that passed the first test while another thread
+        // stored the critical state would replace it.
+        if (currentState.load() == CriticalCustomErrorMessage)
+            return;
+
         customMessage = message;
         currentState.store (state);
     }

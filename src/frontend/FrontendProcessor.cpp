@@ -229,8 +229,9 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         }
 
         webViewResources = externalFiles->getChildWithName ("WebViewResources");
-        restoreWebViewResources (webViewResources);
+        loadWebViewResources (webViewResources);
         defaultPreset = externalFiles->getChildWithName ("DefaultPreset").getChild (0);
+        getUserPresetHandler().initDefaultPresetManager (defaultPreset);
 
         if (auto* handler = getFrontendHandler())
         {
@@ -245,9 +246,6 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 
     // The scripts' HTTP calls wait until the project stands.
     getJavascriptThreadPool().getGlobalServer().setInitialised();
-
-    // The interface starts from the project's default preset; the current file stays empty.
-    getUserPresetHandler().initDefaultPresetManager (defaultPreset);
 
     // The default preset's values are the start state the host reads, not edits: telling the
     // host of them would also call it from the engine's message thread while it sets us up.
@@ -293,9 +291,13 @@ FrontendProcessor::~FrontendProcessor()
     getKillStateHandler().setDuckSettledCheck ({});
     suspender.stopTimer();
     hostReporter.stopTimer();
-    stopForShutdown();
-    takeShutdownState();
     disconnectHostParameters();
+    stopForShutdown ([this] { takeSamplesFoundState(); });
+    takeChannelMaskState();
+
+    // Runtime targets and cables are let go while every module still exists, and the reset runs
+    // at once: the threads are stopped.
+    clearModuleTree();
     rootChain = nullptr;
 
     // Deferred deletions of the torn-down tree run while the dispatcher still exists. A host that
@@ -339,6 +341,8 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
 
         unbuiltModules.removeEmptyStrings();
 
+        // Shown, not only logged: the instance would otherwise play without those modules as if
+        // it were whole.
         if (!unbuiltModules.isEmpty())
             postOverlayMessage (CustomErrorMessage, juce::String (unbuiltModules.size()) +
                                                         " modules of the project could not be built: " +
@@ -358,6 +362,10 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
         // With their connections, which find their modules by id.
         rootChain->loadMacrosFromValueTree (moduleTree, true);
     }
+
+    // The interface starts from the default preset stored above, now that its script exists;
+    // the current file stays empty.
+    getUserPresetHandler().initDefaultPresetManager ({});
 
     setupParameters();
 
@@ -646,11 +654,6 @@ void FrontendProcessor::processChain (juce::AudioBuffer<float>& buffer, juce::Mi
 {
     if (buffer.getNumChannels() != 1)
     {
-        // Mono in, stereo out: the second channel holds no input yet; the chain hears the mono
-        // input on both.
-        if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() == 2)
-            buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
-
         processHostBlockSplit (buffer, midi);
         return;
     }

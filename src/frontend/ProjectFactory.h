@@ -14,17 +14,7 @@ namespace generated
 extern const char* const script_fx1_networkdata;
 }
 
-/** The generated description object of a network carried as data. */
-class InterpretedNetworkData
-{
-public:
-    virtual ~InterpretedNetworkData() = default;
-    virtual juce::String getId() const = 0;
-    virtual bool isModNode() const = 0;
-    virtual juce::String getNetworkData() const = 0;
-};
-
-class script_fx1_networkdata final : public InterpretedNetworkData
+class script_fx1_networkdata final : public radedodade::dll::InterpretedNetworkData
 {
 public:
     juce::String getId() const override { return "script_fx1"; }

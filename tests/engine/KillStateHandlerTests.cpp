@@ -353,14 +353,15 @@ TEST (KillStateHandler, CallOnItsOwnTargetThreadWaitsForTheFadeOut)
     audio.stopFreeRunning();
 }
 
-TEST (KillStateHandler, CallWhoseWaitTimesOutReportsFailureAndDoesNotRun)
+TEST (KillStateHandler, CallWhoseWaitTimesOutIsDealtWithOnItsThreadAndDoesNotRun)
 {
     HeadlessMainController mc;
     auto& ksh = mc.getKillStateHandler();
     SimulatedAudioThread audio (mc);
     audio.render (1); // then the host stops calling
 
-    bool ran = false, result = true;
+    bool ran = false, result = false;
+    auto outcome = KSH::CallOutcome::Ran;
     runOnSampleLoadingThread (mc,
                               [&]
                               {
@@ -371,9 +372,10 @@ TEST (KillStateHandler, CallWhoseWaitTimesOutReportsFailureAndDoesNotRun)
                                           ran = true;
                                           return SafeFunctionCall::OK;
                                       },
-                                      KSH::SampleLoadingThread);
+                                      KSH::SampleLoadingThread, &outcome);
                               });
-    EXPECT_FALSE (result);
+    EXPECT_TRUE (result);
+    EXPECT_EQ (outcome, KSH::CallOutcome::TimedOut);
     EXPECT_FALSE (ran);
     EXPECT_TRUE (ksh.isClear()); // its ticket ended
 }

@@ -4,6 +4,8 @@
 #include "engine/PluginBypassHandler.h"
 #include "engine/files/MainControllerXYZHost.h"
 
+#include <thread>
+
 namespace vezu::test
 {
 
@@ -48,6 +50,34 @@ TEST (OverlayMessageBroadcaster, CriticalErrorIsFinal)
 
     EXPECT_EQ (mc.getCurrentOverlayState(), (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage);
     EXPECT_EQ (mc.getOverlayTextMessage(), "fatal");
+}
+
+TEST (OverlayMessageBroadcaster, ACriticalErrorStaysWhileOtherThreadsPost)
+{
+    for (int round = 0; round < 200; ++round)
+    {
+        OverlayMessageBroadcaster overlay;
+        std::atomic<bool> stop{ false };
+        std::vector<std::thread> posters;
+
+        for (int i = 0; i < 3; ++i)
+            posters.emplace_back (
+                [&]
+                {
+                    while (!stop.load())
+                        overlay.postOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, "other");
+                });
+
+        overlay.postOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage, "fatal");
+        stop = true;
+
+        for (auto& t : posters)
+            t.join();
+
+        ASSERT_EQ (overlay.getCurrentOverlayState(), (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage)
+            << "round " << round;
+        ASSERT_EQ (overlay.getOverlayTextMessage(), "fatal") << "round " << round;
+    }
 }
 
 namespace

@@ -29,9 +29,11 @@ struct FrontendAudio : ::testing::Test
 
 } // namespace
 
-TEST_F (FrontendAudio, HostBlocksAreCutIntoChunksAndAControllerActsFromTheChunkItFallsIn)
+TEST_F (FrontendAudio, HostBlocksAreCutIntoChunksAndAnExportsNotesFallIntoTheirChunk)
 {
-    // A controller learned to the probe's level: the chunks before it render at the old level.
+    // A controller learned to the probe's level: the host's controllers reach no assignment, so
+    // every chunk renders at the old level (the MIDI player is the only source of learned
+    // controllers).
     auto& learn = *processor->getMidiAutomationHandler();
     learn.restoreFromValueTree (test::interfaceMidiAutomation ("Level", "ChunkProbe"));
     ASSERT_EQ (learn.getNumActiveConnections(), 1);
@@ -70,7 +72,6 @@ TEST_F (FrontendAudio, HostBlocksAreCutIntoChunksAndAControllerActsFromTheChunkI
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, controllerValue), c.midiAt);
 
         const auto levelBefore = probe.getAttribute (0);
-        const auto levelAfter = c.midiAt >= 0 ? 10.0f * (float) controllerValue / 127.0f : levelBefore;
         processor->processBlock (buffer, midi);
 
         const auto chunks = probe.getChunks();
@@ -79,9 +80,7 @@ TEST_F (FrontendAudio, HostBlocksAreCutIntoChunksAndAControllerActsFromTheChunkI
         {
             EXPECT_EQ (chunks[i].numSamples, c.chunks[i]);
             EXPECT_EQ (chunks[i].offset, c.offsets[i]);
-            EXPECT_NEAR (chunks[i].level, c.midiChunk >= 0 && (int) i >= c.midiChunk ? levelAfter : levelBefore,
-                         1.0e-4f)
-                << "chunk " << i;
+            EXPECT_NEAR (chunks[i].level, levelBefore, 1.0e-4f) << "chunk " << i;
         }
 
         EXPECT_EQ (processor->getChunkOffset(), 0);
@@ -345,7 +344,7 @@ TEST (FrontendHostInterface, OffersOneProgramAndMonoOrStereoOnly)
     const Case cases[] = {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
         { Set::stereo(), Set::mono(), false },
         { Set::create5point1(), Set::create5point1(), false },
         { Set::disabled(), Set::disabled(), false },

@@ -171,7 +171,7 @@ TEST (HostedPlugin, DescribesItselfAsTheOrvallisDynamicsEffect)
     EXPECT_LE (plugin->getNumPrograms(), 1);
 }
 
-TEST (HostedPlugin, OffersMonoStereoAndMonoToStereo)
+TEST (HostedPlugin, OffersMonoAndStereoOnly)
 {
     auto plugin = hostLoadPlugin();
     ASSERT_NE (plugin, nullptr);
@@ -196,7 +196,7 @@ TEST (HostedPlugin, OffersMonoStereoAndMonoToStereo)
     juce::AudioProcessor::BusesLayout monoToStereo;
     monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
     monoToStereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (monoToStereo));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoToStereo));
 
     juce::AudioProcessor::BusesLayout stereoToMono;
     stereoToMono.inputBuses.add (juce::AudioChannelSet::stereo());
@@ -204,37 +204,17 @@ TEST (HostedPlugin, OffersMonoStereoAndMonoToStereo)
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (stereoToMono));
 }
 
-TEST (HostedPlugin, MonoInStereoOutCarriesTheInputOnBothChannels)
+TEST (HostedPlugin, MonoInStereoOutIsRefusedAndTheLayoutStays)
 {
     auto plugin = hostLoadPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
+    const auto before = plugin->getBusesLayout();
 
     juce::AudioProcessor::BusesLayout monoToStereo;
     monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
     monoToStereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (plugin->setBusesLayout (monoToStereo));
-    plugin->prepareToPlay (48000.0, 256);
-
-    float peak[2] = {};
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < 40; ++block)
-    {
-        // What the host's wrapper hands over: the input on channel 0, stale data on channel 1.
-        juce::AudioBuffer<float> buffer (2, 256);
-        fillSine (buffer, 48000.0, block * 256);
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 1.0e6f, 256);
-        plugin->processBlock (buffer, midi);
-        ASSERT_TRUE (allFinite (buffer));
-
-        for (int ch = 0; ch < 2; ++ch)
-            peak[ch] = juce::jmax (peak[ch], buffer.getMagnitude (ch, 0, 256));
-    }
-
-    EXPECT_GT (peak[0], 1.0e-3f);
-    EXPECT_GT (peak[1], 1.0e-3f);
-    EXPECT_LT (peak[1], 100.0f);
-    plugin->releaseResources();
+    EXPECT_FALSE (plugin->setBusesLayout (monoToStereo));
+    EXPECT_EQ (plugin->getBusesLayout(), before);
 }
 
 // The host's side of the call allocates nothing either, so every count here is the wrapper's.

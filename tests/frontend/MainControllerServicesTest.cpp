@@ -118,3 +118,45 @@ TEST (FrontendServices, SendAndReceiveNodesShowTheirCableEditor)
         EXPECT_NE (dynamic_cast<radedodade::cable::dynamic::editor*> (editor.get()), nullptr);
     }
 }
+
+#include "control/ControlledObject.h"
+#include "engine/KillStateHandler.h"
+#include "engine/ProcessorChangeHandler.h"
+#include "engine/automation/VezuPluginParameterBase.h"
+
+TEST (FrontendServices, TheDestructorDetachesTheHostParametersFirstAndClearsTheTreeBeforeItGoes)
+{
+    using namespace vezu;
+    test::ScopedSettingsFolder settings;
+    auto processor = test::createProductProcessor();
+
+    // Told of the shutdown, and of the cleared tree, while the processor goes.
+    struct Witness final : ControlledObject, ProcessorChangeHandler::Listener
+    {
+        explicit Witness (FrontendProcessor& p) : ControlledObject (&p, true), processor (p) {}
+
+        void shutdown() override
+        {
+            for (auto* parameter : processor.getParameters())
+                if (auto* v = dynamic_cast<VezuPluginParameterBase*> (parameter))
+                    allDetachedAtShutdown = allDetachedAtShutdown && v->isDisconnected();
+        }
+
+        void moduleListChanged (EngineModule*, int eventType) override
+        {
+            if (eventType == ProcessorChangeHandler::TreeCleared)
+                stateWhenCleared = processor.getKillStateHandler().getState();
+        }
+
+        FrontendProcessor& processor;
+        bool allDetachedAtShutdown = true;
+        int stateWhenCleared = -1;
+    } witness (*processor);
+
+    ASSERT_GT (processor->getParameters().size(), 0);
+    processor->getProcessorChangeHandler().addProcessorChangeListener (&witness);
+    processor = nullptr;
+
+    EXPECT_TRUE (witness.allDetachedAtShutdown);
+    EXPECT_EQ (witness.stateWhenCleared, (int) KillStateHandler::ShutdownRequested);
+}

@@ -65,7 +65,7 @@ double allowedStep (const PlayingHost& host, int steadyFrom, int steadyTo)
 
 } // namespace
 
-TEST (PlayingHost, MidiLearnAndHostAutomationReachTheScriptWithoutAllocatingOnTheAudioThread)
+TEST (PlayingHost, HostAutomationReachesTheScriptWithoutAllocatingAndHostControllersMoveNoLearnedKnob)
 {
     test::ScopedSettingsFolder settings;
     auto processor = test::createProductProcessor();
@@ -79,6 +79,10 @@ TEST (PlayingHost, MidiLearnAndHostAutomationReachTheScriptWithoutAllocatingOnTh
     ASSERT_NE (bass, nullptr);
     ASSERT_NE (preamp, nullptr);
     ASSERT_NE (interface, nullptr);
+
+    const auto driveIndex = interface->getParameterIndexForIdentifier ("Drive");
+    const auto driveBefore = interface->getAttribute (driveIndex);
+    const auto preampDriveBefore = playingHostAttributeOf (*preamp, "Drive");
 
     PlayingHost host (*processor, 20);
     std::atomic<int> lastController{ -1 };
@@ -108,16 +112,12 @@ TEST (PlayingHost, MidiLearnAndHostAutomationReachTheScriptWithoutAllocatingOnTh
     EXPECT_GE (host.getCountedBlocks(), 300);
     EXPECT_EQ (host.getAllocations(), 0) << "allocator calls in " << host.getCountedBlocks() << " blocks";
 
-    // The scripting thread ran the callbacks: the last controller value is the knob's, and its
-    // callback set the preamp's drive (knob / 10).
-    const auto drive = (float) lastController.load() / 127.0f * 10.0f;
-    const auto driveIndex = interface->getParameterIndexForIdentifier ("Drive");
-    EXPECT_TRUE (test::pumpUntil ([&] { return std::abs (interface->getAttribute (driveIndex) - drive) < 1.0e-3f; }))
-        << interface->getAttribute (driveIndex) << " instead of " << drive;
-    EXPECT_TRUE (test::pumpUntil (
-        [&] { return std::abs (playingHostAttributeOf (*preamp, "Drive") - drive / 10.0f) < 1.0e-3f; }))
-        << playingHostAttributeOf (*preamp, "Drive");
+    // The host's automation reached the script; its controllers reached no learned knob (the
+    // engine reads no MIDI from the host), so the knob and the preamp's drive stay.
     EXPECT_TRUE (test::pumpUntil ([&] { return std::abs (bass->getValue() - lastBass.load()) < 1.0e-3f; }));
+    EXPECT_GE (lastController.load(), 20);
+    EXPECT_FLOAT_EQ (interface->getAttribute (driveIndex), driveBefore);
+    EXPECT_FLOAT_EQ (playingHostAttributeOf (*preamp, "Drive"), preampDriveBefore);
 
     test::drainConsole (*processor);
 }

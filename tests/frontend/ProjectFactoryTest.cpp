@@ -59,6 +59,13 @@ TEST (ProjectFactory, ListsScriptFx1AsNetworkDataWithoutCompiledCode)
     EXPECT_EQ (factory.getId (1), "");
     EXPECT_EQ (factory.getWrapperType (1), 0);
     EXPECT_EQ (factory.getNetworkData (-1), "");
+
+    // The node library knows the description object by its own type.
+    const project::script_fx1_networkdata data;
+    const radedodade::dll::InterpretedNetworkData& described = data;
+    EXPECT_EQ (described.getId(), "script_fx1");
+    EXPECT_FALSE (described.isModNode());
+    EXPECT_EQ (described.getNetworkData(), factory.getNetworkData (0));
 }
 
 TEST (ProjectFactory, NetworkDataUnpacksToTheFactoryCopyOfTheNetwork)

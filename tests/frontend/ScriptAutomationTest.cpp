@@ -274,7 +274,7 @@ TEST (ScriptAutomation, GesturesGoBothWaysAndGroupNamesStay)
                "[[1,0,true],[1,0,false],[2,1,true]]");
 }
 
-TEST (ScriptAutomation, HostControllersDriveALearnedSlot)
+TEST (ScriptAutomation, ALearnedSlotHearsNoHostControllers)
 {
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
@@ -288,13 +288,23 @@ TEST (ScriptAutomation, HostControllersDriveALearnedSlot)
     EXPECT_EQ (learn.getDataAtIndex (0).attribute, 1);
     EXPECT_EQ (MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (learn.getDataAtIndex (0)), "Beta");
 
+    // The engine reads no MIDI from the host: its controllers reach no assignment (the MIDI
+    // player is their source), and the activity display stays dark.
     p->prepareToPlay (44100.0, 512);
+    const auto before = slotValue (*p, "Beta");
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 127), 10);
+
+    // A first block plays what the engine queued itself (the MPE reset of the preset load).
     p->processBlock (buffer, midi);
-    EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 10.0f);
+    p->takeMidiInputFlag();
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 127), 10);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 20);
+    p->processBlock (buffer, midi);
+    EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), before);
+    EXPECT_NE (before, 10.0f);
+    EXPECT_FALSE (p->takeMidiInputFlag());
 
     // The state names the slot, not its index.
     EXPECT_EQ (learn.exportAsValueTree().getChild (0)["Attribute"].toString(), "Beta");

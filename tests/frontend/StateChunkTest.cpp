@@ -165,7 +165,7 @@ TEST (StateChunk, BytesThatAreNoControlDataTreeChangeNothingAndAreReported)
     EXPECT_EQ (stateChunkStateOf (*p), before);
 }
 
-TEST (StateChunk, HostileValuesAreNoOverridesAndPresetPathsStayInsideTheFolder)
+TEST (StateChunk, NonFiniteTemposAndForeignMaskBitsAreNoOverridesAndPresetPathsStayInsideTheFolder)
 {
     test::ScopedSettingsFolder settings;
     PresetFolder presets;
@@ -184,8 +184,9 @@ TEST (StateChunk, HostileValuesAreNoOverridesAndPresetPathsStayInsideTheFolder)
         { 120.0, 120.0, 1, 1 },
         { std::numeric_limits<double>::quiet_NaN(), -1.0, (1 << 17) | 4, 4 },
         { std::numeric_limits<double>::infinity(), -1.0, -2, 0x1fffe },
-        { 1.0e9, -1.0, 0x7fff0000, 0x10000 },
-        { -5.0, -1.0, 2, 2 },
+        { 1.0e9, 1.0e9, 0x7fff0000, 0x10000 },
+        { 1500.0, 1500.0, 2, 2 },
+        { -5.0, -5.0, 2, 2 },
     };
 
     for (const auto& c : cases)

@@ -144,9 +144,9 @@ void ModuleHostFixture::removeRuntimeTargetSource (RuntimeTargetSource* s)
 {
     owned->removeRuntimeTargetSource (s);
 }
-void ModuleHostFixture::restoreWebViewResources (const juce::ValueTree& webViewResources)
+void ModuleHostFixture::loadWebViewResources (const juce::ValueTree& webViewResources)
 {
-    owned->restoreWebViewResources (webViewResources);
+    owned->loadWebViewResources (webViewResources);
 }
 
 BareModuleHost::BareModuleHost() : ModuleHostFixture (std::make_unique<BareMainController>()) {}

@@ -102,7 +102,7 @@ public:
     void removeRuntimeTargetSource (RuntimeTargetSource* s);
 
     /** Restores the web views' resources, as a loaded state does. */
-    void restoreWebViewResources (const juce::ValueTree& webViewResources);
+    void loadWebViewResources (const juce::ValueTree& webViewResources);
 
 protected:
     explicit ModuleHostFixture (std::unique_ptr<MainController> mc);

@@ -63,7 +63,7 @@ public:
     juce::Result checkGlobalState (juce::var globalState) override;
 
     juce::TextEditor* getTextEditor() override { return dynamic_cast<juce::TextEditor*> (editor.get()); }
-    juce::String getAutocompleteKey() const override { return id.toString(); }
+    juce::String getAutocompleteId() const override { return id.toString(); }
 
     void pauseElapsed() override;
     void textEditorTextChanged (juce::TextEditor&) override;

@@ -35,9 +35,7 @@ bool PluginParameterAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
     const auto numIn = layouts.inputBuses.isEmpty() ? 0 : layouts.getMainInputChannels();
     const auto numOut = layouts.outputBuses.isEmpty() ? 0 : layouts.getMainOutputChannels();
 
-    // Mono and stereo as they were (saved sessions hold these), and mono in, stereo out: what a
-    // host asks of an amplifier on a mono track when the track's output is stereo.
-    return (numIn == 1 || numIn == 2) && (numOut == numIn || (numIn == 1 && numOut == 2));
+    return (numIn == 1 || numIn == 2) && numOut == numIn;
 }
 
 void PluginParameterAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept

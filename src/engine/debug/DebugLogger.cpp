@@ -222,7 +222,8 @@ juce::String DebugLogger::getSystemText()
     const auto host = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
 
     juce::String s;
-    // The only platform this is built for.
+    // The platform this runs on: this build exists for Linux only, and naming another would make
+    // the report lie about the system it describes.
     s << "## System specification\n\n"
       << bold ("Device: ", "Linux (Desktop)") << bold ("User name: ", juce::SystemStats::getLogonName())
       << bold ("CPU vendor: ", juce::SystemStats::getCpuVendor())

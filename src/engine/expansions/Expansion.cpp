@@ -93,8 +93,10 @@ juce::File Expansion::getGlobalSampleFolder() const
     return {};
 }
 
-juce::ValueTree Expansion::readInfoFile (const juce::File& infoFile)
+juce::ValueTree Expansion::Helpers::loadInfoTree (const juce::File& folder)
 {
+    const auto infoFile = folder.getChildFile ("expansion_info.xml");
+
     if (infoFile.existsAsFile())
         if (auto xml = parseXmlFile (infoFile))
             return juce::ValueTree::fromXml (*xml);
@@ -102,7 +104,7 @@ juce::ValueTree Expansion::readInfoFile (const juce::File& infoFile)
     return juce::ValueTree (ExpansionIds::ExpansionInfo);
 }
 
-bool Expansion::isXmlFile (const juce::File& file)
+bool Expansion::Helpers::isXmlFile (const juce::File& file)
 {
     juce::FileInputStream in (file);
     return in.openedOk() && in.readByte() == '<';
@@ -130,7 +132,7 @@ juce::Result Expansion::writeInfoFile (const juce::File& infoFile, const juce::V
 
 juce::String Expansion::initialise()
 {
-    data = std::make_unique<Data> (root, readInfoFile (root.getChildFile ("expansion_info.xml")));
+    data = std::make_unique<Data> (root, Helpers::loadInfoTree (root));
     saveExpansionInfoFile();
 
     createSubDirectory (Samples);

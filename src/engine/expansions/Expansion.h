@@ -67,10 +67,16 @@ public:
     int getUsageCount() const noexcept { return usageCount.load(); }
     void setUsageCount (int n) noexcept { usageCount.store (n); }
 
-    static juce::ValueTree readInfoFile (const juce::File& infoFile);
+    struct Helpers
+    {
+        /** True when the file's first byte is "<" (a missing or empty file is not XML). */
+        static bool isXmlFile (const juce::File& file);
 
-    /** True when the file's first byte is "<" (a missing or empty file is not XML). */
-    static bool isXmlFile (const juce::File& file);
+        /** The folder's "expansion_info.xml" as a tree; an empty "ExpansionInfo" tree when there
+            is no such file or it does not parse. */
+        static juce::ValueTree loadInfoTree (const juce::File& folder);
+    };
+
     static juce::Result writeInfoFile (const juce::File& infoFile, const juce::ValueTree& info);
 
     /** The basic formats and the engine's lossless format, as the audio-file pools have them. */

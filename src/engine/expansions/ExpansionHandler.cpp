@@ -1,6 +1,7 @@
 // The expansion list, the current expansion and the notifications about both.
 
 #include "engine/expansions/ExpansionHandler.h"
+#include "runtime/converters/SemanticVersion.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "pools/references/PoolEntryReference.h"
 #include "engine/KillStateHandler.h"
@@ -194,23 +195,8 @@ Expansion* ExpansionHandler::setCurrentExpansion (Expansion* e, juce::Notificati
 
 bool ExpansionHandler::isNewerThanEngine (const juce::String& version)
 {
-    if (version.isEmpty())
-        return false;
-
-    juce::StringArray engineParts, parts;
-    engineParts.addTokens (project::frameworkVersion, ".", "");
-    parts.addTokens (version, ".", "");
-
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto v = parts[i].getIntValue();
-        const auto engine = engineParts[i].getIntValue();
-
-        if (v != engine)
-            return v > engine;
-    }
-
-    return false;
+    // A text that is no version of three parts reads as 0.0.0: never newer.
+    return SemanticVersion (project::frameworkVersion) < SemanticVersion (version);
 }
 
 bool ExpansionHandler::createAvailableExpansions()
@@ -223,12 +209,35 @@ bool ExpansionHandler::createAvailableExpansions()
         if (!isExpansionFolder (sub) || getExpansionFromRootFile (sub) != nullptr)
             continue;
 
-        bool known = false;
+        // A folder that failed before is tried again: it may have been mended since, and a
+        // failure is reported at every scan. Its old object takes the new attempt, so the
+        // failure list holds each folder once.
+        Expansion* failed = nullptr;
         for (auto* e : uninitialisedExpansions)
-            known = known || e->getRootFolder() == sub;
+            if (e->getRootFolder() == sub)
+                failed = e;
 
-        if (known)
+        if (failed != nullptr)
+        {
+            if (const auto r = checkAllowedType (failed->initialise(), *failed); r.isNotEmpty())
+            {
+                for (auto& p : initialisationErrors)
+                    if (p.first.get() == failed)
+                        p.second = r;
+
+                notifyListeners (r, false);
+                continue;
+            }
+
+            for (int j = initialisationErrors.size(); --j >= 0;)
+                if (initialisationErrors.getReference (j).first.get() == failed)
+                    initialisationErrors.remove (j);
+
+            uninitialisedExpansions.removeObject (failed, false);
+            expansions.add (failed);
+            changed = true;
             continue;
+        }
 
         if (auto* e = createExpansionForFile (sub); e != nullptr && !uninitialisedExpansions.contains (e))
         {

@@ -24,6 +24,8 @@ float CustomFontWidthTable::getStringWidth (const juce::String& text, float heig
 
     for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
+        // Characters beyond the table are measured by the typeface: the slot of their low eight
+        // bits belongs to another character ("\u0141" would measure as "A").
         const auto c = (int) *p;
         float w;
 

@@ -12,7 +12,6 @@
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "processors/core/Processor.h"
 #include "processors/effects/EffectProcessor.h"
-#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/events/VezuEvent.h"
 #include "runtime/math/DenormalCleaner.h"
@@ -387,8 +386,9 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     const auto start = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
-    // The engine plays no MIDI from the host, only its keyboard input; the host's controller
-    // messages only reach MIDI learn. An offline render plays the events it was given.
+    // The engine reads no MIDI from the host (neither notes nor controllers for MIDI learn,
+    // whose only source is the MIDI player), only its keyboard input. An offline render plays
+    // the events it was given.
     eventBuffer.clear();
 
     if (ksh.isExportThread())
@@ -402,20 +402,6 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
             e.setTimeStamp (juce::jlimit (0, juce::jmax (0, numSamples - 1), m.samplePosition));
             eventBuffer.addEvent (e);
-        }
-    }
-
-    if (!midi.isEmpty())
-        midiInputFlag.store (true);
-
-    if (auto* learn = getMidiAutomationHandler())
-    {
-        for (const auto m : midi)
-        {
-            const auto message = m.getMessage();
-
-            if (message.isController() || message.isPitchWheel() || message.isChannelPressure())
-                learn->handleControllerMessage (VezuEvent (message));
         }
     }
 
@@ -437,6 +423,7 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
             eventBuffer.addEvent (e);
         }
 
+        // The activity display lights for the keyboard's notes, the engine's only MIDI input.
         if (!keyboardMidiInput.isEmpty())
             midiInputFlag.store (true);
 
@@ -498,6 +485,8 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     if (hostRate > 0.0 && numSamples > 0)
     {
+        // Measured against the samples this call rendered: against the prepared block size, a
+        // short host block or a chunk of a split one would read as a fraction of its real share.
         const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
         const auto usage = (float) ((now - start) * hostRate / (double) numSamples) * 100.0f;
 

@@ -232,7 +232,9 @@ bool AudioRendererBase::renderAudio()
         }
     }
 
-    // The tails finish without being recorded.
+    // The tails finish without being recorded. Through the engine, not the plug-in's block
+    // processing: the host's thread keeps calling that one meanwhile, and both would write its
+    // bypass fade and dry delay lines at once.
     for (int i = 0; i < numFlushBlocks; ++i)
     {
         midi.clear();

@@ -144,13 +144,19 @@ bool GlobalSettingManager::writeGlobalSettingsFile() const
     return writeXmlFile (xml, getGlobalSettingsFile()).wasOk();
 }
 
-void GlobalSettingManager::takeShutdownState()
+void GlobalSettingManager::takeSamplesFoundState()
 {
     if (mainController == nullptr)
         return;
 
     if (auto* handler = hostOf (mainController)->getFrontendHandler())
         samplesFound = handler->areAllSamplesFound();
+}
+
+void GlobalSettingManager::takeChannelMaskState()
+{
+    if (mainController == nullptr)
+        return;
 
     if (auto* chain = hostOf (mainController)->getMainSynthChain())
         midiChannelSetting = chain->exportChannelsToBits();

@@ -62,9 +62,10 @@ public:
         keeps the old file. False when nothing was written. */
     bool writeGlobalSettingsFile() const;
 
-    /** Takes the values that live elsewhere while the instance runs (the samples state and the
-        main chain's channel filter) before the instance goes. */
-    void takeShutdownState();
+    /** Take the values that live elsewhere while the instance runs before the instance goes:
+        the frontend's samples-found state, and the main chain's channel filter as a bit mask. */
+    void takeSamplesFoundState();
+    void takeChannelMaskState();
 
     /** Outside input: a non-finite factor or one outside 0.25 to 2.0 reads as 1.0. */
     static double sanitiseScaleFactor (double v) noexcept;

@@ -349,7 +349,7 @@ void UserPresetHandler::loadUserPresetFromValueTree (const juce::ValueTree& pres
     loadPresetTree (preset, getCurrentlyLoadedFile(), presetFile, false);
 }
 
-void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juce::File& previousFile,
+bool UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juce::File& previousFile,
                                         const juce::File& newFile, bool useUndo)
 {
     auto* mc = getMainController();
@@ -358,8 +358,9 @@ void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juc
     {
         auto* um = hostOf (mc)->getControlUndoManager();
         um->beginNewTransaction();
+        lastLoadRanSynchronously = false;
         um->perform (new UndoableUserPresetLoad (mc, previousFile, newFile, preset));
-        return;
+        return lastLoadRanSynchronously;
     }
 
     setCurrentlyLoadedFile (newFile);
@@ -402,10 +403,17 @@ void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juc
         return SafeFunctionCall::cancelled;
     };
 
-    if (root != nullptr && hostOf (mc)->getKillStateHandler().isAudioRunning())
-        hostOf (mc)->killVoicesAndCall (root, apply, KillStateTypes::SampleLoadingThread);
+    // Also while the audio is held by another job: the load then waits for the loading thread
+    // instead of running beside it.
+    if (root != nullptr)
+        lastLoadRanSynchronously = hostOf (mc)->killVoicesAndCall (root, apply, KillStateTypes::SampleLoadingThread);
     else
+    {
         apply (nullptr);
+        lastLoadRanSynchronously = true;
+    }
+
+    return lastLoadRanSynchronously;
 }
 
 bool UserPresetHandler::isCurrentlyLoadingPreset() const noexcept
@@ -682,6 +690,9 @@ juce::Result UserPresetHandler::getSaveTarget (const juce::String& presetName, j
     const auto current = getCurrentlyLoadedFile();
     auto folder = getUserPresetFolder();
 
+    // Beside the current file only while that lies in the preset folder: a save never writes
+    // outside it, and a current file from elsewhere (a script's file object) would let a plain
+    // name write into any folder on the disk.
     if (parts.size() == 1 && current != juce::File() && isInsidePresetFolder (current))
         folder = current.getParentDirectory();
 

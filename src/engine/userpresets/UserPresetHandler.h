@@ -162,8 +162,10 @@ public:
     void loadUserPresetFromValueTree (const juce::ValueTree& preset, const juce::File& presetFile);
 
     /** The load road: with undo asked for and on, a new undo transaction performs the load;
-        otherwise newFile becomes current, the listeners may rewrite the tree, and it is applied. */
-    void loadPresetTree (const juce::ValueTree& preset, const juce::File& previousFile, const juce::File& newFile,
+        otherwise newFile becomes current, the listeners may rewrite the tree, and it is applied
+        on the sample-loading thread with the audio suspended (at once where the kill state
+        allows). Returns whether it was applied on the calling thread. */
+    bool loadPresetTree (const juce::ValueTree& preset, const juce::File& previousFile, const juce::File& newFile,
                          bool useUndo);
 
     void setUseUndoForPresetLoading (bool shouldUse) noexcept { useUndoForPresetLoad = shouldUse; }
@@ -339,6 +341,7 @@ private:
     mutable juce::CriticalSection lock;
     juce::ValueTree pendingPreset;
     bool useUndoForPresetLoad = false;
+    std::atomic<bool> lastLoadRanSynchronously{ false };
     bool usePersistentObject = false;
     std::atomic<juce::Thread::ThreadID> loadingThread{ nullptr };
     std::atomic<juce::uint32> timeOfLastPresetLoad{ juce::Time::getMillisecondCounter() };

@@ -71,7 +71,7 @@ WebViewData& MainController::getOrCreateWebViewData (const juce::String& id)
     return *entries.back().second;
 }
 
-void MainController::restoreWebViewResources (const juce::ValueTree& webViewResources)
+void MainController::loadWebViewResources (const juce::ValueTree& webViewResources)
 {
     Entries released;
 

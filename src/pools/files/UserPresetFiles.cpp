@@ -30,10 +30,17 @@ juce::Result writePresetText (const juce::String& text, const juce::File& target
                                        out.getStatus().getErrorMessage());
     }
 
-    if (!temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Cannot replace the user preset " + target.getFullPathName());
+    // Five tries, 50 ms apart: another program may hold the old file for a moment.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (attempt > 0)
+            juce::Thread::sleep (50);
 
-    return juce::Result::ok();
+        if (temp.getFile().replaceFileIn (target))
+            return juce::Result::ok();
+    }
+
+    return juce::Result::fail ("Cannot replace the user preset " + target.getFullPathName());
 }
 
 // Path order, so a packed folder does not depend on the file system's listing order.

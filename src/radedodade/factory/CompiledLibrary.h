@@ -45,6 +45,16 @@ public:
     virtual void deInitOpaqueNode (OpaqueNode* node) = 0;
 };
 
+/** The generated description object of a network a project carries as data, not as code. */
+class InterpretedNetworkData
+{
+public:
+    virtual ~InterpretedNetworkData() = default;
+    virtual juce::String getId() const = 0;
+    virtual bool isModNode() const = 0;
+    virtual juce::String getNetworkData() const = 0;
+};
+
 class StaticLibraryHostFactory : public FactoryBase
 {
 public:

@@ -257,7 +257,9 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid (int numSamples, const Po
     if (g0 == g1 && ((first < 0.0) == (last < 0.0)))
         return gi;
 
-    // The offset follows the host's tempo, the one its positions are counted in.
+    // The offset follows the host's tempo, the one its positions are counted in: measured with
+    // a tempo of the clock's own (an override), the tick would land off its grid line, beyond the
+    // block's end when that tempo is the lower one.
     const auto offset = truncated ((double) (float) ((double) g1 * q - ppq) * samplesPerQuarter);
 
     gi.timestamp = offsetInBlock (offset, numSamples);

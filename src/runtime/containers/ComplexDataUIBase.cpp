@@ -39,13 +39,12 @@ juce::Component* ComplexDataUIBase::createEditor (ComplexDataUIBase* object)
 
 void ComplexDataUIBase::setDisplayPosition (float position)
 {
-    updater.postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, position,
-                                  juce::sendNotificationAsync);
+    updater.setDisplayPosition (position);
 }
 
 void ComplexDataUIBase::sendDisplayPositionMessage (float position, juce::NotificationType n, bool forceUpdate)
 {
-    updater.postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, position, n, forceUpdate);
+    updater.sendDisplayPositionMessage (position, n, forceUpdate);
 }
 
 void ComplexDataUIBase::SourceTracker::addSourceListener (SourceListener* l)

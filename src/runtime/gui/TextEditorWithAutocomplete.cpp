@@ -32,11 +32,11 @@ void closeAutocompleteLater (TextEditorWithAutocompleteComponent* o)
 
 // Drawing ---------------------------------------------------------------------------------
 
-void TextEditorWithAutocompleteComponent::LookAndFeelMethods::drawAutocompleteItems (juce::Graphics& g,
-                                                                                     juce::TextEditor& editor,
-                                                                                     juce::Rectangle<float> area,
-                                                                                     const juce::StringArray& rows,
-                                                                                     int selectedRow)
+void TextEditorWithAutocompleteComponent::LookAndFeelMethods::drawAutocompleteBackground (juce::Graphics& g,
+                                                                                          juce::TextEditor& editor,
+                                                                                          juce::Rectangle<float>& area,
+                                                                                          const juce::StringArray& rows,
+                                                                                          int selectedRow)
 {
     const juce::Rectangle<float> panel (area.getX() + 10.0f, area.getY() + 10.0f,
                                         juce::jmax (0.0f, area.getWidth() - 20.0f),
@@ -53,6 +53,7 @@ void TextEditorWithAutocompleteComponent::LookAndFeelMethods::drawAutocompleteIt
     auto text = panel;
     text.removeFromLeft (juce::jmin (text.getWidth(), 10.0f));
     text.removeFromTop (juce::jmin (text.getHeight(), 2.5f));
+    area = text;
 
     g.setFont (editor.getFont());
 
@@ -233,7 +234,8 @@ void TextEditorWithAutocompleteComponent::Autocomplete::paint (juce::Graphics& g
         for (int i = 0; i < visibleRows; ++i)
             rows.add (items[first + i]);
 
-    drawing.drawAutocompleteItems (g, *editor, getLocalBounds().toFloat(), rows, selectedIndex - first);
+    auto area = getLocalBounds().toFloat();
+    drawing.drawAutocompleteBackground (g, *editor, area, rows, selectedIndex - first);
 }
 
 bool TextEditorWithAutocompleteComponent::Autocomplete::keyPressed (const juce::KeyPress& k)
@@ -367,7 +369,7 @@ void TextEditorWithAutocompleteComponent::showAutocomplete (const juce::String& 
             for (auto* p = c->getParentComponent(); p != nullptr; p = p->getParentComponent())
                 if (auto* ap = dynamic_cast<Parent*> (p))
                 {
-                    autocompleteItems = ap->getAutocompleteItems (getAutocompleteKey());
+                    autocompleteItems = ap->getAutocompleteItems (getAutocompleteId());
                     break;
                 }
     }

@@ -32,9 +32,10 @@ public:
         virtual ~LookAndFeelMethods() = default;
 
         /** The whole popup: shadowed panel, then the rows from the top; selectedRow counts from
-            the first row given. */
-        virtual void drawAutocompleteItems (juce::Graphics& g, juce::TextEditor& editor, juce::Rectangle<float> area,
-                                            const juce::StringArray& rows, int selectedRow);
+            the first row given. The area becomes the content area the rows are drawn in. */
+        virtual void drawAutocompleteBackground (juce::Graphics& g, juce::TextEditor& editor,
+                                                 juce::Rectangle<float>& area, const juce::StringArray& rows,
+                                                 int selectedRow);
     };
 
     class Autocomplete : public juce::Component, public juce::ScrollBar::Listener, public juce::ComponentMovementWatcher
@@ -104,7 +105,7 @@ public:
     virtual void pauseElapsed();
 
     virtual juce::TextEditor* getTextEditor() = 0;
-    virtual juce::String getAutocompleteKey() const = 0;
+    virtual juce::String getAutocompleteId() const = 0;
 
     void textEditorTextChanged (juce::TextEditor&) override
     {

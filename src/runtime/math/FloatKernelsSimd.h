@@ -22,7 +22,9 @@ template <class Arch, class Op> inline void forEachBatch (float* values, int cou
 
     if (const int rest = count - numFull; rest > 0)
     {
-        // Same code for the tail, so an element's result never depends on where it sits.
+        // Same code for the tail, so an element's result never depends on where it sits: with
+        // the C library's functions there, 2^127 would be finite at the end of a block and
+        // infinite inside it, and a block's last elements would differ from a frame's.
         alignas (64) float tail[lanes];
 
         for (int i = 0; i < lanes; ++i)

@@ -162,22 +162,39 @@ void ComplexDataUIUpdaterBase::storeAsync (EventType t, const juce::var& postedV
 
     const bool packed = !(t == EventType::ValueChange && value.isDouble()) && packNumber (value, valueBits);
 
-    if (!packed)
-    {
-        valueBits = ObjectValue << kindShift;
-        const juce::ScopedLock sl (objectLock);
-        objectValue = value;
-    }
-
     const auto type = static_cast<uint64_t> (t);
+
+    // A lower-ranking event is dropped while a higher one waits.
+    auto outranked = [&] (uint64_t w) { return static_cast<int> (type) < typeOf (w); };
+
     auto word = pending.load (std::memory_order_acquire);
 
-    do
+    if (packed)
     {
-        // A lower-ranking event is dropped while a higher one waits.
-        if (static_cast<int> (type) < typeOf (word))
+        do
+        {
+            if (outranked (word))
+                return;
+        } while (!pending.compare_exchange_weak (word, type | valueBits, std::memory_order_acq_rel));
+
+        return;
+    }
+
+    // The object slot is written only by a post that will win: a dropped one must not replace
+    // the value of the event that waits. Other object posts wait on the lock meanwhile, so a
+    // post that beats this one carries a packed value and does not read the slot.
+    const juce::ScopedLock sl (objectLock);
+    word = pending.load (std::memory_order_acquire);
+
+    if (outranked (word))
+        return;
+
+    objectValue = value;
+    valueBits = ObjectValue << kindShift;
+
+    while (!pending.compare_exchange_weak (word, type | valueBits, std::memory_order_acq_rel))
+        if (outranked (word))
             return;
-    } while (!pending.compare_exchange_weak (word, type | valueBits, std::memory_order_acq_rel));
 }
 
 void ComplexDataUIUpdaterBase::postComplexDataEvent (EventType t, const juce::var& value, juce::NotificationType n,
@@ -227,6 +244,16 @@ void ComplexDataUIUpdaterBase::dispatch (EventType t, const juce::var& value, Ev
                 l->onComplexDataEvent (EventType::DisplayPosition, static_cast<double> (getLastDisplayPosition()));
         }
     }
+}
+
+void ComplexDataUIUpdaterBase::setDisplayPosition (float position)
+{
+    postComplexDataEvent (EventType::DisplayPosition, position, juce::sendNotificationAsync);
+}
+
+void ComplexDataUIUpdaterBase::sendDisplayPositionMessage (float position, juce::NotificationType n, bool forceUpdate)
+{
+    postComplexDataEvent (EventType::DisplayPosition, position, n, forceUpdate);
 }
 
 void ComplexDataUIUpdaterBase::sendContentChangeMessage (juce::NotificationType n, int index)

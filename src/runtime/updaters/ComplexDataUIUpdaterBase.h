@@ -57,6 +57,12 @@ public:
     // store the event for the next tick. forceUpdate skips the duplicate checks.
     void postComplexDataEvent (EventType t, const juce::var& value, juce::NotificationType n, bool forceUpdate = false);
 
+    // Audio thread: the play position for the displays, delivered on the next tick.
+    void setDisplayPosition (float position);
+
+    // Any thread that may post with this notification type.
+    void sendDisplayPositionMessage (float position, juce::NotificationType n, bool forceUpdate = false);
+
     // A forced ValueChange with the index.
     void sendContentChangeMessage (juce::NotificationType n, int index);
 

@@ -1,8 +1,7 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 
+#include "runtime/realtime/BoundedQueue.h"
 #include "runtime/threading/AudioThreadMark.h"
-
-#include <concurrentqueue/concurrentqueue.h>
 
 #include <thread>
 
@@ -11,13 +10,6 @@ namespace vezu
 
 namespace
 {
-struct QueueTraits : moodycamel::ConcurrentQueueDefaultTraits
-{
-    // Every producing thread keeps an index of its blocks. Sized so that one thread can fill
-    // the whole capacity without growing the index, since growing it would allocate.
-    static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 512;
-};
-
 using BroadcasterRef = juce::WeakReference<PooledUIUpdater::Broadcaster>;
 
 // Deleted with JUCE's other shutdown objects while the message manager still exists, so its
@@ -35,11 +27,8 @@ JUCE_IMPLEMENT_SINGLETON (SharedPooledUIUpdater)
 
 struct PooledUIUpdater::Queue
 {
-    // Blocks are handed out per producing thread, so a few spare blocks keep the promised
-    // capacity when several threads post at once.
-    Queue() : entries (queueCapacity + 64 * QueueTraits::BLOCK_SIZE) {}
-
-    moodycamel::ConcurrentQueue<BroadcasterRef, QueueTraits> entries;
+    // A fixed ring: a queue with per-thread producers would allocate on each thread's first post.
+    BoundedQueue<BroadcasterRef> entries{ queueCapacity };
 
     // The timer the tick is calling (outside the list's lock), the tick's thread, and whether
     // a tick runs (a callback that runs the message loop must not start a nested one).
@@ -64,8 +53,8 @@ PooledUIUpdater::~PooledUIUpdater()
 
 bool PooledUIUpdater::enqueue (const juce::WeakReference<Broadcaster>& b) noexcept
 {
-    // try_enqueue never allocates a block: a full queue refuses the entry.
-    return queue->entries.try_enqueue (b);
+    // A full queue refuses the entry.
+    return queue->entries.tryPush (b);
 }
 
 void PooledUIUpdater::addTimer (SimpleTimer* t)
@@ -153,7 +142,7 @@ void PooledUIUpdater::timerCallback()
 
     BroadcasterRef entry;
 
-    while (queue->entries.try_dequeue (entry))
+    while (queue->entries.tryPop (entry))
     {
         if (auto* b = entry.get())
         {

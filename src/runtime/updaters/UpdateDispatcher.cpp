@@ -1,26 +1,22 @@
 #include "runtime/updaters/UpdateDispatcher.h"
 
-#include <concurrentqueue/concurrentqueue.h>
+#include "runtime/realtime/BoundedQueue.h"
 
 namespace vezu
 {
 
 namespace
 {
-struct UpdateDispatcherQueueTraits : moodycamel::ConcurrentQueueDefaultTraits
-{
-    // Large enough that one producing thread fills the capacity without growing its index.
-    static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 512;
-};
-
 using ListenerRef = juce::WeakReference<UpdateDispatcher::Listener>;
 } // namespace
 
 struct UpdateDispatcher::Queue
 {
-    Queue() : entries (queueCapacity + 64 * UpdateDispatcherQueueTraits::BLOCK_SIZE), batch (queueCapacity) {}
+    Queue() : entries (queueCapacity), batch (queueCapacity) {}
 
-    moodycamel::ConcurrentQueue<ListenerRef, UpdateDispatcherQueueTraits> entries;
+    // A fixed ring: a queue with per-thread producers would allocate on each thread's first
+    // trigger (the audio thread's included).
+    BoundedQueue<ListenerRef> entries;
 
     // The tick takes what is queued when it starts; requests made during it wait for the next.
     std::vector<ListenerRef> batch;
@@ -50,7 +46,7 @@ void UpdateDispatcher::suspend (bool shouldBeSuspended)
 
 bool UpdateDispatcher::enqueue (Listener* l) noexcept
 {
-    if (!queue->entries.try_enqueue (ListenerRef (l)))
+    if (!queue->entries.tryPush (ListenerRef (l)))
         return false;
 
     nonEmpty.store (true, std::memory_order_release);
@@ -63,7 +59,10 @@ void UpdateDispatcher::timerCallback()
         return;
 
     auto& batch = queue->batch;
-    const auto n = queue->entries.try_dequeue_bulk (batch.begin(), batch.size());
+    size_t n = 0;
+
+    while (n < batch.size() && queue->entries.tryPop (batch[n]))
+        ++n;
 
     if (n == batch.size())
         nonEmpty.store (true, std::memory_order_release); // more may wait behind a full batch

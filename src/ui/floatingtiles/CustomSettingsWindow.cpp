@@ -193,7 +193,8 @@ void CustomSettingsWindow::rebuildChoosers (bool, bool)
     gl.setSelectedItemIndex (settings->isOpenGlEnabled() ? 0 : 1, dn);
 
     const auto tempo = settings->getTempoOverride();
-    choosers[GlobalBPM]->setSelectedId (tempo > 0.0 ? (int) tempo : 1, dn);
+    // A stored override may be any number: only one in the list's range is shown as itself.
+    choosers[GlobalBPM]->setSelectedId (tempo > 0.0 && tempo < 1.0e6 ? (int) tempo : 1, dn);
     disk.setSelectedItemIndex (settings->getDiskMode(), dn);
 }
 

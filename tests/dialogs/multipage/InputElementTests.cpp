@@ -112,7 +112,7 @@ TEST (MultipageTextInput, LabelNoLabelItemsAndMultiline)
     EXPECT_FALSE (a->useDynamicAutocomplete);
     EXPECT_TRUE (b->useDynamicAutocomplete);
     EXPECT_TRUE (b->autocompleteItems.isEmpty());
-    EXPECT_EQ (a->getAutocompleteKey(), "a");
+    EXPECT_EQ (a->getAutocompleteId(), "a");
 
     const auto hasText = [] (LabelledComponent* e)
     {

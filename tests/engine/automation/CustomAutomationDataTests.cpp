@@ -5,6 +5,8 @@
 #include "engine/CodeHandler.h"
 #include "engine/automation/CustomAutomationData.h"
 #include "engine/automation/CustomAutomationParameter.h"
+#include "engine/ModuleStateManager.h"
+#include "engine/MainController.h"
 #include "processors/synth/AudioRoadTestModules.h"
 #include "support/ModuleHostFixtures.h"
 
@@ -162,6 +164,50 @@ TEST_F (SlotFixture, ConnectionsAreCalledInOrderAndNotWithoutNotification)
     slots[0]->updateFromConnectionValue (7);
     EXPECT_FLOAT_EQ (slots[0]->getLastValue(), 0.5f);
     EXPECT_FLOAT_EQ (slots[0]->getValueSource().getValue(), 0.5f);
+}
+
+TEST (CustomAutomationSlots, AModulesRestoreRereadsTheSlotsOnlyForARegisteredModuleAndACustomDataModel)
+{
+    const struct
+    {
+        bool customModel;
+        const char* restoredId;
+        bool reread;
+    } cases[] = {
+        { true, "Master Chain", true },
+        { true, "Elsewhere", false }, // no registered entry among the children
+        { false, "Master Chain", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        test::RootChainHost mc;
+        auto* chain = mc.host()->getMainSynthChain();
+        const auto gain = chain->getParameterIndexForIdentifier ("Gain");
+        auto& presets = mc.host()->getUserPresetHandler();
+
+        if (c.customModel)
+            presets.setUseCustomDataModel (false);
+
+        Slot::List slots;
+        slots.add (new Slot ({}, mc.controller(), 0, juce::JSON::parse (R"({"ID": "G", "min": 0, "max": 1,
+            "connections": [{"processorId": "Master Chain", "parameterId": "Gain"}]})")));
+        presets.setCustomAutomationData (slots);
+        slots[0]->setValueAndCallConnections (0.25f, dispatch::sendNotificationSync);
+        chain->setAttribute (gain, 0.5f, juce::sendNotificationSync);
+
+        auto entry = new juce::DynamicObject();
+        entry->setProperty ("ID", "Master Chain");
+        auto& manager = mc.controller()->getModuleStateManager();
+        manager.addModule (new ModuleStateManager::StoredModuleData (juce::var (entry), mc.controller()));
+
+        // A state of another type leaves the module as it is.
+        juce::ValueTree modules ("Modules");
+        modules.appendChild (juce::ValueTree ("Processor", { { "Type", "Other" }, { "ID", c.restoredId } }), nullptr);
+        manager.restoreFromValueTree (modules);
+
+        EXPECT_FLOAT_EQ (slots[0]->getLastValue(), c.reread ? 0.5f : 0.25f) << c.restoredId << " " << c.customModel;
+    }
 }
 
 TEST_F (SlotFixture, TheHostParameterMapsThroughTheSlotsRange)

@@ -304,7 +304,44 @@ TEST (ExpansionHandler, AnInfoFileIsXmlByItsFirstByte)
             ASSERT_TRUE (f.replaceWithText (c.content));
         }
 
-        EXPECT_EQ (Expansion::isXmlFile (f), c.xml) << (c.content != nullptr ? c.content : "no file");
+        EXPECT_EQ (Expansion::Helpers::isXmlFile (f), c.xml) << (c.content != nullptr ? c.content : "no file");
+    }
+}
+
+TEST (ExpansionHandler, AFoldersInfoTreeIsItsInfoFileOrAnEmptyOne)
+{
+    ScopedTemporaryHome home;
+    const auto folder = home.home.getChildFile ("Pack");
+
+    const struct
+    {
+        const char* content; // null: no file; "/": a folder of that name
+        const char* expected;
+    } cases[] = {
+        { R"(<ExpansionInfo Name="Pack"/>)", R"(<ExpansionInfo Name="Pack"/>)" },
+        { "not xml", "<ExpansionInfo/>" },
+        { nullptr, "<ExpansionInfo/>" },
+        { "/", "<ExpansionInfo/>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        const auto info = folder.getChildFile ("expansion_info.xml");
+
+        if (c.content != nullptr && juce::String (c.content) == "/")
+        {
+            info.createDirectory();
+        }
+        else if (c.content != nullptr)
+        {
+            ASSERT_TRUE (info.replaceWithText (c.content));
+        }
+
+        const auto tree = Expansion::Helpers::loadInfoTree (folder);
+        EXPECT_EQ (tree.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), c.expected)
+            << (c.content != nullptr ? c.content : "no file");
     }
 }
 
@@ -324,11 +361,68 @@ TEST (ExpansionHandler, AnExpansionReadsTheFormatsTheAudioPoolsRead)
 
 TEST (ExpansionHandler, ComparesVersionsWithTheEngines)
 {
-    const std::pair<const char*, bool> cases[] = { { "4.1.0", false }, { "4.1.1", true },  { "4.2", true },
-                                                   { "5", true },      { "4.0.9", false }, { "", false } };
+    // Versions of exactly three parts, "v" and "V" dropped; anything else is never newer.
+    const std::pair<const char*, bool> cases[] = {
+        { "4.1.0", false }, { "4.1.1", true }, { "V5.0.0", true },   { "v4.2.0", true }, { "4.0.9", false },
+        { "4.2", false },   { "5", false },    { "4.2.0.1", false }, { "", false },
+    };
 
     for (const auto& [version, newer] : cases)
         EXPECT_EQ (ExpansionHandler::isNewerThanEngine (version), newer) << version;
+}
+
+TEST (ExpansionHandler, AFolderThatFailedIsTriedAgainAtEveryScan)
+{
+    ScopedTemporaryHome home;
+    HeadlessModuleHost mc;
+    auto& handler = *mc.host()->getExpansionHandler();
+    handler.setExpansionType ("FilesOnly");
+
+    // Fails while its folder holds a file "broken".
+    struct Fragile final : Expansion
+    {
+        using Expansion::Expansion;
+
+        juce::String initialise() override
+        {
+            if (getRootFolder().getChildFile ("broken").existsAsFile())
+                return "The pack is broken";
+
+            return Expansion::initialise();
+        }
+    };
+
+    handler.setCreationFunction ([&] (const juce::File& f) { return std::make_unique<Fragile> (mc.controller(), f); });
+    CountingExpansionListener listener;
+    handler.addListener (&listener);
+
+    const auto folder = makePack (handler.getExpansionFolder(), "Pack", "<ExpansionInfo Name=\"Pack\"/>");
+    folder.getChildFile ("broken").create();
+
+    const struct
+    {
+        bool mended;
+        bool changed;
+        int available, errors, messages;
+    } scans[] = {
+        { false, false, 0, 1, 1 },
+        { false, false, 0, 1, 2 }, // reported again, listed once
+        { true, true, 1, 0, 2 },
+        { true, false, 1, 0, 2 },
+    };
+
+    for (const auto& scan : scans)
+    {
+        if (scan.mended)
+            folder.getChildFile ("broken").deleteFile();
+
+        EXPECT_EQ (handler.createAvailableExpansions(), scan.changed);
+        EXPECT_EQ (handler.getNumExpansions(), scan.available);
+        EXPECT_EQ (handler.getInitialisationErrors().size(), scan.errors);
+        EXPECT_EQ (listener.messages.size(), scan.messages);
+    }
+
+    handler.removeListener (&listener);
 }
 
 TEST (ExpansionHandler, DisallowedExpansionsAreTakenOutAndRetriedInListOrder)

@@ -652,6 +652,42 @@ TEST_F (UserPresetHandlerTest, ListenersRewriteLoadsAndHearOfThemOnTheMessageThr
     handler.removeStateManager (&manager);
 }
 
+TEST_F (UserPresetHandlerTest, ALoadWhileAnotherJobHoldsTheAudioWaitsForTheLoadingThread)
+{
+    struct ThreadRecorder final : public UserPresetStateManager
+    {
+        juce::ValueTree exportAsValueTree() const override { return juce::ValueTree ("Recorder"); }
+        void restoreFromValueTree (const juce::ValueTree&) override { thread = juce::Thread::getCurrentThreadId(); }
+        juce::Identifier getUserPresetStateId() const override { return "Recorder"; }
+        void resetUserPresetState() override {}
+
+        std::atomic<juce::Thread::ThreadID> thread{ nullptr };
+    } manager;
+
+    handler.addStateManager (&manager);
+    const auto preset = juce::ValueTree::fromXml ("<Preset><Recorder value=\"1\"/></Preset>");
+    auto& ksh = mc.host()->getKillStateHandler();
+
+    // Before the first block the load is applied at once.
+    EXPECT_TRUE (handler.loadPresetTree (preset, {}, {}, false));
+    EXPECT_EQ (manager.thread.load(), juce::Thread::getCurrentThreadId());
+
+    SimulatedAudioThread audio (*mc.host());
+    audio.render (1);
+    const auto ticket = ksh.beginSuspension();
+    audio.render (3);
+    ASSERT_FALSE (ksh.voicesAreRunning());
+
+    manager.thread = nullptr;
+    EXPECT_FALSE (handler.loadPresetTree (preset, {}, {}, false)) << "handed to the loading thread";
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return manager.thread.load() != nullptr; }));
+    EXPECT_NE (manager.thread.load(), juce::Thread::getCurrentThreadId());
+
+    ksh.endSuspension (ticket);
+    audio.render (2);
+    handler.removeStateManager (&manager);
+}
+
 TEST_F (UserPresetHandlerTest, UndoBringsBackTheStateAndFileALoadReplaced)
 {
     RecordingStateManager manager;

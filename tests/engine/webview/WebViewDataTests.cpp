@@ -441,7 +441,7 @@ TEST (WebViewData, TheMainControllerKeepsOneDataObjectPerId)
         "WebViewResources", {},
         { juce::ValueTree ("WebViewResources", { { "ID", "view" }, { "IndexFile", "/a.html" } },
                            { juce::ValueTree ("File", { { "path", "/a.html" }, { "mime-type", "text/html" } }) }) });
-    mc.restoreWebViewResources (resources);
+    mc.loadWebViewResources (resources);
     auto& restored = mc.host()->getOrCreateWebViewData ("view");
     EXPECT_EQ (restored.getServerMode(), WebViewData::embedded);
     EXPECT_EQ (restored.fetch ("/").mimeType, "text/html");

@@ -35,7 +35,7 @@ struct AutocompleteHost : public juce::Component
         }
 
         juce::TextEditor* getTextEditor() override { return &editor; }
-        juce::String getAutocompleteKey() const override { return "animals"; }
+        juce::String getAutocompleteId() const override { return "animals"; }
 
         void pauseElapsed() override
         {
@@ -277,15 +277,18 @@ TEST (TextEditorWithAutocomplete, DefaultDrawingWithAndWithoutRows)
     juce::TextEditor editor;
     TextEditorWithAutocompleteComponent::LookAndFeelMethods drawing;
 
+    juce::Rectangle<float> content;
     const auto render = [&] (const juce::StringArray& rows, int selected)
     {
         juce::Image image (juce::Image::ARGB, 320, 137, true);
         juce::Graphics g (image);
-        drawing.drawAutocompleteItems (g, editor, { 0.0f, 0.0f, 320.0f, 137.0f }, rows, selected);
+        content = { 0.0f, 0.0f, 320.0f, 137.0f };
+        drawing.drawAutocompleteBackground (g, editor, content, rows, selected);
         return image;
     };
 
     const auto empty = render ({}, 0);
+    EXPECT_EQ (content, juce::Rectangle<float> (20.0f, 12.5f, 290.0f, 114.5f)) << "the content area is handed back";
     EXPECT_EQ (empty.getPixelAt (160, 20), juce::Colour (0xFF222222)); // the panel
     EXPECT_GT (empty.getPixelAt (5, 60).getAlpha(), 0);                // the shadow
     const auto selected = render ({ "Cat", "dog", "", "" }, 1);

@@ -1,5 +1,5 @@
-// The notification paths the audio thread uses allocate nothing once the thread has posted
-// for the first time (the queue keeps a small record per producing thread).
+// The notification paths the audio thread uses allocate nothing, from a thread's very first
+// post on: a host may hand the audio to a thread that never posted before.
 
 #include "support/AllocationCounter.h"
 #include "runtime/dispatch/library/Processor.h"
@@ -21,7 +21,7 @@ struct Owner : dispatch::SourceOwner
 {
 };
 
-TEST (AudioThreadPosts, MarkingPostingAndTriggeringAllocateNothing)
+TEST (AudioThreadPosts, MarkingPostingAndTriggeringAllocateNothingFromAThreadsFirstPost)
 {
     PooledUIUpdater updater;
     dispatch::RootObject root (&updater);
@@ -49,19 +49,10 @@ TEST (AudioThreadPosts, MarkingPostingAndTriggeringAllocateNothing)
     } deferred (&dispatcher);
 
     std::atomic<int> allocations{ -1 };
-    std::atomic<bool> warmedUp{ false }, go{ false };
 
     std::thread audio (
         [&]
         {
-            // The first post of a thread registers it with each queue.
-            broadcaster.postUpdate();
-            deferred.triggerAsyncUpdate();
-            warmedUp = true;
-
-            while (!go.load())
-                std::this_thread::yield();
-
             test::ScopedAllocationCounter counter;
 
             for (int block = 0; block < 100; ++block)
@@ -80,16 +71,13 @@ TEST (AudioThreadPosts, MarkingPostingAndTriggeringAllocateNothing)
             allocations = counter.getCount();
         });
 
-    // Let the message thread take the warm-up posts, so that the measured ones queue again.
-    const bool drained =
-        runLoopUntil ([&] { return warmedUp.load() && !broadcaster.isPending() && !deferred.isUpdatePending(); });
-
-    go = true;
     audio.join();
 
-    ASSERT_TRUE (drained);
-    EXPECT_TRUE (broadcaster.isPending()) << "the measured loop did queue";
+    // What the thread queued is delivered.
+    const bool drained = runLoopUntil ([&] { return !broadcaster.isPending() && !deferred.isUpdatePending(); });
+
     EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (drained);
 }
 
 } // namespace

@@ -82,6 +82,46 @@ TEST_F (ComplexData, ValuesOfEveryKindSurviveTheHandOver)
     }
 }
 
+TEST_F (ComplexData, TheUpdaterItselfSendsPositionsAsynchronouslyOrAtOnce)
+{
+    data.setDisplayPosition (0.25f);
+    EXPECT_TRUE (listener.events.empty());
+    ASSERT_TRUE (ticks.waitForTicks());
+    ASSERT_EQ (listener.events.size(), 1u);
+    EXPECT_EQ (listener.events[0].first, Type::DisplayPosition);
+    EXPECT_FLOAT_EQ ((float) (double) listener.events[0].second, 0.25f);
+
+    listener.events.clear();
+    data.sendDisplayPositionMessage (0.5f, juce::sendNotificationSync);
+    ASSERT_EQ (listener.events.size(), 1u);
+    EXPECT_FLOAT_EQ ((float) (double) listener.events[0].second, 0.5f);
+    EXPECT_FLOAT_EQ (data.getLastDisplayPosition(), 0.5f);
+}
+
+TEST_F (ComplexData, ADroppedLowerPostLeavesTheWaitingEventsValue)
+{
+    // Lower-ranking posts whose values travel behind the lock, as the waiting one's does.
+    const std::pair<Type, juce::var> dropped[] = {
+        { Type::ValueChange, 2.5 },
+        { Type::ValueChange, "other.wav" },
+        { Type::DisplayPosition, "0.5" },
+    };
+
+    for (const auto& [type, value] : dropped)
+    {
+        listener.events.clear();
+        auto waiting = juce::var (new juce::DynamicObject());
+        data.postComplexDataEvent (Type::ContentReplaced, waiting, juce::sendNotificationAsync);
+        data.postComplexDataEvent (type, value, juce::sendNotificationAsync);
+        EXPECT_EQ (data.getPendingType(), Type::ContentReplaced);
+
+        ASSERT_TRUE (ticks.waitForTicks());
+        ASSERT_FALSE (listener.events.empty());
+        EXPECT_EQ (listener.events[0].first, Type::ContentReplaced);
+        EXPECT_TRUE (listener.events[0].second == waiting) << value.toString();
+    }
+}
+
 TEST_F (ComplexData, AChangedIndexArrivesExactWhateverItsNumberKind)
 {
     const juce::var indexes[] = { 123456789, 123456789.0, -1.0, 2.5, 1.0 + 1e-12 };

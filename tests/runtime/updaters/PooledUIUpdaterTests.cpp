@@ -335,7 +335,10 @@ TEST_F (PooledUpdater, AFullQueueRefusesPostsWithoutLeavingThemPending)
     CountingListener l;
     int accepted = 0;
 
-    for (int i = 0; i < 20000; ++i)
+    // Half again the capacity, so that the refused ones fit into the emptied queue.
+    const auto count = static_cast<int> (PooledUIUpdater::queueCapacity * 3 / 2);
+
+    for (int i = 0; i < count; ++i)
     {
         broadcasters.push_back (makeBroadcaster());
         auto* b = broadcasters.back().get();

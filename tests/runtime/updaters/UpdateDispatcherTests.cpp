@@ -156,7 +156,8 @@ TEST_F (Dispatcher, RequestsThatFindNoRoomDoNotStayPending)
     std::vector<std::unique_ptr<UpdateDispatcherCounting>> listeners;
     std::vector<UpdateDispatcherCounting*> refused;
 
-    for (int i = 0; i < 20000; ++i)
+    // Half again the capacity, so that the refused ones fit into the emptied queue.
+    for (size_t i = 0; i < UpdateDispatcher::queueCapacity * 3 / 2; ++i)
     {
         listeners.push_back (std::make_unique<UpdateDispatcherCounting> (&dispatcher));
         listeners.back()->triggerAsyncUpdate();

@@ -259,7 +259,32 @@ TEST_F (ScriptModulationMatrixTest, TheTargetListNamesMatrixModulatorsByTheirCus
 
     compile (R"(const var k1 = Content.addKnob("K1", 0, 0); k1.set("matrixTargetId", "T");
                 const var mm = Engine.createModulationMatrix("gmc");)");
-    EXPECT_EQ (eval ("mm.getTargetList().join(',')").toString(), "Env,Pitch,T");
+    EXPECT_EQ (eval ("mm.getTargetList().join(',')").toString(), "No connection,Env,Pitch,T");
+}
+
+TEST_F (ScriptModulationMatrixTest, ThePlaceholderLeadsEveryTargetListAlsoAnEmptyOne)
+{
+    const struct
+    {
+        ModuleHost::MatrixTargets which;
+        const char* expected;
+    } cases[] = {
+        { ModuleHost::MatrixTargets::All, "No connection" },
+        { ModuleHost::MatrixTargets::Modulators, "No connection" },
+        { ModuleHost::MatrixTargets::Sliders, "No connection" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray ids;
+        mc.host()->collectMatrixTargetIds (ids, c.which);
+        EXPECT_EQ (ids.joinIntoString (","), c.expected) << (int) c.which;
+    }
+
+    compile (R"(const var k1 = Content.addKnob("K1", 0, 0); k1.set("matrixTargetId", "T");)");
+    juce::StringArray ids;
+    mc.host()->collectMatrixTargetIds (ids, ModuleHost::MatrixTargets::All);
+    EXPECT_EQ (ids.joinIntoString (","), "No connection,T");
 }
 
 TEST_F (ScriptModulationMatrixTest, AnEditWhileAudioRunsWaitsForTheScriptingThread)
