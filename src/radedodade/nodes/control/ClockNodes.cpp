@@ -262,8 +262,8 @@ template <int NV> void tempo_sync<NV>::tempoChanged (double newTempo)
 
 template <int NV> void tempo_sync<NV>::setTempo (double v)
 {
-    // Indexes below the table count as its first note value, those past it as "1/4" (as in ppq).
-    const int index = juce::jmax (0, toIndex (v));
+    // Indexes below the table count as its first note value, those past it as its last.
+    const int index = juce::jlimit (0, vezu::TempoSyncer::numTempos - 1, toIndex (v));
     update ([index] (State& s) { s.tempoIndex = index; });
 }
 
