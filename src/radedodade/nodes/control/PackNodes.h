@@ -38,6 +38,7 @@ public:
     static constexpr int NumVoices = 1;
     static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Writes the values from the parameter sliders into a slider pack"; }
+    static constexpr bool isNormalisedModulation() { return true; }
 
     void createParameters (ParameterDataList& list);
     void setExternalData (const diza::ExternalData& d, int index) override;
@@ -61,6 +62,7 @@ public:
     static constexpr int NumVoices = 1;
     static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Dynamically resizes a slider pack"; }
+    static constexpr bool isNormalisedModulation() { return true; }
 
     void createParameters (ParameterDataList& list);
     void setExternalData (const diza::ExternalData& d, int index) override;
