@@ -116,7 +116,9 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::advance() noexcept
         {
             if (mode == Note)
             {
-                // Sustain has no length of its own: it plays until the gate closes.
+                // Sustain has no length of its own: it plays until the gate closes. Reached
+                // through segments of no length, a fresh voice still has the running length 0,
+                // and a tick would give silence where a voice played before gives the sustain.
                 position = 0.0f;
                 length = juce::jmax (length, 1.0f);
                 return;
