@@ -81,7 +81,9 @@ template <int NV> void pitch_shift<NV>::setFreqRatio (double v)
 template <int NV>
 int pitch_shift<NV>::resample (const float* x, int n, double r, double p, float last, float* out) noexcept
 {
-    // Output i interpolates at p + i r, one sample behind: between x[k - 1] and x[k].
+    // Output i interpolates at p + i r, one sample behind: between x[k - 1] and x[k]. As many
+    // outputs as reads inside the block, ceil ((n - p) / r): a count of ceil (n / r - p) reads
+    // past the block's end for r < 1 (n 4, r 0.5, p 0.9 reads x[4]).
     int m = 0;
 
     for (double a = p; a < (double) n; a = p + (double) ++m * r)
@@ -107,7 +109,9 @@ template <int NV> void pitch_shift<NV>::processChunk (State& s, float* const* ch
         s.lastSamples[c] = channels[c][n - 1];
     }
 
-    // The next block goes on where this one's reads ended.
+    // The next block goes on where this one's reads ended, the whole part kept: above a ratio
+    // of 1 the next read may lie one or more samples into the next block, and its fractional
+    // part alone would read those samples again and lower the pitch.
     s.position = s.position + (double) m * r - (double) n;
 
     // A stretcher of two channels given one: the second hears the first and writes aside.
