@@ -772,15 +772,16 @@ TEST_F (EnvelopeNodeTest, DisplayObjectsDrawTheEnvelopes)
         const char* id;
         int proposed;
         int result;
-        bool changed;
+        bool allowed; // as every property object answers: true for a value it keeps
     };
 
-    for (const auto& c : { Shape{ simple, "BufferLength", 4096, 1024, true },
-                           Shape{ simple, "NumChannels", 2, 1, true }, Shape{ outline, "BufferLength", 9, 9, false },
-                           Shape{ outline, "BufferLength", 512, 9, true }, Shape{ outline, "Other", 5, 5, false } })
+    for (const auto& c :
+         { Shape{ simple, "BufferLength", 4096, 1024, false }, Shape{ simple, "NumChannels", 2, 1, false },
+           Shape{ simple, "NumChannels", 1, 1, true }, Shape{ outline, "BufferLength", 9, 9, true },
+           Shape{ outline, "BufferLength", 512, 9, false }, Shape{ outline, "Other", 5, 5, false } })
     {
         int v = c.proposed;
-        EXPECT_EQ (c.object.validateInt (juce::Identifier (c.id), v), c.changed) << c.id;
+        EXPECT_EQ (c.object.validateInt (juce::Identifier (c.id), v), c.allowed) << c.id;
         EXPECT_EQ (v, c.result);
     }
     EXPECT_EQ (simple.getClassIndex(), 2001);

@@ -18,13 +18,17 @@ namespace
 const juce::Identifier bufferLengthId ("BufferLength");
 const juce::Identifier numChannelsId ("NumChannels");
 
-/** Forces the length and a single channel. */
+/** Forces the length and a single channel; true when the value was already allowed (other
+    ids: false, the value unchanged). */
 bool validateFixedShape (const juce::Identifier& id, int& value, int length)
 {
-    const int wanted = id == bufferLengthId ? length : (id == numChannelsId ? 1 : value);
-    const bool changed = wanted != value;
+    if (id != bufferLengthId && id != numChannelsId)
+        return false;
+
+    const int wanted = id == bufferLengthId ? length : 1;
+    const bool allowed = wanted == value;
     value = wanted;
-    return changed;
+    return allowed;
 }
 
 void shapeRingBuffer (vezu::SimpleRingBuffer* b, int length)

@@ -188,11 +188,15 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::setSustainLevel (float x) noexcept
 bool flex_ahdsr_base::Properties::validateInt (const juce::Identifier& id, int& value) const
 {
     // One channel of the ten values, whatever is asked.
-    const int wanted = id == juce::Identifier ("BufferLength") ? numDisplayValues
-                                                               : (id == juce::Identifier ("NumChannels") ? 1 : value);
-    const bool changed = wanted != value;
+    const bool isLength = id == juce::Identifier ("BufferLength");
+
+    if (!isLength && id != juce::Identifier ("NumChannels"))
+        return false;
+
+    const int wanted = isLength ? numDisplayValues : 1;
+    const bool allowed = wanted == value;
     value = wanted;
-    return changed;
+    return allowed;
 }
 
 void flex_ahdsr_base::Properties::initialiseRingBuffer (SimpleRingBuffer* b)
