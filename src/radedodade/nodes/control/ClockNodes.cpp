@@ -199,7 +199,7 @@ template class timer<256>;
 clock_base::~clock_base()
 {
     if (tempoSyncer != nullptr)
-        tempoSyncer->deregisterItem (this);
+        tempoSyncer->removeTempoListener (this);
 }
 
 void clock_base::attachTo (PrepareSpecs specs)
@@ -207,7 +207,7 @@ void clock_base::attachTo (PrepareSpecs specs)
     if (tempoSyncer == nullptr && specs.voiceIndex != nullptr && specs.voiceIndex->tempoSyncer != nullptr)
     {
         tempoSyncer = specs.voiceIndex->tempoSyncer;
-        tempoSyncer->registerItem (this);
+        tempoSyncer->addTempoListener (this);
     }
 }
 
