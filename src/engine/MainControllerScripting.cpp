@@ -179,7 +179,7 @@ void MainController::sendNonRealtimeState (bool isNonRealtime)
 
         for (const auto& w : modules)
             if (auto* m = dynamic_cast<NonRealtimeProcessor*> (w.get()))
-                m->nonRealtimeModeChanged (isNonRealtime);
+                m->onNonRealtimeChange (isNonRealtime);
     }
 
     // Outside the audio lock: script listeners run here.

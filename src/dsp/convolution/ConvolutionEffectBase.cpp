@@ -185,7 +185,7 @@ void ConvolutionEffectBase::setUseBackgroundThread (bool shouldUse)
     publishAttachment();
 }
 
-void ConvolutionEffectBase::nonRealtimeModeChanged (bool isNonRealtime)
+void ConvolutionEffectBase::onNonRealtimeChange (bool isNonRealtime)
 {
     const std::lock_guard<std::mutex> sl (reloadMutex);
     nonRealtime = isNonRealtime;
@@ -211,7 +211,9 @@ void ConvolutionEffectBase::publishAttachment()
 
 void ConvolutionEffectBase::applyThreadAttachment() noexcept
 {
-    // Fading convolvers keep theirs until they are gone.
+    // Taken up here between two chunks instead of set under a lock by the setter: the audio
+    // thread would wait for that lock, and a convolver must not change its thread between a
+    // tail's start and its wait inside a block. Fading convolvers keep theirs until they go.
     auto* target = attachedThread.load (std::memory_order_relaxed);
     for (auto* c : { convolvers.left.get(), convolvers.right.get() })
         if (c != nullptr && c->getBackgroundThread() != target)
@@ -327,7 +329,9 @@ void ConvolutionEffectBase::reloadImpulseResponse()
         return;
 
     // Replaced convolvers must be dropped off the audio thread even when the tails are
-    // computed in place, so the worker runs from the first reload on.
+    // computed in place, so the worker runs from the first reload on: left unstarted, the
+    // release list would keep every replaced pair and its buffers until the engine goes, and
+    // once the list is full no faded-out pair could leave, so no later response would play.
     backgroundThread.ensureRunning();
 
     juce::AudioBuffer<float> data;
@@ -376,6 +380,9 @@ void ConvolutionEffectBase::reloadImpulseResponse()
         fresh.left->attachBackgroundThread (thread);
         fresh.right->attachBackgroundThread (thread);
     }
+
+    // The handover waits while the worker runs a pass over the queued tails.
+    backgroundThread.waitUntilIdle();
 
     ConvolverPair neverHeard;
     {

@@ -109,7 +109,7 @@ public:
     void setUseBackgroundThread (bool shouldUse);
 
     /** Offline rendering computes tails in place. */
-    void nonRealtimeModeChanged (bool isNonRealtime) override;
+    void onNonRealtimeChange (bool isNonRealtime) override;
 
     float getDryGain() const noexcept { return dryGainValue.load(); }
     float getWetGain() const noexcept { return wetGainValue.load(); }

@@ -9,7 +9,7 @@ class NonRealtimeProcessor
 {
 public:
     virtual ~NonRealtimeProcessor() = default;
-    virtual void nonRealtimeModeChanged (bool isNonRealtime) = 0;
+    virtual void onNonRealtimeChange (bool isNonRealtime) = 0;
 };
 
 } // namespace vezu

@@ -363,7 +363,7 @@ void ModulatorSampler::rebuildVoices()
     refreshVoiceLoaders();
 }
 
-void ModulatorSampler::nonRealtimeModeChanged (bool isNonRealtime)
+void ModulatorSampler::onNonRealtimeChange (bool isNonRealtime)
 {
     nonRealtime = isNonRealtime;
 

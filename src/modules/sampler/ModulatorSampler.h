@@ -144,8 +144,8 @@ public:
     int getNumActiveVoices() const override;
 
     /** Offline rendering makes every voice's loader read on the audio thread. */
-    void nonRealtimeModeChanged (bool isNonRealtime) override;
-    void setNonRealtime (bool isNonRealtime) { nonRealtimeModeChanged (isNonRealtime); }
+    void onNonRealtimeChange (bool isNonRealtime) override;
+    void setNonRealtime (bool isNonRealtime) { onNonRealtimeChange (isNonRealtime); }
 
     SampleMap* getSampleMap() const noexcept { return sampleMap.get(); }
 

@@ -161,6 +161,10 @@ void OversampleBase::prepare (PrepareSpecs specs)
 
     NodeBase::prepare (specs);
 
+    // Refused before the children are prepared, bypassed or not.
+    if (specs.voiceIndex != nullptr && specs.voiceIndex->isEnabled())
+        Error::throwError (Error::IllegalPolyphony);
+
     onePoleHead = nullptr;
     preparedBypassed = isBypassed();
     factorInUse = requestedFactor.load (std::memory_order_acquire);
@@ -170,9 +174,6 @@ void OversampleBase::prepare (PrepareSpecs specs)
 
     if (preparedBypassed)
         return;
-
-    if (auto* n = getRootNetwork(); n != nullptr && n->isPolyphonic())
-        Error::throwError (Error::IllegalPolyphony);
 
     preparedBlockSize = getLastSpecs().blockSize;
     preparedChannels = juce::jlimit (0, maxChannels, getLastSpecs().numChannels);

@@ -63,7 +63,7 @@ juce::String NodePropertyRegistry::getModeNamespace (const juce::Identifier& nod
         });
 }
 
-void NodePropertyRegistry::addUnnormalisedParameter (const juce::Identifier& nodeId, const juce::String& parameterName)
+void NodePropertyRegistry::addUnscaledParameter (const juce::Identifier& nodeId, const juce::String& parameterName)
 {
     withRegistry (
         [&] (NodePropertyRegistry& r)

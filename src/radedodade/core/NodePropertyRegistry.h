@@ -54,7 +54,7 @@ public:
 
     /** Marks a parameter of the node type as not normalised for modulation (no duplicate
         check). */
-    static void addUnnormalisedParameter (const juce::Identifier& nodeId, const juce::String& parameterName);
+    static void addUnscaledParameter (const juce::Identifier& nodeId, const juce::String& parameterName);
 
     /** True when the parameter tree's "ID" is an unscaled parameter of its node's type (the part
         of the node's "FactoryPath" after the first "."). */

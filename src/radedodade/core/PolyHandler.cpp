@@ -56,7 +56,7 @@ void DllBoundaryTempoSyncer::transportJumped (double ppqPosition)
     forEachListener ([&] (vezu::TempoListener& l) { l.transportJumped (ppqPosition); });
 }
 
-void DllBoundaryTempoSyncer::registerItem (vezu::TempoListener* listener)
+void DllBoundaryTempoSyncer::addTempoListener (vezu::TempoListener* listener)
 {
     if (listener == nullptr)
         return;
@@ -78,7 +78,7 @@ void DllBoundaryTempoSyncer::registerItem (vezu::TempoListener* listener)
     listener->transportChanged (isPlaying(), getPpqPosition());
 }
 
-void DllBoundaryTempoSyncer::deregisterItem (vezu::TempoListener* listener)
+void DllBoundaryTempoSyncer::removeTempoListener (vezu::TempoListener* listener)
 {
     vezu::SimpleReadWriteLock::ScopedWriteLock sl (listenerLock);
 

@@ -100,8 +100,8 @@ public:
 
     /** Adds the listener once (at most 255 are kept), then tells it the current tempo and
         transport so that it starts in step. Message or scripting thread. */
-    void registerItem (vezu::TempoListener* listener);
-    void deregisterItem (vezu::TempoListener* listener);
+    void addTempoListener (vezu::TempoListener* listener);
+    void removeTempoListener (vezu::TempoListener* listener);
     int getNumListeners() const noexcept { return numListeners; }
 
 private:

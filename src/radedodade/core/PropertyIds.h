@@ -129,7 +129,7 @@ static constexpr int numIds = 105;
 juce::Array<juce::Identifier> getAllIds();
 
 /** The default of a property, a new value on every call; undefined for keys without one. */
-juce::var getDefaultValue (const juce::Identifier& id);
+juce::var getDefaultPropertyValue (const juce::Identifier& id);
 
 } // namespace PropertyIds
 

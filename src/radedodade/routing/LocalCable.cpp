@@ -50,7 +50,7 @@ local_cable_unscaled::local_cable_unscaled()
     if (!NodePropertyRegistry::nodeHasProperty (getNodeTypeId(), PropertyIds::UseUnnormalisedModulation))
     {
         NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::UseUnnormalisedModulation);
-        NodePropertyRegistry::addUnnormalisedParameter (getNodeTypeId(), "Value");
+        NodePropertyRegistry::addUnscaledParameter (getNodeTypeId(), "Value");
     }
 }
 

@@ -137,6 +137,9 @@ public:
 private:
     struct Item;
 
+    // Grown by chunks rather than held at 64 values: past a fixed table, the values of the later
+    // ids would not be kept, and a cable added with such an id would start from 0 while the
+    // other cables of its id hold another value.
     static constexpr int chunkSize = 64;
     static constexpr int maxChunks = 1024;
     using Chunk = std::array<std::atomic<double>, chunkSize>;

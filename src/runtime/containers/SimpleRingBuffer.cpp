@@ -505,8 +505,15 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
         fromProperties = true;
     }
 
-    if (validateChannels (numChannels) || validateLength (numSamples) || fromProperties)
-        setRingBufferSize (numChannels, numSamples, true);
+    // The new kind's shape holds at once: a buffer it would correct (a one-channel plotter
+    // buffer that becomes a goniometer's) takes the corrected shape now.
+    int channels = numChannels, samples = numSamples;
+    validateChannels (channels);
+    validateLength (samples);
+    const bool hasShape = numChannels > 0 || numSamples > 0;
+
+    if (fromProperties || (hasShape && (channels != numChannels || samples != numSamples)))
+        setRingBufferSize (channels, samples, true);
 
     setDisplayPosition (0.0f);
     clear();

@@ -13,7 +13,9 @@ namespace vezu
     of it. A new delay does not jump: the output fades from the old read position to the new one
     over the fade length. A delay set while a fade runs (one that has produced a sample) is kept
     pending and starts the next fade when the current one ends; only the latest pending value is
-    kept, and a pending delay of 0 is applied like any other.
+    kept, and a pending delay of 0 is applied like any other: taken for "no request", a delay
+    brought back to 0 during a fade (a latency that goes away) would be lost and the line would
+    stay at the fade's target, out of line with the path it is aligned to.
 
     Threads: the constructor allocates (never on the audio thread). setSampleRate(),
     setFadeLength(), setDelayTimeSeconds() and setDelayTimeSamples() may come from any thread:

@@ -25,6 +25,8 @@ void Smoother::setSmoothingTime (double milliseconds) noexcept
 void Smoother::updateCoefficient() noexcept
 {
     const double time = smoothingTime.load (std::memory_order_relaxed);
+    // Only a positive finite time smooths: a NaN time gives a NaN coefficient (every output NaN
+    // from then on) and a negative one a feedback above 1 (an output that grows without bound).
     const bool usable = std::isfinite (time) && time > 0.0;
     active.store (usable, std::memory_order_relaxed);
 

@@ -532,11 +532,11 @@ TEST (ConvolutionEngine, BackgroundTailsGiveTheSameOutputAndFollowNonRealtimeMod
     for (int i = 0; i < a.getNumSamples(); ++i)
         ASSERT_EQ (a.getSample (1, i), b.getSample (1, i)) << i;
 
-    threaded.nonRealtimeModeChanged (true);
+    threaded.onNonRealtimeChange (true);
     EXPECT_EQ (threaded.getAttachedThread(), nullptr);
     threaded.reloadImpulseResponse();
     EXPECT_EQ (threaded.getAttachedThread(), nullptr) << "a reload while offline computes in place too";
-    threaded.nonRealtimeModeChanged (false);
+    threaded.onNonRealtimeChange (false);
     EXPECT_EQ (threaded.getAttachedThread(), &threaded.getBackgroundThread());
     threaded.setUseBackgroundThread (false);
     EXPECT_EQ (threaded.getAttachedThread(), nullptr);

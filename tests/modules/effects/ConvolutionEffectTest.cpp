@@ -420,11 +420,11 @@ TEST_F (ConvolutionEffectTest, TheBackgroundSwitchReadsTheAttachedThread)
     fx->applyEffect (b, 0, 64); // the audio thread takes up the attachment
     EXPECT_FLOAT_EQ (fx->getAttribute (ConvolutionEffect::UseBackgroundThread), 1.0f);
 
-    fx->nonRealtimeModeChanged (true);
+    fx->onNonRealtimeChange (true);
     fx->applyEffect (b, 0, 64);
     EXPECT_FLOAT_EQ (fx->getAttribute (ConvolutionEffect::UseBackgroundThread), 0.0f) << "wanted, but offline";
 
-    fx->nonRealtimeModeChanged (false);
+    fx->onNonRealtimeChange (false);
     fx->applyEffect (b, 0, 64);
     EXPECT_FLOAT_EQ (fx->getAttribute (ConvolutionEffect::UseBackgroundThread), 1.0f);
 }

@@ -523,7 +523,12 @@ TEST_F (ContainerTest, OversamplersRefuseFrameProcessingNestingAndPolyphony)
           false,
           { Error::SampleRateMismatch, 44100, 88200 } },
         { "polyphonic",
-          container ("outer", "chain", { container ("os", "oversample4x", {}) }),
+          container ("outer", "chain", { container ("os", "oversample4x", { makeNode ("rec", "core.recorder") }) }),
+          true,
+          { Error::IllegalPolyphony, 0, 0 } },
+        { "polyphonic and bypassed",
+          container ("outer", "chain",
+                     { bypassed (container ("os", "oversample4x", { makeNode ("rec", "core.recorder") })) }),
           true,
           { Error::IllegalPolyphony, 0, 0 } },
     };
@@ -532,6 +537,12 @@ TEST_F (ContainerTest, OversamplersRefuseFrameProcessingNestingAndPolyphony)
     {
         auto n = build ({ c.tree }, 2, 64, 44100.0, c.polyphonic);
         EXPECT_EQ (n->getErrorHandler().getErrorForNode (n->getNodeWithId ("os")), c.expected) << c.name;
+
+        // A refused oversampler prepares none of its children.
+        if (auto* rec = recorder (*n); rec != nullptr)
+        {
+            EXPECT_TRUE (rec->getLastSpecs().isEmpty()) << c.name;
+        }
     }
 }
 

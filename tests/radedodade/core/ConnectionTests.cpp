@@ -77,7 +77,7 @@ TEST_F (ConnectionTest, AScalingChainMapsIntoTheTargetRangeUnlessTheTargetIsUnsc
     EXPECT_TRUE (network->getNodeWithId ("gain")->getParameterFromName ("Gain")->isAutomated());
 
     // Marked unscaled: the value goes through as it is, and one target is used directly.
-    NodePropertyRegistry::addUnnormalisedParameter ("gain", "Gain");
+    NodePropertyRegistry::addUnscaledParameter ("gain", "Gain");
     network->prepareToPlay (48000.0, 64);
     mod().send (0.5);
     EXPECT_EQ (gain ("gain").gain, 0.5f);

@@ -44,7 +44,7 @@ TEST_F (NodePropertyRegistryTest, NodesAreListedOncePerPropertyAndUnknownOnesAre
 
 TEST_F (NodePropertyRegistryTest, UnscaledParametersAreFoundThroughTheNodesFactoryPath)
 {
-    NodePropertyRegistry::addUnnormalisedParameter ("local_cable_unscaled", "Value");
+    NodePropertyRegistry::addUnscaledParameter ("local_cable_unscaled", "Value");
 
     // A parameter tree only knows its parent while the parent lives.
     juce::Array<juce::ValueTree> nodes;
@@ -79,7 +79,7 @@ TEST_F (NodePropertyRegistryTest, TwoInstancesBuildingNetworksAtOnceLoseNoEntry)
                 {
                     const juce::String id ("node" + juce::String (t) + "_" + juce::String (i));
                     NodePropertyRegistry::addNodeToProperty (id, "IsPolyphonic");
-                    NodePropertyRegistry::addUnnormalisedParameter (id, "Value");
+                    NodePropertyRegistry::addUnscaledParameter (id, "Value");
                     NodePropertyRegistry::setModeNamespace (id, "logic");
                 }
             });

@@ -177,8 +177,8 @@ TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo255)
     relay.transportChanged (true, 4.0);
 
     Listener first;
-    relay.registerItem (&first);
-    relay.registerItem (&first);
+    relay.addTempoListener (&first);
+    relay.addTempoListener (&first);
     EXPECT_EQ (relay.getNumListeners(), 1);
     EXPECT_EQ (first.tempi, std::vector<double> ({ 90.0 }));
     EXPECT_TRUE (first.playing);
@@ -191,12 +191,12 @@ TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo255)
     for (int i = 0; i < 300; ++i)
     {
         more.push_back (std::make_unique<Listener>());
-        relay.registerItem (more.back().get());
+        relay.addTempoListener (more.back().get());
     }
 
     EXPECT_EQ (relay.getNumListeners(), 255);
 
-    relay.deregisterItem (&first);
+    relay.removeTempoListener (&first);
     EXPECT_EQ (relay.getNumListeners(), 254);
     relay.tempoChanged (100.0);
     EXPECT_EQ (first.tempi.back(), 140.0);
@@ -215,13 +215,13 @@ TEST (PolyHandlerTest, ARemovedTempoListenersPlaceGoesToTheLast)
     Listener a, b, c, stranger;
 
     for (auto* l : { &a, &b, &c })
-        relay.registerItem (l);
+        relay.addTempoListener (l);
 
-    relay.deregisterItem (&stranger); // never added: nothing changes
-    relay.deregisterItem (nullptr);
+    relay.removeTempoListener (&stranger); // never added: nothing changes
+    relay.removeTempoListener (nullptr);
     EXPECT_EQ (relay.getNumListeners(), 3);
 
-    relay.deregisterItem (&a);
+    relay.removeTempoListener (&a);
     EXPECT_EQ (relay.getNumListeners(), 2);
 
     for (auto* l : { &a, &b, &c })
@@ -245,7 +245,7 @@ TEST (PolyHandlerTest, TempoListenersHearChangesOnlyButEveryJump)
 
     diza::Types::DllBoundaryTempoSyncer relay;
     Listener l;
-    relay.registerItem (&l);
+    relay.addTempoListener (&l);
     l.tempi = l.transports = 0;
 
     relay.tempoChanged (120.0);

@@ -59,5 +59,36 @@ TEST (RingBufferPropertyObjects, ARingBufferGetsTheKindItsWriterAsksFor)
     }
 }
 
+// A buffer that already has a shape takes the one its new kind allows at once.
+TEST (RingBufferPropertyObjects, ABufferTakesTheShapeItsNewKindAllows)
+{
+    registerRingBufferPropertyObjects();
+
+    const struct
+    {
+        int typeId;
+        int channelsBefore, samplesBefore, channels, samples;
+    } cases[] = {
+        { 3003, 1, 65536, 2, 32768 }, // goniometer: two channels, at most 32768
+        { 3003, 1, 100, 2, 512 },     // and at least 512
+        { 3003, 2, 4096, 2, 4096 },   // an allowed shape stays
+        { 2003, 2, 4096, 1, 10 },     // the flexible envelope's ten values
+        { 2001, 2, 300, 1, 1024 },    { 3002, 2, 4096, 2, 4096 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SimpleRingBuffer::Ptr rb = new SimpleRingBuffer();
+        rb->setRingBufferSize (c.channelsBefore, c.samplesBefore);
+        PlainWriter writer;
+        rb->setCurrentWriter (&writer);
+        rb->setPropertyTypeId (c.typeId);
+        rb->refreshPropertyObject();
+        ASSERT_EQ (rb->getPropertyObject()->getClassIndex(), c.typeId);
+        EXPECT_EQ (rb->getNumChannels(), c.channels) << c.typeId << " " << c.samplesBefore;
+        EXPECT_EQ (rb->getNumSamples(), c.samples) << c.typeId << " " << c.samplesBefore;
+    }
+}
+
 } // namespace
 } // namespace vezu

@@ -620,6 +620,79 @@ TEST_F (EnvelopeNodeTest, OutputsAndVoicesFollowTheirRules)
     EXPECT_TRUE (poly->isPolyphonic());
 }
 
+TEST_F (EnvelopeNodeTest, AnAhdsrSendsTheEndOfAVoiceInTheCallAfterItsLastActiveSample)
+{
+    // Frame by frame: the frame whose release reaches silence still counts as active (its
+    // value goes out), the gate of 0 follows with the next frame.
+    auto node = build (false, "envelope.ahdsr");
+    setParameters (*node,
+                   { { "Attack", 0.0 }, { "Hold", 0.0 }, { "Decay", 0.0 }, { "Sustain", 1.0 }, { "Release", 1.0 } });
+    node->prepare ({ 44100.0, 1, 1, monoNetwork.getPolyHandler() });
+    Recorder value, gate;
+    attach<ahdsr<1>> (*node, value, gate);
+    auto& voice = objectOf<ahdsr<1>> (*node).getCurrentVoice();
+
+    auto frame = [&]
+    {
+        float f[1] = { 1.0f };
+        FrameDataDyn d{ f, 1 };
+        node->processFrame (d);
+    };
+
+    auto on = noteOn();
+    node->handleVezuEvent (on);
+    frame();
+    ASSERT_EQ (gate.values, std::vector<double>{ 1.0 });
+
+    auto off = noteOff();
+    node->handleVezuEvent (off);
+
+    int frames = 0;
+    while (voice.state != State::IDLE && frames < 1000)
+    {
+        frame();
+        ++frames;
+    }
+
+    ASSERT_EQ (voice.state, State::IDLE);
+    EXPECT_EQ (gate.values, std::vector<double>{ 1.0 }) << "the last release frame was still active";
+    frame();
+    EXPECT_EQ (gate.values, (std::vector<double>{ 1.0, 0.0 }));
+    EXPECT_EQ (value.values.back(), 0.0);
+
+    // A reset of a sounding polyphonic voice: the next block of that voice sends its end.
+    auto poly = build (true, "envelope.ahdsr");
+    setParameters (*poly, classic);
+    poly->prepare ({ 44100.0, 64, 1, polyNetwork.getPolyHandler() });
+    Recorder polyValue, polyGate;
+    attach<ahdsr<256>> (*poly, polyValue, polyGate);
+
+    std::vector<float> x (64, 1.0f);
+    float* p[1] = { x.data() };
+    auto block = [&]
+    {
+        const PolyHandler::ScopedVoiceSetter v (*polyNetwork.getPolyHandler(), 3);
+        std::fill (x.begin(), x.end(), 1.0f);
+        ProcessDataDyn d{ p, nullptr, 64, 0, 1 };
+        poly->process (d);
+    };
+
+    {
+        const PolyHandler::ScopedVoiceSetter v (*polyNetwork.getPolyHandler(), 3);
+        auto polyOn = noteOn();
+        poly->handleVezuEvent (polyOn);
+    }
+
+    block();
+    ASSERT_EQ (polyGate.values, std::vector<double>{ 1.0 });
+    poly->reset();
+    EXPECT_EQ (polyGate.values, std::vector<double>{ 1.0 }) << "the polyphonic reset sends nothing itself";
+    block();
+    EXPECT_EQ (polyGate.values, (std::vector<double>{ 1.0, 0.0 }));
+    EXPECT_EQ (polyValue.values.back(), 0.0);
+    EXPECT_EQ (x[0], 0.0f) << "the reset voice passes no signal";
+}
+
 TEST_F (EnvelopeNodeTest, TheStateMachinesKeepTheirLimits)
 {
     vezu::AhdsrEnvelopeSettings s;
@@ -699,15 +772,16 @@ TEST_F (EnvelopeNodeTest, DisplayObjectsDrawTheEnvelopes)
         const char* id;
         int proposed;
         int result;
-        bool changed;
+        bool allowed; // as every property object answers: true for a value it keeps
     };
 
-    for (const auto& c : { Shape{ simple, "BufferLength", 4096, 1024, true },
-                           Shape{ simple, "NumChannels", 2, 1, true }, Shape{ outline, "BufferLength", 9, 9, false },
-                           Shape{ outline, "BufferLength", 512, 9, true }, Shape{ outline, "Other", 5, 5, false } })
+    for (const auto& c :
+         { Shape{ simple, "BufferLength", 4096, 1024, false }, Shape{ simple, "NumChannels", 2, 1, false },
+           Shape{ simple, "NumChannels", 1, 1, true }, Shape{ outline, "BufferLength", 9, 9, true },
+           Shape{ outline, "BufferLength", 512, 9, false }, Shape{ outline, "Other", 5, 5, false } })
     {
         int v = c.proposed;
-        EXPECT_EQ (c.object.validateInt (juce::Identifier (c.id), v), c.changed) << c.id;
+        EXPECT_EQ (c.object.validateInt (juce::Identifier (c.id), v), c.allowed) << c.id;
         EXPECT_EQ (v, c.result);
     }
     EXPECT_EQ (simple.getClassIndex(), 2001);

@@ -1,4 +1,7 @@
 #include "radedodade/core/OpaqueNode.h"
+#include "radedodade/data/DataWrapper.h"
+#include "radedodade/data/DynamicSlotTypes.h"
+#include "radedodade/nodes/control/PackNodes.h"
 #include "radedodade/nodes/control/SmoothedParameter.h"
 #include "radedodade/nodes/core/CoreDataNodes.h"
 #include "radedodade/nodes/core/Gain.h"
@@ -115,6 +118,18 @@ TEST (NodeTypeRecords, EachNodeTypeFillsItsRecord)
             false,
             false,
             { "Value", "SmoothingTime", "Enabled" } } },
+        // No output, but the pack nodes declare their values normalised, as the other pack nodes do.
+        { "control.pack_resizer",
+          factsOf<wrap::data<control::pack_resizer, data::dynamic::sliderpack>>(),
+          { "Dynamically resizes a slider pack", false, false, false, true, { "NumSliders" } } },
+        { "control.pack2_writer",
+          factsOf<wrap::data<control::pack_writer<2>, data::dynamic::sliderpack>>(),
+          { "Writes the values from the parameter sliders into a slider pack",
+            false,
+            false,
+            false,
+            true,
+            { "Value1", "Value2" } } },
     };
 
     for (const auto& c : cases)

@@ -140,7 +140,9 @@ TEST (PeakNode, TheModulationWrapperSendsTheValueAfterEveryBlock)
 
 TEST (PeakNode, TheDisplayBufferGetsTheValueOncePerSampleOfVoiceZero)
 {
-    vezu::SimpleRingBuffer display;
+    // Counted: the bound node holds a reference.
+    vezu::SimpleRingBuffer::Ptr buffer (new vezu::SimpleRingBuffer());
+    auto& display = *buffer;
     display.setRingBufferSize (1, 1024);
     ASSERT_EQ (display.getNumSamples(), 1024);
 
@@ -149,6 +151,12 @@ TEST (PeakNode, TheDisplayBufferGetsTheValueOncePerSampleOfVoiceZero)
     p.prepare ({ 44100.0, 16, 1, &poly });
     p.setExternalData (diza::ExternalData (&display), 0);
     EXPECT_EQ (display.getPropertyTypeId(), 1000);
+
+    // Bound, the node is the buffer's writer and the buffer takes the prepared rate.
+    EXPECT_EQ (display.getCurrentWriter(), static_cast<vezu::SimpleRingBuffer::WriterBase*> (&p));
+    EXPECT_EQ (display.getSamplerate(), 44100.0);
+    p.prepare ({ 48000.0, 16, 1, &poly });
+    EXPECT_EQ (display.getSamplerate(), 48000.0) << "each prepare reaches the bound buffer";
 
     auto blockOf16 = [&]
     {
@@ -173,6 +181,7 @@ TEST (PeakNode, TheDisplayBufferGetsTheValueOncePerSampleOfVoiceZero)
     EXPECT_EQ (display.getWriteIndex(), 17);
 
     p.setExternalData (diza::ExternalData(), 0);
+    EXPECT_EQ (display.getCurrentWriter(), nullptr) << "an unbound node writes no more";
     blockOf16();
     EXPECT_EQ (display.getWriteIndex(), 17) << "disconnected";
 }

@@ -199,7 +199,7 @@ template class timer<256>;
 clock_base::~clock_base()
 {
     if (tempoSyncer != nullptr)
-        tempoSyncer->deregisterItem (this);
+        tempoSyncer->removeTempoListener (this);
 }
 
 void clock_base::attachTo (PrepareSpecs specs)
@@ -207,7 +207,7 @@ void clock_base::attachTo (PrepareSpecs specs)
     if (tempoSyncer == nullptr && specs.voiceIndex != nullptr && specs.voiceIndex->tempoSyncer != nullptr)
     {
         tempoSyncer = specs.voiceIndex->tempoSyncer;
-        tempoSyncer->registerItem (this);
+        tempoSyncer->addTempoListener (this);
     }
 }
 
@@ -262,8 +262,8 @@ template <int NV> void tempo_sync<NV>::tempoChanged (double newTempo)
 
 template <int NV> void tempo_sync<NV>::setTempo (double v)
 {
-    // Indexes below the table count as its first note value, those past it as "1/4" (as in ppq).
-    const int index = juce::jmax (0, toIndex (v));
+    // Indexes below the table count as its first note value, those past it as its last.
+    const int index = juce::jlimit (0, vezu::TempoSyncer::numTempos - 1, toIndex (v));
     update ([index] (State& s) { s.tempoIndex = index; });
 }
 

@@ -11,7 +11,7 @@ no_mod_normalisation::no_mod_normalisation (const juce::Identifier& nodeId, cons
     NodePropertyRegistry::addNodeToProperty (nodeId, PropertyIds::UseUnnormalisedModulation);
 
     for (const auto& p : unscaledParameters)
-        NodePropertyRegistry::addUnnormalisedParameter (nodeId, p);
+        NodePropertyRegistry::addUnscaledParameter (nodeId, p);
 }
 
 } // namespace radedodade::control::pimpl

@@ -38,6 +38,7 @@ public:
     static constexpr int NumVoices = 1;
     static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Writes the values from the parameter sliders into a slider pack"; }
+    static constexpr bool isNormalisedModulation() { return true; }
 
     void createParameters (ParameterDataList& list);
     void setExternalData (const diza::ExternalData& d, int index) override;
@@ -61,12 +62,15 @@ public:
     static constexpr int NumVoices = 1;
     static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Dynamically resizes a slider pack"; }
+    static constexpr bool isNormalisedModulation() { return true; }
 
     void createParameters (ParameterDataList& list);
     void setExternalData (const diza::ExternalData& d, int index) override;
 
     /** Any thread: the count (1 ... 128) is stored and the resize runs on the message thread,
-        at once when this is the message thread; the latest count wins. */
+        at once when this is the message thread; the latest count wins. Not under the pack's
+        write lock here: the resize allocates, and the callback may run on the audio thread,
+        which would also wait for the lock while an editor reads the pack. */
     void setNumSliders (double v);
 
     /** Message thread: runs a resize that came from another thread. */

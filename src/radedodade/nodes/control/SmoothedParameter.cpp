@@ -22,7 +22,7 @@ smoothed_parameter_pimpl<NV, S, IsScaled>::smoothed_parameter_pimpl()
     if constexpr (!IsScaled)
     {
         NodePropertyRegistry::addNodeToProperty (getNodeTypeId(), PropertyIds::UseUnnormalisedModulation);
-        NodePropertyRegistry::addUnnormalisedParameter (getNodeTypeId(), "Value");
+        NodePropertyRegistry::addUnscaledParameter (getNodeTypeId(), "Value");
     }
 }
 

@@ -139,6 +139,8 @@ void extra_mod_config::prepare()
     if (auto* n = node.get())
     {
         NetworkErrorHandler::checkMidiContext (n);
+        // Every prepare clears the node's errors first: without the check again, an index
+        // whose slot drives no parameter would lose its error at the next prepare.
         checkCurrentIndex();
     }
 }

@@ -21,8 +21,9 @@ template <bool Absolute> const char* peak_base<Absolute>::getDescription()
                     : "create a raw modulation signal from the input";
 }
 
-template <bool Absolute> void peak_base<Absolute>::prepare (PrepareSpecs specs) noexcept
+template <bool Absolute> void peak_base<Absolute>::prepare (PrepareSpecs specs)
 {
+    display_buffer_base<1>::prepare (specs);
     polyHandler = specs.voiceIndex != nullptr && specs.voiceIndex->isEnabled() ? specs.voiceIndex : nullptr;
 }
 
@@ -71,27 +72,10 @@ template <bool Absolute> void peak_base<Absolute>::measure (const float* frame, 
     store (lo, hi);
 }
 
-template <bool Absolute> void peak_base<Absolute>::setExternalData (const diza::ExternalData& d, int) noexcept
-{
-    displayBuffer = d.dataType == diza::ExternalData::DataType::DisplayBuffer
-                        ? dynamic_cast<vezu::SimpleRingBuffer*> (d.obj)
-                        : nullptr;
-
-    // The modulation plotter's properties.
-    if (displayBuffer != nullptr)
-        displayBuffer->setPropertyTypeId (1000);
-}
-
 template <bool Absolute> void peak_base<Absolute>::updateDisplay (int numSamples) noexcept
 {
-    if (displayBuffer == nullptr || numSamples <= 0 || !displayBuffer->isActive() || !shouldWriteDisplay())
-        return;
-
-    auto& lock = displayBuffer->getDataLock();
-    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-
-    if (sl.holdsLock() || !lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread())
-        displayBuffer->write (peakValue, numSamples);
+    if (shouldWriteDisplay())
+        updateBuffer (peakValue, numSamples);
 }
 
 template class peak_base<true>;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "radedodade/core/ProcessingTypes.h"
-#include "radedodade/data/DataBase.h"
+#include "radedodade/data/DisplayBufferBase.h"
 
 #include <juce_core/juce_core.h>
 
@@ -26,7 +26,7 @@ namespace radedodade::core
     ("core.peak_unscaled"). Each call replaces the value: there is no hold or decay.
 
     Threads: prepare under the network's lock, the rest on the audio thread. */
-template <bool Absolute> class peak_base : public data::base
+template <bool Absolute> class peak_base : public data::display_buffer_base<1>
 {
 public:
     static constexpr int NumVoices = 1;
@@ -34,8 +34,9 @@ public:
     static juce::Identifier getNodeTypeId();
     static const char* getDescription();
 
-    /** Keeps the voice handler only while polyphony is on: a polyphonic network shows voice 0. */
-    void prepare (PrepareSpecs specs) noexcept;
+    /** Gives the display buffer the channels and the rate; keeps the voice handler only while
+        polyphony is on: a polyphonic network shows voice 0. */
+    void prepare (PrepareSpecs specs) override;
 
     void reset() noexcept { peakValue = 0.0; }
 
@@ -67,10 +68,6 @@ public:
     /** Whether the display may take this call's value: not for voices other than 0. */
     bool shouldWriteDisplay() const noexcept;
 
-    /** The display ring buffer (under its write lock, on the thread that hands it over); it
-        then plots the value over time. Any other record disconnects the display. */
-    void setExternalData (const diza::ExternalData& d, int index) noexcept override;
-
 private:
     void measure (const float* frame, int numChannels) noexcept;
     void store (float lo, float hi) noexcept;
@@ -80,7 +77,6 @@ private:
 
     double peakValue = 0.0;
     PolyHandler* polyHandler = nullptr;
-    vezu::SimpleRingBuffer* displayBuffer = nullptr;
 };
 
 using peak = peak_base<true>;

@@ -177,7 +177,7 @@ template <int NV> clock_ramp<NV>::clock_ramp() : polyphonic_base (getNodeTypeId(
 template <int NV> clock_ramp<NV>::~clock_ramp()
 {
     if (tempoSyncer != nullptr)
-        tempoSyncer->deregisterItem (this);
+        tempoSyncer->removeTempoListener (this);
 }
 
 template <int NV> void clock_ramp<NV>::prepare (PrepareSpecs specs)
@@ -188,7 +188,7 @@ template <int NV> void clock_ramp<NV>::prepare (PrepareSpecs specs)
     if (tempoSyncer == nullptr && specs.voiceIndex != nullptr && specs.voiceIndex->tempoSyncer != nullptr)
     {
         tempoSyncer = specs.voiceIndex->tempoSyncer;
-        tempoSyncer->registerItem (this);
+        tempoSyncer->addTempoListener (this);
     }
 
     // Every prepare syncs again: the registration above told the first rate only, so a new

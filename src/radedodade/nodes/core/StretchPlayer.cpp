@@ -13,7 +13,7 @@ namespace radedodade::core
 template <int NV> stretch_player<NV>::tempo_syncer::~tempo_syncer()
 {
     if (auto* r = static_cast<diza::Types::DllBoundaryTempoSyncer*> (relay.get()))
-        r->deregisterItem (this);
+        r->removeTempoListener (this);
 }
 
 template <int NV> void stretch_player<NV>::tempo_syncer::attach (diza::Types::DllBoundaryTempoSyncer* newRelay)
@@ -21,13 +21,13 @@ template <int NV> void stretch_player<NV>::tempo_syncer::attach (diza::Types::Dl
     auto* old = static_cast<diza::Types::DllBoundaryTempoSyncer*> (relay.get());
 
     if (old != nullptr && old != newRelay)
-        old->deregisterItem (this);
+        old->removeTempoListener (this);
 
     relay = newRelay;
 
     // Registered once; it tells the tempo and transport at once.
     if (newRelay != nullptr)
-        newRelay->registerItem (this);
+        newRelay->addTempoListener (this);
 }
 
 template <int NV> void stretch_player<NV>::tempo_syncer::transportChanged (bool isPlaying, double ppq)

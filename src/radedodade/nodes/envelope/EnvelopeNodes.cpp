@@ -18,13 +18,17 @@ namespace
 const juce::Identifier bufferLengthId ("BufferLength");
 const juce::Identifier numChannelsId ("NumChannels");
 
-/** Forces the length and a single channel. */
+/** Forces the length and a single channel; true when the value was already allowed (other
+    ids: false, the value unchanged). */
 bool validateFixedShape (const juce::Identifier& id, int& value, int length)
 {
-    const int wanted = id == bufferLengthId ? length : (id == numChannelsId ? 1 : value);
-    const bool changed = wanted != value;
+    if (id != bufferLengthId && id != numChannelsId)
+        return false;
+
+    const int wanted = id == bufferLengthId ? length : 1;
+    const bool allowed = wanted == value;
     value = wanted;
-    return changed;
+    return allowed;
 }
 
 void shapeRingBuffer (vezu::SimpleRingBuffer* b, int length)
@@ -346,9 +350,11 @@ template <int NV, typename P> void ahdsr<NV, P>::reset() noexcept
     states.forEachAddressed (
         [] (state_base& s)
         {
+            // The flag stays, so the next call sends the end of a voice that sounded. The value
+            // goes to 0: an idle tick keeps it, and the reset voice would go on passing the
+            // signal at its last level.
             s.state = state_base::IDLE;
             s.value = 0.0f;
-            s.active = false;
         });
 
     if constexpr (NV == 1)
@@ -382,8 +388,8 @@ template <int NV, typename P> void ahdsr<NV, P>::handleVezuEvent (vezu::VezuEven
 template <int NV, typename P>
 void ahdsr<NV, P>::afterProcessing (state_base& s, bool wasActive, int numSamples) noexcept
 {
-    // The stage the last sample left is what counts, not the flag of its start.
-    s.active = s.state != state_base::IDLE;
+    // The tick took the flag from the stage its sample started in: a voice that ends in the
+    // last sample still sends that sample's value, and its end in the next call.
     postProcess (wasActive, s.active, s.value);
 
     displayCounter += numSamples;

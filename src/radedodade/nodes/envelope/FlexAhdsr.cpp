@@ -116,7 +116,9 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::advance() noexcept
         {
             if (mode == Note)
             {
-                // Sustain has no length of its own: it plays until the gate closes.
+                // Sustain has no length of its own: it plays until the gate closes. Reached
+                // through segments of no length, a fresh voice still has the running length 0,
+                // and a tick would give silence where a voice played before gives the sustain.
                 position = 0.0f;
                 length = juce::jmax (length, 1.0f);
                 return;
@@ -186,11 +188,15 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::setSustainLevel (float x) noexcept
 bool flex_ahdsr_base::Properties::validateInt (const juce::Identifier& id, int& value) const
 {
     // One channel of the ten values, whatever is asked.
-    const int wanted = id == juce::Identifier ("BufferLength") ? numDisplayValues
-                                                               : (id == juce::Identifier ("NumChannels") ? 1 : value);
-    const bool changed = wanted != value;
+    const bool isLength = id == juce::Identifier ("BufferLength");
+
+    if (!isLength && id != juce::Identifier ("NumChannels"))
+        return false;
+
+    const int wanted = isLength ? numDisplayValues : 1;
+    const bool allowed = wanted == value;
     value = wanted;
-    return changed;
+    return allowed;
 }
 
 void flex_ahdsr_base::Properties::initialiseRingBuffer (SimpleRingBuffer* b)
