@@ -487,7 +487,7 @@ TEST (DspLibraryRegistry, ANetworkKeepsOpenedLibrariesUntilItIsGone)
     ScopedTemporaryHome home;
 
     {
-        radedodade::DspNetwork network (juce::ValueTree (radedodade::PropertyIds::Network));
+        radedodade::DspNetwork network{ juce::ValueTree (radedodade::PropertyIds::Network) };
 
         {
             DspFactory::LibraryLoader loader (nullptr);
