@@ -137,6 +137,9 @@ void pack_reader::setExternalData (const diza::ExternalData& d, int)
         old->getUpdater().removeEventListener (this);
 
     listenedPack = nullptr;
+
+    // An empty pack replaces the stored block too: keeping the old one would leave a pointer
+    // into a pack this node no longer listens to, freed memory once that pack goes.
     data = d;
 
     if (auto* sp = dynamic_cast<vezu::SliderPackData*> (d.obj))
