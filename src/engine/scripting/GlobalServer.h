@@ -31,7 +31,9 @@ public:
     static constexpr int idleWaitMs = 500;
     static constexpr int initialisationPollMs = 200;
 
-    /** The whole connectivity probe (every endpoint together) takes at most about this long. */
+    /** The whole connectivity probe (every endpoint together) takes at most about this long.
+        The probe blocks its caller, often the host's message thread in onInit: ten seconds per
+        endpoint would freeze an offline host's interface for twenty. */
     static constexpr int onlineProbeTimeoutMs = 4000;
 
     /** One queued request and what came back. The fields the thread writes (status, times,

@@ -45,6 +45,7 @@ ParameterDataList OversampleBase::createInternalParameterList()
     {
         ParameterData p ("Oversampling");
         p.setParameterValueNames ({ "None", "2x", "4x", "8x", "16x" });
+        // A fresh container oversamples 2x: one placed to oversample does so from the start.
         p.info.defaultValue = 1.0f;
         p.callback.referTo (this, setOversamplingFactor);
         list.add (p);

@@ -80,6 +80,9 @@ struct mothernode
 {
     virtual ~mothernode() { masterReference.clear(); }
 
+    /** Every weak reference to the node reads null from now on. */
+    void clearWeakReferences() noexcept { masterReference.clear(); }
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (mothernode)
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "radedodade/core/OpaqueNode.h"
+#include "radedodade/core/PerVoiceData.h"
 #include "radedodade/data/DynamicSlot.h"
 #include "radedodade/data/SlotEditorFactory.h"
 
@@ -49,6 +50,14 @@ struct data : public radedodade::data::pimpl::provider_base,
 {
     static constexpr int NumVoices = opaque_detail::numVoicesOf<NodeType>();
     static juce::Identifier getNodeTypeId() { return NodeType::getNodeTypeId(); }
+
+    ~data() override
+    {
+        // An editor that holds the node weakly sees it gone before the slot lets go of its data
+        // and the node's members go: otherwise it could reach a half-destroyed node meanwhile.
+        if constexpr (std::is_base_of_v<radedodade::mothernode, NodeType>)
+            node.clearWeakReferences();
+    }
 
     juce::String getDescription() const
     {

@@ -896,4 +896,20 @@ bool SliderPackData::setValuesWithoutWaiting (const float* newValues, int num) n
     return true;
 }
 
+bool SliderPackData::setValueWithoutWaiting (int index, float value) noexcept
+{
+    {
+        SimpleReadWriteLock::ScopedTryReadLock sl (getDataLock());
+
+        if (!tryRead (getDataLock(), sl))
+            return false;
+
+        if (dataBuffer != nullptr && juce::isPositiveAndBelow (index, dataBuffer->size()))
+            dataBuffer->getWritePointer()[index] = VariantBuffer::sanitize (value);
+    }
+
+    getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, index);
+    return true;
+}
+
 } // namespace vezu

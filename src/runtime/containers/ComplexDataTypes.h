@@ -324,6 +324,12 @@ public:
         while another thread replaces the buffer. */
     bool setValuesWithoutWaiting (const float* newValues, int num) noexcept;
 
+    /** Audio thread: writes one value (sanitised; an index outside the pack is ignored) with one
+        attempt at the data lock and posts an asynchronous ValueChange of that index, as setValue
+        does. The other sliders are not touched, so a change another thread makes to them stays.
+        False, with nothing written, while another thread replaces the buffer. */
+    bool setValueWithoutWaiting (int index, float value) noexcept;
+
 private:
     void postRedirect();
 

@@ -1161,9 +1161,7 @@ void Component::setControlCallback (const juce::var& f)
         }
         else
         {
-            reportError (parent, getName().toString() +
-                                     ": Control Callback function must have 2 parameters: component and value (not " +
-                                     juce::String (inlineFunction->getNumParameters()) + "); the callback stays");
+            reportError (parent, "Control Callback function must have 2 parameters: component and value");
         }
 
         return;
@@ -1176,9 +1174,7 @@ void Component::setControlCallback (const juce::var& f)
     }
 
     // The call goes on: the texts are reports, not script errors.
-    reportError (parent, getName().toString() +
-                             ": Control Callback function must be a inline function (inline function f(component, "
-                             "value)); the callback stays");
+    reportError (parent, "Control Callback function must be a inline function");
 }
 
 void Component::cancelPendingCallbacks()
@@ -1449,7 +1445,8 @@ void Component::setColour (int colourId, const juce::var& colour)
     if (!juce::isPositiveAndBelow (colourId, 4))
         return;
 
-    // ARGB as a signed 32-bit number, kept as a 64-bit one.
+    // ARGB as a signed 32-bit number, kept as a 64-bit one. Read as a colour, not a plain int:
+    // a colour above 0x7FFFFFFF often arrives as a double, which an int conversion garbles.
     const auto argb = (juce::int64) (std::int32_t) VarConversions::toColour (colour);
     propertyTree.setProperty (getBaseId (ids[colourId]), argb, nullptr);
 }

@@ -760,6 +760,8 @@ bool Panel::collectReferences (ReferenceCheckState& state, const juce::Identifie
 
 void Panel::setPopupData (const juce::var& d, const juce::var& position)
 {
+    // A copy: the popup is built from it on the message thread while the script may go on
+    // changing its own object on another.
     popupData = d.clone();
 
     juce::String error;

@@ -592,7 +592,9 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
         return existing->getObjectName() == t ? existing : nullptr;
     }
 
-    // The component works on the content's own tree of that name.
+    // The component works on the content's own tree of that name: a recompile or a restored
+    // interface design already holds one, and a second child of the same id would leave the
+    // stored properties on the first while the component edits the copy.
     auto properties = contentProperties.getChildWithProperty ("id", n.toString());
 
     if (!properties.isValid())

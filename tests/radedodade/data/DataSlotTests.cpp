@@ -5,6 +5,8 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/PropertyIds.h"
+#include "radedodade/data/DataWrapper.h"
+#include "radedodade/data/DynamicSlotTypes.h"
 #include "support/radedodade/TestDataNodes.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +347,38 @@ TEST_F (TableSlotTest, AHostTableWithoutFreeListenerSlotsStillReachesTheNode)
 
     NodeBase::Ptr node (SlotNode::create<data::pimpl::table> (network.get(), slotTreeWith ("Table", 0)));
     EXPECT_EQ (static_cast<SlotNode*> (node.get())->current(), host.tables[0].get());
+}
+
+/** A data node that editors may hold weakly. */
+struct WeaklyHeldNode : public data::base, public mothernode
+{
+    static juce::Identifier getNodeTypeId() { return "weakly_held"; }
+    void setExternalData (const diza::ExternalData&, int) override {}
+};
+
+/** A slot that looks at a weak reference to its node while it goes. */
+struct TeardownProbeSlot : public data::dynamic::sliderpack
+{
+    TeardownProbeSlot (WeaklyHeldNode& n, int index) : sliderpack (n, index), node (&n) {}
+    ~TeardownProbeSlot() override { nodeSeenAtTeardown = node.get() != nullptr; }
+
+    juce::WeakReference<mothernode> node;
+    static inline bool nodeSeenAtTeardown = true;
+};
+
+TEST (DataNodeTeardown, WeakReferencesToTheNodeReadNullBeforeItsSlotGoes)
+{
+    juce::WeakReference<mothernode> editorsReference;
+
+    {
+        wrap::data<WeaklyHeldNode, TeardownProbeSlot> object;
+        editorsReference = &object.node;
+        ASSERT_NE (editorsReference.get(), nullptr);
+        TeardownProbeSlot::nodeSeenAtTeardown = true;
+    }
+
+    EXPECT_FALSE (TeardownProbeSlot::nodeSeenAtTeardown);
+    EXPECT_EQ (editorsReference.get(), nullptr);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace radedodade;
@@ -293,6 +295,54 @@ TEST (CloneAndPackNodes, PackWritersWriteTheirSlidersAndTheResizerResizesOnTheMe
     {
         resizer.setNumSliders (value);
         EXPECT_EQ (pack->getNumSliders(), expected) << value;
+    }
+}
+
+TEST (CloneAndPackNodes, APackWriterWritesItsOwnSliderAndLeavesTheOthers)
+{
+    // Slider values the pack's own setters would never store stand for what another thread
+    // wrote meanwhile: a writer that copied the lower sliders back would rewrite (sanitise)
+    // them.
+    const float untouched[] = { std::numeric_limits<float>::quiet_NaN(), 1.0e-40f, 0.25f, 0.0f };
+
+    struct Case
+    {
+        int parameter;
+        double value;
+        std::vector<float> expected; // NaN: still the untouched NaN
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { 0, 0.5, { 0.5f, 1.0e-40f, 0.25f, 0.0f } },
+        { 3, 0.75, { nan, 1.0e-40f, 0.25f, 0.75f } },
+        { 1, 1.0, { nan, 1.0f, 0.25f, 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.parameter);
+        ParameterDataList list;
+        control::pack_writer<4> writer;
+        writer.createParameters (list);
+
+        auto pack = packOf ({ 0.0f, 0.0f, 0.0f, 0.0f });
+        writer.setExternalData (diza::ExternalData (pack.get()), 0);
+        vezu::VariantBuffer::Ptr raw (new vezu::VariantBuffer (4));
+        std::copy (std::begin (untouched), std::end (untouched), raw->getWritePointer());
+        pack->swapBuffer (raw, false);
+
+        list[c.parameter].callback.call (c.value);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto e = c.expected[(size_t) i];
+
+            if (std::isnan (e))
+                EXPECT_TRUE (std::isnan (pack->getValue (i))) << i;
+            else
+                EXPECT_EQ (pack->getValue (i), e) << i;
+        }
     }
 }
 

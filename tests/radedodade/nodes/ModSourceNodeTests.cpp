@@ -203,20 +203,23 @@ TEST_F (ModSourceNodeTest, MatrixModAppliesTheRowToTheFirstChannel)
     }
 }
 
-TEST_F (ModSourceNodeTest, MatrixModRampsItsIntensitiesOverTheStepsOfTheBlockRate)
+TEST_F (ModSourceNodeTest, MatrixModGlidesItsIntensitiesOverTwentyMillisecondsOfSamples)
 {
     struct Case
     {
         const char* what;
         double intensity, auxIntensity; // before and after: the first is changed
         bool changeAux;
+        int blockSize;
     };
 
-    // 20 ms at 48 kHz in blocks of 64 are 15 steps, taken one per sample: the new intensity
-    // holds from the 16th sample of the block on.
+    // The inner sources step their ramps once per sample, so they are measured at the sample
+    // rate: 20 ms at 48 kHz are 960 samples whatever the block size, and the value falls
+    // steadily from 1.3 to 0.8 over them.
     const Case cases[] = {
-        { "Intensity 1 to 0", 1.0, 0.0, false },
-        { "AuxIntensity 0 to 1", 1.0, 0.0, true },
+        { "Intensity 1 to 0, blocks of 64", 1.0, 0.0, false, 64 },
+        { "AuxIntensity 0 to 1, blocks of 64", 1.0, 0.0, true, 64 },
+        { "Intensity 1 to 0, blocks of 512", 1.0, 0.0, false, 512 },
     };
 
     for (const auto& c : cases)
@@ -233,25 +236,36 @@ TEST_F (ModSourceNodeTest, MatrixModRampsItsIntensitiesOverTheStepsOfTheBlockRat
         node.setMode (1);
         node.setIntensity (c.intensity);
         node.setAuxIntensity (c.auxIntensity);
-        node.prepare (modSourceNodeSpecsAt (48000.0, 64));
+        node.prepare (modSourceNodeSpecsAt (48000.0, c.blockSize));
         node.reset();
 
-        std::vector<float> audio (64, 0.8f);
+        std::vector<float> audio ((size_t) c.blockSize, 0.8f);
         processBlock (node, audio);
-        EXPECT_NEAR (audio[63], 1.3f, 1.0e-6);
+        EXPECT_NEAR (audio.back(), 1.3f, 1.0e-6);
 
         if (c.changeAux)
             node.setAuxIntensity (1.0);
         else
             node.setIntensity (0.0);
 
-        std::fill (audio.begin(), audio.end(), 0.8f);
-        processBlock (node, audio);
-        EXPECT_GT (audio[0], 0.8f + 0.4f) << "the ramp starts where it was";
-        EXPECT_GT (audio[13], 0.8f + 0.01f);
+        std::vector<float> out;
 
-        for (int i = 15; i < 64; ++i)
-            EXPECT_NEAR (audio[(size_t) i], 0.8f, 1.0e-5) << i;
+        while (out.size() < 1200)
+        {
+            std::fill (audio.begin(), audio.end(), 0.8f);
+            processBlock (node, audio);
+            out.insert (out.end(), audio.begin(), audio.end());
+        }
+
+        EXPECT_GT (out[0], 1.29f) << "the ramp starts where it was";
+        EXPECT_NEAR (out[479], 1.05f, 0.01f) << "half way after 10 ms";
+        EXPECT_GT (out[900], 0.8f + 1.0e-4f) << "still gliding before 20 ms";
+
+        for (size_t i = 1; i < 960; ++i)
+            ASSERT_LE (out[i], out[i - 1] + 1.0e-6f) << i;
+
+        for (size_t i = 961; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], 0.8f, 1.0e-5) << i;
     }
 }
 

@@ -35,6 +35,34 @@ struct MultipageDialogScript : ::testing::Test
     }
 };
 
+TEST_F (MultipageDialogScript, ItsOwnMethodsAreListedInRegistrationOrder)
+{
+    const juce::StringArray expected = { "resetDialog",
+                                         "addPage",
+                                         "addModalPage",
+                                         "add",
+                                         "bindCallback",
+                                         "setOnFinishCallback",
+                                         "setOnPageLoadCallback",
+                                         "show",
+                                         "showModalPage",
+                                         "navigate",
+                                         "cancel",
+                                         "setElementProperty",
+                                         "setElementValue",
+                                         "getElementProperty",
+                                         "getState",
+                                         "loadFromDataFile",
+                                         "exportAsMonolith" };
+    juce::StringArray listed;
+
+    for (const auto& p : dialog().getProperties())
+        if (p.value.isMethod() && expected.contains (p.name.toString()))
+            listed.add (p.name.toString());
+
+    EXPECT_EQ (listed, expected);
+}
+
 TEST_F (MultipageDialogScript, PagesAndElementsGetIndexesInCreationOrder)
 {
     EXPECT_EQ ((int) eval ("d.addPage()"), 0);

@@ -278,6 +278,7 @@ juce::Identifier clone_pack::getNodeTypeId()
 
 clone_pack::clone_pack() : clone_node_base (getNodeTypeId())
 {
+    // A fresh node sends each clone its slider as it is (value 1).
     value.store (1.0);
 }
 

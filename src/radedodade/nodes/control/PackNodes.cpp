@@ -78,15 +78,9 @@ template <int N> void pack_writer<N>::writeSlider (int index, double value)
     if (sp == nullptr || !juce::isPositiveAndBelow (index, N))
         return;
 
-    // Both calls try the pack's lock once: the audio thread never waits here.
-    float values[N] = {};
-    const auto numRead = sp->getValuesWithoutWaiting (values, index + 1);
-
-    if (numRead <= index)
-        return;
-
-    values[index] = (float) value;
-    sp->setValuesWithoutWaiting (values, index + 1);
+    // One attempt at the pack's lock, never waiting; only this slider is written, so a change to
+    // another slider made meanwhile by the editor or a script is kept.
+    sp->setValueWithoutWaiting (index, (float) value);
 }
 
 template class pack_writer<2>;
@@ -143,6 +137,9 @@ void pack_reader::setExternalData (const diza::ExternalData& d, int)
         old->getUpdater().removeEventListener (this);
 
     listenedPack = nullptr;
+
+    // An empty pack replaces the stored block too: keeping the old one would leave a pointer
+    // into a pack this node no longer listens to, freed memory once that pack goes.
     data = d;
 
     if (auto* sp = dynamic_cast<vezu::SliderPackData*> (d.obj))

@@ -124,10 +124,9 @@ void mod_base<NV, Type, Hash, Config>::prepare (PrepareSpecs newSpecs)
 
     voices.prepare (specs.voiceIndex);
 
-    // Without "ProcessSignal" (always so for the sources inside "matrix_mod") the ramps are
-    // measured at the block rate.
-    const auto rate =
-        (processSignal || specs.blockSize <= 0) ? specs.sampleRate : specs.sampleRate / (double) specs.blockSize;
+    const auto rate = (Config::rampsAtSampleRate || processSignal || specs.blockSize <= 0)
+                          ? specs.sampleRate
+                          : specs.sampleRate / (double) specs.blockSize;
 
     voices.forEachAddressed (
         [rate] (ModVoiceState& s)

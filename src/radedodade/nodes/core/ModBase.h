@@ -46,6 +46,7 @@ namespace config
 /** "global_mod": value A, intensity B and the signal v by "Mode", limited to 0 ... 1. */
 struct dynamic_internal
 {
+    static constexpr bool rampsAtSampleRate = false;
     static constexpr bool hasDisplay = true;
 
     float combine (float v, float a, float b) const noexcept
@@ -68,6 +69,7 @@ struct dynamic_internal
 /** "pitch_mod" and "extra_mod": the signal unchanged. */
 struct pass_internal
 {
+    static constexpr bool rampsAtSampleRate = false;
     static constexpr bool hasDisplay = true;
     float combine (float v, float, float) const noexcept { return v; }
 };
@@ -78,6 +80,7 @@ using extra_config_internal = pass_internal;
 /** The main source of "matrix_mod": the signal unchanged. */
 struct matrix_main
 {
+    static constexpr bool rampsAtSampleRate = true;
     static constexpr bool hasDisplay = false;
     float combine (float v, float, float) const noexcept { return v; }
 };
@@ -85,6 +88,7 @@ struct matrix_main
 /** The auxiliary source of "matrix_mod": the effective intensity (B v + 1 - B) A. */
 struct matrix_aux
 {
+    static constexpr bool rampsAtSampleRate = true;
     static constexpr bool hasDisplay = false;
     float combine (float v, float a, float b) const noexcept { return (b * v + 1.0f - b) * a; }
 };

@@ -464,6 +464,7 @@ void ahdsr<NV, P>::setStageTime (int index, double ms, R (vezu::AhdsrEnvelopeSet
     states.forEachAddressed (
         [v, time, recalculate] (state_base& s)
         {
+            // The voices take the time as shown and stored, not a scaled copy of it.
             s.*time = v;
             (s.*recalculate)();
         });

@@ -19,6 +19,8 @@ GlobalRoutingManager::Ptr ProcessingCheck::getManager (NodeBase* node)
 
     GlobalRoutingManager::Ptr m;
 
+    // The manager is made on first use: whether a writer prepared would otherwise depend on
+    // whether some other node of the instance happened to make it first.
     if (auto* network = node->getRootNetwork())
         m = GlobalRoutingManager::getOrCreate (network->getMainController());
 

@@ -4,6 +4,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "processors/core/Processor.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/engine/ReferenceCheck.h"
 #include "scripting/interpreter/FunctionNodes.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -45,8 +46,16 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("print",
                   [] (ApiClass* c, const juce::var& value) -> juce::var
                   {
-                      if (auto& out = ApiClass::as<Console> (c).output)
-                          out (toPrintedText (value));
+                      auto& self = ApiClass::as<Console> (c);
+
+                      if (!self.printsNow())
+                          return juce::var::undefined();
+
+                      // No Console call stops the script: what cannot be printed is reported.
+                      if (const auto reason = getUnprintableReason (value); reason.isNotEmpty())
+                          self.report ("Console.print: the value cannot be printed (" + reason + ")");
+                      else
+                          self.output (toPrintedText (value));
 
                       return juce::var::undefined();
                   });
@@ -68,36 +77,41 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("assertTrue",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      ApiClass::as<Console> (c).report (checkTrue ((bool) v));
+                      if (ApiClass::as<Console> (c).showsReports())
+                          ApiClass::as<Console> (c).report (checkTrue ((bool) v));
                       return juce::var::undefined();
                   });
 
     addFunction2 ("assertEqual",
                   [] (ApiClass* c, const juce::var& a, const juce::var& b)
                   {
-                      ApiClass::as<Console> (c).report (checkEqual (a, b));
+                      if (ApiClass::as<Console> (c).showsReports())
+                          ApiClass::as<Console> (c).report (checkEqual (a, b));
                       return juce::var::undefined();
                   });
 
     addFunction1 ("assertIsDefined",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      ApiClass::as<Console> (c).report (checkIsDefined (v));
+                      if (ApiClass::as<Console> (c).showsReports())
+                          ApiClass::as<Console> (c).report (checkIsDefined (v));
                       return juce::var::undefined();
                   });
 
     addFunction1 ("assertIsObjectOrArray",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      ApiClass::as<Console> (c).report (checkIsObjectOrArray (v));
+                      if (ApiClass::as<Console> (c).showsReports())
+                          ApiClass::as<Console> (c).report (checkIsObjectOrArray (v));
                       return juce::var::undefined();
                   });
 
     addFunction1 ("assertLegalNumber",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      for (const auto& failure : checkLegalNumber (v))
-                          ApiClass::as<Console> (c).report (failure);
+                      if (ApiClass::as<Console> (c).showsReports())
+                          for (const auto& failure : checkLegalNumber (v))
+                              ApiClass::as<Console> (c).report (failure);
 
                       return juce::var::undefined();
                   });
@@ -107,7 +121,8 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("assertNoString",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      ApiClass::as<Console> (c).report (checkNoString (v));
+                      if (ApiClass::as<Console> (c).showsReports())
+                          ApiClass::as<Console> (c).report (checkNoString (v));
                       return juce::var::undefined();
                   });
 
@@ -125,33 +140,41 @@ ScriptingConsole* ScriptingConsole::createForModule (JavascriptProcessor& proces
     juce::WeakReference<Processor> safeModule (&module);
     auto* mc = processor.getScriptMainController();
 
-    return new ScriptingConsole (
+    auto* console = new ScriptingConsole (
         [mc, safeModule] (const juce::String& text)
         {
             if (auto* p = safeModule.get())
                 hostOf (mc)->writeToConsole (text, CodeHandler::Normal, p);
         },
         &processor);
+
+    console->printsOnlyWithReader = true;
+    return console;
+}
+
+bool ScriptingConsole::showsReports() const noexcept
+{
+    return ScriptReports::isShown (getScriptProcessor());
 }
 
 void ScriptingConsole::report (const juce::String& message) const
 {
-    if (message.isEmpty())
-        return;
+    if (message.isNotEmpty() && showsReports())
+        ScriptReports::show (getScriptProcessor(), message);
+}
 
-    if (auto* p = getScriptProcessor())
-        hostOf (p->getScriptMainController())->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+juce::String ScriptingConsole::getUnprintableReason (const juce::var& value)
+{
+    if (value.isObject() || value.isArray())
+        return ReferenceCheckState::findUnwritableReference (value, "value");
+
+    return {};
 }
 
 juce::String ScriptingConsole::toPrintedText (const juce::var& value)
 {
     if (value.isObject() || value.isArray())
-    {
-        if (const auto reason = ReferenceCheckState::findUnwritableReference (value, "value"); reason.isNotEmpty())
-            throw juce::String ("Console.print: the value cannot be printed (" + reason + ")");
-
         return juce::JSON::toString (value, true, 15);
-    }
 
     if (value.isUndefined())
         return "undefined";

@@ -21,13 +21,15 @@ public:
     /** Receives one text per Console.print call, on the thread that runs the script. */
     using Output = std::function<void (const juce::String& text)>;
 
-    /** Reports (failed assertions, breakpoints on the message thread) go to the processor's
-        console as error lines; without a processor they are dropped. */
+    /** Reports (failed assertions, breakpoints on the message thread, an unprintable value) go
+        the road of every script report: to the processor's console as error lines while a
+        development reader is installed and off the audio thread, else they are dropped unbuilt. */
     explicit ScriptingConsole (Output output, JavascriptProcessor* processor = nullptr);
     ~ScriptingConsole() override;
 
     /** The console of a script module: prints go to the main controller's console, tagged with
-        the module, while it lives. */
+        the module, while it lives, and only where reports are shown. The plug-in has no console
+        window, and a print in a MIDI callback must not build text on the audio thread. */
     static ScriptingConsole* createForModule (JavascriptProcessor& processor, Processor& module);
 
     VEZU_SCRIPT_OBJECT_TYPE (Console)
@@ -35,10 +37,13 @@ public:
     /** Prints come from any thread: the output queues them without blocking. */
     bool allowsCallsFromAnyThread() const noexcept override { return true; }
 
-    /** The text print writes for a value: strings as they are, objects and arrays as JSON.
-        Throws the reason as a text (a located error in a script) for a value that refers to
-        itself or is too large or deep to write. */
+    /** The text print writes for a printable value: strings as they are, objects and arrays as
+        JSON. */
     static juce::String toPrintedText (const juce::var& value);
+
+    /** Why a value cannot be printed (it refers to itself, or is too large or deep to write), or
+        empty. Print then reports the reason and writes nothing. */
+    static juce::String getUnprintableReason (const juce::var& value);
 
     /** "void", "string", "number", "function", "object" or "undefined". */
     static juce::String getVarTypeName (const juce::var& value);
@@ -56,9 +61,12 @@ public:
     void stop (bool condition);
 
 private:
+    bool showsReports() const noexcept;
     void report (const juce::String& message) const;
+    bool printsNow() const noexcept { return output != nullptr && (!printsOnlyWithReader || showsReports()); }
 
     Output output;
+    bool printsOnlyWithReader = false;
 
     // Where stop() says it paused; nothing here changes it.
     juce::String codeFileName;

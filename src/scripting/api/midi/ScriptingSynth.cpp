@@ -377,7 +377,8 @@ void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetVolu
     if (!checkFadeArguments (eventId, fadeTimeMilliseconds))
         return;
 
-    // Longer fades are held at the longest that 14 bits hold instead of wrapping.
+    // Longer fades are held at the longest that 14 bits hold: keeping the low bits would make a
+    // 20 s fade one of 3.6 s, a fade of 16384 ms none at all.
     auto e = VezuEvent::makeVolumeFade ((juce::uint16) eventId, juce::jmin (fadeTimeMilliseconds, maxFadeTimeMs),
                                         (juce::int8) (targetVolume & 0xFF));
     e.setTimeStamp (getCurrentTimestamp());
@@ -423,6 +424,7 @@ void Synth::addPitchFade (int eventId, int fadeTimeMilliseconds, int coarse, int
     if (!checkFadeArguments (eventId, fadeTimeMilliseconds))
         return;
 
+    // Held, not wrapped, as the volume fade's time.
     auto e = VezuEvent::makePitchFade ((juce::uint16) eventId, juce::jmin (fadeTimeMilliseconds, maxFadeTimeMs),
                                        (juce::int8) (coarse & 0xFF), (juce::int8) (fine & 0xFF));
     e.setTimeStamp (getCurrentTimestamp());

@@ -2,6 +2,7 @@
 // scripting thread pauses the callback until the pool wakes it, then the callback goes on.
 
 #include "scripting/processor/ScriptTestModule.h"
+#include "engine/CodeHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
@@ -139,6 +140,58 @@ TEST_F (ScriptingConsoleTest, StopPausesTheScriptingThreadUntilThePoolWakesIt)
 
     mc.getJavascriptThreadPool().wakeUpSleeper();
     EXPECT_TRUE (runMessageLoopUntil ([this] { return reached (1); }));
+}
+
+// A module's console goes the road of script reports: without a development reader (the
+// plug-in) nothing is written, with one prints and failures arrive; no call stops the script.
+TEST (ScriptingConsoleOfAModule, WritesOnlyForADevelopmentReaderAndNeverStopsTheScript)
+{
+    struct Case
+    {
+        bool reader;
+        const char* code;
+        std::vector<std::pair<int, juce::String>> expected; // warning level, text
+    };
+
+    const Case cases[] = {
+        { false, "Console.print('x'); Console.print([1]);", {} },
+        { false, "var o = {}; o.self = o; Console.print(o);", {} },
+        { false, "Console.assertTrue(false); Console.assertNoString('s');", {} },
+        { true,
+          "Console.print('x'); Console.print([1]);",
+          { { CodeHandler::Normal, "x" }, { CodeHandler::Normal, "[1]" } } },
+        { true,
+          "var o = {}; o.self = o; Console.print(o); Console.print('after');",
+          { { CodeHandler::Error, "Console.print: the value cannot be printed (Reference: value.self -> value)" },
+            { CodeHandler::Normal, "after" } } },
+        { true, "Console.assertTrue(false);", { { CodeHandler::Error, "Assertion failure: condition is false" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        HeadlessModuleHost mc;
+        ScriptTestModule module{ mc.controller() };
+        module.onRegister = [&module] (VezuJavascriptEngine& e)
+        {
+            e.setKeepConsoleCalls (true);
+            e.registerApiClass (ScriptingConsole::createForModule (module, module));
+        };
+        bool compiled = false;
+        module.compileScript ([&compiled] (const auto&) { compiled = true; });
+        ASSERT_TRUE (runMessageLoopUntil ([&compiled] { return compiled; }));
+
+        std::vector<std::pair<int, juce::String>> written;
+        mc.getConsoleHandler().drainMessages();
+        mc.getConsoleHandler().setMessageHandler ([&written] (int level, EngineModule*, const juce::String& text)
+                                                  { written.emplace_back (level, text); });
+        mc.getConsoleHandler().setShowsScriptReports (c.reader);
+
+        const auto r = module.getScriptEngine()->execute (c.code);
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_EQ (written, c.expected);
+    }
 }
 
 } // namespace vezu::test
