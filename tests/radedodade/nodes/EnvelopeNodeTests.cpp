@@ -931,7 +931,8 @@ TEST_F (EnvelopeNodeTest, VoiceResetsComeFromReleasedSilentVoicesAndKillVoice)
         ParameterDataList list;
         m.createParameters (list);
         ASSERT_EQ (list.size(), 1);
-        EXPECT_EQ (list[0].info.index, 0) << "its only parameter";
+        EXPECT_EQ (list[0].info.index, -1) << "the description keeps its initial index";
+        EXPECT_EQ (manager->getParameterFromIndex (0), kill) << "as the only parameter it is the node's first";
     }
 
     // Neither shows as a node that takes events (the killer still hears the notes it is given).
@@ -947,6 +948,45 @@ TEST_F (EnvelopeNodeTest, VoiceResetsComeFromReleasedSilentVoicesAndKillVoice)
         kill->getDynamicParameter()->call (0.0);
     }
     EXPECT_EQ (resetter.calls, (std::vector<std::pair<bool, int>>{ { false, 2 } }));
+
+    handler.voiceResetter = nullptr;
+}
+
+TEST_F (EnvelopeNodeTest, WithPolyphonyOffTheVoiceNodesResetVoiceZero)
+{
+    struct Resetter : public diza::Types::VoiceResetter
+    {
+        void onVoiceReset (bool all, int index) override { calls.push_back ({ all, index }); }
+        int getNumActiveVoices() const override { return 0; }
+        std::vector<std::pair<bool, int>> calls;
+    };
+
+    Resetter resetter;
+    auto& handler = *monoNetwork.getPolyHandler();
+    ASSERT_FALSE (handler.isEnabled());
+    handler.voiceResetter = &resetter;
+
+    auto killer = build (false, "envelope.silent_killer");
+    auto manager = build (false, "envelope.voice_manager");
+    ASSERT_NE (killer, nullptr);
+    ASSERT_NE (manager, nullptr);
+    killer->prepare ({ 44100.0, 64, 1, &handler });
+    manager->prepare ({ 44100.0, 64, 1, &handler });
+
+    std::vector<float> silence (64, 0.0f);
+    float* p[1] = { silence.data() };
+    ProcessDataDyn d{ p, nullptr, 64, 0, 1 };
+    killer->process (d);
+    EXPECT_EQ (resetter.calls, (std::vector<std::pair<bool, int>>{ { false, 0 } })) << "a silent released block";
+
+    manager->getParameterFromName ("Kill Voice")->getDynamicParameter()->call (0.0);
+    EXPECT_EQ (resetter.calls.size(), 2u);
+    EXPECT_EQ (resetter.calls.back(), std::make_pair (false, 0));
+
+    // The resetter starting voice 0 is not told to end it.
+    resetter.voiceIndexToStart = 0;
+    killer->process (d);
+    EXPECT_EQ (resetter.calls.size(), 2u);
 
     handler.voiceResetter = nullptr;
 }
