@@ -315,6 +315,11 @@ TEST (GeneratorNodes, NetworkBuildsTheGeneratorsWithTheirDisplay)
     testing::setNodeParameter (object.node, "Freq Ratio", 2.0);
     object.node.fillDisplay (cycle.data(), 256);
     EXPECT_NEAR (cycle[32], 1.0f, 1.0e-6f);
+
+    // A new mode redraws the display through a display-position update of 0.
+    display->setDisplayPosition (0.5f);
+    testing::setNodeParameter (object.node, "Mode", 2.0);
+    EXPECT_EQ (display->getUpdater().getLastDisplayPosition(), 0.0f);
 }
 
 //==============================================================================
