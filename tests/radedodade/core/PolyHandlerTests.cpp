@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace radedodade
 {
 namespace
@@ -38,6 +41,41 @@ TEST (PolyHandler, TheVoiceIndexIsTheRenderedVoiceTimesTheEnabledState)
     }
 
     EXPECT_EQ (getAddressedVoiceIndex (nullptr), -1) << "no handler";
+}
+
+TEST (DllBoundaryTempoSyncer, EveryRegistrationTellsTheTempoAndTheTransport)
+{
+    struct Counting : public vezu::TempoListener
+    {
+        void tempoChanged (double t) override { tempos.push_back (t); }
+        void transportChanged (bool playing, double ppq) override { transports.push_back ({ playing, ppq }); }
+        std::vector<double> tempos;
+        std::vector<std::pair<bool, double>> transports;
+    };
+
+    diza::Types::DllBoundaryTempoSyncer syncer;
+    syncer.tempoChanged (140.0);
+    syncer.transportChanged (true, 8.0);
+
+    Counting listener;
+    syncer.registerItem (&listener);
+    syncer.registerItem (&listener);
+    EXPECT_EQ (syncer.getNumListeners(), 1) << "listed once";
+    EXPECT_EQ (listener.tempos, (std::vector<double>{ 140.0, 140.0 })) << "told at each registration";
+    EXPECT_EQ (listener.transports.size(), 2u);
+    EXPECT_EQ (listener.transports.back(), std::make_pair (true, 8.0));
+
+    // Past the last slot a listener is not listed, and still told the state once.
+    std::vector<std::unique_ptr<Counting>> others;
+    for (int i = 1; i < diza::Types::DllBoundaryTempoSyncer::maxListeners; ++i)
+    {
+        others.push_back (std::make_unique<Counting>());
+        syncer.registerItem (others.back().get());
+    }
+    Counting late;
+    syncer.registerItem (&late);
+    EXPECT_EQ (syncer.getNumListeners(), diza::Types::DllBoundaryTempoSyncer::maxListeners);
+    EXPECT_EQ (late.tempos.size(), 1u);
 }
 
 } // namespace
