@@ -11,7 +11,8 @@ namespace vezu
 FilterDisplayCoefficients StaticBiquadSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
                                                                         double q, double gain)
 {
-    // The display draws the very biquad the audio runs, so "High Pass" ignores Q here as well.
+    // The display draws the very biquad the audio runs, so "High Pass" ignores Q here as well:
+    // drawn with Q it would show a resonance the audio never has (about +20 dB at Q 9.999).
     FilterDisplayCoefficients record;
     record.numStages = 1;
 
