@@ -376,6 +376,10 @@ TEST (AudioFileNodes, ReadsStayInsideTheViewForEveryLoopRange)
     EXPECT_FLOAT_EQ (sampleread::atNormalised (v, 0.5f), 500.0f);
     EXPECT_FLOAT_EQ (sampleread::atNormalised (v, 1.5f), 999.0f);
     EXPECT_FLOAT_EQ (sampleread::atNormalised (v, std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_FLOAT_EQ (sampleread::atNormalised (v, -0.0005f), -0.5f)
+        << "within a sample below 0 the first two extrapolate";
+    EXPECT_FLOAT_EQ (sampleread::atNormalised (v, -0.002f), 0.0f) << "further below, the first sample";
+    EXPECT_FLOAT_EQ (sampleread::atNormalised (v, -1.0e30f), 0.0f);
 
     struct Case
     {
