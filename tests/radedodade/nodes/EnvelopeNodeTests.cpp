@@ -595,7 +595,31 @@ TEST_F (EnvelopeNodeTest, OutputsAndVoicesFollowTheirRules)
     EXPECT_EQ (voice.value, before);
     EXPECT_EQ (value.values.size(), 2u);
 
+    // The gate closes with the call after the one whose last sample ended the release: the
+    // flag is the one of that sample's start. Frame by frame that is the next frame.
+    auto off = noteOff();
+    node->handleVezuEvent (off);
+    int frames = 0;
+    for (; frames < 44100 && voice.state != vezu::AhdsrEnvelopeVoice::IDLE; ++frames)
+    {
+        float sample[1] = { 1.0f };
+        FrameDataDyn f{ sample, 1 };
+        node->processFrame (f);
+    }
+    ASSERT_EQ (voice.state, vezu::AhdsrEnvelopeVoice::IDLE);
+    EXPECT_EQ (gate.values, std::vector<double>{ 1.0 }) << "the frame that ended the release, after " << frames;
+    {
+        float sample[1] = { 1.0f };
+        FrameDataDyn f{ sample, 1 };
+        node->processFrame (f);
+    }
+    EXPECT_EQ (gate.values, (std::vector<double>{ 1.0, 0.0 })) << "the next one";
+
     // The reset of the mono form sends the gate and then the value as 0.
+    gate.values.clear();
+    e = noteOn();
+    node->handleVezuEvent (e);
+    node->process (d);
     node->reset();
     EXPECT_EQ (gate.values, (std::vector<double>{ 1.0, 0.0 }));
     EXPECT_EQ (value.values.back(), 0.0);

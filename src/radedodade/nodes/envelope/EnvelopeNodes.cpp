@@ -391,8 +391,8 @@ template <int NV, typename P> void ahdsr<NV, P>::handleVezuEvent (vezu::VezuEven
 template <int NV, typename P>
 void ahdsr<NV, P>::afterProcessing (state_base& s, bool wasActive, int numSamples) noexcept
 {
-    // The stage the last sample left is what counts, not the flag of its start.
-    s.active = s.state != state_base::IDLE;
+    // The flag of the last sample's start: a release that ends in this block reports the gate
+    // off with the next call.
     postProcess (wasActive, s.active, s.value);
 
     displayCounter += numSamples;
