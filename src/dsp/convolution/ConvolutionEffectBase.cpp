@@ -195,7 +195,9 @@ void ConvolutionEffectBase::nonRealtimeModeChanged (bool isNonRealtime)
 
 MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getThreadToAttach() noexcept
 {
-    // Offline rendering computes in place, also for convolvers a reload builds meanwhile.
+    // Offline rendering computes in place, also for convolvers a reload builds meanwhile:
+    // otherwise whether an offline render hands its tails to the worker would depend on
+    // whether a reload happened during it.
     return useBackgroundThread && !nonRealtime ? &backgroundThread : nullptr;
 }
 

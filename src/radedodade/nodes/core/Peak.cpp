@@ -90,6 +90,8 @@ template <bool Absolute> void peak_base<Absolute>::updateDisplay (int numSamples
     auto& lock = displayBuffer->getDataLock();
     vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
+    // Only with the lock: its writer resizes the ring buffer under it, so a write meanwhile
+    // would land in freed memory. The block's display value is skipped instead.
     if (sl.holdsLock() || !lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread())
         displayBuffer->write (peakValue, numSamples);
 }
