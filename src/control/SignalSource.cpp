@@ -26,9 +26,16 @@ void single_source_target::connectToSource (bool add, source_base* s)
 
     if (add)
     {
-        // One source per kind: a second offer changes nothing.
-        if (connectedSource != nullptr)
+        if (s == connectedSource)
             return;
+
+        // A new source of the kind replaces the connected one, which lets go of this first.
+        if (auto* old = connectedSource)
+        {
+            connectedSource = nullptr;
+            old->disconnect (this);
+            onValue ({});
+        }
 
         connectedSource = s;
 

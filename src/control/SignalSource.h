@@ -108,8 +108,8 @@ struct source_base
     }
 };
 
-/** A target of one source at a time: it keeps the first source offered until that one is taken
-    away or deleted, and losing it hands the target an empty table. Message thread. The owner
+/** A target of one source at a time: another source offered replaces the connected one (which
+    lets go of it first), and losing it hands the target an empty table. Message thread. The owner
     calls disconnectFromSource in its destructor, while its members still live. */
 struct single_source_target : public signal_target
 {

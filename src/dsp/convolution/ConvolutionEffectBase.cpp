@@ -52,7 +52,8 @@ void ConvolutionEffectBase::SmoothedGain::apply (float* const* channels, int num
         smoother.next();
 
         // The smoother lands on its target sample by sample, wherever the block ends; from
-        // then on the gain is constant and applied to whole vectors.
+        // then on the gain is constant and applied to whole vectors. Left to the recurrence, a
+        // glide to 0 would settle on the smallest denormal and multiply by it for ever.
         if (std::abs (smoother.getCurrent() - t) <= 1.0e-7f * std::max (1.0f, std::abs (t)))
             smoother.snapToTarget();
 
@@ -194,7 +195,9 @@ void ConvolutionEffectBase::onNonRealtimeChange (bool isNonRealtime)
 
 MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getThreadToAttach() noexcept
 {
-    // Offline rendering computes in place, also for convolvers a reload builds meanwhile.
+    // Offline rendering computes in place, also for convolvers a reload builds meanwhile:
+    // otherwise whether an offline render hands its tails to the worker would depend on
+    // whether a reload happened during it.
     return useBackgroundThread && !nonRealtime ? &backgroundThread : nullptr;
 }
 
@@ -276,11 +279,11 @@ void ConvolutionEffectBase::resetConvolution() noexcept
 
     if (predelayMs.load() > 0.0f)
     {
-        predelayL.clear();
-        predelayR.clear();
+        predelayL.reset();
+        predelayR.reset();
     }
 
-    releaseFading();
+    // A running impulse-response crossfade goes on; only the active pair starts afresh.
     if (convolvers.left != nullptr)
         convolvers.left->clearState();
     if (convolvers.right != nullptr)
@@ -342,8 +345,9 @@ void ConvolutionEffectBase::reloadImpulseResponse()
     int n = 0;
     bool same = false;
 
-    // Without data the new convolvers stay empty: the wet path fades to silence.
-    if (data.getNumChannels() > 0 && data.getNumSamples() > 0)
+    // Without data the new convolvers stay empty and the wet path goes silent at once.
+    const bool silent = !(data.getNumChannels() > 0 && data.getNumSamples() > 0);
+    if (!silent)
     {
         // Damping and hi-cut shape the response at its own rate and the result is resampled:
         // a one-pole filter answers differently near the top of a lower rate, so shaped at
@@ -390,6 +394,7 @@ void ConvolutionEffectBase::reloadImpulseResponse()
         neverHeard = std::move (pending);
         pending = std::move (fresh);
         pendingSameResponses = same;
+        pendingSilences = silent;
         pendingAvailable = true;
     }
     impulseLength = n;
@@ -410,22 +415,38 @@ void ConvolutionEffectBase::releaseFading() noexcept
 
 void ConvolutionEffectBase::installPending() noexcept
 {
-    // A running fade ends first; a busy mailbox is tried again at the next block.
-    if (!pendingAvailable.load() || !fading.isEmpty())
+    // A busy mailbox, a running fade or a full release list: tried again at the next block.
+    if (!pendingAvailable.load())
         return;
 
     const juce::SpinLock::ScopedTryLockType sl (mailboxLock);
     if (!sl.isLocked() || pending.left == nullptr)
         return;
 
-    // Moves only: no reference reaches zero here.
-    fading = std::move (convolvers);
+    if (pendingSilences)
+    {
+        // No response: the active pair stops at once, nothing fades in or out for it (a fade
+        // already running goes on).
+        if (!backgroundThread.addToReleaseList (convolvers.left, convolvers.right))
+            return;
+    }
+    else
+    {
+        // A running fade ends first: dropping the pair that still sounds would click, and a
+        // dragged damping or hi-cut control reloads many times within one fade.
+        if (!fading.isEmpty())
+            return;
+
+        // Moves only: no reference reaches zero here.
+        fading = std::move (convolvers);
+        fadingInStep = inStep;
+        crossfadeValue = 0.0f;
+    }
+
     convolvers = std::move (pending);
-    fadingInStep = inStep;
     sameResponses = pendingSameResponses;
     inStep = sameResponses; // cleared after the warm-up
     pendingAvailable = false;
-    crossfadeValue = 0.0f;
 }
 
 void ConvolutionEffectBase::applySwitchRequest() noexcept
@@ -537,7 +558,6 @@ void ConvolutionEffectBase::processChunk (float* const* channels, int numChannel
     {
         if (resetPending)
         {
-            releaseFading();
             float* copies[2] = { inputCopy.getWritePointer (0), inputCopy.getWritePointer (1) };
             const float step = 1.0f / static_cast<float> (numSamples);
             for (int ch = 0; ch < numChannels; ++ch)

@@ -248,6 +248,7 @@ private:
     juce::SpinLock mailboxLock;
     ConvolverPair pending;
     bool pendingSameResponses = false;
+    bool pendingSilences = false; // installed without a crossfade
     std::atomic<bool> pendingAvailable{ false };
 
     std::atomic<double> hiCut{ 20000.0 };

@@ -19,18 +19,18 @@ void RingmodFilterSubType::processSamples (juce::AudioBuffer<float>& buffer, int
     float* const* channels = buffer.getArrayOfWritePointers();
     for (int i = startSample; i < startSample + numSamples; ++i)
     {
-        const float m = nextFactor();
+        const float m = nextModulator();
         for (int c = 0; c < n; ++c)
-            channels[c][i] *= m;
+            channels[c][i] = apply (m, channels[c][i]);
     }
 }
 
 void RingmodFilterSubType::processFrame (float* data, int numChannelsInFrame) noexcept
 {
-    const float m = nextFactor();
+    const float m = nextModulator();
     const int n = std::min (numChannelsInFrame, maxChannels);
     for (int c = 0; c < n; ++c)
-        data[c] *= m;
+        data[c] = apply (m, data[c]);
 }
 
 } // namespace vezu

@@ -31,13 +31,16 @@ public:
     float getMix() const noexcept { return mix; }
 
 private:
-    /** The factor of this sample index; advances the phase. */
-    float nextFactor() noexcept
+    /** The modulator of this sample index (the sine times the mix); advances the phase. */
+    float nextModulator() noexcept
     {
         const float m = static_cast<float> (std::sin (phase)) * mix;
         phase += phaseIncrement;
-        return m + (1.0f - mix);
+        return m;
     }
+
+    /** The wet and the dry product are rounded apart and then summed. */
+    float apply (float m, float x) const noexcept { return m * x + (1.0f - mix) * x; }
 
     double phaseIncrement = 0.0;
     double phase = 0.0;

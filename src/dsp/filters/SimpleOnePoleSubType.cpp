@@ -19,7 +19,9 @@ double onePoleResponse (const void* object, bool magnitude, double w)
     if (!magnitude)
         return (highPass ? juce::MathConstants<double>::halfPi : 0.0) - std::atan2 (w, c0);
 
-    const double r = c0 / std::sqrt (c0 * c0 + w * w);
+    // The square of the stored float is taken in float, the rest in double.
+    const float c0Squared = c[0] * c[0];
+    const double r = c0 / std::sqrt ((double) c0Squared + w * w);
     return highPass ? 1.0 - r : r;
 }
 
@@ -55,10 +57,15 @@ void SimpleOnePoleSubType::setCoefficients (double sampleRate, double frequency,
 namespace
 {
 
-// Mode 0 low-pass, 1 high-pass, others pass; the state runs in every mode.
+// Mode 0 low-pass, 1 high-pass, 2 (any other mode) passes the samples and holds the state.
 template <int Mode> inline float onePoleOutput (float x, float y) noexcept
 {
     return Mode == 0 ? y : (Mode == 1 ? x - y : x);
+}
+
+template <int Mode> inline float onePoleState (float a, float b, float x, float y) noexcept
+{
+    return Mode == 2 ? y : a * x - b * y;
 }
 
 // Channels in pairs with the states in registers: the two recursions overlap, and neither waits
@@ -124,11 +131,11 @@ void runOnePoleCascade (float* const* channels, int numChannels, int numSamples,
         for (int i = 0; i < numSamples; ++i)
         {
             const float xl = l[i], xr = r[i];
-            yl = fa * xl - fb * yl;
-            yr = fa * xr - fb * yr;
+            yl = onePoleState<ModeA> (fa, fb, xl, yl);
+            yr = onePoleState<ModeA> (fa, fb, xr, yr);
             const float ul = onePoleOutput<ModeA> (xl, yl), ur = onePoleOutput<ModeA> (xr, yr);
-            zl = ga * ul - gb * zl;
-            zr = ga * ur - gb * zr;
+            zl = onePoleState<ModeB> (ga, gb, ul, zl);
+            zr = onePoleState<ModeB> (ga, gb, ur, zr);
             l[i] = onePoleOutput<ModeB> (ul, zl);
             r[i] = onePoleOutput<ModeB> (ur, zr);
         }
@@ -147,9 +154,9 @@ void runOnePoleCascade (float* const* channels, int numChannels, int numSamples,
         for (int i = 0; i < numSamples; ++i)
         {
             const float x = d[i];
-            y = fa * x - fb * y;
+            y = onePoleState<ModeA> (fa, fb, x, y);
             const float u = onePoleOutput<ModeA> (x, y);
-            z = ga * u - gb * z;
+            z = onePoleState<ModeB> (ga, gb, u, z);
             d[i] = onePoleOutput<ModeB> (u, z);
         }
 
@@ -184,7 +191,10 @@ void SimpleOnePoleSubType::processSamples (juce::AudioBuffer<float>& buffer, int
     for (int c = 0; c < n; ++c)
         channels[static_cast<size_t> (c)] = buffer.getWritePointer (c, startSample);
 
-    const auto run = mode == 0 ? runOnePole<0> : (mode == 1 ? runOnePole<1> : runOnePole<2>);
+    if (mode != 0 && mode != 1)
+        return;
+
+    const auto run = mode == 0 ? runOnePole<0> : runOnePole<1>;
     run (channels.data(), n, numSamples, inputCoefficient, feedbackCoefficient, lastOutput.data());
 }
 

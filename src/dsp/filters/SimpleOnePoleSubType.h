@@ -44,13 +44,12 @@ private:
 
     float processSample (size_t channel, float x) noexcept
     {
+        if (mode != 0 && mode != 1)
+            return x;
+
         auto& y = lastOutput[channel];
         y = inputCoefficient * x - feedbackCoefficient * y;
-        if (mode == 0)
-            return y;
-        if (mode == 1)
-            return x - y;
-        return x;
+        return mode == 0 ? y : x - y;
     }
 
     int mode = 0;

@@ -1,5 +1,5 @@
-// The fused state-variable recursion. Built with -mavx2 -mfma and without contraction, so that
-// only the multiply-adds written as such fuse; only called when the processor has both.
+// The state-variable recursion built with -mavx2 -mfma and without contraction, so no
+// multiply-add fuses and the bits are the base build's; only called when the processor has both.
 #if defined(__AVX2__) && defined(__FMA__)
 #include "dsp/filters/StateVariableEqKernels.h"
 
@@ -8,18 +8,18 @@ namespace vezu::svfeq::avx2
 
 double step (const Coefficients& k, double& s1, double& s2, double x) noexcept
 {
-    return svfeq::step<true> (k, s1, s2, x);
+    return svfeq::step (k, s1, s2, x);
 }
 
 void runOne (const Coefficients& k, double& s1, double& s2, float* data, int numSamples) noexcept
 {
-    svfeq::runOne<true> (k, s1, s2, data, numSamples);
+    svfeq::runOne (k, s1, s2, data, numSamples);
 }
 
 void runPair (const Coefficients& k, double& left1, double& left2, double& right1, double& right2, float* l, float* r,
               int numSamples) noexcept
 {
-    svfeq::runPair<true> (k, left1, left2, right1, right2, l, r, numSamples);
+    svfeq::runPair (k, left1, left2, right1, right2, l, r, numSamples);
 }
 
 } // namespace vezu::svfeq::avx2

@@ -107,7 +107,7 @@ void StateVariableEqSubType::processSamples (juce::AudioBuffer<float>& buffer, i
     }
 
     const auto k = current();
-    const bool fused = processor::hasAvx2Fma();
+    const bool avx2 = processor::hasAvx2Fma();
     int c = 0;
 
     for (; c + 1 < n; c += 2)
@@ -119,19 +119,19 @@ void StateVariableEqSubType::processSamples (juce::AudioBuffer<float>& buffer, i
         auto& r1 = state1[(size_t) c + 1];
         auto& r2 = state2[(size_t) c + 1];
 
-        if (fused)
+        if (avx2)
             svfeq::avx2::runPair (k, l1, l2, r1, r2, left, right, numSamples);
         else
-            svfeq::runPair<false> (k, l1, l2, r1, r2, left, right, numSamples);
+            svfeq::runPair (k, l1, l2, r1, r2, left, right, numSamples);
     }
 
     for (; c < n; ++c)
     {
         float* data = channels[c] + startSample;
-        if (fused)
+        if (avx2)
             svfeq::avx2::runOne (k, state1[(size_t) c], state2[(size_t) c], data, numSamples);
         else
-            svfeq::runOne<false> (k, state1[(size_t) c], state2[(size_t) c], data, numSamples);
+            svfeq::runOne (k, state1[(size_t) c], state2[(size_t) c], data, numSamples);
     }
 }
 

@@ -19,8 +19,8 @@ namespace vezu
     linear factor the frame passes. Coefficient changes never step: the coefficients in use glide
     1 % of the way to the new ones per sample, whatever the rate, so a new equaliser fades in
     from silence over about 460 samples (10 ms at 44.1 kHz). Any other mode keeps the mix of the
-    previous one. Where the processor has AVX2 and FMA, blocks and frames alike run the fused
-    recursion (StateVariableEqKernels.h). No lock: the owner serialises access. */
+    previous one. No multiply-add is fused, so every processor gives the same bits
+    (StateVariableEqKernels.h). No lock: the owner serialises access. */
 class StateVariableEqSubType : public FilterSubType<StateVariableEqSubType>
 {
 public:
@@ -73,7 +73,7 @@ private:
     {
         const auto k = current();
         const double y = processor::hasAvx2Fma() ? svfeq::avx2::step (k, state1[ch], state2[ch], input)
-                                                 : svfeq::step<false> (k, state1[ch], state2[ch], input);
+                                                 : svfeq::step (k, state1[ch], state2[ch], input);
         return static_cast<float> (y);
     }
 

@@ -1,8 +1,7 @@
-// Private: the biquad's recursion for StaticBiquadSubType, in two arithmetics. Included once in
-// the base build (unfused) and once in a file built for AVX2 and FMA (fused).
+// Private: the biquad's recursion for StaticBiquadSubType. Every path, the base build's and the
+// AVX2 file's lanes, rounds each product and each sum on its own, so every processor gives the
+// same bits.
 #pragma once
-
-#include <cmath>
 
 namespace vezu::biquad
 {
@@ -17,44 +16,32 @@ struct State
     double s1 = 0.0, s2 = 0.0;
 };
 
-/** Transposed direct form II. Fused, the feedback multiply-adds take one rounding each and the
-    recursion from one output to the next shortens from four operations to two. */
-template <bool fused> inline double step (const Coefficients& k, State& s, double x) noexcept
+/** Transposed direct form II, no multiply-add fused. */
+inline double step (const Coefficients& k, State& s, double x) noexcept
 {
     const double y = k.b0 * x + s.s1;
-
-    if constexpr (fused)
-    {
-        s.s1 = std::fma (-k.a1, y, k.b1 * x + s.s2);
-        s.s2 = std::fma (-k.a2, y, k.b2 * x);
-    }
-    else
-    {
-        s.s1 = k.b1 * x - k.a1 * y + s.s2;
-        s.s2 = k.b2 * x - k.a2 * y;
-    }
-
+    s.s1 = k.b1 * x - k.a1 * y + s.s2;
+    s.s2 = k.b2 * x - k.a2 * y;
     return y;
 }
 
-template <bool fused> inline void runOne (const Coefficients& k, State& s, float* data, int numSamples) noexcept
+inline void runOne (const Coefficients& k, State& s, float* data, int numSamples) noexcept
 {
     State local = s;
     for (int i = 0; i < numSamples; ++i)
-        data[i] = static_cast<float> (step<fused> (k, local, data[i]));
+        data[i] = static_cast<float> (step (k, local, data[i]));
     s = local;
 }
 
 /** Two channels in one loop, the states in registers: the two recursions overlap. Each channel
     gets the bits runOne() would give it. */
-template <bool fused>
 inline void runPair (const Coefficients& k, State& left, State& right, float* l, float* r, int numSamples) noexcept
 {
     State sl = left, sr = right;
     for (int i = 0; i < numSamples; ++i)
     {
-        const double yl = step<fused> (k, sl, l[i]);
-        const double yr = step<fused> (k, sr, r[i]);
+        const double yl = step (k, sl, l[i]);
+        const double yr = step (k, sr, r[i]);
         l[i] = static_cast<float> (yl);
         r[i] = static_cast<float> (yr);
     }
@@ -65,17 +52,16 @@ inline void runPair (const Coefficients& k, State& left, State& right, float* l,
 /** Two biquads in series on two channels in one loop: the second takes the first's output as
     the float a pass would store, so every channel gets the bits of runPair() with k1 and then
     with k2. The four recursions overlap instead of running one pass after the other. */
-template <bool fused>
 inline void runPairCascade (const Coefficients& k1, State& left1, State& right1, const Coefficients& k2, State& left2,
                             State& right2, float* l, float* r, int numSamples) noexcept
 {
     State sl1 = left1, sr1 = right1, sl2 = left2, sr2 = right2;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float ml = static_cast<float> (step<fused> (k1, sl1, l[i]));
-        const float mr = static_cast<float> (step<fused> (k1, sr1, r[i]));
-        l[i] = static_cast<float> (step<fused> (k2, sl2, ml));
-        r[i] = static_cast<float> (step<fused> (k2, sr2, mr));
+        const float ml = static_cast<float> (step (k1, sl1, l[i]));
+        const float mr = static_cast<float> (step (k1, sr1, r[i]));
+        l[i] = static_cast<float> (step (k2, sl2, ml));
+        r[i] = static_cast<float> (step (k2, sr2, mr));
     }
     left1 = sl1;
     right1 = sr1;
@@ -83,12 +69,10 @@ inline void runPairCascade (const Coefficients& k1, State& left1, State& right1,
     right2 = sr2;
 }
 
-// Built with AVX2 and FMA in a file of its own; called only where the processor has both.
+// runPairCascade() with left and right in the lanes of one register, the same bits. Built for AVX2
+// in a file of its own; called only where the processor has AVX2 and FMA.
 namespace avx2
 {
-double step (const Coefficients& k, State& s, double x) noexcept;
-void runOne (const Coefficients& k, State& s, float* data, int numSamples) noexcept;
-void runPair (const Coefficients& k, State& left, State& right, float* l, float* r, int numSamples) noexcept;
 void runPairCascade (const Coefficients& k1, State& left1, State& right1, const Coefficients& k2, State& left2,
                      State& right2, float* l, float* r, int numSamples) noexcept;
 } // namespace avx2

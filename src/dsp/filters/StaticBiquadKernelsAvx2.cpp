@@ -1,5 +1,6 @@
-// The fused biquad recursion. Built with -mavx2 -mfma and without contraction, so that only the
-// multiply-adds written as such fuse; only called when the processor has both.
+// The biquad cascade in vector lanes. Built with -mavx2 -mfma and without contraction, so no
+// multiply-add fuses: every product and sum rounds on its own, as in the base build. Only called
+// where the processor has both.
 #if defined(__AVX2__) && defined(__FMA__)
 #include "dsp/filters/StaticBiquadKernels.h"
 
@@ -7,21 +8,6 @@
 
 namespace vezu::biquad::avx2
 {
-
-double step (const Coefficients& k, State& s, double x) noexcept
-{
-    return biquad::step<true> (k, s, x);
-}
-
-void runOne (const Coefficients& k, State& s, float* data, int numSamples) noexcept
-{
-    biquad::runOne<true> (k, s, data, numSamples);
-}
-
-void runPair (const Coefficients& k, State& left, State& right, float* l, float* r, int numSamples) noexcept
-{
-    biquad::runPair<true> (k, left, right, l, r, numSamples);
-}
 
 namespace
 {
@@ -37,12 +23,12 @@ struct PairCoefficients
     }
 };
 
-// step<true> on both lanes: the same operations, so the same bits per channel.
+// step() on both lanes: the same operations in the same order, so the same bits per channel.
 inline __m128d pairStep (const PairCoefficients& k, __m128d& s1, __m128d& s2, __m128d x) noexcept
 {
     const __m128d y = _mm_add_pd (_mm_mul_pd (k.b0, x), s1);
-    s1 = _mm_fnmadd_pd (k.a1, y, _mm_add_pd (_mm_mul_pd (k.b1, x), s2));
-    s2 = _mm_fnmadd_pd (k.a2, y, _mm_mul_pd (k.b2, x));
+    s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (k.b1, x), _mm_mul_pd (k.a1, y)), s2);
+    s2 = _mm_sub_pd (_mm_mul_pd (k.b2, x), _mm_mul_pd (k.a2, y));
     return y;
 }
 

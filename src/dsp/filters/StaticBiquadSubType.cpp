@@ -11,7 +11,8 @@ namespace vezu
 FilterDisplayCoefficients StaticBiquadSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
                                                                         double q, double gain)
 {
-    // The display draws the very biquad the audio runs, so "High Pass" ignores Q here as well.
+    // The display draws the very biquad the audio runs, so "High Pass" ignores Q here as well:
+    // drawn with Q it would show a resonance the audio never has (about +20 dB at Q 9.999).
     FilterDisplayCoefficients record;
     record.numStages = 1;
 
@@ -74,7 +75,7 @@ void StaticBiquadSubType::setCoefficients (double sampleRate, double frequency, 
     active = true;
 
     // A shelf or peak at 0 dB: numerator and denominator are the same, so from a zero state
-    // every output is its input (to the bit unfused, within rounding fused): blocks and frames
+    // every output is its input, to the bit: blocks and frames
     // skip it while the state is zero, which keeps it zero.
     passesUnchanged = k.b0 == 1.0 && k.b1 == k.a1 && k.b2 == k.a2;
 }
@@ -114,7 +115,7 @@ void StaticBiquadSubType::processCascade (StaticBiquadSubType& first, StaticBiqu
         return;
     }
 
-    const bool fused = processor::hasAvx2Fma();
+    const bool lanes = processor::hasAvx2Fma();
     const auto& k1 = first.k;
     const auto& k2 = second.k;
     int c = 0;
@@ -128,10 +129,10 @@ void StaticBiquadSubType::processCascade (StaticBiquadSubType& first, StaticBiqu
         auto* l = buffer.getWritePointer (c, startSample);
         auto* r = buffer.getWritePointer (c + 1, startSample);
 
-        if (fused)
+        if (lanes)
             biquad::avx2::runPairCascade (k1, left1, right1, k2, left2, right2, l, r, numSamples);
         else
-            biquad::runPairCascade<false> (k1, left1, right1, k2, left2, right2, l, r, numSamples);
+            biquad::runPairCascade (k1, left1, right1, k2, left2, right2, l, r, numSamples);
 
         for (auto* state : { &left1, &right1, &left2, &right2 })
             flushTiny (*state);
@@ -145,10 +146,7 @@ void StaticBiquadSubType::processCascade (StaticBiquadSubType& first, StaticBiqu
         {
             auto& state = f->states[static_cast<size_t> (c)];
 
-            if (fused)
-                biquad::avx2::runOne (f->k, state, data, numSamples);
-            else
-                biquad::runOne<false> (f->k, state, data, numSamples);
+            biquad::runOne (f->k, state, data, numSamples);
 
             flushTiny (state);
         }
@@ -165,7 +163,6 @@ void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int 
     if (skipsWhileSilent (n))
         return;
 
-    const bool fused = processor::hasAvx2Fma();
     int c = 0;
 
     for (; c + 1 < n; c += 2)
@@ -175,10 +172,7 @@ void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int 
         auto* l = buffer.getWritePointer (c, startSample);
         auto* r = buffer.getWritePointer (c + 1, startSample);
 
-        if (fused)
-            biquad::avx2::runPair (k, left, right, l, r, numSamples);
-        else
-            biquad::runPair<false> (k, left, right, l, r, numSamples);
+        biquad::runPair (k, left, right, l, r, numSamples);
 
         flushTiny (left);
         flushTiny (right);
@@ -189,10 +183,7 @@ void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int 
         auto& state = states[static_cast<size_t> (c)];
         auto* data = buffer.getWritePointer (c, startSample);
 
-        if (fused)
-            biquad::avx2::runOne (k, state, data, numSamples);
-        else
-            biquad::runOne<false> (k, state, data, numSamples);
+        biquad::runOne (k, state, data, numSamples);
 
         flushTiny (state);
     }
@@ -207,13 +198,8 @@ void StaticBiquadSubType::processFrame (float* data, int numChannelsInFrame) noe
     if (skipsWhileSilent (n))
         return;
 
-    const bool fused = processor::hasAvx2Fma();
     for (int c = 0; c < n; ++c)
-    {
-        auto& state = states[static_cast<size_t> (c)];
-        data[c] = static_cast<float> (fused ? biquad::avx2::step (k, state, data[c])
-                                            : biquad::step<false> (k, state, data[c]));
-    }
+        data[c] = static_cast<float> (biquad::step (k, states[static_cast<size_t> (c)], data[c]));
 }
 
 } // namespace vezu

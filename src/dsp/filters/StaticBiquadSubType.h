@@ -13,8 +13,8 @@ namespace vezu
 
 /** One biquad per channel, in transposed direct form II with a double state: in float, the
     rounding noise of a low band reaches 1e-4 of full scale, and two instances whose histories
-    differ never come back to the same output. Where the processor has AVX2 and FMA, blocks and
-    frames alike run the fused recursion (StaticBiquadKernels.h). Modes: 0 "LowPass" (Butterworth), 1 "High Pass"
+    differ never come back to the same output. No multiply-add is fused, so every processor gives
+    the same bits (StaticBiquadKernels.h). Modes: 0 "LowPass" (Butterworth), 1 "High Pass"
     (Butterworth; Q unused), 2 "Low Shelf", 3 "High Shelf", 4 "Peak", 5 "Reso Low" (low-pass
     with Q). Any other mode keeps the previous coefficients; before the first computation the
     channels pass unchanged.

@@ -239,13 +239,17 @@ template <int Direct> void pickLoops (bool odd, UpLoop& u, DownLoop& d) noexcept
 // SimpleOnePoleSubType's recursion on one channel, for the outputs the fused loop did not filter.
 void runOnePoleAfterUp (float* d, int numSamples, const HalfBandOversampler::OnePole& f, float& state) noexcept
 {
+    // Neither low- nor high-pass: the samples pass and the state is held.
+    if (f.mode != 0 && f.mode != 1)
+        return;
+
     float y = state;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = d[i];
         y = f.a * x - f.b * y;
-        d[i] = f.mode == 0 ? y : (f.mode == 1 ? x - y : x);
+        d[i] = f.mode == 0 ? y : x - y;
     }
 
     state = y;

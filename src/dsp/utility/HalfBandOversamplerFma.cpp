@@ -65,6 +65,12 @@ template <int Mode> inline __m128 onePoleOutput (__m128 x, __m128 y) noexcept
     return Mode == 0 ? y : (Mode == 1 ? _mm_sub_ps (x, y) : x);
 }
 
+// Mode 2 (neither low- nor high-pass) holds the state.
+template <int Mode> inline __m128 onePoleState (__m128 a, __m128 b, __m128 x, __m128 y) noexcept
+{
+    return Mode == 2 ? y : _mm_sub_ps (_mm_mul_ps (a, x), _mm_mul_ps (b, y));
+}
+
 template <int Direct, bool Odd, int Mode>
 void upLoop (float* states, const float* coefficients, const float* complements, const float* a, const float* b,
              float* outA, float* outB, int numSamples, float poleA, float poleB, float* poleStates) noexcept
@@ -83,9 +89,9 @@ void upLoop (float* states, const float* coefficients, const float* complements,
             // y is { a0, a1, b0, b1 }: both channels' first output, then both channels' second.
             const __m128 x0 = _mm_shuffle_ps (y, y, _MM_SHUFFLE (2, 0, 2, 0));
             const __m128 x1 = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 1, 3, 1));
-            pole = _mm_sub_ps (_mm_mul_ps (pa, x0), _mm_mul_ps (pb, pole));
+            pole = onePoleState<Mode> (pa, pb, x0, pole);
             const __m128 o0 = onePoleOutput<Mode> (x0, pole);
-            pole = _mm_sub_ps (_mm_mul_ps (pa, x1), _mm_mul_ps (pb, pole));
+            pole = onePoleState<Mode> (pa, pb, x1, pole);
             const __m128 o1 = onePoleOutput<Mode> (x1, pole);
             y = _mm_unpacklo_ps (o0, o1);
         }
@@ -153,9 +159,9 @@ void downLoopFiltered (float* states, const float* coefficients, const float* co
             _mm_mul_ps (_mm_add_ps (_mm_shuffle_ps (previous, previous, _MM_SHUFFLE (3, 3, 1, 1)), v), half);
         previous = v;
 
-        y = _mm_sub_ps (_mm_mul_ps (fa, o), _mm_mul_ps (fb, y));
+        y = onePoleState<ModeF> (fa, fb, o, y);
         const __m128 u = onePoleOutput<ModeF> (o, y);
-        z = _mm_sub_ps (_mm_mul_ps (ga, u), _mm_mul_ps (gb, z));
+        z = onePoleState<ModeG> (ga, gb, u, z);
         const __m128 w = onePoleOutput<ModeG> (u, z);
 
         dstA[i] = _mm_cvtss_f32 (w);

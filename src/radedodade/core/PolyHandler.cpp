@@ -64,16 +64,16 @@ void DllBoundaryTempoSyncer::addTempoListener (vezu::TempoListener* listener)
     {
         vezu::SimpleReadWriteLock::ScopedWriteLock sl (listenerLock);
 
-        for (int i = 0; i < numListeners; ++i)
-            if (listeners[(size_t) i].get() == listener)
-                return;
+        bool listed = false;
+        for (int i = 0; i < numListeners && !listed; ++i)
+            listed = listeners[(size_t) i].get() == listener;
 
-        if (numListeners == maxListeners)
-            return;
-
-        listeners[(size_t) numListeners++] = listener;
+        if (!listed && numListeners < maxListeners)
+            listeners[(size_t) numListeners++] = listener;
     }
 
+    // Also a listener registered before (the stretch player registers at every prepare) learns
+    // the tempo and the transport state now.
     listener->tempoChanged (getTempo());
     listener->transportChanged (isPlaying(), getPpqPosition());
 }

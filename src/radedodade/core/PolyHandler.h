@@ -170,14 +170,17 @@ struct PolyHandler
         int previousVoiceIndex = -1;
     };
 
-    /** The voice being processed; -1 outside of voices and on the thread that sets parameter
-        values now, whose changes address every voice. */
+    /** The voice being processed (-1 outside of voices) times the enabled state, so 0 when
+        polyphony is off; on the thread that sets parameter values now, whose changes address
+        every voice, -1 (0 when polyphony is off). */
     int getVoiceIndex() const noexcept
     {
-        if (isAllVoiceThread())
-            return -1;
+        const int on = enabled ? 1 : 0;
 
-        return voiceIndex.load (std::memory_order_relaxed);
+        if (isAllVoiceThread())
+            return -on;
+
+        return voiceIndex.load (std::memory_order_relaxed) * on;
     }
 
     bool isEnabled() const noexcept { return enabled; }
@@ -195,7 +198,7 @@ struct PolyHandler
     {
         if (auto* r = voiceResetter.get())
         {
-            const auto index = isAllVoiceThread() ? -1 : voiceIndex.load (std::memory_order_relaxed) * (int) enabled;
+            const auto index = getVoiceIndex();
 
             if (r->voiceIndexToStart != index)
                 r->onVoiceReset (false, index);
@@ -219,15 +222,7 @@ struct PolyHandler
     rendered (0 when polyphony is off). Computed on each call, so any thread may ask. */
 inline int getAddressedVoiceIndex (const PolyHandler* handler) noexcept
 {
-    if (handler == nullptr)
-        return -1;
-
-    const int enabled = handler->isEnabled() ? 1 : 0;
-
-    if (handler->isAllVoiceThread())
-        return -enabled;
-
-    return handler->voiceIndex.load (std::memory_order_relaxed) * enabled;
+    return handler == nullptr ? -1 : handler->getVoiceIndex();
 }
 
 } // namespace radedodade

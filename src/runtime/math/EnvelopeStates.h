@@ -149,7 +149,8 @@ struct AhdsrEnvelopeSettings
 
     void setAttack (float ms) noexcept { attack = limit (ms, 0.0f, maxTime); }
 
-    /** The hold counts the limited time. */
+    /** The hold counts the limited time: prepare applies the stored (limited) time again, so
+        counting the unlimited one would change the length at the next sample-rate change. */
     void setHold (float ms) noexcept
     {
         hold = limit (ms, 0.0f, maxTime);

@@ -309,7 +309,7 @@ TEST (ConvolutionEngine, TheAudioPathAllocatesNothing)
     }
 }
 
-TEST (ConvolutionEngine, AnEmptyResponseFadesTheWetPathToSilence)
+TEST (ConvolutionEngine, AnEmptyResponseSilencesTheWetPathAtOnce)
 {
     TestEngine engine;
     engine.setResponse (convolutionEngineImpulse (2, 16), 44100.0);
@@ -321,9 +321,57 @@ TEST (ConvolutionEngine, AnEmptyResponseFadesTheWetPathToSilence)
 
     auto noise = randomResponse (2, 4096, 13);
     engine.render (noise, 64);
-    EXPECT_GT (noise.getMagnitude (0, 0, 64), 0.0f) << "the old response fades, it does not cut";
-    const int fadeEnd = 882 + 64;
-    EXPECT_EQ (noise.getMagnitude (0, fadeEnd, 4096 - fadeEnd), 0.0f);
+    EXPECT_EQ (noise.getMagnitude (0, 4096), 0.0f) << "nothing fades";
+}
+
+// A reset clears the active pair's state; a crossfade that runs goes on with the outgoing
+// pair, and a switch-on leaves it running too.
+TEST (ConvolutionEngine, AResetOrSwitchOnKeepsARunningCrossfade)
+{
+    for (const bool switchOn : { false, true })
+    {
+        SCOPED_TRACE (switchOn ? "switch on" : "reset");
+        TestEngine engine;
+        auto identity = convolutionEngineImpulse (2, 16);
+        engine.setResponse (identity, 44100.0);
+        prepareWet (engine, 44100.0, 64);
+
+        juce::AudioBuffer<float> dc (2, 1024);
+        auto renderDc = [&] (int n)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (dc.getWritePointer (ch), 1.0f, n);
+            juce::AudioBuffer<float> piece (dc.getArrayOfWritePointers(), 2, n);
+            engine.render (piece, 64);
+        };
+
+        if (switchOn)
+        {
+            engine.setProcessInput (false);
+            renderDc (1024); // faded out; the convolvers still run
+        }
+
+        identity.applyGain (0.0f);
+        engine.setResponse (identity, 44100.0);
+        engine.reloadImpulseResponse();
+        renderDc (128);
+
+        if (switchOn)
+            engine.setProcessInput (true);
+        else
+            engine.resetConvolution();
+
+        renderDc (1024);
+        if (switchOn)
+            EXPECT_GT (dc.getMagnitude (64, 512), 0.0f) << "the outgoing pair sounds after the switch-on block";
+        else
+            EXPECT_NEAR (dc.getSample (0, 0), 0.5f * (1.0f - 128.0f / 882.0f), 1.0e-4f)
+                << "the outgoing pair goes on where it was";
+
+        // The fade then ends: from the reset 754 samples on, after the switch-on block 882.
+        const int end = (switchOn ? 64 + 882 : 882 - 128) + 64;
+        EXPECT_EQ (dc.getMagnitude (end, 1024 - end), 0.0f) << "and the fade still ends";
+    }
 }
 
 TEST (ConvolutionEngine, DryAndWetGainsMix)

@@ -372,6 +372,28 @@ TEST (FilterTypes, RingModulatorMultipliesEveryChannelByOneSine)
     f->reset();
     std::vector<float> x = noise (64);
     EXPECT_EQ (run (*f, x), x);
+
+    // A part mix adds the wet product m x and the dry one (1 - mix) x, each rounded on its own.
+    for (const double q : { 2.0, 5.1, 8.0 })
+    {
+        RingmodFilterSubType ring;
+        ring.setCoefficients (44100.0, 1000.0, q, 1.0);
+        const float mix = ring.getMix();
+        juce::AudioBuffer<float> n (1, 256);
+        const auto input = noise (256);
+        for (int i = 0; i < 256; ++i)
+            n.setSample (0, i, input[(size_t) i]);
+        ring.processSamples (n, 0, 256);
+
+        double phase = 0.0;
+        for (int i = 0; i < 256; ++i)
+        {
+            const float m = static_cast<float> (std::sin (phase)) * mix;
+            phase += ring.getPhaseIncrement();
+            const float xi = input[(size_t) i];
+            ASSERT_EQ (n.getSample (0, i), m * xi + (1.0f - mix) * xi) << "Q " << q << ", sample " << i;
+        }
+    }
 }
 
 TEST (FilterTypes, ThePhaseAllpassKeepsItsStateOverAResetAndProcessesItsChannels)

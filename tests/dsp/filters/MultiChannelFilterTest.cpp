@@ -380,6 +380,53 @@ TEST (OnePole, ZeroSampleRateKeepsThePreviousCoefficientsAndTheDisplayCurveCross
     }
 }
 
+// Outside LP and HP the samples pass and the state is held, so the filter resumes where it left;
+// blocks and frames alike.
+TEST (OnePole, AModeOutsideLowAndHighPassHoldsTheStateAndTheDisplaySquaresInFloat)
+{
+    for (const bool frames : { false, true })
+        for (const int mode : { 0, 1 })
+        {
+            SimpleOnePoleSubType moved, held;
+            for (auto* f : { &moved, &held })
+            {
+                f->setMode (mode);
+                f->setCoefficients (48000.0, 300.0, 1.0, 1.0);
+            }
+
+            auto runBlock = [frames] (SimpleOnePoleSubType& f, float value)
+            {
+                juce::AudioBuffer<float> b (1, 64);
+                for (int i = 0; i < 64; ++i)
+                    b.setSample (0, i, value * std::sin (0.1f * (float) i));
+                if (frames)
+                    for (int i = 0; i < 64; ++i)
+                        f.processFrame (b.getWritePointer (0, i), 1);
+                else
+                    f.processSamples (b, 0, 64);
+                return b;
+            };
+
+            runBlock (moved, 1.0f);
+            runBlock (held, 1.0f);
+            moved.setMode (7);
+            const auto passed = runBlock (moved, 0.5f);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (passed.getSample (0, i), 0.5f * std::sin (0.1f * (float) i)) << "mode 7 passes";
+            moved.setMode (mode);
+
+            const auto a = runBlock (moved, 1.0f), b = runBlock (held, 1.0f);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (a.getSample (0, i), b.getSample (0, i))
+                    << (frames ? "frames" : "blocks") << ", mode " << mode << ", sample " << i;
+        }
+
+    const auto record = SimpleOnePoleSubType::makeDisplayCoefficients (0, 44100.0, 1234.5, 1.0, 1.0);
+    const float c0 = record.coefficients.coefficients[0];
+    for (const double w : { 0.001, 0.0279, 0.3 })
+        EXPECT_EQ (record.getMagnitude (w), (double) c0 / std::sqrt ((double) (c0 * c0) + w * w)) << w;
+}
+
 // Two one-poles in one walk give the samples and states of running them one after the other,
 // for every pair of modes and for paired and unpaired channels.
 TEST (OnePole, ACascadeGivesTheSamplesOfBothFiltersInTurn)

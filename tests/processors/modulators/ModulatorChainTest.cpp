@@ -691,6 +691,39 @@ struct ChainSignalReader : public runtime_target::single_source_target
     int numTables = 0;
 };
 
+TEST (ModulatorChainRuntimeTarget, ASecondSourceReplacesTheConnectedOne)
+{
+    RootChainHost mc (4);
+    auto* synth = mc.host()->getMainSynthChain();
+    synth->prepareToPlay (48000.0, 64);
+
+    auto sourceOf = [] (ModulatorChain* chain, int hash)
+    {
+        std::vector<RuntimeTargetConnection> offered;
+        chain->connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& r) { offered.push_back (r); }, true);
+        return offered.empty() ? nullptr : runtime_target::source_base::fromConnection (offered[0], 5, hash);
+    };
+
+    auto* pitch = sourceOf (synth->getPitchChain(), 90001);
+    auto* gain = sourceOf (synth->getGainChain(), 90002);
+    ASSERT_NE (pitch, nullptr);
+    ASSERT_NE (gain, nullptr);
+
+    ChainSignalReader reader;
+    reader.connectToSource (true, pitch);
+    EXPECT_EQ (1, synth->getPitchChain()->getRuntimeTargetSource().getConnectionCount());
+
+    reader.connectToSource (true, gain);
+    EXPECT_EQ (0, synth->getPitchChain()->getRuntimeTargetSource().getConnectionCount()) << "the old one lets go";
+    EXPECT_EQ (1, synth->getGainChain()->getRuntimeTargetSource().getConnectionCount());
+    EXPECT_EQ (reader.getConnectedSource(), gain);
+
+    const int tables = reader.numTables;
+    reader.connectToSource (true, gain);
+    EXPECT_EQ (tables, reader.numTables) << "the same source again is ignored";
+    EXPECT_EQ (1, synth->getGainChain()->getRuntimeTargetSource().getConnectionCount());
+}
+
 TEST (ModulatorChainRuntimeTarget, ASoundGeneratorsChainsAreOfferedToTheNodesThatReadThem)
 {
     RootChainHost mc (4);

@@ -4,6 +4,7 @@
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <vector>
@@ -194,6 +195,35 @@ TEST_F (SpectrumTest, ASineOnABinShowsAtItsPositionAtMinusSixDecibels)
         EXPECT_EQ (loudestPosition (b, 8192), 99);
         EXPECT_NEAR (juce::Decibels::gainToDecibels (b.getSample (0, 99)), -6.02f, 0.05f);
         EXPECT_FALSE (b.hasBeenCleared());
+    }
+}
+
+// The transform is the dependency's real-only FFT: position k holds |X(k + 1)| / N to the bit.
+TEST_F (SpectrumTest, TheMagnitudesAreThoseOfTheDependencysTransform)
+{
+    rb->setProperty ("Decay", 0.0);
+    rb->setProperty ("WindowType", "Rectangle");
+
+    for (const int size : { 256, 1024 })
+    {
+        juce::Random random (size);
+        juce::AudioSampleBuffer b (1, size);
+        for (int i = 0; i < size; ++i)
+            b.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
+
+        std::vector<float> work ((size_t) size * 2, 0.0f);
+        std::copy (b.getReadPointer (0), b.getReadPointer (0) + size, work.begin());
+        juce::dsp::FFT reference (juce::roundToInt (std::log2 (size)));
+        reference.performRealOnlyForwardTransform (work.data(), true);
+
+        fft().transformReadBuffer (b);
+
+        for (int k = 1; k < size / 2; ++k)
+        {
+            const float re = work[(size_t) (2 * k)], im = work[(size_t) (2 * k + 1)];
+            ASSERT_EQ (b.getSample (0, k - 1), std::sqrt (re * re + im * im) * (1.0f / (float) size))
+                << size << " points, bin " << k;
+        }
     }
 }
 

@@ -595,7 +595,31 @@ TEST_F (EnvelopeNodeTest, OutputsAndVoicesFollowTheirRules)
     EXPECT_EQ (voice.value, before);
     EXPECT_EQ (value.values.size(), 2u);
 
+    // The gate closes with the call after the one whose last sample ended the release: the
+    // flag is the one of that sample's start. Frame by frame that is the next frame.
+    auto off = noteOff();
+    node->handleVezuEvent (off);
+    int frames = 0;
+    for (; frames < 44100 && voice.state != vezu::AhdsrEnvelopeVoice::IDLE; ++frames)
+    {
+        float sample[1] = { 1.0f };
+        FrameDataDyn f{ sample, 1 };
+        node->processFrame (f);
+    }
+    ASSERT_EQ (voice.state, vezu::AhdsrEnvelopeVoice::IDLE);
+    EXPECT_EQ (gate.values, std::vector<double>{ 1.0 }) << "the frame that ended the release, after " << frames;
+    {
+        float sample[1] = { 1.0f };
+        FrameDataDyn f{ sample, 1 };
+        node->processFrame (f);
+    }
+    EXPECT_EQ (gate.values, (std::vector<double>{ 1.0, 0.0 })) << "the next one";
+
     // The reset of the mono form sends the gate and then the value as 0.
+    gate.values.clear();
+    e = noteOn();
+    node->handleVezuEvent (e);
+    node->process (d);
     node->reset();
     EXPECT_EQ (gate.values, (std::vector<double>{ 1.0, 0.0 }));
     EXPECT_EQ (value.values.back(), 0.0);
@@ -1005,7 +1029,8 @@ TEST_F (EnvelopeNodeTest, VoiceResetsComeFromReleasedSilentVoicesAndKillVoice)
         ParameterDataList list;
         m.createParameters (list);
         ASSERT_EQ (list.size(), 1);
-        EXPECT_EQ (list[0].info.index, 0) << "its only parameter";
+        EXPECT_EQ (list[0].info.index, -1) << "the description keeps its initial index";
+        EXPECT_EQ (manager->getParameterFromIndex (0), kill) << "as the only parameter it is the node's first";
     }
 
     // Neither shows as a node that takes events (the killer still hears the notes it is given).
@@ -1021,6 +1046,45 @@ TEST_F (EnvelopeNodeTest, VoiceResetsComeFromReleasedSilentVoicesAndKillVoice)
         kill->getDynamicParameter()->call (0.0);
     }
     EXPECT_EQ (resetter.calls, (std::vector<std::pair<bool, int>>{ { false, 2 } }));
+
+    handler.voiceResetter = nullptr;
+}
+
+TEST_F (EnvelopeNodeTest, WithPolyphonyOffTheVoiceNodesResetVoiceZero)
+{
+    struct Resetter : public diza::Types::VoiceResetter
+    {
+        void onVoiceReset (bool all, int index) override { calls.push_back ({ all, index }); }
+        int getNumActiveVoices() const override { return 0; }
+        std::vector<std::pair<bool, int>> calls;
+    };
+
+    Resetter resetter;
+    auto& handler = *monoNetwork.getPolyHandler();
+    ASSERT_FALSE (handler.isEnabled());
+    handler.voiceResetter = &resetter;
+
+    auto killer = build (false, "envelope.silent_killer");
+    auto manager = build (false, "envelope.voice_manager");
+    ASSERT_NE (killer, nullptr);
+    ASSERT_NE (manager, nullptr);
+    killer->prepare ({ 44100.0, 64, 1, &handler });
+    manager->prepare ({ 44100.0, 64, 1, &handler });
+
+    std::vector<float> silence (64, 0.0f);
+    float* p[1] = { silence.data() };
+    ProcessDataDyn d{ p, nullptr, 64, 0, 1 };
+    killer->process (d);
+    EXPECT_EQ (resetter.calls, (std::vector<std::pair<bool, int>>{ { false, 0 } })) << "a silent released block";
+
+    manager->getParameterFromName ("Kill Voice")->getDynamicParameter()->call (0.0);
+    EXPECT_EQ (resetter.calls.size(), 2u);
+    EXPECT_EQ (resetter.calls.back(), std::make_pair (false, 0));
+
+    // The resetter starting voice 0 is not told to end it.
+    resetter.voiceIndexToStart = 0;
+    killer->process (d);
+    EXPECT_EQ (resetter.calls.size(), 2u);
 
     handler.voiceResetter = nullptr;
 }

@@ -315,6 +315,11 @@ TEST (GeneratorNodes, NetworkBuildsTheGeneratorsWithTheirDisplay)
     testing::setNodeParameter (object.node, "Freq Ratio", 2.0);
     object.node.fillDisplay (cycle.data(), 256);
     EXPECT_NEAR (cycle[32], 1.0f, 1.0e-6f);
+
+    // A new mode redraws the display through a display-position update of 0.
+    display->setDisplayPosition (0.5f);
+    testing::setNodeParameter (object.node, "Mode", 2.0);
+    EXPECT_EQ (display->getUpdater().getLastDisplayPosition(), 0.0f);
 }
 
 //==============================================================================
@@ -371,6 +376,10 @@ TEST (AudioFileNodes, ReadsStayInsideTheViewForEveryLoopRange)
     EXPECT_FLOAT_EQ (sampleread::atNormalised (v, 0.5f), 500.0f);
     EXPECT_FLOAT_EQ (sampleread::atNormalised (v, 1.5f), 999.0f);
     EXPECT_FLOAT_EQ (sampleread::atNormalised (v, std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_FLOAT_EQ (sampleread::atNormalised (v, -0.0005f), -0.5f)
+        << "within a sample below 0 the first two extrapolate";
+    EXPECT_FLOAT_EQ (sampleread::atNormalised (v, -0.002f), 0.0f) << "further below, the first sample";
+    EXPECT_FLOAT_EQ (sampleread::atNormalised (v, -1.0e30f), 0.0f);
 
     struct Case
     {

@@ -354,5 +354,36 @@ TEST (MathMapNode, MapsTheInputRangeOntoTheOutputRange)
     }
 }
 
+// The scale is the quotient of the spans, not the output span times the reciprocal of the input
+// one: the two differ in the last bit for many ranges (-0.4 over -0.3 among them).
+TEST (MathMapNode, TheScaleIsTheQuotientOfTheSpans)
+{
+    const float ranges[][4] = {
+        { 0.0f, 0.7f, 0.0f, 0.3f }, { 0.1f, 0.9f, 0.2f, 0.5f }, { -1.0f, 2.0f, 0.0f, 1.0f }, { 0.3f, 0.0f, 1.0f, 0.6f }
+    };
+
+    for (const auto& r : ranges)
+    {
+        map m;
+        ParameterDataList list;
+        m.createParameters (list);
+        for (int i = 0; i < 4; ++i)
+            list[i].callback.call (r[i]);
+
+        const float d = r[1] - r[0];
+        const float scale = (r[3] - r[2]) / d;
+        const float range = d > 0.0f ? d : -d;
+
+        for (int k = 0; k <= 64; ++k)
+        {
+            const float x = -1.0f + 3.0f * (float) k / 64.0f;
+            MonoFrame f{ x };
+            m.processFrame (f);
+            ASSERT_EQ (f[0], r[2] + scale * std::min (std::max (x - r[0], 0.0f), range))
+                << r[0] << " " << r[1] << " " << r[2] << " " << r[3] << " x=" << x;
+        }
+    }
+}
+
 } // namespace
 } // namespace radedodade::math

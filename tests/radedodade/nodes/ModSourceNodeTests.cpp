@@ -388,7 +388,7 @@ TEST_F (ModSourceNodeTest, APolyphonicVoiceReadsFromItsNoteOnTimestamp)
     EXPECT_EQ (node.getVoiceState (3).readIndex, 700 % 512);
 }
 
-TEST_F (ModSourceNodeTest, ConnectionsAcceptOneSourceOfTheirKindAndEndWithEitherSide)
+TEST_F (ModSourceNodeTest, ASourceOfTheirKindReplacesTheConnectedOneAndEitherSideEndsIt)
 {
     TestSource otherType (5, 1), otherHash (4, 2), second;
 
@@ -401,13 +401,15 @@ TEST_F (ModSourceNodeTest, ConnectionsAcceptOneSourceOfTheirKindAndEndWithEither
 
         node.connectToRuntimeTarget (true, source.getConnection());
         node.connectToRuntimeTarget (true, second.getConnection());
-        EXPECT_EQ (node.getConnectedSource(), &source);
-        EXPECT_EQ (source.getNumTargets(), 1);
-        EXPECT_EQ (second.getNumTargets(), 0);
+        EXPECT_EQ (node.getConnectedSource(), &second) << "the second source replaces the first";
+        EXPECT_EQ (source.getNumTargets(), 0);
+        EXPECT_EQ (second.getNumTargets(), 1);
 
         node.connectToRuntimeTarget (false, source.getConnection());
+        EXPECT_EQ (node.getConnectedSource(), &second) << "removing another source changes nothing";
+        node.connectToRuntimeTarget (false, second.getConnection());
         EXPECT_EQ (node.getConnectedSource(), nullptr);
-        EXPECT_EQ (source.getNumTargets(), 0);
+        EXPECT_EQ (second.getNumTargets(), 0);
 
         node.connectToRuntimeTarget (true, source.getConnection());
     }

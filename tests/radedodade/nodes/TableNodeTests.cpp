@@ -138,10 +138,12 @@ TEST_F (TableFixture, ModulationSendsTheLastShapedValueOnlyWhenItChanges)
     EXPECT_EQ (v, 0.0);
 }
 
-TEST_F (TableFixture, ABusyOrEmptyTableLeavesTheSignalAlone)
+TEST_F (TableFixture, ABusyTableStillShapesAndAnEmptyOneLeavesTheSignalAlone)
 {
     vezu::SampleLookupTable lookupTable;
     node.setExternalData (record (&lookupTable), 0);
+    const auto shaped = run ({ 0.5f, -0.5f });
+    ASSERT_NE (shaped, std::vector<float> ({ 0.5f, -0.5f }));
 
     // Another thread holds the table's write lock.
     std::atomic<bool> locked{ false }, release{ false };
@@ -157,11 +159,15 @@ TEST_F (TableFixture, ABusyOrEmptyTableLeavesTheSignalAlone)
     while (!locked)
         std::this_thread::yield();
 
-    EXPECT_EQ (run ({ 0.5f, -0.5f }), std::vector<float> ({ 0.5f, -0.5f }));
+    // The lock is only tried: the table changes in place, so the lookup runs all the same.
+    EXPECT_EQ (run ({ 0.5f, -0.5f }), shaped) << "while the writer holds the lock";
+    double v = 0.0;
+    node.handleModulation (v);
+    EXPECT_EQ (v, (double) shaped.back()) << "and the modulation value follows";
     release = true;
     writer.join();
 
-    EXPECT_NE (run ({ 0.5f, -0.5f }), std::vector<float> ({ 0.5f, -0.5f })) << "free again";
+    EXPECT_EQ (run ({ 0.5f, -0.5f }), shaped) << "free again";
 
     diza::ExternalData empty;
     node.setExternalData (empty, 0);

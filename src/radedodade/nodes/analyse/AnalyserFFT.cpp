@@ -4,6 +4,8 @@
 #include "runtime/fft/Spectrum2D.h"
 #include "runtime/math/DisplayValues.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 
 namespace radedodade::analyse::Helpers
@@ -265,15 +267,9 @@ void FFT::transformReadBuffer (juce::AudioSampleBuffer& b)
 
     const int size = 1 << order;
 
-    if (transform == nullptr || transform->getOrder() != order)
-    {
-        transform = vezu::RealFft::create (order, vezu::RealFft::Implementation::fftw);
-        frame.assign ((size_t) size, 0.0f);
-        spectrum.assign ((size_t) size + 2, 0.0f);
-    }
-
-    if (transform == nullptr)
-        return;
+    // The dependency's transform and its working buffer, made for this call (message thread).
+    juce::dsp::FFT transform (order);
+    std::vector<float> work ((size_t) size * 2, 0.0f);
 
     std::vector<float> magnitudes ((size_t) n, 0.0f);
     const float m = overlap != 0.0f ? 1.0f - (1.0f - decay) * (1.0f - overlap) : decay;
@@ -284,8 +280,10 @@ void FFT::transformReadBuffer (juce::AudioSampleBuffer& b)
 
     for (int start = 0; start < length - n + 1; start += hop)
     {
-        juce::FloatVectorOperations::multiply (frame.data(), b.getReadPointer (0, start), window, size);
-        transform->forward (frame.data(), spectrum.data());
+        juce::FloatVectorOperations::multiply (work.data(), b.getReadPointer (0, start), window, size);
+        std::fill (work.begin() + size, work.end(), 0.0f);
+        transform.performRealOnlyForwardTransform (work.data(), true);
+        const auto& spectrum = work;
 
         // Position k holds bin k + 1; what lies above the transform's bins stays 0.
         for (int k = 1; k < size / 2; ++k)

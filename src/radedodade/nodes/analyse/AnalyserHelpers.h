@@ -17,11 +17,6 @@
 #include <memory>
 #include <vector>
 
-namespace vezu
-{
-class RealFft;
-}
-
 namespace radedodade::analyse::Helpers
 {
 
@@ -87,10 +82,6 @@ private:
     juce::AudioSampleBuffer windowBuffer;
     juce::AudioSampleBuffer memory;
     bool memoryIsZeroed = false;
-
-    // Kept between transforms of one size.
-    std::unique_ptr<vezu::RealFft> transform;
-    std::vector<float> frame, spectrum;
 };
 
 /** Type 3002: one or two channels of 128 ... 65536 samples. */

@@ -53,9 +53,11 @@ float atNormalised (const diza::StereoSample::ChannelView& v, float x) noexcept
     if (n <= 0 || v.data == nullptr)
         return 0.0f;
 
-    // NaN reads the start; the position is limited before it becomes an index.
+    // Limited before it becomes an index, to where every further position reads the same: at n
+    // the last sample, at -1 the first; between -1 and 0 the first two extrapolate. NaN reads
+    // the start.
     float p = (float) n * x;
-    p = p >= 0.0f ? juce::jmin (p, (float) n) : 0.0f;
+    p = p >= 0.0f ? juce::jmin (p, (float) n) : (p > -1.0f ? p : -1.0f);
 
     const int i = (int) p;
     const int i0 = juce::jlimit (0, n - 1, i);

@@ -294,6 +294,8 @@ void granulator::process (ProcessDataDyn& data) noexcept
 
 void granulator::processFrame (StereoFrame& frame) noexcept
 {
+    // Under the lock as a block is: the grains point into the audio data, which a new file
+    // replaces (and frees) under the write lock.
     if (sampleData.obj != nullptr)
     {
         auto& lock = sampleData.obj->getDataLock();

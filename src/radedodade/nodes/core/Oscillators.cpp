@@ -245,8 +245,9 @@ void OscillatorDisplayProvider::fillDisplay (float* data, int numValues)
 
 void OscillatorDisplayProvider::refreshDisplay()
 {
+    // A display-position update of 0: the editors redraw on the next tick.
     if (rb != nullptr)
-        rb->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, 0);
+        rb->setDisplayPosition (0.0f);
 }
 
 } // namespace vezu

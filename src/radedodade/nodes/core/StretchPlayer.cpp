@@ -233,6 +233,8 @@ template <int NV> void stretch_player<NV>::processStretched (StretchState& s, Pr
     const int i = juce::jmax (0, (int) std::round ((float) exact));
 
     // The rest carries into the next block, so the input consumed follows the ratio exactly.
+    // Carried the other way round (i - exact) the error would add up: 10.4 samples a block
+    // would consume 10 on average.
     s.roundingCarry = exact - (double) i;
 
     const int start = juce::jlimit (0, n - 1, (int) s.position);

@@ -4,18 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace radedodade::core
 {
-
-namespace
-{
-bool tableNodeMayRead (const vezu::SimpleReadWriteLock::ScopedTryReadLock& sl,
-                       const vezu::SimpleReadWriteLock& lock) noexcept
-{
-    return sl.holdsLock() || !lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread();
-}
-} // namespace
 
 juce::Identifier table::getNodeTypeId()
 {
@@ -112,15 +104,12 @@ void table::processSamples (float* samples, int count) noexcept
     float last = modValue;
     bool done = false;
 
-    if (auto* object = tableData.obj)
     {
-        vezu::SimpleReadWriteLock::ScopedTryReadLock sl (object->getDataLock());
-
-        if (tableNodeMayRead (sl, object->getDataLock()))
-            done = shape (samples, count, last);
-    }
-    else
-    {
+        // Only tried: a table edits its values in place, so while its writer holds the lock
+        // the lookup still reads a full table and no call passes unshaped.
+        std::optional<vezu::SimpleReadWriteLock::ScopedTryReadLock> sl;
+        if (auto* object = tableData.obj)
+            sl.emplace (object->getDataLock());
         done = shape (samples, count, last);
     }
 
@@ -142,17 +131,11 @@ void table::process (ProcessDataDyn& data) noexcept
             done = shape (data.channels[c], data.numSamples, last);
     };
 
-    if (auto* object = tableData.obj)
     {
-        vezu::SimpleReadWriteLock::ScopedTryReadLock sl (object->getDataLock());
-
-        if (tableNodeMayRead (sl, object->getDataLock()))
-            shapeAll();
-        else
-            done = false;
-    }
-    else
-    {
+        // As in processSamples(): the lock is only tried.
+        std::optional<vezu::SimpleReadWriteLock::ScopedTryReadLock> sl;
+        if (auto* object = tableData.obj)
+            sl.emplace (object->getDataLock());
         shapeAll();
     }
 

@@ -690,7 +690,7 @@ voice_manager_base::EditorFactory voice_manager_base::editorFactory = nullptr;
 
 void voice_manager_base::resetCurrentVoice() const
 {
-    if (polyHandler != nullptr && polyHandler->getVoiceIndex() != -1)
+    if (polyHandler != nullptr)
         polyHandler->sendVoiceResetMessage();
 }
 
@@ -702,13 +702,13 @@ juce::Identifier voice_manager::getNodeTypeId()
 
 void voice_manager::setKillVoice (double v)
 {
-    if (v < 0.5)
+    if (v < 0.5 && polyHandler != nullptr && polyHandler->getVoiceIndex() != -1)
         resetCurrentVoice();
 }
 
 void voice_manager::createParameters (ParameterDataList& list)
 {
-    list.add (createParameterData<&voice_manager::setKillVoice> (*this, 0, "Kill Voice", { 0.0, 1.0, 1.0 }, 1.0));
+    list.add (createParameterData<&voice_manager::setKillVoice> (*this, -1, "Kill Voice", { 0.0, 1.0, 1.0 }, 1.0));
 }
 
 //==============================================================================

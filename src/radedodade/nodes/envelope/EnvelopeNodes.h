@@ -433,7 +433,8 @@ public:
 
     void prepare (PrepareSpecs specs) { polyHandler = specs.voiceIndex; }
 
-    /** Asks the host to end the voice being rendered; nothing outside a voice. */
+    /** Asks the host to end the current voice (voice 0 when polyphony is off); nothing without
+        a handler, or when the host's resetter is starting that voice. */
     void resetCurrentVoice() const;
 
     PolyHandler* getPolyHandler() const noexcept { return polyHandler; }

@@ -16,11 +16,10 @@ void map::store (std::atomic<float>& field, double v) noexcept
     field.store ((float) v, std::memory_order_relaxed);
 
     const float d = inputEnd.load (std::memory_order_relaxed) - inputStart.load (std::memory_order_relaxed);
-    const float inv = d != 0.0f ? 1.0f / d : 0.0f;
     const float outputSpan = outputEnd.load (std::memory_order_relaxed) - outputStart.load (std::memory_order_relaxed);
 
     inputRange.store (d > 0.0f ? d : -d, std::memory_order_relaxed);
-    scale.store (outputSpan * inv, std::memory_order_relaxed);
+    scale.store (d != 0.0f ? outputSpan / d : 0.0f, std::memory_order_relaxed);
 }
 
 map::Mapping map::load() const noexcept
