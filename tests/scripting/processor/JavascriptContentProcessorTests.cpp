@@ -37,6 +37,37 @@ struct NetworkModuleScripts : public ::testing::Test
     NetworkModuleScripts() { mc.setGlobalSettings (&driver); }
     ~NetworkModuleScripts() override { mc.setGlobalSettings (nullptr); }
 
+    struct Kind
+    {
+        const char* kind;
+        std::function<Processor*()> create;
+    };
+
+    /** The script module kinds of the given names, made under this host. */
+    std::vector<Kind> kinds (std::initializer_list<juce::StringRef> names)
+    {
+        const Kind all[] = {
+            { "master effect", [this] { return new JavascriptMasterEffect (mc.controller(), "FX"); } },
+            { "polyphonic effect", [this] { return new JavascriptPolyphonicEffect (mc.controller(), "PolyFX", 8); } },
+            { "synthesiser", [this] { return new JavascriptSynthesiser (mc.controller(), "Synth", 8); } },
+            { "voice start modulator", [this]
+              { return new JavascriptVoiceStartModulator (mc.controller(), "VoiceStart", 8, Modulation::GainMode); } },
+            { "time variant modulator", [this]
+              { return new JavascriptTimeVariantModulator (mc.controller(), "TimeVariant", Modulation::GainMode); } },
+            { "envelope modulator", [this]
+              { return new JavascriptEnvelopeModulator (mc.controller(), "Envelope", 8, Modulation::GainMode); } },
+        };
+
+        std::vector<Kind> chosen;
+
+        for (const auto& k : all)
+            for (auto n : names)
+                if (juce::String (k.kind) == n)
+                    chosen.push_back (k);
+
+        return chosen;
+    }
+
     HeadlessModuleHost mc;
     AudioProcessorDriver driver;
 };
@@ -44,19 +75,7 @@ struct NetworkModuleScripts : public ::testing::Test
 
 TEST_F (NetworkModuleScripts, SettingsAndThreadsAnswerFromEveryKind)
 {
-    struct Case
-    {
-        const char* kind;
-        std::function<Processor*()> create;
-    };
-
-    const Case cases[] = {
-        { "master effect", [&] { return new JavascriptMasterEffect (mc.controller(), "FX"); } },
-        { "polyphonic effect", [&] { return new JavascriptPolyphonicEffect (mc.controller(), "PolyFX", 8); } },
-        { "synthesiser", [&] { return new JavascriptSynthesiser (mc.controller(), "Synth", 8); } },
-        { "envelope modulator",
-          [&] { return new JavascriptEnvelopeModulator (mc.controller(), "Envelope", 8, Modulation::GainMode); } },
-    };
+    const auto cases = kinds ({ "master effect", "polyphonic effect", "synthesiser", "envelope modulator" });
 
     int multiplier = 2;
 
@@ -84,21 +103,8 @@ TEST_F (NetworkModuleScripts, SettingsAndThreadsAnswerFromEveryKind)
 
 TEST_F (NetworkModuleScripts, AnAbortOrANewEngineDropsTheComponentsPendingCallbacksInEveryKind)
 {
-    struct Case
-    {
-        const char* kind;
-        std::function<Processor*()> create;
-    };
-
-    const Case cases[] = {
-        { "master effect", [&] { return new JavascriptMasterEffect (mc.controller(), "FX"); } },
-        { "polyphonic effect", [&] { return new JavascriptPolyphonicEffect (mc.controller(), "PolyFX", 8); } },
-        { "synthesiser", [&] { return new JavascriptSynthesiser (mc.controller(), "Synth", 8); } },
-        { "voice start modulator",
-          [&] { return new JavascriptVoiceStartModulator (mc.controller(), "Start", 8, Modulation::GainMode); } },
-        { "envelope modulator",
-          [&] { return new JavascriptEnvelopeModulator (mc.controller(), "Envelope", 8, Modulation::GainMode); } },
-    };
+    const auto cases =
+        kinds ({ "master effect", "polyphonic effect", "synthesiser", "voice start modulator", "envelope modulator" });
 
     for (const auto& c : cases)
     {
@@ -128,23 +134,8 @@ TEST_F (NetworkModuleScripts, AnAbortOrANewEngineDropsTheComponentsPendingCallba
 
 TEST_F (NetworkModuleScripts, EveryKindGivesItsControlsBackTheirValuesAfterARecompilation)
 {
-    struct Case
-    {
-        const char* kind;
-        std::function<Processor*()> create;
-    };
-
-    const Case cases[] = {
-        { "master effect", [&] { return new JavascriptMasterEffect (mc.controller(), "FX"); } },
-        { "polyphonic effect", [&] { return new JavascriptPolyphonicEffect (mc.controller(), "PolyFX", 8); } },
-        { "synthesiser", [&] { return new JavascriptSynthesiser (mc.controller(), "Synth", 8); } },
-        { "voice start modulator",
-          [&] { return new JavascriptVoiceStartModulator (mc.controller(), "VoiceStart", 8, Modulation::GainMode); } },
-        { "time variant modulator",
-          [&] { return new JavascriptTimeVariantModulator (mc.controller(), "TimeVariant", Modulation::GainMode); } },
-        { "envelope modulator",
-          [&] { return new JavascriptEnvelopeModulator (mc.controller(), "Envelope", 8, Modulation::GainMode); } },
-    };
+    const auto cases = kinds ({ "master effect", "polyphonic effect", "synthesiser", "voice start modulator",
+                                "time variant modulator", "envelope modulator" });
 
     for (const auto& c : cases)
     {
