@@ -155,13 +155,13 @@ TEST (ScriptingConsoleOfAModule, WritesOnlyForADevelopmentReaderAndNeverStopsThe
 
     const Case cases[] = {
         { false, "Console.print('x'); Console.print([1]);", {} },
-        { false, "var o = {}; o.self = o; Console.print(o);", {} },
+        { false, "var o = {}; o.self = o; Console.print(o); o.self = 0;", {} },
         { false, "Console.assertTrue(false); Console.assertNoString('s');", {} },
         { true,
           "Console.print('x'); Console.print([1]);",
           { { CodeHandler::Normal, "x" }, { CodeHandler::Normal, "[1]" } } },
         { true,
-          "var o = {}; o.self = o; Console.print(o); Console.print('after');",
+          "var o = {}; o.self = o; Console.print(o); Console.print('after'); o.self = 0;",
           { { CodeHandler::Error, "Console.print: the value cannot be printed (Reference: value.self -> value)" },
             { CodeHandler::Normal, "after" } } },
         { true, "Console.assertTrue(false);", { { CodeHandler::Error, "Assertion failure: condition is false" } } },
