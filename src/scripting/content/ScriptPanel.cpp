@@ -670,8 +670,7 @@ void Panel::setMouseCursor (const juce::var& icon, const juce::var& colour, cons
         {
             cursor.hitPoint = { (float) (double) a->getReference (0), (float) (double) a->getReference (1) };
 
-            // The edges belong to the area: [1, 1] is the bottom right corner of the icon.
-            const auto inUnitSquare = [] (float v) { return v >= 0.0f && v <= 1.0f; };
+            const auto inUnitSquare = [] (float v) { return v >= 0.0f && v < 1.0f; };
 
             if (!inUnitSquare (cursor.hitPoint.x) || !inUnitSquare (cursor.hitPoint.y))
                 reportScriptError ("hitPoint must be within [0, 0, 1, 1] area");

@@ -247,9 +247,8 @@ TEST_F (MultipageDialogScript, ShowCancelAndTheStateObject)
 
     run ("d.setElementValue(1, \"Anna\");");
     EXPECT_EQ (eval ("d.getState().Name").toString(), "Anna");
-    // No element property is read back: the answer is void. The methods without a result give
-    // undefined, which a script tells apart.
-    EXPECT_TRUE (eval ("d.getElementProperty(1, \"ID\")").isVoid());
+    // No element property is read back: the answer is undefined, like the methods without a result.
+    EXPECT_TRUE (eval ("d.getElementProperty(1, \"ID\")").isUndefined());
 
     for (const auto* call :
          { "d.setElementValue(1, \"Anna\")", "d.setOnFinishCallback(0)", "d.setOnPageLoadCallback(0)" })

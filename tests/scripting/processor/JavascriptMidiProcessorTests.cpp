@@ -232,7 +232,7 @@ TEST_F (ScriptMidi, TheScriptObjectsAreRegisteredInTheirFixedOrder)
     EXPECT_EQ (nativeRootObjects (*module.getScriptEngine()), "Content Libraries Buffer");
 }
 
-TEST_F (ScriptMidi, TheSynthObjectCountsAllButIgnoredKeysAndTheSustainPedal)
+TEST_F (ScriptMidi, TheSynthObjectCountsThePlayersKeysAndTheSustainPedal)
 {
     compile (module.getJoinedScript());
     auto* synth = module.getSynthObject();
@@ -251,12 +251,15 @@ TEST_F (ScriptMidi, TheSynthObjectCountsAllButIgnoredKeysAndTheSustainPedal)
     send (marked (VezuEvent (Type::NoteOn, 64, 100, 1), true, false));
     send (marked (VezuEvent (Type::NoteOn, 67, 100, 1), false, true));
 
-    EXPECT_EQ (synth->getNumPressedKeys(), 2);
-    EXPECT_TRUE (synth->isKeyDown (64)) << "a note a script made counts";
+    EXPECT_EQ (synth->getNumPressedKeys(), 1);
+    EXPECT_FALSE (synth->isKeyDown (64)) << "a note a script made does not count";
     EXPECT_FALSE (synth->isKeyDown (67)) << "an ignored note does not";
 
+    send (VezuEvent (Type::NoteOn, 64, 100, 1));
     send (marked (VezuEvent (Type::NoteOff, 64, 0, 1), false, true));
     EXPECT_TRUE (synth->isKeyDown (64)) << "an ignored note-off changes nothing";
+    send (marked (VezuEvent (Type::NoteOff, 64, 0, 1), true, false));
+    EXPECT_TRUE (synth->isKeyDown (64)) << "nor does an artificial one";
 
     send (VezuEvent (Type::NoteOff, 60, 0, 1));
     send (VezuEvent (Type::NoteOff, 61, 0, 1));
@@ -269,6 +272,9 @@ TEST_F (ScriptMidi, TheSynthObjectCountsAllButIgnoredKeysAndTheSustainPedal)
     EXPECT_EQ (synth->getNumPressedKeys(), 1) << "an ignored all-notes-off changes nothing";
 
     send (marked (VezuEvent (Type::AllNotesOff, 0, 0, 1), true, false));
+    EXPECT_EQ (synth->getNumPressedKeys(), 1) << "nor does an artificial one";
+
+    send (VezuEvent (Type::AllNotesOff, 0, 0, 1));
     EXPECT_EQ (synth->getNumPressedKeys(), 0);
     EXPECT_FALSE (synth->isKeyDown (64));
 

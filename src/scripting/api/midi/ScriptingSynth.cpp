@@ -48,7 +48,7 @@ juce::Identifier Synth::getObjectTypeName() const
 
 void Synth::handleNoteCounter (const VezuEvent& e) noexcept
 {
-    if (e.isIgnored())
+    if (e.isIgnored() || e.isArtificial())
         return;
 
     if (e.isAllNotesOff())
@@ -212,7 +212,7 @@ int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timeStampSa
         return reportScriptError ("Timestamp must be >= 0"), -1;
 
     if (getChain() == nullptr || handler == nullptr)
-        return -1;
+        return reportScriptError ("Only valid in MidiProcessors"), -1;
 
     VezuEvent e (VezuEvent::Type::NoteOn, (juce::uint8) noteNumber, (juce::uint8) velocity, (juce::uint8) channel);
 
@@ -502,8 +502,10 @@ void Synth::playNoteFromUI (int channel, int noteNumber, int velocity)
     if (mc == nullptr)
         return;
 
-    // A velocity past 127 is held there: its low byte would play 300 as 44.
-    const auto v = (juce::uint8) juce::jlimit (0, 127, velocity);
+    // A velocity past 127 is held there: its low byte would play 300 as 44. Below that the low
+    // byte plays, 127 when its top bit is set, so -1 sounds loud rather than as a note-off.
+    const auto lowByte = velocity & 0xff;
+    const auto v = (juce::uint8) (velocity > 127 || lowByte > 127 ? 127 : lowByte);
     hostOf (mc)->addToKeyboardMidiInput (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), noteNumber & 127, v),
                                          0);
 }

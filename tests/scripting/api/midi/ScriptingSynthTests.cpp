@@ -441,6 +441,36 @@ TEST_F (SynthFixture, KeyStateAndLegato)
     EXPECT_TRUE ((bool) eval ("Synth.isLegatoInterval()"));
 }
 
+// Notes made by an earlier script are not keys the player holds: neither they nor an artificial
+// all-notes-off change the key state.
+TEST_F (SynthFixture, ArtificialEventsLeaveTheKeyStateAlone)
+{
+    compile ("");
+
+    const auto artificial = [] (VezuEvent e)
+    {
+        e.setArtificial();
+        return e;
+    };
+
+    VezuEvent held (Type::NoteOn, 60, 100, 1);
+    module.processEvent (held);
+
+    for (auto e : { artificial (VezuEvent (Type::NoteOn, 64, 100, 1)), artificial (VezuEvent (Type::NoteOff, 60, 0, 1)),
+                    artificial (VezuEvent (Type::AllNotesOff, 0, 0, 1)) })
+    {
+        module.processEvent (e);
+        EXPECT_EQ ((int) eval ("Synth.getNumPressedKeys()"), 1);
+        EXPECT_TRUE ((bool) eval ("Synth.isKeyDown(60)"));
+        EXPECT_FALSE ((bool) eval ("Synth.isKeyDown(64)"));
+    }
+
+    VezuEvent allOff (Type::AllNotesOff, 0, 0, 1);
+    module.processEvent (allOff);
+    EXPECT_EQ ((int) eval ("Synth.getNumPressedKeys()"), 0);
+    EXPECT_FALSE ((bool) eval ("Synth.isKeyDown(60)"));
+}
+
 TEST_F (SynthFixture, ModuleReferencesAreFoundInOnInitOnlyAndListedInTreeOrder)
 {
     for (const auto* id : { "Input", "Gain 2", "Output" })
@@ -683,6 +713,26 @@ TEST_F (SynthFixture, ADevelopmentReaderHearsOfRefusedCallsOffTheAudioThreadOnly
     mc.getConsoleHandler().setMessageHandler ({});
 }
 
+// A note-on asked for by a script that sits in no synth's MIDI chain says why nothing plays.
+TEST_F (SynthFixture, NoteOnsOutsideAMidiChainAreRefusedWithTheirText)
+{
+    collectReports();
+    mc.getConsoleHandler().setShowsScriptReports (true);
+    compile ("");
+    module.setOwnerSynth (nullptr);
+
+    for (const auto* call : { "Synth.addNoteOn(1, 60, 100, 0)", "Synth.playNote(60, 100)" })
+    {
+        reports.clear();
+        EXPECT_EQ ((int) eval (call), -1) << call;
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_EQ (reports.joinIntoString ("|"), "Only valid in MidiProcessors") << call;
+    }
+
+    module.setOwnerSynth (&mc.root());
+    mc.getConsoleHandler().setMessageHandler ({});
+}
+
 TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreRefusedQuietly)
 {
     collectReports();
@@ -709,6 +759,8 @@ TEST_F (SynthFixture, TheOnScreenKeyboardGetsItsVelocityHeldAt127AndTheMacroItsV
     compile ("");
     eval ("Synth.playNoteFromUI(0, 60, 300)");
     eval ("Synth.noteOffFromUI(17, 60)");
+    eval ("Synth.playNoteFromUI(1, 62, -1)");   // low byte 0xFF: top bit set
+    eval ("Synth.playNoteFromUI(1, 63, -200)"); // low byte 56
     eval ("Synth.setMacroControl(8, 64)");
 
     std::vector<juce::MidiMessage> messages;
@@ -716,12 +768,16 @@ TEST_F (SynthFixture, TheOnScreenKeyboardGetsItsVelocityHeldAt127AndTheMacroItsV
     for (const auto m : mc.getKeyboardMidiInput())
         messages.push_back (m.getMessage());
 
-    ASSERT_EQ (messages.size(), 2u);
+    ASSERT_EQ (messages.size(), 4u);
     EXPECT_TRUE (messages[0].isNoteOn());
     EXPECT_EQ (messages[0].getChannel(), 1);    // channel 0 held at 1
     EXPECT_EQ (messages[0].getVelocity(), 127); // not 300's low byte, 44
     EXPECT_TRUE (messages[1].isNoteOff());
     EXPECT_EQ (messages[1].getChannel(), 16);
+    EXPECT_TRUE (messages[2].isNoteOn());
+    EXPECT_EQ (messages[2].getVelocity(), 127);
+    EXPECT_TRUE (messages[3].isNoteOn());
+    EXPECT_EQ (messages[3].getVelocity(), 56);
 
     EXPECT_FLOAT_EQ (mc.root().getMacroControlData (7)->getCurrentValue(), 64.0f);
 }
