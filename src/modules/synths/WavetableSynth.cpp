@@ -765,6 +765,8 @@ void WavetableSynth::setResynthesisCacheFolder (const juce::File& folder, bool c
     if (!clear || !folder.isDirectory())
         return;
 
+    // Only our own cache names: the folder is the user's choice, and any other .tmp file in it
+    // (another program's scratch data) would be lost.
     for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.tmp"))
         if (isCacheFileName (f.getFileName()))
             f.deleteFile();
@@ -798,7 +800,9 @@ void WavetableSynth::resynthesiseAllNotes (WavetableResynthesisData& set)
     const auto o = getResynthesisOptions();
     const WavetableWriteOptions wo{ o.reverseOrder, false, o.phaseMode };
 
-    // A range of no notes would never end; one semitone is the smallest step.
+    // A range of no notes would never end; one semitone is the smallest step. Each range spans
+    // the whole step: ending at k*step + 2*(step/2) - 1 would leave the last note of every odd
+    // step without a table.
     const int step = juce::jmax (1, o.mipMapSize);
 
     for (int k = 0, root = step / 2; root < 128; ++k, root += step)

@@ -455,8 +455,11 @@ struct GraphicsMethods
         {
             auto p = po->getPath();
 
-            if (fitPath (p, a))
-                addPost (o, Post::applyMask (p, (bool) invert));
+            // A path with no extent still masks: it clears the layer, or keeps it when inverted.
+            if (!fitPath (p, a))
+                p.clear();
+
+            addPost (o, Post::applyMask (p, (bool) invert));
         }
 
         return none();

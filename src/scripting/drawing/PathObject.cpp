@@ -303,6 +303,8 @@ void PathObject::addMoreMethods()
     addFunction1 ("getYAt",
                   [] (ApiClass* o, const juce::var& xValue) -> juce::var
                   {
+                      // Void only when no segment spans x: an outline that really is at y = -1
+                      // there must still answer -1, so no sentinel value is used.
                       const auto x = (float) (double) xValue;
 
                       for (juce::PathFlatteningIterator it (M::p (o), {}, 0.6f); it.next();)

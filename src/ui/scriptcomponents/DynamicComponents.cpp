@@ -146,6 +146,8 @@ void Base::writeValue (const juce::var& newValue)
 
 juce::Component* Base::getWidget()
 {
+    // A wrapper whose widget is not added yet answers itself, not null: every caller styles,
+    // lays out or repaints the result straight away.
     if (isWrapper() && getNumChildComponents() > 0)
         return getChildComponent (0);
 

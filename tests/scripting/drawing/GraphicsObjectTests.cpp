@@ -306,6 +306,31 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
     }
 }
 
+TEST_F (Recording, AMaskWithNoExtentClearsTheLayerUnlessInverted)
+{
+    struct Case
+    {
+        const char* path;
+        const char* area;
+        bool invert;
+        int alpha;
+    };
+
+    for (const auto& c : { Case{ "", "[0, 0, 5, 10]", false, 0 }, Case{ "", "[0, 0, 5, 10]", true, 255 },
+                           Case{ "Q.startNewSubPath(0, 0); Q.lineTo(0, 10);", "[0, 0, 5, 10]", false, 0 },
+                           Case{ "Q.addRectangle([0, 0, 5, 10]);", "[0, 0, 0, 10]", false, 0 },
+                           Case{ "Q.addRectangle([0, 0, 5, 10]);", "[0, 0, 0, 10]", true, 255 } })
+    {
+        record (juce::String (c.path) + "g.beginLayer(false); g.fillAll(0xFFFFFFFF); g.applyMask(Q, " + c.area + ", " +
+                (c.invert ? "true" : "false") + "); g.endLayer();");
+        auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+        const auto image = p->getDrawActionHandler()->drawToImage (10, 10);
+
+        for (int x : { 2, 8 })
+            EXPECT_EQ (image.getPixelAt (x, 5).getAlpha(), c.alpha) << c.path << c.area << c.invert << x;
+    }
+}
+
 TEST_F (Recording, EachMaskOfALayerDrawsIntoASlotOfTheLayer)
 {
     // The left half masked by one path, the top half by another: the top left quarter stays.

@@ -342,6 +342,8 @@ bool ScriptFFT::dumpSpectrum (const juce::var& target, bool output, int numFreqP
 
 void ScriptFFT::setUseSpectrumList (int numRows)
 {
+    // A script's count goes straight into an allocation; a huge one would exhaust memory in the
+    // host, so it is refused aloud rather than ignored.
     if (numRows > maxSpectrumListSize)
         throw juce::String ("setUseSpectrumList: " + juce::String (numRows) + " slots are more than the " +
                             juce::String (maxSpectrumListSize) + " a list may hold");
