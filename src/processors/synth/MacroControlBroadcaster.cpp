@@ -336,12 +336,13 @@ void MacroControlBroadcaster::MacroControlData::addParameter (Processor* p, int 
 
     if (broadcaster.isMacroExclusiveMode())
     {
-        juce::Array<int> all;
+        // The control's first connection stays; every later one makes room for the new one.
+        juce::Array<int> allButFirst;
 
-        for (int i = 0; i < getNumParameters(); ++i)
-            all.add (i);
+        for (int i = 1; i < getNumParameters(); ++i)
+            allButFirst.add (i);
 
-        removeParameters (all, dispatch::sendNotificationAsync);
+        removeParameters (allButFirst, dispatch::sendNotificationAsync);
     }
 
     auto* c =

@@ -74,6 +74,9 @@ public:
         count = 0;
     }
 
+    /** Forgets the elements but leaves the slots as they are (a full view still reads them). */
+    void clearQuick() noexcept { count = 0; }
+
     int size() const noexcept { return count; }
     bool isEmpty() const noexcept { return count == 0; }
     bool isFull() const noexcept { return count == maxElements; }

@@ -55,21 +55,21 @@ void ComponentValueDisplay::timerCallback()
 
     const auto v = (float) c->getValue();
 
-    // NaN never equals itself, so it counts as a change every time. The tick of a change shows
-    // the full highlight; the following ones fade it.
-    if (v != lastValue)
+    // NaN never equals itself, so it counts as a change every time. A change restarts the
+    // highlight, and every tick (that one too) fades it: twenty ticks to nothing.
+    const auto before = highlight;
+    const bool changed = v != lastValue;
+
+    if (changed)
     {
         lastValue = v;
         highlight = 1.0f;
-        repaint();
-        return;
     }
 
-    if (highlight > 0.0f)
-    {
-        highlight = juce::jmax (0.0f, highlight - 0.05f);
+    highlight = juce::jmax (0.0f, highlight - 0.05f);
+
+    if (changed || highlight != before)
         repaint();
-    }
 }
 
 void ComponentValueDisplay::paint (juce::Graphics& g)

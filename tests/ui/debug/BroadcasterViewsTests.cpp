@@ -361,20 +361,21 @@ TEST_F (BroadcasterViews, AValueDisplayFlashesAndFades)
 
     ComponentValueDisplay d (knob);
     d.timerCallback();
-    EXPECT_EQ (d.getHighlight(), 1.0f);
+    EXPECT_FLOAT_EQ (d.getHighlight(), 0.95f); // the tick of a change fades too
 
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 19; ++i)
         d.timerCallback();
 
     EXPECT_EQ (d.getHighlight(), 0.0f);
 
     knob->setValue (0.7);
     d.timerCallback();
-    EXPECT_EQ (d.getHighlight(), 1.0f);
+    EXPECT_FLOAT_EQ (d.getHighlight(), 0.95f);
     EXPECT_FLOAT_EQ (d.getLastValue(), 0.7f);
     expectMatchesReference (render (d), broadcasterViewsReferenceFolder, "component-value-display", 0.01, 24, 1);
 
-    for (int i = 0; i < 19; ++i)
+    // Twenty ticks from the change to nothing.
+    for (int i = 0; i < 18; ++i)
         d.timerCallback();
 
     EXPECT_GT (d.getHighlight(), 0.0f);

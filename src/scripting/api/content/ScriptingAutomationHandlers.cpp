@@ -335,6 +335,10 @@ juce::var ScriptedMacroHandler::getMacroDataObject() const
                 o->setProperty ("Start", connected.start);
                 o->setProperty ("End", connected.end);
             }
+            else if (c->isCustomAutomation())
+            {
+                o->setProperty ("CustomAutomation", true);
+            }
 
             list.add (juce::var (o));
         }

@@ -251,14 +251,15 @@ juce::var ScriptNeuralNetwork::createModelJSONFromTextFile (const juce::var& fil
     {
         juce::String text;
 
-        if (BoundedFileRead::readText (f->getFile(), text, DynamicModel::maxModelTextBytes) ==
-            BoundedFileRead::Outcome::tooLarge)
-            throw "createModelJSONFromTextFile: " +
-                BoundedFileRead::describeTooLarge (f->getFile(), DynamicModel::maxModelTextBytes);
-
+        // A file beyond the bound gives the void value like any failed load, its reason on the console.
         guarded ("createModelJSONFromTextFile",
                  [&]
                  {
+                     if (BoundedFileRead::readText (f->getFile(), text, DynamicModel::maxModelTextBytes) ==
+                         BoundedFileRead::Outcome::tooLarge)
+                         return juce::Result::fail (
+                             BoundedFileRead::describeTooLarge (f->getFile(), DynamicModel::maxModelTextBytes));
+
                      result = DynamicModel::createModelJSONFromText (text);
                      return juce::Result::ok();
                  });

@@ -322,14 +322,14 @@ bool ScriptUnorderedStack::copyTo (V target)
 
         if (isEventStack)
         {
-            other->events.clear();
+            other->events.clearQuick();
 
             for (const auto& e : events)
                 other->events.insert (e);
         }
         else
         {
-            other->numbers.clear();
+            other->numbers.clearQuick();
 
             for (auto n : numbers)
                 other->numbers.insert (n);

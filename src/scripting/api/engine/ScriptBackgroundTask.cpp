@@ -174,6 +174,9 @@ void ScriptBackgroundTask::stopRun (bool engineEnds)
     else if (auto* e = engine.get())
         e->extendTimeout (-24 * 3600 * 1000);
 
+    // No forced end after the time-out: killing a thread inside the interpreter leaves its
+    // locks held and its objects half-written, which hangs or crashes the host later. The
+    // engine's own deadline ends code that ignores shouldAbort().
     waitForThreadToExit (-1);
 }
 

@@ -472,6 +472,8 @@ void ScriptBuilder::removeModules (const juce::Array<juce::WeakReference<Process
 
     // On the scripting thread this runs now, with the audio held while the voices are killed,
     // so that what the script does next sees the tree without them; elsewhere it is queued there.
+    // A fixed wait of half a second would not prove the audio stopped: modules freed while a
+    // block still runs through them crash the host. The time-out grows by the time taken.
     auto& ksh = mc->getKillStateHandler();
     const auto start = juce::Time::getMillisecondCounter();
     KillStateHandler::CallOutcome outcome{};

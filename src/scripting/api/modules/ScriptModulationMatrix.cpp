@@ -165,8 +165,13 @@ Matrix::ScriptModulationMatrix (JavascriptProcessor* p, const juce::var& contain
 
     using V = const juce::var&;
 
-    addFunction3 ("connect", [] (ApiClass* o, V s, V t, V add)
-                  { return juce::var (ApiClass::as<Matrix> (o).connect (s.toString(), t.toString(), (bool) add)); });
+    // A script reads false whether or not the edit was made: canConnect tells it the state.
+    addFunction3 ("connect",
+                  [] (ApiClass* o, V s, V t, V add)
+                  {
+                      ApiClass::as<Matrix> (o).connect (s.toString(), t.toString(), (bool) add);
+                      return juce::var (false);
+                  });
     addFunction2 ("canConnect", [] (ApiClass* o, V s, V t)
                   { return juce::var (ApiClass::as<Matrix> (o).canConnect (s.toString(), t.toString())); });
     addFunction1 ("clearAllConnections",
@@ -360,7 +365,7 @@ juce::var Matrix::getComponent (const juce::String& targetId) const
     auto* content = getContainer() != nullptr ? contentOf (getScriptProcessor()) : nullptr;
 
     if (content == nullptr)
-        return juce::var::undefined();
+        return {};
 
     for (int i = 0; i < content->getNumComponents(); ++i)
     {
@@ -374,7 +379,7 @@ juce::var Matrix::getComponent (const juce::String& targetId) const
             return juce::var (c);
     }
 
-    return juce::var::undefined();
+    return {};
 }
 
 juce::String Matrix::toBase64() const

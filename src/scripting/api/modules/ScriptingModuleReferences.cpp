@@ -264,6 +264,8 @@ void ModuleReference::addAttributeFunctions()
                   {
                       auto* m = moduleOf (o);
 
+                      // A NaN or infinite attribute would reach the module's filters and
+                      // smoothers (silence or noise until reset) and be saved in its state.
                       if (isAttributeIndex (m, index) && std::isfinite ((double) value))
                           m->setAttribute ((int) index, (float) (double) value, juce::sendNotificationAsync);
 
@@ -419,6 +421,7 @@ void ModuleReference::setAttributeFromScript (int index, const juce::var& value)
 {
     auto* m = getModule();
 
+    // Not finite: refused, as in the script method.
     if (isAttributeIndex (m, index) && std::isfinite ((double) value))
         m->setAttribute (index, (float) (double) value, juce::sendNotificationAsync);
 }

@@ -99,6 +99,20 @@ TEST_F (AutomationHandlers, MacroConnectionsInAndOut)
     EXPECT_TRUE (mc.root().isMacroExclusiveMode());
 }
 
+TEST_F (AutomationHandlers, ACustomAutomationConnectionWhoseModuleWentStillSaysSo)
+{
+    compile ("const var mh = Engine.createMacroHandler();");
+
+    // A module of another host: its going does not reach this host's macros, as in a teardown.
+    RootChainHost elsewhere;
+    auto gone = std::make_unique<JavascriptMidiProcessor> (elsewhere.controller(), "Gone");
+    mc.root().getMacroControlData (3)->addParameter (gone.get(), 0, "Slot", {}, { 0.0, 1.0 }, true, true);
+    mc.root().getMacroControlData (4)->addParameter (gone.get(), 0, "Plain", {}, { 0.0, 1.0 }, true, false);
+    gone.reset();
+
+    EXPECT_EQ (json ("mh.getMacroDataObject()"), R"([{"MacroIndex": 3, "CustomAutomation": true}, {"MacroIndex": 4}])");
+}
+
 TEST_F (AutomationHandlers, MidiLearnAssignmentsInAndOutAndItsOptions)
 {
     compile ("const var ah = Engine.createMidiAutomationHandler();\n"

@@ -29,7 +29,7 @@ juce::var scriptNeuralNetworkDocument()
     return juce::var (o);
 }
 
-TEST (ScriptNeuralNetwork, AModelListingFileBeyondTheLimitFailsTheCall)
+TEST (ScriptNeuralNetwork, AModelListingFileBeyondTheLimitGivesVoidAndAConsoleNote)
 {
     HeadlessModuleHost mc;
     JavascriptMasterEffect fx{ mc.controller(), "FX" };
@@ -42,9 +42,10 @@ TEST (ScriptNeuralNetwork, AModelListingFileBeyondTheLimitFailsTheCall)
         "function onControl(number, value) {}\n"));
     fx.compileScript();
 
-    EXPECT_FALSE (fx.wasLastCompileOk());
-    EXPECT_TRUE (fx.getLastResult().getErrorMessage().contains ("/dev/zero is larger than 16 MB"))
-        << fx.getLastResult().getErrorMessage();
+    ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
+    EXPECT_TRUE (fx.getScriptEngine()->evaluate ("layers").isVoid());
+    const auto console = mc.drainConsole().joinIntoString ("\n");
+    EXPECT_TRUE (console.contains ("createModelJSONFromTextFile: /dev/zero is larger than 16 MB")) << console;
 }
 
 TEST (ScriptNeuralNetwork, AModelThatCannotBeMadeIsAConsoleErrorAndTheNetworkKeepsItsModel)

@@ -185,22 +185,21 @@ TEST_F (ScriptModulationMatrixTest, MethodsEditAndReadTheContainersConnections)
 
     // Audio is not running: edits through the kill-state handler run at once.
     const Case cases[] = {
-        { "mm.connect('A', 'T', true)", "1" },
-        { "mm.canConnect('A', 'T')", "0" },
-        { "mm.canConnect('B', 'T')", "1" },
-        { "mm.canConnect('Unknown', 'T')", "0" },
-        { "mm.connect('Unknown', 'T', true)", "0" },
-        { "mm.connect('A', 'T', true)", "1" }, // already there: nothing changes
-        { "mm.connect('B', 'Cutoff', true)", "1" },
-        { "mm.getTargetId(k1)", "T" },
-        { "mm.getTargetId('K3')", "Cutoff" },
-        { "mm.getTargetId('Missing')", "" },
+        { "mm.connect('A', 'T', true)", "0" }, // false also when it adds the connection
+        { "mm.canConnect('A', 'T')", "0" },         { "mm.canConnect('B', 'T')", "1" },
+        { "mm.canConnect('Unknown', 'T')", "0" },   { "mm.connect('Unknown', 'T', true)", "0" },
+        { "mm.connect('A', 'T', true)", "0" }, // already there: nothing changes
+        { "mm.connect('B', 'Cutoff', true)", "0" }, { "mm.getTargetId(k1)", "T" },
+        { "mm.getTargetId('K3')", "Cutoff" },       { "mm.getTargetId('Missing')", "" },
         { "mm.getComponent('Cutoff') == k3", "1" },
-        { "typeof mm.getComponent('Nothing')", "undefined" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (eval (c.code).toString(), c.expected) << c.code;
+
+    // No component with that target id: the void value, not undefined.
+    const auto none = eval ("mm.getComponent('Nothing')");
+    EXPECT_TRUE (none.isVoid() && !none.isUndefined());
 
     ASSERT_EQ (matrix().getNumChildren(), 2);
     EXPECT_EQ (matrix().getChild (0)[MatrixIds::TargetId].toString(), "T");
@@ -294,7 +293,7 @@ TEST_F (ScriptModulationMatrixTest, AnEditWhileAudioRunsWaitsForTheScriptingThre
     const auto ticket = ksh.beginSuspension();
     ASSERT_NE (ticket, 0);
 
-    EXPECT_TRUE ((bool) eval ("mm.connect('A', 'T', true)"));
+    EXPECT_FALSE ((bool) eval ("mm.connect('A', 'T', true)"));
     EXPECT_TRUE (pumpUntil ([&] { return matrix().getNumChildren() == 1; }));
     EXPECT_FALSE ((bool) eval ("mm.canConnect('A', 'T')"));
     ksh.endSuspension (ticket);
