@@ -333,7 +333,7 @@ double Slider::getValueNormalized() const
     if (!getSkewedRange (r, true))
         return 0.0;
 
-    return r.convertTo0to1 (r.snapToLegalValue ((double) getValue()));
+    return r.convertTo0to1 ((double) getValue());
 }
 
 std::optional<juce::Range<double>> Slider::getValueLimits() const
