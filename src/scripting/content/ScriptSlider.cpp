@@ -333,7 +333,7 @@ double Slider::getValueNormalized() const
     if (!getSkewedRange (r, true))
         return 0.0;
 
-    return r.convertTo0to1 (r.snapToLegalValue ((double) getValue()));
+    return r.convertTo0to1 ((double) getValue());
 }
 
 std::optional<juce::Range<double>> Slider::getValueLimits() const
@@ -499,15 +499,25 @@ void Slider::restoreState (const juce::ValueTree& v)
 void Slider::connectToModulatedParameter (const juce::String& moduleId, const juce::var& parameter)
 {
     Processor* module = nullptr;
+    auto* host = getContent().getScriptProcessor();
 
-    if (auto* host = getContent().getScriptProcessor())
+    if (host != nullptr)
         if (auto* mc = host->getMainControllerOfContent())
             module = ProcessorHelpers::findProcessorById (hostOf (mc)->getMainSynthChain(), moduleId);
+
+    // The interface module answers the modulation display of this control's index with it.
+    const auto registerQuery = [&]
+    {
+        if (host != nullptr)
+            host->registerInterfaceQueryFunction (
+                getIndex(), module, dynamic_cast<ModulationDisplayValue::QueryFunction*> (modulationQuery.get()));
+    };
 
     if (module == nullptr)
     {
         modulationQuery = nullptr;
         modulatedModule = nullptr;
+        registerQuery();
         return;
     }
 
@@ -524,6 +534,8 @@ void Slider::connectToModulatedParameter (const juce::String& moduleId, const ju
         modulationQuery = new ModulatorChain::SpecialQueryFunctions::PitchModulation();
     else
         modulationQuery = index >= 0 ? module->getChainOutputQuery (index).get() : nullptr;
+
+    registerQuery();
 
     if (auto* c = ModulationMatrixHelpers::getFirstContainer (
             module->getModuleHost() != nullptr ? module->getModuleHost()->getMainSynthChain() : nullptr))

@@ -1403,7 +1403,7 @@ void Slider::resized()
 
 void Slider::updateValue (const juce::var& newValue)
 {
-    if (widget == nullptr || newValue.isVoid())
+    if (widget == nullptr)
         return;
 
     // A connected slider passes the value on to its parameter; the value came from the data,

@@ -402,12 +402,25 @@ juce::String SliderWrapper::getTextForValuePopup()
     auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
 
     auto* mc = getMainController();
+    const auto ownText = s->getTextFromValue (value);
 
     if (engine != nullptr && mc != nullptr &&
         dynamic_cast<WeakCallbackHolder::CallableObject*> (slider->getValuePopupFunction().getObject()) != nullptr)
     {
-        // A compile may not replace the function while it runs.
-        SimpleReadWriteLock::ScopedReadLock sl (hostOf (mc)->getJavascriptThreadPool().getCompileLock());
+        // The scripting thread may be running this engine: the popup is redrawn during a drag and
+        // never waits for it, it shows the slider's own text while a script or a compile runs.
+        auto& pool = hostOf (mc)->getJavascriptThreadPool();
+        auto& cl = pool.getCompileLock();
+        SimpleReadWriteLock::ScopedTryReadLock compileLock (cl);
+
+        if (!compileLock.holdsLock() && !cl.writeAccessIsLockedByCurrentThread() && cl.isEnabled())
+            return ownText;
+
+        const juce::ScopedTryLock scriptLock (pool.getLock());
+
+        if (!scriptLock.isLocked())
+            return ownText;
+
         const juce::var argument (value);
         auto result = juce::Result::ok();
         auto text = engine->callExternalFunction (
@@ -417,7 +430,7 @@ juce::String SliderWrapper::getTextForValuePopup()
             return text.toString();
     }
 
-    return s->getTextFromValue (value);
+    return ownText;
 }
 
 } // namespace vezu::ScriptCreatedComponentWrappers

@@ -219,6 +219,10 @@ TEST_F (ScriptControls, NormalisedValuesUseTheMiddleOfTheRangeWhenNoneIsSet)
     run ("k.setValueNormalized(0.5)");
     EXPECT_NEAR ((double) eval ("k.getValue()"), 5.0, 1e-9);
 
+    // A value between two steps reads its own proportion, not that of the nearest step.
+    run ("k.setRange(0, 10, 1); k.setValue(2.5)");
+    EXPECT_NEAR ((double) eval ("k.getValueNormalized()"), 0.25, 1e-9);
+
     // A skewed middle: 0.5 gives the middle position and reads back as 0.5.
     compile ("var k = Content.addKnob(\"F\", 0, 0); k.setMode(\"Frequency\");");
     run ("k.setValueNormalized(0.5)");

@@ -248,6 +248,9 @@ TEST_F (ScriptSliderMatrix, ATargetIdMakesACableConnectionThatFollowsTheMatrix)
     {
         knob->connectToModulatedParameter (c.module, c.parameter);
         EXPECT_EQ (knob->getModulationQuery() != nullptr, c.hasQuery) << c.module << " " << c.parameter;
+        EXPECT_EQ (knob->getContent().getScriptProcessor()->getInterfaceQueryFunction (knob->getIndex()) != nullptr,
+                   c.hasQuery)
+            << c.module << " " << c.parameter;
     }
 }
 

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 
 namespace vezu::test
@@ -245,6 +247,24 @@ TEST_F (DynamicComponents, ValuesTravelFromTheDataIntoTheWidgets)
     data().refreshBroadcaster.sendMessage (juce::sendNotificationAsync, node ("s"),
                                            dyncomp::Data::RefreshType::resetValueToDefault, false);
     EXPECT_TRUE (pumpUntil ([&] { return s->getSliderWidget()->getValue() == -12.0; }));
+    EXPECT_EQ ((double) values()["s"], -40.0);
+
+    // Without a default the reset shows void: an unticked button, a slider at 0.
+    node ("s").removeProperty ("defaultValue", nullptr);
+
+    const std::pair<const char*, std::function<bool()>> resets[] = {
+        { "b", [&] { return !b.getToggleState(); } },
+        { "s", [&] { return s->getSliderWidget()->getValue() == 0.0; } },
+    };
+
+    for (const auto& [id, shown] : resets)
+    {
+        data().refreshBroadcaster.sendMessage (juce::sendNotificationAsync, node (id),
+                                               dyncomp::Data::RefreshType::resetValueToDefault, false);
+        EXPECT_TRUE (pumpUntil (shown)) << id;
+    }
+
+    EXPECT_TRUE ((bool) values()["b"]);
     EXPECT_EQ ((double) values()["s"], -40.0);
 }
 

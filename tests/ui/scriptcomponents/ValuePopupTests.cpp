@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace vezu::test
 {
 namespace
@@ -251,6 +254,38 @@ TEST_F (ValuePopups, AStyleSheetLookSizesAndDrawsThePopupWithoutShadow)
     release (*s, 30.0f);
     ASSERT_TRUE (pumpUntil ([&] { return w->getValuePopup() == nullptr; }));
     s->setLookAndFeel (nullptr);
+}
+
+// The popup is redrawn during a drag on the message thread: it never runs the engine while the
+// scripting thread holds it, it shows the slider's own text instead.
+TEST_F (ValuePopups, ABusyScriptLeavesThePopupTheSlidersOwnText)
+{
+    compile (lookAndKnob);
+    auto* w = sliderWrapper ("Knob");
+    ASSERT_NE (w, nullptr);
+    auto* s = w->getSlider();
+    ASSERT_NE (s, nullptr);
+    s->setValue (0.25, juce::dontSendNotification);
+    EXPECT_EQ (w->getTextForValuePopup(), "Gain 25%");
+
+    std::atomic<bool> holding{ false }, release{ false };
+    std::thread busy (
+        [&]
+        {
+            const juce::ScopedLock sl (mc.getJavascriptThreadPool().getLock());
+            holding = true;
+
+            while (!release)
+                juce::Thread::sleep (1);
+        });
+
+    while (!holding)
+        juce::Thread::sleep (1);
+
+    EXPECT_EQ (w->getTextForValuePopup(), s->getTextFromValue (0.25));
+    release = true;
+    busy.join();
+    EXPECT_EQ (w->getTextForValuePopup(), "Gain 25%");
 }
 
 } // namespace vezu::test
