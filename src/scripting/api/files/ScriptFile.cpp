@@ -300,8 +300,13 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
                       return M::self (o).make (child);
                   });
     addFunction1 ("toString", M::toString);
-    addFunction1 ("setExecutePermission", [] (ApiClass* o, V executable)
-                  { return juce::var (M::f (o).existsAsFile() && M::f (o).setExecutePermission ((bool) executable)); });
+    // Scripts never change a file's mode bits; the call only reads its argument.
+    addFunction1 ("setExecutePermission",
+                  [] (ApiClass*, V executable)
+                  {
+                      juce::ignoreUnused ((bool) executable);
+                      return juce::var (false);
+                  });
     addFunction1 ("startAsProcess",
                   [] (ApiClass* o, V parameters)
                   {
