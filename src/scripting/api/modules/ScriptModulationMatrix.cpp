@@ -165,8 +165,13 @@ Matrix::ScriptModulationMatrix (JavascriptProcessor* p, const juce::var& contain
 
     using V = const juce::var&;
 
-    addFunction3 ("connect", [] (ApiClass* o, V s, V t, V add)
-                  { return juce::var (ApiClass::as<Matrix> (o).connect (s.toString(), t.toString(), (bool) add)); });
+    // The edit may wait for the kill-state handler, so the answer says nothing about it.
+    addFunction3 ("connect",
+                  [] (ApiClass* o, V s, V t, V add)
+                  {
+                      ApiClass::as<Matrix> (o).connect (s.toString(), t.toString(), (bool) add);
+                      return juce::var (false);
+                  });
     addFunction2 ("canConnect", [] (ApiClass* o, V s, V t)
                   { return juce::var (ApiClass::as<Matrix> (o).canConnect (s.toString(), t.toString())); });
     addFunction1 ("clearAllConnections",

@@ -183,15 +183,16 @@ TEST_F (ScriptModulationMatrixTest, MethodsEditAndReadTheContainersConnections)
         const char* expected;
     };
 
-    // Audio is not running: edits through the kill-state handler run at once.
+    // Audio is not running: edits through the kill-state handler run at once. "connect" answers
+    // false whether or not it made the connection.
     const Case cases[] = {
-        { "mm.connect('A', 'T', true)", "1" },
+        { "mm.connect('A', 'T', true)", "0" },
         { "mm.canConnect('A', 'T')", "0" },
         { "mm.canConnect('B', 'T')", "1" },
         { "mm.canConnect('Unknown', 'T')", "0" },
         { "mm.connect('Unknown', 'T', true)", "0" },
-        { "mm.connect('A', 'T', true)", "1" }, // already there: nothing changes
-        { "mm.connect('B', 'Cutoff', true)", "1" },
+        { "mm.connect('A', 'T', true)", "0" }, // already there: nothing changes
+        { "mm.connect('B', 'Cutoff', true)", "0" },
         { "mm.getTargetId(k1)", "T" },
         { "mm.getTargetId('K3')", "Cutoff" },
         { "mm.getTargetId('Missing')", "" },
@@ -294,7 +295,7 @@ TEST_F (ScriptModulationMatrixTest, AnEditWhileAudioRunsWaitsForTheScriptingThre
     const auto ticket = ksh.beginSuspension();
     ASSERT_NE (ticket, 0);
 
-    EXPECT_TRUE ((bool) eval ("mm.connect('A', 'T', true)"));
+    EXPECT_FALSE ((bool) eval ("mm.connect('A', 'T', true)"));
     EXPECT_TRUE (pumpUntil ([&] { return matrix().getNumChildren() == 1; }));
     EXPECT_FALSE ((bool) eval ("mm.canConnect('A', 'T')"));
     ksh.endSuspension (ticket);
