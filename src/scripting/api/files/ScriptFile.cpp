@@ -355,6 +355,8 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
                   {
                       const auto tag = tagName.toString();
 
+                      // Such a tag gives a document no XML reader takes back: refuse it before the
+                      // old file is overwritten.
                       if (!juce::XmlElement::isValidXmlName (tag))
                           return juce::var (false);
 
