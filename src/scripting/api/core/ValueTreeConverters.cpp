@@ -84,7 +84,8 @@ bool isEmptyArray (const juce::ValueTree& tree)
 }
 
 /** An array element that is itself an array is written as a one-child wrapper of the array's
-    type around the array tree: reading the wrapper as that array keeps the nesting. Gives the
+    type around the array tree: reading the wrapper as that array keeps the nesting (read as a
+    one-element array, every save and load would add a level: [[1,2]] back as [[[1,2]]]). Gives the
     wrapped array tree, or an invalid tree for any other element. */
 juce::ValueTree getWrappedArray (const juce::ValueTree& element, const juce::Identifier& arrayType)
 {
