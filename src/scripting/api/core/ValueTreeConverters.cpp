@@ -2,6 +2,7 @@
 #include "scripting/api/core/VarConversions.h"
 
 #include "pools/compression/ZCompressor.h"
+#include "runtime/containers/ComplexDataTypes.h"
 #include "runtime/text/TextReaders.h"
 
 #include <cmath>
@@ -713,14 +714,7 @@ juce::String convertComponentDataToString (const juce::var& value, const juce::v
     juce::Array<float> values;
 
     if (type == "ScriptTable")
-    {
-        // Points as [x, y, curve] triples, the table's own text form.
-        for (const auto& p : *value.getArray())
-            for (int i = 0; i < 3; ++i)
-                values.add (i < p.size() ? (float) p[i] : 0.5f);
-
-        return encodeFloats (values);
-    }
+        return Table::base64FromPointsVar (value);
 
     if (type == "ScriptSliderPack")
     {
