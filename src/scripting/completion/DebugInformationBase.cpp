@@ -285,10 +285,16 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
         return {};
     };
 
+    // A child whose parent entry is gone has nothing to show, whatever kind it was.
+    const auto parentGone = [weakParent] { return weakParent.get() == nullptr; };
+
     if (VariantBuffer::fromVar (v) != nullptr)
         return new LambdaValueInformation (
-            [parentValue, index]() -> juce::var
+            [parentValue, parentGone, index]() -> juce::var
             {
+                if (parentGone())
+                    return {};
+
                 if (auto* b = VariantBuffer::fromVar (parentValue()))
                     if (juce::isPositiveAndBelow (index, b->size()))
                     {
@@ -317,8 +323,11 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
 
     if (v.isArray())
         return new LambdaValueInformation (
-            [parentValue, index]() -> juce::var
+            [parentValue, parentGone, index]() -> juce::var
             {
+                if (parentGone())
+                    return {};
+
                 const auto parent = parentValue();
 
                 if (auto* a = parent.getArray())

@@ -60,7 +60,7 @@ void GotoMapItem::buttonClicked (juce::Button*)
 //==============================================================================
 CallItem::CallItem (PooledUIUpdater* updater, JavascriptProcessor* p, const juce::String& name,
                     std::function<bool()> isActive, std::function<int()> callCount)
-    : GotoMapItem (p, name, 24, 54), SimpleTimer (updater), activeFunction (std::move (isActive)),
+    : GotoMapItem (p, name, 24, 50), SimpleTimer (updater), activeFunction (std::move (isActive)),
       countFunction (std::move (callCount))
 {
     active = activeFunction != nullptr && activeFunction();

@@ -1,6 +1,7 @@
 // The child entries of a value read on request: array elements and object properties, each
 // reading through its parent while the parent lives.
 
+#include "runtime/containers/VariantBuffer.h"
 #include "scripting/completion/DebugInformationBase.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,15 @@ TEST (LambdaValueChildren, ArrayElementsAndPropertiesReadThroughTheirParent)
         juce::var expected, expectedWithoutParent;
     };
 
+    VariantBuffer::Ptr buffer (new VariantBuffer (4));
+    buffer->setSample (2, 0.25f);
+
+    // Without its parent every child shows void.
     const std::vector<Case> cases = {
-        { "an element in range", juce::Array<juce::var>{ 1, 2, 3 }, 1, 2, 0 },
-        { "an index past the end shows 0", juce::Array<juce::var>{ 1 }, 3, 0, 0 },
+        { "an element in range", juce::Array<juce::var>{ 1, 2, 3 }, 1, 2, juce::var() },
+        { "an index past the end shows 0", juce::Array<juce::var>{ 1 }, 3, 0, juce::var() },
+        { "a sample of a buffer", juce::var (buffer.get()), 2, 0.25, juce::var() },
+        { "a sample past the buffer's end shows 0", juce::var (buffer.get()), 9, 0.0, juce::var() },
         { "a property of an object", object ("gain", 0.5), 0, 0.5, juce::var() },
         { "an index past the properties is void", object ("gain", 0.5), 2, juce::var(), juce::var() },
     };

@@ -540,7 +540,7 @@ TEST_F (BroadcasterViews, GotoItemsShowTheEntryNameAndTheCallSite)
         mc.host()->getGlobalUIUpdater(), &module, "sendMessage@onInit:12", [&] { return active; },
         [&] { return calls; });
     EXPECT_EQ (call.getPreferredHeight(), 24);
-    EXPECT_EQ (call.getPreferredWidth(), textWidth ("sendMessage@onInit:12") + 54);
+    EXPECT_EQ (call.getPreferredWidth(), textWidth ("sendMessage@onInit:12") + 50);
     call.setSize (call.getPreferredWidth(), call.getPreferredHeight());
     EXPECT_EQ (call.getGotoButton().getBounds(), juce::Rectangle<int> (5, 5, 14, 14));
 

@@ -866,7 +866,7 @@ bool ScriptBroadcaster::assignDotProperty (const juce::Identifier& name, const j
     if (index < 0)
         return false;
 
-    if (newValue != readValue (index) || queueEnabled.load())
+    if (differs (newValue, readValue (index)) || queueEnabled.load())
     {
         writeInPlace (index, newValue);
         deliverNow();

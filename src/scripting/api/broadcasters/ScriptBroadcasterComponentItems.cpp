@@ -814,6 +814,8 @@ void ScriptBroadcaster::ContextMenuListener::refreshState()
 ScriptBroadcaster::InterfaceSizeListener::InterfaceSizeListener (ScriptBroadcaster& b, const juce::var& metadataValue)
     : ListenerBase (metadataValue), broadcaster (&b), content (getContent (b))
 {
+    // Not sent the current size: the attach replays the size through getInitialArgs, and callItem
+    // keeps an empty list until the first real resize.
     if (auto* c = content.get())
         c->interfaceSizeBroadcaster.addListener (
             this,

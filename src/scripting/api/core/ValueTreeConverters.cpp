@@ -2,6 +2,7 @@
 #include "scripting/api/core/VarConversions.h"
 
 #include "pools/compression/ZCompressor.h"
+#include "runtime/containers/ComplexDataTypes.h"
 #include "runtime/text/TextReaders.h"
 
 #include <cmath>
@@ -84,7 +85,8 @@ bool isEmptyArray (const juce::ValueTree& tree)
 }
 
 /** An array element that is itself an array is written as a one-child wrapper of the array's
-    type around the array tree: reading the wrapper as that array keeps the nesting. Gives the
+    type around the array tree: reading the wrapper as that array keeps the nesting (read as a
+    one-element array, every save and load would add a level: [[1,2]] back as [[[1,2]]]). Gives the
     wrapped array tree, or an invalid tree for any other element. */
 juce::ValueTree getWrappedArray (const juce::ValueTree& element, const juce::Identifier& arrayType)
 {
@@ -712,14 +714,7 @@ juce::String convertComponentDataToString (const juce::var& value, const juce::v
     juce::Array<float> values;
 
     if (type == "ScriptTable")
-    {
-        // Points as [x, y, curve] triples, the table's own text form.
-        for (const auto& p : *value.getArray())
-            for (int i = 0; i < 3; ++i)
-                values.add (i < p.size() ? (float) p[i] : 0.5f);
-
-        return encodeFloats (values);
-    }
+        return Table::base64FromPointsVar (value);
 
     if (type == "ScriptSliderPack")
     {

@@ -948,6 +948,8 @@ template <class ArrayType> juce::var Factory::makeArray (int numElements, const 
     if (error.isNotEmpty())
         return {};
 
+    // Counts past the limits once took the host's memory (3e7 records) or gave an array of that
+    // length without records (1e9); a silent void would only move the failure to a later line.
     if (numElements > maxArrayElements)
         throw juce::String (method) + ": " + juce::String (numElements) + " elements are more than the limit of " +
             juce::String (maxArrayElements);

@@ -144,7 +144,8 @@ bool ScriptDownloadObject::abort()
 {
     abortedFlag.store (true);
 
-    // A download that waits must not be started afterwards.
+    // A download that waits must not be started afterwards: the server thread would fetch what
+    // the script has just called off.
     startRequested.store (false);
 
     if (!running.load())

@@ -300,8 +300,13 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
                       return M::self (o).make (child);
                   });
     addFunction1 ("toString", M::toString);
-    addFunction1 ("setExecutePermission", [] (ApiClass* o, V executable)
-                  { return juce::var (M::f (o).existsAsFile() && M::f (o).setExecutePermission ((bool) executable)); });
+    // Scripts never change a file's mode bits; the call only reads its argument.
+    addFunction1 ("setExecutePermission",
+                  [] (ApiClass*, V executable)
+                  {
+                      juce::ignoreUnused ((bool) executable);
+                      return juce::var (false);
+                  });
     addFunction1 ("startAsProcess",
                   [] (ApiClass* o, V parameters)
                   {
@@ -350,6 +355,8 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
                   {
                       const auto tag = tagName.toString();
 
+                      // Such a tag gives a document no XML reader takes back: refuse it before the
+                      // old file is overwritten.
                       if (!juce::XmlElement::isValidXmlName (tag))
                           return juce::var (false);
 

@@ -962,6 +962,36 @@ TEST (ScriptBroadcaster, MemberAccessReadsAndAssignsNamedArguments)
     EXPECT_EQ (f.eval ("seen.join(\",\")").toString(), "0,5");
 }
 
+TEST (ScriptBroadcaster, AssigningAFirstValueThatReadsAsNothingStillDelivers)
+{
+    // Arguments given by name start with no value; 0, false and "" compare equal to it as vars.
+    struct Case
+    {
+        juce::var first, second;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { 0, 0, "t:0" },
+        { false, false, "t:false" },
+        { "", "", "t:" },
+        { 0, 1, "t:0 | t:1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        BroadcasterFixture f;
+        auto b = f.make (juce::var (juce::Array<juce::var>{ "a" }));
+        f.addRecorder (*b, "t", 0, {}, false);
+        f.log.clear();
+
+        EXPECT_TRUE (b->assignDotProperty ("a", c.first));
+        EXPECT_TRUE (b->assignDotProperty ("a", c.second));
+        EXPECT_EQ (f.log.get().joinIntoString (" | "), c.expected);
+    }
+}
+
 TEST (ScriptBroadcaster, ACallAsAFunctionChecksItsArgumentsAndNeverReadsPastThem)
 {
     BroadcasterFixture f;

@@ -1,5 +1,6 @@
 // Conversions between script values and property trees, and the base-64 text form of trees.
 
+#include "runtime/containers/ComplexDataTypes.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,20 @@ TEST (ValueTreeConverters, ComponentDataTextsFollowTheComponentType)
 
     const auto tableText = VTC::convertComponentDataToString (json ("[[0, 0, 0.5], [1, 1, 0.5]]"), table);
     EXPECT_EQ (VTC::convertStringToComponentData (tableText, table).size(), 2);
+
+    // A table's points are written exactly as the table writes them: entries that are no point
+    // are passed over and missing coordinates are 0.
+    for (const auto* points : { "[[0, 0, 0.5], [1, 1, 0.5]]", "[[0.25], 3, [1, 0.5, 0.75]]", "[]" })
+    {
+        SCOPED_TRACE (points);
+        EXPECT_EQ (VTC::convertComponentDataToString (json (points), table),
+                   Table::base64FromPointsVar (json (points)));
+    }
+
+    EXPECT_EQ (juce::JSON::toString (VTC::convertStringToComponentData (
+                                         VTC::convertComponentDataToString (json ("[[0.25], 3]"), table), table),
+                                     true),
+               "[[0.25, 0.0, 0.0]]");
 
     EXPECT_TRUE (VTC::convertComponentDataToString (json ("[1]"), other).isEmpty());
     EXPECT_TRUE (VTC::convertComponentDataToString (5, pack).isEmpty());

@@ -250,17 +250,49 @@ TEST_F (ScriptFileTest, ReferenceStringsMatchFolderNamesExactly)
         EXPECT_TRUE (callApiMethod (f, "toReferenceString", { name }).isVoid()) << name;
 }
 
-TEST_F (ScriptFileTest, ExecutePermissionSetsTheBit)
+TEST_F (ScriptFileTest, ExecutePermissionAnswersFalseAndLeavesTheModeAlone)
 {
     path ("tool").create();
-    EXPECT_TRUE ((bool) callApiMethod (file ("tool"), "setExecutePermission", { true }));
+    path ("runnable").create();
+    path ("runnable").setExecutePermission (true);
 
-    struct stat info
+    const auto userExecutable = [this] (const char* name)
     {
+        struct stat info
+        {
+        };
+        EXPECT_EQ (::stat (path (name).getFullPathName().toRawUTF8(), &info), 0);
+        return (info.st_mode & S_IXUSR) != 0;
     };
-    ASSERT_EQ (::stat (path ("tool").getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_NE (info.st_mode & S_IXUSR, 0u);
-    EXPECT_FALSE ((bool) callApiMethod (file ("missing"), "setExecutePermission", { true }));
+
+    struct Case
+    {
+        const char* name;
+        juce::var argument;
+        bool executableAfter;
+    };
+
+    const Case cases[] = {
+        { "tool", true, false },
+        { "runnable", false, true },
+        { "tool", "yes", false },
+        { "missing", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " " + c.argument.toString());
+        const auto answer = callApiMethod (file (c.name), "setExecutePermission", { c.argument });
+        EXPECT_TRUE (answer.isBool());
+        EXPECT_FALSE ((bool) answer);
+
+        if (path (c.name).existsAsFile())
+        {
+            EXPECT_EQ (userExecutable (c.name), c.executableAfter);
+        }
+    }
+
+    EXPECT_FALSE (path ("missing").exists());
 }
 
 TEST_F (ScriptFileTest, StartingAndShowingRunNoShell)

@@ -183,7 +183,8 @@ TEST_F (ScriptModulationMatrixTest, MethodsEditAndReadTheContainersConnections)
         const char* expected;
     };
 
-    // Audio is not running: edits through the kill-state handler run at once.
+    // Audio is not running: edits through the kill-state handler run at once. "connect" answers
+    // false whether or not it made the connection.
     const Case cases[] = {
         { "mm.connect('A', 'T', true)", "0" }, // false also when it adds the connection
         { "mm.canConnect('A', 'T')", "0" },         { "mm.canConnect('B', 'T')", "1" },
