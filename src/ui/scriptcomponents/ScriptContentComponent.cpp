@@ -535,7 +535,8 @@ void ScriptContentComponent::refreshVisibility (ScriptCreatedComponentWrapper& w
 
     c->setEnabled (enabled);
 
-    c->setInterceptsMouseClicks (sc->isEnabled(), true);
+    // The component's own answer: a label that cannot be edited takes no clicks.
+    c->setInterceptsMouseClicks (sc->isEnabled() && w.wantsMouseClicks(), true);
 }
 
 void ScriptContentComponent::refreshParent (ScriptCreatedComponentWrapper& w)

@@ -537,8 +537,10 @@ void PanelWrapper::updateMouseOptions()
     if (bp->getConstrainer().getDraggingArea() != sp->getDraggingBoundsRect())
         bp->setDraggingBounds (sp->getDraggingBoundsRect(), this);
 
-    // An enabled panel takes the clicks on it, whatever it reports; its child panels always do.
-    bp->setInterceptsMouseClicks (bp->isEnabled(), true);
+    // A panel that reports nothing lets clicks through to what lies under it.
+    interactive = bp->getCallbackLevel() > 0 || bp->getFileDropLevel() > 0 || bp->isDraggingEnabled() ||
+                  sp->getPopupData().isObject();
+    bp->setInterceptsMouseClicks (interactive && bp->isEnabled(), true);
 }
 
 void PanelWrapper::mouseCallback (const juce::var& event)
