@@ -1,6 +1,7 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "control/ModuleHost.h"
 #include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
 #include "engine/automation/CustomAutomationData.h"
