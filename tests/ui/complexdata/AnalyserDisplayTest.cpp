@@ -6,17 +6,16 @@
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "runtime/containers/ComplexDataTypes.h"
 #include "support/ReferenceImages.h"
+#include "support/HeldLock.h"
 #include "ui/complexdata/AnalyserDisplays.h"
 #include "ui/complexdata/ComplexDataEditors.h"
 #include "ui/complexdata/ModPlotter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <thread>
 
 namespace vezu
 {
@@ -250,24 +249,9 @@ TEST (AnalyserDisplays, APaintWhileAnotherThreadHoldsTheBufferDrawsNothing)
 
     for (const auto& p : pairs)
     {
-        const auto* pair = &p;
-        std::atomic<bool> holding{ false }, release{ false };
-        std::thread writer (
-            [&]
-            {
-                const SimpleReadWriteLock::ScopedWriteLock sl (pair->second->getDataLock());
-                holding = true;
-
-                while (!release)
-                    std::this_thread::yield();
-            });
-
-        while (!holding)
-            std::this_thread::yield();
-
-        const auto img = analyserDisplaySnapshot (*pair->first, juce::Colours::red);
-        release = true;
-        writer.join();
+        test::HeldElsewhere<SimpleReadWriteLock::ScopedWriteLock> writer (p.second->getDataLock());
+        const auto img = analyserDisplaySnapshot (*p.first, juce::Colours::red);
+        writer.release();
 
         const juce::Image::BitmapData d (img, juce::Image::BitmapData::readOnly);
 
@@ -276,7 +260,7 @@ TEST (AnalyserDisplays, APaintWhileAnotherThreadHoldsTheBufferDrawsNothing)
                 ASSERT_EQ (d.getPixelColour (x, y), juce::Colours::red) << x << " " << y;
 
         // Once free, it paints.
-        EXPECT_NE (analyserDisplaySnapshot (*pair->first, juce::Colours::red).getPixelAt (1, 1), juce::Colours::red);
+        EXPECT_NE (analyserDisplaySnapshot (*p.first, juce::Colours::red).getPixelAt (1, 1), juce::Colours::red);
     }
 }
 

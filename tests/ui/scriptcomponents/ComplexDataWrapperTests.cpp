@@ -23,10 +23,9 @@
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/scriptcomponents/ValuePopup.h"
 #include "support/ScriptedInterface.h"
+#include "support/HeldLock.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace vezu::test
 {
@@ -261,23 +260,9 @@ TEST_F (ComplexDataWrappers, TheTablePopupShowsTheScriptsTextOrTheEditorsOwn)
 
     run ("T.setTablePopupFunction(function(x, y) { return \"script\"; });");
     EXPECT_EQ (tw->getTextForTablePopup (0.25f, 0.75f), "script");
-    std::atomic<bool> holding{ false }, release{ false };
-    std::thread busy (
-        [&]
-        {
-            const juce::ScopedLock sl (mc.getJavascriptThreadPool().getLock());
-            holding = true;
-
-            while (!release)
-                juce::Thread::sleep (1);
-        });
-
-    while (!holding)
-        juce::Thread::sleep (1);
-
+    HeldElsewhere<juce::ScopedLock> busy (mc.getJavascriptThreadPool().getLock());
     EXPECT_EQ (tw->getTextForTablePopup (0.25f, 0.75f), editor->getPopupText (0.25f, 0.75f));
-    release = true;
-    busy.join();
+    busy.release();
 
     struct Case
     {

@@ -12,11 +12,9 @@
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/scriptcomponents/ValuePopup.h"
 #include "support/ScriptedInterface.h"
+#include "support/HeldLock.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace vezu::test
 {
@@ -268,23 +266,9 @@ TEST_F (ValuePopups, ABusyScriptLeavesThePopupTheSlidersOwnText)
     s->setValue (0.25, juce::dontSendNotification);
     EXPECT_EQ (w->getTextForValuePopup(), "Gain 25%");
 
-    std::atomic<bool> holding{ false }, release{ false };
-    std::thread busy (
-        [&]
-        {
-            const juce::ScopedLock sl (mc.getJavascriptThreadPool().getLock());
-            holding = true;
-
-            while (!release)
-                juce::Thread::sleep (1);
-        });
-
-    while (!holding)
-        juce::Thread::sleep (1);
-
+    HeldElsewhere<juce::ScopedLock> busy (mc.getJavascriptThreadPool().getLock());
     EXPECT_EQ (w->getTextForValuePopup(), s->getTextFromValue (0.25));
-    release = true;
-    busy.join();
+    busy.release();
     EXPECT_EQ (w->getTextForValuePopup(), "Gain 25%");
 }
 
