@@ -14,8 +14,27 @@ PluginParameterAudioProcessor::PluginParameterAudioProcessor (const juce::String
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      pluginName (name)
+      pluginName (name), sortFunction (compareHostIndices)
 {
+}
+
+void PluginParameterAudioProcessor::setParameterSortFunction (SortFunction f)
+{
+    sortFunction = f ? std::move (f) : SortFunction (compareHostIndices);
+}
+
+int PluginParameterAudioProcessor::compareHostIndices (juce::AudioProcessorParameter* a,
+                                                       juce::AudioProcessorParameter* b)
+{
+    const auto* va = dynamic_cast<const VezuPluginParameterBase*> (a);
+    const auto* vb = dynamic_cast<const VezuPluginParameterBase*> (b);
+
+    if (va != nullptr && vb != nullptr)
+        return VezuPluginParameterBase::compareIndex (va, vb);
+
+    const auto ia = va != nullptr ? va->getParameterIndex() : a->getParameterIndex();
+    const auto ib = vb != nullptr ? vb->getParameterIndex() : b->getParameterIndex();
+    return ia < ib ? -1 : (ib < ia ? 1 : 0);
 }
 
 PluginParameterAudioProcessor::~PluginParameterAudioProcessor() = default;
@@ -79,15 +98,12 @@ void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParame
     if (ownerController != nullptr)
         collect (hostOf (ownerController)->getMainSynthChain());
 
-    if (sortFunction)
-    {
-        std::stable_sort (parameters.begin(), parameters.end(),
-                          [this] (const auto& a, const auto& b) { return sortFunction (a.get(), b.get()) < 0; });
+    std::stable_sort (parameters.begin(), parameters.end(),
+                      [this] (const auto& a, const auto& b) { return sortFunction (a.get(), b.get()) < 0; });
 
-        for (size_t i = 0; i < parameters.size(); ++i)
-            if (auto* v = dynamic_cast<VezuPluginParameterBase*> (parameters[i].get()))
-                v->setParameterIndex ((int) i);
-    }
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (auto* v = dynamic_cast<VezuPluginParameterBase*> (parameters[i].get()))
+            v->setParameterIndex ((int) i);
 
     for (auto& p : parameters)
         addParameterToItsGroup (group, std::move (p));
@@ -140,7 +156,7 @@ void PluginParameterAudioProcessor::disconnectHostParameters()
             v->disconnect();
 
     // A script's sort function must not outlive its engine.
-    sortFunction = {};
+    sortFunction = compareHostIndices;
 }
 
 void PluginParameterAudioProcessor::setupParameters()

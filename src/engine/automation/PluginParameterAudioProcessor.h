@@ -72,12 +72,17 @@ public:
     void updateBypassDelays (double sampleRate);
 
     /** Sets the order of the host parameters (negative: the first comes first); an empty
-        function keeps the creation order. Used the next time the parameters are made. */
+        function puts back the default, compareHostIndices, which keeps the creation order. Used
+        the next time the parameters are made. */
     using SortFunction = std::function<int (juce::AudioProcessorParameter*, juce::AudioProcessorParameter*)>;
-    void setParameterSortFunction (SortFunction f) { sortFunction = std::move (f); }
+    void setParameterSortFunction (SortFunction f);
+
+    /** The default order: -1 when a's host index is lower, 1 when b's is, else 0. Before the
+        parameters have their place in the host's list, the index is their creation order. */
+    static int compareHostIndices (juce::AudioProcessorParameter* a, juce::AudioProcessorParameter* b);
 
     /** Message thread, before the main controller goes: every host parameter stops listening
-        and lets go of what it drives; the sort function goes too. */
+        and lets go of what it drives; a script's sort function gives way to the default. */
     void disconnectHostParameters();
 
     /** Handed the finished parameter group when the host parameters are made, before they are

@@ -1,6 +1,7 @@
 // Host parameters forward engine values to the host: normalised, once per change, and only
 // from the message thread, whichever thread the value came from.
 
+#include "engine/automation/PluginParameterAudioProcessor.h"
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/JuceAssertions.h"
@@ -194,6 +195,10 @@ TEST_F (PluginParameterBaseTest, ParametersCompareByIndexAndDisconnectRaisesTheF
     EXPECT_EQ (VezuPluginParameterBase::compareIndex (&a, &b), -1);
     EXPECT_EQ (VezuPluginParameterBase::compareIndex (&b, &a), 1);
     EXPECT_EQ (VezuPluginParameterBase::compareIndex (&a, &c), 0);
+
+    // The processor's default order is this comparison.
+    EXPECT_EQ (PluginParameterAudioProcessor::compareHostIndices (&b, &a), 1);
+    EXPECT_EQ (PluginParameterAudioProcessor::compareHostIndices (&a, &c), 0);
 
     EXPECT_FALSE (a.isDisconnected());
     a.disconnect();

@@ -100,12 +100,6 @@ struct CustomSorter
         o->setProperty ("group", v != nullptr ? v->getParameterGroup() : juce::String());
     }
 
-    static int compareIndices (juce::AudioProcessorParameter* x, juce::AudioProcessorParameter* y)
-    {
-        const auto ix = indexOf (x), iy = indexOf (y);
-        return ix < iy ? -1 : (iy < ix ? 1 : 0);
-    }
-
     // Before the parameters have a place in the host's list, their creation order.
     static int indexOf (juce::AudioProcessorParameter* p)
     {
@@ -118,7 +112,7 @@ struct CustomSorter
     int operator() (juce::AudioProcessorParameter* x, juce::AudioProcessorParameter* y)
     {
         if (!sortFunction.isValid())
-            return compareIndices (x, y);
+            return PluginParameterAudioProcessor::compareHostIndices (x, y);
 
         describe (a, x);
         describe (b, y);
@@ -129,7 +123,7 @@ struct CustomSorter
         juce::var result;
 
         if (sortFunction.callSyncWithArgs (args, 2, &result).failed() || result.isUndefined() || result.isVoid())
-            return compareIndices (x, y);
+            return PluginParameterAudioProcessor::compareHostIndices (x, y);
 
         return (int) result;
     }
