@@ -190,7 +190,18 @@ void RootObject::VezuSpecialData::rebuildDebugInformation()
         debugInformation.add (createRegisterEntry (i, {}));
 
     for (auto* c : apiClasses)
-        debugInformation.add (new NamedObjectInformation (c, c->getObjectTypeName().toString(), 6));
+    {
+        const auto className = c->getObjectTypeName().toString();
+        debugInformation.add (new NamedObjectInformation (c, className, 6));
+
+        // What the class was handed to call back (functions, look-and-feel objects) sits under it.
+        const auto children = c->getDebugChildObjects();
+
+        if (const auto* list = children.getArray())
+            for (const auto& child : *list)
+                if (auto* d = dynamic_cast<DebugableObjectBase*> (child.getObject()))
+                    debugInformation.add (new NamedObjectInformation (d, className + "." + d->getDebugName(), 6));
+    }
 
     if (root == nullptr)
         return;

@@ -22,6 +22,12 @@ public:
     {
         addFunction1 ("fail", [] (ApiClass*, const juce::var& message) -> juce::var { throw message.toString(); });
         addFunction1 ("twice", [] (ApiClass*, const juce::var& x) -> juce::var { return (int) x * 2; });
+        addFunction1 ("keep",
+                      [] (ApiClass* self, const juce::var& f) -> juce::var
+                      {
+                          self->addDebugChildObject (f);
+                          return {};
+                      });
         addFunction0 ("stop",
                       [] (ApiClass*) -> juce::var
                       {
@@ -113,6 +119,30 @@ TEST_F (ScriptEngine, ABreakpointWithoutLocalsInACodePieceLeavesTheDebugInformat
     EXPECT_TRUE (engine.execute ("var after = 2;\nTest.stop();").failed());
     EXPECT_EQ (engine.getNumDebugObjects(), listed) << "nothing was rebuilt";
     EXPECT_EQ ((int) engine.evaluate ("after"), 2);
+}
+
+// A function handed to an API object is listed under the object's name while it lives.
+TEST_F (ScriptEngine, TheDebugListShowsWhatAnApiObjectWasHandedUnderItsName)
+{
+    ASSERT_TRUE (engine.execute ("function handed(a) { return a; }\nTest.keep(handed);\nTest.keep(5);").wasOk());
+    engine.rebuildDebugInformation();
+
+    auto names = [this]
+    {
+        juce::StringArray list;
+
+        for (int i = 0; i < engine.getNumDebugObjects(); ++i)
+            if (auto e = engine.getDebugInformation (i))
+                list.add (e->getTextForName());
+
+        return list;
+    };
+
+    const auto listed = names();
+    const auto at = listed.indexOf ("Test");
+    ASSERT_GE (at, 0);
+    EXPECT_TRUE (listed[at + 1].startsWith ("Test.handed")) << listed.joinIntoString (", ");
+    EXPECT_FALSE (listed[at + 2].startsWith ("Test.")) << "a number is no debug object";
 }
 
 TEST_F (ScriptEngine, EngineStaysUsableAfterAFailedCallback)

@@ -10,6 +10,7 @@
 #include "control/ModuleHost.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "runtime/text/JSONReader.h"
+#include "runtime/scripting/RectangleDynamicObject.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/core/ValueTreeConverters.h"
@@ -378,7 +379,7 @@ juce::var ScriptUserPresetHandler::convertToJson (const juce::ValueTree& preset)
                 value =
                     ValueTreeConverters::convertStringToComponentData (value.toString(), complexDataTypeOf (control));
 
-            c->setProperty (name, value);
+            DynamicObjectHelpers::getOrCreatePropertySlot (*c, name) = value;
         }
 
         controls.add (juce::var (c));
