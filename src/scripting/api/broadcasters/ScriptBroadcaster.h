@@ -323,7 +323,8 @@ private:
     void sendRealtime (const juce::var& args);
     void queueAsyncDelivery();
 
-    /** Writes one argument in place: atomically when it is plain data, else under the lock. */
+    /** Writes one argument in place: atomically when it is plain data, else under the lock (a
+        text or object written unlocked would race a reader copying it: a freed reference). */
     void writeInPlace (int index, const juce::var& value);
     void replaceLastValues (juce::Array<juce::var>&& newValues);
 

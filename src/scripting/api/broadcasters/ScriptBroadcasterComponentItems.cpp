@@ -283,7 +283,8 @@ void attachToComponentProperties (ScriptBroadcaster& b, const juce::var& compone
         b, getComponentsFromVar (b, componentIds), getIdsFromVar (propertyIds), metadata);
     auto* s = source.get();
 
-    // Its property listeners have sent the current values already.
+    // Its property listeners have sent the current values already, one message per component and
+    // property, to the targets there are: a replay on top would deliver each twice.
     b.addSource (std::move (source), false);
 
     if (s->illegalProperty.isValid())
@@ -755,7 +756,9 @@ ScriptBroadcaster::ContextMenuListener::ContextMenuListener (ScriptBroadcaster& 
 
     refreshState();
 
-    // The menus read the shared state, so a menu open while the source goes reads no freed data.
+    // The menus read this source's shared state, so a menu open while the source goes reads no
+    // freed data; and with two menu sources on one broadcaster each component shows the items it
+    // was given, not those of the broadcaster's first menu source.
     ScriptComponent::MouseListenerData entry;
     entry.listener = &hook;
     entry.callbackLevel = 1;

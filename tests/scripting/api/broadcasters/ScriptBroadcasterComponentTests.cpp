@@ -214,6 +214,19 @@ TEST_F (ComponentBroadcasters, APropertySourceReplaysItsComponentsInOrderAndRead
     EXPECT_EQ (takeLog(), lines ({ "A,text,second", "A,text,A" }));
 }
 
+// A target the broadcaster has before the attach hears every component and property at once.
+TEST_F (ComponentBroadcasters, AttachingAPropertySourceReplaysItToTheTargetsThereAlready)
+{
+    compile ("const var a = Content.addLabel(\"A\", 0, 0);\n"
+             "const var b = Content.addLabel(\"B\", 0, 0);\n"
+             "a.set(\"text\", \"first\");\n"
+             "const var bc = Engine.createBroadcaster({\"id\": \"props\", \"args\": [\"c\", \"p\", \"v\"]});\n");
+
+    record (broadcaster ("bc"));
+    run ("bc.attachToComponentProperties([\"A\", \"B\"], [\"text\", \"visible\"], \"props\");");
+    EXPECT_EQ (takeLog(), lines ({ "A,text,first", "A,visible,true", "B,text,B", "B,visible,true" }));
+}
+
 TEST_F (ComponentBroadcasters, VisibilityFollowsTheParentsAndIgnoresOtherComponents)
 {
     compile ("const var p = Content.addPanel(\"Parent\", 0, 0);\n"
