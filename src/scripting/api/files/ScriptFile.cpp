@@ -254,6 +254,9 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
     addFunction0 ("hasWriteAccess", M::hasWriteAccess);
     addFunction0 ("loadAsString", [] (ApiClass* o) { return juce::var (M::readText (M::f (o), "loadAsString")); });
     addFunction0 ("loadAsObject", M::loadAsObject);
+    addContentMethod ("loadAsAudioFile");
+    addContentMethod ("loadMidiMetadata");
+    addContentMethod ("loadAudioMetadata");
     addFunction0 ("loadAsBase64String", M::loadAsBase64String);
     addFunction0 ("show",
                   [] (ApiClass* o)
@@ -274,7 +277,7 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
 
                       return M::self (o).make (M::f (o).getNonexistentSibling (false));
                   });
-    addFunction0 ("getRedirectedFolder", M::getRedirectedFolder);
+    addContentMethod ("getNumZippedItems");
     addFunction0 ("loadFromXmlFile",
                   [] (ApiClass* o)
                   {
@@ -285,6 +288,8 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
 
                       return ValueTreeConverters::convertValueTreeToDynamicObject (juce::ValueTree::fromXml (*xml));
                   });
+
+    addFunction0 ("getRedirectedFolder", M::getRedirectedFolder);
 
     // One argument.
     addFunction1 ("getChildFile",
@@ -345,11 +350,19 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
                   });
     addFunction1 ("toReferenceString", M::toReferenceString);
     addFunction1 ("getRelativePathFrom", M::getRelativePathFrom);
+    addContentMethod ("loadAsMidiFile");
 
     // Two arguments.
     addFunction2 ("writeEncryptedObject", [] (ApiClass* o, V data, V key)
                   { return juce::var (writeEncrypted (M::f (o), data, key.toString())); });
     addFunction2 ("isChildOf", M::isChildOf);
+    addFunction2 ("setReadOnly",
+                  [] (ApiClass* o, V readOnly, V recursively)
+                  {
+                      M::f (o).setReadOnly ((bool) readOnly, (bool) recursively);
+                      return juce::var::undefined();
+                  });
+
     addFunction2 ("writeAsXmlFile",
                   [] (ApiClass* o, V data, V tagName)
                   {
@@ -368,14 +381,11 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
 
                       return juce::var (M::writeText (M::f (o), xml->toString()));
                   });
-    addFunction2 ("setReadOnly",
-                  [] (ApiClass* o, V readOnly, V recursively)
-                  {
-                      M::f (o).setReadOnly ((bool) readOnly, (bool) recursively);
-                      return juce::var::undefined();
-                  });
+    addContentMethod ("writeMidiFile");
 
-    addContentMethods();
+    // Three arguments.
+    addContentMethod ("writeAudioFile");
+    addContentMethod ("extractZipFile");
 }
 
 ScriptFile::~ScriptFile()

@@ -87,7 +87,8 @@ private:
     friend struct ScriptFileMethods;
 
     juce::var make (const juce::File& f) const;
-    void addContentMethods();
+    /** Registers one of the audio, MIDI and archive methods by name, in its arity group. */
+    void addContentMethod (const char* name);
 
     /** A file that cannot be parsed goes to the console as an error of the calling script; the call goes on. */
     void reportScriptError (const juce::String& message) const;

@@ -611,16 +611,28 @@ juce::var extractZipFile (ApiClass* o, V targetDirectory, V overwriteFiles, V f)
 }
 } // namespace
 
-void ScriptFile::addContentMethods()
+void ScriptFile::addContentMethod (const char* name)
 {
-    addFunction0 ("loadAsAudioFile", loadAsAudioFile);
-    addFunction0 ("loadAudioMetadata", loadAudioMetadata);
-    addFunction0 ("loadMidiMetadata", loadMidiMetadata);
-    addFunction0 ("getNumZippedItems", getNumZippedItems);
-    addFunction1 ("loadAsMidiFile", loadAsMidiFile);
-    addFunction2 ("writeMidiFile", writeMidiFile);
-    addFunction3 ("writeAudioFile", writeAudioFile);
-    addFunction3 ("extractZipFile", extractZipFile);
+    const juce::String n (name);
+
+    if (n == "loadAsAudioFile")
+        addFunction0 (name, loadAsAudioFile);
+    else if (n == "loadAudioMetadata")
+        addFunction0 (name, loadAudioMetadata);
+    else if (n == "loadMidiMetadata")
+        addFunction0 (name, loadMidiMetadata);
+    else if (n == "getNumZippedItems")
+        addFunction0 (name, getNumZippedItems);
+    else if (n == "loadAsMidiFile")
+        addFunction1 (name, loadAsMidiFile);
+    else if (n == "writeMidiFile")
+        addFunction2 (name, writeMidiFile);
+    else if (n == "writeAudioFile")
+        addFunction3 (name, writeAudioFile);
+    else if (n == "extractZipFile")
+        addFunction3 (name, extractZipFile);
+    else
+        jassertfalse;
 }
 
 } // namespace vezu::ScriptingObjects

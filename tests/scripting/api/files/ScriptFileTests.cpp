@@ -55,6 +55,35 @@ TEST_F (ScriptFileTest, PathTexts)
     }
 }
 
+// The method tables list each arity group in its documented order (completion shows them so).
+TEST_F (ScriptFileTest, MethodsAreListedByArgumentCountInTheirOrder)
+{
+    const std::vector<std::vector<const char*>> groups{
+        { "getParentDirectory", "getSize", "getHash", "isFile", "getBytesFreeOnVolume", "isDirectory",
+          "deleteFileOrDirectory", "hasWriteAccess", "loadAsString", "loadAsObject", "loadAsAudioFile",
+          "loadMidiMetadata", "loadAudioMetadata", "loadAsBase64String", "show", "getNonExistentSibling",
+          "getNumZippedItems", "loadFromXmlFile", "getRedirectedFolder" },
+        { "getChildFile", "createDirectory", "toString", "setExecutePermission", "startAsProcess", "writeObject",
+          "writeString", "loadEncryptedObject", "rename", "move", "copy", "copyDirectory", "isSameFileAs",
+          "toReferenceString", "getRelativePathFrom", "loadAsMidiFile" },
+        { "writeEncryptedObject", "isChildOf", "setReadOnly", "writeAsXmlFile", "writeMidiFile" },
+        { "writeAudioFile", "extractZipFile" }
+    };
+
+    auto* f = dynamic_cast<ApiClass*> (file ("a.txt").getObject());
+    ASSERT_NE (f, nullptr);
+
+    for (int arity = 0; arity < (int) groups.size(); ++arity)
+    {
+        const auto& names = groups[(size_t) arity];
+
+        for (int i = 0; i < (int) names.size(); ++i)
+            EXPECT_EQ (f->getFunctionName (arity, i).toString(), names[(size_t) i]) << arity << " " << i;
+
+        EXPECT_TRUE (f->getFunctionName (arity, (int) names.size()).isNull()) << arity;
+    }
+}
+
 TEST_F (ScriptFileTest, HashSizeAndQueries)
 {
     path ("empty").create();
