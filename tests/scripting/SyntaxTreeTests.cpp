@@ -278,20 +278,20 @@ TEST (ApiClass, FindsTheLowestSlotThenTheLowestArgumentCount)
     EXPECT_TRUE (api.getConstantValue (5).isUndefined());
 }
 
-TEST (RegisterTable, ReusesASlotPerNameAndRefusesTheThirtyThirdName)
+TEST (RegisterStorage, ReusesASlotPerNameAndRefusesTheThirtyThirdName)
 {
-    RootObject::RegisterTable t;
-    t.store ("a", 1);
-    t.store ("b", 2);
-    t.store ("a", 3);
+    RootObject::RegisterStorage t;
+    t.addRegister ("a", 1);
+    t.addRegister ("b", 2);
+    t.addRegister ("a", 3);
     EXPECT_EQ (t.getNumUsedRegisters(), 2);
     EXPECT_EQ ((int) *t.getVarPointer (0), 3);
     EXPECT_EQ (t.getRegisterId (1), juce::Identifier ("b"));
 
-    for (int i = 2; i < RootObject::RegisterTable::numSlots; ++i)
-        t.store ("r" + juce::String (i), i);
+    for (int i = 2; i < RootObject::RegisterStorage::numSlots; ++i)
+        t.addRegister ("r" + juce::String (i), i);
 
-    t.store ("late", 99);
+    t.addRegister ("late", 99);
     EXPECT_EQ (t.getNumUsedRegisters(), 32);
     EXPECT_EQ (t.getRegisterIndex ("late"), -1);
     EXPECT_EQ (t.getRegisterIndex ("r31"), 31);

@@ -140,7 +140,7 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::ParameterReference : pu
 
 struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Declaration<Statement>
 {
-    RegisterVarStatement (const CodeLocation& l, RegisterTable* table, const juce::Identifier& n,
+    RegisterVarStatement (const CodeLocation& l, RegisterStorage* table, const juce::Identifier& n,
                           Expression::Ptr init) noexcept
         : Declaration (l, n, std::move (init)), registers (table)
     {
@@ -149,12 +149,12 @@ struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Declarati
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
     bool replaceChildStatement (Statement::Ptr&, Statement*) override { return false; }
 
-    RegisterTable* registers;
+    RegisterStorage* registers;
 };
 
 struct VezuJavascriptEngine::RootObject::RegisterName : public Expression
 {
-    RegisterName (const CodeLocation& l, RegisterTable* table, int slot, const juce::Identifier& n) noexcept
+    RegisterName (const CodeLocation& l, RegisterStorage* table, int slot, const juce::Identifier& n) noexcept
         : Expression (l), registers (table), indexInRegister (slot), data (table->getVarPointerOrFallback (slot)),
           name (n)
     {
@@ -168,7 +168,7 @@ struct VezuJavascriptEngine::RootObject::RegisterName : public Expression
     void assign (const Scope&, const juce::var& newValue) override { *data = newValue; }
     void assignNumber (const Scope&, const ScriptNumber& n) override { storeNumber (*data, n); }
 
-    RegisterTable* registers;
+    RegisterStorage* registers;
     int indexInRegister;
     juce::var* data;
     juce::Identifier name;

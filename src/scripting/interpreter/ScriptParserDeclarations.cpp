@@ -93,7 +93,7 @@ Parser::StatementPtr Parser::parseRegisterDeclaration (JavascriptNamespace* ns, 
         t.skipTypeAnnotation();
         const auto name = identifierFrom (t.currentValue);
 
-        ns->registers.store (name, {});
+        ns->registers.addRegister (name, {});
         ns->registerLocations.add ({ t.location.externalFile, t.location.position });
         if (!name.isNull())
             ns->comments.set (name, t.docComment);

@@ -8,7 +8,7 @@ namespace vezu
 using RootObject = VezuJavascriptEngine::RootObject;
 
 //==============================================================================
-void RootObject::RegisterTable::store (const juce::Identifier& name, const juce::var& value)
+void RootObject::RegisterStorage::addRegister (const juce::Identifier& name, const juce::var& value)
 {
     for (size_t i = 0; i < (size_t) numSlots; ++i)
     {
@@ -21,7 +21,7 @@ void RootObject::RegisterTable::store (const juce::Identifier& name, const juce:
     }
 }
 
-int RootObject::RegisterTable::getRegisterIndex (const juce::Identifier& name) const noexcept
+int RootObject::RegisterStorage::getRegisterIndex (const juce::Identifier& name) const noexcept
 {
     if (name.isNull())
         return -1;
@@ -33,7 +33,7 @@ int RootObject::RegisterTable::getRegisterIndex (const juce::Identifier& name) c
     return -1;
 }
 
-int RootObject::RegisterTable::getNumUsedRegisters() const noexcept
+int RootObject::RegisterStorage::getNumUsedRegisters() const noexcept
 {
     int n = 0;
 
@@ -43,17 +43,17 @@ int RootObject::RegisterTable::getNumUsedRegisters() const noexcept
     return n;
 }
 
-juce::Identifier RootObject::RegisterTable::getRegisterId (int index) const noexcept
+juce::Identifier RootObject::RegisterStorage::getRegisterId (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, numSlots) ? names[(size_t) index] : juce::Identifier();
 }
 
-juce::var* RootObject::RegisterTable::getVarPointer (int index) noexcept
+juce::var* RootObject::RegisterStorage::getVarPointer (int index) noexcept
 {
     return juce::isPositiveAndBelow (index, numSlots) ? &values[(size_t) index] : nullptr;
 }
 
-juce::var* RootObject::RegisterTable::getVarPointerOrFallback (int index) noexcept
+juce::var* RootObject::RegisterStorage::getVarPointerOrFallback (int index) noexcept
 {
     if (auto* v = getVarPointer (index))
         return v;

@@ -19,13 +19,13 @@ class OptimizationPass;
     index order and never released while the namespace lives. The parser binds register names to
     slot pointers, so a slot never moves. The slots have no locks: the MIDI callbacks of a script
     that is not deferred read and write them on the audio thread, which takes none. */
-struct VezuJavascriptEngine::RootObject::RegisterTable
+struct VezuJavascriptEngine::RootObject::RegisterStorage
 {
     static constexpr int numSlots = 32;
 
     /** The slot with that name gets the value, else the first free slot takes both; with all
         slots taken by other names the value is dropped. */
-    void store (const juce::Identifier& name, const juce::var& value);
+    void addRegister (const juce::Identifier& name, const juce::var& value);
 
     /** Slot of the name, -1 when no slot holds it. */
     int getRegisterIndex (const juce::Identifier& name) const noexcept;
@@ -88,7 +88,7 @@ struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     juce::NamedValueSet constObjects;
     std::atomic<std::uint32_t> constWrites{ 0 };
     juce::NamedValueSet comments;
-    RegisterTable registers;
+    RegisterStorage registers;
     juce::Array<SourceLocation> registerLocations;
     juce::Array<SourceLocation> constLocations;
     juce::ReferenceCountedArray<InlineFunction::Object> inlineFunctions;

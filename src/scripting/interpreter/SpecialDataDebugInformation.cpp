@@ -104,7 +104,7 @@ DebugInformationBase::Ptr RootObject::JavascriptNamespace::createRegisterEntry (
         [weakThis, index]() -> juce::var
         {
             if (auto* ns = weakThis.get())
-                if (juce::isPositiveAndBelow (index, RegisterTable::numSlots))
+                if (juce::isPositiveAndBelow (index, RegisterStorage::numSlots))
                     return ns->registers.values[(size_t) index];
 
             return {};

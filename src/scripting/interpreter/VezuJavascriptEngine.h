@@ -260,7 +260,7 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     struct Scope;
 
     // Storage records.
-    struct RegisterTable;
+    struct RegisterStorage;
     struct JavascriptNamespace;
     struct Callback;
     struct IncludeRecord;

@@ -310,7 +310,7 @@ RootObject::Statement::ResultCode RootObject::RegisterVarStatement::perform (con
 {
     try
     {
-        registers->store (name, initialiser->getResult (scope));
+        registers->addRegister (name, initialiser->getResult (scope));
     }
     catch (const juce::String& message)
     {
