@@ -13,7 +13,7 @@ ConstScriptingObject::~ConstScriptingObject()
     masterReference.clear();
 }
 
-bool ConstScriptingObject::recordCallSite (const juce::Identifier&, const juce::String&, int)
+bool ConstScriptingObject::registerCallSite (const juce::Identifier&, const juce::String&, int)
 {
     return false;
 }

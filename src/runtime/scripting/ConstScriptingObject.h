@@ -37,7 +37,7 @@ public:
     virtual bool objectExists() const { return false; }
 
     /** Remembers where a method was called from; only objects that list call sites do. */
-    virtual bool recordCallSite (const juce::Identifier& methodName, const juce::String& fileName, int charPosition);
+    virtual bool registerCallSite (const juce::Identifier& methodName, const juce::String& fileName, int charPosition);
 
     /** The instance name, or the type name when none was set. */
     juce::String getInstanceName() const override;

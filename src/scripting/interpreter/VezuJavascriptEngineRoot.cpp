@@ -56,7 +56,7 @@ struct ConstObjectCallSiteReporter final : public OptimizationPass
         const auto* held = ns->constObjects.getVarPointerAt (constant->index);
 
         if (auto* object = dynamic_cast<ConstScriptingObject*> (held != nullptr ? held->getObject() : nullptr))
-            object->recordCallSite (dot->child, location.externalFile, location.position);
+            object->registerCallSite (dot->child, location.externalFile, location.position);
     }
 };
 

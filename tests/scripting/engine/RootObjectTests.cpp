@@ -244,7 +244,7 @@ TEST (ConstScriptingObject, IsValidOnlyWhenItsTargetExistsAndIsNotDeleted)
     named.setName ("Gain1");
     EXPECT_EQ (named.getInstanceName(), "Gain1");
     EXPECT_FALSE (named.allowsCallsFromAnyThread());
-    EXPECT_FALSE (named.recordCallSite ("setValue", "file.js", 3));
+    EXPECT_FALSE (named.registerCallSite ("setValue", "file.js", 3));
 }
 
 } // namespace

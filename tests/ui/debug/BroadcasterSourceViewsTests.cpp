@@ -97,7 +97,7 @@ TEST_F (BroadcasterSourceViews, EverySourceWithAViewRegistersIt)
 {
     auto* calls = broadcaster ("calls");
     ASSERT_NE (calls, nullptr);
-    ASSERT_TRUE (calls->recordCallSite ("sendMessage", "f.js", 3));
+    ASSERT_TRUE (calls->registerCallSite ("sendMessage", "f.js", 3));
     calls->addAsSource (calls, "onCall");
     ASSERT_EQ (calls->getNumSources(), 2);
 

@@ -881,8 +881,8 @@ juce::var ScriptBroadcaster::getDotProperty (const juce::Identifier& name) const
     return index >= 0 ? readValue (index) : juce::var();
 }
 
-bool ScriptBroadcaster::recordCallSite (const juce::Identifier& methodName, const juce::String& fileName,
-                                        int charPosition)
+bool ScriptBroadcaster::registerCallSite (const juce::Identifier& methodName, const juce::String& fileName,
+                                          int charPosition)
 {
     if (methodName != juce::Identifier ("sendMessage") && !argumentIds.contains (methodName))
         return false;

@@ -295,7 +295,7 @@ public:
     juce::var getDotProperty (const juce::Identifier& name) const override;
 
     // Only "sendMessage" and the argument names are watched.
-    bool recordCallSite (const juce::Identifier& methodName, const juce::String& fileName, int charPosition) override;
+    bool registerCallSite (const juce::Identifier& methodName, const juce::String& fileName, int charPosition) override;
 
     // The debugger: one live entry per argument.
     int getNumChildElements() const override { return defaultValues.size(); }

@@ -762,10 +762,10 @@ TEST_F (BroadcasterModuleSources, CallSitesAndCallingObjectsAreRecordedOnce)
     ASSERT_NE (b, nullptr);
     ASSERT_NE (relay, nullptr);
 
-    EXPECT_TRUE (b->recordCallSite ("sendMessage", "f.js", 3));
-    EXPECT_FALSE (b->recordCallSite ("sendMessage", "f.js", 3));
-    EXPECT_TRUE (b->recordCallSite ("value", "f.js", 9));
-    EXPECT_FALSE (b->recordCallSite ("addListener", "f.js", 12));
+    EXPECT_TRUE (b->registerCallSite ("sendMessage", "f.js", 3));
+    EXPECT_FALSE (b->registerCallSite ("sendMessage", "f.js", 3));
+    EXPECT_TRUE (b->registerCallSite ("value", "f.js", 9));
+    EXPECT_FALSE (b->registerCallSite ("addListener", "f.js", 12));
     ASSERT_EQ (b->getNumSources(), 1);
     EXPECT_EQ (b->getSource (0)->getItemId().toString(), "ScriptFunctionCalls");
     EXPECT_EQ (b->getSource (0)->createChildArray().size(), 2);

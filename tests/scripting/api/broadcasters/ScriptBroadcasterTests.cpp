@@ -1042,10 +1042,10 @@ TEST (ScriptBroadcaster, CallSitesAreKeptForSendMessageAndTheArgumentNamesOnly)
     auto* s = source.get();
     b->addSource (std::move (source));
 
-    EXPECT_TRUE (b->recordCallSite ("sendMessage", "f.js", 3));
-    EXPECT_FALSE (b->recordCallSite ("sendMessage", "f.js", 3));
-    EXPECT_TRUE (b->recordCallSite ("value", "f.js", 9));
-    EXPECT_FALSE (b->recordCallSite ("addListener", "f.js", 12));
+    EXPECT_TRUE (b->registerCallSite ("sendMessage", "f.js", 3));
+    EXPECT_FALSE (b->registerCallSite ("sendMessage", "f.js", 3));
+    EXPECT_TRUE (b->registerCallSite ("value", "f.js", 9));
+    EXPECT_FALSE (b->registerCallSite ("addListener", "f.js", 12));
     EXPECT_EQ (s->sites.joinIntoString (" "), "sendMessage@f.js:3 value@f.js:9");
 }
 
