@@ -74,11 +74,6 @@ struct ScriptDialogState final : public ScriptDialog::DialogState
         runWithStateOnMessageThread (*state, [] (multipage::State& s) { s.reset (juce::var()); });
     }
 
-    void close() override
-    {
-        runWithStateOnMessageThread (*state, [] (multipage::State& s) { s.cancelAndClear(); });
-    }
-
     void stopJobs() override
     {
         runWithStateOnMessageThread (*state, [] (multipage::State& s) { s.stopJobs(); });

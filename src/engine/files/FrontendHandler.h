@@ -75,8 +75,8 @@ public:
 
     // Samples -----------------------------------------------------------------------------------
 
-    /** Message thread or while the plug-in is built. Sets the flag; a missing sample is posted
-        as an overlay message. */
+    /** Any thread but the audio thread (the pools lock themselves). Sets the flag; a missing
+        sample is posted as an overlay message. */
     void checkAllSamplesFound();
 
     /** Empty when at least one sample map is complete (the sample folder is the right one);

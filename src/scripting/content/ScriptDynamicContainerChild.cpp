@@ -646,7 +646,8 @@ juce::Result Child::fromBase64 (const juce::String& text)
 
     juce::ValueTree component;
 
-    // The root's own tree is a "ContentProperties" one.
+    // The root's own tree is a "ContentProperties" one: taking only "Component" children would
+    // restore a snapshot of the root (a user preset of the whole container) as an empty tree.
     for (const auto& c : snapshot)
     {
         if (c.hasType (componentType) || c.hasType (contentPropertiesType))
@@ -672,8 +673,10 @@ juce::Result Child::fromBase64 (const juce::String& text)
                                     if (!values.isValid() || r.data == nullptr)
                                         return;
 
-                                    // Only the ids of the snapshot's own walk: the values of the
-                                    // components around it stay.
+                                    // Only the ids of the snapshot's own walk: replacing the whole
+                                    // value tree would wipe the values of the components around it,
+                                    // so of two references restored from one preset the second
+                                    // would erase what the first restored.
                                     auto target = r.data->getTree (true);
 
                                     for (int i = 0; i < values.getNumProperties(); ++i)

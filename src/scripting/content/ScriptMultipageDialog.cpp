@@ -190,26 +190,14 @@ void MultipageDialog::onBackdropMessage (int message)
 {
     const bool shown = message != (int) MessageType::CloseDialog;
 
-    // The state closes (its cancel runs) on the close that hides the dialog.
     if ((bool) getPropertyValue (getBaseId (visible)) != shown)
-    {
         ScriptComponent::setScriptObjectPropertyWithChangeMessage (getBaseId (visible), shown, true);
-
-        if (!shown)
-            closeFromBackdrop();
-    }
 
     // Every close stops the jobs, also of a dialog hidden through "visible" before: else a
     // cancel of a hidden dialog would be ignored while its jobs (downloads, file writes) go on.
-    // The state is not closed again ("onFinish" fires once).
+    // The state itself stays: its values and bound callbacks serve the dialog shown again.
     if (!shown && state != nullptr)
         state->stopJobs();
-}
-
-void MultipageDialog::closeFromBackdrop()
-{
-    if (state != nullptr)
-        state->close();
 }
 
 void MultipageDialog::resetDialog()

@@ -65,9 +65,6 @@ public:
         /** Stops the jobs; new empty global state, no assets, page 0. */
         virtual void reset() = 0;
 
-        /** On the close that hides the dialog: stops the jobs and runs the state's cancel once. */
-        virtual void close() = 0;
-
         /** Stops the job thread (waiting up to a second) and drops the pending jobs. */
         virtual void stopJobs() = 0;
 
@@ -160,9 +157,6 @@ public:
 
     /** Delivered on the message thread to the shown side. */
     LambdaBroadcaster<int> backdropBroadcaster;
-
-    /** Hides the dialog and closes the state once; called when the close message arrives. */
-    void closeFromBackdrop();
 
     void exportAsMonolith (const juce::var& target, juce::var& result);
     void showModalPage (int elementIndex, const juce::var& data, const juce::var& finishFunction);

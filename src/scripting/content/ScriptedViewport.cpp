@@ -210,8 +210,7 @@ void Viewport::setEventTypesForValueCallback (const juce::var& names)
     if (tableModel == nullptr)
         return reportTableError (needsTableMode);
 
-    if (auto r = tableModel->setEventTypesForValueCallback (names); r.failed())
-        reportTableError (r.getErrorMessage());
+    tableModel->setEventTypesForValueCallback (names);
 }
 
 void Viewport::setValue (const juce::var& newValue)
@@ -231,9 +230,8 @@ void Viewport::setValue (const juce::var& newValue)
 
         if ((bool) getPropertyValue (getBaseId (useUndoManager)) && mc != nullptr)
         {
-            auto* um = hostOf (mc)->getControlUndoManager();
-            um->beginNewTransaction();
-            um->perform (action.release());
+            // Joins the open transaction: the controller's timer starts the next one.
+            hostOf (mc)->getControlUndoManager()->perform (action.release());
         }
         else
         {

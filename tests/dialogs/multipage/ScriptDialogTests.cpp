@@ -119,11 +119,11 @@ TEST_F (ScriptDialogOnInterface, CancelClosesHidesAndKeepsTheValues)
     run ("d.cancel();");
     EXPECT_EQ (b->getDialog(), nullptr);
     EXPECT_FALSE ((bool) evaluateLocked (module, "d.get(\"visible\")"));
-    EXPECT_EQ (finished, 1) << "the state's cancel runs once on the close that hides the dialog";
+    EXPECT_EQ (finished, 0) << "a close only stops the jobs: the state keeps what is bound to it";
     EXPECT_EQ (evaluateLocked (module, "d.getState().rigName").toString(), "Clean");
 
     run ("d.cancel();");
-    EXPECT_EQ (finished, 1) << "a close of a hidden dialog closes nothing again";
+    EXPECT_EQ (finished, 0);
 
     // Shown again, twice in a row: one dialog.
     run ("d.show(false); d.show(false);");

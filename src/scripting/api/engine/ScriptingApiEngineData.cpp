@@ -202,16 +202,9 @@ juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var& object, const
     if (reported)
         return juce::var::undefined();
 
-    if (file == juce::File() || file.isDirectory())
-    {
-        self (o).reportScriptError ("Can't write JSON to ", fileName);
-        return juce::var::undefined();
-    }
-
-    // Through a temporary sibling: a failed write leaves the old file as it was.
-    if (!file.getParentDirectory().createDirectory().wasOk() ||
-        !file.replaceWithText (ObjectWithJSONConverter::toJSONString (object, false, 8), false, false, "\n"))
-        self (o).reportScriptError ("Can't write JSON to ", file);
+    // Through a temporary sibling: a failed write leaves the old file as it was, quietly.
+    if (file != juce::File() && !file.isDirectory() && file.getParentDirectory().createDirectory().wasOk())
+        file.replaceWithText (ObjectWithJSONConverter::toJSONString (object, false, 8), false, false, "\n");
 
     return juce::var::undefined();
 }
@@ -227,6 +220,8 @@ juce::var EngineMethods::loadFromJSON (ApiClass* o, const juce::var& fileName)
     juce::var value;
     const auto parsed = JSONReader::parseFile (file, value);
 
+    // The limit refuses text that is valid JSON (it would overflow the stack): unlike a syntax
+    // error, the author has no way to see why the value is empty.
     if (parsed.passedALimit())
         self (o).reportFailure ("Engine.loadFromJSON: " + file.getFullPathName() + ": " + parsed.message);
 
@@ -243,6 +238,7 @@ juce::var EngineMethods::uncompressJSON (ApiClass* o, const juce::var& base64)
     juce::String refusal;
     auto value = Engine::uncompressJSONText (base64.toString(), &refusal);
 
+    // As for loadFromJSON: only the limit's refusal of valid JSON is reported.
     if (refusal.isNotEmpty())
         self (o).reportFailure ("Engine.uncompressJSON: " + refusal);
 

@@ -457,34 +457,28 @@ juce::var EngineMethods::setAllowDuplicateSamples (ApiClass* o, const juce::var&
 
 juce::var EngineMethods::reloadAllSamples (ApiClass* o)
 {
-    juce::WeakReference<MainController> safe (mc (o));
+    auto* m = mc (o);
 
-    // The check reads every map's files, on the message thread as the overlay it may post; then
-    // one task with the voices killed gives every sampler of the tree its map again.
-    juce::MessageManager::callAsync (
-        [safe]
+    if (m == nullptr)
+        return juce::var::undefined();
+
+    // The check runs in the call (its overlay message is posted); then one task with the voices
+    // killed gives every sampler of the tree its map again.
+    if (auto* fh = m->getFrontendHandler())
+        fh->checkAllSamplesFound();
+
+    m->killVoicesAndCall (
+        m->getMainSynthChain(),
+        [] (Processor* root)
         {
-            auto* m = safe.get();
+            ProcessorIterator<ModulatorSampler> it (root);
 
-            if (m == nullptr)
-                return;
+            while (auto* sampler = it.getNextProcessor())
+                sampler->reloadSampleMap();
 
-            if (auto* fh = m->getFrontendHandler())
-                fh->checkAllSamplesFound();
-
-            m->killVoicesAndCall (
-                m->getMainSynthChain(),
-                [] (Processor* root)
-                {
-                    ProcessorIterator<ModulatorSampler> it (root);
-
-                    while (auto* sampler = it.getNextProcessor())
-                        sampler->reloadSampleMap();
-
-                    return SafeFunctionCall::OK;
-                },
-                KillStateTypes::SampleLoadingThread);
-        });
+            return SafeFunctionCall::OK;
+        },
+        KillStateTypes::SampleLoadingThread);
 
     return juce::var::undefined();
 }

@@ -403,13 +403,9 @@ void Settings::registerMethods()
                       if (file == nullptr || mc == nullptr || hostOf (mc)->getFrontendHandler() == nullptr)
                           return juce::var::undefined();
 
+                      // A failed link write leaves the old folder; nothing is reported.
                       if (file->getFile().isDirectory())
-                      {
-                          const auto r = hostOf (mc)->getFrontendHandler()->setSampleLocation (file->getFile());
-
-                          if (r.failed())
-                              ApiClass::as<Settings> (o).report (r.getErrorMessage());
-                      }
+                          hostOf (mc)->getFrontendHandler()->setSampleLocation (file->getFile());
 
                       return juce::var::undefined();
                   });

@@ -6,6 +6,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
+#include "engine/OverlayMessageBroadcaster.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/SharedPool.h"
@@ -174,7 +175,20 @@ TEST_F (EngineSamplePools, AReloadGivesEverySamplerItsMapAgain)
     // Held, so that a new sound cannot take the old one's address.
     const ModulatorSamplerSound::Ptr before (sampler->getSamplerSound (0));
 
+    // The reference check runs in the call, before any message is delivered.
+    auto* files = mc.getFrontendHandler();
+    files->setAllSamplesFound (false);
+    files->setSampleReferenceChecker ([] (const juce::ValueTree&, const juce::File&, const juce::Array<juce::File>&)
+                                      { return juce::String(); });
     EXPECT_TRUE (eval ("Engine.reloadAllSamples()").isUndefined());
+    EXPECT_TRUE (files->areAllSamplesFound());
+
+    files->setSampleReferenceChecker ([] (const juce::ValueTree&, const juce::File&, const juce::Array<juce::File>&)
+                                      { return juce::String ("gone.wav"); });
+    EXPECT_TRUE (eval ("Engine.reloadAllSamples()").isUndefined());
+    EXPECT_FALSE (files->areAllSamplesFound());
+    EXPECT_EQ (mc.host()->getOverlayMessageBroadcaster().getOverlayTextMessage(), "The sample gone.wav was not found.");
+
     EXPECT_TRUE (
         pumpUntil ([&] { return sampler->getNumSounds() == 2 && sampler->getSamplerSound (0) != before.get(); }))
         << "the sampler still holds the sounds of the first load";

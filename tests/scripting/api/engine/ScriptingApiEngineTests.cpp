@@ -488,6 +488,13 @@ TEST_F (ScriptingApiEngineTest, JsonFilesAreWrittenInThePresetFolderOnlyForObjec
 
     for (const auto* name : { "sub", "missing.json", "broken.json", "" })
         EXPECT_TRUE (run (juce::String ("Engine.loadFromJSON('") + name + "')").isVoid()) << name;
+
+    // A target that cannot be written stays as it was, and nothing is reported.
+    mc.drainConsole();
+    execute ("Engine.dumpAsJSON([3], 'sub');");
+    EXPECT_TRUE (folder.getChildFile ("sub").isDirectory());
+    EXPECT_TRUE (folder.getChildFile ("sub/object.json").existsAsFile());
+    EXPECT_EQ (mc.drainConsole().joinIntoString ("|"), "");
 }
 
 // A name with "../" once wrote wherever it led, as preset names no longer do.
