@@ -466,7 +466,7 @@ void Component::setScriptObjectPropertyWithChangeMessage (const juce::Identifier
     if (id == getBaseId (macroControl))
         macroIndex = macroOptions().indexOf (v.toString()) - 1;
     else if (id == getBaseId (deferControlCallback))
-        ; // read from the tree when the callback is dispatched
+        deferControlCallbackJob = (bool) v;
     else if (id == getBaseId (linkedTo))
     {
         setScriptObjectProperty (index, v, notify);

@@ -295,6 +295,10 @@ public:
 
         int macroIndex = -1;
 
+        /** The "deferControlCallback" property as its setter last wrote it: an own control
+            callback runs as a scripting job rather than at once. */
+        bool deferControlCallbackJob = false;
+
         /** Set while the component sets its macro: a macro that drives this component's own
             attribute calls the dispatch again, which must not set the macro once more. */
         bool settingMacro = false;
