@@ -12,6 +12,7 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
+#include "processors/core/UndoableControlEvent.h"
 #include "processors/modulators/Modulator.h"
 #include "processors/modulators/Modulation.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -1311,33 +1312,6 @@ KillStateTypes::TargetThread currentThreadOf (const Content& content)
     return KillStateTypes::UnknownThread;
 }
 
-// Sets the control through the processor both ways, so the callback runs each time.
-struct UndoableControlChange final : juce::UndoableAction
-{
-    UndoableControlChange (Content& c, int i, float newV, float oldV)
-        : content (&c), index (i), newValue (newV), oldValue (oldV)
-    {
-    }
-
-    bool perform() override { return apply (newValue); }
-    bool undo() override { return apply (oldValue); }
-
-    bool apply (float v)
-    {
-        if (auto* c = content.get())
-            if (auto* host = c->getScriptProcessor())
-            {
-                host->setControlValue (index, v);
-                return true;
-            }
-
-        return false;
-    }
-
-    juce::WeakReference<Content> content;
-    const int index;
-    const float newValue, oldValue;
-};
 } // namespace
 
 // Triggered from the audio thread as well: one atomic store, no message posted.
@@ -1482,11 +1456,11 @@ void Component::setValueWithUndo (const juce::var& newValue)
     if (mc == nullptr || index < 0)
         return;
 
-    // Each call is a step of its own.
+    // Setting the attribute sets the control and runs its callback, both ways. Calls within one
+    // of the controller's transaction windows are one undo step.
     const auto oldValue = (float) (double) getValue();
-    hostOf (mc)->getControlUndoManager()->beginNewTransaction();
-    hostOf (mc)->getControlUndoManager()->perform (
-        new UndoableControlChange (parent, index, (float) finiteOrZero ((double) newValue), oldValue));
+    hostOf (mc)->getControlUndoManager()->perform (new UndoableControlEvent (
+        dynamic_cast<Processor*> (host), index, oldValue, (float) finiteOrZero ((double) newValue)));
 }
 
 // Value listener ------------------------------------------------------------------------------------
