@@ -1039,7 +1039,18 @@ juce::var Component::limitedValue (const juce::var& v) const
 void Component::setValue (const juce::var& newValue)
 {
     const auto v = limitedValue (newValue);
+    storeValue (v);
 
+    for (auto& f : followers)
+        if (auto* c = f.get())
+            c->setValue (v);
+
+    sendViewUpdate();
+    notifyValueListener();
+}
+
+void Component::storeValue (const juce::var& v)
+{
     if (v.isInt() || v.isDouble() || v.isBool() || v.isInt64())
     {
         numberBits.store (toBits ((double) v), std::memory_order_release);
@@ -1056,13 +1067,6 @@ void Component::setValue (const juce::var& newValue)
         }
         // the previous value is released here, outside the lock
     }
-
-    for (auto& f : followers)
-        if (auto* c = f.get())
-            c->setValue (v);
-
-    sendViewUpdate();
-    notifyValueListener();
 }
 
 juce::var Component::getReferenceForComponent (juce::Component*)

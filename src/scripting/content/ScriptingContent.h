@@ -528,6 +528,9 @@ public:
 
         juce::Array<juce::Identifier> priorityIds;
 
+        /** Writes the stored value alone: no limits, followers or notices. */
+        void storeValue (const juce::var& v);
+
         /** A subclass's addition to the ids scripts cannot reach. */
         void addDeactivatedProperty (const juce::Identifier& id) { deactivatedIds.addIfNotAlreadyThere (id); }
 
