@@ -12,6 +12,7 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
+#include "processors/core/UndoableControlEvent.h"
 #include "processors/modulators/Modulator.h"
 #include "processors/modulators/Modulation.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -466,7 +467,7 @@ void Component::setScriptObjectPropertyWithChangeMessage (const juce::Identifier
     if (id == getBaseId (macroControl))
         macroIndex = macroOptions().indexOf (v.toString()) - 1;
     else if (id == getBaseId (deferControlCallback))
-        ; // read from the tree when the callback is dispatched
+        deferControlCallbackJob = (bool) v;
     else if (id == getBaseId (linkedTo))
     {
         setScriptObjectProperty (index, v, notify);
@@ -1038,7 +1039,18 @@ juce::var Component::limitedValue (const juce::var& v) const
 void Component::setValue (const juce::var& newValue)
 {
     const auto v = limitedValue (newValue);
+    storeValue (v);
 
+    for (auto& f : followers)
+        if (auto* c = f.get())
+            c->setValue (v);
+
+    sendViewUpdate();
+    notifyValueListener();
+}
+
+void Component::storeValue (const juce::var& v)
+{
     if (v.isInt() || v.isDouble() || v.isBool() || v.isInt64())
     {
         numberBits.store (toBits ((double) v), std::memory_order_release);
@@ -1055,13 +1067,6 @@ void Component::setValue (const juce::var& newValue)
         }
         // the previous value is released here, outside the lock
     }
-
-    for (auto& f : followers)
-        if (auto* c = f.get())
-            c->setValue (v);
-
-    sendViewUpdate();
-    notifyValueListener();
 }
 
 juce::var Component::getReferenceForComponent (juce::Component*)
@@ -1311,33 +1316,6 @@ KillStateTypes::TargetThread currentThreadOf (const Content& content)
     return KillStateTypes::UnknownThread;
 }
 
-// Sets the control through the processor both ways, so the callback runs each time.
-struct UndoableControlChange final : juce::UndoableAction
-{
-    UndoableControlChange (Content& c, int i, float newV, float oldV)
-        : content (&c), index (i), newValue (newV), oldValue (oldV)
-    {
-    }
-
-    bool perform() override { return apply (newValue); }
-    bool undo() override { return apply (oldValue); }
-
-    bool apply (float v)
-    {
-        if (auto* c = content.get())
-            if (auto* host = c->getScriptProcessor())
-            {
-                host->setControlValue (index, v);
-                return true;
-            }
-
-        return false;
-    }
-
-    juce::WeakReference<Content> content;
-    const int index;
-    const float newValue, oldValue;
-};
 } // namespace
 
 // Triggered from the audio thread as well: one atomic store, no message posted.
@@ -1482,11 +1460,11 @@ void Component::setValueWithUndo (const juce::var& newValue)
     if (mc == nullptr || index < 0)
         return;
 
-    // Each call is a step of its own.
+    // Setting the attribute sets the control and runs its callback, both ways. Calls within one
+    // of the controller's transaction windows are one undo step.
     const auto oldValue = (float) (double) getValue();
-    hostOf (mc)->getControlUndoManager()->beginNewTransaction();
-    hostOf (mc)->getControlUndoManager()->perform (
-        new UndoableControlChange (parent, index, (float) finiteOrZero ((double) newValue), oldValue));
+    hostOf (mc)->getControlUndoManager()->perform (new UndoableControlEvent (
+        dynamic_cast<Processor*> (host), index, oldValue, (float) finiteOrZero ((double) newValue)));
 }
 
 // Value listener ------------------------------------------------------------------------------------

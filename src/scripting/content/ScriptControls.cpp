@@ -170,6 +170,9 @@ Content::ScriptLabel::ScriptLabel (Content& c, const juce::Identifier& n, juce::
     const auto id = getBaseId (text);
     setScriptObjectPropertyWithChangeMessage (id, getPropertyValue (id), false);
 
+    // The label's value is its text; the stored value is a marker nothing shows.
+    storeValue ("internal");
+
     setMethod ("setEditable",
                [this] (const Args& a) -> juce::var
                {

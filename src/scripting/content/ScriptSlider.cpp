@@ -111,6 +111,8 @@ Slider::ScriptSlider (Content& c, const juce::Identifier& n, juce::ValueTree pro
 
     auto tree = getPropertyValueTree();
 
+    // matrixTargetId too: a slider built on a node that already names a target (the node is
+    // kept across a recompile) would otherwise name a target it has no connection to.
     for (const auto& id : { getIdFor (mode), getIdFor (style), getIdFor (middlePosition), getIdFor (stepSize),
                             getBaseId (min), getBaseId (max), getIdFor (suffix), getIdFor (filmstripImage),
                             getBaseId (linkedTo), getIdFor (matrixTargetId) })
@@ -486,7 +488,8 @@ void Slider::restoreState (const juce::ValueTree& v)
     rangeMin = (double) v.getProperty ("rangeMin", 0.0);
     rangeMax = (double) v.getProperty ("rangeMax", 1.0);
 
-    // The "Range" style's pair lies in the slider's range as its value does.
+    // The "Range" style's pair lies in the slider's range as its value does: a damaged or
+    // hostile state would put its thumbs outside the track (and a NaN in its drawing).
     if (const auto limits = getValueLimits(); limits && isRange())
     {
         rangeMin = limits->clipValue (std::isfinite (rangeMin) ? rangeMin : limits->getStart());

@@ -60,7 +60,9 @@ public:
     /** Continuous for a slider with step 0; 0 for an empty range. */
     int getNumSteps() const override;
 
-    /** Buttons, combo boxes and sliders with a step. */
+    /** Buttons, combo boxes and sliders with a step. The plug-in wrapper passes a step count
+        only for a discrete parameter: without it a host draws and automates a switch or a list
+        as a continuous knob and writes values between its states. */
     bool isDiscrete() const override;
     bool isBoolean() const override { return type == Button && !emptyRange; }
 

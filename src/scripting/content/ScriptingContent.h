@@ -295,6 +295,10 @@ public:
 
         int macroIndex = -1;
 
+        /** The "deferControlCallback" property as its setter last wrote it: an own control
+            callback runs as a scripting job rather than at once. */
+        bool deferControlCallbackJob = false;
+
         /** Set while the component sets its macro: a macro that drives this component's own
             attribute calls the dispatch again, which must not set the macro once more. */
         bool settingMacro = false;
@@ -523,6 +527,9 @@ public:
         juce::var getPropertyFromTreeOrDefault (const juce::Identifier& id) const { return getPropertyValue (id); }
 
         juce::Array<juce::Identifier> priorityIds;
+
+        /** Writes the stored value alone: no limits, followers or notices. */
+        void storeValue (const juce::var& v);
 
         /** A subclass's addition to the ids scripts cannot reach. */
         void addDeactivatedProperty (const juce::Identifier& id) { deactivatedIds.addIfNotAlreadyThere (id); }

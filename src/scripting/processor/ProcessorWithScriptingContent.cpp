@@ -332,11 +332,13 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
         return;
     }
 
-    // A restore and a script's changed() run the callback here, also on the message thread.
+    // A restore and a script's changed() run the callback here, also on the message thread
+    // (where a headless host runs its scripts): changed() returns after its callback, a restore
+    // holds the script lock. A deferred own callback is a job whatever the thread.
     const auto thisThread = juce::Thread::getCurrentThreadId();
     const bool runsHere = restoringThread.load() == thisThread || changedCallbackThread.load() == thisThread;
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread() && !runsHere;
-    const bool defer = !runsHere && (bool) component->getScriptObjectProperty ("deferControlCallback");
+    const bool defer = component->deferControlCallbackJob;
     juce::ReferenceCountedObjectPtr<ScriptComponent> keep (component);
     auto* pool = mc != nullptr ? &hostOf (mc)->getJavascriptThreadPool() : nullptr;
 

@@ -186,7 +186,10 @@ ScriptContentComponent::~ScriptContentComponent()
     {
         const DispatchSuspension suspended (proc, "delete scripting UI");
 
-        if (auto* mc = processor->getMainControllerOfContent())
+        // A delete notice has cleared the host pointer already while the module still lives.
+        auto* host = dynamic_cast<ProcessorWithScriptingContent*> (proc);
+
+        if (auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr)
             hostOf (mc)->getScriptCompileBroadcaster().removeScriptCompileListener (this);
 
         proc->removeDeleteListener (this);
@@ -324,9 +327,10 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
         if (auto* vp = dynamic_cast<juce::Viewport*> (target))
             vp->setViewedComponent (c, false);
         else
+        {
             target->addChildComponent (c);
-
-        c->setVisible ((bool) sc->getPropertyValue ("visible"));
+            c->setVisible ((bool) sc->getPropertyValue ("visible"));
+        }
 
         if ((bool) sc->getPropertyValue ("isPluginParameter"))
         {
@@ -589,7 +593,7 @@ void ScriptContentComponent::refreshParent (ScriptCreatedComponentWrapper& w)
     refreshPosition (w);
 }
 
-void ScriptContentComponent::refreshPosition (ScriptCreatedComponentWrapper& w)
+void ScriptContentComponent::refreshPosition (ScriptCreatedComponentWrapper& w, bool alsoInViewports)
 {
     auto* c = w.getComponent();
     auto* sc = w.getScriptComponent();
@@ -608,8 +612,11 @@ void ScriptContentComponent::refreshPosition (ScriptCreatedComponentWrapper& w)
     if (current == pos)
         return;
 
-    if (current.getWidth() == pos.getWidth() && current.getHeight() == pos.getHeight() &&
-        dynamic_cast<juce::Viewport*> (c->getParentComponent()) != nullptr)
+    // The viewed component's parent is the viewport's inner holder, not the viewport itself.
+    auto* vp = c->findParentComponentOfClass<juce::Viewport>();
+
+    if (!alsoInViewports && current.getWidth() == pos.getWidth() && current.getHeight() == pos.getHeight() &&
+        vp != nullptr && vp->getViewedComponent() == c)
         return;
 
     c->setBounds (pos);
@@ -623,10 +630,7 @@ void ScriptContentComponent::refreshRangeAndMacro (int index)
         return;
 
     if (auto* mco = dynamic_cast<MacroControlledObject*> (w->getComponent()))
-    {
-        mco->addToMacroController (mco->getMacroIndex());
         mco->updateValue (juce::dontSendNotification);
-    }
 
     if (auto* s = dynamic_cast<juce::Slider*> (w->getComponent()))
         if (s->getSliderStyle() == juce::Slider::TwoValueHorizontal)
@@ -907,7 +911,7 @@ void ScriptContentComponent::resized()
         return;
 
     for (auto* w : wrappers)
-        refreshPosition (*w);
+        refreshPosition (*w, true);
 }
 
 bool ScriptContentComponent::keyPressed (const juce::KeyPress& key)
@@ -947,6 +951,10 @@ void ScriptContentComponent::processorDeleted (Processor*)
     rebuildNotifier->cancelPendingUpdate();
     updater = nullptr;
     currentDragInfo = nullptr;
+
+    if (auto* c = content.get())
+        c->releaseScriptObjects();
+
     content = nullptr;
     deleteAllWrappers();
     processor = nullptr;

@@ -63,7 +63,8 @@ public:
     void refreshAllWrappers();
     void refreshVisibility (ScriptCreatedComponentWrapper& w);
     void refreshParent (ScriptCreatedComponentWrapper& w);
-    void refreshPosition (ScriptCreatedComponentWrapper& w);
+    /** Inside a viewport a move of the origin alone is left to the viewport, unless asked. */
+    void refreshPosition (ScriptCreatedComponentWrapper& w, bool alsoInViewports = false);
     /** A macro-controlled widget shows its value again; a two-value slider's thumbs go to the
         script slider's minimum and maximum value. */
     void refreshRangeAndMacro (int index);

@@ -153,6 +153,8 @@ void ScriptCreatedComponentWrapper::initAllProperties()
         mco->setModulationPopupData (slider != nullptr ? slider->getModulationPopupData() : nullptr);
     }
 
+    createMouseCallbacks();
+
     if (scriptComponent->hasKeyPressCallback())
     {
         component->removeKeyListener (this);
@@ -171,7 +173,6 @@ void ScriptCreatedComponentWrapper::initAllProperties()
             updateComponent (i, scriptComponent->getPropertyValueByIndex (i));
 
     createLocalLookAndFeel();
-    createMouseCallbacks();
 }
 
 void ScriptCreatedComponentWrapper::createMouseCallbacks()
@@ -553,6 +554,8 @@ void ScriptCreatedComponentWrapper::ValuePopupHandler::timerCallback()
         juce::Desktop::getInstance().getAnimator().animateComponent (popup.get(), popup->getBounds(), 0.0f, 200, true,
                                                                      1.0, 1.0);
 
+    // Also outside a floating tile: a hidden popup kept would run the text function (a script
+    // call) every 30 ms until the next drag.
     popup->setVisible (false);
     popup = nullptr;
 }

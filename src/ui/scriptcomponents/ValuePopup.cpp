@@ -152,9 +152,6 @@ void ScriptCreatedComponentWrapper::ValuePopup::updateText()
     const auto width = 2 * m + (int) std::ceil (p->font.getStringWidthFloat (text)) + 5;
     const auto height = 2 * m + (int) p->font.getHeight();
     setSize (width, height);
-
-    // A wider text stays centred where the wrapper puts it.
-    wrapper.updatePopupPosition();
     repaint();
 }
 

@@ -83,22 +83,6 @@ struct MacroControlledObject::TagPlacer : public juce::ComponentListener
     NumberTag& tag;
 };
 
-MacroControlledObject::UndoableControlEvent::UndoableControlEvent (Processor* p, int i, float oldV, float newV)
-    : processor (p), index (i), oldValue (oldV), newValue (newV)
-{
-}
-
-bool MacroControlledObject::UndoableControlEvent::apply (float v)
-{
-    auto* p = processor.get();
-
-    if (p == nullptr)
-        return false;
-
-    p->setAttribute (index, v, juce::sendNotificationAsync);
-    return true;
-}
-
 MacroControlledObject::MacroControlledObject()
 {
     numberTag.setInterceptsMouseClicks (false, false);

@@ -6,6 +6,7 @@
 // Threads: message thread only.
 #pragma once
 
+#include "processors/core/UndoableControlEvent.h"
 #include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
 #include "processors/synth/MacroControlBroadcaster.h"
 #include "runtime/converters/ValueToTextConverter.h"
@@ -26,22 +27,7 @@ public:
     ~MacroControlledObject() override;
 
     /** A write of the bound attribute that the control undo manager can take back. */
-    class UndoableControlEvent : public juce::UndoableAction
-    {
-    public:
-        UndoableControlEvent (Processor* p, int index, float oldValue, float newValue);
-
-        /** Both false once the module is gone. */
-        bool perform() override { return apply (newValue); }
-        bool undo() override { return apply (oldValue); }
-
-    private:
-        bool apply (float v);
-
-        juce::WeakReference<Processor> processor;
-        int index;
-        float oldValue, newValue;
-    };
+    using UndoableControlEvent = vezu::UndoableControlEvent;
 
     /** Binds the widget to an attribute of the module and follows its changes from then on,
         on the message thread (an index of -1 binds the module without following anything). */

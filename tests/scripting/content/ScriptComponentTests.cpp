@@ -744,13 +744,25 @@ TEST_F (ScriptComponents, RepaintFadeAndUndoableValues)
     heard.h.sort (false); // two broadcasters: each delivers at its own place in the tick
     EXPECT_EQ (heard.h.joinIntoString (", "), "fade 0 200, repaint");
 
-    // Each step of an undoable value runs the callback with the value it sets.
-    run ("k.setValueWithUndo(0.25); k.setValueWithUndo(0.75);");
+    // Each step of an undoable value runs the callback with the value it sets; the controller's
+    // transaction window (here opened by hand) makes the steps. The module's attribute follows.
+    auto* um = mc.host()->getControlUndoManager();
+    um->beginNewTransaction();
+    run ("k.setValueWithUndo(0.25);");
+    um->beginNewTransaction();
+    run ("k.setValueWithUndo(0.75);");
     EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.75);
-    ASSERT_TRUE (mc.host()->getControlUndoManager()->undo());
+    EXPECT_FLOAT_EQ (module.getAttribute (k->getIndex()), 0.75f);
+    ASSERT_TRUE (um->undo());
     EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.25);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return (double) eval ("lastValue") == 0.25; }));
-    ASSERT_TRUE (mc.host()->getControlUndoManager()->redo());
+    ASSERT_TRUE (um->redo());
+    EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.75);
+
+    // Within one window the calls are one step.
+    um->beginNewTransaction();
+    run ("k.setValueWithUndo(0.1); k.setValueWithUndo(0.2);");
+    ASSERT_TRUE (um->undo());
     EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.75);
 }
 

@@ -290,6 +290,7 @@ TEST_F (ScriptControls, LabelsHoldTheirTextAsValue)
     ASSERT_NE (l, nullptr);
 
     EXPECT_EQ (eval ("l.getValue()").toString(), "L");
+    EXPECT_EQ (l->ScriptComponent::getValue().toString(), "internal"); // the base's storage
     EXPECT_FALSE ((bool) eval ("l.get(\"saveInPreset\")"));
     EXPECT_FALSE (l->isEnabled());
 

@@ -482,6 +482,44 @@ TEST_F (ScriptingContentContent, AHostRestoreWinsOverACallbackStillQueuedForAnEa
     EXPECT_DOUBLE_EQ ((double) eval ("seen.A"), 0.25);
 }
 
+TEST_F (ScriptingContentContent, ARestoreHandsADeferredOwnCallbackToTheScriptingThread)
+{
+    // C's member syntax writes the tree only, which does not make its callback deferred.
+    compile ("var own = {};\n"
+             "inline function onOwn(c, v) { own[c.getId()] = v; }\n"
+             "var a = Content.addKnob(\"A\", 0, 0); a.set(\"deferControlCallback\", true);\n"
+             "var b = Content.addKnob(\"B\", 0, 0);\n"
+             "var c = Content.addKnob(\"C\", 0, 0); c.deferControlCallback = true;\n"
+             "for (k in [a, b, c]) k.setControlCallback(onOwn);");
+    SimulatedAudioThread audio (*mc.host());
+    audio.render (4);
+    ASSERT_TRUE (mc.getKillStateHandler().isAudioRunning());
+    ASSERT_TRUE ((bool) eval ("c.get(\"deferControlCallback\")"));
+
+    juce::ValueTree preset ("Content");
+
+    for (const auto* id : { "A", "B", "C" })
+    {
+        juce::ValueTree control ("Control");
+        control.setProperty ("type", "ScriptSlider", nullptr);
+        control.setProperty ("id", id, nullptr);
+        control.setProperty ("value", 0.5, nullptr);
+        preset.appendChild (control, nullptr);
+    }
+
+    {
+        // The scripting thread waits for the lock while the restore runs.
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
+        module.restoreAllControlsFromPreset (preset);
+    }
+
+    EXPECT_TRUE (eval ("own.A").isVoid());
+    EXPECT_DOUBLE_EQ ((double) eval ("own.B"), 0.5);
+    EXPECT_DOUBLE_EQ ((double) eval ("own.C"), 0.5);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !eval ("own.A").isVoid(); }));
+    EXPECT_DOUBLE_EQ ((double) eval ("own.A"), 0.5);
+}
+
 struct ContentWithMacros : ::testing::Test, ContentFixture<RootChainHost>
 {
 };

@@ -146,6 +146,29 @@ TEST_F (Interface, WrappersFollowTheContentOrderAndNestingAndCountPluginParamete
     EXPECT_EQ (early->getParentComponent(), ui.get());
 }
 
+TEST_F (Interface, AResizePlacesViewportContentAndADeletedModuleDropsTheComponents)
+{
+    compile ("Content.addViewport(\"V\", 0, 0).set(\"height\", 100);\n"
+             "const p = Content.addPanel(\"Inside\", 0, 0);\n"
+             "p.set(\"height\", 400); p.set(\"parentComponent\", \"V\");");
+    auto* vp = dynamic_cast<juce::Viewport*> (ui->getWrapperFor ("V")->getComponent());
+    auto* inside = ui->getWrapperFor ("Inside")->getComponent();
+    ASSERT_NE (vp, nullptr);
+    ASSERT_EQ (vp->getViewedComponent(), inside);
+
+    // A refresh leaves the scrolled content where the viewport put it; a resize places it.
+    vp->setViewPosition (0, 50);
+    ASSERT_EQ (inside->getY(), -50);
+    ui->refreshAllWrappers();
+    EXPECT_EQ (inside->getY(), -50);
+    ui->setSize (640, 400);
+    EXPECT_EQ (inside->getBounds(), juce::Rectangle<int> (0, 0, 100, 400));
+
+    ui->processorDeleted (&module);
+    EXPECT_EQ (module.getScriptingContent()->getNumComponents(), 0);
+    EXPECT_EQ (ui->getNumWrappers(), 0);
+}
+
 TEST_F (Interface, PropertyWritesFromAnotherThreadArriveOnceEachInOrderWithTheLastValue)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0);");

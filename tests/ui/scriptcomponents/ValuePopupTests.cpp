@@ -81,6 +81,7 @@ TEST_F (ValuePopups, ADragShowsTheFunctionsTextAboveTheKnobAndTheReleaseRemovesI
     ASSERT_NE (popup, nullptr);
     EXPECT_EQ (popup->getParentComponent(), ui.get());
     EXPECT_TRUE (popup->isAlwaysOnTop());
+    const auto opened = popup->getBounds();
 
     // The text follows the value while the drag goes on (the popup reads it every 30 ms).
     const auto expected = "Gain " + juce::String (juce::roundToInt (s->getValue() * 100.0)) + "%";
@@ -93,8 +94,9 @@ TEST_F (ValuePopups, ADragShowsTheFunctionsTextAboveTheKnobAndTheReleaseRemovesI
     EXPECT_EQ (popup->getWidth(), 6 + (int) std::ceil (look->font.getStringWidthFloat (expected)) + 5);
     EXPECT_EQ (popup->getHeight(), 6 + (int) look->font.getHeight());
 
-    // "Above": centred over the knob, 25 above its top.
-    EXPECT_EQ (popup->getX(), 100 + 30 - popup->getWidth() / 2);
+    // "Above": centred over the knob, 25 above its top, as it opened; a new text keeps the place.
+    EXPECT_EQ (opened.getX(), 100 + 30 - opened.getWidth() / 2);
+    EXPECT_EQ (popup->getPosition(), opened.getPosition());
     EXPECT_EQ (popup->getY(), 80 - 25);
 
     // What the user sees: the popup drawn in the look the script set, over the knob.
