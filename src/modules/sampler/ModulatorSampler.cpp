@@ -41,6 +41,9 @@ ModulatorSampler::SoundIterator::SoundIterator (const ModulatorSampler& s) : sam
     if (!canIterate())
         return;
 
+    // A copy taken under the list's own lock, not a walk by index: sounds are added and removed
+    // under that lock (and the sample lock), not under the guard, so a walk could read the list
+    // while another thread reallocates it.
     const juce::ScopedLock sl (s.lock);
 
     for (int i = 0; i < s.getNumSounds(); ++i)

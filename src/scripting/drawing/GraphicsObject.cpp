@@ -583,8 +583,11 @@ struct GraphicsMethods
         {
             if (auto* s = shader.get())
             {
+                // The handler's scale is set by every replay for a component, also one that
+                // gives no action a layer image (and so never sets the action's own).
                 const auto* h = handler.get();
-                s->draw (g, area, scaleFactor, h != nullptr ? h->getGlobalBounds() : juce::Rectangle<int>());
+                s->draw (g, area, h != nullptr ? h->getScaleFactor() : scaleFactor,
+                         h != nullptr ? h->getGlobalBounds() : juce::Rectangle<int>());
             }
         }
 

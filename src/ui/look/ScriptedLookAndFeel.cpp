@@ -163,8 +163,10 @@ juce::String colourText (const juce::var& value)
     return "#" + juce::String::toHexString (VarConversions::toColour (value)).paddedLeft ('0', 8).toUpperCase();
 }
 
-/** The id selector and the class selectors a script component's widget matches: a bare name
-    counts as a class. */
+/** The id selector and the class text's parts, handed to the selector writer as they are: a
+    part with a leading "." is a class, a bare name is no selector the writer keeps. A part that
+    starts with "#" is dropped: the writer keeps a single id, so it would take the widget's own
+    id away and its "#id" rules would stop matching. */
 juce::StringArray selectorsOf (const juce::String& id, const juce::String& classText)
 {
     juce::StringArray list;
@@ -179,7 +181,7 @@ juce::StringArray selectorsOf (const juce::String& id, const juce::String& class
         if (part.isEmpty() || part.startsWithChar ('#'))
             continue;
 
-        list.addIfNotAlreadyThere (part.startsWithChar ('.') ? part : "." + part);
+        list.addIfNotAlreadyThere (part);
     }
 
     list.sort (false);

@@ -1308,7 +1308,9 @@ void ScriptedLookAndFeel::Laf::drawTableHeaderBackground (juce::Graphics& g, juc
             return;
     }
 
-    // A script table keeps its own header look; any other table the engine's.
+    // A script table keeps its own header look; any other table the engine's: its look data
+    // has all four colours 0, so the script table's drawing would leave its header and its
+    // column names invisible.
     if (ScriptTableListModel::isScriptTableHeader (header))
         getScriptTableLook().drawTableHeaderBackground (g, header);
     else

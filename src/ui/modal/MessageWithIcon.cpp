@@ -1,53 +1,9 @@
 #include "ui/modal/MessageWithIcon.h"
 
+#include "ui/modal/AlertIconImages.h"
+
 namespace vezu
 {
-
-namespace
-{
-constexpr int iconWidth = 74, iconHeight = 82;
-
-const char* iconGlyph (int type)
-{
-    switch (type)
-    {
-    case MessageWithIcon::Information:
-        return "i";
-    case MessageWithIcon::Warning:
-        return "!";
-    case MessageWithIcon::Question:
-        return "?";
-    case MessageWithIcon::Error:
-        return "x";
-    default:
-        return nullptr;
-    }
-}
-
-juce::Image drawIcon (const char* glyph)
-{
-    // One light green serif glyph, lighter at the top, with a soft shadow; nothing else on the
-    // transparent ground.
-    juce::Image image (juce::Image::ARGB, iconWidth, iconHeight, true);
-    juce::Graphics g (image);
-
-    const juce::Font font (juce::Font::getDefaultSerifFontName(), 64.0f, juce::Font::bold);
-    // A fixed baseline, so a lower-case glyph stays lower than a tall one.
-    constexpr float baseline = 64.0f;
-    juce::GlyphArrangement ga;
-    ga.addLineOfText (font, glyph, ((float) iconWidth - font.getStringWidthFloat (glyph)) * 0.5f, baseline);
-    juce::Path p;
-    ga.createPath (p);
-
-    juce::DropShadow (juce::Colours::black.withAlpha (0.45f), 6, { 0, 2 }).drawForPath (g, p);
-
-    const auto area = p.getBounds();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd6ffe1), 0.0f, area.getY(), juce::Colour (0xff90ffb1),
-                                             0.0f, area.getBottom(), false));
-    g.fillPath (p);
-    return image;
-}
-} // namespace
 
 void MessageWithIcon::LookAndFeelMethods::paintMessage (MessageWithIcon& m, juce::Graphics& g)
 {
@@ -73,20 +29,13 @@ MarkdownStyleData MessageWithIcon::LookAndFeelMethods::getAlertWindowMarkdownSty
 
 juce::Image MessageWithIcon::LookAndFeelMethods::createIcon (int type)
 {
-    const auto* glyph = iconGlyph (type);
+    const auto icon = AlertIconImages::get (type);
 
-    if (glyph == nullptr)
+    if (icon.data == nullptr)
         return {};
 
-    // Drawn once per kind and shared: every paint of a message asks for its icon.
-    const auto hash = (juce::int64) 0x4d736749636f6e00 + type;
-
-    if (auto cached = juce::ImageCache::getFromHashCode (hash); cached.isValid())
-        return cached;
-
-    auto image = drawIcon (glyph);
-    juce::ImageCache::addImageToCache (image, hash);
-    return image;
+    // Decoded once per kind and shared: every paint of a message asks for its icon.
+    return juce::ImageCache::getFromMemory (icon.data, (int) icon.size);
 }
 
 MessageWithIcon::MessageWithIcon (int type, juce::LookAndFeel* laf, const juce::String& m)

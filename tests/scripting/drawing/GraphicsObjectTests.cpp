@@ -6,6 +6,7 @@
 #include "scripting/drawing/PathObject.h"
 #include "scripting/drawing/ScriptedPostDrawActions.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
+#include "scripting/drawing/ScriptShader.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
 
@@ -704,4 +705,46 @@ TEST (TextShadow, GlyphsAreLaidOutWhereTheShadowIsDrawnNotWhereTheScriptRecordsI
     EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0);
 }
 
+} // namespace vezu::test
+
+namespace vezu::test
+{
+// A shader list with nothing that needs a layer image replays straight into the component's
+// context: the shader's kept render is still drawn at the handler's scale.
+TEST_F (Recording, AShaderReplaysAtTheHandlersScaleWithoutLayers)
+{
+    compileScript (module, "const var S = Content.createShader(\"\");\n"
+                           "S.setEnableCachedBuffer(true);\n"
+                           "const var P = Content.addPanel(\"P\", 0, 0);\n"
+                           "P.setPaintRoutine(function(g) { g.applyShader(S, [2, 2, 8, 8]); });");
+
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+    juce::String error;
+    p->recordPaintRoutine (true, error);
+    ASSERT_TRUE (error.isEmpty()) << error;
+
+    auto* shader = ScriptingObjects::ScriptShader::fromVar (module.getScriptEngine()->evaluate ("S"));
+    ASSERT_NE (shader, nullptr);
+    shader->setCompileResult (juce::Result::ok());
+    shader->prepareScreenshot();
+
+    // What the frame buffer gave at a pixel scale of 2: 16 pixels for the 8-point area.
+    juce::Image render (juce::Image::ARGB, 16, 16, true);
+    render.clear (render.getBounds(), juce::Colours::red);
+    shader->storeCachedImage (render);
+
+    auto* handler = p->getDrawActionHandler();
+    handler->setGlobalBounds ({ 0, 0, 40, 40 }, { 0, 0, 40, 40 }, 2.0f);
+
+    juce::Image target (juce::Image::ARGB, 20, 20, true, juce::SoftwareImageType());
+    ScriptingObjects::ScriptShader::setScreenshotMode (true);
+    {
+        juce::Graphics g (target);
+        handler->draw (g);
+    }
+    ScriptingObjects::ScriptShader::setScreenshotMode (false);
+
+    EXPECT_EQ (target.getPixelAt (5, 5).getARGB(), 0xffff0000u);
+    EXPECT_EQ (target.getPixelAt (12, 12).getAlpha(), 0) << "drawn at scale 1 it would cover 2..18";
+}
 } // namespace vezu::test

@@ -1,6 +1,7 @@
-// The built-in alert icons: one glyph on a transparent ground.
+// The built-in alert icons: one glyph on a transparent ground, decoded from built-in PNG data.
 
 #include "ui/modal/MessageWithIcon.h"
+#include "ui/modal/AlertIconImages.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,27 @@ TEST (MessageWithIconTest, EachBuiltInIconIsOneGlyphOnATransparentGround)
     EXPECT_GT (topmostVisibleRow (drawer.createIcon (MessageWithIcon::Error)),
                topmostVisibleRow (drawer.createIcon (MessageWithIcon::Warning)) + 8);
     EXPECT_FALSE (drawer.createIcon (7).isValid());
+}
+
+// The icons are built-in PNG data decoded through the image cache under that data, so every
+// user of the same data shares one decoded image, whatever fonts the system has.
+TEST (MessageWithIconTest, TheIconsAreBuiltInImagesSharedThroughTheImageCache)
+{
+    IconDrawer drawer;
+
+    for (int type = 0; type < 4; ++type)
+    {
+        const auto data = AlertIconImages::get (type);
+        ASSERT_NE (data.data, nullptr) << type;
+
+        const auto icon = drawer.createIcon (type);
+        EXPECT_TRUE (icon == juce::ImageCache::getFromMemory (data.data, (int) data.size)) << type;
+        EXPECT_TRUE (icon == drawer.createIcon (type)) << "decoded once, type " << type;
+        EXPECT_TRUE (icon.hasAlphaChannel());
+    }
+
+    EXPECT_EQ (AlertIconImages::get (4).data, nullptr);
+    EXPECT_EQ (AlertIconImages::get (-1).data, nullptr);
 }
 
 } // namespace

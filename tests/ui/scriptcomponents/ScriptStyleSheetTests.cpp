@@ -174,6 +174,22 @@ TEST_F (ScriptStyleSheet, AClassChangeRestylesAndAColourChangeReachesTheSheet)
     EXPECT_EQ (centre(), juce::Colour (0xFF0000C0));
 }
 
+// The class text's parts reach the widget as selector texts: only a part with a leading "."
+// is a class, and a "#" part never replaces the widget's own id.
+TEST_F (ScriptStyleSheet, OnlyDottedClassPartsTagTheWidgetAndItKeepsItsOwnId)
+{
+    ASSERT_NO_FATAL_FAILURE (compile (styledInterface));
+
+    component ("B")->setStyleSheetClass ("big .other #elsewhere");
+    ASSERT_TRUE (pumpUntil ([&] { return widget ("B")->getProperties()["class"].getArray()->contains ("other"); }));
+
+    const auto* classes = widget ("B")->getProperties()["class"].getArray();
+    EXPECT_TRUE (classes->contains ("scriptbutton"));
+    EXPECT_FALSE (classes->contains ("big")) << "a bare name is no class selector";
+    EXPECT_EQ (widget ("B")->getProperties()["id"].toString(), "B");
+    EXPECT_EQ (pixelIn ("B", 10, 14), juce::Colour (0xFF3060A0)) << "the .big rule does not apply";
+}
+
 TEST_F (ScriptStyleSheet, TheValuePopupTakesTheLabelRuleAndWithoutOneTheInterfacesLook)
 {
     ASSERT_NO_FATAL_FAILURE (compile (styledInterface));

@@ -578,7 +578,9 @@ juce::var EngineMethods::createGlobalScriptLookAndFeel (ApiClass* o)
 
     if (auto* existing = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (c->getCurrentScriptLookAndFeel()))
     {
-        // A recompiled script starts from what it registers now, not from its earlier run.
+        // A recompiled script starts from what it registers now, not from its earlier run:
+        // the shared object outlives the compilation, and a function the script no longer
+        // registers would go on drawing with the earlier run's code and variables.
         if (auto* p = self (o).getScriptProcessor(); p != nullptr && existing->getScriptProcessor() == p)
             existing->beginCompilation (p->getNumCompilations());
 

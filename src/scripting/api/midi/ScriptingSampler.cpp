@@ -161,12 +161,6 @@ Sampler::Sampler (JavascriptProcessor* p, Processor* samplerModule)
 
 Sampler::~Sampler() = default;
 
-juce::String Sampler::getDebugValue() const
-{
-    auto* s = sampler.get();
-    return s != nullptr ? s->getId() : juce::String();
-}
-
 ModulatorSampler* Sampler::samplerOrReport (const char* message) const
 {
     auto* s = sampler.get();

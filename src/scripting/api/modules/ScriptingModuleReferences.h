@@ -38,7 +38,6 @@ public:
 
     Processor* getModule() const noexcept { return module.get(); }
     bool objectExists() const override { return module != nullptr; }
-    juce::String getDebugValue() const override { return module != nullptr ? module->getId() : juce::String(); }
 
     /** The type name, also for the kinds whose debug name is their module. */
     juce::String getDebugDataType() const override { return getObjectTypeName().toString(); }
@@ -414,7 +413,6 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (Sampler)
 
     bool objectExists() const override { return sampler != nullptr; }
-    juce::String getDebugValue() const override;
 
     ModulatorSampler* getSampler() const noexcept { return sampler.get(); }
 

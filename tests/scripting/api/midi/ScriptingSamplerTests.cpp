@@ -650,6 +650,9 @@ TEST (SamplerScriptObject, ScriptProcessorsAndModuleReferencesFindSamplers)
     EXPECT_EQ (objectAt ("viaChild")->getSampler(), sampler);
     ASSERT_NE (objectAt ("missing"), nullptr);
     EXPECT_EQ (objectAt ("missing")->getSampler(), nullptr);
+
+    // The debugger shows a sampler object with the default value: no text of its own.
+    EXPECT_EQ (objectAt ("found")->getDebugValue(), "");
 }
 
 } // namespace vezu::test

@@ -519,7 +519,7 @@ TEST_F (ModuleReferences, EachKindIsNamedByItsModuleUntilItHasGone)
              { "master", mc.root().getId().toRawUTF8(), "ChildSynth",
                (juce::String (mc.root().getNumActiveVoices()) + " voices").toRawUTF8() },
              { "child", "Invalid", "ChildSynth", "0 voices" },
-             { "matrix", mc.root().getId().toRawUTF8(), "RoutingMatrix", mc.root().getId().toRawUTF8() },
+             { "matrix", mc.root().getId().toRawUTF8(), "RoutingMatrix", "" },
              { "noMatrix", "Invalid", "RoutingMatrix", "" } });
 
     auto* effects = mc.root().getEffectChain()->getHandler();

@@ -249,6 +249,8 @@ TEST_F (SlotAndDataReferences, EachKindAnswersForAModuleWithAndWithoutItsData)
     ASSERT_NE (packRef, nullptr);
     EXPECT_EQ (packRef->getInstanceName(), "SliderPackProcessor");
     EXPECT_EQ (packRef->getNumConstants(), 0);
+    // A data reference has no value text of its own for the debugger; a slot shows its module.
+    EXPECT_EQ (packRef->getDebugValue(), "");
 
     // Once the modules have gone, the processors hand out nothing and the references they
     // handed out before give their neutral results.
