@@ -198,6 +198,9 @@ Slider::MatrixCableConnection::MatrixCableConnection (ScriptSlider& s, juce::Val
     for (const auto& c : matrixData)
         addTarget (c);
 
+    // A re-targeted connection is followed at once, on the changing thread, like an added or
+    // removed one: a delivery queued for the message thread could reach this connection while a
+    // recompile deletes it on the scripting thread, or add a connection already removed.
     matrixData.addListener (this);
     start();
 }

@@ -5,6 +5,7 @@
 #include "runtime/text/XmlFiles.h"
 #include "runtime/threading/DesktopOpener.h"
 #include "runtime/threading/PipedProcess.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
@@ -15,6 +16,8 @@
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -28,42 +31,48 @@ struct ScriptFileMethods
     static ScriptFile& self (ApiClass* o) { return *static_cast<ScriptFile*> (o); }
     static const juce::File& f (ApiClass* o) { return self (o).file; }
 
-    // A missing or unreadable file reads as nothing; one larger than the limit (or a device
-    // that never ends) fails the script at the call.
-    static juce::MemoryBlock readData (const juce::File& file, const char* method)
+    // A missing or unreadable file reads as nothing. One larger than the limit (or a device that
+    // never ends) reads as nothing too, and the script error report says why.
+    static juce::MemoryBlock readData (const ScriptFile& s, const juce::File& file, const char* method)
     {
         juce::MemoryBlock data;
 
         if (BoundedFileRead::read (file, data) == BoundedFileRead::Outcome::tooLarge)
-            throw juce::String ("File.") + method + ": " +
-                BoundedFileRead::describeTooLarge (file, BoundedFileRead::defaultMaxBytes);
+            s.reportScriptError (juce::String ("File.") + method + ": " +
+                                 BoundedFileRead::describeTooLarge (file, BoundedFileRead::defaultMaxBytes));
 
         return data;
     }
 
-    static juce::String readText (const juce::File& file, const char* method)
+    static juce::String readText (const ScriptFile& s, const juce::File& file, const char* method)
     {
-        const auto data = readData (file, method);
+        const auto data = readData (s, file, method);
         return juce::String::createStringFromData (data.getData(), (int) data.getSize());
     }
 
-    // Damaged JSON reads as nothing; JSON past the reader's limits fails the script at the call.
-    static juce::var parseJSON (const juce::String& text, const juce::File& file, const char* method)
+    // Damaged JSON, and JSON past the reader's limits, read as void; the limits are reported.
+    static juce::var parseJSON (const ScriptFile& s, const juce::String& text, const char* method)
     {
         juce::var result;
         const auto parsed = JSONReader::parse (text, result);
 
         if (parsed.passedALimit())
-            throw juce::String ("File.") + method + ": " + file.getFullPathName() + ": " + parsed.message;
+            s.reportScriptError (juce::String ("File.") + method + ": " + s.file.getFullPathName() + ": " +
+                                 parsed.message);
 
         return parsed.wasOk() ? result : juce::var();
     }
 
-    // A cycle would make the JSON writer recurse until the stack runs out.
-    static juce::String toJSON (V data, bool allOnOneLine, const char* method)
+    // A cycle would make the JSON writer recurse until the stack runs out: such a value gives
+    // no text (the write answers false) and is reported.
+    static std::optional<juce::String> toJSON (const ScriptFile& s, V data, bool allOnOneLine, const char* method)
     {
         if (const auto reason = ReferenceCheckState::findUnwritableReference (data, "value"); reason.isNotEmpty())
-            throw juce::String ("File.") + method + ": the value cannot be written as JSON (" + reason + ")";
+        {
+            s.reportScriptError (juce::String ("File.") + method + ": the value cannot be written as JSON (" + reason +
+                                 ")");
+            return std::nullopt;
+        }
 
         return ObjectWithJSONConverter::toJSONString (data, allOnOneLine, 15);
     }
@@ -109,7 +118,8 @@ struct ScriptFileMethods
         const auto outcome = BoundedFileRead::read (f (o), data);
 
         if (outcome == BoundedFileRead::Outcome::tooLarge)
-            throw "File.getHash: " + BoundedFileRead::describeTooLarge (f (o), BoundedFileRead::defaultMaxBytes);
+            self (o).reportScriptError ("File.getHash: " +
+                                        BoundedFileRead::describeTooLarge (f (o), BoundedFileRead::defaultMaxBytes));
 
         if (outcome != BoundedFileRead::Outcome::read)
             return juce::String::repeatedString ("0", 64);
@@ -133,12 +143,12 @@ struct ScriptFileMethods
             return {};
 
         // A damaged file reads as void, which the script can tell from an empty object.
-        return parseJSON (readText (f (o), "loadAsObject"), f (o), "loadAsObject");
+        return parseJSON (self (o), readText (self (o), f (o), "loadAsObject"), "loadAsObject");
     }
 
     static juce::var loadAsBase64String (ApiClass* o)
     {
-        return readData (f (o), "loadAsBase64String").toBase64Encoding();
+        return readData (self (o), f (o), "loadAsBase64String").toBase64Encoding();
     }
 
     static juce::var rename (ApiClass* o, V newName)
@@ -221,7 +231,7 @@ struct ScriptFileMethods
 
         if (link.existsAsFile())
         {
-            const auto targetPath = readText (link, "getRedirectedFolder").trim();
+            const auto targetPath = readText (self (o), link, "getRedirectedFolder").trim();
 
             if (juce::File::isAbsolutePath (targetPath))
                 if (const juce::File target (targetPath); target.isDirectory() && target != file)
@@ -252,7 +262,8 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
     addFunction0 ("deleteFileOrDirectory",
                   [] (ApiClass* o) { return juce::var (M::f (o).exists() && M::f (o).deleteRecursively()); });
     addFunction0 ("hasWriteAccess", M::hasWriteAccess);
-    addFunction0 ("loadAsString", [] (ApiClass* o) { return juce::var (M::readText (M::f (o), "loadAsString")); });
+    addFunction0 ("loadAsString",
+                  [] (ApiClass* o) { return juce::var (M::readText (M::self (o), M::f (o), "loadAsString")); });
     addFunction0 ("loadAsObject", M::loadAsObject);
     addContentMethod ("loadAsAudioFile");
     addContentMethod ("loadMidiMetadata");
@@ -281,7 +292,7 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
     addFunction0 ("loadFromXmlFile",
                   [] (ApiClass* o)
                   {
-                      const auto xml = parseXmlData (M::readData (M::f (o), "loadFromXmlFile"));
+                      const auto xml = parseXmlData (M::readData (M::self (o), M::f (o), "loadFromXmlFile"));
 
                       if (xml == nullptr)
                           return juce::var();
@@ -331,11 +342,16 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
 
                       return juce::var (DesktopOpener::openFile (file).wasOk());
                   });
-    addFunction1 ("writeObject", [] (ApiClass* o, V data)
-                  { return juce::var (M::writeText (M::f (o), M::toJSON (data, false, "writeObject"))); });
+    addFunction1 ("writeObject",
+                  [] (ApiClass* o, V data)
+                  {
+                      const auto text = M::toJSON (M::self (o), data, false, "writeObject");
+                      return juce::var (text.has_value() && M::writeText (M::f (o), *text));
+                  });
     addFunction1 ("writeString",
                   [] (ApiClass* o, V text) { return juce::var (M::writeText (M::f (o), text.toString())); });
-    addFunction1 ("loadEncryptedObject", [] (ApiClass* o, V key) { return loadEncrypted (M::f (o), key.toString()); });
+    addFunction1 ("loadEncryptedObject",
+                  [] (ApiClass* o, V key) { return M::self (o).loadEncrypted (key.toString()); });
     addFunction1 ("rename", M::rename);
     addFunction1 ("move", [] (ApiClass* o, V target) { return M::moveOrCopy (o, target, true); });
     addFunction1 ("copy", [] (ApiClass* o, V target) { return M::moveOrCopy (o, target, false); });
@@ -354,7 +370,7 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
 
     // Two arguments.
     addFunction2 ("writeEncryptedObject", [] (ApiClass* o, V data, V key)
-                  { return juce::var (writeEncrypted (M::f (o), data, key.toString())); });
+                  { return juce::var (M::self (o).writeEncrypted (data, key.toString())); });
     addFunction2 ("isChildOf", M::isChildOf);
     addFunction2 ("setReadOnly",
                   [] (ApiClass* o, V readOnly, V recursively)
@@ -403,9 +419,7 @@ void ScriptFile::performDebugAction (const juce::MouseEvent&, juce::Component*)
 
 void ScriptFile::reportScriptError (const juce::String& message) const
 {
-    if (auto* p = getScriptProcessor())
-        if (auto* mc = p->getScriptMainController())
-            hostOf (mc)->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+    ScriptReports::report (getScriptProcessor(), message);
 }
 
 juce::var ScriptFile::make (const juce::File& f) const
@@ -429,28 +443,27 @@ juce::String ScriptFile::getPathFromVar (const juce::var& value)
     return {};
 }
 
-bool ScriptFile::writeEncrypted (const juce::File& f, const juce::var& data, const juce::String& key)
+bool ScriptFile::writeEncrypted (const juce::var& data, const juce::String& key) const
 {
+    const auto text = ScriptFileMethods::toJSON (*this, data, true, "writeEncryptedObject");
     juce::String encoded;
 
-    if (builtins::StringEncryption::encrypt (ScriptFileMethods::toJSON (data, true, "writeEncryptedObject"), key,
-                                             encoded)
-            .failed())
+    if (!text.has_value() || builtins::StringEncryption::encrypt (*text, key, encoded).failed())
         return false;
 
-    return ScriptFileMethods::writeText (f, encoded);
+    return ScriptFileMethods::writeText (file, encoded);
 }
 
-juce::var ScriptFile::loadEncrypted (const juce::File& f, const juce::String& key)
+juce::var ScriptFile::loadEncrypted (const juce::String& key) const
 {
     juce::String text;
 
-    if (!f.existsAsFile() ||
-        builtins::StringEncryption::decrypt (ScriptFileMethods::readText (f, "loadEncryptedObject"), key, text)
-            .failed())
+    if (!file.existsAsFile() || builtins::StringEncryption::decrypt (
+                                    ScriptFileMethods::readText (*this, file, "loadEncryptedObject"), key, text)
+                                    .failed())
         return {};
 
-    return ScriptFileMethods::parseJSON (text, f, "loadEncryptedObject");
+    return ScriptFileMethods::parseJSON (*this, text, "loadEncryptedObject");
 }
 
 int ScriptFile::getReferenceKind (const juce::String& folderType)

@@ -1,10 +1,10 @@
 // The script File object: one path of the file system, with queries, text, JSON and encrypted
 // reads and writes, moves and copies, and reference strings. Paths use "/" (Linux); two paths
 // are the same file only when they are equal, letter case included. No method raises a script
-// error: bad arguments and file-system failures give false, an empty text or void (a misused
-// target is also reported to the console). Audio, MIDI and ZIP content (ScriptFileContent.cpp) is
-// read and written whole; a ZIP archive is extracted on the sample-loading thread with the audio
-// suspended.
+// error: bad arguments, file-system failures and reads or writes past a limit give false, an
+// empty text or void (a limit is also named in the script error report). Audio, MIDI and ZIP content
+// (ScriptFileContent.cpp) is read and written whole; a ZIP archive is extracted on the sample-loading thread with the
+// audio suspended.
 #pragma once
 
 #include "runtime/scripting/ConstScriptingObject.h"
@@ -72,12 +72,12 @@ public:
     /** A string as it is, a File object's full path, else an empty text. */
     static juce::String getPathFromVar (const juce::var& value);
 
-    /** The text of a file in the authenticated format of String encrypt. */
-    static bool writeEncrypted (const juce::File& f, const juce::var& data, const juce::String& key);
+    /** Writes the value as the text of the file in the authenticated format of String encrypt. */
+    bool writeEncrypted (const juce::var& data, const juce::String& key) const;
 
     /** The value written by writeEncrypted with that key; void for another key, a changed file
         or content that is no JSON. */
-    static juce::var loadEncrypted (const juce::File& f, const juce::String& key);
+    juce::var loadEncrypted (const juce::String& key) const;
 
     /** The kind of a reference folder name such as "AudioFiles/" (the slash may be left out);
         -1 when none matches. */
@@ -90,7 +90,7 @@ private:
     /** Registers one of the audio, MIDI and archive methods by name, in its arity group. */
     void addContentMethod (const char* name);
 
-    /** A file that cannot be parsed goes to the console as an error of the calling script; the call goes on. */
+    /** A read or write refused by a limit goes to the script error report; the call goes on. */
     void reportScriptError (const juce::String& message) const;
 
     const juce::File file;

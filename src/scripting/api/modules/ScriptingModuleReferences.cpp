@@ -232,22 +232,6 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
         addScriptParametersConstant();
         addAttributeConstants();
     }
-
-    addFunction0 ("getId",
-                  [] (ApiClass* o)
-                  {
-                      auto* m = moduleOf (o);
-                      return juce::var (m != nullptr ? m->getId() : juce::String());
-                  });
-    addAttributeFunctions();
-    addFunction0 ("exportState",
-                  [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).exportState()); });
-    addFunction1 ("restoreState",
-                  [] (ApiClass* o, const juce::var& text)
-                  {
-                      ApiClass::as<ModuleReference> (o).restoreState (text.toString());
-                      return juce::var::undefined();
-                  });
 }
 
 ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMethodsOnly own)
@@ -257,64 +241,218 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMetho
         setName (m->getId());
 }
 
-void ModuleReference::addAttributeFunctions()
+namespace
 {
-    addFunction2 ("setAttribute",
-                  [] (ApiClass* o, const juce::var& index, const juce::var& value)
-                  {
-                      auto* m = moduleOf (o);
+juce::var addGlobalModulator (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id,
+                              bool isStatic)
+{
+    auto* m = moduleOf (o);
+    auto* sourceRef = dynamic_cast<ScriptingModulator*> (source.getObject());
+    auto* chain = dynamic_cast<ModulatorChain*> (childAt (m, index));
 
-                      // A NaN or infinite attribute would reach the module's filters and
-                      // smoothers (silence or noise until reset) and be saved in its state.
-                      if (isAttributeIndex (m, index) && std::isfinite ((double) value))
-                          m->setAttribute ((int) index, (float) (double) value, juce::sendNotificationAsync);
+    if (sourceRef == nullptr || chain == nullptr)
+        return juce::var();
 
-                      return juce::var::undefined();
-                  });
-    addFunction1 ("getAttribute",
-                  [] (ApiClass* o, const juce::var& index)
-                  {
-                      auto* m = moduleOf (o);
-                      return juce::var (isAttributeIndex (m, index) ? (double) m->getAttribute ((int) index) : 0.0);
-                  });
-    addFunction1 ("getAttributeId",
-                  [] (ApiClass* o, const juce::var& index)
-                  {
-                      auto* m = moduleOf (o);
-                      return juce::var (isAttributeIndex (m, index)
-                                            ? m->getIdentifierForParameterIndex ((int) index).toString()
-                                            : juce::String());
-                  });
-    addFunction1 ("getAttributeIndex",
-                  [] (ApiClass* o, const juce::var& id)
-                  {
-                      if (auto* m = moduleOf (o))
-                          for (int i = 0; i < m->getNumAttributes(); ++i)
-                              if (m->getIdentifierForParameterIndex (i).toString() == id.toString())
-                                  return juce::var (i);
+    auto* jp = ApiClass::as<ModuleReference> (o).getScriptProcessor();
+    auto* added = ModuleTreeHelper (m, jp).addAndConnectToGlobalModulator (chain, sourceRef->getModule(), id.toString(),
+                                                                           isStatic);
+    return juce::var (new ScriptingModulator (jp, added));
+}
+} // namespace
 
-                      return juce::var (-1);
-                  });
-    addFunction0 ("getNumAttributes",
-                  [] (ApiClass* o)
-                  {
-                      auto* m = moduleOf (o);
-                      return juce::var (m != nullptr ? m->getNumAttributes() : 0);
-                  });
-    addFunction1 ("setBypassed",
-                  [] (ApiClass* o, const juce::var& b)
-                  {
-                      if (auto* m = moduleOf (o))
-                          m->setBypassed ((bool) b, juce::sendNotification);
+void ModuleReference::addSharedMethod (juce::StringRef name)
+{
+    if (name == juce::StringRef ("getId"))
+    {
+        addFunction0 ("getId",
+                      [] (ApiClass* o)
+                      {
+                          auto* m = moduleOf (o);
+                          return juce::var (m != nullptr ? m->getId() : juce::String());
+                      });
+    }
+    else if (name == juce::StringRef ("exportState"))
+    {
+        addFunction0 ("exportState",
+                      [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).exportState()); });
+    }
+    else if (name == juce::StringRef ("restoreState"))
+    {
+        addFunction1 ("restoreState",
+                      [] (ApiClass* o, const juce::var& text)
+                      {
+                          ApiClass::as<ModuleReference> (o).restoreState (text.toString());
+                          return juce::var::undefined();
+                      });
+    }
+    else if (name == juce::StringRef ("setAttribute"))
+    {
+        addFunction2 ("setAttribute",
+                      [] (ApiClass* o, const juce::var& index, const juce::var& value)
+                      {
+                          auto* m = moduleOf (o);
 
-                      return juce::var::undefined();
-                  });
-    addFunction0 ("isBypassed",
-                  [] (ApiClass* o)
-                  {
-                      auto* m = moduleOf (o);
-                      return juce::var (m != nullptr && m->isBypassed());
-                  });
+                          // A NaN or infinite attribute would reach the module's filters and
+                          // smoothers (silence or noise until reset) and be saved in its state.
+                          if (isAttributeIndex (m, index) && std::isfinite ((double) value))
+                              m->setAttribute ((int) index, (float) (double) value, juce::sendNotificationAsync);
+
+                          return juce::var::undefined();
+                      });
+    }
+    else if (name == juce::StringRef ("getAttribute"))
+    {
+        addFunction1 ("getAttribute",
+                      [] (ApiClass* o, const juce::var& index)
+                      {
+                          auto* m = moduleOf (o);
+                          return juce::var (isAttributeIndex (m, index) ? (double) m->getAttribute ((int) index) : 0.0);
+                      });
+    }
+    else if (name == juce::StringRef ("getAttributeId"))
+    {
+        addFunction1 ("getAttributeId",
+                      [] (ApiClass* o, const juce::var& index)
+                      {
+                          auto* m = moduleOf (o);
+                          return juce::var (isAttributeIndex (m, index)
+                                                ? m->getIdentifierForParameterIndex ((int) index).toString()
+                                                : juce::String());
+                      });
+    }
+    else if (name == juce::StringRef ("getAttributeIndex"))
+    {
+        addFunction1 ("getAttributeIndex",
+                      [] (ApiClass* o, const juce::var& id)
+                      {
+                          if (auto* m = moduleOf (o))
+                              for (int i = 0; i < m->getNumAttributes(); ++i)
+                                  if (m->getIdentifierForParameterIndex (i).toString() == id.toString())
+                                      return juce::var (i);
+
+                          return juce::var (-1);
+                      });
+    }
+    else if (name == juce::StringRef ("getNumAttributes"))
+    {
+        addFunction0 ("getNumAttributes",
+                      [] (ApiClass* o)
+                      {
+                          auto* m = moduleOf (o);
+                          return juce::var (m != nullptr ? m->getNumAttributes() : 0);
+                      });
+    }
+    else if (name == juce::StringRef ("setBypassed"))
+    {
+        addFunction1 ("setBypassed",
+                      [] (ApiClass* o, const juce::var& b)
+                      {
+                          if (auto* m = moduleOf (o))
+                              m->setBypassed ((bool) b, juce::sendNotification);
+
+                          return juce::var::undefined();
+                      });
+    }
+    else if (name == juce::StringRef ("isBypassed"))
+    {
+        addFunction0 ("isBypassed",
+                      [] (ApiClass* o)
+                      {
+                          auto* m = moduleOf (o);
+                          return juce::var (m != nullptr && m->isBypassed());
+                      });
+    }
+    else if (name == juce::StringRef ("getCurrentLevel"))
+    {
+        addFunction1 ("getCurrentLevel",
+                      [] (ApiClass* o, const juce::var& left)
+                      {
+                          auto* m = moduleOf (o);
+
+                          if (m == nullptr)
+                              return juce::var (0.0);
+
+                          const auto levels = m->getDisplayValues();
+                          return juce::var ((double) ((bool) left ? levels.outL : levels.outR));
+                      });
+    }
+    else if (name == juce::StringRef ("getModulatorChain"))
+    {
+        addFunction1 ("getModulatorChain",
+                      [] (ApiClass* o, const juce::var& index)
+                      {
+                          auto* m = moduleOf (o);
+
+                          if (m == nullptr)
+                              return juce::var();
+
+                          auto* child = dynamic_cast<Modulator*> (childAt (m, index));
+                          return juce::var (
+                              new ScriptingModulator (ApiClass::as<ModuleReference> (o).getScriptProcessor(), child));
+                      });
+    }
+    else if (name == juce::StringRef ("addModulator"))
+    {
+        addFunction3 ("addModulator",
+                      [] (ApiClass* o, const juce::var& index, const juce::var& type, const juce::var& id)
+                      {
+                          auto* m = moduleOf (o);
+                          auto* chain = dynamic_cast<ModulatorChain*> (childAt (m, index));
+
+                          if (chain == nullptr)
+                              return juce::var();
+
+                          auto* jp = ApiClass::as<ModuleReference> (o).getScriptProcessor();
+                          auto* added = ModuleTreeHelper (m, jp).addModule (chain, type.toString(), id.toString(), -1);
+                          return juce::var (new ScriptingModulator (jp, dynamic_cast<Modulator*> (added)));
+                      });
+    }
+    else if (name == juce::StringRef ("addGlobalModulator"))
+    {
+        addFunction3 ("addGlobalModulator",
+                      [] (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id)
+                      { return addGlobalModulator (o, index, source, id, false); });
+    }
+    else if (name == juce::StringRef ("addStaticGlobalModulator"))
+    {
+        addFunction3 ("addStaticGlobalModulator",
+                      [] (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id)
+                      { return addGlobalModulator (o, index, source, id, true); });
+    }
+    else if (name == juce::StringRef ("exportScriptControls"))
+    {
+        addFunction0 ("exportScriptControls",
+                      [] (ApiClass* o)
+                      {
+                          if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (moduleOf (o)))
+                              if (auto* content = c->getScriptingContent())
+                                  return juce::var (ValueTreeFileHelpers::toBase64Text (content->exportAsValueTree()));
+
+                          return juce::var (juce::String());
+                      });
+    }
+    else if (name == juce::StringRef ("restoreScriptControls"))
+    {
+        addFunction1 ("restoreScriptControls",
+                      [] (ApiClass* o, const juce::var& text)
+                      {
+                          if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (moduleOf (o)))
+                              if (const auto v = ValueTreeFileHelpers::fromBase64Text (text.toString()); v.isValid())
+                                  c->restoreAllControlsFromPreset (v);
+
+                          return juce::var::undefined();
+                      });
+    }
+    else
+    {
+        jassertfalse; // no shared method of that name
+    }
+}
+
+void ModuleReference::addSharedMethods (std::initializer_list<const char*> names)
+{
+    for (const auto* n : names)
+        addSharedMethod (n);
 }
 
 void ModuleReference::addAttributeConstants()
@@ -387,21 +525,6 @@ void ModuleReference::restoreState (const juce::String& text)
     }
 }
 
-void ModuleReference::addCurrentLevelFunction()
-{
-    addFunction1 ("getCurrentLevel",
-                  [] (ApiClass* o, const juce::var& left)
-                  {
-                      auto* m = moduleOf (o);
-
-                      if (m == nullptr)
-                          return juce::var (0.0);
-
-                      const auto levels = m->getDisplayValues();
-                      return juce::var ((double) ((bool) left ? levels.outL : levels.outR));
-                  });
-}
-
 int ModuleReference::getAttributeIndexForKey (const juce::var& key) const
 {
     // An empty key names no attribute (and makes no identifier).
@@ -426,89 +549,13 @@ void ModuleReference::setAttributeFromScript (int index, const juce::var& value)
         m->setAttribute (index, (float) (double) value, juce::sendNotificationAsync);
 }
 
-namespace
-{
-juce::var addGlobalModulator (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id,
-                              bool isStatic)
-{
-    auto* m = moduleOf (o);
-    auto* sourceRef = dynamic_cast<ScriptingModulator*> (source.getObject());
-    auto* chain = dynamic_cast<ModulatorChain*> (childAt (m, index));
-
-    if (sourceRef == nullptr || chain == nullptr)
-        return juce::var();
-
-    auto* jp = ApiClass::as<ModuleReference> (o).getScriptProcessor();
-    auto* added = ModuleTreeHelper (m, jp).addAndConnectToGlobalModulator (chain, sourceRef->getModule(), id.toString(),
-                                                                           isStatic);
-    return juce::var (new ScriptingModulator (jp, added));
-}
-} // namespace
-
-void ModuleReference::addModulatorChainFunctions()
-{
-    addFunction1 ("getModulatorChain",
-                  [] (ApiClass* o, const juce::var& index)
-                  {
-                      auto* m = moduleOf (o);
-
-                      if (m == nullptr)
-                          return juce::var();
-
-                      auto* child = dynamic_cast<Modulator*> (childAt (m, index));
-                      return juce::var (
-                          new ScriptingModulator (ApiClass::as<ModuleReference> (o).getScriptProcessor(), child));
-                  });
-    addFunction3 ("addModulator",
-                  [] (ApiClass* o, const juce::var& index, const juce::var& type, const juce::var& id)
-                  {
-                      auto* m = moduleOf (o);
-                      auto* chain = dynamic_cast<ModulatorChain*> (childAt (m, index));
-
-                      if (chain == nullptr)
-                          return juce::var();
-
-                      auto* jp = ApiClass::as<ModuleReference> (o).getScriptProcessor();
-                      auto* added = ModuleTreeHelper (m, jp).addModule (chain, type.toString(), id.toString(), -1);
-                      return juce::var (new ScriptingModulator (jp, dynamic_cast<Modulator*> (added)));
-                  });
-
-    addFunction3 ("addGlobalModulator",
-                  [] (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id)
-                  { return addGlobalModulator (o, index, source, id, false); });
-    addFunction3 ("addStaticGlobalModulator",
-                  [] (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id)
-                  { return addGlobalModulator (o, index, source, id, true); });
-}
-
-void ModuleReference::addScriptControlFunctions()
-{
-    addFunction0 ("exportScriptControls",
-                  [] (ApiClass* o)
-                  {
-                      if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (moduleOf (o)))
-                          if (auto* content = c->getScriptingContent())
-                              return juce::var (ValueTreeFileHelpers::toBase64Text (content->exportAsValueTree()));
-
-                      return juce::var (juce::String());
-                  });
-    addFunction1 ("restoreScriptControls",
-                  [] (ApiClass* o, const juce::var& text)
-                  {
-                      if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (moduleOf (o)))
-                          if (const auto v = ValueTreeFileHelpers::fromBase64Text (text.toString()); v.isValid())
-                              c->restoreAllControlsFromPreset (v);
-
-                      return juce::var::undefined();
-                  });
-}
-
 ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect) : ModuleReference (p, effect)
 {
     if (effect == nullptr)
         setName ("Invalid Effect");
 
-    addScriptControlFunctions();
+    addSharedMethods ({ "getId", "setAttribute", "setBypassed", "getAttribute", "getAttributeId", "getAttributeIndex",
+                        "isBypassed" });
     addFunction0 ("isSuspended",
                   [] (ApiClass* o)
                   {
@@ -516,8 +563,9 @@ ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect) : M
                       return juce::var (e != nullptr && e->isSuspendableOnSilence() && e->isCurrentlySuspended());
                   });
 
-    addCurrentLevelFunction();
-    addModulatorChainFunctions();
+    addSharedMethods ({ "getCurrentLevel", "exportState", "restoreState", "restoreScriptControls",
+                        "exportScriptControls", "getNumAttributes", "addModulator", "getModulatorChain",
+                        "addGlobalModulator", "addStaticGlobalModulator" });
 
     // Only effects whose band layout is a description have one; the others ignore both calls.
     addFunction1 ("setDraggableFilterData",
@@ -545,7 +593,9 @@ ScriptingMidiProcessor::ScriptingMidiProcessor (JavascriptProcessor* p, Processo
     if (m == nullptr)
         setName ("Invalid MidiProcessor");
 
-    addScriptControlFunctions();
+    addSharedMethods ({ "setAttribute", "getAttribute", "setBypassed", "isBypassed", "exportState", "restoreState",
+                        "getId", "restoreScriptControls", "exportScriptControls", "getNumAttributes", "getAttributeId",
+                        "getAttributeIndex" });
 
     addFunction0 ("asMidiPlayer",
                   [] (ApiClass* o)
@@ -579,12 +629,14 @@ ScriptingModulator::ScriptingModulator (JavascriptProcessor* p, Processor* m)
     if (getModule() == nullptr)
         setName ("Invalid Modulator");
 
+    addSharedMethods ({ "getId" });
     addFunction0 ("getType",
                   [] (ApiClass* o)
                   {
                       auto* m = moduleOf (o);
                       return juce::var (m != nullptr ? m->getType().toString() : juce::String());
                   });
+    addSharedMethods ({ "setAttribute", "setBypassed", "isBypassed" });
     addFunction1 ("setIntensity",
                   [] (ApiClass* o, const juce::var& v)
                   {
@@ -608,14 +660,16 @@ ScriptingModulator::ScriptingModulator (JavascriptProcessor* p, Processor* m)
                       auto* mod = modulationOf (o);
                       return juce::var (mod != nullptr && mod->isBipolar());
                   });
+    addSharedMethods ({ "getAttribute", "getAttributeId", "getAttributeIndex" });
     addFunction0 ("getCurrentLevel",
                   [] (ApiClass* o)
                   {
                       auto* m = dynamic_cast<Modulator*> (moduleOf (o));
                       return juce::var (m != nullptr ? (double) m->getDisplayValue() : 0.0);
                   });
-    addScriptControlFunctions();
-    addModulatorChainFunctions();
+    addSharedMethods ({ "exportState", "restoreState", "getNumAttributes", "restoreScriptControls",
+                        "exportScriptControls", "addModulator", "getModulatorChain", "addGlobalModulator",
+                        "addStaticGlobalModulator" });
     addFunction0 ("asTableProcessor",
                   [] (ApiClass* o)
                   {
@@ -738,7 +792,8 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
     if (getModule() == nullptr)
         setName ("Invalid Effect");
 
-    addCurrentLevelFunction();
+    addSharedMethods ({ "getId", "setAttribute", "getAttribute", "getAttributeId", "getAttributeIndex", "setBypassed",
+                        "isBypassed" });
     addFunction1 ("getChildSynthByIndex",
                   [] (ApiClass* o, const juce::var& index)
                   {
@@ -754,7 +809,8 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
 
                       return juce::var (new ScriptingSynth (jp, child));
                   });
-    addModulatorChainFunctions();
+    addSharedMethods ({ "getCurrentLevel", "exportState", "restoreState", "getNumAttributes", "addModulator",
+                        "getModulatorChain", "addGlobalModulator", "addStaticGlobalModulator" });
     addFunction0 ("asSampler",
                   [] (ApiClass* o)
                   {
@@ -846,7 +902,8 @@ ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (JavascriptProcesso
 
     // The attributes by name, but no "ScriptParameters": these modules have no script controls.
     addAttributeConstants();
-    addAttributeFunctions();
+    addSharedMethods ({ "setAttribute", "getAttribute", "getAttributeId", "getAttributeIndex", "getNumAttributes",
+                        "setBypassed", "isBypassed" });
 
     addFunction0 ("getSampleLength",
                   [] (ApiClass* o)

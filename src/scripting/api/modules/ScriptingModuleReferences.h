@@ -13,6 +13,7 @@
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/scripting/ScriptObjectTypeNames.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace vezu
@@ -65,9 +66,15 @@ protected:
     /** One constant per attribute id, holding its index (none without a module). */
     void addAttributeConstants();
 
-    /** setAttribute, getAttribute, getAttributeId, getAttributeIndex, getNumAttributes,
-        setBypassed and isBypassed, in that order. */
-    void addAttributeFunctions();
+    /** Registers one method every module reference kind shares, by its name: getId,
+        setAttribute, getAttribute, getAttributeId, getAttributeIndex, getNumAttributes,
+        setBypassed, isBypassed, exportState, restoreState, exportScriptControls and
+        restoreScriptControls (for script modules; others ignore them), getCurrentLevel
+        (leftChannel: the output peak of the module's last block), and getModulatorChain,
+        addModulator, addGlobalModulator and addStaticGlobalModulator on the module's internal
+        chains (its child processors by index). Each kind registers them in its own order. */
+    void addSharedMethod (juce::StringRef name);
+    void addSharedMethods (std::initializer_list<const char*> names);
 
     /** "ScriptParameters": a script module's component names to their indexes. */
     void addScriptParametersConstant();
@@ -77,16 +84,6 @@ protected:
 
     /** Effects hold the audio around a restore: they render while the restore runs otherwise. */
     virtual bool holdsAudioForRestore() const noexcept { return false; }
-
-    /** exportScriptControls and restoreScriptControls (for script modules; others ignore them). */
-    void addScriptControlFunctions();
-
-    /** getCurrentLevel (leftChannel): the output peak of the module's last block. */
-    void addCurrentLevelFunction();
-
-    /** getModulatorChain, addModulator, addGlobalModulator and addStaticGlobalModulator on the
-        module's internal chains (its child processors by index). */
-    void addModulatorChainFunctions();
 
     /** For assignments by attribute id (ref["Gain"] = x): the index of the attribute of that
         id, -1 when none or the module has gone. */

@@ -137,8 +137,8 @@ TEST_F (ScriptFileTest, TextWritesUseLineFeedsAndReplaceTheContent)
     EXPECT_TRUE (callApiMethod (file ("missing"), "loadAsObject").isVoid());
 }
 
-// 100,000 brackets once overflowed the stack; damaged JSON still reads as nothing.
-TEST_F (ScriptFileTest, ObjectsNestedTooDeeplyFailTheCallWithTheReason)
+// 100,000 brackets once overflowed the stack; they read as nothing, as damaged JSON does.
+TEST_F (ScriptFileTest, ObjectsNestedTooDeeplyReadAsVoidWithoutFailingTheScript)
 {
     const auto deep = juce::String::repeatedString ("[", 100000);
     juce::String encrypted;
@@ -156,16 +156,9 @@ TEST_F (ScriptFileTest, ObjectsNestedTooDeeplyFailTheCallWithTheReason)
 
     for (const auto& c : cases)
     {
-        try
-        {
-            callApiMethod (file (c.name), c.method, c.args);
-            ADD_FAILURE() << c.method << " read a text nested too deeply";
-        }
-        catch (const juce::String& message)
-        {
-            EXPECT_EQ (message, juce::String ("File.") + c.method + ": " + path (c.name).getFullPathName() +
-                                    ": line 1, column 257: the JSON nests deeper than 256 levels");
-        }
+        juce::var result (1);
+        EXPECT_NO_THROW (result = callApiMethod (file (c.name), c.method, c.args)) << c.method;
+        EXPECT_TRUE (result.isVoid()) << c.method;
     }
 
     EXPECT_TRUE (callApiMethod (file ("broken.json"), "loadAsObject").isVoid());
@@ -403,10 +396,10 @@ TEST_F (ScriptFileTest, XmlFilesHoldTheValueAsATreeUnderTheTag)
     EXPECT_TRUE (callApiMethod (file ("missing.xml"), "loadFromXmlFile").isVoid());
 }
 
-TEST_F (ScriptFileTest, ReadsOfDevicesAndOversizedFilesFailAtTheCall)
+TEST_F (ScriptFileTest, ReadsOfDevicesAndOversizedFilesGiveWhatAMissingFileGives)
 {
     // A device never ends, and a file's size is checked before it is read (the sparse one here
-    // takes no disk space).
+    // takes no disk space). Neither fails the script: each read answers as for a missing file.
     const auto big = path ("big.txt");
     ASSERT_TRUE (big.create().wasOk());
     ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) BoundedFileRead::defaultMaxBytes + 1), 0);
@@ -420,6 +413,8 @@ TEST_F (ScriptFileTest, ReadsOfDevicesAndOversizedFilesFailAtTheCall)
         { "loadFromXmlFile", {} }, { "getHash", {} },      { "loadEncryptedObject", { "key" } },
     };
 
+    const auto missing = file ("missing.txt");
+
     for (const auto& source : { juce::File ("/dev/zero"), big })
     {
         const juce::var f (new ScriptFile (nullptr, source));
@@ -430,24 +425,18 @@ TEST_F (ScriptFileTest, ReadsOfDevicesAndOversizedFilesFailAtTheCall)
             if (source == big && juce::String (r.method) == "getHash")
                 continue;
 
-            try
-            {
-                callApiMethod (f, r.method, r.args);
-                ADD_FAILURE() << r.method << " read " << source.getFullPathName();
-            }
-            catch (const juce::String& message)
-            {
-                EXPECT_EQ (message, juce::String ("File.") + r.method + ": " + source.getFullPathName() +
-                                        " is larger than 128 MB");
-            }
+            juce::var result;
+            EXPECT_NO_THROW (result = callApiMethod (f, r.method, r.args)) << r.method;
+            EXPECT_EQ (result, callApiMethod (missing, r.method, r.args))
+                << r.method << " " << source.getFullPathName();
         }
     }
 
     // A file that tells no size is read as a stream; missing files still read as nothing.
     const juce::var status (new ScriptFile (nullptr, juce::File ("/proc/self/status")));
     EXPECT_TRUE (callApiMethod (status, "loadAsString").toString().contains ("Pid:"));
-    EXPECT_EQ (callApiMethod (file ("missing.txt"), "loadAsString").toString(), "");
-    EXPECT_EQ (callApiMethod (file ("missing.txt"), "getHash").toString(), juce::String::repeatedString ("0", 64));
+    EXPECT_EQ (callApiMethod (missing, "loadAsString").toString(), "");
+    EXPECT_EQ (callApiMethod (missing, "getHash").toString(), juce::String::repeatedString ("0", 64));
 }
 
 TEST_F (ScriptFileTest, CyclicObjectsAreRefusedBeforeAnythingIsWritten)
@@ -461,17 +450,10 @@ TEST_F (ScriptFileTest, CyclicObjectsAreRefusedBeforeAnythingIsWritten)
     {
         const auto f = file (juce::String (method) + ".json");
 
-        try
-        {
-            callApiMethod (f, method, args);
-            ADD_FAILURE() << method << " wrote a cyclic object";
-        }
-        catch (const juce::String& message)
-        {
-            EXPECT_EQ (message, juce::String ("File.") + method +
-                                    ": the value cannot be written as JSON (Reference: value.self -> value)");
-        }
-
+        // The write answers false and the script goes on.
+        juce::var result (true);
+        EXPECT_NO_THROW (result = callApiMethod (f, method, args)) << method;
+        EXPECT_FALSE ((bool) result) << method;
         EXPECT_FALSE (path (juce::String (method) + ".json").exists());
     }
 

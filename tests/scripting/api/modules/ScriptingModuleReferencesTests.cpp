@@ -486,3 +486,126 @@ TEST_F (EffectReferences, AQueuedInsertionLeavesAChainDeletedMeanwhileAlone)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+// Each reference kind has its own method order; a method's slot in the table of its argument
+// count follows that order, and no other method is registered.
+TEST (ModuleReferenceMethods, EachKindRegistersItsMethodsInItsOwnOrder)
+{
+    using namespace ScriptingObjects;
+
+    const ScriptingEffect effect (nullptr, nullptr);
+    const ScriptingModulator modulator (nullptr, nullptr);
+    const ScriptingSynth synth (nullptr, nullptr);
+    const ScriptingMidiProcessor midi (nullptr, nullptr);
+
+    const struct
+    {
+        const char* kind;
+        const ApiClass& api;
+        std::vector<const char*> order;
+    } kinds[] = {
+        { "effect",
+          effect,
+          { "getId",
+            "setAttribute",
+            "setBypassed",
+            "getAttribute",
+            "getAttributeId",
+            "getAttributeIndex",
+            "isBypassed",
+            "isSuspended",
+            "getCurrentLevel",
+            "exportState",
+            "restoreState",
+            "restoreScriptControls",
+            "exportScriptControls",
+            "getNumAttributes",
+            "addModulator",
+            "getModulatorChain",
+            "addGlobalModulator",
+            "addStaticGlobalModulator",
+            "setDraggableFilterData",
+            "getDraggableFilterData" } },
+        { "modulator",
+          modulator,
+          { "getId",
+            "getType",
+            "setAttribute",
+            "setBypassed",
+            "isBypassed",
+            "setIntensity",
+            "getIntensity",
+            "setIsBipolar",
+            "isBipolar",
+            "getAttribute",
+            "getAttributeId",
+            "getAttributeIndex",
+            "getCurrentLevel",
+            "exportState",
+            "restoreState",
+            "getNumAttributes",
+            "restoreScriptControls",
+            "exportScriptControls",
+            "addModulator",
+            "getModulatorChain",
+            "addGlobalModulator",
+            "addStaticGlobalModulator",
+            "asTableProcessor",
+            "connectToGlobalModulator",
+            "getGlobalModulatorId",
+            "setMatrixProperties" } },
+        { "sound generator",
+          synth,
+          { "getId",
+            "setAttribute",
+            "getAttribute",
+            "getAttributeId",
+            "getAttributeIndex",
+            "setBypassed",
+            "isBypassed",
+            "getChildSynthByIndex",
+            "getCurrentLevel",
+            "exportState",
+            "restoreState",
+            "getNumAttributes",
+            "addModulator",
+            "getModulatorChain",
+            "addGlobalModulator",
+            "addStaticGlobalModulator",
+            "asSampler",
+            "getRoutingMatrix",
+            "setModulationInitialValue",
+            "setEffectChainOrder" } },
+        { "MIDI processor",
+          midi,
+          { "setAttribute", "getAttribute", "setBypassed", "isBypassed", "exportState", "restoreState", "getId",
+            "restoreScriptControls", "exportScriptControls", "getNumAttributes", "getAttributeId", "getAttributeIndex",
+            "asMidiPlayer" } },
+    };
+
+    for (const auto& k : kinds)
+    {
+        std::vector<std::vector<juce::String>> expected (ApiClass::maxArguments + 1);
+
+        for (const auto* name : k.order)
+        {
+            int slot = -1, numArguments = -1;
+            ASSERT_TRUE (k.api.findFunction (name, slot, numArguments)) << k.kind << ": " << name;
+            expected[(size_t) numArguments].push_back (name);
+        }
+
+        for (int args = 0; args <= ApiClass::maxArguments; ++args)
+        {
+            std::vector<juce::String> registered;
+
+            for (int slot = 0; slot < ApiClass::numSlots; ++slot)
+                if (const auto name = k.api.getFunctionName (args, slot); !name.isNull())
+                    registered.push_back (name.toString());
+
+            EXPECT_EQ (registered, expected[(size_t) args]) << k.kind << ", " << args << " arguments";
+        }
+    }
+}
+} // namespace vezu::test
