@@ -1,5 +1,6 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "control/ModuleHost.h"
+#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/MainController.h"
 #include "engine/LockFreeDispatcher.h"
@@ -523,7 +524,11 @@ void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)
 
     if (!content.isValid() || !content.hasType ("Content"))
     {
-        // Saved by an interface of another id: nothing of it fits, and the user must hear why.
+        // The interface stays as it is. Saved by an interface of another id, nothing of it fits:
+        // only a development reader of the console hears whose controls it holds.
+        if (!getModuleHost()->getConsoleHandler().showsScriptReports())
+            return;
+
         juce::StringArray others;
 
         for (const auto& child : preset)

@@ -1,6 +1,7 @@
 // The user preset handler of a headless main controller: stepping through the folder, saving
 // beside existing notes and tags, restoring registered state managers, refusing bad files.
 
+#include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
 #include "support/MessageLoop.h"
@@ -370,6 +371,29 @@ TEST (UserPresetHandlerInterface, WithoutAnInterfaceScriptNothingIsSavedAndTheMo
     EXPECT_EQ (modules.value, juce::var ("7"));
     EXPECT_EQ (front->restores, 1);
 
+    // Controls saved by an interface of another id leave the interface as it is; only a
+    // development reader of the console hears whose they are.
+    const auto other = folder.getFile().getChildFile ("Other.preset");
+    other.replaceWithText ("<Preset><Content Processor=\"OldScript\"/></Preset>");
+    auto& console = mc.host()->getConsoleHandler();
+    juce::StringArray lines;
+    console.setMessageHandler ([&lines] (int, EngineModule*, const juce::String& text) { lines.add (text); });
+
+    for (const auto withReader : { false, true })
+    {
+        lines.clear();
+        console.setShowsScriptReports (withReader);
+        ASSERT_TRUE (handler.loadUserPreset (other).wasOk());
+        console.drainMessages();
+        EXPECT_EQ (front->restores, 1);
+        EXPECT_EQ (lines.size(), withReader ? 1 : 0) << lines.joinIntoString ("|");
+        EXPECT_EQ (lines.joinIntoString ("|").contains ("holds no controls for the interface \"Interface\"; it "
+                                                        "holds those of: OldScript"),
+                   withReader);
+    }
+
+    console.setShowsScriptReports (false);
+    console.setMessageHandler ([] (int, EngineModule*, const juce::String&) {});
     handler.removeStateManager (&modules);
     handler.removeListener (&listener);
 }

@@ -1,7 +1,7 @@
 // The custom automation and host parameter methods of "UserPresetHandler".
 #include "scripting/api/content/ScriptUserPresetHandler.h"
 
-#include "engine/CodeHandler.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "control/ModuleHost.h"
 #include "engine/automation/PluginParameterAudioProcessor.h"
 #include "engine/automation/VezuPluginParameterBase.h"
@@ -309,12 +309,10 @@ struct ScriptUserPresetHandlerAutomationMethods
         {
             Slot::Ptr slot = new Slot (slots, controller, i, elements->getReference (i));
 
-            // Installed like the others, but a faulty description is not passed over in silence.
+            // Installed like the others; only a development reader hears of a faulty description.
             if (slot->getResult().failed())
-                hostOf (controller)
-                    ->writeToConsole ("Custom automation " + juce::String (i) + " (" + slot->getId() +
-                                          "): " + slot->getResult().getErrorMessage(),
-                                      CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
+                ScriptReports::report (self (o).getScriptProcessor(), "Custom automation ", i, " (", slot->getId(),
+                                       "): ", slot->getResult().getErrorMessage());
 
             slots.add (slot);
         }
@@ -416,7 +414,8 @@ struct ScriptUserPresetHandlerAutomationMethods
     {
         auto& h = self (o);
 
-        if (f.isMethod() || f.isObject())
+        // Anything but a function leaves the callback that is there.
+        if (WeakCallbackHolder (h.getScriptProcessor(), nullptr, f, 2).isValid())
         {
             h.parameterGestureCallback = WeakCallbackHolder (h.getScriptProcessor(), &h, f, 2);
             h.parameterGestureCallback.incRefCount();
