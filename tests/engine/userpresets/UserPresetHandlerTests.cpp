@@ -285,6 +285,7 @@ TEST (UserPresetHelpersCollect, PacksTheHandlersFolderOrTheExpansions)
         for (const auto& bank : tree)
             for (const auto& preset : bank)
                 found.add (bank["FileName"].toString() + "/" + preset["FileName"].toString());
+        found.sort (false); // the folder search gives no order of its own
         return found.joinIntoString (",");
     };
 
