@@ -163,8 +163,8 @@ public:
     static std::unique_ptr<juce::XmlElement> getDeviceSettingsXml();
 
     /** Writes the device manager's last chosen set-up through a temporary file, so a failed write
-        keeps the old file. A failure goes to the debug log and to the caller: a write that failed
-        without a word would lose the user's device choice unnoticed. Ok without anything to write. */
+        keeps the old file. Nothing is logged; the caller gets the failure. Ok without anything to
+        write. */
     juce::Result writeDeviceSettingsFile();
 
     // Devices -----------------------------------------------------------------------------------
