@@ -97,6 +97,9 @@ void TagList::toggleTag (Tag* t)
         return;
     }
 
+    // A cache out of date is rebuilt before the selection is reported.
+    tagDatabase->buildDataBase (false);
+
     t->selected = !t->selected;
     t->repaint();
 
