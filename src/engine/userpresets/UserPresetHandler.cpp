@@ -202,7 +202,7 @@ struct UserPresetHandler::MidiTarget final : public MidiControllerAutomationHand
 
     juce::String getCustomAutomationSlotId (int index) const override
     {
-        auto slot = handler.getCustomAutomationData (index);
+        auto slot = handler.getCustomAutomationDataAt (index);
         return slot != nullptr ? slot->getId() : juce::String();
     }
 
@@ -918,8 +918,14 @@ void UserPresetHandler::audioProcessorParameterChangeGestureEnd (juce::AudioProc
 
 // Custom automation slots ---------------------------------------------------------------------------
 
-void UserPresetHandler::setCustomAutomationData (const juce::ReferenceCountedArray<CustomAutomationData>& newList)
+bool UserPresetHandler::setCustomAutomationData (juce::ReferenceCountedArray<CustomAutomationData>& newList)
 {
+    if (!isUsingCustomDataModel())
+    {
+        newList.clear();
+        return false;
+    }
+
     juce::ReferenceCountedArray<CustomAutomationData> old;
 
     {
@@ -935,9 +941,10 @@ void UserPresetHandler::setCustomAutomationData (const juce::ReferenceCountedArr
         customAutomationChanged();
 
     customAutomationDeferredConnect.sendMessage (juce::sendNotificationSync, true);
+    return true;
 }
 
-UserPresetHandler::CustomAutomationPtr UserPresetHandler::getCustomAutomationData (int index) const
+UserPresetHandler::CustomAutomationPtr UserPresetHandler::getCustomAutomationDataAt (int index) const
 {
     const juce::ScopedLock sl (lock);
     return customAutomationData[index];

@@ -210,12 +210,14 @@ public:
     class CustomAutomationData;
     using CustomAutomationPtr = juce::ReferenceCountedObjectPtr<CustomAutomationData>;
 
-    /** Replaces the whole slot list (the old slots go once nothing else holds them), under the
-        audio lock: MIDI learn reads the list from the render. */
-    void setCustomAutomationData (const juce::ReferenceCountedArray<CustomAutomationData>& newList);
+    /** Only with the custom data model: replaces the whole slot list (the old slots go once
+        nothing else holds them), under the audio lock, as MIDI learn reads the list from the
+        render, tells the broadcaster and answers true. Without it the list given is emptied, the
+        slots stay as they are, and the answer is false. */
+    bool setCustomAutomationData (juce::ReferenceCountedArray<CustomAutomationData>& newList);
 
     /** The slot at the index, or the first with that id; null without. Not on the audio thread. */
-    CustomAutomationPtr getCustomAutomationData (int index) const;
+    CustomAutomationPtr getCustomAutomationDataAt (int index) const;
     CustomAutomationPtr getCustomAutomationData (const juce::String& id) const;
     int getCustomAutomationIndex (const juce::String& id) const;
     int getNumCustomAutomationData() const;

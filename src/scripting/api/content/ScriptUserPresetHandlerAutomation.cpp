@@ -258,7 +258,7 @@ juce::var ScriptUserPresetHandler::createObjectForAutomationValues() const
     juce::Array<juce::var> list;
 
     for (int i = 0; i < presets.getNumCustomAutomationData(); ++i)
-        if (auto slot = presets.getCustomAutomationData (i))
+        if (auto slot = presets.getCustomAutomationDataAt (i))
             list.add (idAndValue (slot->getId(), (double) slot->getLastValue()));
 
     return list;
@@ -317,8 +317,8 @@ struct ScriptUserPresetHandlerAutomationMethods
             slots.add (slot);
         }
 
-        if (self (o).getHandler().isUsingCustomDataModel())
-            self (o).getHandler().setCustomAutomationData (slots);
+        // Without the data model the handler drops the new slots and keeps its own.
+        self (o).getHandler().setCustomAutomationData (slots);
 
         return {};
     }
@@ -366,7 +366,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (!handler.isUsingCustomDataModel())
             return false;
 
-        auto slot = handler.getCustomAutomationData ((int) index);
+        auto slot = handler.getCustomAutomationDataAt ((int) index);
 
         if (slot == nullptr || (int) index < 0)
             return false;
@@ -383,7 +383,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (data.isInt() || data.isInt64())
         {
             for (int i = 0; i < handler.getNumCustomAutomationData(); ++i)
-                if (auto slot = handler.getCustomAutomationData (i))
+                if (auto slot = handler.getCustomAutomationDataAt (i))
                     slot->updateFromConnectionValue ((int) data);
 
             return {};
