@@ -288,8 +288,9 @@ TEST (ScriptAutomation, ALearnedSlotHearsNoHostControllers)
     auto& learn = *p->getMidiAutomationHandler();
     learn.restoreFromValueTree (automation);
     ASSERT_EQ (learn.getNumActiveConnections(), 1);
-    EXPECT_EQ (learn.getDataAtIndex (0).attribute, 1);
-    EXPECT_EQ (MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (learn.getDataAtIndex (0)), "Beta");
+    EXPECT_EQ (learn.getAutomationDataAtIndex (0).attribute, 1);
+    EXPECT_EQ (MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (learn.getAutomationDataAtIndex (0)),
+               "Beta");
 
     // The engine reads no MIDI from the host: its controllers reach no assignment (the MIDI
     // player is their source), and the activity display stays dark.

@@ -30,7 +30,7 @@ public:
     {
     public:
         virtual ~ScaleFactorListener() { masterReference.clear(); }
-        virtual void scaleFactorChanged (float /*newScaleFactor*/) {}
+        virtual void scaleFactorChanged (float newScaleFactor) = 0;
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (ScaleFactorListener)
@@ -72,11 +72,11 @@ public:
 
     /** Tells the settings which main controller they drive (disk mode, channel filter) and
         creates its settings data, replacing earlier data. */
-    void initialiseSettingsData (MainController* mc);
+    void initData (MainController* mc);
 
-    /** Null until initialiseSettingsData. */
-    VezuSettings::Data* getSettingsData() noexcept { return settingsData.get(); }
-    const VezuSettings::Data* getSettingsData() const noexcept { return settingsData.get(); }
+    /** Null until initData. */
+    VezuSettings::Data* getSettingsObject() noexcept { return settingsData.get(); }
+    const VezuSettings::Data* getSettingsObject() const noexcept { return settingsData.get(); }
 
     void setGlobalScaleFactor (double newScaleFactor, juce::NotificationType n = juce::sendNotificationAsync);
     double getGlobalScaleFactor() const noexcept { return (double) (float) scaleFactor; }

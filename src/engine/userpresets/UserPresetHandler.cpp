@@ -579,7 +579,7 @@ juce::Array<juce::File> stepList (MainController* mc, const juce::File& folder, 
 }
 } // namespace
 
-juce::Result UserPresetHandler::stepPreset (bool next, bool stayInFolder)
+juce::Result UserPresetHandler::incPreset (bool next, bool stayInFolder)
 {
     auto* mc = getMainController();
     const auto current = getCurrentlyLoadedFile();

@@ -249,7 +249,7 @@ public:
         last going back; a list of only the current preset loads nothing. A preset inside an
         expansion makes that expansion the current one; leaving the expansions clears it. An
         error when there is nothing to load. */
-    juce::Result stepPreset (bool next, bool stayInFolder);
+    juce::Result incPreset (bool next, bool stayInFolder);
 
     /** The number of preset trees applied so far (any thread). */
     int getNumLoadsApplied() const noexcept { return loadsApplied.load(); }

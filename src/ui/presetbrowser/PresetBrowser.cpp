@@ -71,8 +71,8 @@ PresetBrowser::PresetBrowser (MainController* mc, int width, int height) : Contr
 
     searchBar->inputLabel.addListener (this);
     searchBar->inputLabel.addListener (presetColumn.get());
-    tagList->addTagListener (presetColumn.get());
-    tagList->addTagListener (this);
+    tagList->addListener (presetColumn.get());
+    tagList->addListener (this);
     presetColumn->getModel().recursive = true;
     presetColumn->getListBox().updateContent();
 
@@ -122,8 +122,8 @@ PresetBrowser::~PresetBrowser()
 
     searchBar->inputLabel.removeListener (this);
     searchBar->inputLabel.removeListener (presetColumn.get());
-    tagList->removeTagListener (this);
-    tagList->removeTagListener (presetColumn.get());
+    tagList->removeListener (this);
+    tagList->removeListener (presetColumn.get());
     closeButton->removeListener (this);
     setLookAndFeel (nullptr);
 

@@ -346,7 +346,7 @@ TEST (AudioProcessorDriver, ADriverOrDeviceSettingThatLeavesNoDeviceOpenResetsTh
         auto* mc = dynamic_cast<MainController*> (&rig.host->moduleHost());
         ASSERT_NE (mc, nullptr);
         mc->setGlobalSettings (rig.host.get());
-        rig.host->initialiseSettingsData (mc);
+        rig.host->initData (mc);
         juce::StringArray messages;
         mc->setMessageWindowFunction ([&] (const juce::String& title, const juce::String& text, int icon)
                                       { messages.add (title + ": " + text + " " + juce::String (icon)); });
@@ -356,7 +356,7 @@ TEST (AudioProcessorDriver, ADriverOrDeviceSettingThatLeavesNoDeviceOpenResetsTh
         rig.host->toggleMidiInput ("Keys", true);
         rig.midi.calls.clear();
 
-        rig.host->getSettingsData()->applySetting (c.key, c.value);
+        rig.host->getSettingsObject()->applySetting (c.key, c.value);
 
         EXPECT_EQ (rig.midi.calls.joinIntoString ("|"), c.reset ? "Keys on" : "");
         EXPECT_EQ (messages.joinIntoString ("|"),

@@ -146,7 +146,7 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
 
     for (const auto& s : steps)
     {
-        EXPECT_TRUE (handler.stepPreset (s.next, s.stayInFolder).wasOk());
+        EXPECT_TRUE (handler.incPreset (s.next, s.stayInFolder).wasOk());
         EXPECT_EQ (currentName(), s.expected);
     }
 
@@ -154,7 +154,7 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
     for (const auto next : { true, false })
     {
         handler.setCurrentlyLoadedFile ({});
-        EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
+        EXPECT_TRUE (handler.incPreset (next, false).wasOk());
         EXPECT_EQ (currentName(), "A/One") << (next ? "next" : "previous");
     }
 
@@ -162,7 +162,7 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
     for (const auto next : { true, false })
     {
         handler.setCurrentlyLoadedFile (folder.getFile().getChildFile ("Gone.preset"));
-        EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
+        EXPECT_TRUE (handler.incPreset (next, false).wasOk());
         EXPECT_EQ (currentName(), "A/One") << (next ? "next" : "previous");
     }
 
@@ -172,7 +172,7 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
     for (const auto& [next, expected] : { std::pair{ true, "A/One" }, std::pair{ false, "B/Three" } })
     {
         handler.setCurrentlyLoadedFile (unlisted);
-        EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
+        EXPECT_TRUE (handler.incPreset (next, false).wasOk());
         EXPECT_EQ (currentName(), expected);
     }
 }
@@ -216,7 +216,7 @@ TEST_F (UserPresetHandlerTest, StepsSkipInvalidFilesFollowWithExpansionsAndStopA
     {
         SCOPED_TRACE (s.expected);
         const auto loadsBefore = handler.getNumLoadsApplied();
-        EXPECT_TRUE (handler.stepPreset (s.next, s.stayInFolder).wasOk());
+        EXPECT_TRUE (handler.incPreset (s.next, s.stayInFolder).wasOk());
 
         if (s.inExpansion)
             EXPECT_EQ (handler.getCurrentlyLoadedFile(), inPack);
