@@ -39,6 +39,32 @@ public:
     juce::Identifier getTypeIdentifier() const override { return "Listing"; }
 };
 
+// Folders before files, each by name, at every level: the packed block must not depend on the
+// file system's listing order, or two builds of the same sources embed different bytes.
+void sortPresetTree (juce::ValueTree& node)
+{
+    struct FoldersFirstByName
+    {
+        static int compareElements (const juce::ValueTree& a, const juce::ValueTree& b)
+        {
+            const bool folderA = (bool) a["isDirectory"], folderB = (bool) b["isDirectory"];
+
+            if (folderA != folderB)
+                return folderA ? -1 : 1;
+
+            return a["FileName"].toString().compare (b["FileName"].toString());
+        }
+    } order;
+
+    if ((bool) node["isDirectory"] || !node.hasProperty ("isDirectory"))
+    {
+        node.sort (order, nullptr, true);
+
+        for (auto child : node)
+            sortPresetTree (child);
+    }
+}
+
 } // namespace
 
 ProjectPacker::ProjectPacker (juce::File projectFolder, juce::File outputFolder)
@@ -384,7 +410,9 @@ juce::Result ProjectPacker::packExternalFiles()
 
 juce::ValueTree ProjectPacker::createUserPresetsTree() const
 {
-    return vezu::UserPresetHelpers::collectUserPresets (findProjectFile ("UserPresets"));
+    auto tree = vezu::UserPresetHelpers::collectUserPresets (findProjectFile ("UserPresets"));
+    sortPresetTree (tree);
+    return tree;
 }
 
 juce::Result ProjectPacker::packUserPresets()

@@ -24,7 +24,7 @@ namespace vezu
 juce::var MainController::getSettingValue (const juce::Identifier& id) const
 {
     if (globalSettings != nullptr)
-        if (const auto* data = globalSettings->getSettingsData())
+        if (const auto* data = globalSettings->getSettingsObject())
             return data->getSettingValue (id);
 
     return VezuSettings::Data::convertYesNo (VezuSettings::Data::getStaticDefaultValue (id));

@@ -282,7 +282,7 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
         auto& presets = host->getUserPresetHandler();
 
         for (int i = 0; i < presets.getNumCustomAutomationData(); ++i)
-            if (auto slot = presets.getCustomAutomationData (i))
+            if (auto slot = presets.getCustomAutomationDataAt (i))
                 slot->updateFromConnectionValue (0);
     }
 }

@@ -173,7 +173,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
                 MessageWithIcon::Question);
         });
 
-    initialiseSettingsData (this);
+    initData (this);
     readGlobalSettingsFile (false);
 
     poolStreams[0] = std::move (imageData);

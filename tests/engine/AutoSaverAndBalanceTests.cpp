@@ -19,7 +19,7 @@ struct AutoSaverSettings : public ::testing::Test
     {
         GlobalSettingManager::setSettingsDirectoryForTesting (folder);
         settings = std::make_unique<GlobalSettingManager>();
-        settings->initialiseSettingsData (&mc);
+        settings->initData (&mc);
         mc.setGlobalSettings (settings.get());
     }
 
@@ -33,7 +33,7 @@ struct AutoSaverSettings : public ::testing::Test
 
     void store (const juce::Identifier& id, const juce::var& v)
     {
-        auto group = settings->getSettingsData()->getSettingsTree().getChild (0);
+        auto group = settings->getSettingsObject()->getSettingsTree().getChild (0);
         group.getOrCreateChildWithName (id, nullptr).setProperty (VezuSettings::Ids::value, v, nullptr);
     }
 

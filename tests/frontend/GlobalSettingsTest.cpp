@@ -143,7 +143,7 @@ TEST (GlobalSettings, AttributesMissingFromTheFileTakeTheirInitialValuesAndOddVa
         { "scale factor too large", R"(<GLOBAL_SETTINGS SCALE_FACTOR="5.0"/>)", { 0, 1.0, 1, 2, false } },
         { "scale factor too small", R"(<GLOBAL_SETTINGS SCALE_FACTOR="0.1"/>)", { 0, 1.0, 1, 2, false } },
         { "scale factor at its limits", R"(<GLOBAL_SETTINGS SCALE_FACTOR="2.0"/>)", { 0, 2.0, 1, 2, false } },
-        { "unknown disk mode", R"(<GLOBAL_SETTINGS DISK_MODE="7"/>)", { 0, 1.0, 1, 2, false } },
+        { "unknown disk mode, taken as it stands", R"(<GLOBAL_SETTINGS DISK_MODE="7"/>)", { 7, 1.0, 1, 2, false } },
     };
 
     for (const auto& c : cases)

@@ -81,9 +81,9 @@ TEST (ScriptAutomation, SlotsBecomeHostParametersThatDriveModules)
                                            "Content.addPanel(\"Pad\", 0, 100).set(\"isPluginParameter\", true);\n");
     ASSERT_NE (ui, nullptr);
 
-    // The faulty description is installed and reported.
+    // The faulty description is installed; the plug-in's console does not hear of it.
     const auto console = test::drainConsole (*p).joinIntoString ("\n");
-    EXPECT_TRUE (console.contains ("Gamma") && console.contains ("No connections")) << console;
+    EXPECT_FALSE (console.contains ("Gamma") || console.contains ("No connections")) << console;
     EXPECT_EQ (ui->getScriptEngine()->evaluate ("uph.createObjectForAutomationValues().length").toString(), "3");
     EXPECT_EQ (ui->getScriptEngine()->evaluate ("uph.getAutomationIndex(\"Beta\")").toString(), "1");
 
@@ -252,11 +252,14 @@ TEST (ScriptAutomation, AScriptSortFunctionOrdersTheHostParameters)
 
 TEST (ScriptAutomation, GesturesGoBothWaysAndGroupNamesStay)
 {
+    // Anything but a function given later leaves the gesture callback in place.
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
     auto* ui = useAutomationInterface (*p, "var gestures = [];\n"
                                            "uph.setParameterGestureCallback(function(type, index, start) {\n"
                                            "  gestures.push([type, index, start]); });\n"
+                                           "uph.setParameterGestureCallback({});\n"
+                                           "uph.setParameterGestureCallback([1]);\n"
                                            "uph.setPluginParameterGroupNames([\"A\", \"B\"]);\n"
                                            "uph.setPluginParameterGroupNames(5);\n");
     ASSERT_NE (ui, nullptr);
@@ -285,8 +288,9 @@ TEST (ScriptAutomation, ALearnedSlotHearsNoHostControllers)
     auto& learn = *p->getMidiAutomationHandler();
     learn.restoreFromValueTree (automation);
     ASSERT_EQ (learn.getNumActiveConnections(), 1);
-    EXPECT_EQ (learn.getDataAtIndex (0).attribute, 1);
-    EXPECT_EQ (MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (learn.getDataAtIndex (0)), "Beta");
+    EXPECT_EQ (learn.getAutomationDataAtIndex (0).attribute, 1);
+    EXPECT_EQ (MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (learn.getAutomationDataAtIndex (0)),
+               "Beta");
 
     // The engine reads no MIDI from the host: its controllers reach no assignment (the MIDI
     // player is their source), and the activity display stays dark.

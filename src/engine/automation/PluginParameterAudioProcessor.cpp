@@ -78,7 +78,7 @@ void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParame
         auto& handler = hostOf (ownerController)->getUserPresetHandler();
 
         for (int i = 0; i < handler.getNumCustomAutomationData(); ++i)
-            if (auto slot = handler.getCustomAutomationData (i); slot != nullptr && slot->allowsHostAutomation())
+            if (auto slot = handler.getCustomAutomationDataAt (i); slot != nullptr && slot->allowsHostAutomation())
                 parameters.push_back (
                     std::make_unique<CustomAutomationParameter> (ownerController, slot, (int) parameters.size()));
     }

@@ -123,16 +123,7 @@ juce::Result AudioProcessorDriver::writeDeviceSettingsFile()
     if (state == nullptr)
         return juce::Result::ok();
 
-    const auto result = writeXmlFile (*state, getDeviceSettingsFile());
-
-    if (result.failed())
-    {
-        // While the instance goes, the main controller is gone already: then nobody hears it.
-        if (auto* host = dynamic_cast<ModuleHost*> (this))
-            host->getDebugLogger().logMessage ("Error writing the device settings: " + result.getErrorMessage());
-    }
-
-    return result;
+    return writeXmlFile (*state, getDeviceSettingsFile());
 }
 
 void AudioProcessorDriver::initialiseAudioDriver (const juce::XmlElement* deviceData)

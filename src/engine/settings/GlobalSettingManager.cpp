@@ -62,7 +62,7 @@ void GlobalSettingManager::setSettingsDirectoryForTesting (const juce::File& fol
     settingsDirectoryOverride() = folder;
 }
 
-void GlobalSettingManager::initialiseSettingsData (MainController* mc)
+void GlobalSettingManager::initData (MainController* mc)
 {
     mainController = mc;
     settingsData = std::make_unique<VezuSettings::Data> (mc);
@@ -87,9 +87,11 @@ void GlobalSettingManager::readGlobalSettingsFile (bool checkSamples)
         return;
     }
 
-    // The file is the user's (or anyone's): values that cannot be meant fall back to the initial ones.
-    const auto mode = xml->getIntAttribute ("DISK_MODE", 0);
-    diskMode = mode == 1 ? 1 : 0;
+    // The disk mode is taken as it stands (the sample manager reads only 1 as disk mode). The
+    // scale factor is limited here, not only by the callers: a hand-edited or damaged file's NaN,
+    // 0 or 1e9 reaches the editor's transform and size before any caller could limit it (a NaN
+    // size is undefined, a huge one allocates the window's image and can abort the host).
+    diskMode = xml->getIntAttribute ("DISK_MODE", 0);
     scaleFactor = sanitiseScaleFactor (xml->getDoubleAttribute ("SCALE_FACTOR", 1.0));
     midiChannelSetting = xml->getIntAttribute ("MIDI_CHANNELS", 1);
     voiceAmountMultiplier = xml->getIntAttribute ("VOICE_AMOUNT_MULTIPLIER", 2);

@@ -30,7 +30,7 @@ public:
     {
     public:
         virtual ~ScaleFactorListener() { masterReference.clear(); }
-        virtual void scaleFactorChanged (float /*newScaleFactor*/) {}
+        virtual void scaleFactorChanged (float newScaleFactor) = 0;
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (ScaleFactorListener)
@@ -72,11 +72,11 @@ public:
 
     /** Tells the settings which main controller they drive (disk mode, channel filter) and
         creates its settings data, replacing earlier data. */
-    void initialiseSettingsData (MainController* mc);
+    void initData (MainController* mc);
 
-    /** Null until initialiseSettingsData. */
-    VezuSettings::Data* getSettingsData() noexcept { return settingsData.get(); }
-    const VezuSettings::Data* getSettingsData() const noexcept { return settingsData.get(); }
+    /** Null until initData. */
+    VezuSettings::Data* getSettingsObject() noexcept { return settingsData.get(); }
+    const VezuSettings::Data* getSettingsObject() const noexcept { return settingsData.get(); }
 
     void setGlobalScaleFactor (double newScaleFactor, juce::NotificationType n = juce::sendNotificationAsync);
     double getGlobalScaleFactor() const noexcept { return (double) (float) scaleFactor; }
@@ -163,8 +163,8 @@ public:
     static std::unique_ptr<juce::XmlElement> getDeviceSettingsXml();
 
     /** Writes the device manager's last chosen set-up through a temporary file, so a failed write
-        keeps the old file. A failure goes to the debug log and to the caller: a write that failed
-        without a word would lose the user's device choice unnoticed. Ok without anything to write. */
+        keeps the old file. Nothing is logged; the caller gets the failure. Ok without anything to
+        write. */
     juce::Result writeDeviceSettingsFile();
 
     // Devices -----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "control/ModuleHost.h"
+#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/MainController.h"
 #include "engine/LockFreeDispatcher.h"
@@ -201,7 +202,7 @@ struct UserPresetHandler::MidiTarget final : public MidiControllerAutomationHand
 
     juce::String getCustomAutomationSlotId (int index) const override
     {
-        auto slot = handler.getCustomAutomationData (index);
+        auto slot = handler.getCustomAutomationDataAt (index);
         return slot != nullptr ? slot->getId() : juce::String();
     }
 
@@ -523,7 +524,11 @@ void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)
 
     if (!content.isValid() || !content.hasType ("Content"))
     {
-        // Saved by an interface of another id: nothing of it fits, and the user must hear why.
+        // The interface stays as it is. Saved by an interface of another id, nothing of it fits:
+        // only a development reader of the console hears whose controls it holds.
+        if (!getModuleHost()->getConsoleHandler().showsScriptReports())
+            return;
+
         juce::StringArray others;
 
         for (const auto& child : preset)
@@ -574,7 +579,7 @@ juce::Array<juce::File> stepList (MainController* mc, const juce::File& folder, 
 }
 } // namespace
 
-juce::Result UserPresetHandler::stepPreset (bool next, bool stayInFolder)
+juce::Result UserPresetHandler::incPreset (bool next, bool stayInFolder)
 {
     auto* mc = getMainController();
     const auto current = getCurrentlyLoadedFile();
@@ -913,8 +918,14 @@ void UserPresetHandler::audioProcessorParameterChangeGestureEnd (juce::AudioProc
 
 // Custom automation slots ---------------------------------------------------------------------------
 
-void UserPresetHandler::setCustomAutomationData (const juce::ReferenceCountedArray<CustomAutomationData>& newList)
+bool UserPresetHandler::setCustomAutomationData (juce::ReferenceCountedArray<CustomAutomationData>& newList)
 {
+    if (!isUsingCustomDataModel())
+    {
+        newList.clear();
+        return false;
+    }
+
     juce::ReferenceCountedArray<CustomAutomationData> old;
 
     {
@@ -930,9 +941,10 @@ void UserPresetHandler::setCustomAutomationData (const juce::ReferenceCountedArr
         customAutomationChanged();
 
     customAutomationDeferredConnect.sendMessage (juce::sendNotificationSync, true);
+    return true;
 }
 
-UserPresetHandler::CustomAutomationPtr UserPresetHandler::getCustomAutomationData (int index) const
+UserPresetHandler::CustomAutomationPtr UserPresetHandler::getCustomAutomationDataAt (int index) const
 {
     const juce::ScopedLock sl (lock);
     return customAutomationData[index];

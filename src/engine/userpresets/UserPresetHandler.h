@@ -210,12 +210,14 @@ public:
     class CustomAutomationData;
     using CustomAutomationPtr = juce::ReferenceCountedObjectPtr<CustomAutomationData>;
 
-    /** Replaces the whole slot list (the old slots go once nothing else holds them), under the
-        audio lock: MIDI learn reads the list from the render. */
-    void setCustomAutomationData (const juce::ReferenceCountedArray<CustomAutomationData>& newList);
+    /** Only with the custom data model: replaces the whole slot list (the old slots go once
+        nothing else holds them), under the audio lock, as MIDI learn reads the list from the
+        render, tells the broadcaster and answers true. Without it the list given is emptied, the
+        slots stay as they are, and the answer is false. */
+    bool setCustomAutomationData (juce::ReferenceCountedArray<CustomAutomationData>& newList);
 
     /** The slot at the index, or the first with that id; null without. Not on the audio thread. */
-    CustomAutomationPtr getCustomAutomationData (int index) const;
+    CustomAutomationPtr getCustomAutomationDataAt (int index) const;
     CustomAutomationPtr getCustomAutomationData (const juce::String& id) const;
     int getCustomAutomationIndex (const juce::String& id) const;
     int getNumCustomAutomationData() const;
@@ -247,7 +249,7 @@ public:
         last going back; a list of only the current preset loads nothing. A preset inside an
         expansion makes that expansion the current one; leaving the expansions clears it. An
         error when there is nothing to load. */
-    juce::Result stepPreset (bool next, bool stayInFolder);
+    juce::Result incPreset (bool next, bool stayInFolder);
 
     /** The number of preset trees applied so far (any thread). */
     int getNumLoadsApplied() const noexcept { return loadsApplied.load(); }

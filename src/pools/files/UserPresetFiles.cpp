@@ -2,8 +2,6 @@
 
 #include "runtime/text/XmlFiles.h"
 
-#include <algorithm>
-
 namespace vezu::UserPresetHelpers
 {
 
@@ -43,25 +41,14 @@ juce::Result writePresetText (const juce::String& text, const juce::File& target
     return juce::Result::fail ("Cannot replace the user preset " + target.getFullPathName());
 }
 
-// Path order, so a packed folder does not depend on the file system's listing order.
-juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToLookFor)
-{
-    auto found = folder.findChildFiles (whatToLookFor, false, "*");
-    std::sort (found.begin(), found.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
-    return found;
-}
-
 juce::Array<juce::File> subFolders (const juce::File& folder)
 {
-    auto found = sortedChildren (folder, juce::File::findDirectories);
-    found.removeIf ([] (const juce::File& f) { return f.getFileName().startsWithChar ('.'); });
-    return found;
+    return folder.findChildFiles (juce::File::findDirectories, false, "*");
 }
 
 void appendPresetFiles (juce::ValueTree& parent, const juce::File& folder)
 {
-    for (const auto& file : sortedChildren (folder, juce::File::findFiles))
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
         if (auto node = createPresetFileNode (file); node.isValid())
             parent.appendChild (node, nullptr);
 }
@@ -160,13 +147,19 @@ juce::ValueTree collectUserPresets (const juce::File& sourceFolder)
 
 juce::Result extractUserPresets (const juce::ValueTree& tree, const juce::File& targetFolder)
 {
+    // A file or folder that cannot be written is missing afterwards; the rest is still written.
+    auto result = juce::Result::ok();
+    const auto keepFirst = [&result] (const juce::Result& r)
+    {
+        if (result.wasOk() && r.failed())
+            result = r;
+    };
+
     for (const auto& child : tree)
     {
         if (!(bool) child["isDirectory"])
         {
-            if (auto r = writePresetFileFromNode (child, targetFolder); r.failed())
-                return r;
-
+            keepFirst (writePresetFileFromNode (child, targetFolder));
             continue;
         }
 
@@ -176,18 +169,23 @@ juce::Result extractUserPresets (const juce::ValueTree& tree, const juce::File& 
             continue;
 
         if (!isPlainPresetName (name))
-            return juce::Result::fail ("The user preset folder name \"" + name + "\" is refused");
+        {
+            keepFirst (juce::Result::fail ("The user preset folder name \"" + name + "\" is refused"));
+            continue;
+        }
 
         const auto sub = targetFolder.getChildFile (name);
 
         if (auto r = sub.createDirectory(); r.failed())
-            return juce::Result::fail ("Cannot create " + sub.getFullPathName() + ": " + r.getErrorMessage());
+        {
+            keepFirst (juce::Result::fail ("Cannot create " + sub.getFullPathName() + ": " + r.getErrorMessage()));
+            continue;
+        }
 
-        if (auto r = extractUserPresets (child, sub); r.failed())
-            return r;
+        keepFirst (extractUserPresets (child, sub));
     }
 
-    return juce::Result::ok();
+    return result;
 }
 
 } // namespace vezu::UserPresetHelpers

@@ -37,13 +37,14 @@ juce::ValueTree createPresetFileNode (const juce::File& file);
 juce::Result writePresetFileFromNode (const juce::ValueTree& node, const juce::File& folder);
 
 /** The "UserPresets" tree of a preset folder: its sub-folders as banks, theirs as categories,
-    ".preset" files as presets. Folders and files in path order; folders whose name begins with
-    "." and files createPresetFileNode refuses are left out. */
+    ".preset" files as presets. Folders and files in the order of the folder search; files
+    createPresetFileNode refuses are left out. */
 juce::ValueTree collectUserPresets (const juce::File& sourceFolder);
 
 /** Writes the tree (or any node of it) below the folder: directory nodes become sub-folders (one
-    with an empty name is skipped), the others preset files. Stops at the first name that would
-    leave the folder or the first folder or file that cannot be written. */
+    with an empty name is skipped), the others preset files. A name that would leave the folder,
+    and a folder or file that cannot be written, is left out and the rest still written; the
+    result is the first such failure. */
 juce::Result extractUserPresets (const juce::ValueTree& tree, const juce::File& targetFolder);
 
 } // namespace vezu::UserPresetHelpers

@@ -502,7 +502,8 @@ MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler
     return found;
 }
 
-MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler::getDataAtIndex (int index) const
+MidiControllerAutomationHandler::AutomationData
+MidiControllerAutomationHandler::getAutomationDataAtIndex (int index) const
 {
     if (auto* a = getAtIndex (index))
         return *a;

@@ -142,7 +142,7 @@ public:
     int getNumActiveConnections() const;
 
     /** A copy of the assignment at that running index (an empty one past the end). */
-    AutomationData getDataAtIndex (int index) const;
+    AutomationData getAutomationDataAtIndex (int index) const;
     bool setDataAtIndex (int index, const AutomationData& data);
     bool setInvertedAtIndex (int index, bool inverted);
     bool setParameterRangeAtIndex (int index, const juce::NormalisableRange<double>& range);

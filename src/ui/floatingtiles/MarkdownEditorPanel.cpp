@@ -360,7 +360,7 @@ void MarkdownEditorPanel::showSettings()
 {
     auto* mc = getMainController();
     auto* settings = mc != nullptr ? mc->getGlobalSettings() : nullptr;
-    auto* data = settings != nullptr ? settings->getSettingsData() : nullptr;
+    auto* data = settings != nullptr ? settings->getSettingsObject() : nullptr;
 
     if (data == nullptr)
         return;

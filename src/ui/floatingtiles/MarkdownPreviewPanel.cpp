@@ -28,7 +28,7 @@ VezuSettings::Data* getMarkdownSettings (juce::Component& c)
     auto* tile = c.findParentComponentOfClass<FloatingTile>();
     auto* manager =
         tile != nullptr ? dynamic_cast<GlobalSettingManager*> (hostOf (tile->getMainController())) : nullptr;
-    return manager != nullptr ? manager->getSettingsData() : nullptr;
+    return manager != nullptr ? manager->getSettingsObject() : nullptr;
 }
 
 juce::File getRepositorySetting (juce::Component& c)

@@ -29,7 +29,7 @@ MidiControllerAutomationHandler::AutomationData MidiLearnPanel::getRow (int row)
     if (handler == nullptr || !juce::isPositiveAndBelow (row, handler->getNumActiveConnections()))
         return {};
 
-    return handler->getDataAtIndex (row);
+    return handler->getAutomationDataAtIndex (row);
 }
 
 int MidiLearnPanel::getNumRows()

@@ -79,6 +79,8 @@ std::shared_ptr<MarkdownDatabaseHolder> ProjectDocDatabaseHolder::create (MainCo
     return holder;
 }
 
+// The documentation setting, not an empty address of the holder's own: the updater fetches from
+// this address, and an empty one would make every update fetch from nowhere.
 juce::URL ProjectDocDatabaseHolder::getBaseURL() const
 {
     return juce::URL (DocumentationSettings::getBaseAddress());

@@ -71,8 +71,8 @@ PresetBrowser::PresetBrowser (MainController* mc, int width, int height) : Contr
 
     searchBar->inputLabel.addListener (this);
     searchBar->inputLabel.addListener (presetColumn.get());
-    tagList->addTagListener (presetColumn.get());
-    tagList->addTagListener (this);
+    tagList->addListener (presetColumn.get());
+    tagList->addListener (this);
     presetColumn->getModel().recursive = true;
     presetColumn->getListBox().updateContent();
 
@@ -122,8 +122,8 @@ PresetBrowser::~PresetBrowser()
 
     searchBar->inputLabel.removeListener (this);
     searchBar->inputLabel.removeListener (presetColumn.get());
-    tagList->removeTagListener (this);
-    tagList->removeTagListener (presetColumn.get());
+    tagList->removeListener (this);
+    tagList->removeListener (presetColumn.get());
     closeButton->removeListener (this);
     setLookAndFeel (nullptr);
 
@@ -465,13 +465,11 @@ juce::Point<int> PresetBrowser::getIndexUnderMouse (juce::Point<int> browserPosi
         if (!c->isVisible() || !c->getBounds().contains (browserPosition))
             continue;
 
+        // Measured in the list box's own coordinates: the box already sits below the list area
+        // offset, so taking the offset off again (or measuring from the column's top, which lies
+        // above the box's border and inset) names a row the mouse is not over.
         auto& lb = c->getListBox();
-        auto local = lb.getLocalPoint (this, browserPosition);
-        const auto offset = c->getListAreaOffset();
-
-        if (offset.size() >= 2)
-            local.y -= (int) offset[1];
-
+        const auto local = lb.getLocalPoint (this, browserPosition);
         return { c->getModel().getColumnIndex(), lb.getRowContainingPosition (local.x, local.y) };
     }
 

@@ -1,6 +1,7 @@
 // Renaming, deleting, replacing and saving presets and folders, and the "More" menu. A rename or
 // deletion that fails is not reported: the lists are read from disk again and show it. A
-// replacement that fails is reported, as it leaves the user's new content in a temporary file.
+// replacement that fails is reported: the temporary file with the user's new content is deleted
+// either way, so a silent failure would look like a saved preset while the save is lost.
 
 #include "control/ModuleHost.h"
 #include "runtime/threading/DesktopOpener.h"

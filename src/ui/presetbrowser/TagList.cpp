@@ -97,6 +97,9 @@ void TagList::toggleTag (Tag* t)
         return;
     }
 
+    // A cache out of date is rebuilt before the selection is reported.
+    tagDatabase->buildDataBase (false);
+
     t->selected = !t->selected;
     t->repaint();
 
@@ -112,7 +115,7 @@ void TagList::toggleTag (Tag* t)
             listener->tagSelectionChanged (selectedTags);
 }
 
-void TagList::addTagListener (Listener* l)
+void TagList::addListener (Listener* l)
 {
     for (auto& existing : listeners)
         if (existing.get() == l)
@@ -121,7 +124,7 @@ void TagList::addTagListener (Listener* l)
     listeners.add (l);
 }
 
-void TagList::removeTagListener (Listener* l)
+void TagList::removeListener (Listener* l)
 {
     listeners.removeIf ([l] (const juce::WeakReference<Listener>& r) { return r.get() == l; });
 }

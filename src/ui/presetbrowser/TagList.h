@@ -61,8 +61,8 @@ public:
     Tag* getTag (int index) const { return tags[index]; }
     Tag* getTag (const juce::String& name) const;
 
-    void addTagListener (Listener* l);
-    void removeTagListener (Listener* l);
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
 
     const juce::StringArray& getSelectedTags() const noexcept { return selectedTags; }
     const juce::StringArray& getCurrentTags() const noexcept { return currentTags; }

@@ -192,8 +192,9 @@ TEST (CustomAutomationSlots, AModulesRestoreRereadsTheSlotsOnlyForARegisteredMod
         Slot::List slots;
         slots.add (new Slot ({}, mc.controller(), 0, juce::JSON::parse (R"({"ID": "G", "min": 0, "max": 1,
             "connections": [{"processorId": "Master Chain", "parameterId": "Gain"}]})")));
-        presets.setCustomAutomationData (slots);
-        slots[0]->setValueAndCallConnections (0.25f, dispatch::sendNotificationSync);
+        const Slot::Ptr slot = slots[0];
+        EXPECT_EQ (presets.setCustomAutomationData (slots), c.customModel);
+        slot->setValueAndCallConnections (0.25f, dispatch::sendNotificationSync);
         chain->setAttribute (gain, 0.5f, juce::sendNotificationSync);
 
         auto entry = new juce::DynamicObject();
@@ -206,8 +207,40 @@ TEST (CustomAutomationSlots, AModulesRestoreRereadsTheSlotsOnlyForARegisteredMod
         modules.appendChild (juce::ValueTree ("Processor", { { "Type", "Other" }, { "ID", c.restoredId } }), nullptr);
         manager.restoreFromValueTree (modules);
 
-        EXPECT_FLOAT_EQ (slots[0]->getLastValue(), c.reread ? 0.5f : 0.25f) << c.restoredId << " " << c.customModel;
+        EXPECT_FLOAT_EQ (slot->getLastValue(), c.reread ? 0.5f : 0.25f) << c.restoredId << " " << c.customModel;
     }
+}
+
+TEST (CustomAutomationSlots, OnlyTheCustomDataModelTakesANewSlotList)
+{
+    test::RootChainHost mc;
+    auto& presets = mc.host()->getUserPresetHandler();
+    int broadcasts = 0;
+    presets.setCustomAutomationChangeCallback ([&broadcasts] { ++broadcasts; });
+
+    const auto list = [&mc]
+    {
+        Slot::List slots;
+        slots.add (new Slot ({}, mc.controller(), 0, juce::JSON::parse (R"({"ID": "A", "connections": []})")));
+        return slots;
+    };
+
+    // Without the data model the list given is emptied and nothing is installed.
+    auto refused = list();
+    EXPECT_FALSE (presets.setCustomAutomationData (refused));
+    EXPECT_TRUE (refused.isEmpty());
+    EXPECT_EQ (presets.getNumCustomAutomationData(), 0);
+    EXPECT_EQ (broadcasts, 0);
+
+    presets.setUseCustomDataModel (false);
+    auto taken = list();
+    EXPECT_TRUE (presets.setCustomAutomationData (taken));
+    EXPECT_EQ (presets.getNumCustomAutomationData(), 1);
+    EXPECT_EQ (broadcasts, 1);
+    ASSERT_NE (presets.getCustomAutomationDataAt (0), nullptr);
+    EXPECT_EQ (presets.getCustomAutomationDataAt (0)->getId(), "A");
+    EXPECT_EQ (presets.getCustomAutomationDataAt (1), nullptr);
+    EXPECT_EQ (presets.getCustomAutomationDataAt (-1), nullptr);
 }
 
 TEST_F (SlotFixture, TheHostParameterMapsThroughTheSlotsRange)

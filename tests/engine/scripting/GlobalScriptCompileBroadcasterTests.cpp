@@ -159,12 +159,12 @@ TEST (MainControllerScripting, SettingsReadStoredValuesOrDefaultsWithTheirFloors
     GlobalSettingManager::setSettingsDirectoryForTesting (folder);
     auto settingsHolder = std::make_unique<GlobalSettingManager>();
     auto& settings = *settingsHolder;
-    settings.initialiseSettingsData (&mc);
+    settings.initData (&mc);
     mc.setGlobalSettings (&settings);
 
     auto store = [&] (const juce::Identifier& id, const juce::var& v)
     {
-        auto group = settings.getSettingsData()->getSettingsTree().getChild (0);
+        auto group = settings.getSettingsObject()->getSettingsTree().getChild (0);
         auto child = group.getOrCreateChildWithName (id, nullptr);
         child.setProperty (VezuSettings::Ids::value, v, nullptr);
     };

@@ -346,7 +346,7 @@ TEST (AudioProcessorDriver, ADriverOrDeviceSettingThatLeavesNoDeviceOpenResetsTh
         auto* mc = dynamic_cast<MainController*> (&rig.host->moduleHost());
         ASSERT_NE (mc, nullptr);
         mc->setGlobalSettings (rig.host.get());
-        rig.host->initialiseSettingsData (mc);
+        rig.host->initData (mc);
         juce::StringArray messages;
         mc->setMessageWindowFunction ([&] (const juce::String& title, const juce::String& text, int icon)
                                       { messages.add (title + ": " + text + " " + juce::String (icon)); });
@@ -356,7 +356,7 @@ TEST (AudioProcessorDriver, ADriverOrDeviceSettingThatLeavesNoDeviceOpenResetsTh
         rig.host->toggleMidiInput ("Keys", true);
         rig.midi.calls.clear();
 
-        rig.host->getSettingsData()->applySetting (c.key, c.value);
+        rig.host->getSettingsObject()->applySetting (c.key, c.value);
 
         EXPECT_EQ (rig.midi.calls.joinIntoString ("|"), c.reset ? "Keys on" : "");
         EXPECT_EQ (messages.joinIntoString ("|"),
@@ -410,7 +410,7 @@ TEST (AudioProcessorDriver, SettersChangeOneFieldAndReturnTheDeviceManagersError
     EXPECT_EQ (rig.devices.getAudioDeviceSetup().bufferSize, 512);
 }
 
-TEST (AudioProcessorDriver, TheDeviceSettingsFileHoldsTheChosenSetupAndAFailedWriteIsLogged)
+TEST (AudioProcessorDriver, TheDeviceSettingsFileHoldsTheChosenSetupAndAFailedWriteIsNotLogged)
 {
     Rig rig;
     const auto file = AudioProcessorDriver::getDeviceSettingsFile();
@@ -453,13 +453,14 @@ TEST (AudioProcessorDriver, TheDeviceSettingsFileHoldsTheChosenSetupAndAFailedWr
         EXPECT_TRUE (AudioProcessorDriver::getDeviceSettingsXml() == nullptr) << damaged;
     }
 
-    // The settings folder cannot be made: the write fails, says so and lands in the log.
+    // The settings folder cannot be made: the write fails and tells its caller, nothing is logged.
     const auto folder = file.getParentDirectory();
     ASSERT_TRUE (folder.deleteRecursively());
     ASSERT_TRUE (folder.replaceWithText ("a file where the folder should be"));
+    const auto linesBefore = rig.logLines();
     const auto result = rig.host->writeDeviceSettingsFile();
     EXPECT_TRUE (result.failed());
-    EXPECT_TRUE (rig.logLines().contains ("Error writing the device settings: " + result.getErrorMessage()));
+    EXPECT_EQ (rig.logLines(), linesBefore);
     EXPECT_EQ (folder.loadFileAsString(), "a file where the folder should be");
     folder.deleteFile();
 }

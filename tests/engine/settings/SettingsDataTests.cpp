@@ -62,7 +62,7 @@ struct SettingsData : public ::testing::Test
         settings = std::make_unique<GlobalSettingManager>();
         mc = std::make_unique<test::RootChainHost>();
         mc->setGlobalSettings (settings.get());
-        settings->initialiseSettingsData (mc->controller());
+        settings->initData (mc->controller());
     }
 
     void tearDown()
@@ -74,7 +74,7 @@ struct SettingsData : public ::testing::Test
         mc.reset();
     }
 
-    Data& data() { return *settings->getSettingsData(); }
+    Data& data() { return *settings->getSettingsObject(); }
     juce::ValueTree group (const char* id) { return data().getSettingsTree().getChildWithName (id); }
 
     test::ScopedTemporaryHome home;

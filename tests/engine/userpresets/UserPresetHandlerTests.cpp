@@ -1,6 +1,7 @@
 // The user preset handler of a headless main controller: stepping through the folder, saving
 // beside existing notes and tags, restoring registered state managers, refusing bad files.
 
+#include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
 #include "support/MessageLoop.h"
@@ -145,7 +146,7 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
 
     for (const auto& s : steps)
     {
-        EXPECT_TRUE (handler.stepPreset (s.next, s.stayInFolder).wasOk());
+        EXPECT_TRUE (handler.incPreset (s.next, s.stayInFolder).wasOk());
         EXPECT_EQ (currentName(), s.expected);
     }
 
@@ -153,7 +154,7 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
     for (const auto next : { true, false })
     {
         handler.setCurrentlyLoadedFile ({});
-        EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
+        EXPECT_TRUE (handler.incPreset (next, false).wasOk());
         EXPECT_EQ (currentName(), "A/One") << (next ? "next" : "previous");
     }
 
@@ -161,7 +162,7 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
     for (const auto next : { true, false })
     {
         handler.setCurrentlyLoadedFile (folder.getFile().getChildFile ("Gone.preset"));
-        EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
+        EXPECT_TRUE (handler.incPreset (next, false).wasOk());
         EXPECT_EQ (currentName(), "A/One") << (next ? "next" : "previous");
     }
 
@@ -171,7 +172,7 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
     for (const auto& [next, expected] : { std::pair{ true, "A/One" }, std::pair{ false, "B/Three" } })
     {
         handler.setCurrentlyLoadedFile (unlisted);
-        EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
+        EXPECT_TRUE (handler.incPreset (next, false).wasOk());
         EXPECT_EQ (currentName(), expected);
     }
 }
@@ -215,7 +216,7 @@ TEST_F (UserPresetHandlerTest, StepsSkipInvalidFilesFollowWithExpansionsAndStopA
     {
         SCOPED_TRACE (s.expected);
         const auto loadsBefore = handler.getNumLoadsApplied();
-        EXPECT_TRUE (handler.stepPreset (s.next, s.stayInFolder).wasOk());
+        EXPECT_TRUE (handler.incPreset (s.next, s.stayInFolder).wasOk());
 
         if (s.inExpansion)
             EXPECT_EQ (handler.getCurrentlyLoadedFile(), inPack);
@@ -284,6 +285,7 @@ TEST (UserPresetHelpersCollect, PacksTheHandlersFolderOrTheExpansions)
         for (const auto& bank : tree)
             for (const auto& preset : bank)
                 found.add (bank["FileName"].toString() + "/" + preset["FileName"].toString());
+        found.sort (false); // the folder search gives no order of its own
         return found.joinIntoString (",");
     };
 
@@ -370,6 +372,29 @@ TEST (UserPresetHandlerInterface, WithoutAnInterfaceScriptNothingIsSavedAndTheMo
     EXPECT_EQ (modules.value, juce::var ("7"));
     EXPECT_EQ (front->restores, 1);
 
+    // Controls saved by an interface of another id leave the interface as it is; only a
+    // development reader of the console hears whose they are.
+    const auto other = folder.getFile().getChildFile ("Other.preset");
+    other.replaceWithText ("<Preset><Content Processor=\"OldScript\"/></Preset>");
+    auto& console = mc.host()->getConsoleHandler();
+    juce::StringArray lines;
+    console.setMessageHandler ([&lines] (int, EngineModule*, const juce::String& text) { lines.add (text); });
+
+    for (const auto withReader : { false, true })
+    {
+        lines.clear();
+        console.setShowsScriptReports (withReader);
+        ASSERT_TRUE (handler.loadUserPreset (other).wasOk());
+        console.drainMessages();
+        EXPECT_EQ (front->restores, 1);
+        EXPECT_EQ (lines.size(), withReader ? 1 : 0) << lines.joinIntoString ("|");
+        EXPECT_EQ (lines.joinIntoString ("|").contains ("holds no controls for the interface \"Interface\"; it "
+                                                        "holds those of: OldScript"),
+                   withReader);
+    }
+
+    console.setShowsScriptReports (false);
+    console.setMessageHandler ([] (int, EngineModule*, const juce::String&) {});
     handler.removeStateManager (&modules);
     handler.removeListener (&listener);
 }

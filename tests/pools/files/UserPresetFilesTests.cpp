@@ -56,9 +56,12 @@ juce::String outline (const juce::ValueTree& node)
     if (node.getType() == juce::Identifier ("PresetFile"))
         return text;
 
+    // Sorted: the folder search gives no order of its own. Banks and categories still come
+    // before preset files.
     juce::StringArray children;
     for (const auto& c : node)
         children.add (outline (c));
+    children.sort (false);
 
     return children.isEmpty() ? text : text + "[" + children.joinIntoString (",") + "]";
 }
@@ -80,20 +83,26 @@ TEST (UserPresetFiles, AFolderPacksIntoATreeAndExtractsBackToTheSameFiles)
     src.getChildFile ("Empty").createDirectory();
     writePreset (src, "Loose.preset", "<Preset/>");
 
-    // Left out: no preset file, or hidden.
+    // Left out: no preset file, or hidden. A folder whose name begins with "." is a bank too.
     writeText (src, "Amps/Clean/Broken.preset", "<Preset><Content></Preset>");
     writeText (src, "Amps/.Hidden.preset", "<Preset/>");
     writeText (src, "Amps/Shout.PRESET", "<Preset/>");
     writeText (src, "Amps/readme.txt", "<Preset/>");
-    writeText (src, ".git/Inside.preset", "<Preset/>");
+    writePreset (src, ".git/Inside.preset", "<Preset/>");
     src.getChildFile ("Amps/Folder.preset").createDirectory();
 
     const auto tree = helpers::collectUserPresets (src);
-    EXPECT_EQ (outline (tree), "UserPresets[Bank(Amps/)[Category(Clean/)[PresetFile(Air),PresetFile(Glass)],"
+    EXPECT_EQ (outline (tree), "UserPresets[Bank(.git/)[PresetFile(Inside)],"
+                               "Bank(Amps/)[Category(Clean/)[PresetFile(Air),PresetFile(Glass)],"
                                "Category(Folder.preset/),Category(Lead/)[PresetFile(Hot)],"
                                "PresetFile(Direct),PresetFile(Two.dots)],Bank(Empty/),PresetFile(Loose)]");
 
-    const auto glass = tree.getChild (0).getChild (0).getChild (1);
+    // Folders come before the files beside them.
+    EXPECT_EQ (tree.getChild (tree.getNumChildren() - 1)["FileName"].toString(), "Loose");
+
+    const auto glass = tree.getChildWithProperty ("FileName", "Amps")
+                           .getChildWithProperty ("FileName", "Clean")
+                           .getChildWithProperty ("FileName", "Glass");
     EXPECT_EQ (glass.getPropertyName (0).toString() + "," + glass.getPropertyName (1).toString(),
                "FileName,isDirectory");
     ASSERT_EQ (glass.getNumChildren(), 1);
@@ -103,8 +112,8 @@ TEST (UserPresetFiles, AFolderPacksIntoATreeAndExtractsBackToTheSameFiles)
 
     // Every preset comes back byte for byte; nothing else is written, empty folders stay.
     auto expected = filesBelow (src);
-    for (const auto* leftOut : { "Amps/Clean/Broken.preset", "Amps/.Hidden.preset", "Amps/Shout.PRESET",
-                                 "Amps/readme.txt", ".git/Inside.preset" })
+    for (const auto* leftOut :
+         { "Amps/Clean/Broken.preset", "Amps/.Hidden.preset", "Amps/Shout.PRESET", "Amps/readme.txt" })
         expected.erase (leftOut);
 
     const auto written = filesBelow (target.folder);
@@ -248,4 +257,35 @@ TEST (UserPresetFiles, ExtractionRefusesNamesThatLeaveTheFolderAndSkipsUnnamedFo
             target.deleteRecursively();
         }
     }
+}
+
+TEST (UserPresetFiles, ExtractionWritesEverythingElseAroundWhatCannotBeWritten)
+{
+    TemporaryFolder temp ("user-preset-extract-rest");
+    const auto target = temp.folder.getChildFile ("target");
+    target.createDirectory();
+
+    // A folder where a preset file goes, a file where a bank folder goes, a refused name.
+    target.getChildFile ("Blocked.preset/inside").create();
+    target.getChildFile ("FileInTheWay").replaceWithText ("not a folder");
+
+    const auto tree = juce::ValueTree::fromXml (
+        "<UserPresets>"
+        "<Bank FileName=\"../Out\" isDirectory=\"1\"><P FileName=\"X\"><Preset/></P></Bank>"
+        "<Bank FileName=\"FileInTheWay\" isDirectory=\"1\"><P FileName=\"Y\"><Preset/></P></Bank>"
+        "<Bank FileName=\"Good\" isDirectory=\"1\">"
+        "<P FileName=\"Blocked\"><Preset/></P><P FileName=\"After\"><Preset/></P></Bank>"
+        "<P FileName=\"Blocked\"><Preset/></P><P FileName=\"Last\"><Preset/></P>"
+        "</UserPresets>");
+
+    const auto r = helpers::extractUserPresets (tree, target);
+    EXPECT_TRUE (r.failed());
+    EXPECT_TRUE (r.getErrorMessage().contains ("../Out")) << "the first failure: " << r.getErrorMessage();
+
+    EXPECT_TRUE (target.getChildFile ("Good/After.preset").existsAsFile());
+    EXPECT_TRUE (target.getChildFile ("Last.preset").existsAsFile());
+    EXPECT_TRUE (target.getChildFile ("Good/Blocked.preset").existsAsFile());
+    EXPECT_TRUE (target.getChildFile ("Blocked.preset/inside").existsAsFile());
+    EXPECT_EQ (target.getChildFile ("FileInTheWay").loadFileAsString(), "not a folder");
+    EXPECT_FALSE (temp.folder.getChildFile ("Out").exists());
 }

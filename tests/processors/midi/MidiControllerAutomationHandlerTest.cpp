@@ -98,7 +98,7 @@ TEST_F (MidiLearnTest, AssignmentsLandInTheirCellsAndExportAsTheyCame)
 
     // Counting and index access see the any-channel row.
     EXPECT_EQ (handler.getNumActiveConnections(), 1);
-    EXPECT_EQ (handler.getDataAtIndex (0).attribute, 0);
+    EXPECT_EQ (handler.getAutomationDataAtIndex (0).attribute, 0);
     EXPECT_EQ (handler.getControllerKeyForParameter (amp, 0), (Key{ Key::anyChannel, 7 }));
 
     EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (tree)) << handler.exportAsValueTree().toXmlString();
@@ -120,7 +120,7 @@ TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
     {
         handler.restoreFromValueTree (midiLearnTree ({ midiLearnEntry ("Amp", c.attribute) }));
         ASSERT_EQ (handler.getNumActiveConnections(), 1) << c.attribute;
-        EXPECT_EQ (handler.getDataAtIndex (0).attribute, c.expected) << c.attribute;
+        EXPECT_EQ (handler.getAutomationDataAtIndex (0).attribute, c.expected) << c.attribute;
     }
 
     // Missing properties: controller 1, any channel, the first macro, an empty range.
@@ -130,7 +130,7 @@ TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
     sparse.setProperty ("Channel", 0, nullptr);
     handler.restoreFromValueTree (midiLearnTree ({ sparse }));
 
-    const auto d = handler.getDataAtIndex (0);
+    const auto d = handler.getAutomationDataAtIndex (0);
     EXPECT_EQ (d.key, (Key{ Key::anyChannel, 1 }));
     EXPECT_EQ (d.macroIndex, 0) << "a stored assignment without a macro index drives the first macro";
     EXPECT_EQ (d.parameterRange.start, 0.0);
@@ -377,10 +377,10 @@ TEST_F (MidiLearnTest, LearningFilesThePendingTargetUnderTheKey)
     // Every assignment of the attribute goes, on any controller.
     handler.removeMidiControlledParameter (amp, 0, juce::dontSendNotification);
     EXPECT_EQ (handler.getNumActiveConnections(), 1);
-    EXPECT_EQ (handler.getDataAtIndex (0).attribute, 3);
+    EXPECT_EQ (handler.getAutomationDataAtIndex (0).attribute, 3);
 
     EXPECT_TRUE (handler.setInvertedAtIndex (0, true));
-    EXPECT_TRUE (handler.getDataAtIndex (0).inverted);
+    EXPECT_TRUE (handler.getAutomationDataAtIndex (0).inverted);
     EXPECT_FALSE (handler.setInvertedAtIndex (1, true));
 }
 

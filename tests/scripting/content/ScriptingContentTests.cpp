@@ -205,9 +205,8 @@ TEST_F (ScriptingContentContent, MisusedCallsReportTheirTextAndAPanelDragAlwaysS
     // Neither the Engine's deprecation notice nor the preset handler's refusals show.
     for (const auto& c :
          { Case{ "Engine.getZoomLevel()", nullptr }, Case{ "Engine.setZoomLevel(1.0)", nullptr },
-           // Without the data model the slots are still made, so a faulty one says so.
-           Case{ "uph.setCustomAutomation([{\"ID\": \"a\", \"min\": 0, \"max\": 1}])",
-                 "Custom automation 0 (a): No connections" },
+           // A faulty slot is made like the others and says nothing.
+           Case{ "uph.setCustomAutomation([{\"ID\": \"a\", \"min\": 0, \"max\": 1}])", nullptr },
            Case{ "uph.resetToDefaultUserPreset()", nullptr }, Case{ "uph.setPluginParameterGroupNames(5)", nullptr } })
     {
         mc.consoleLines().clear();

@@ -181,12 +181,12 @@ TEST (JavascriptProcessor, CompileTimeoutSettingGivesTheEngineLimitWithItsFloor)
     const auto folder = juce::File::createTempFile ("settings");
     GlobalSettingManager::setSettingsDirectoryForTesting (folder);
     auto settings = std::make_unique<GlobalSettingManager>();
-    settings->initialiseSettingsData (mc.controller());
+    settings->initData (mc.controller());
     mc.setGlobalSettings (settings.get());
 
     for (auto [setting, expected] : { std::pair (1.0, 2.0), std::pair (10.0, 10.0) })
     {
-        auto group = settings->getSettingsData()->getSettingsTree().getChild (0);
+        auto group = settings->getSettingsObject()->getSettingsTree().getChild (0);
         group.getOrCreateChildWithName (VezuSettings::Ids::CompileTimeout, nullptr)
             .setProperty (VezuSettings::Ids::value, setting, nullptr);
 

@@ -249,7 +249,7 @@ TEST_F (PresetEditing, TagsFilterTheListAndEditModeWritesThePresetsTags)
         int rebuilds = 0;
     } recorder;
 
-    tags.addTagListener (&recorder);
+    tags.addListener (&recorder);
     tags.toggleTag (tags.getTag ("x"));
     tags.toggleTag (tags.getTag ("y"));
     tags.toggleTag (tags.getTag ("x"));
@@ -281,7 +281,7 @@ TEST_F (PresetEditing, TagsFilterTheListAndEditModeWritesThePresetsTags)
     tags.buttonClicked (&tags.getEditButton());
     EXPECT_FALSE (tags.isEditMode());
     EXPECT_FALSE (tags.isBlinking());
-    tags.removeTagListener (&recorder);
+    tags.removeListener (&recorder);
 
     // The columns' edit-button option shows and hides the "Edit Tags" button too.
     for (const auto show : { false, true })

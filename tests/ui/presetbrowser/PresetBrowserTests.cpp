@@ -450,6 +450,17 @@ TEST_F (PresetBrowserTest, TheRowUnderAPointIsFoundThroughTheColumns)
     EXPECT_EQ (pb.getIndexUnderMouse (lb.getPosition() + juce::Point<int> (5, 2)), juce::Point<int> (1, 0));
     EXPECT_EQ (pb.getIndexUnderMouse (lb.getPosition() + juce::Point<int> (5, rowHeight + 2)), juce::Point<int> (1, 1));
     EXPECT_EQ (pb.getIndexUnderMouse ({ 400, 1 }), juce::Point<int> (-9000, -9000));
+
+    // A list area moved down by an offset: the rows are where the list box shows them.
+    auto& column = *pb.getColumn (1);
+    column.setListAreaOffset ({ 0, 40, 0, -40 });
+    column.resized();
+    const auto moved = column.getListBox().getBounds() + column.getPosition();
+    ASSERT_EQ (moved.getY(), lb.getY() + 40);
+
+    for (const auto& [dy, row] : { std::pair{ 2, 0 }, std::pair{ rowHeight - 2, 0 }, std::pair{ rowHeight + 2, 1 } })
+        EXPECT_EQ (pb.getIndexUnderMouse (moved.getPosition() + juce::Point<int> (5, dy)), juce::Point<int> (1, row))
+            << dy;
 }
 
 } // namespace vezu

@@ -4,6 +4,7 @@
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "ui/presetbrowser/PresetBrowserTestFixture.h"
 #include "ui/presetbrowser/PresetTagDatabase.h"
+#include "ui/presetbrowser/TagList.h"
 
 namespace vezu
 {
@@ -92,6 +93,26 @@ TEST_F (TagCache, TheRootComparesIgnoringCaseAndEntriesMatchEveryFilterTag)
 
     EXPECT_FALSE (db->matchesTagFilter (root.getChildFile ("Bank/Cat/Missing.preset")));
     EXPECT_EQ (PresetTagDatabase::hashOf (a), a.getFullPathName().hashCode64());
+}
+
+TEST_F (TagCache, SelectingATagRebuildsACacheThatIsOutOfDateFirst)
+{
+    // A bar of its own: no browser listens to it, so nothing else builds the cache.
+    auto& pb = makeBrowser();
+    TagList tags (mc.controller(), &pb);
+    tags.rebuildTags();
+    ASSERT_NE (tags.getTag ("x"), nullptr);
+    db->setRootDirectory (root);
+    db->markDirty();
+    const auto builds = db->getNumBuilds();
+
+    tags.toggleTag (tags.getTag ("x"));
+    EXPECT_FALSE (db->isDirty());
+    EXPECT_EQ (db->getNumBuilds(), builds + 1);
+
+    // A clean cache is not built again.
+    tags.toggleTag (tags.getTag ("x"));
+    EXPECT_EQ (db->getNumBuilds(), builds + 1);
 }
 
 } // namespace vezu

@@ -95,7 +95,7 @@ struct SettingsWindow : public ::testing::Test
         settings = std::make_unique<GlobalSettingManager>();
         mc = std::make_unique<test::RootChainHost>();
         mc->setGlobalSettings (settings.get());
-        settings->initialiseSettingsData (mc->controller());
+        settings->initData (mc->controller());
     }
 
     void tearDown()
@@ -147,7 +147,7 @@ struct SettingsWindow : public ::testing::Test
         test::pumpUntil ([this] { return window == nullptr; });
     }
 
-    VezuSettings::Data& data() { return *settings->getSettingsData(); }
+    VezuSettings::Data& data() { return *settings->getSettingsObject(); }
     juce::ValueTree key (const char* id)
     {
         return data().getSettingsTree().getChildWithName ("OtherSettings").getChildWithName (id);

@@ -90,24 +90,15 @@ struct ScriptUserPresetHandlerMethods
     static juce::var setUseCustomUserPresetModel (ApiClass* o, V load, V save, V persistent)
     {
         auto& h = self (o);
-
-        if (!load.isMethod() && !load.isObject())
-            return {};
-
-        if (!save.isMethod() && !save.isObject())
-            return {};
-
         auto* p = h.getScriptProcessor();
+
+        // Both are tried before either is taken: a pair that holds anything but two functions
+        // leaves the earlier pair working.
+        if (!WeakCallbackHolder (p, nullptr, load, 1).isValid() || !WeakCallbackHolder (p, nullptr, save, 1).isValid())
+            return {};
+
         h.customLoadCallback = WeakCallbackHolder (p, &h, load, 1);
         h.customSaveCallback = WeakCallbackHolder (p, &h, save, 1);
-
-        if (!h.customLoadCallback.isValid() || !h.customSaveCallback.isValid())
-        {
-            h.customLoadCallback.clear();
-            h.customSaveCallback.clear();
-            return {};
-        }
-
         h.customLoadCallback.incRefCount();
         h.customSaveCallback.incRefCount();
         h.customLoadCallback.addAsSource (&h, "customLoadCallback");
@@ -190,14 +181,6 @@ struct ScriptUserPresetHandlerMethods
             h.loadCustomUserPreset (h.saveCustomUserPreset ("test_save"));
             h.saveCustomUserPreset ("test_save");
         }
-
-        // Line by line: a console message holds a bounded number of bytes.
-        auto* p = h.getScriptProcessor();
-        auto* mc = p->getScriptMainController();
-
-        for (const auto& line : juce::StringArray::fromLines (mc->getModuleStateManager().createTestReport()))
-            if (line.isNotEmpty())
-                hostOf (mc)->writeToConsole (line, CodeHandler::Normal, p->getScriptModule());
 
         return {};
     }

@@ -1,7 +1,7 @@
 // The custom automation and host parameter methods of "UserPresetHandler".
 #include "scripting/api/content/ScriptUserPresetHandler.h"
 
-#include "engine/CodeHandler.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "control/ModuleHost.h"
 #include "engine/automation/PluginParameterAudioProcessor.h"
 #include "engine/automation/VezuPluginParameterBase.h"
@@ -258,7 +258,7 @@ juce::var ScriptUserPresetHandler::createObjectForAutomationValues() const
     juce::Array<juce::var> list;
 
     for (int i = 0; i < presets.getNumCustomAutomationData(); ++i)
-        if (auto slot = presets.getCustomAutomationData (i))
+        if (auto slot = presets.getCustomAutomationDataAt (i))
             list.add (idAndValue (slot->getId(), (double) slot->getLastValue()));
 
     return list;
@@ -309,18 +309,16 @@ struct ScriptUserPresetHandlerAutomationMethods
         {
             Slot::Ptr slot = new Slot (slots, controller, i, elements->getReference (i));
 
-            // Installed like the others, but a faulty description is not passed over in silence.
+            // Installed like the others; only a development reader hears of a faulty description.
             if (slot->getResult().failed())
-                hostOf (controller)
-                    ->writeToConsole ("Custom automation " + juce::String (i) + " (" + slot->getId() +
-                                          "): " + slot->getResult().getErrorMessage(),
-                                      CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
+                ScriptReports::report (self (o).getScriptProcessor(), "Custom automation ", i, " (", slot->getId(),
+                                       "): ", slot->getResult().getErrorMessage());
 
             slots.add (slot);
         }
 
-        if (self (o).getHandler().isUsingCustomDataModel())
-            self (o).getHandler().setCustomAutomationData (slots);
+        // Without the data model the handler drops the new slots and keeps its own.
+        self (o).getHandler().setCustomAutomationData (slots);
 
         return {};
     }
@@ -368,7 +366,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (!handler.isUsingCustomDataModel())
             return false;
 
-        auto slot = handler.getCustomAutomationData ((int) index);
+        auto slot = handler.getCustomAutomationDataAt ((int) index);
 
         if (slot == nullptr || (int) index < 0)
             return false;
@@ -385,7 +383,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (data.isInt() || data.isInt64())
         {
             for (int i = 0; i < handler.getNumCustomAutomationData(); ++i)
-                if (auto slot = handler.getCustomAutomationData (i))
+                if (auto slot = handler.getCustomAutomationDataAt (i))
                     slot->updateFromConnectionValue ((int) data);
 
             return {};
@@ -416,7 +414,8 @@ struct ScriptUserPresetHandlerAutomationMethods
     {
         auto& h = self (o);
 
-        if (f.isMethod() || f.isObject())
+        // Anything but a function leaves the callback that is there.
+        if (WeakCallbackHolder (h.getScriptProcessor(), nullptr, f, 2).isValid())
         {
             h.parameterGestureCallback = WeakCallbackHolder (h.getScriptProcessor(), &h, f, 2);
             h.parameterGestureCallback.incRefCount();

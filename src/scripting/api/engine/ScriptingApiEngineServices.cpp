@@ -190,7 +190,7 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
 juce::var EngineMethods::loadNextUserPreset (ApiClass* o, const juce::var& stayInDirectory)
 {
     if (auto* m = mc (o))
-        if (const auto r = m->getUserPresetHandler().stepPreset (true, (bool) stayInDirectory); r.failed())
+        if (const auto r = m->getUserPresetHandler().incPreset (true, (bool) stayInDirectory); r.failed())
             self (o).reportFailure (r.getErrorMessage());
 
     return juce::var::undefined();
@@ -199,7 +199,7 @@ juce::var EngineMethods::loadNextUserPreset (ApiClass* o, const juce::var& stayI
 juce::var EngineMethods::loadPreviousUserPreset (ApiClass* o, const juce::var& stayInDirectory)
 {
     if (auto* m = mc (o))
-        if (const auto r = m->getUserPresetHandler().stepPreset (false, (bool) stayInDirectory); r.failed())
+        if (const auto r = m->getUserPresetHandler().incPreset (false, (bool) stayInDirectory); r.failed())
             self (o).reportFailure (r.getErrorMessage());
 
     return juce::var::undefined();

@@ -1,5 +1,6 @@
 #include "scripting/api/files/ScriptExpansion.h"
 
+#include "scripting/api/core/ScriptReports.h"
 #include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
@@ -39,11 +40,10 @@ template <class T> T& self (ApiClass* o)
 
 const juce::var undefined = juce::var::undefined();
 
-// Bad arguments answer the neutral result and leave a line in the console.
+// Bad arguments answer the neutral result; only a development reader hears why.
 void reportScriptError (JavascriptProcessor* p, const juce::String& message)
 {
-    if (auto* mc = mainControllerOf (p))
-        hostOf (mc)->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+    ScriptReports::report (p, message);
 }
 } // namespace
 
@@ -207,7 +207,7 @@ juce::var ScriptExpansionReference::loadDataFile (const juce::String& relativePa
     if (!f.existsAsFile())
         return undefined;
 
-    // Damaged JSON, or a file past the reader's limits, is reported and reads as nothing.
+    // Damaged JSON, or a file past the reader's limits, reads as nothing.
     juce::var result;
     const auto parsed = JSONReader::parseFile (f, result);
 
@@ -270,9 +270,12 @@ bool ScriptExpansionReference::setSampleFolder (const juce::var& folder)
     if (file->getFile() == e->getSubDirectory (FileHandlerBase::Samples))
         return false;
 
+    // The user chose the folder: a missing one is said on the console, not only to a developer.
     if (const auto r = e->createSampleFolderLink (file->getFile()); r.failed())
     {
-        reportScriptError (getScriptProcessor(), r.getErrorMessage());
+        if (auto* mc = mainControllerOf (getScriptProcessor()))
+            hostOf (mc)->writeToConsole (r.getErrorMessage(), CodeHandler::Error,
+                                         getScriptProcessor()->getScriptModule());
         return false;
     }
 

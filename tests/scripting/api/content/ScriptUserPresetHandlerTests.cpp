@@ -2,6 +2,8 @@
 // unpacked by its type for the script and packed back, only when the script asked for it.
 
 #include "scripting/api/content/ScriptUserPresetHandler.h"
+#include "engine/MainController.h"
+#include "engine/ModuleStateManager.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
 #include "scripting/api/core/ValueTreeConverters.h"
@@ -255,5 +257,33 @@ TEST_F (ScriptPresetConversion, TheGroupNamesAreTheTextsOfTheElements)
     compileScript (module, "const var uph = Engine.createUserPresetHandler();\n"
                            "uph.setPluginParameterGroupNames([\"Tone\", 2, 0.5]);\n");
     EXPECT_EQ (mc.getUserPresetHandler().getPluginParameterGroupNames().joinIntoString (","), "Tone,2,0.5");
+}
+TEST_F (ScriptPresetConversion, ACustomModelCallWithAnythingButTwoFunctionsKeepsTheEarlierPair)
+{
+    compileScript (module,
+                   "const var uph = Engine.createUserPresetHandler();\n"
+                   "var calls = [];\n"
+                   "uph.setUseCustomUserPresetModel(function(d) { calls.push('load'); },\n"
+                   "                                function(n) { calls.push('save ' + n); return 7; }, false);\n"
+                   "uph.setUseCustomUserPresetModel({}, function(n) { return 1; }, false);\n"
+                   "uph.setUseCustomUserPresetModel(function(d) {}, [1, 2], false);\n"
+                   "uph.setUseCustomUserPresetModel(function(d) {}, 5, false);\n");
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    auto* engine = module.getScriptEngine();
+    auto* h = dynamic_cast<ScriptUserPresetHandler*> (engine->evaluate ("uph").getObject());
+    ASSERT_NE (h, nullptr);
+
+    EXPECT_EQ (h->saveCustomUserPreset ("First").toString(), "7");
+
+    // The self-test runs save, load and save again, and shows nothing, a recorded module state
+    // neither.
+    mc.controller()->getModuleStateManager().addModule (
+        new ModuleStateManager::StoredModuleData ("Missing", mc.controller()));
+    mc.drainConsole();
+    mc.consoleLines().clear();
+    engine->evaluate ("uph.runTest()");
+    EXPECT_EQ (engine->evaluate ("calls.join(',')").toString(), "save First,save test_save,load,save test_save");
+    runMessageLoopUntil ([] { return false; }, 50);
+    EXPECT_TRUE (mc.drainConsole().isEmpty());
 }
 } // namespace vezu::test

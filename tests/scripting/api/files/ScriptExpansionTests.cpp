@@ -126,7 +126,7 @@ TEST_F (ScriptExpansions, TheHandlerListsSwitchesAndUnloadsExpansions)
         << eval ("log.join('|')").toString();
 }
 
-TEST_F (ScriptExpansions, BadArgumentsAnswerTheNeutralResultWithAConsoleLine)
+TEST_F (ScriptExpansions, BadArgumentsAnswerTheNeutralResultAndOnlyADevelopmentReaderHearsWhy)
 {
     compile ("const var eh = Engine.createExpansionHandler();\n"
              "const var alpha = eh.getExpansion('Alpha');");
@@ -174,23 +174,30 @@ TEST_F (ScriptExpansions, BadArgumentsAnswerTheNeutralResultWithAConsoleLine)
         { "gone.getExpansionType()", "-1", nullptr },
     };
 
-    for (const auto& c : cases)
+    // The plug-in's console stays empty; a development reader gets one line for each refusal.
+    for (const auto withReader : { false, true })
     {
-        lines.clear();
-        EXPECT_EQ (eval (c.code).toString(), c.result) << c.code;
-        mc.getConsoleHandler().drainMessages();
+        mc.getConsoleHandler().setShowsScriptReports (withReader);
 
-        if (c.message == nullptr)
+        for (const auto& c : cases)
         {
-            EXPECT_TRUE (lines.isEmpty()) << c.code << ": " << lines.joinIntoString ("|");
-        }
-        else
-        {
-            EXPECT_TRUE (lines.size() == 1 && lines[0].contains (c.message))
-                << c.code << ": " << lines.joinIntoString ("|");
+            lines.clear();
+            EXPECT_EQ (eval (c.code).toString(), c.result) << c.code;
+            mc.getConsoleHandler().drainMessages();
+
+            if (c.message == nullptr || !withReader)
+            {
+                EXPECT_TRUE (lines.isEmpty()) << c.code << ": " << lines.joinIntoString ("|");
+            }
+            else
+            {
+                EXPECT_TRUE (lines.size() == 1 && lines[0].contains (c.message))
+                    << c.code << ": " << lines.joinIntoString ("|");
+            }
         }
     }
 
+    mc.getConsoleHandler().setShowsScriptReports (false);
     mc.getConsoleHandler().setMessageHandler ([] (int, EngineModule*, const juce::String&) {});
 }
 

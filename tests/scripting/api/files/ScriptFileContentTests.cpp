@@ -554,12 +554,12 @@ TEST_F (ZipExtraction, ArchivesBeyondTheLimitsOrTheirHeadersWriteNothing)
     const auto settingsFolder = path ("settings");
     GlobalSettingManager::setSettingsDirectoryForTesting (settingsFolder);
     auto settings = std::make_unique<GlobalSettingManager>();
-    settings->initialiseSettingsData (mc.controller());
+    settings->initData (mc.controller());
     mc.setGlobalSettings (settings.get());
 
     const auto setLimit = [&settings] (const juce::Identifier& id, int value)
     {
-        settings->getSettingsData()
+        settings->getSettingsObject()
             ->getSettingsTree()
             .getChild (0)
             .getOrCreateChildWithName (id, nullptr)
