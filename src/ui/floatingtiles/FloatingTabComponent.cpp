@@ -473,8 +473,7 @@ void FloatingTabComponent::performTabMenuAction (int result, int tabIndex)
         break;
     case ReplaceTab:
         if (tile != nullptr)
-            if (auto r = replaceTabWithJSON (tabIndex, juce::SystemClipboard::getTextFromClipboard()); r.failed())
-                AlertHelpers::showMessageWindowAsync ("JSON Parser Error", r.getErrorMessage(), 3);
+            replaceTabWithJSON (tabIndex, juce::SystemClipboard::getTextFromClipboard());
         break;
     case CloseAllTabs:
         while (!components.isEmpty())
@@ -505,7 +504,8 @@ juce::Result FloatingTabComponent::replaceTabWithJSON (int tabIndex, const juce:
     juce::var description;
     auto result = JSONReader::parse (json, description).toResult();
 
-    // Only an object describes a panel: a number or a list would leave an empty placeholder.
+    // Only an object describes a panel: a number, text or list in the clipboard would replace
+    // the tab's panel by the empty placeholder and lose it.
     if (result.wasOk() && (description.getDynamicObject() == nullptr || description.isArray()))
         result = juce::Result::fail ("The clipboard holds no JSON object: nothing was changed");
 
