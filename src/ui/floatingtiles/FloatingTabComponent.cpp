@@ -340,6 +340,8 @@ void FloatingTabComponent::closeTabFromButton (int tabIndex)
 
     auto* panel = tile->getCurrentFloatingPanel();
     const auto title = panel != nullptr ? panel->getTitle() : juce::String();
+    // Asked without a modal loop, for the reason the tab menu is (the host may close the editor
+    // inside a nested loop); the tile goes only if it is still there when the answer comes.
     juce::Component::SafePointer<juce::Component> safeTabs (this), safeTile (tile);
 
     AlertHelpers::showOkCancelWindowAsync ("Delete tab", "Do you want to delete the tab " + title, 2,
@@ -442,6 +444,8 @@ void FloatingTabComponent::popupMenuClickOnTab (int tabIndex, const juce::String
     m.addItem (MoveToFront, "Move to front", tile != nullptr, tabIndex == 0);
     m.addItem (SortTabs, "Sort tabs", true);
 
+    // Not modal: a nested loop inside the host's mouse event lets the host close the editor and
+    // delete these tabs while the menu is open.
     juce::Component::SafePointer<juce::Component> safe (this);
 
     m.showMenuAsync (juce::PopupMenu::Options(),
