@@ -159,7 +159,8 @@ bool loudSample (float x, float y, float threshold) noexcept
 // Whether the pair a, b (b may equal a) of n samples is loud. The samples before the first
 // 16-byte-aligned one of a are tested one by one, then groups of four: a group is loud when the
 // sum of its four magnitudes (per sample the larger of the two channels) exceeds the threshold.
-// The last samples after the whole groups are tested one by one: a block loud only there is loud.
+// The last samples after the whole groups are tested one by one: left out, a block of fewer than
+// four aligned samples would count as silent whatever it holds, and its tail would be cut.
 bool isLoud (const float* a, const float* b, int n, float threshold) noexcept
 {
     int i = 0;

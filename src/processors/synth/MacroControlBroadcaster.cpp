@@ -336,13 +336,12 @@ void MacroControlBroadcaster::MacroControlData::addParameter (Processor* p, int 
 
     if (broadcaster.isMacroExclusiveMode())
     {
-        // The control's first connection stays; every later one makes room for the new one.
-        juce::Array<int> allButFirst;
+        juce::Array<int> all;
 
-        for (int i = 1; i < getNumParameters(); ++i)
-            allButFirst.add (i);
+        for (int i = 0; i < getNumParameters(); ++i)
+            all.add (i);
 
-        removeParameters (allButFirst, dispatch::sendNotificationAsync);
+        removeParameters (all, dispatch::sendNotificationAsync);
     }
 
     auto* c =

@@ -143,7 +143,7 @@ public:
         /** The first connection with the attribute name (and module when given). */
         MacroControlledParameterData* getParameterWithName (const juce::String& name, Processor* p = nullptr) const;
 
-        /** Appends a connection (in exclusive mode after removing all but the first) and tells listeners. */
+        /** Appends a connection (in exclusive mode after removing all others) and tells listeners. */
         void addParameter (Processor* p, int parameterIndex, const juce::String& parameterName,
                            const ValueToTextConverter& converter, juce::NormalisableRange<double> range,
                            bool readOnly = true, bool isCustomAutomation = false,

@@ -340,6 +340,8 @@ void FloatingTabComponent::closeTabFromButton (int tabIndex)
 
     auto* panel = tile->getCurrentFloatingPanel();
     const auto title = panel != nullptr ? panel->getTitle() : juce::String();
+    // Asked without a modal loop, for the reason the tab menu is (the host may close the editor
+    // inside a nested loop); the tile goes only if it is still there when the answer comes.
     juce::Component::SafePointer<juce::Component> safeTabs (this), safeTile (tile);
 
     AlertHelpers::showOkCancelWindowAsync ("Delete tab", "Do you want to delete the tab " + title, 2,
@@ -442,6 +444,8 @@ void FloatingTabComponent::popupMenuClickOnTab (int tabIndex, const juce::String
     m.addItem (MoveToFront, "Move to front", tile != nullptr, tabIndex == 0);
     m.addItem (SortTabs, "Sort tabs", true);
 
+    // Not modal: a nested loop inside the host's mouse event lets the host close the editor and
+    // delete these tabs while the menu is open.
     juce::Component::SafePointer<juce::Component> safe (this);
 
     m.showMenuAsync (juce::PopupMenu::Options(),
@@ -473,8 +477,7 @@ void FloatingTabComponent::performTabMenuAction (int result, int tabIndex)
         break;
     case ReplaceTab:
         if (tile != nullptr)
-            if (auto r = replaceTabWithJSON (tabIndex, juce::SystemClipboard::getTextFromClipboard()); r.failed())
-                AlertHelpers::showMessageWindowAsync ("JSON Parser Error", r.getErrorMessage(), 3);
+            replaceTabWithJSON (tabIndex, juce::SystemClipboard::getTextFromClipboard());
         break;
     case CloseAllTabs:
         while (!components.isEmpty())
@@ -505,7 +508,8 @@ juce::Result FloatingTabComponent::replaceTabWithJSON (int tabIndex, const juce:
     juce::var description;
     auto result = JSONReader::parse (json, description).toResult();
 
-    // Only an object describes a panel: a number or a list would leave an empty placeholder.
+    // Only an object describes a panel: a number, text or list in the clipboard would replace
+    // the tab's panel by the empty placeholder and lose it.
     if (result.wasOk() && (description.getDynamicObject() == nullptr || description.isArray()))
         result = juce::Result::fail ("The clipboard holds no JSON object: nothing was changed");
 

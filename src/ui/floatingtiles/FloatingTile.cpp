@@ -118,12 +118,8 @@ void FloatingTile::setContent (std::unique_ptr<juce::Component> newContent)
     installContent (std::move (newContent));
     applyFixedContentSize();
 
-    // A container sizes itself from its children.
     if (isContainer())
-    {
-        layoutData->setCurrentSize (-1.0);
-        resized();
-    }
+        disableFolding();
 
     refreshParentContainer();
     refreshRootLayout();

@@ -144,6 +144,9 @@ public:
 
     void setFolded (bool shouldBeFolded);
 
+    /** Writes "Folded" -1: the tile cannot be folded from now on. */
+    void disableFolding();
+
     /** Returns the tile whose fold state changed last, or null. */
     FloatingTile* toggleFold();
 

@@ -148,6 +148,8 @@ void FloatingTile::MoveButton::buttonClicked (juce::Button*)
         m.addSubMenu ("Swap Container Type", types, !t->isVital());
     }
 
+    // Not modal: a nested loop inside the host's mouse event lets the host close the editor and
+    // delete this tile while the menu is open.
     juce::Component::SafePointer<FloatingTile> safe (t);
 
     m.showMenuAsync (juce::PopupMenu::Options(),

@@ -35,6 +35,12 @@ void FloatingTile::setFolded (bool shouldBeFolded)
     refreshFoldIcon();
 }
 
+void FloatingTile::disableFolding()
+{
+    layoutData->setFoldState (-1);
+    resized();
+}
+
 FloatingTile* FloatingTile::toggleFold()
 {
     auto* t = this;

@@ -271,7 +271,8 @@ void DeactiveOverlay::buttonClicked (juce::Button* b)
             return;
         }
 
-        // Asked without a modal loop: the answer comes back on the message thread later.
+        // Asked without a modal loop: a nested loop inside the host's mouse event lets the host
+        // close the editor and delete this overlay under the question. The answer comes later.
         juce::Component::SafePointer<DeactiveOverlay> safe (this);
 
         AlertHelpers::showOkCancelWindowAsync (
@@ -366,6 +367,7 @@ void DeactiveOverlay::sampleFolderChosen (const juce::File& folder)
     fh->checkAllSamplesFound();
     const auto found = fh->areAllSamplesFound();
 
+    // Without a modal loop, as the question above.
     if (found)
         AlertHelpers::showMessageWindowAsync ("Sample Folder changed",
                                               "The sample folder was relocated, but you might need to open a new "

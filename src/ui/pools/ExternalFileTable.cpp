@@ -255,6 +255,8 @@ template <typename DataType> void ExternalFileTableBase<DataType>::cellClicked (
     if (!e.mods.isRightButtonDown())
         return;
 
+    // Not modal: a nested loop inside the host's mouse event lets the host close the editor and
+    // delete this table while the menu is open.
     juce::Component::SafePointer<juce::Component> safeThis (this);
 
     createMenu().showMenuAsync (juce::PopupMenu::Options().withMousePosition(),

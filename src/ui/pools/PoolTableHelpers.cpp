@@ -56,9 +56,12 @@ juce::Path Factory::createPath (const juce::String& name) const
 
 juce::Image createImagePreview (const juce::Image* image, float width)
 {
-    // A picture that did not decode has no pixels: its proportions would be 0 / 0.
-    if (image == nullptr || !image->isValid() || image->getHeight() <= 0 || image->getWidth() <= 0)
+    if (image == nullptr)
         return missing (width);
+
+    // A picture without pixels (a failed decode) has no proportions: it stays a null image.
+    if (!image->isValid())
+        return {};
 
     const auto iw = image->getWidth(), ih = image->getHeight();
     const auto r = float (iw) / float (ih);

@@ -23,7 +23,7 @@ public:
 };
 
 /** Each takes the pooled item (null: the missing-image placeholder of width x 150) and the
-    width in pixels. */
+    width in pixels. An image without pixels gives a null image. */
 juce::Image createImagePreview (const juce::Image* image, float width);
 juce::Image createAudioFilePreview (const juce::AudioBuffer<float>* buffer, float width);
 juce::Image createSampleMapPreview (const juce::ValueTree* sampleMap, float width);

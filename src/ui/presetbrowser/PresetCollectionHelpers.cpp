@@ -145,13 +145,8 @@ void importCollection (const juce::File& root, const juce::File& selected, const
     if (!ui.ask ("Import Presets", question))
         return;
 
-    // A file that does not parse gets a clear error rather than silence.
-    if (!collection.isValid() || collection.getType() != collectionType)
-    {
-        ui.tell ("Preset Data is corrupt", "The preset data can't be parsed from the collection. Aborting...",
-                 MessageWithIcon::Error);
+    if (!collection.isValid())
         return;
-    }
 
     const auto replace = ui.ask ("Replace existing presets",
                                  "Do you want to replace existing presets? Press Cancel to keep the old ones.");

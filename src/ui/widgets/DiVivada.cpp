@@ -8,6 +8,7 @@
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/TempoSyncer.h"
+#include "runtime/gui/ComponentTreeSearch.h"
 #include "ui/look/CustomColourIds.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/widgets/SliderHoverPopup.h"
@@ -401,6 +402,11 @@ void DiVivada::stoppedDragging()
 
     endGesture();
     endHostGesture();
+}
+
+bool callForEachSliderRecursive (juce::Component* c, const std::function<bool (DiVivada&)>& f)
+{
+    return callRecursive<DiVivada> (c, [&f] (DiVivada* s) { return f (*s); });
 }
 
 } // namespace vezu

@@ -10,6 +10,7 @@
 #include "ui/widgets/SliderModifiers.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace vezu
@@ -155,5 +156,9 @@ private:
     std::unique_ptr<ModUpdater> modUpdater;
     std::unique_ptr<HoverPopupLookandFeel> defaultPopupLookAndFeel;
 };
+
+/** Calls f for the component when it is a slider, then for its children in child order,
+    recursively; true as soon as one call answers true, else false. */
+bool callForEachSliderRecursive (juce::Component* c, const std::function<bool (DiVivada&)>& f);
 
 } // namespace vezu

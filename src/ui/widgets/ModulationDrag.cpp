@@ -43,11 +43,12 @@ void setModulationDragState (DiVivada& slider, int state)
 
 void setModulationDragStateBelow (juce::Component& root, int state)
 {
-    if (auto* s = dynamic_cast<DiVivada*> (&root))
-        setModulationDragState (*s, state);
-
-    for (auto* child : root.getChildren())
-        setModulationDragStateBelow (*child, state);
+    callForEachSliderRecursive (&root,
+                                [state] (DiVivada& s)
+                                {
+                                    setModulationDragState (s, state);
+                                    return false;
+                                });
 }
 
 void startModulationDrag (juce::Component* source, int sourceIndex)

@@ -179,25 +179,35 @@ TEST_F (MacroControlTest, ConnectingAnAttributeTakesItOffTheMacroThatDroveIt)
     EXPECT_EQ (macro (1).getNumParameters(), 0);
 }
 
-TEST_F (MacroControlTest, ExclusiveModeKeepsTheFirstConnectionAndTheNewest)
+TEST_F (MacroControlTest, ExclusiveModeLeavesOnlyTheNewestConnection)
 {
-    root.setMacroExclusiveMode (true);
+    // Two connections made before the mode was switched on: the third replaces both.
     connect (0, fx, 0, 0.0, 1.0);
     connect (0, fx, 1, 0.0, 1.0);
+    root.setMacroExclusiveMode (true);
+    listener.messages.clear();
+
     connect (0, other, 0, 0.0, 1.0);
-    macroControlPumpUntil ([this] { return listener.messages.size() >= 4; });
+    macroControlPumpUntil ([this] { return listener.messages.size() >= 3; });
 
-    ASSERT_EQ (macro (0).getNumParameters(), 2);
-    EXPECT_EQ (macro (0).getParameter (0)->getProcessor(), fx);
+    ASSERT_EQ (macro (0).getNumParameters(), 1);
+    EXPECT_EQ (macro (0).getParameter (0)->getProcessor(), other);
     EXPECT_EQ (macro (0).getParameter (0)->getParameter(), 0);
-    EXPECT_EQ (macro (0).getParameter (1)->getProcessor(), other);
 
-    int removed = 0;
+    juce::Array<int> removed;
 
     for (const auto& m : listener.messages)
-        removed += m.added ? 0 : 1;
+        if (!m.added)
+            removed.add (m.parameter);
 
-    EXPECT_EQ (removed, 1);
+    removed.sort();
+    EXPECT_EQ (removed, juce::Array<int> ({ 0, 1 }));
+
+    // In the mode from the start, each new connection replaces the one before.
+    connect (0, fx, 1, 0.0, 1.0);
+    macroControlPumpUntil ([this] { return listener.messages.size() >= 5; });
+    ASSERT_EQ (macro (0).getNumParameters(), 1);
+    EXPECT_EQ (macro (0).getParameter (0)->getProcessor(), fx);
 }
 
 TEST_F (MacroControlTest, AConnectionIsFoundByItsModuleAndAttribute)

@@ -130,6 +130,17 @@ TEST (FloatingTabComponent, ReplacingATabTakesOnlyAJSONObject)
     EXPECT_TRUE (t.tabs().replaceTabWithJSON (1, R"({"Type": "Spacer", "Title": "New"})").wasOk());
     EXPECT_EQ (juce::String ("T0 New"), t.order());
     EXPECT_TRUE (t.tabs().replaceTabWithJSON (5, "{}").failed());
+
+    // From the menu: text that is no panel description changes nothing and opens no window.
+    for (auto* text : { "not json", "[1, 2]", R"({"Type": "Spacer", "Title": "Clip"})" })
+    {
+        juce::SystemClipboard::copyTextToClipboard (text);
+        t.tabs().performTabMenuAction (FloatingTabComponent::ReplaceTab, 0);
+        test::pumpPosted();
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << text;
+    }
+
+    EXPECT_EQ (juce::String ("Clip New"), t.order());
 }
 
 std::unique_ptr<FloatingTile> makeTabs (const juce::String& json, int width = 400, int height = 300)

@@ -84,16 +84,17 @@ TEST (FloatingTileLayoutData, StartsWithAllNineDefaultsAndSharesTheDescriptionsO
     EXPECT_EQ (other.getLayoutData().toDynamicObject().getDynamicObject()->getProperties().size(), 9);
 }
 
-TEST (FloatingTile, NewContentThatIsAContainerSizesItselfAndKeepsTheFoldState)
+TEST (FloatingTile, NewContentThatIsAContainerCannotBeFoldedAndKeepsItsSize)
 {
     const struct
     {
         const char* panel;
-        double size;
+        int folded;
     } cases[] = {
-        { "HorizontalTile", -1.0 },
-        { "VerticalTile", -1.0 },
-        { "Spacer", 120.0 },
+        { "HorizontalTile", -1 },
+        { "VerticalTile", -1 },
+        { "Tabs", -1 },
+        { "Spacer", 0 },
     };
 
     for (const auto& c : cases)
@@ -102,8 +103,10 @@ TEST (FloatingTile, NewContentThatIsAContainerSizesItselfAndKeepsTheFoldState)
         tile.setSize (300, 200);
         tile.setNewContent (c.panel);
 
-        EXPECT_EQ (tile.getLayoutData().getCurrentSize(), c.size) << c.panel;
-        EXPECT_EQ ((int) tile.getLayoutData().get (FloatingTile::LayoutData::Folded), 0) << c.panel;
+        EXPECT_EQ (tile.getLayoutData().getCurrentSize(), 120.0) << c.panel;
+        EXPECT_EQ ((int) tile.getLayoutData().get (FloatingTile::LayoutData::Folded), c.folded) << c.panel;
+        EXPECT_EQ (tile.canBeFolded(), c.folded == 0) << c.panel;
+        EXPECT_EQ (tile.toggleFold() == &tile, c.folded == 0) << c.panel;
     }
 }
 

@@ -45,15 +45,14 @@ TEST (PoolPreviews, ImagesAreScaledToTheWidthCutWhenVeryTallAndLimitedTo500High)
         EXPECT_EQ (helpers::createImagePreview (&img, c.width).getBounds(), c.expected) << c.w << " x " << c.h;
     }
 
-    // No data, and a picture without pixels (a failed decode) get the placeholder.
+    // No data gets the placeholder; a picture without pixels (a failed decode) stays null.
     const auto placeholder = ImagePool::createMissingImage (256, 150);
+    const auto preview = helpers::createImagePreview (nullptr, 256.0f);
+    EXPECT_EQ (preview.getBounds(), juce::Rectangle<int> (0, 0, 256, 150));
+    test::expectMatchesImage (preview, placeholder, "placeholder", 0.0, 0);
+
     const juce::Image noPixels;
-    for (const auto* img : { (const juce::Image*) nullptr, &noPixels })
-    {
-        const auto preview = helpers::createImagePreview (img, 256.0f);
-        EXPECT_EQ (preview.getBounds(), juce::Rectangle<int> (0, 0, 256, 150));
-        test::expectMatchesImage (preview, placeholder, "placeholder", 0.0, 0);
-    }
+    EXPECT_TRUE (helpers::createImagePreview (&noPixels, 256.0f).isNull());
 }
 
 TEST (PoolPreviews, SampleMapsDrawTheirZonesOverAnOutline)

@@ -329,4 +329,41 @@ TEST (ModuleSlider, ARightClickChangesNothing)
     EXPECT_FALSE (mc.host()->getControlUndoManager()->canUndo());
 }
 
+TEST (ModuleSlider, EverySliderBelowAComponentIsVisitedParentFirstUntilOneAnswersTrue)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Component root, group, other;
+    DiVivada outer ("Outer"), inner ("Inner"), last ("Last");
+    juce::Slider plain ("Plain");
+
+    // outer holds inner; group holds outer and a plain slider; last follows the group.
+    outer.addChildComponent (inner);
+    group.addChildComponent (outer);
+    group.addChildComponent (plain);
+    root.addChildComponent (group);
+    root.addChildComponent (last);
+
+    juce::StringArray visited;
+    auto record = [&] (DiVivada& s)
+    {
+        visited.add (s.juce::Component::getName());
+        return false;
+    };
+
+    EXPECT_FALSE (callForEachSliderRecursive (&root, record));
+    EXPECT_EQ (visited.joinIntoString (" "), "Outer Inner Last");
+
+    visited.clear();
+    EXPECT_TRUE (callForEachSliderRecursive (&root,
+                                             [&] (DiVivada& s)
+                                             {
+                                                 visited.add (s.juce::Component::getName());
+                                                 return &s == &inner;
+                                             }));
+    EXPECT_EQ (visited.joinIntoString (" "), "Outer Inner");
+
+    EXPECT_FALSE (callForEachSliderRecursive (&other, record));
+    EXPECT_FALSE (callForEachSliderRecursive (nullptr, record));
+}
+
 } // namespace vezu::test
