@@ -225,6 +225,8 @@ void TableEditor::DragPoint::setGraphPosition (float newX, float newY)
 
 juce::Point<int> TableEditor::DragPoint::getPosition() const
 {
+    // Rounded, not truncated: a point stored from a pixel reads back a hair below it, so a
+    // truncated centre would creep one pixel up and left on every grab.
     return { juce::roundToInt ((float) tableArea.getWidth() * x),
              juce::roundToInt ((1.0f - y) * (float) tableArea.getHeight()) };
 }

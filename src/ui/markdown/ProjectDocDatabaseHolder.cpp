@@ -81,6 +81,8 @@ std::shared_ptr<MarkdownDatabaseHolder> ProjectDocDatabaseHolder::create (MainCo
 
 juce::URL ProjectDocDatabaseHolder::getBaseURL() const
 {
+    // The documentation setting, not an empty address: an empty base would send the database's
+    // update requests nowhere.
     return juce::URL (DocumentationSettings::getBaseAddress());
 }
 
