@@ -444,7 +444,8 @@ void TableEditor::setEditProperties (const juce::var& properties)
 
 void TableEditor::applyEdgeLocks()
 {
-    // Kept over every rebuild of the handles, which follows each edit.
+    // Kept over every rebuild of the handles: a rebuild follows each edit, so a lock the new
+    // handles dropped would hold for the first drag only.
     if (editProperties.numSteps == -1 || dragPoints.isEmpty())
         return;
 
