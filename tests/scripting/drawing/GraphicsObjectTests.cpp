@@ -215,6 +215,37 @@ TEST_F (Recording, LayersBlendLayersAndShadowsReplayAtEveryPixelScale)
     }
 }
 
+// The offscreen image of a component's replay is drawn back with the inverse of the scale it
+// was drawn at, which stops at 4: above that the recording still covers the component.
+TEST_F (Recording, AReplayWithLayersCoversTheComponentAtEveryPixelScale)
+{
+    record ("g.beginLayer(false); g.fillAll(0xFFFF0000); g.gaussianBlur(0); g.endLayer(); g.setColour(0xFF0000FF); "
+            "g.fillRect([10, 10, 10, 10]);");
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+
+    for (int scale : { 1, 2, 4, 5, 8 })
+    {
+        juce::Component c;
+        c.setSize (20, 20);
+        juce::Image image (juce::Image::ARGB, 20 * scale, 20 * scale, true);
+
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            p->getDrawActionHandler()->draw (g, c);
+        }
+
+        // One logical pixel in from the edges (above 4 the image is upscaled, which softens them).
+        const auto nearEnd = 19 * scale - 1, mid = 15 * scale;
+        EXPECT_EQ (image.getPixelAt (nearEnd, scale).getARGB(), 0xFFFF0000u)
+            << "the layer's right side, scale " << scale;
+        EXPECT_EQ (image.getPixelAt (scale, nearEnd).getARGB(), 0xFFFF0000u) << "its bottom, scale " << scale;
+        EXPECT_EQ (image.getPixelAt (nearEnd, nearEnd).getARGB(), 0xFF0000FFu)
+            << "the square's corner, scale " << scale;
+        EXPECT_EQ (image.getPixelAt (mid, mid).getARGB(), 0xFF0000FFu) << "scale " << scale;
+    }
+}
+
 // A shadow's path is scaled into the area keeping its proportions, centred; a path without
 // extent keeps its coordinates. The first argument shows the path's bounds.
 TEST_F (Recording, ShadowPathsFitTheAreaKeepingTheirProportions)
