@@ -13,11 +13,14 @@ struct Handler::Notifier final : juce::AsyncUpdater
     {
         const auto count = owner.getFlushCount();
 
-        for (int i = owner.listeners.size(); --i >= 0;)
-            if (auto* l = owner.listeners[i].get())
+        // In list order, over a copy: a listener may add or remove listeners while it is told.
+        const auto toTell = owner.listeners;
+
+        for (const auto& w : toTell)
+            if (auto* l = w.get())
                 l->newPaintActionsAvailable (count);
-            else
-                owner.listeners.remove (i);
+
+        owner.listeners.removeIf ([] (const juce::WeakReference<Listener>& w) { return w.get() == nullptr; });
     }
 
     Handler& owner;

@@ -7,6 +7,7 @@
 #include "scripting/drawing/ScriptedPostDrawActions.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/ScriptedInterface.h"
 
 #include <atomic>
@@ -213,6 +214,30 @@ TEST_F (Recording, LayersBlendLayersAndShadowsReplayAtEveryPixelScale)
         EXPECT_LT (at (36, 10).getRed(), 250) << "the shadow's edge, scale " << scale;
         EXPECT_EQ (at (39, 2).getARGB(), 0xFF000000u) << "beyond the shadow, scale " << scale;
     }
+}
+
+TEST (DrawActionHandler, AFlushTellsTheListenersInTheOrderTheyWereAdded)
+{
+    struct Told : DrawActions::Handler::Listener
+    {
+        Told (std::vector<int>& o, int i) : order (o), id (i) {}
+        void newPaintActionsAvailable (juce::uint64) override { order.push_back (id); }
+        std::vector<int>& order;
+        int id;
+    };
+
+    std::vector<int> order;
+    DrawActions::Handler handler;
+    Told first (order, 1), second (order, 2), third (order, 3);
+    auto gone = std::make_unique<Told> (order, 4);
+
+    for (auto* l : { &first, gone.get(), &second, &third })
+        handler.addListener (l);
+
+    gone.reset();
+    handler.flush();
+    ASSERT_TRUE (test::pumpUntil ([&] { return order.size() >= 3; }));
+    EXPECT_EQ (order, (std::vector<int>{ 1, 2, 3 }));
 }
 
 // The offscreen image of a component's replay is drawn back with the inverse of the scale it
