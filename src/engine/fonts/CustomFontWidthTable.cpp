@@ -25,7 +25,8 @@ float CustomFontWidthTable::getStringWidth (const juce::String& text, float heig
     for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
         // Characters beyond the table are measured by the typeface: the slot of their low eight
-        // bits belongs to another character ("\u0141" would measure as "A").
+        // bits belongs to another character ("\u0141" would measure as "A"), and a clamp to 128
+        // would read one past the last of the 128 slots.
         const auto c = (int) *p;
         float w;
 

@@ -74,6 +74,10 @@ public:
     PoolBase* getPool() const noexcept { return pool; }
 
     bool isEmbeddedReference() const noexcept { return mode == EmbeddedResource; }
+    bool isAbsoluteFile() const noexcept { return mode == AbsolutePath; }
+
+    /** The resolved full path; empty when nothing resolved to a file. */
+    juce::String getFilePath() const { return file.getFullPathName(); }
 
     /** Why a reference string was refused (its path would leave the folder its wildcard names);
         empty for every reference that was not refused. */

@@ -190,7 +190,8 @@ class SliderPackData : public SafeChangeBroadcaster, public ComplexDataUIBase
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<SliderPackData>;
 
-    /** The most sliders setNumSliders makes (a script or node count beyond it is clamped). */
+    /** The most sliders setNumSliders makes (a script or node count beyond it is clamped): a
+        huge count from a script or a stored file would allocate gigabytes and can abort the host. */
     static constexpr int maxNumSliders = 1024;
 
     /** One undoable change: a single value, or every value at once. */

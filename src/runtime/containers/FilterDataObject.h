@@ -67,7 +67,8 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Broadcaster)
     };
 
-    /** More are refused: a display index must name one filter only. */
+    /** More are refused: overwriting the last slot would silently drop a registered filter
+        while reporting success, and a display index must name one filter only. */
     static constexpr int maxFilters = 255;
 
     FilterDataObject();
@@ -112,7 +113,8 @@ public:
 
     /** Drops the entries whose filter no longer exists (the last entry moves into each place)
         and, when any went, posts a display event so the graphs lose their curves. Returns how
-        many went. */
+        many went. Network filter nodes go without removing themselves: kept, their entries
+        would show a dead filter's curve and fill the list. */
     int removeDeadFilters();
 
     /** Drops the dead entries, then pulls every live filter's record. */

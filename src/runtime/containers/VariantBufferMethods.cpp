@@ -238,6 +238,8 @@ juce::var decompose (VariantBuffer& b, const Args& a)
 {
     const double sampleRate = a.numArguments > 0 ? (double) arg (a, 0) : 44100.0;
 
+    // A rate of 0 or infinity makes the median filters of the analysis 2^28 long (gigabytes per
+    // call); a negative or NaN rate gives filters of one bin, which split nothing.
     if (!(sampleRate > 0.0) || !std::isfinite (sampleRate))
         throw juce::String ("decompose: the sample rate must be a number above 0");
 
@@ -262,7 +264,9 @@ juce::var decompose (VariantBuffer& b, const Args& a)
 
         analysis.pushBlock (input);
 
-        // Tonal and noise first: without transients these two already make up the input.
+        // Tonal and noise first: without transients these two already make up the input. In
+        // the analyser's own order (tonal, transients, noise) a call without transients would
+        // return the empty transient part and lose the noise.
         for (int index : { 0, 2, 1 })
         {
             if (index == 1 && !parameters.calculateTransients)

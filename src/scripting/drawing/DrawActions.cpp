@@ -13,11 +13,14 @@ struct Handler::Notifier final : juce::AsyncUpdater
     {
         const auto count = owner.getFlushCount();
 
-        for (int i = owner.listeners.size(); --i >= 0;)
-            if (auto* l = owner.listeners[i].get())
+        // In list order, over a copy: a listener may add or remove listeners while it is told.
+        const auto toTell = owner.listeners;
+
+        for (const auto& w : toTell)
+            if (auto* l = w.get())
                 l->newPaintActionsAvailable (count);
-            else
-                owner.listeners.remove (i);
+
+        owner.listeners.removeIf ([] (const juce::WeakReference<Listener>& w) { return w.get() == nullptr; });
     }
 
     Handler& owner;
@@ -328,13 +331,22 @@ void Handler::draw (juce::Graphics& g, juce::Component& c) const
                            juce::roundToInt ((float) c.getHeight() * scale));
     }
 
+    const auto drawScale = juce::jmin (scale, 4.0f);
+
+    if (!(drawScale > 0.0f))
+        return;
+
     {
         juce::Graphics og (image);
-        og.addTransform (juce::AffineTransform::scale (juce::jmin (scale, 4.0f)));
+        og.addTransform (juce::AffineTransform::scale (drawScale));
         replay (actions, og, image, scale);
     }
 
-    g.drawImage (image, c.getLocalBounds().toFloat());
+    // Back with the inverse of the drawing scale: above 4 the recording fills only part of the
+    // image, which stretching the whole image over the component would shrink.
+    const juce::Graphics::ScopedSaveState save (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / drawScale));
+    g.drawImageAt (image, 0, 0);
 }
 
 juce::Image Handler::drawToImage (int width, int height, float pixelScale) const

@@ -160,6 +160,9 @@ juce::File JavascriptProcessor::getScriptsFolder() const
 juce::File JavascriptProcessor::getGlobalScriptFolder() const
 {
     const auto path = hostOf (scriptMainController)->getSettingValue ("GlobalScriptPath").toString();
+
+    // An unset or relative setting gives no folder: the toolkit's file of a relative path
+    // asserts and would resolve the includes against the host's working directory.
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 

@@ -468,6 +468,8 @@ void FilterDragOverlay::mouseDown (const juce::MouseEvent& e)
         m.setLookAndFeel (&popupLookAndFeel);
         fillPopupMenu (m, -1);
 
+        // Shown asynchronously: a modal menu runs a nested message loop inside the host's
+        // mouse event, in which the host may close the editor under it.
         juce::Component::SafePointer<FilterDragOverlay> safe (this);
         m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                          [safe] (int result)
@@ -617,6 +619,8 @@ void FilterDragOverlay::FilterDragComponent::mouseDown (const juce::MouseEvent& 
             m.setLookAndFeel (&parent.popupLookAndFeel);
             parent.fillPopupMenu (m, index);
 
+            // Asynchronous for the same reason as the overlay's menu; the follow-up runs in
+            // the callback.
             juce::Component::SafePointer<FilterDragComponent> safe (this);
             m.showMenuAsync (
                 juce::PopupMenu::Options().withTargetComponent (this),

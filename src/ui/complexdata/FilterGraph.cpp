@@ -190,6 +190,7 @@ void FilterGraph::setBandEnabled (int index, bool shouldBeEnabled)
         return;
 
     bands[static_cast<size_t> (index)].enabled = shouldBeEnabled;
+    repaint();
 }
 
 void FilterGraph::clearBands()

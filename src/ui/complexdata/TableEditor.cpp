@@ -225,6 +225,8 @@ void TableEditor::DragPoint::setGraphPosition (float newX, float newY)
 
 juce::Point<int> TableEditor::DragPoint::getPosition() const
 {
+    // Rounded, not truncated: a point stored from a pixel reads back a hair below it, so a
+    // truncated centre would creep one pixel up and left on every grab.
     return { juce::roundToInt ((float) tableArea.getWidth() * x),
              juce::roundToInt ((1.0f - y) * (float) tableArea.getHeight()) };
 }
@@ -442,7 +444,8 @@ void TableEditor::setEditProperties (const juce::var& properties)
 
 void TableEditor::applyEdgeLocks()
 {
-    // Kept over every rebuild of the handles, which follows each edit.
+    // Kept over every rebuild of the handles: a rebuild follows each edit, so a lock the new
+    // handles dropped would hold for the first drag only.
     if (editProperties.numSteps == -1 || dragPoints.isEmpty())
         return;
 

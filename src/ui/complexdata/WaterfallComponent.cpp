@@ -461,7 +461,9 @@ void WaterfallComponent::rebuildPaths()
                 if (choice.blended)
                     value = f * ((1.0f - alpha) * b[(size_t) j0] + alpha * b[(size_t) j1]) + (1.0f - f) * value;
 
-                p.lineTo (m + x, m + (1.0f - DisplayValues::clamp (value, -1.0f, 1.0f)) * H * 0.5f);
+                // Beyond full scale a table is drawn beyond the area. Only non-finite and absurd
+                // values are limited: the path filling crashes on coordinates far outside it.
+                p.lineTo (m + x, m + (1.0f - DisplayValues::clamp (value, -1000.0f, 1000.0f)) * H * 0.5f);
             }
 
             p.lineTo (m + W, m + H * 0.5f);

@@ -83,6 +83,8 @@ std::shared_ptr<MarkdownDatabaseHolder> ProjectDocDatabaseHolder::create (MainCo
 // this address, and an empty one would make every update fetch from nowhere.
 juce::URL ProjectDocDatabaseHolder::getBaseURL() const
 {
+    // The documentation setting, not an empty address: an empty base would send the database's
+    // update requests nowhere.
     return juce::URL (DocumentationSettings::getBaseAddress());
 }
 

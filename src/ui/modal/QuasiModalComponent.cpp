@@ -77,6 +77,9 @@ void QuasiModalComponent::destroy()
     if (c == nullptr)
         return;
 
+    // Both ways close on the next turn: destroy is called from the component's own buttons and
+    // key handlers, which would go on running inside a deleted component. A component that
+    // replaced this one meanwhile is not cleared.
     if (!isQuasiModal)
     {
         deleteLater (c);

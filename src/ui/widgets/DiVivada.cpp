@@ -385,6 +385,11 @@ void DiVivada::valueChanged()
     if (checkLearnMode())
         return;
 
+    // Remembered at once: a mode switch before the attribute's notification comes back would
+    // otherwise restore the value from before the change.
+    if (juce::isPositiveAndBelow (mode, (int) modeValues.size()))
+        modeValues[(size_t) mode] = getValue();
+
     setAttribute ((float) getValue());
 }
 

@@ -178,6 +178,8 @@ void HiComboBox::comboBoxChanged (juce::ComboBox*)
 
 juce::NormalisableRange<double> HiComboBox::getControlRange() const
 {
+    // Never below 1..2: a box of one item (1..1) or none (1..0) would give an empty range, which
+    // the toolkit's range rejects and a learned macro would divide by.
     return { 1.0, (double) juce::jmax (2, getNumItems()), 1.0 };
 }
 

@@ -36,7 +36,7 @@ protected:
 
 private:
     bool multiline = false, password = false;
-    juce::Justification justification = juce::Justification::centredLeft;
+    juce::Justification justification = juce::Justification::centred;
 };
 
 } // namespace vezu

@@ -284,6 +284,24 @@ TEST (PoolEntryReference, ValidityLooksAtTheDiskOnlyForAbsolutePaths)
     EXPECT_EQ (embeddedWithoutPool.createInputStream(), nullptr);
 }
 
+TEST (PoolEntryReference, TellsAnAbsoluteFileAndGivesItsResolvedPath)
+{
+    FakeResolver resolver;
+    const auto file = resolver.root.getChildFile ("elsewhere/tone.wav");
+
+    const PoolEntryReference absolute (&resolver, file.getFullPathName(), FileHandlerBase::AudioFiles);
+    EXPECT_TRUE (absolute.isAbsoluteFile());
+    EXPECT_EQ (absolute.getFilePath(), file.getFullPathName());
+
+    const PoolEntryReference inFolder (&resolver, "{SAMPLE_FOLDER}Kick/a.wav", FileHandlerBase::AudioFiles);
+    EXPECT_FALSE (inFolder.isAbsoluteFile());
+    EXPECT_EQ (inFolder.getFilePath(), inFolder.getFile().getFullPathName());
+    EXPECT_TRUE (inFolder.getFilePath().endsWith ("a.wav"));
+
+    EXPECT_FALSE (PoolEntryReference().isAbsoluteFile());
+    EXPECT_TRUE (PoolEntryReference().getFilePath().isEmpty());
+}
+
 TEST (PoolEntryReference, SurvivesItsObjectForm)
 {
     FakeResolver resolver;

@@ -8,6 +8,7 @@
 #include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/drawing/ScriptShader.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/ScriptedInterface.h"
 
 #include <atomic>
@@ -213,6 +214,61 @@ TEST_F (Recording, LayersBlendLayersAndShadowsReplayAtEveryPixelScale)
         EXPECT_GT (at (36, 10).getRed(), 10) << "the shadow's edge, scale " << scale;
         EXPECT_LT (at (36, 10).getRed(), 250) << "the shadow's edge, scale " << scale;
         EXPECT_EQ (at (39, 2).getARGB(), 0xFF000000u) << "beyond the shadow, scale " << scale;
+    }
+}
+
+TEST (DrawActionHandler, AFlushTellsTheListenersInTheOrderTheyWereAdded)
+{
+    struct Told : DrawActions::Handler::Listener
+    {
+        Told (std::vector<int>& o, int i) : order (o), id (i) {}
+        void newPaintActionsAvailable (juce::uint64) override { order.push_back (id); }
+        std::vector<int>& order;
+        int id;
+    };
+
+    std::vector<int> order;
+    DrawActions::Handler handler;
+    Told first (order, 1), second (order, 2), third (order, 3);
+    auto gone = std::make_unique<Told> (order, 4);
+
+    for (auto* l : { &first, gone.get(), &second, &third })
+        handler.addListener (l);
+
+    gone.reset();
+    handler.flush();
+    ASSERT_TRUE (test::pumpUntil ([&] { return order.size() >= 3; }));
+    EXPECT_EQ (order, (std::vector<int>{ 1, 2, 3 }));
+}
+
+// The offscreen image of a component's replay is drawn back with the inverse of the scale it
+// was drawn at, which stops at 4: above that the recording still covers the component.
+TEST_F (Recording, AReplayWithLayersCoversTheComponentAtEveryPixelScale)
+{
+    record ("g.beginLayer(false); g.fillAll(0xFFFF0000); g.gaussianBlur(0); g.endLayer(); g.setColour(0xFF0000FF); "
+            "g.fillRect([10, 10, 10, 10]);");
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+
+    for (int scale : { 1, 2, 4, 5, 8 })
+    {
+        juce::Component c;
+        c.setSize (20, 20);
+        juce::Image image (juce::Image::ARGB, 20 * scale, 20 * scale, true);
+
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            p->getDrawActionHandler()->draw (g, c);
+        }
+
+        // One logical pixel in from the edges (above 4 the image is upscaled, which softens them).
+        const auto nearEnd = 19 * scale - 1, mid = 15 * scale;
+        EXPECT_EQ (image.getPixelAt (nearEnd, scale).getARGB(), 0xFFFF0000u)
+            << "the layer's right side, scale " << scale;
+        EXPECT_EQ (image.getPixelAt (scale, nearEnd).getARGB(), 0xFFFF0000u) << "its bottom, scale " << scale;
+        EXPECT_EQ (image.getPixelAt (nearEnd, nearEnd).getARGB(), 0xFF0000FFu)
+            << "the square's corner, scale " << scale;
+        EXPECT_EQ (image.getPixelAt (mid, mid).getARGB(), 0xFF0000FFu) << "scale " << scale;
     }
 }
 

@@ -1,5 +1,6 @@
 // The filter graph: its grid and labels, the bands it counts, its bound filter data object and
 // the paths it draws.
+#include "support/MessageLoop.h"
 #include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/FilterGraph.h"
@@ -146,6 +147,35 @@ TEST (FilterGraph, BandsThatAreOffOrNotFiniteCountAsDisabled)
     EXPECT_FALSE (g.getBand (0)->isActive());
     g.refreshPaths();
     EXPECT_EQ (g.getResponsePath().getBounds(), juce::Rectangle<float> (-1.0f, 50.0f, 302.0f, 51.0f));
+}
+
+TEST (FilterGraph, ShowingOrHidingABandRepaintsTheGraph)
+{
+    struct CountingGraph : FilterGraph
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            FilterGraph::paint (g);
+        }
+        int paints = 0;
+    } g;
+
+    g.setSize (300, 100);
+    g.addEqBand (2);
+    g.setCoefficients (0, 44100.0, peak (1000.0, 12.0));
+    g.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    g.setVisible (true);
+    ASSERT_TRUE (test::pumpUntil ([&] { return g.paints > 0; }));
+
+    for (bool shown : { false, true })
+    {
+        g.paints = 0;
+        g.setBandEnabled (0, shown);
+        EXPECT_TRUE (test::pumpUntil ([&] { return g.paints > 0; }, 2000)) << shown;
+    }
+
+    g.removeFromDesktop();
 }
 
 TEST (FilterGraph, ACustomFunctionGivesTheMagnitudeAndThePhaseOfItsObject)

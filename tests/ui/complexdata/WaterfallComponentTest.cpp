@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vezu
 {
@@ -159,6 +160,36 @@ TEST_F (Waterfalls, TablesWithoutGainGetNoPath)
     WaterfallComponent silent (nullptr, makeSound (4, 64, false, { 0, 1, 2, 3 }));
     silent.setSize (300, 200);
     EXPECT_TRUE (silent.getPaths().isEmpty());
+}
+
+TEST_F (Waterfalls, SamplesBeyondFullScaleAreDrawnWhereTheyFallAndOnlyNonFiniteOnesAreLimited)
+{
+    auto sound = makeSound (1, 64);
+    sound->wavetables.applyGain (2.0f);
+    sound->measureTablePeaks();
+
+    WaterfallComponent wc (nullptr, sound);
+    wc.numDisplayTables = 1;
+    wc.isometricFactor = 0.0f;
+    wc.setSize (300, 200);
+    ASSERT_EQ (wc.getPaths().size(), 1);
+
+    // Margin 5, area 190 high and unskewed: the peaks of +-2 sit half an area beyond its edges.
+    const auto b = wc.getPaths().getReference (0).getBounds();
+    EXPECT_NEAR (b.getY(), 5.0f - 95.0f, 2.0f);
+    EXPECT_NEAR (b.getBottom(), 195.0f + 95.0f, 2.0f);
+
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e30f })
+    {
+        sound->wavetables.setSample (0, 10, bad);
+        WaterfallComponent broken (nullptr, sound);
+        broken.numDisplayTables = 1;
+        broken.setSize (300, 200);
+        ASSERT_EQ (broken.getPaths().size(), 1) << bad;
+        const auto r = broken.getPaths().getReference (0).getBounds();
+        EXPECT_TRUE (std::isfinite (r.getY()) && std::isfinite (r.getHeight())) << bad;
+        EXPECT_LE (std::abs (r.getY()), 1.0e6f) << bad;
+    }
 }
 
 TEST (WaterfallAlphaData, NeighbourAlphaAndSmoothRange)

@@ -366,4 +366,25 @@ TEST (ModuleSlider, EverySliderBelowAComponentIsVisitedParentFirstUntilOneAnswer
     EXPECT_FALSE (callForEachSliderRecursive (nullptr, record));
 }
 
+TEST (ModuleSlider, AChangeIsTheModesRememberedValueBeforeTheAttributeAnswers)
+{
+    RootChainHost mc;
+    auto& chain = mc.root();
+    constexpr int gain = ModulatorSynth::Gain;
+    chain.setAttribute (gain, 0.25f, juce::dontSendNotification);
+
+    DiVivada slider ("Gain");
+    slider.setModeWithRange (DiVivada::Linear, { 0.0, 1.0, 0.01 });
+    slider.setup (&chain, gain, "Gain");
+    ASSERT_DOUBLE_EQ (slider.getValue(), 0.25);
+
+    // Switched away and back before the attribute's notification is delivered.
+    slider.setValue (0.7, juce::sendNotificationSync);
+    slider.setMode (DiVivada::Frequency);
+    slider.setMode (DiVivada::Linear);
+
+    EXPECT_DOUBLE_EQ (slider.getValue(), 0.7);
+    slider.setLookAndFeel (nullptr);
+}
+
 } // namespace vezu::test

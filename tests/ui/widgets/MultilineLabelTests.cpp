@@ -66,6 +66,19 @@ TEST (MultilineLabel, APasswordShowsOneStarPerCharacterAndNothingWhileEdited)
     secret->hideEditor (true);
 }
 
+TEST (MultilineLabel, AnEditorWithoutAJustificationOfItsOwnIsCentred)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    auto label = makeLabel ("abc", false);
+    EXPECT_EQ (label->getOwnJustification(), juce::Justification::centred);
+    label->showEditor();
+    auto* ed = label->getCurrentTextEditor();
+    ASSERT_NE (ed, nullptr);
+    EXPECT_EQ (ed->getJustificationType(), juce::Justification::centred);
+    label->hideEditor (true);
+}
+
 TEST (MultilineLabel, ItsEditorFollowsTheSheetOfTheNearestRoot)
 {
     juce::ScopedJuceInitialiser_GUI gui;
