@@ -14,6 +14,7 @@
 #include "streaming/monolith/ZevuMonolithInfo.h"
 #include "streaming/sampler/StreamingSamplerSound.h"
 
+#include <atomic>
 #include <limits>
 
 namespace vezu
@@ -24,6 +25,16 @@ namespace
 
 using Item = MultiChannelAudioBuffer::XYZItem;
 using SampleReference = MultiChannelAudioBuffer::SampleReference;
+
+std::atomic<XYZSampleMapProvider::EditorFactory> sampleMapEditorFactory{ nullptr };
+std::atomic<XYZSFZProvider::EditorFactory> sfzEditorFactory{ nullptr };
+
+template <class Provider, class Factory>
+ComplexDataUIBase::EditorBase* makeEditor (const std::atomic<Factory>& factory, Provider& p, MultiChannelAudioBuffer* b)
+{
+    auto* e = b != nullptr ? factory.load() : nullptr;
+    return e != nullptr ? e (p) : nullptr;
+}
 
 MainController* getControllerOf (MultiChannelAudioBuffer::XYZHost& host)
 {
@@ -417,6 +428,27 @@ bool XYZSFZProvider::parse (const juce::String& reference, juce::Array<Item>& it
 
     loadSampleMapTree (map, items);
     return true;
+}
+
+//==============================================================================
+void XYZSampleMapProvider::setEditorFactory (EditorFactory f) noexcept
+{
+    sampleMapEditorFactory.store (f);
+}
+
+ComplexDataUIBase::EditorBase* XYZSampleMapProvider::createEditor (MultiChannelAudioBuffer* b)
+{
+    return makeEditor (sampleMapEditorFactory, *this, b);
+}
+
+void XYZSFZProvider::setEditorFactory (EditorFactory f) noexcept
+{
+    sfzEditorFactory.store (f);
+}
+
+ComplexDataUIBase::EditorBase* XYZSFZProvider::createEditor (MultiChannelAudioBuffer* b)
+{
+    return makeEditor (sfzEditorFactory, *this, b);
 }
 
 } // namespace vezu

@@ -56,6 +56,12 @@ public:
     static juce::Identifier getStaticId() { return "SampleMap"; }
     juce::Identifier getId() const override { return getStaticId(); }
 
+    /** The interface sets how the editors are made (they are built with it); without a factory a
+        set has no editor of its own. Message thread. */
+    using EditorFactory = ComplexDataUIBase::EditorBase* (*) (XYZSampleMapProvider&);
+    static void setEditorFactory (EditorFactory f) noexcept;
+    ComplexDataUIBase::EditorBase* createEditor (MultiChannelAudioBuffer* b) override;
+
     /** False for an empty payload and a map the pool cannot load; throws the error text of a
         sample that cannot be loaded. */
     bool parse (const juce::String& reference, juce::Array<MultiChannelAudioBuffer::XYZItem>& items) override;
@@ -104,6 +110,10 @@ public:
 
     static juce::Identifier getStaticId() { return "SFZ"; }
     juce::Identifier getId() const override { return getStaticId(); }
+
+    using EditorFactory = ComplexDataUIBase::EditorBase* (*) (XYZSFZProvider&);
+    static void setEditorFactory (EditorFactory f) noexcept;
+    ComplexDataUIBase::EditorBase* createEditor (MultiChannelAudioBuffer* b) override;
 
     /** False unless the payload is an absolute path; a parsing error of the file is thrown as
         its text ("Line 4: No opcode found"). */

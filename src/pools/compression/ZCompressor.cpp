@@ -78,7 +78,9 @@ template <class DictionaryProvider> ZCompressor<DictionaryProvider>::~ZCompresso
 template <class DictionaryProvider>
 juce::MemoryBlock ZCompressor<DictionaryProvider>::compressMemoryBlock (const juce::MemoryBlock& input)
 {
-    // Sized by the library's bound, so data that does not compress still fits.
+    // Sized by the library's bound, so data that does not compress still fits. With the input's
+    // size as the capacity such data (256 bytes or more) could not be saved at all, or only
+    // after a larger input had grown the work buffer: the outcome would hang on earlier calls.
     const auto capacity = juce::jmax (workBuffer.getSize(), ZSTD_compressBound (input.getSize()), size_t (256));
     workBuffer.ensureSize (capacity, true);
 

@@ -330,6 +330,10 @@ bool MultiChannelAudioBuffer::loadXYZ (const juce::Identifier& id, const juce::S
 
     bool ok = false;
 
+    // The set is made into a list of its own, outside the write lock: clearing the items first
+    // and parsing into them under the lock would leave, after a parse that throws (and so sends
+    // no event), the nodes' item pointers into the freed list; and a load of many samples would
+    // hold every other reader of the buffer spinning.
     juce::Array<XYZItem> items;
 
     try
@@ -392,14 +396,15 @@ bool MultiChannelAudioBuffer::loadFromReference (const juce::String& newReferenc
     currentXYZProvider = nullptr;
     SampleReference::Ptr loaded;
 
-    if (newReference.isNotEmpty() && provider != nullptr)
+    if (provider != nullptr)
         loaded = provider->loadFile (newReference);
 
     // Without a provider the content is emptied too: keeping it would leave the old samples under
     // the new reference, and saving would store a file that was never loaded. A failed sample
-    // reference answers false, so that a load that failed is not reported as done.
+    // reference answers false, so that a load that failed is not reported as done; so does an
+    // empty reference, which loads nothing.
     applyReference (newReference, loaded);
-    return newReference.isEmpty() || (loaded != nullptr && loaded->r);
+    return loaded != nullptr && loaded->r;
 }
 
 void MultiChannelAudioBuffer::applyReference (const juce::String& newReference, SampleReference::Ptr loaded)

@@ -126,6 +126,14 @@ public:
         explicit XYZProviderBase (XYZPool::Ptr p) : pool (std::move (p)) { jassert (pool != nullptr); }
         ~XYZProviderBase() override = default;
 
+        /** A new editor of the set for the buffer (the caller owns it), or null when the provider
+            has none of its own: the buffer then shows its waveform. Message thread. */
+        virtual ComplexDataUIBase::EditorBase* createEditor (MultiChannelAudioBuffer* b)
+        {
+            juce::ignoreUnused (b);
+            return nullptr;
+        }
+
         virtual juce::Identifier getId() const = 0;
 
         /** Fills the items from the reference; may throw a juce::String when a sample cannot be

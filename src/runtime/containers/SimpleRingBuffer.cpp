@@ -46,7 +46,9 @@ constexpr auto sourceRedirected = ComplexDataUIUpdaterBase::EventType::SourceRed
 
 /** The samples belong to one write or to the read copy at a time. A write that finds them
     taken is dropped, so the audio thread never waits; the read copy spins, since a write
-    lasts one block at most. */
+    lasts one block at most. A copy that only waits for the write flag and then copies while
+    a new write starts races with it on the same samples (undefined behaviour, reported by the
+    thread sanitizer in the threaded frontend tests). */
 struct SampleAccess
 {
     enum Mode
@@ -316,27 +318,30 @@ void SimpleRingBuffer::writeBlock (const float* const* data, int n, int numSampl
 {
     const int length = internalBuffer.getNumSamples();
 
-    // Of a block longer than the ring only its last ring length survives, each sample where
-    // the write index says it belongs.
-    const int skipped = juce::jmax (0, numSamples - length);
-    const int toWrite = numSamples - skipped;
-    const int w = (int) (((long long) writeIndex.load() + skipped) % length);
-
-    const int before = juce::jmin (length - w, toWrite);
-    const int after = toWrite - before;
+    // The write index may stand at the length (a write that ended at the ring's end): that is 0.
+    const int start = juce::jlimit (0, length, writeIndex.load());
+    const int before = juce::jmin (length - start, numSamples);
+    const int remaining = numSamples - before;
 
     for (int c = 0; c < n; ++c)
     {
         if (data[c] == nullptr)
             continue;
 
-        internalBuffer.copyFrom (c, w, data[c] + skipped, before);
+        if (before > 0)
+            internalBuffer.copyFrom (c, start, data[c], before);
 
-        if (after > 0)
-            internalBuffer.copyFrom (c, 0, data[c] + skipped + before, after);
+        // Of a remainder longer than the ring only its start fits; the index moves as if all of
+        // it had been written.
+        if (remaining > 0)
+            internalBuffer.copyFrom (c, 0, data[c] + before, juce::jmin (remaining, length));
     }
 
-    writeIndex.store ((w + toWrite) % length);
+    if (remaining > 0)
+        writeIndex.store ((int) (((long long) start + before + remaining) % length));
+    else
+        writeIndex.store (start + before);
+
     numAvailable.fetch_add (numSamples);
 }
 
@@ -506,7 +511,9 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
     }
 
     // The new kind's shape holds at once: a buffer it would correct (a one-channel plotter
-    // buffer that becomes a goniometer's) takes the corrected shape now.
+    // buffer that becomes a goniometer's) takes the corrected shape now. Resizing only when one
+    // of the two checks passes would leave that buffer, whose channel count and length both
+    // fail, with one channel under a display that draws two.
     int channels = numChannels, samples = numSamples;
     validateChannels (channels);
     validateLength (samples);

@@ -74,6 +74,13 @@ public:
         count = 0;
     }
 
+    /** Resets the used slots to T() and keeps the count: the owner fills them again in place. */
+    void clearUsedSlots()
+    {
+        for (int i = 0; i < count; ++i)
+            slots[(size_t) i] = T();
+    }
+
     /** Forgets the elements but leaves the slots as they are (a full view still reads them). */
     void clearQuick() noexcept { count = 0; }
 

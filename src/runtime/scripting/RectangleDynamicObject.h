@@ -45,7 +45,9 @@ public:
     /** "x y w h". */
     juce::String getDebugValue() const override;
 
-    /** [x, y, w, h] for the project's JSON writer; the framework's writer keeps its own form. */
+    /** [x, y, w, h] for the project's JSON writer; the framework's writer keeps its own form.
+        Not the text form in place of a value: "0 0 10 10" unquoted is no JSON, and the whole
+        written text would fail to parse back. */
     using juce::DynamicObject::writeAsJSON;
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
                       int maximumDecimalPlaces) const override;

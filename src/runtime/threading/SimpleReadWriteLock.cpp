@@ -54,7 +54,9 @@ bool SimpleReadWriteLock::tryEnterRead() noexcept
 
     // Counted in first, then the flag looked at: a writer takes the flag first, then looks at
     // the count (both in the one order of sequentially consistent operations), so one of the
-    // two sees the other. Readers then never take the flag from each other.
+    // two sees the other. Readers then never take the flag from each other: taking it would make
+    // the audio thread's try fail while another thread counts itself in, and its voice or send
+    // would render a block of silence with no writer anywhere.
     numReaders.fetch_add (1, std::memory_order_seq_cst);
 
     if (spinFlag.load (std::memory_order_seq_cst) == 0)

@@ -461,21 +461,20 @@ void XYZMultiChannelAudioBufferEditor::rebuildButtons()
 
 std::unique_ptr<juce::Component> XYZMultiChannelAudioBufferEditor::createEditorForBuffer (MultiChannelAudioBuffer& b)
 {
-    // A set shows its provider's editor, a single sample its waveform.
-    auto* provider = b.getCurrentXYZProvider();
+    // A set shows its provider's editor, a single sample (or a set without one) its waveform.
+    registerXYZProviderEditors();
 
-    if (auto* sfz = dynamic_cast<XYZSFZProvider*> (provider))
+    if (auto* provider = b.getCurrentXYZProvider())
     {
-        auto e = std::make_unique<XYZSFZProvider::Editor> (sfz);
-        e->setComplexDataUIBase (&b);
-        return e;
-    }
-
-    if (auto* map = dynamic_cast<XYZSampleMapProvider*> (provider))
-    {
-        auto e = std::make_unique<XYZSampleMapProvider::Editor> (map);
-        e->setComplexDataUIBase (&b);
-        return e;
+        if (std::unique_ptr<ComplexDataUIBase::EditorBase> e{ provider->createEditor (&b) })
+        {
+            if (auto* c = dynamic_cast<juce::Component*> (e.get()))
+            {
+                e->setComplexDataUIBase (&b);
+                e.release();
+                return std::unique_ptr<juce::Component> (c);
+            }
+        }
     }
 
     auto d = std::make_unique<MultiChannelAudioBufferDisplay>();

@@ -5,6 +5,7 @@
 
 #include "runtime/converters/DeviceSimulator.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/look/PixelAlignedDrawer.h"
 
 namespace vezu
 {
@@ -59,7 +60,7 @@ void TableEditor::LookAndFeelMethods::drawTableBackground (juce::Graphics& g, Ta
     }
 
     g.setColour (juce::Colour (0xffd3d3d3).withAlpha ((juce::uint8) 0x1a));
-    g.drawRect (area, 1.0f);
+    PixelAlignedDrawer (g, &te).drawRect (area);
 }
 
 void TableEditor::LookAndFeelMethods::drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p,
@@ -125,7 +126,7 @@ void TableEditor::LookAndFeelMethods::drawTableValueLabel (juce::Graphics& g, Ta
     g.setColour (te.findColour (overlayBgColour));
     g.fillRect (textBox);
     g.setColour (te.findColour (overlayTextColour));
-    g.drawRect (textBox, 1);
+    PixelAlignedDrawer (g, &te).drawRect (textBox.toFloat());
     g.drawText (text, textBox, juce::Justification::centred, false);
 }
 

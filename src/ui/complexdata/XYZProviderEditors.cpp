@@ -199,4 +199,12 @@ void XYZSFZProvider::Editor::resized()
     XYZEditorLayout::apply (getLocalBounds(), display, dropTarget, true);
 }
 
+void registerXYZProviderEditors()
+{
+    XYZSampleMapProvider::setEditorFactory ([] (XYZSampleMapProvider& p) -> ComplexDataUIBase::EditorBase*
+                                            { return new XYZSampleMapProvider::Editor (&p); });
+    XYZSFZProvider::setEditorFactory ([] (XYZSFZProvider& p) -> ComplexDataUIBase::EditorBase*
+                                      { return new XYZSFZProvider::Editor (&p); });
+}
+
 } // namespace vezu

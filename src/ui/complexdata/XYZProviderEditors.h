@@ -92,4 +92,7 @@ private:
     DropTarget dropTarget{ *this };
 };
 
+/** Gives the two providers the editors above as theirs. Message thread; may be called again. */
+void registerXYZProviderEditors();
+
 } // namespace vezu

@@ -105,7 +105,7 @@ juce::Path PanelWithProcessorConnection::Factory::createPath (const juce::String
     juce::Path p;
     registerId ("workspace");
 
-    if (sanitizePathId (name) == "workspace")
+    if (getIconKey (name) == "workspace")
     {
         // A window with a title bar.
         p.setUsingNonZeroWinding (false);

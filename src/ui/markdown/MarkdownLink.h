@@ -88,6 +88,9 @@ public:
 
     MarkdownLink withRoot (const juce::File& newRoot, bool reparse) const;
     MarkdownLink withAnchor (juce::String s) const;
+
+    /** True when the anchor names something past its "#". */
+    bool hasAnchor() const { return anchorString.substring (1).isNotEmpty(); }
     MarkdownLink withExtraString (juce::String s) const;
     MarkdownLink withPostData (const juce::String& s) const;
     juce::String getPostData() const { return postData; }

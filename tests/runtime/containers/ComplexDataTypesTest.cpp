@@ -72,7 +72,8 @@ TEST (ComplexDataTypes, AudioFileRangesStayInsideTheLoadedData)
     EXPECT_FALSE (file.fromBase64String ("{PROJECT_FOLDER}b.wav"));
     EXPECT_EQ (file.getTotalRange().getLength(), 0);
     EXPECT_EQ (file.toBase64String(), "{PROJECT_FOLDER}b.wav");
-    EXPECT_TRUE (file.fromBase64String (""));
+    EXPECT_FALSE (file.fromBase64String ("")) << "an empty reference loads nothing";
+    EXPECT_EQ (file.toBase64String(), "");
 }
 
 TEST (ComplexDataTypes, RingBufferWritesWrapAndResizeClamps)

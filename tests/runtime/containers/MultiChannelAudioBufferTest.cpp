@@ -199,6 +199,38 @@ TEST (MultiChannelAudioBuffer, ALoadThatFailsAnswersFalseAndKeepsNoOldSamplesUnd
     }
 }
 
+TEST (MultiChannelAudioBuffer, AnEmptyReferenceEmptiesTheBufferAndAnswersFalse)
+{
+    for (const bool keepProvider : { true, false })
+    {
+        SCOPED_TRACE (keepProvider);
+        RampProvider* p = nullptr;
+        auto b = withProvider (p);
+        ASSERT_TRUE (b->fromBase64String ("len:64"));
+        const int loadsBefore = p->loads;
+
+        if (!keepProvider)
+            b->setProvider (nullptr);
+        else
+            p->loads = 0;
+
+        Redirects r;
+        b->addListener (&r);
+        EXPECT_FALSE (b->fromBase64String ({})) << "nothing was loaded";
+        EXPECT_TRUE (b->isEmpty());
+        EXPECT_EQ (b->toBase64String(), juce::String());
+        EXPECT_EQ (b->getLastError(), juce::String());
+        EXPECT_EQ (r.loaded, 1);
+
+        if (keepProvider)
+            EXPECT_EQ (p->loads, 1) << "the provider is asked";
+        else
+            EXPECT_EQ (loadsBefore, 1);
+
+        b->removeListener (&r);
+    }
+}
+
 TEST (MultiChannelAudioBuffer, AChannelWrapperKeepsItsSamplesThroughTheNextLoad)
 {
     RampProvider* p = nullptr;

@@ -56,7 +56,8 @@ TEST (SimpleRingBuffer, BlockWritesWrapAtTheEnd)
         int start, blockLength, expectedIndex;
     };
 
-    for (const auto& c : { Case{ 500, 20, 8 }, Case{ 500, 12, 0 }, Case{ 0, 1200, 176 }, Case{ 3, 512, 3 } })
+    // A write that ends at the ring's end leaves the index at the length, which stands for 0.
+    for (const auto& c : { Case{ 500, 20, 8 }, Case{ 500, 12, 512 }, Case{ 0, 1200, 176 }, Case{ 3, 512, 3 } })
     {
         SCOPED_TRACE (testing::Message() << c.start << " + " << c.blockLength);
         auto rb = mono (512);
@@ -69,13 +70,41 @@ TEST (SimpleRingBuffer, BlockWritesWrapAtTheEnd)
         EXPECT_EQ (rb->getWriteIndex(), c.expectedIndex);
         EXPECT_EQ (rb->getNumAvailable(), availableBefore + c.blockLength);
 
-        // Every sample that survives sits where the write index says it belongs.
         const auto& ring = rb->getWriteBuffer();
-        const int first = juce::jmax (0, c.blockLength - 512);
 
-        for (int i = first; i < c.blockLength; ++i)
-            ASSERT_EQ (ring.getSample (0, (c.start + i) % 512), block[(size_t) i]) << i;
+        if (c.blockLength > 512)
+        {
+            // Past the first wrap only the start of the remainder fits, in storage order.
+            const int before = 512 - c.start;
+
+            for (int k = 0; k < 512; ++k)
+                ASSERT_EQ (ring.getSample (0, k), block[(size_t) (before + k)]) << k;
+        }
+        else
+        {
+            for (int i = 0; i < c.blockLength; ++i)
+                ASSERT_EQ (ring.getSample (0, (c.start + i) % 512), block[(size_t) i]) << i;
+        }
     }
+}
+
+TEST (SimpleRingBuffer, AWriteIndexAtTheEndStandsForTheStart)
+{
+    auto rb = mono (512);
+    moveWriteIndexTo (*rb, 500);
+    writeBlock (*rb, ramp (12));
+    ASSERT_EQ (rb->getWriteIndex(), 512);
+
+    writeBlock (*rb, ramp (4, 100.0f));
+    EXPECT_EQ (rb->getWriteBuffer().getSample (0, 0), 100.0f) << "the next block starts at sample 0";
+    EXPECT_EQ (rb->getWriteIndex(), 4);
+
+    rb->clear();
+    moveWriteIndexTo (*rb, 500);
+    writeBlock (*rb, ramp (12));
+    rb->write (0.75);
+    EXPECT_EQ (rb->getWriteBuffer().getSample (0, 0), 0.75f) << "so does the next single value";
+    EXPECT_EQ (rb->getWriteIndex(), 1);
 }
 
 TEST (SimpleRingBuffer, ValueWritesGoThroughTheRepeatedWrite)

@@ -74,6 +74,21 @@ TEST (UnorderedStack, RemovingAndGoingAwayReleaseWhatTheSlotsHold)
     EXPECT_EQ (shared.use_count(), 1);
 }
 
+TEST (UnorderedStack, ClearingTheUsedSlotsKeepsTheCount)
+{
+    UnorderedStack<int, 8> s;
+    s.insert (4);
+    s.insert (5);
+    s.clearUsedSlots();
+
+    EXPECT_EQ (s.size(), 2);
+    EXPECT_EQ (s[0], 0);
+    EXPECT_EQ (s[1], 0);
+
+    s[0] = 9; // filled again in place
+    EXPECT_TRUE (s.contains (9));
+}
+
 TEST (MpeTouch, ATouchFromMidiMatchesAnyMouseSourceOnTheSameKey)
 {
     UnorderedStack<MpeTouch, 256> touches;

@@ -372,6 +372,48 @@ TEST (XYZMultiChannelAudioBufferEditor, ButtonsFollowTheSelectedProvider)
     buffer->setXYZHost (nullptr);
 }
 
+// A provider of another kind that brings an editor of its own.
+struct OwnEditorProvider : public MultiChannelAudioBuffer::XYZProviderBase
+{
+    struct OwnEditor : public juce::Component, public ComplexDataUIBase::EditorBase
+    {
+        void setComplexDataUIBase (ComplexDataUIBase* d) override { shown = d; }
+        ComplexDataUIBase* shown = nullptr;
+    };
+
+    using XYZProviderBase::XYZProviderBase;
+
+    juce::Identifier getId() const override { return "OwnEditor"; }
+    bool parse (const juce::String&, juce::Array<MultiChannelAudioBuffer::XYZItem>&) override { return true; }
+    MultiChannelAudioBuffer::DataProvider* getDataProvider() override { return nullptr; }
+    ComplexDataUIBase::EditorBase* createEditor (MultiChannelAudioBuffer*) override { return new OwnEditor(); }
+};
+
+TEST (XYZMultiChannelAudioBufferEditor, ASetShowsTheEditorItsProviderCreates)
+{
+    Host host;
+    MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
+    MultiChannelAudioBuffer::registerXYZProvider ("OwnEditor", [] (MultiChannelAudioBuffer::XYZHost& h)
+                                                  { return new OwnEditorProvider (h.getXYZPool()); });
+    buffer->setXYZHost (&host);
+
+    XYZMultiChannelAudioBufferEditor e;
+    e.setSize (420, 144);
+    e.setComplexDataUIBase (buffer.get());
+
+    buffer->setXYZProvider ("OwnEditor");
+    e.rebuildContentEditor();
+    auto* own = dynamic_cast<OwnEditorProvider::OwnEditor*> (e.getContentEditor());
+    ASSERT_NE (own, nullptr) << "not the waveform display";
+    EXPECT_EQ (own->shown, buffer.get());
+    EXPECT_EQ (own->getBounds(), juce::Rectangle<int> (0, 24, 420, 120));
+
+    buffer->setXYZProvider ({});
+    e.rebuildContentEditor();
+    EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (e.getContentEditor()), nullptr);
+    buffer->setXYZHost (nullptr);
+}
+
 TEST (MultiChannelAudioBufferDisplay, CreatedForAudioFileAndFilterSlots)
 {
     ComplexDataEditors::install();

@@ -639,6 +639,30 @@ TEST_F (Editing, TheDataObjectMakesTheEditorAndCopyAndPasteCarryTheText)
     EXPECT_EQ (own.getNumDragPoints(), 4);
 }
 
+TEST (TableEditorDrawing, OutlinesAreOneDevicePixelAtAnyScale)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    LookupPtr table (new SampleLookupTable());
+    TableEditor te (nullptr, table.get());
+    te.setSize (20, 20);
+
+    struct Defaults : TableEditor::LookAndFeelMethods
+    {
+    } laf;
+
+    juce::Image img (juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics g (img);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        laf.drawTableBackground (g, te, { 0.0f, 0.0f, 20.0f, 20.0f }, 0.0);
+    }
+
+    // The top edge: one device row drawn, the next one left empty.
+    EXPECT_GT (img.getPixelAt (20, 0).getAlpha(), 0);
+    EXPECT_EQ (img.getPixelAt (20, 1).getAlpha(), 0);
+    EXPECT_EQ (img.getPixelAt (20, 20).getAlpha(), 0) << "only the outline";
+}
+
 TEST (TableEditorDrawing, MatchesItsReference)
 {
     juce::ScopedJuceInitialiser_GUI gui;

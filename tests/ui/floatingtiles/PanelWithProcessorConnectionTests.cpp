@@ -127,6 +127,10 @@ TEST (PanelWithProcessorConnection, TheWorkspaceButtonIsAToggledIconThatARestore
 
     PanelWithProcessorConnection::Factory icons;
     EXPECT_FALSE (icons.createPath ("workspace").isEmpty());
+
+    for (const char* name : { "Workspace", "[workspace]", "1 workspace" })
+        EXPECT_FALSE (icons.createPath (name).isEmpty()) << name << " asks for the same icon";
+
     EXPECT_TRUE (icons.createPath ("other").isEmpty());
     EXPECT_EQ (icons.getIdList(), juce::StringArray ("workspace"));
 

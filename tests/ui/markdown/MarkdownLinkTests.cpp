@@ -118,6 +118,22 @@ TEST (MarkdownLink, PathsNeverLeaveTheRoot)
     outside.deleteFile();
 }
 
+TEST (MarkdownLink, AnAnchorCountsOnlyWithANamePastItsHash)
+{
+    struct Case
+    {
+        const char* text;
+        bool expected;
+    };
+
+    for (const auto& c :
+         { Case{ "/a#x", true }, Case{ "#top", true }, Case{ "/a", false }, Case{ "#", false }, Case{ "/a#", false } })
+        EXPECT_EQ (MarkdownLink::createWithoutRoot (c.text).hasAnchor(), c.expected) << c.text;
+
+    EXPECT_TRUE (MarkdownLink::createWithoutRoot ("/a").withAnchor ("z").hasAnchor());
+    EXPECT_FALSE (MarkdownLink::createWithoutRoot ("/a#x").withAnchor ({}).hasAnchor());
+}
+
 TEST (MarkdownLink, ComparesByUrlAndDerivesCopies)
 {
     auto a = MarkdownLink::createWithoutRoot ("/a#x");
