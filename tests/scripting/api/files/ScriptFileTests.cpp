@@ -70,7 +70,8 @@ TEST_F (ScriptFileTest, MethodsAreListedByArgumentCountInTheirOrder)
         { "writeAudioFile", "extractZipFile" }
     };
 
-    auto* f = dynamic_cast<ApiClass*> (file ("a.txt").getObject());
+    const auto object = file ("a.txt");
+    auto* f = dynamic_cast<ApiClass*> (object.getObject());
     ASSERT_NE (f, nullptr);
 
     for (int arity = 0; arity < (int) groups.size(); ++arity)
