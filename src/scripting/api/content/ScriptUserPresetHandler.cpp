@@ -84,7 +84,7 @@ struct ScriptUserPresetHandlerMethods
     {
         self (o).enablePreprocessing = (bool) enable;
         self (o).unpackComplexData = (bool) unpack;
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var setUseCustomUserPresetModel (ApiClass* o, V load, V save, V persistent)
@@ -92,10 +92,10 @@ struct ScriptUserPresetHandlerMethods
         auto& h = self (o);
 
         if (!load.isMethod() && !load.isObject())
-            return {};
+            return juce::var::undefined();
 
         if (!save.isMethod() && !save.isObject())
-            return {};
+            return juce::var::undefined();
 
         auto* p = h.getScriptProcessor();
         h.customLoadCallback = WeakCallbackHolder (p, &h, load, 1);
@@ -105,7 +105,7 @@ struct ScriptUserPresetHandlerMethods
         {
             h.customLoadCallback.clear();
             h.customSaveCallback.clear();
-            return {};
+            return juce::var::undefined();
         }
 
         h.customLoadCallback.incRefCount();
@@ -113,7 +113,7 @@ struct ScriptUserPresetHandlerMethods
         h.customLoadCallback.addAsSource (&h, "customLoadCallback");
         h.customSaveCallback.addAsSource (&h, "customSaveCallback");
         h.getHandler().setUseCustomDataModel ((bool) persistent);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var createObjectForSaveInPresetComponents (ApiClass* o)
@@ -145,7 +145,7 @@ struct ScriptUserPresetHandlerMethods
         auto* content = contentOf (self (o).getScriptProcessor());
 
         if (content == nullptr)
-            return {};
+            return juce::var::undefined();
 
         auto tree = ValueTreeConverters::convertVarToValueTree (data, "Content");
 
@@ -154,7 +154,7 @@ struct ScriptUserPresetHandlerMethods
                 child.setProperty ("type", c->getObjectName().toString(), nullptr);
 
         content->restoreAllControlsFromPreset (tree);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var updateConnectedComponentsFromModuleState (ApiClass* o)
@@ -163,7 +163,7 @@ struct ScriptUserPresetHandlerMethods
             for (int i = 0; i < content->getNumComponents(); ++i)
                 content->getComponent (i)->updateValueFromProcessorConnection();
 
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var resetToDefaultUserPreset (ApiClass* o)
@@ -174,11 +174,11 @@ struct ScriptUserPresetHandlerMethods
         if (d == nullptr || !d->getDefaultPreset().isValid())
         {
             self (o).reportScriptError ("You need to set a default user preset in order to user this method");
-            return {};
+            return juce::var::undefined();
         }
 
         handler.loadPresetTree (d->getDefaultPreset(), handler.getCurrentlyLoadedFile(), {}, false);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var runTest (ApiClass* o)
@@ -199,7 +199,7 @@ struct ScriptUserPresetHandlerMethods
             if (line.isNotEmpty())
                 hostOf (mc)->writeToConsole (line, CodeHandler::Normal, p->getScriptModule());
 
-        return {};
+        return juce::var::undefined();
     }
 };
 
@@ -224,19 +224,19 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (JavascriptProcessor* p)
                   [] (ApiClass* o, M::V f)
                   {
                       M::self (o).setCallback (M::self (o).postCallback, f, "postCallback");
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction1 ("setPostSaveCallback",
                   [] (ApiClass* o, M::V f)
                   {
                       M::self (o).setCallback (M::self (o).postSaveCallback, f, "postCallback");
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction1 ("setPreCallback",
                   [] (ApiClass* o, M::V f)
                   {
                       M::self (o).setCallback (M::self (o).preCallback, f, "preCallback");
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction2 ("setEnableUserPresetPreprocessing", M::setEnableUserPresetPreprocessing);
     addAutomationMethods (0);
@@ -248,7 +248,7 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (JavascriptProcessor* p)
                   [] (ApiClass* o, M::V b)
                   {
                       M::self (o).getHandler().setUseUndoForPresetLoading ((bool) b);
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("createObjectForSaveInPresetComponents", M::createObjectForSaveInPresetComponents);
     addAutomationMethods (2);

@@ -302,7 +302,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         const auto* elements = list.getArray();
 
         if (elements == nullptr)
-            return {};
+            return juce::var::undefined();
         Slot::List slots;
 
         for (int i = 0; i < elements->size(); ++i)
@@ -322,7 +322,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (self (o).getHandler().isUsingCustomDataModel())
             self (o).getHandler().setCustomAutomationData (slots);
 
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var attachAutomationCallback (ApiClass* o, V id, V f, V notification)
@@ -333,7 +333,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (slot == nullptr)
         {
             h.reportScriptError (id.toString() + " not found");
-            return {};
+            return juce::var::undefined();
         }
 
         for (int i = 0; i < h.attachedCallbacks.size(); ++i)
@@ -352,7 +352,7 @@ struct ScriptUserPresetHandlerAutomationMethods
             h.attachedCallbacks.add (
                 new H::AttachedCallback (h, slot, f, toDispatchType (notification, dispatch::sendNotificationAsync)));
 
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var getAutomationIndex (ApiClass* o, V id)
@@ -388,7 +388,7 @@ struct ScriptUserPresetHandlerAutomationMethods
                 if (auto slot = handler.getCustomAutomationData (i))
                     slot->updateFromConnectionValue ((int) data);
 
-            return {};
+            return juce::var::undefined();
         }
 
         const auto n = toDispatchType (notification, dispatch::dontSendNotification);
@@ -398,18 +398,18 @@ struct ScriptUserPresetHandlerAutomationMethods
             auto* um = hostOf (mc (o))->getControlUndoManager();
             um->beginNewTransaction();
             um->perform (new AutomationValueUndoAction (&h, data, n));
-            return {};
+            return juce::var::undefined();
         }
 
         if (!data.isArray())
         {
             h.reportScriptError (
                 "data must be a list of JSON objects with the structure {\"id\": \"My ID\", \"value\": 0.5}");
-            return {};
+            return juce::var::undefined();
         }
 
         h.applyAutomationValues (data, n);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var setParameterGestureCallback (ApiClass* o, V f)
@@ -423,7 +423,7 @@ struct ScriptUserPresetHandlerAutomationMethods
             h.parameterGestureCallback.setHighPriority (true);
         }
 
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var setPluginParameterGroupNames (ApiClass* o, V names)
@@ -433,7 +433,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (elements == nullptr)
         {
             self (o).reportScriptError ("pluginParameterGroupNames must be an array of strings");
-            return {};
+            return juce::var::undefined();
         }
 
         juce::StringArray list;
@@ -442,7 +442,7 @@ struct ScriptUserPresetHandlerAutomationMethods
             list.add (element.toString());
 
         self (o).getHandler().setPluginParameterGroupNames (list);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var sendParameterGesture (ApiClass* o, V type, V index, V start)
@@ -482,7 +482,7 @@ struct ScriptUserPresetHandlerAutomationMethods
                 plugin->setParameterSortFunction ({});
         }
 
-        return {};
+        return juce::var::undefined();
     }
 };
 
@@ -501,7 +501,7 @@ void ScriptUserPresetHandler::addAutomationMethods (int group)
                       [] (ApiClass* o)
                       {
                           M::self (o).attachedCallbacks.clear();
-                          return juce::var();
+                          return juce::var::undefined();
                       });
         addFunction1 ("getAutomationIndex", M::getAutomationIndex);
         addFunction2 ("setAutomationValue", M::setAutomationValue);
