@@ -84,7 +84,7 @@ struct ScriptUserPresetHandlerMethods
     {
         self (o).enablePreprocessing = (bool) enable;
         self (o).unpackComplexData = (bool) unpack;
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var setUseCustomUserPresetModel (ApiClass* o, V load, V save, V persistent)
@@ -95,7 +95,7 @@ struct ScriptUserPresetHandlerMethods
         // Both are tried before either is taken: a pair that holds anything but two functions
         // leaves the earlier pair working.
         if (!WeakCallbackHolder (p, nullptr, load, 1).isValid() || !WeakCallbackHolder (p, nullptr, save, 1).isValid())
-            return {};
+            return juce::var::undefined();
 
         h.customLoadCallback = WeakCallbackHolder (p, &h, load, 1);
         h.customSaveCallback = WeakCallbackHolder (p, &h, save, 1);
@@ -104,7 +104,7 @@ struct ScriptUserPresetHandlerMethods
         h.customLoadCallback.addAsSource (&h, "customLoadCallback");
         h.customSaveCallback.addAsSource (&h, "customSaveCallback");
         h.getHandler().setUseCustomDataModel ((bool) persistent);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var createObjectForSaveInPresetComponents (ApiClass* o)
@@ -136,7 +136,7 @@ struct ScriptUserPresetHandlerMethods
         auto* content = contentOf (self (o).getScriptProcessor());
 
         if (content == nullptr)
-            return {};
+            return juce::var::undefined();
 
         auto tree = ValueTreeConverters::convertVarToValueTree (data, "Content");
 
@@ -145,7 +145,7 @@ struct ScriptUserPresetHandlerMethods
                 child.setProperty ("type", c->getObjectName().toString(), nullptr);
 
         content->restoreAllControlsFromPreset (tree);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var updateConnectedComponentsFromModuleState (ApiClass* o)
@@ -154,7 +154,7 @@ struct ScriptUserPresetHandlerMethods
             for (int i = 0; i < content->getNumComponents(); ++i)
                 content->getComponent (i)->updateValueFromProcessorConnection();
 
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var resetToDefaultUserPreset (ApiClass* o)
@@ -165,11 +165,11 @@ struct ScriptUserPresetHandlerMethods
         if (d == nullptr || !d->getDefaultPreset().isValid())
         {
             self (o).reportScriptError ("You need to set a default user preset in order to user this method");
-            return {};
+            return juce::var::undefined();
         }
 
         handler.loadPresetTree (d->getDefaultPreset(), handler.getCurrentlyLoadedFile(), {}, false);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var runTest (ApiClass* o)
@@ -182,7 +182,7 @@ struct ScriptUserPresetHandlerMethods
             h.saveCustomUserPreset ("test_save");
         }
 
-        return {};
+        return juce::var::undefined();
     }
 };
 
@@ -207,19 +207,19 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (JavascriptProcessor* p)
                   [] (ApiClass* o, M::V f)
                   {
                       M::self (o).setCallback (M::self (o).postCallback, f, "postCallback");
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction1 ("setPostSaveCallback",
                   [] (ApiClass* o, M::V f)
                   {
                       M::self (o).setCallback (M::self (o).postSaveCallback, f, "postCallback");
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction1 ("setPreCallback",
                   [] (ApiClass* o, M::V f)
                   {
                       M::self (o).setCallback (M::self (o).preCallback, f, "preCallback");
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction2 ("setEnableUserPresetPreprocessing", M::setEnableUserPresetPreprocessing);
     addAutomationMethods (0);
@@ -231,7 +231,7 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (JavascriptProcessor* p)
                   [] (ApiClass* o, M::V b)
                   {
                       M::self (o).getHandler().setUseUndoForPresetLoading ((bool) b);
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction0 ("createObjectForSaveInPresetComponents", M::createObjectForSaveInPresetComponents);
     addAutomationMethods (2);

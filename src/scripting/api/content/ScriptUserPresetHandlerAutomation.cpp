@@ -302,7 +302,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         const auto* elements = list.getArray();
 
         if (elements == nullptr)
-            return {};
+            return juce::var::undefined();
         Slot::List slots;
 
         for (int i = 0; i < elements->size(); ++i)
@@ -320,7 +320,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         // Without the data model the handler drops the new slots and keeps its own.
         self (o).getHandler().setCustomAutomationData (slots);
 
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var attachAutomationCallback (ApiClass* o, V id, V f, V notification)
@@ -331,7 +331,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (slot == nullptr)
         {
             h.reportScriptError (id.toString() + " not found");
-            return {};
+            return juce::var::undefined();
         }
 
         for (int i = 0; i < h.attachedCallbacks.size(); ++i)
@@ -350,7 +350,7 @@ struct ScriptUserPresetHandlerAutomationMethods
             h.attachedCallbacks.add (
                 new H::AttachedCallback (h, slot, f, toDispatchType (notification, dispatch::sendNotificationAsync)));
 
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var getAutomationIndex (ApiClass* o, V id)
@@ -386,7 +386,7 @@ struct ScriptUserPresetHandlerAutomationMethods
                 if (auto slot = handler.getCustomAutomationDataAt (i))
                     slot->updateFromConnectionValue ((int) data);
 
-            return {};
+            return juce::var::undefined();
         }
 
         const auto n = toDispatchType (notification, dispatch::dontSendNotification);
@@ -396,18 +396,18 @@ struct ScriptUserPresetHandlerAutomationMethods
             auto* um = hostOf (mc (o))->getControlUndoManager();
             um->beginNewTransaction();
             um->perform (new AutomationValueUndoAction (&h, data, n));
-            return {};
+            return juce::var::undefined();
         }
 
         if (!data.isArray())
         {
             h.reportScriptError (
                 "data must be a list of JSON objects with the structure {\"id\": \"My ID\", \"value\": 0.5}");
-            return {};
+            return juce::var::undefined();
         }
 
         h.applyAutomationValues (data, n);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var setParameterGestureCallback (ApiClass* o, V f)
@@ -422,7 +422,7 @@ struct ScriptUserPresetHandlerAutomationMethods
             h.parameterGestureCallback.setHighPriority (true);
         }
 
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var setPluginParameterGroupNames (ApiClass* o, V names)
@@ -432,7 +432,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (elements == nullptr)
         {
             self (o).reportScriptError ("pluginParameterGroupNames must be an array of strings");
-            return {};
+            return juce::var::undefined();
         }
 
         juce::StringArray list;
@@ -441,7 +441,7 @@ struct ScriptUserPresetHandlerAutomationMethods
             list.add (element.toString());
 
         self (o).getHandler().setPluginParameterGroupNames (list);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var sendParameterGesture (ApiClass* o, V type, V index, V start)
@@ -481,7 +481,7 @@ struct ScriptUserPresetHandlerAutomationMethods
                 plugin->setParameterSortFunction ({});
         }
 
-        return {};
+        return juce::var::undefined();
     }
 };
 
@@ -500,7 +500,7 @@ void ScriptUserPresetHandler::addAutomationMethods (int group)
                       [] (ApiClass* o)
                       {
                           M::self (o).attachedCallbacks.clear();
-                          return juce::var();
+                          return juce::var::undefined();
                       });
         addFunction1 ("getAutomationIndex", M::getAutomationIndex);
         addFunction2 ("setAutomationValue", M::setAutomationValue);

@@ -287,3 +287,25 @@ TEST_F (ScriptPresetConversion, ACustomModelCallWithAnythingButTwoFunctionsKeeps
     EXPECT_TRUE (mc.drainConsole().isEmpty());
 }
 } // namespace vezu::test
+
+namespace vezu::test
+{
+// Setters and the other methods without a result answer undefined, refused or not.
+TEST_F (ScriptPresetConversion, MethodsWithoutAResultAnswerUndefined)
+{
+    compileScript (module, "const var uph = Engine.createUserPresetHandler();\n");
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+
+    for (const auto* call :
+         { "uph.setPreCallback(function(f) {})", "uph.setPostCallback(0)", "uph.setPostSaveCallback(function(f) {})",
+           "uph.setEnableUserPresetPreprocessing(false, false)", "uph.setUseCustomUserPresetModel(0, 0, false)",
+           "uph.setUseUndoForPresetLoading(false)",
+           "uph.updateSaveInPresetComponents(uph.createObjectForSaveInPresetComponents())",
+           "uph.updateConnectedComponentsFromModuleState()", "uph.resetToDefaultUserPreset()", "uph.runTest()",
+           "uph.setCustomAutomation([])", "uph.attachAutomationCallback(\"Nope\", function(i, v) {}, SyncNotification)",
+           "uph.clearAttachedCallbacks()", "uph.updateAutomationValues(0, SyncNotification, false)",
+           "uph.setParameterGestureCallback(function(t, i, s) {})", "uph.setPluginParameterGroupNames([\"A\"])",
+           "uph.setPluginParameterSortFunction(0)" })
+        EXPECT_TRUE (module.getScriptEngine()->evaluate (call).isUndefined()) << call;
+}
+} // namespace vezu::test
