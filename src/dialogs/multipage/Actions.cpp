@@ -145,7 +145,7 @@ void Action::postInit()
     if (triggerType == OnPageLoad)
         perform();
     else if (triggerType == OnPageLoadAsync)
-        SafeAsyncCall::call<Action> (*this, [] (Action& a) { a.perform(); });
+        SafeAsyncCall::callAsync<Action> (*this, [] (Action& a) { a.perform(); });
 }
 
 juce::Result Action::checkGlobalState (juce::var)
@@ -217,14 +217,14 @@ juce::Result Skip::onAction()
         s->currentPageIndex = checkSubmit ? target - 2 : target - 1;
 
         if (checkSubmit)
-            SafeAsyncCall::call<Dialog> (rootDialog, [] (Dialog& d) { d.navigate (true); });
+            SafeAsyncCall::callAsync<Dialog> (rootDialog, [] (Dialog& d) { d.navigate (true); });
         else
-            SafeAsyncCall::call<Dialog> (rootDialog, [] (Dialog& d) { d.refreshCurrentPage(); });
+            SafeAsyncCall::callAsync<Dialog> (rootDialog, [] (Dialog& d) { d.refreshCurrentPage(); });
     }
     else
     {
         const auto forward = rootDialog.navigatingForward;
-        SafeAsyncCall::call<Dialog> (rootDialog, [forward] (Dialog& d) { d.navigate (forward); });
+        SafeAsyncCall::callAsync<Dialog> (rootDialog, [forward] (Dialog& d) { d.navigate (forward); });
     }
 
     return juce::Result::ok();

@@ -171,7 +171,7 @@ juce::Result BackgroundTask::WaitJob::run()
             }
 
             state.logMessage (MessageType::ActionEvent, "Background task: " + task->getDescription());
-            SafeAsyncCall::call<BackgroundTask> (*task, [] (BackgroundTask& t) { t.showButtons (false, true); });
+            SafeAsyncCall::callAsync<BackgroundTask> (*task, [] (BackgroundTask& t) { t.showButtons (false, true); });
         });
 
     if (skip)
@@ -201,8 +201,8 @@ juce::Result BackgroundTask::WaitJob::run()
                 if (auto* task = dynamic_cast<BackgroundTask*> (d->findPageBaseForInfo (info)))
                 {
                     task->finished = true;
-                    SafeAsyncCall::call<BackgroundTask> (*task,
-                                                         [] (BackgroundTask& t) { t.showButtons (false, false); });
+                    SafeAsyncCall::callAsync<BackgroundTask> (*task,
+                                                              [] (BackgroundTask& t) { t.showButtons (false, false); });
                 }
             }
         });
@@ -223,27 +223,27 @@ juce::Result BackgroundTask::WaitJob::reportError (const juce::String& text)
         {
             for (auto* d : dialogsOfState (state))
             {
-                SafeAsyncCall::call<Dialog> (*d,
-                                             [text, description] (Dialog& dialog)
-                                             {
-                                                 auto* task = dynamic_cast<BackgroundTask*> (
-                                                     dialog.findPageBaseForInfo (description));
+                SafeAsyncCall::callAsync<Dialog> (*d,
+                                                  [text, description] (Dialog& dialog)
+                                                  {
+                                                      auto* task = dynamic_cast<BackgroundTask*> (
+                                                          dialog.findPageBaseForInfo (description));
 
-                                                 if (task == nullptr)
-                                                     return;
+                                                      if (task == nullptr)
+                                                          return;
 
-                                                 dialog.setCurrentErrorPage (task);
+                                                      dialog.setCurrentErrorPage (task);
 
-                                                 // The error replaces a popup that is open
-                                                 // (the task's help, an earlier error): a
-                                                 // second call on an open popup closes it.
-                                                 if (task->getModalHelp() != nullptr)
-                                                     task->setModalHelp ({});
+                                                      // The error replaces a popup that is open
+                                                      // (the task's help, an earlier error): a
+                                                      // second call on an open popup closes it.
+                                                      if (task->getModalHelp() != nullptr)
+                                                          task->setModalHelp ({});
 
-                                                 task->setModalHelp (text);
+                                                      task->setModalHelp (text);
 
-                                                 task->showButtons (true, false);
-                                             });
+                                                      task->showButtons (true, false);
+                                                  });
             }
         });
 

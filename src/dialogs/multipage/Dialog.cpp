@@ -307,12 +307,12 @@ bool Dialog::navigate (bool forward)
 
 void Dialog::postFinishCallback()
 {
-    SafeAsyncCall::call<Dialog> (*this,
-                                 [] (Dialog& d)
-                                 {
-                                     if (auto f = d.finishCallback)
-                                         f();
-                                 });
+    SafeAsyncCall::callAsync<Dialog> (*this,
+                                      [] (Dialog& d)
+                                      {
+                                          if (auto f = d.finishCallback)
+                                              f();
+                                      });
 }
 
 void Dialog::cancel()
@@ -361,7 +361,7 @@ void Dialog::callFinishCallback()
         return;
     }
 
-    SafeAsyncCall::call<Dialog> (*this, [] (Dialog& d) { d.callFinishCallback(); });
+    SafeAsyncCall::callAsync<Dialog> (*this, [] (Dialog& d) { d.callFinishCallback(); });
 }
 
 void Dialog::reset()

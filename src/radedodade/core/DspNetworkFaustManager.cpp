@@ -84,7 +84,7 @@ vezu::SafeFunctionCall::Function DspNetwork::FaustManager::createCompileJob (boo
         }
 
         if (notify)
-            vezu::SafeAsyncCall::call<FaustManager> (*m, [] (FaustManager& fm) { fm.sendPostCompileMessage(); });
+            vezu::SafeAsyncCall::callAsync<FaustManager> (*m, [] (FaustManager& fm) { fm.sendPostCompileMessage(); });
 
         return vezu::SafeFunctionCall::OK;
     };

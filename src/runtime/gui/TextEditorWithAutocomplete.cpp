@@ -19,14 +19,14 @@ void closeAutocompleteLater (TextEditorWithAutocompleteComponent* o)
     if (o == nullptr)
         return;
 
-    SafeAsyncCall::call<TextEditorWithAutocompleteComponent> (*o,
-                                                              [] (TextEditorWithAutocompleteComponent& p)
-                                                              {
-                                                                  p.dismissAutocomplete();
+    SafeAsyncCall::callAsync<TextEditorWithAutocompleteComponent> (*o,
+                                                                   [] (TextEditorWithAutocompleteComponent& p)
+                                                                   {
+                                                                       p.dismissAutocomplete();
 
-                                                                  if (auto* e = p.getTextEditor())
-                                                                      e->grabKeyboardFocus();
-                                                              });
+                                                                       if (auto* e = p.getTextEditor())
+                                                                           e->grabKeyboardFocus();
+                                                                   });
 }
 } // namespace
 

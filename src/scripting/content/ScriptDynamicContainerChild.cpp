@@ -421,14 +421,14 @@ void Child::removeFromParent()
                                      return false;
                                  });
 
-    SafeAsyncCall::call<Child> (*this,
-                                [um] (Child& r)
-                                {
-                                    auto parent = r.tree.getParent();
+    SafeAsyncCall::callAsync<Child> (*this,
+                                     [um] (Child& r)
+                                     {
+                                         auto parent = r.tree.getParent();
 
-                                    if (parent.isValid())
-                                        parent.removeChild (r.tree, um);
-                                });
+                                         if (parent.isValid())
+                                             parent.removeChild (r.tree, um);
+                                     });
 }
 
 void Child::removeAllChildren()
@@ -436,7 +436,7 @@ void Child::removeAllChildren()
     if (!isValidOrReported())
         return;
 
-    SafeAsyncCall::call<Child> (*this, [] (Child& r) { r.removeChildrenNow(); });
+    SafeAsyncCall::callAsync<Child> (*this, [] (Child& r) { r.removeChildrenNow(); });
 }
 
 void Child::removeChildrenNow()
@@ -662,34 +662,34 @@ juce::Result Child::fromBase64 (const juce::String& text)
 
     const auto values = snapshot.getChildWithName (valuesType);
 
-    SafeAsyncCall::call<Child> (*this,
-                                [component, values] (Child& r)
-                                {
-                                    auto um = r.undoManager;
-                                    r.tree.removeAllChildren (um);
-                                    r.tree.removeAllProperties (um);
-                                    r.tree.copyPropertiesAndChildrenFrom (component, um);
+    SafeAsyncCall::callAsync<Child> (*this,
+                                     [component, values] (Child& r)
+                                     {
+                                         auto um = r.undoManager;
+                                         r.tree.removeAllChildren (um);
+                                         r.tree.removeAllProperties (um);
+                                         r.tree.copyPropertiesAndChildrenFrom (component, um);
 
-                                    if (!values.isValid() || r.data == nullptr)
-                                        return;
+                                         if (!values.isValid() || r.data == nullptr)
+                                             return;
 
-                                    // Only the ids of the snapshot's own walk: replacing the whole
-                                    // value tree would wipe the values of the components around it,
-                                    // so of two references restored from one preset the second
-                                    // would erase what the first restored.
-                                    auto target = r.data->getTree (true);
+                                         // Only the ids of the snapshot's own walk: replacing the whole
+                                         // value tree would wipe the values of the components around it,
+                                         // so of two references restored from one preset the second
+                                         // would erase what the first restored.
+                                         auto target = r.data->getTree (true);
 
-                                    for (int i = 0; i < values.getNumProperties(); ++i)
-                                    {
-                                        const auto id = values.getPropertyName (i);
-                                        const auto& v = values[id];
+                                         for (int i = 0; i < values.getNumProperties(); ++i)
+                                         {
+                                             const auto id = values.getPropertyName (i);
+                                             const auto& v = values[id];
 
-                                        if (v.isVoid())
-                                            target.removeProperty (id, um);
-                                        else
-                                            target.setProperty (id, v, um);
-                                    }
-                                });
+                                             if (v.isVoid())
+                                                 target.removeProperty (id, um);
+                                             else
+                                                 target.setProperty (id, v, um);
+                                         }
+                                     });
 
     return juce::Result::ok();
 }

@@ -21,17 +21,17 @@ SVGObject::SVGObject (JavascriptProcessor* p, const juce::String& encodedText) :
     if (text.isEmpty())
         return;
 
-    SafeAsyncCall::call<SVGObject> (*this,
-                                    [text] (SVGObject& self)
-                                    {
-                                        if (auto xml = parseXmlText (text))
-                                        {
-                                            ImageDecoding::removeUndecodableImages (*xml);
+    SafeAsyncCall::callAsync<SVGObject> (*this,
+                                         [text] (SVGObject& self)
+                                         {
+                                             if (auto xml = parseXmlText (text))
+                                             {
+                                                 ImageDecoding::removeUndecodableImages (*xml);
 
-                                            if (auto d = juce::Drawable::createFromSVG (*xml))
-                                                self.svg = std::move (d);
-                                        }
-                                    });
+                                                 if (auto d = juce::Drawable::createFromSVG (*xml))
+                                                     self.svg = std::move (d);
+                                             }
+                                         });
 }
 
 SVGObject::~SVGObject()

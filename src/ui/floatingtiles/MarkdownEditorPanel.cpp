@@ -321,12 +321,12 @@ void MarkdownEditorPanel::showPopup (std::unique_ptr<juce::Component> popup, juc
 
 void MarkdownEditorPanel::focusEditorLater()
 {
-    SafeAsyncCall::call<MarkdownEditorPanel> (*this,
-                                              [] (MarkdownEditorPanel& p)
-                                              {
-                                                  if (p.editor != nullptr && p.editor->editor.isShowing())
-                                                      p.editor->editor.grabKeyboardFocus();
-                                              });
+    SafeAsyncCall::callAsync<MarkdownEditorPanel> (*this,
+                                                   [] (MarkdownEditorPanel& p)
+                                                   {
+                                                       if (p.editor != nullptr && p.editor->editor.isShowing())
+                                                           p.editor->editor.grabKeyboardFocus();
+                                                   });
 }
 
 void MarkdownEditorPanel::buttonClicked (juce::Button* b)

@@ -47,8 +47,8 @@ void ComboBoxWithModeProperty::valueTreeCallback (const juce::Identifier&, const
 {
     const auto text = newValue.toString();
 
-    vezu::SafeAsyncCall::call<ComboBoxWithModeProperty> (*this, [text] (ComboBoxWithModeProperty& c)
-                                                         { c.setText (text, juce::dontSendNotification); });
+    vezu::SafeAsyncCall::callAsync<ComboBoxWithModeProperty> (*this, [text] (ComboBoxWithModeProperty& c)
+                                                              { c.setText (text, juce::dontSendNotification); });
 }
 
 } // namespace radedodade

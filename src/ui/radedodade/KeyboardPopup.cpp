@@ -264,7 +264,7 @@ void KeyboardPopup::PopupList::Item::buttonClicked (juce::Button*)
         network->deleteIfUnused (entry.source);
 
     // The row goes with the rebuild, so it must not be running this call then.
-    vezu::SafeAsyncCall::call<PopupList> (list, [] (PopupList& l) { l.rebuildEntries(); });
+    vezu::SafeAsyncCall::callAsync<PopupList> (list, [] (PopupList& l) { l.rebuildEntries(); });
 }
 
 //==============================================================================
@@ -347,7 +347,7 @@ void KeyboardPopup::PopupList::setSelected (Item* item, bool force)
     if (item != nullptr)
     {
         popup.showPreviewFor (item->getEntry().name);
-        vezu::SafeAsyncCall::call<PopupList> (*this, [] (PopupList& l) { l.resized(); });
+        vezu::SafeAsyncCall::callAsync<PopupList> (*this, [] (PopupList& l) { l.resized(); });
     }
     else
     {

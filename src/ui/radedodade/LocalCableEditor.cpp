@@ -212,14 +212,14 @@ void local_cable_base::editor::buttonClicked (juce::Button* b)
 {
     // Posted: the name prompt runs a modal loop, which must not run inside the click.
     if (b == &newButton)
-        vezu::SafeAsyncCall::call<editor> (*this, [] (editor& e) { e.createNewId(); });
+        vezu::SafeAsyncCall::callAsync<editor> (*this, [] (editor& e) { e.createNewId(); });
     else if (b == &showButton)
-        vezu::SafeAsyncCall::call<editor> (*this,
-                                           [] (editor& e)
-                                           {
-                                               if (auto* g = e.findParentComponentOfClass<DspNetworkGraph>())
-                                                   selectAllWithId (g->getNetwork(), e.getCurrentId());
-                                           });
+        vezu::SafeAsyncCall::callAsync<editor> (*this,
+                                                [] (editor& e)
+                                                {
+                                                    if (auto* g = e.findParentComponentOfClass<DspNetworkGraph>())
+                                                        selectAllWithId (g->getNetwork(), e.getCurrentId());
+                                                });
 }
 
 void local_cable_base::editor::createNewId()

@@ -221,26 +221,26 @@ void NodeActionPopup::buttonClicked (juce::Button* b)
     const auto name = b->getName();
     juce::Component::SafePointer<juce::Button> safeButton (b);
 
-    vezu::SafeAsyncCall::call<NodeActionPopup> (*this,
-                                                [name, safeButton] (NodeActionPopup& popup)
-                                                {
-                                                    static vezu::PopupLookAndFeel menuLook;
-                                                    auto m = createMenu (name);
-                                                    m.setLookAndFeel (&menuLook);
+    vezu::SafeAsyncCall::callAsync<NodeActionPopup> (*this,
+                                                     [name, safeButton] (NodeActionPopup& popup)
+                                                     {
+                                                         static vezu::PopupLookAndFeel menuLook;
+                                                         auto m = createMenu (name);
+                                                         m.setLookAndFeel (&menuLook);
 
-                                                    auto options = juce::PopupMenu::Options();
+                                                         auto options = juce::PopupMenu::Options();
 
-                                                    if (auto* target = safeButton.getComponent())
-                                                        options = options.withTargetComponent (target);
+                                                         if (auto* target = safeButton.getComponent())
+                                                             options = options.withTargetComponent (target);
 
-                                                    juce::WeakReference<NodeActionPopup> safePopup (&popup);
-                                                    m.showMenuAsync (options,
-                                                                     [safePopup] (int result)
-                                                                     {
-                                                                         if (auto* p = safePopup.get())
-                                                                             p->performMenuCommand (result);
-                                                                     });
-                                                });
+                                                         juce::WeakReference<NodeActionPopup> safePopup (&popup);
+                                                         m.showMenuAsync (options,
+                                                                          [safePopup] (int result)
+                                                                          {
+                                                                              if (auto* p = safePopup.get())
+                                                                                  p->performMenuCommand (result);
+                                                                          });
+                                                     });
 }
 
 } // namespace radedodade

@@ -708,8 +708,9 @@ TEST (SafeAsyncCall, RunsOnlyWhileTheOwnerLives)
     LambdaBroadcasterOwner kept;
     auto dropped = std::make_unique<LambdaBroadcasterOwner>();
 
-    SafeAsyncCall::call<LambdaBroadcasterOwner> (kept, [] (LambdaBroadcasterOwner& o) { o.got.push_back (1); });
-    SafeAsyncCall::call<LambdaBroadcasterOwner> (*dropped, [] (LambdaBroadcasterOwner& o) { o.got.push_back (1); });
+    SafeAsyncCall::callAsync<LambdaBroadcasterOwner> (kept, [] (LambdaBroadcasterOwner& o) { o.got.push_back (1); });
+    SafeAsyncCall::callAsync<LambdaBroadcasterOwner> (*dropped,
+                                                      [] (LambdaBroadcasterOwner& o) { o.got.push_back (1); });
     SafeAsyncCall::callWithDelay<LambdaBroadcasterOwner> (
         kept, [] (LambdaBroadcasterOwner& o) { o.got.push_back (2); }, 5);
     dropped.reset();
@@ -720,6 +721,31 @@ TEST (SafeAsyncCall, RunsOnlyWhileTheOwnerLives)
 
     ASSERT_TRUE (runLoopUntil ([&] { return kept.got.size() == 3; }));
     EXPECT_EQ (kept.got, std::vector<int> ({ 0, 1, 2 }));
+}
+
+TEST (SafeAsyncCall, ACallRunsAtOnceOnTheMessageThreadAndIsPostedFromAnyOther)
+{
+    LambdaBroadcasterOwner owner;
+
+    SafeAsyncCall::call<LambdaBroadcasterOwner> (owner, [] (LambdaBroadcasterOwner& o) { o.got.push_back (1); });
+    EXPECT_EQ (owner.got, std::vector<int> ({ 1 })) << "ran at once";
+
+    SafeAsyncCall::callAsync<LambdaBroadcasterOwner> (owner, [] (LambdaBroadcasterOwner& o) { o.got.push_back (2); });
+    EXPECT_EQ (owner.got.size(), 1u) << "posted, also from the message thread";
+
+    std::atomic<bool> ranOnCaller{ false };
+    std::thread other (
+        [&]
+        {
+            SafeAsyncCall::call<LambdaBroadcasterOwner> (owner,
+                                                         [] (LambdaBroadcasterOwner& o) { o.got.push_back (3); });
+            ranOnCaller = owner.got.size() > 1;
+        });
+    other.join();
+    EXPECT_FALSE (ranOnCaller.load()) << "another thread's call is posted";
+
+    ASSERT_TRUE (runLoopUntil ([&] { return owner.got.size() == 3; }));
+    EXPECT_EQ (owner.got, std::vector<int> ({ 1, 2, 3 }));
 }
 
 // The timer thread counts its wait for a busy message thread against a timer added meanwhile.
@@ -734,7 +760,7 @@ TEST (SafeAsyncCall, ADelayedCallAddedWhileTheMessageThreadIsBusyWaitsItsWholeDe
     LambdaBroadcasterOwner owner;
     double started = 0.0, ran = 0.0;
 
-    SafeAsyncCall::call<LambdaBroadcasterOwner> (
+    SafeAsyncCall::callAsync<LambdaBroadcasterOwner> (
         owner,
         [&] (LambdaBroadcasterOwner& o)
         {

@@ -232,7 +232,7 @@ SlotBaseEditor<T>::SlotBaseEditor (T* node)
     selector.onChange = [this] { slotValue.setValue (selector.getText()); };
     // The prompt runs a modal loop, which must not run inside the click.
     newButton.onClick = [this]
-    { vezu::SafeAsyncCall::call<SlotBaseEditor> (*this, [] (SlotBaseEditor& e) { e.createNewSlot(); }); };
+    { vezu::SafeAsyncCall::callAsync<SlotBaseEditor> (*this, [] (SlotBaseEditor& e) { e.createNewSlot(); }); };
     debugButton.onClick = [] {};
 
     this->start();
