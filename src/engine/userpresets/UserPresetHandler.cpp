@@ -334,12 +334,20 @@ juce::ValueTree UserPresetHandler::preprocessPresetTree (const juce::ValueTree& 
 
 // Loading ------------------------------------------------------------------------------------------
 
+juce::Result UserPresetHandler::reportFailure (const juce::Result& r)
+{
+    if (r.failed())
+        getModuleHost()->writeToConsole (r.getErrorMessage(), 1);
+
+    return r;
+}
+
 juce::Result UserPresetHandler::loadUserPreset (const juce::File& presetFile)
 {
     juce::ValueTree tree;
 
     if (auto r = UserPresetHelpers::parsePresetFile (presetFile, tree); r.failed())
-        return r;
+        return reportFailure (r);
 
     loadPresetTree (tree, getCurrentlyLoadedFile(), presetFile, true);
     return juce::Result::ok();
@@ -616,7 +624,7 @@ juce::Result UserPresetHandler::stepPreset (bool next, bool stayInFolder)
     }
 
     if (target == juce::File())
-        return juce::Result::fail ("No user presets found");
+        return reportFailure (juce::Result::fail ("No user presets found"));
 
     if (withExpansions)
     {
@@ -713,7 +721,7 @@ juce::Result UserPresetHandler::savePreset (const juce::String& presetName)
     juce::File target;
 
     if (const auto r = getSaveTarget (presetName, target); r.failed())
-        return r;
+        return reportFailure (r);
 
     return saveUserPresetToFile (target, true);
 }
@@ -753,7 +761,7 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
     if (file == juce::File() || file.isDirectory())
     {
         sendSaved();
-        return juce::Result::fail ("No file to save the user preset in");
+        return reportFailure (juce::Result::fail ("No file to save the user preset in"));
     }
 
     juce::String notes;
@@ -798,7 +806,7 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
     }
 
     sendSaved();
-    return result;
+    return reportFailure (result);
 }
 
 bool UserPresetHandler::processStateManagers (bool save, juce::ValueTree presetRoot, const juce::Identifier& id) const
