@@ -335,12 +335,20 @@ juce::ValueTree UserPresetHandler::preprocessPresetTree (const juce::ValueTree& 
 
 // Loading ------------------------------------------------------------------------------------------
 
+juce::Result UserPresetHandler::reportFailure (const juce::Result& r)
+{
+    if (r.failed())
+        getModuleHost()->writeToConsole (r.getErrorMessage(), 1);
+
+    return r;
+}
+
 juce::Result UserPresetHandler::loadUserPreset (const juce::File& presetFile)
 {
     juce::ValueTree tree;
 
     if (auto r = UserPresetHelpers::parsePresetFile (presetFile, tree); r.failed())
-        return r;
+        return reportFailure (r);
 
     loadPresetTree (tree, getCurrentlyLoadedFile(), presetFile, true);
     return juce::Result::ok();
@@ -621,7 +629,7 @@ juce::Result UserPresetHandler::incPreset (bool next, bool stayInFolder)
     }
 
     if (target == juce::File())
-        return juce::Result::fail ("No user presets found");
+        return reportFailure (juce::Result::fail ("No user presets found"));
 
     if (withExpansions)
     {
@@ -718,7 +726,7 @@ juce::Result UserPresetHandler::savePreset (const juce::String& presetName)
     juce::File target;
 
     if (const auto r = getSaveTarget (presetName, target); r.failed())
-        return r;
+        return reportFailure (r);
 
     return saveUserPresetToFile (target, true);
 }
@@ -758,7 +766,7 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
     if (file == juce::File() || file.isDirectory())
     {
         sendSaved();
-        return juce::Result::fail ("No file to save the user preset in");
+        return reportFailure (juce::Result::fail ("No file to save the user preset in"));
     }
 
     juce::String notes;
@@ -803,7 +811,7 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
     }
 
     sendSaved();
-    return result;
+    return reportFailure (result);
 }
 
 bool UserPresetHandler::processStateManagers (bool save, juce::ValueTree presetRoot, const juce::Identifier& id) const

@@ -155,7 +155,8 @@ public:
     void setModuleLoader (ModuleLoader f) { moduleLoader = std::move (f); }
 
     /** Parses the file and loads it (undoable when undo is on); a file that cannot be read or
-        parsed is an error and nothing changes. The file becomes the current one at once. */
+        parsed is an error (also written to the console) and nothing changes. The file becomes the current one at once.
+     */
     juce::Result loadUserPreset (const juce::File& presetFile);
 
     /** Loads an already parsed preset tree, as coming from the file (no undo). */
@@ -333,6 +334,9 @@ public:
 private:
     class CustomStateManager;
     struct MidiTarget;
+
+    /** A failed result goes to the console as an error; the result is handed back. */
+    juce::Result reportFailure (const juce::Result& r);
 
     void applyPreset();
     void restoreInterface (const juce::ValueTree& preset);

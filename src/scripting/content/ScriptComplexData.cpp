@@ -84,7 +84,9 @@ void Complex::reportError (const juce::String& message) const
 
 ComplexDataUIBase* Complex::resolve (DataType t)
 {
-    // Two components that refer to each other would ask each other for ever.
+    // Two components that refer to each other would ask each other for ever. The answer is not
+    // stored as the cached object: only updateCachedObjectReference moves the event listener
+    // with it, and a cached object changed here would keep it on the old one for good.
     if (t != dataType || resolving)
         return nullptr;
 
@@ -184,6 +186,8 @@ juce::var Complex::registerAtParent (int index)
     if (holder == nullptr)
         return juce::var::undefined();
 
+    // A negative index names no slot: the processor would store nothing, yet the component
+    // would let go of its own data and the script get an object over no data.
     if (index < 0)
         return juce::var::undefined();
 
@@ -645,9 +649,8 @@ Waveform::ScriptAudioWaveform (Content& c, const juce::Identifier& n, juce::Valu
     setDefaultValue (itemColour, (juce::int64) 0xa2181818);
     collectDeactivatedProperties();
 
-    // A waveform built from saved properties shows the slot they name.
-    applyPropertyFromTreeOrDefault (getBaseId (processorId));
-    applyPropertyFromTreeOrDefault (getIdFor (sampleIndex));
+    // Nothing of the tree is applied here: the content sets the saved properties (also
+    // "processorId" and "sampleIndex") through the setter once the waveform is built.
     updateCachedObjectReference();
 
     addReferToDataMethod();
@@ -770,15 +773,8 @@ juce::StringArray Waveform::getOptionsForProperty (const juce::Identifier& id) c
     auto* synth =
         self != nullptr && root != nullptr ? ProcessorHelpers::findParentProcessor (root, self, true) : nullptr;
 
-    // A sampler the audio-file list names already is not listed twice.
     if (synth != nullptr)
-    {
-        const auto fileHolders = options;
-
-        for (const auto& samplerId : ProcessorHelpers::getSamplerIds (synth))
-            if (!fileHolders.contains (samplerId))
-                options.add (samplerId);
-    }
+        options.addArray (ProcessorHelpers::getSamplerIds (synth));
 
     return options;
 }

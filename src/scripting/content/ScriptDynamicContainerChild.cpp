@@ -397,7 +397,6 @@ juce::var Child::addChildComponent (const juce::var& description)
     }
 
     auto child = dyncomp::Data::createDataTree (description, bounds);
-    child.setProperty ("parentComponent", tree["id"], nullptr);
     tree.appendChild (child, undoManager);
     return juce::var (c->getOrCreateChildReference (child).get());
 }

@@ -26,12 +26,8 @@ Tile::ScriptFloatingTile (Content& c, const juce::Identifier& n, juce::ValueTree
     setDefaultValue (saveInPreset, false);
     collectDeactivatedProperties();
 
-    // Saved interface data arrives in the tree: it builds the description as a setter would.
-    for (const auto* id : { "ContentType", "bgColour", "itemColour", "itemColour2", "textColour", "itemColour3", "Font",
-                            "FontSize", "Data" })
-        if (getPropertyValueTree().hasProperty (id))
-            setScriptObjectPropertyWithChangeMessage (id, getPropertyValueTree()[id], false);
-
+    // The description starts empty: saved interface data reaches it through the setter, as
+    // the content applies a restored node's properties.
     setMethod ("setContentData",
                [this] (const Args& a) -> juce::var
                {
@@ -71,6 +67,8 @@ void Tile::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id,
     {
         juce::var parsed;
 
+        // Text that is no JSON is ignored quietly; the limit's refusal of valid JSON (too deep
+        // for the stack) is said, or the author could not tell why the tile shows nothing.
         if (const auto r = JSONReader::parse (v.toString(), parsed); r.passedALimit())
             getContent().reportFailure (getName().toString() + ": the Data is refused (" + r.message + ")");
 

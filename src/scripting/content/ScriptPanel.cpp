@@ -59,8 +59,8 @@ JavascriptProcessor* processorOf (Content& c)
 struct Panel::ValueUndoAction final : juce::UndoableAction
 {
     ValueUndoAction (Panel& p, int i, const juce::var& o, const juce::var& n)
-        : panel (&p), index (i), oldValue (o), newValue (n),
-          complex (o.isObject() || o.isArray() || n.isObject() || n.isArray())
+        : panel (&p), processor (dynamic_cast<Processor*> (p.getContent().getScriptProcessor())), index (i),
+          oldValue (o), newValue (n), complex (o.isObject() || o.isArray() || n.isObject() || n.isArray())
     {
     }
 
@@ -69,30 +69,33 @@ struct Panel::ValueUndoAction final : juce::UndoableAction
 
     bool apply (const juce::var& v)
     {
-        auto* p = static_cast<Panel*> (panel.get());
-
-        if (p == nullptr)
-            return false;
-
         if (complex)
         {
+            auto* p = static_cast<Panel*> (panel.get());
+
+            if (p == nullptr)
+                return false;
+
             p->setValue (v);
             p->changed();
             return true;
         }
 
-        auto* host = p->getContent().getScriptProcessor();
+        // A number goes to the processor's attribute, which gives the control its value and
+        // runs its callback: it needs the processor only. A non-finite value would reach the
+        // host parameter; it is 0.
+        auto* p = processor.get();
 
-        if (host == nullptr || index < 0)
+        if (p == nullptr || index < 0)
             return false;
 
-        // Numbers, bools and texts go through the processor as floats (a text that is no number is 0).
         const auto f = (float) readDoubleOf (v);
-        host->setControlValue (index, std::isfinite (f) ? f : 0.0f);
+        p->setAttribute (index, std::isfinite (f) ? f : 0.0f, juce::sendNotificationAsync);
         return true;
     }
 
     juce::WeakReference<ScriptComponent> panel;
+    juce::WeakReference<Processor> processor;
     const int index;
     const juce::var oldValue, newValue;
     const bool complex;
@@ -160,6 +163,8 @@ void Panel::init()
 
 Panel::~ScriptPanel()
 {
+    // The parent is not told here: a child panel dies only after removeFromParent (which tells
+    // it) or with its parent, and a pending notice would name a panel that is gone.
     SuspendableTimer::stopTimer();
     timerHolder.clear();
     mouseHolder.clear();
@@ -296,7 +301,7 @@ void Panel::cancelPendingCallbacks()
     timerHolder.clear();
     loadingHolder.clear();
     mouseHolder.clear();
-    SuspendableTimer::stopTimer();
+    stopTimers();
 }
 
 void Panel::prepareForRebuild()
@@ -481,6 +486,9 @@ void Panel::setImage (const juce::String& imageName, int xOffset, int yOffset)
     handler.clearPending();
     handler.addDrawAction (ScriptedDrawActions::drawImageWithin (part, { 0.0f, 0.0f, (float) pw, (float) ph }, 36));
     handler.flush();
+
+    // A panel already on screen without a paint routine would keep painting as a plain panel:
+    // its view learns here that it draws itself now, so the image shows.
     sendPaintRoutineChange();
 }
 

@@ -116,6 +116,7 @@ public:
         members go with the other callbacks, so nothing of the old script stays reachable. */
     void prepareForRebuild();
     bool isShowing (bool checkParents) const override;
+    void stopTimers() override { SuspendableTimer::stopTimer(); }
 
     // Painting ---------------------------------------------------------------------------------
 

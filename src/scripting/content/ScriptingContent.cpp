@@ -667,15 +667,32 @@ void Content::beginDefinition()
     // Restored interface data makes its components first, so the script finds them by name.
     // A plain recompilation keeps the components (their values, views, host parameters) and
     // only detaches them from the old script: the new one gets them back by name.
-    if (std::exchange (rebuildFromTreePending, false))
-    {
-        releaseScriptObjects();
-        createComponentsFromValueTree (contentProperties);
-    }
+    if (rebuildFromTreePending)
+        rebuildComponentListFromValueTree();
     else
-    {
         prepareComponentsForRebuild();
-    }
+}
+
+void Content::rebuildComponentListFromValueTree()
+{
+    if (rebuildingList)
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (rebuildingList, true);
+    rebuildFromTreePending = false;
+
+    const auto saved = exportAsValueTree();
+    releaseScriptObjects();
+
+    if (const auto n = contentProperties.getNumChildren(); n > 0)
+        components.ensureStorageAllocated ((n + n / 2 + 8) & ~7);
+
+    createComponentsFromValueTree (contentProperties);
+    restoreFromValueTree (saved);
+    sendRebuildMessage();
+
+    if (auto* p = dynamic_cast<Processor*> (host))
+        p->updateNumAttributes();
 }
 
 void Content::prepareComponentsForRebuild()
@@ -686,6 +703,7 @@ void Content::prepareComponentsForRebuild()
         c->setControlCallback (juce::var());
         c->clearScriptChangedProperties();
         c->setLocalLookAndFeel (juce::var());
+        c->stopTimers();
 
         if (auto* panel = dynamic_cast<ScriptPanel*> (c))
             panel->prepareForRebuild();
@@ -694,6 +712,18 @@ void Content::prepareComponentsForRebuild()
 
 void Content::createComponentsFromValueTree (const juce::ValueTree& node)
 {
+    juce::Array<juce::ValueTree> visited;
+    createComponentsFromValueTree (node, visited);
+}
+
+void Content::createComponentsFromValueTree (const juce::ValueTree& node, juce::Array<juce::ValueTree>& visited)
+{
+    // A node's own "parentComponent" moves it while the tree is walked: it is made once.
+    if (visited.contains (node))
+        return;
+
+    visited.add (node);
+
     if (node.hasType ("Component"))
     {
         const juce::Identifier t (node["type"].toString().isNotEmpty() ? node["type"].toString() : "Unknown");
@@ -719,7 +749,8 @@ void Content::createComponentsFromValueTree (const juce::ValueTree& node)
         properties->removeProperty ("type");
         properties->removeProperty ("id");
 
-        if (!parentNode.hasType ("Component"))
+        // The void of a top-level node would be written into its node; its own value stays.
+        if (!parentNode.hasType ("Component") && !node.hasProperty ("parentComponent"))
             properties->removeProperty ("parentComponent");
 
         {
@@ -740,8 +771,13 @@ void Content::createComponentsFromValueTree (const juce::ValueTree& node)
         }
     }
 
+    juce::Array<juce::ValueTree> children;
+
     for (const auto& child : node)
-        createComponentsFromValueTree (child);
+        children.add (child);
+
+    for (const auto& child : children)
+        createComponentsFromValueTree (child, visited);
 }
 
 void Content::endDefinition()
@@ -777,21 +813,18 @@ void Content::cancelPendingCallbacks()
 
 void Content::setContentProperties (const juce::ValueTree& tree, bool rebuildComponents)
 {
+    const auto keepOld = contentProperties; // its listeners go before it does
     contentProperties = tree.isValid() ? tree : juce::ValueTree ("ContentProperties");
-    rebuildFromTreePending = true;
     watchContentProperties();
+    prepareComponentsForRebuild();
+    releaseScriptObjects();
 
-    if (!rebuildComponents)
-        return;
+    // Without the rebuild (the whole module tree is being restored) the next compilation makes
+    // the list.
+    rebuildFromTreePending = true;
 
-    // A rebuild outside a compilation applies the stored properties to the components of the
-    // same name; components are only made by a compilation.
-    for (const auto& child : contentProperties)
-        if (auto* c = getComponentWithName (child["id"].toString()))
-            for (int i = 0; i < child.getNumProperties(); ++i)
-                c->setScriptObjectProperty (child.getPropertyName (i), child.getProperty (child.getPropertyName (i)));
-
-    sendRebuildMessage();
+    if (rebuildComponents)
+        rebuildComponentListFromValueTree();
 }
 
 void Content::sanitizeNumberProperties (juce::ValueTree tree)

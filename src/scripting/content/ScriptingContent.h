@@ -192,6 +192,10 @@ public:
 
         bool isSavedInPreset() const { return (bool) getPropertyValue (getBaseId (saveInPreset)); }
         virtual bool isShowing (bool checkParents) const;
+
+        /** Stops the component's own timers (a panel's); others have none. */
+        virtual void stopTimers() {}
+
         ScriptComponent* getParentScriptComponent() const;
 
         // What the edit selection reaches -------------------------------------------------------
@@ -708,8 +712,13 @@ public:
 
     juce::ValueTree getContentProperties() const { return contentProperties; }
 
-    /** Takes the tree as the property data; a rebuild makes the components it describes. */
+    /** Takes the tree as the property data and empties the component list; a rebuild makes the
+        components it describes at once, else the next compilation does. */
     void setContentProperties (const juce::ValueTree& tree, bool rebuildComponents);
+
+    /** Makes the component list anew from the property data, keeping the values of components
+        of the same name. Re-entrant calls do nothing. */
+    void rebuildComponentListFromValueTree();
 
     /** At every depth, the properties of ScriptComponent::getNumericPropertyIds() become their number as a 32-bit
         float (infinite, not-a-number and denormal values 0); every other property stays. */
@@ -953,6 +962,7 @@ private:
 
     /** Makes the components a node and the nodes below it describe (types with a class only). */
     void createComponentsFromValueTree (const juce::ValueTree& node);
+    void createComponentsFromValueTree (const juce::ValueTree& node, juce::Array<juce::ValueTree>& visited);
 
     /** 0 for "No MacroControl", 1..8 for "Macro 1".."Macro 8", else -1. */
     static int macroOptionIndex (const juce::String& text);
@@ -964,6 +974,7 @@ private:
     bool defining = false;
     bool ready = false;
     bool rebuildFromTreePending = false;
+    bool rebuildingList = false;
     int width = 600;
     int height = 50;
     juce::String interfaceName, tooltip;

@@ -34,6 +34,7 @@ void JavascriptProcessor::prepareForFullRecompile()
 {
     if (auto* content = interfaceContentOf (*this))
     {
+        content->rebuildComponentListFromValueTree();
         content->holdTreeUpdatesUntilReleased();
         content->prepareForRecompile();
     }

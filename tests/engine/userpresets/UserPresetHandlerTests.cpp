@@ -507,14 +507,23 @@ TEST_F (UserPresetHandlerTest, BadFilesAndNamesChangeNothing)
                                folder.getFile().getChildFile ("Missing.preset"),
                                folder.getFile() };
 
+    // The handler writes each failure to the console itself, whoever asked.
+    mc.consoleLines().clear();
+
     for (const auto& f : bad)
     {
-        EXPECT_TRUE (handler.loadUserPreset (f).failed()) << f.getFullPathName();
+        const auto r = handler.loadUserPreset (f);
+        EXPECT_TRUE (r.failed()) << f.getFullPathName();
         EXPECT_EQ (handler.getCurrentlyLoadedFile(), good);
+        EXPECT_TRUE (mc.drainConsole().contains ("1:" + r.getErrorMessage())) << f.getFullPathName();
     }
 
     for (auto* name : { "../Outside", "A/../../Outside", "  " })
-        EXPECT_TRUE (handler.savePreset (name).failed()) << name;
+    {
+        const auto r = handler.savePreset (name);
+        EXPECT_TRUE (r.failed()) << name;
+        EXPECT_TRUE (mc.drainConsole().contains ("1:" + r.getErrorMessage())) << name;
+    }
 
     EXPECT_FALSE (folder.getFile().getParentDirectory().getChildFile ("Outside.preset").exists());
 }

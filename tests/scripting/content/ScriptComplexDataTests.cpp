@@ -199,7 +199,18 @@ TEST_F (ComplexDataComponents, ComponentsBuiltFromSavedPropertiesApplyThemToThei
     waveTree.setProperty ("processorId", "Holder", nullptr);
     waveTree.setProperty ("sampleIndex", 1, nullptr);
     Content::ScriptComponent::Ptr wave (new Content::ScriptAudioWaveform (content, "Wave", waveTree));
-    EXPECT_EQ (dynamic_cast<Content::ScriptAudioWaveform*> (wave.get())->getAudioFile(), holder->getAudioFile (1));
+    auto* w = dynamic_cast<Content::ScriptAudioWaveform*> (wave.get());
+    EXPECT_EQ (w->getAudioFile(), w->getOwnDataObject()) << "a waveform applies nothing while it is built";
+
+    // Made from the interface data, it gets the properties through the setter.
+    juce::ValueTree root ("ContentProperties");
+    root.appendChild (
+        waveTree.createCopy().setProperty ("type", "ScriptAudioWaveform", nullptr).setProperty ("id", "Wave", nullptr),
+        nullptr);
+    content.setContentProperties (root, true);
+    auto* made = dynamic_cast<Content::ScriptAudioWaveform*> (content.getComponentWithName ("Wave"));
+    ASSERT_NE (made, nullptr);
+    EXPECT_EQ (made->getAudioFile(), holder->getAudioFile (1));
 
     juce::ValueTree tableTree ("Component");
     tableTree.setProperty ("processorId", "Holder", nullptr);

@@ -412,6 +412,8 @@ TEST_F (ContainerFixture, ChildReferenceCallsGiveTheirResults)
         { "var n = row.addChildComponent({\"id\": \"new\", \"type\": \"ScriptLabel\", \"bounds\": [1.4, 2.6, 10, 10]});"
           "[n.get(\"type\"), n.x, n.y, n.width, n.height, row.getNumChildComponents(), n.getParent().isEqual(row)]",
           "[\"Label\", 1, 3, 10, 10, 3, true]" },
+        // Built from its description alone: the nesting is the parent.
+        { "n.get(\"parentComponent\")", "\"\"" },
     };
 
     for (const auto& c : calls)

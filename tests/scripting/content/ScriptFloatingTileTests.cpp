@@ -74,5 +74,32 @@ TEST (ScriptFloatingTile, AValueIsStoredAndNothingElseHappens)
     tile->removeChangeListener (&notices);
 }
 
+// A tile made from saved interface data starts with an empty description; the content's
+// restore sets the saved properties through the setter, which builds it.
+TEST (ScriptFloatingTile, SavedPropertiesReachTheDescriptionThroughTheSetter)
+{
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
+    compileScript (module, "");
+    auto& content = *module.getScriptingContent();
+
+    juce::ValueTree node ("Component");
+    node.setProperty ("type", "ScriptFloatingTile", nullptr);
+    node.setProperty ("id", "Tile", nullptr);
+    node.setProperty ("ContentType", "Keyboard", nullptr);
+    node.setProperty ("Data", "{\"KeyWidth\": 20}", nullptr);
+
+    ScriptingApi::Content::ScriptComponent::Ptr loose (
+        new ScriptingApi::Content::ScriptFloatingTile (content, "Tile", node));
+    EXPECT_TRUE (dynamic_cast<ScriptingApi::Content::ScriptFloatingTile*> (loose.get())->getTileDescription().isVoid());
+
+    juce::ValueTree root ("ContentProperties");
+    root.appendChild (node.createCopy(), nullptr);
+    content.setContentProperties (root, true);
+    auto* tile = dynamic_cast<ScriptingApi::Content::ScriptFloatingTile*> (content.getComponentWithName ("Tile"));
+    ASSERT_NE (tile, nullptr);
+    EXPECT_EQ (juce::JSON::toString (tile->getTileDescription(), true), "{\"Type\": \"Keyboard\", \"KeyWidth\": 20}");
+}
+
 } // namespace
 } // namespace vezu::test

@@ -502,6 +502,16 @@ TEST_F (PanelFixture, TheUndoableValueRestoresNumbersAndObjects)
     EXPECT_EQ ((int) eval ("P.getValue().a"), 2);
     undo->undo();
     EXPECT_EQ ((int) eval ("P.getValue().a"), 1);
+
+    // A number goes through the processor's attribute: its undo reaches the control of that
+    // index also once the panel that asked for it was made anew.
+    undo->beginNewTransaction();
+    eval ("P.setPanelValueWithUndo(0.3, 0.6, 0)");
+    undo->beginNewTransaction();
+    auto& content = *module->getScriptingContent();
+    content.rebuildComponentListFromValueTree();
+    ASSERT_TRUE (undo->undo());
+    EXPECT_FLOAT_EQ ((float) (double) content.getComponent (0)->getValue(), 0.3f);
 }
 
 TEST_F (PanelFixture, CursorAndImageChecksReportTheirTextsAndGoOn)

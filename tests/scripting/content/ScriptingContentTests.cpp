@@ -1157,3 +1157,87 @@ TEST_F (ScriptingContentContent, ValuesForTheSelectionReplaceTheComponentNodesIn
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+juce::ValueTree componentNode (const char* type, const char* id)
+{
+    juce::ValueTree node ("Component");
+    node.setProperty ("type", type, nullptr);
+    node.setProperty ("id", id, nullptr);
+    node.setProperty ("x", 0, nullptr);
+    node.setProperty ("y", 0, nullptr);
+    return node;
+}
+} // namespace
+
+// New interface data outside a compilation makes its list at once: components of removed nodes
+// go, new and nested nodes get theirs. Without the rebuild the list is empty until the next
+// compilation. A rebuild of the list from its own data keeps the values of the names.
+TEST_F (ScriptingContentContent, NewInterfaceDataRebuildsTheComponentListAtOnce)
+{
+    compile ("Content.addKnob(\"Keep\", 0, 0); Content.addKnob(\"Drop\", 0, 0);");
+    run ("Content.getComponent(\"Keep\").setValue(0.25);");
+
+    juce::ValueTree tree ("ContentProperties");
+    tree.appendChild (componentNode ("ScriptSlider", "Keep"), nullptr);
+    auto frame = componentNode ("ScriptPanel", "Frame");
+    frame.appendChild (componentNode ("ScriptButton", "Inner"), nullptr);
+    tree.appendChild (frame, nullptr);
+
+    struct Counting final : ScriptingApi::Content::RebuildListener
+    {
+        void contentWasRebuilt() override { ++rebuilds; }
+        int rebuilds = 0;
+    } screen;
+
+    content().addRebuildListener (&screen);
+    content().setContentProperties (tree, true);
+    content().removeRebuildListener (&screen);
+
+    juce::StringArray names;
+
+    for (int i = 0; i < content().getNumComponents(); ++i)
+        names.add (content().getComponent (i)->getName().toString());
+
+    EXPECT_EQ (names.joinIntoString ("|"), "Keep|Frame|Inner");
+    EXPECT_EQ (screen.rebuilds, 1);
+
+    ScriptingApi::Content::ScriptComponent::Ptr keep (content().getComponentWithName ("Keep"));
+    keep->setValue (0.25);
+    content().rebuildComponentListFromValueTree();
+    ASSERT_EQ (content().getNumComponents(), 3);
+    EXPECT_NE (content().getComponentWithName ("Keep"), keep.get()) << "made anew";
+    EXPECT_FLOAT_EQ ((float) content().getComponentWithName ("Keep")->getValue(), 0.25f);
+
+    content().setContentProperties (tree.createCopy(), false);
+    EXPECT_EQ (content().getNumComponents(), 0);
+    compile ("");
+    EXPECT_EQ (content().getNumComponents(), 3);
+}
+
+// A node's own "parentComponent" wins over where it sits, also for a node directly under the
+// root, and a node it moves is made once.
+TEST_F (ScriptingContentContent, ANodesOwnParentWinsOverTheNesting)
+{
+    juce::ValueTree tree ("ContentProperties");
+    auto moved = componentNode ("ScriptButton", "Moved");
+    moved.setProperty ("parentComponent", "Frame", nullptr);
+    tree.appendChild (moved, nullptr);
+    tree.appendChild (componentNode ("ScriptPanel", "Frame"), nullptr);
+    auto nested = componentNode ("ScriptButton", "Nested");
+    nested.setProperty ("parentComponent", "", nullptr);
+    tree.getChild (1).appendChild (nested, nullptr);
+    tree.appendChild (componentNode ("ScriptButton", "Plain"), nullptr);
+
+    content().setContentProperties (tree, true);
+
+    ASSERT_EQ (content().getNumComponents(), 4);
+    const auto root = content().getContentProperties();
+    EXPECT_EQ (root.getChildWithProperty ("id", "Frame").getChildWithProperty ("id", "Moved").isValid(), true);
+    EXPECT_EQ (root.getChildWithProperty ("id", "Nested").isValid(), true);
+    EXPECT_FALSE (root.getChildWithProperty ("id", "Plain").hasProperty ("parentComponent"));
+}
+} // namespace vezu::test

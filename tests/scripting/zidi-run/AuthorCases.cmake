@@ -272,7 +272,8 @@ report: Line 11, column 26: Do not load user presets at startup.
 Gain after the load: 3.0
 ]=])
 
-# A preset name may name a sub-folder, as a load's does; a refused name is reported at the call.
+# A preset name may name a sub-folder, as a load's does; the preset handler reports a refused
+# name when the save runs.
 zidi_case(preset-into-a-sub-folder EXIT 0 ARGS --user-presets presets-bank --wait 700 FRESH presets-bank SCRIPT [=[
 Content.makeFrontInterface(600, 400);
 Engine.saveUserPreset("Bank/First");
@@ -281,7 +282,7 @@ const var t = Engine.createTimerObject();
 t.setTimerCallback(function() { Console.print(Engine.getUserPresetList()); t.stopTimer(); });
 t.startTimer(500);
 ]=] OUTPUT [=[
-report: Line 3, column 22: "Bank//Second" is no user preset name: nothing was saved
+report: "Bank//Second" is no user preset name
 ["Bank/First"]
 ]=])
 

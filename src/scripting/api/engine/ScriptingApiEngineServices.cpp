@@ -127,9 +127,8 @@ juce::var EngineMethods::loadUserPreset (ApiClass* o, const juce::var& file)
         state == KillStateTypes::ShutdownComplete)
         e.reportScriptError ("Do not load user presets at startup.");
 
-    if (const auto r = handler.loadUserPreset (f); r.failed())
-        e.reportFailure (r.getErrorMessage());
-
+    // The handler reports its own failures.
+    handler.loadUserPreset (f);
     return juce::var::undefined();
 }
 
@@ -143,55 +142,33 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
 
     auto& handler = m->getUserPresetHandler();
 
-    // A file object is written at once, wherever it points.
+    // A file object is written at once, wherever it points; the handler reports its own
+    // failures, here and for a save by name.
     if (auto* file = dynamic_cast<ScriptingObjects::ScriptFile*> (nameOrFile.getObject()))
     {
-        if (const auto r = handler.saveUserPresetToFile (file->getFile(), true); r.failed())
-            e.reportFailure (r.getErrorMessage());
-
+        handler.saveUserPresetToFile (file->getFile(), true);
         return juce::var::undefined();
     }
 
     const auto name = nameOrFile.toString();
-    juce::File target;
 
-    // A save the preset handler refuses says so on the console, as its failures later do.
-    auto refuse = [&e] (const juce::String& text)
-    {
-        e.reportFailure (text + ": nothing was saved");
-        return juce::var::undefined();
-    };
-
-    if (name.trim().isEmpty())
-        return refuse ("A user preset needs a name");
-
+    // A name with "../" would write the preset wherever it leads.
     if (!handler.isInsidePresetFolder (
             handler.getUserPresetFolder().getChildFile (name + UserPresetHandler::fileExtension)))
-        return refuse ("The user preset name \"" + name + "\" leads outside the user preset folder");
-
-    if (const auto r = handler.getSaveTarget (name, target); r.failed())
-        return refuse (r.getErrorMessage());
-
-    juce::WeakReference<UserPresetHandler> safeHandler (&handler);
-    juce::WeakReference<JavascriptProcessor> safeProcessor (e.getScriptProcessor());
-
-    auto save = [safeHandler, safeProcessor, name]
     {
-        if (auto* h = safeHandler.get())
-            if (const auto r = h->savePreset (name); r.failed())
-                if (auto* p = safeProcessor.get())
-                    p->getScriptMainController()->writeToConsole (r.getErrorMessage(), 1, p->getScriptModule());
-    };
+        e.reportFailure ("The user preset name \"" + name +
+                         "\" leads outside the user preset folder: nothing was saved");
+        return juce::var::undefined();
+    }
 
-    juce::MessageManager::callAsync ([save] { new DelayedFunctionCaller (save, 300); });
+    handler.savePresetLater (name);
     return juce::var::undefined();
 }
 
 juce::var EngineMethods::loadNextUserPreset (ApiClass* o, const juce::var& stayInDirectory)
 {
     if (auto* m = mc (o))
-        if (const auto r = m->getUserPresetHandler().incPreset (true, (bool) stayInDirectory); r.failed())
-            self (o).reportFailure (r.getErrorMessage());
+        m->getUserPresetHandler().incPreset (true, (bool) stayInDirectory);
 
     return juce::var::undefined();
 }
@@ -199,8 +176,7 @@ juce::var EngineMethods::loadNextUserPreset (ApiClass* o, const juce::var& stayI
 juce::var EngineMethods::loadPreviousUserPreset (ApiClass* o, const juce::var& stayInDirectory)
 {
     if (auto* m = mc (o))
-        if (const auto r = m->getUserPresetHandler().incPreset (false, (bool) stayInDirectory); r.failed())
-            self (o).reportFailure (r.getErrorMessage());
+        m->getUserPresetHandler().incPreset (false, (bool) stayInDirectory);
 
     return juce::var::undefined();
 }
