@@ -377,6 +377,7 @@ TEST (UserPresetHandlerInterface, WithoutAnInterfaceScriptNothingIsSavedAndTheMo
     const auto other = folder.getFile().getChildFile ("Other.preset");
     other.replaceWithText ("<Preset><Content Processor=\"OldScript\"/></Preset>");
     auto& console = mc.host()->getConsoleHandler();
+    console.drainMessages(); // the refused save above reports itself
     juce::StringArray lines;
     console.setMessageHandler ([&lines] (int, EngineModule*, const juce::String& text) { lines.add (text); });
 
