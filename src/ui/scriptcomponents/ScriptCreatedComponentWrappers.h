@@ -248,6 +248,9 @@ public:
 private:
     void updateImage();
     void updatePopupMenu();
+
+    /** The script image's picture: empty when its file names none. */
+    juce::Image currentImage() const;
 };
 
 /** A scripted viewport on screen, in the mode it had when the wrapper was made: a table driven by
@@ -345,7 +348,7 @@ class WebViewWrapper final : public ScriptCreatedComponentWrapper,
                              public ZoomableViewport::ZoomListener
 {
 public:
-    WebViewWrapper (ScriptContentComponent& content, int index);
+    WebViewWrapper (ScriptContentComponent& content, ScriptComponent* webView);
     ~WebViewWrapper() override;
 
     void updateComponent() override {}

@@ -514,6 +514,13 @@ TEST_F (Interface, FloatingTilesShowThePanelTheirPropertiesDescribe)
     ASSERT_NE (tile->getCurrentFloatingPanel(), nullptr);
     EXPECT_EQ (tile->getCurrentFloatingPanel()->getIdentifierForBaseClass().toString(), "FilterDisplay");
 
+    // The update of all properties leaves the tile's content as it is.
+    const auto panel = [&] { return dynamic_cast<juce::Component*> (tile->getCurrentFloatingPanel()); };
+    const juce::Component::SafePointer<juce::Component> shown (panel());
+    ui->getWrapperFor ("Tile")->updateComponent();
+    EXPECT_NE (shown.getComponent(), nullptr);
+    EXPECT_EQ (shown.getComponent(), panel());
+
     // A new type shows at the next delivery.
     set ("Tile", "ContentType", "AboutPagePanel");
     EXPECT_EQ (tile->getCurrentFloatingPanel()->getIdentifierForBaseClass().toString(), "AboutPagePanel");
