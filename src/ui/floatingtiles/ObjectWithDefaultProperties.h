@@ -19,11 +19,11 @@ public:
     virtual void fromDynamicObject (const juce::var& object) = 0;
 
     /** A void var outside the index range. */
-    virtual juce::var getDefaultPropertyValue (int index) const = 0;
-    virtual int getDefaultPropertyCount() const = 0;
+    virtual juce::var getDefaultProperty (int index) const = 0;
+    virtual int getNumDefaultableProperties() const = 0;
 
     /** An empty identifier outside the index range. */
-    virtual juce::Identifier getDefaultPropertyIdAt (int index) const = 0;
+    virtual juce::Identifier getDefaultablePropertyId (int index) const = 0;
 
     /** The object's value for the index, or the index's default when the object has no such key
         or is no object. */

@@ -232,21 +232,21 @@ TEST (FloatingTileContent, APanelNumbersItsPropertiesAfterItsBasesAndHandsOutFre
         "FontSize",       "ProcessorId", "Index",         "FollowWorkspace", "SegmentLedSize", "UseSourceChannels",
         "ChannelIndexes", "UpDecayTime", "DownDecayTime", "SkewFactor",      "PaddingSize",    "ShowMaxPeak"
     };
-    ASSERT_EQ (panel->getDefaultPropertyCount(), (int) std::size (ids));
+    ASSERT_EQ (panel->getNumDefaultableProperties(), (int) std::size (ids));
 
     for (int i = 0; i < (int) std::size (ids); ++i)
-        EXPECT_EQ (panel->getDefaultPropertyIdAt (i).toString(), ids[i]) << i;
+        EXPECT_EQ (panel->getDefaultablePropertyId (i).toString(), ids[i]) << i;
 
-    EXPECT_TRUE (panel->getDefaultPropertyIdAt (-1).isNull());
-    EXPECT_TRUE (panel->getDefaultPropertyValue (-1).isVoid());
-    EXPECT_EQ (panel->getDefaultPropertyValue (MatrixPeakMeter::Index), juce::var (-1));
-    EXPECT_TRUE (panel->getDefaultPropertyValue (MatrixPeakMeter::SkewFactor).isDouble());
+    EXPECT_TRUE (panel->getDefaultablePropertyId (-1).isNull());
+    EXPECT_TRUE (panel->getDefaultProperty (-1).isVoid());
+    EXPECT_EQ (panel->getDefaultProperty (MatrixPeakMeter::Index), juce::var (-1));
+    EXPECT_TRUE (panel->getDefaultProperty (MatrixPeakMeter::SkewFactor).isDouble());
 
     // A caller that fills the default list it was given leaves the next caller's empty.
-    auto channels = panel->getDefaultPropertyValue (MatrixPeakMeter::ChannelIndexes);
+    auto channels = panel->getDefaultProperty (MatrixPeakMeter::ChannelIndexes);
     ASSERT_NE (channels.getArray(), nullptr);
     channels.getArray()->add (3);
-    EXPECT_EQ (panel->getDefaultPropertyValue (MatrixPeakMeter::ChannelIndexes).size(), 0);
+    EXPECT_EQ (panel->getDefaultProperty (MatrixPeakMeter::ChannelIndexes).size(), 0);
 }
 
 TEST (FloatingTileContent, ADescriptionIsReadKeyByKeyAndAColourTextRoundTrips)
