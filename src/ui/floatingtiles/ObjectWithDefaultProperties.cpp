@@ -3,6 +3,34 @@
 namespace vezu
 {
 
+juce::var ObjectWithDefaultProperties::toDynamicObject() const
+{
+    juce::var object (new juce::DynamicObject());
+    writeValuesTo (object);
+    return object;
+}
+
+void ObjectWithDefaultProperties::fromDynamicObject (const juce::var& object)
+{
+    for (int i = 0; i < getNumDefaultableProperties(); ++i)
+        getValueAt (i).setValue (getPropertyWithDefault (object, i));
+}
+
+juce::var ObjectWithDefaultProperties::getDefaultProperty (int index) const
+{
+    return juce::isPositiveAndBelow (index, defaults.size()) ? defaults.getValueAt (index) : juce::var();
+}
+
+int ObjectWithDefaultProperties::getNumDefaultableProperties() const
+{
+    return defaults.size();
+}
+
+juce::Identifier ObjectWithDefaultProperties::getDefaultablePropertyId (int index) const
+{
+    return juce::isPositiveAndBelow (index, defaults.size()) ? defaults.getName (index) : juce::Identifier();
+}
+
 juce::var ObjectWithDefaultProperties::getPropertyWithDefault (const juce::var& object, int index) const
 {
     if (auto* o = object.getDynamicObject())

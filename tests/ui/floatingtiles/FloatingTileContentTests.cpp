@@ -285,3 +285,40 @@ TEST (FloatingTileContent, ADescriptionIsReadKeyByKeyAndAColourTextRoundTrips)
 }
 
 } // namespace vezu
+
+namespace vezu
+{
+TEST (DefaultProperties, TheBaseWritesOnlyChangedValuesAndReadsMissingKeysAsTheirDefaults)
+{
+    // Two numbered properties kept in the base's own defaults and values.
+    struct Two final : ObjectWithDefaultProperties
+    {
+        Two()
+        {
+            defaults.set ("Size", 10);
+            defaults.set ("Name", "n");
+            initialised = true;
+        }
+    } two;
+
+    EXPECT_EQ (two.getNumDefaultableProperties(), 2);
+    EXPECT_EQ (two.getDefaultablePropertyId (1).toString(), "Name");
+    EXPECT_TRUE (two.getDefaultProperty (2).isVoid());
+    EXPECT_FALSE (two.getDefaultablePropertyId (2).isValid());
+
+    // Values at their defaults write nothing; an undefined one writes its default.
+    two.getValueAt (0).setValue (10);
+    two.getValueAt (1).setValue ("n");
+    EXPECT_EQ (juce::JSON::toString (two.toDynamicObject(), true), "{}");
+    two.getValueAt (0).setValue (juce::var::undefined());
+    two.getValueAt (1).setValue ("m");
+    EXPECT_EQ (juce::JSON::toString (two.toDynamicObject(), true), "{\"Size\": 10, \"Name\": \"m\"}");
+
+    // A key that is missing, or no object at all, reads as the default.
+    two.fromDynamicObject (parse ("{\"Name\": \"x\"}"));
+    EXPECT_EQ ((int) two.getValueAt (0).getValue(), 10);
+    EXPECT_EQ (two.getValueAt (1).getValue().toString(), "x");
+    two.fromDynamicObject (5);
+    EXPECT_EQ (two.getValueAt (1).getValue().toString(), "n");
+}
+} // namespace vezu
