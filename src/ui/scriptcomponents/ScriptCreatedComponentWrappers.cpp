@@ -552,10 +552,8 @@ void PanelWrapper::updateMouseOptions()
     if (bp->getConstrainer().getDraggingArea() != sp->getDraggingBoundsRect())
         bp->setDraggingBounds (sp->getDraggingBoundsRect(), this);
 
-    // A panel that reports nothing lets clicks through to what lies under it.
-    interactive = bp->getCallbackLevel() > 0 || bp->getFileDropLevel() > 0 || bp->isDraggingEnabled() ||
-                  sp->getPopupData().isObject();
-    bp->setInterceptsMouseClicks (interactive && bp->isEnabled(), true);
+    // An enabled panel takes the clicks on it, whatever it reports; its child panels always do.
+    bp->setInterceptsMouseClicks (bp->isEnabled(), true);
 }
 
 void PanelWrapper::mouseCallback (const juce::var& event)

@@ -197,7 +197,6 @@ public:
     void mouseCallback (const juce::var& event) override;
     void fileDropCallback (const juce::var& event) override;
     void boundsChanged (const juce::Rectangle<int>& newBounds) override;
-    bool wantsMouseClicks() const override { return interactive; }
 
 private:
     void initPanel();
@@ -209,7 +208,6 @@ private:
     void updateDrawsItself();
     void changeListenerCallback (SafeChangeBroadcaster* b) override;
 
-    bool interactive = false;
     juce::OwnedArray<PanelWrapper> childWrappers;
 };
 
