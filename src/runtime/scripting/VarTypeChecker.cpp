@@ -1,32 +1,35 @@
 #include "runtime/scripting/VarTypeChecker.h"
 
+#include "runtime/scripting/ScriptIdentifiers.h"
+
 namespace vezu
 {
 
 juce::Identifier VarTypeChecker::getTypeName (int type)
 {
-    static const std::pair<int, juce::Identifier> names[] = {
-        { Undefined, "undefined" },
-        { Integer, "int" },
-        { Double, "double" },
-        { Number, "number" },
-        { String, "string" },
-        { Colour, "Colour" },
-        { Array, "Array" },
-        { IndexOrArray, "IndexOrArray" },
-        { Buffer, "Buffer" },
-        { AudioData, "AudioData" },
-        { ObjectWithLength, "ObjectWithLength" },
-        { JSON, "JSON" },
-        { ScriptObject, "ScriptObject" },
-        { Object, "object" },
-        { Function, "Function" },
-        { ComplexType, "ComplexType" },
+    namespace N = ScriptTypeNames;
+    static const std::pair<int, const juce::Identifier*> names[] = {
+        { Undefined, &N::undefined },
+        { Integer, &N::int_ },
+        { Double, &N::double_ },
+        { Number, &N::number },
+        { String, &N::string },
+        { Colour, &N::Colour },
+        { Array, &N::Array },
+        { Buffer, &N::Buffer },
+        { ObjectWithLength, &N::ObjectWithLength },
+        { JSON, &N::JSON },
+        { ScriptObject, &N::ScriptObject },
+        { IndexOrArray, &N::IndexOrArray },
+        { Object, &N::object },
+        { AudioData, &N::AudioData },
+        { Function, &N::Function },
+        { ComplexType, &N::ComplexType },
     };
 
     for (const auto& [value, name] : names)
         if (value == type)
-            return name;
+            return *name;
 
     static const juce::Identifier unknown ("Unknown");
     return unknown;

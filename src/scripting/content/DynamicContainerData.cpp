@@ -6,6 +6,7 @@
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/scripting/ScriptIdentifiers.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "scripting/content/DynamicEffectSlots.h"
 
@@ -18,64 +19,64 @@ namespace vezu::dyncomp
 
 namespace
 {
-using NV = std::pair<const char*, juce::var>;
+using NV = std::pair<juce::Identifier, juce::var>;
 
 const std::vector<NV>& propertyTable()
 {
     // The kinds matter: components compare and convert these values.
     static const std::vector<NV> table = {
-        { "id", "" },
-        { "index", 0 },
-        { "type", "" },
-        { "text", "" },
-        { "enabled", true },
-        { "visible", true },
-        { "tooltip", "" },
-        { "class", "" },
-        { "defaultValue", 0.0 },
-        { "useUndoManager", false },
-        { "elementStyle", "" },
-        { "parentComponent", "" },
-        { "x", 0 },
-        { "y", 0 },
-        { "width", 128 },
-        { "height", 50 },
-        { "isMomentary", false },
-        { "radioGroupId", 0 },
-        { "setValueOnClick", false },
-        { "useCustomPopup", false },
-        { "items", "" },
-        { "editable", true },
-        { "multiline", false },
-        { "updateEachKey", false },
-        { "popupMenuAlign", false },
-        { "min", 0.0 },
-        { "max", 1.0 },
-        { "middlePosition", -10 },
-        { "stepSize", 0.01 },
-        { "mode", "" },
-        { "suffix", "" },
-        { "style", "Knob" },
-        { "showValuePopup", false },
-        { "processorId", "" },
-        { "parameterId", "" },
-        { "filmstripImage", "" },
-        { "numStrips", 64 },
-        { "isVertical", true },
-        { "scaleFactor", 1.0 },
-        { "animationSpeed", juce::var() },
-        { "dragMargin", juce::var() },
-        { "bgColour", (juce::int64) 0x80000000 },
-        { "itemColour", (juce::int64) 0x33FFFFFF },
-        { "itemColour2", (juce::int64) 0x33FFFFFF },
-        { "textColour", (juce::int64) 0xCCFFFFFF },
+        { PropertyIds::id, "" },
+        { PropertyIds::index, 0 },
+        { PropertyIds::type, "" },
+        { PropertyIds::text, "" },
+        { PropertyIds::enabled, true },
+        { PropertyIds::visible, true },
+        { PropertyIds::tooltip, "" },
+        { PropertyIds::class_, "" },
+        { PropertyIds::defaultValue, 0.0 },
+        { PropertyIds::useUndoManager, false },
+        { PropertyIds::elementStyle, "" },
+        { PropertyIds::parentComponent, "" },
+        { PropertyIds::x, 0 },
+        { PropertyIds::y, 0 },
+        { PropertyIds::width, 128 },
+        { PropertyIds::height, 50 },
+        { PropertyIds::isMomentary, false },
+        { PropertyIds::radioGroupId, 0 },
+        { PropertyIds::setValueOnClick, false },
+        { PropertyIds::useCustomPopup, false },
+        { PropertyIds::items, "" },
+        { PropertyIds::editable, true },
+        { PropertyIds::multiline, false },
+        { PropertyIds::updateEachKey, false },
+        { PropertyIds::popupMenuAlign, false },
+        { PropertyIds::min, 0.0 },
+        { PropertyIds::max, 1.0 },
+        { PropertyIds::middlePosition, -10 },
+        { PropertyIds::stepSize, 0.01 },
+        { PropertyIds::mode, "" },
+        { PropertyIds::suffix, "" },
+        { PropertyIds::style, "Knob" },
+        { PropertyIds::showValuePopup, false },
+        { PropertyIds::processorId, "" },
+        { PropertyIds::parameterId, "" },
+        { PropertyIds::filmstripImage, "" },
+        { PropertyIds::numStrips, 64 },
+        { PropertyIds::isVertical, true },
+        { PropertyIds::scaleFactor, 1.0 },
+        { PropertyIds::animationSpeed, juce::var() },
+        { PropertyIds::dragMargin, juce::var() },
+        { PropertyIds::bgColour, (juce::int64) 0x80000000 },
+        { PropertyIds::itemColour, (juce::int64) 0x33FFFFFF },
+        { PropertyIds::itemColour2, (juce::int64) 0x33FFFFFF },
+        { PropertyIds::textColour, (juce::int64) 0xCCFFFFFF },
     };
 
     return table;
 }
 
-const juce::Identifier componentType ("Component");
-const juce::Identifier contentPropertiesType ("ContentProperties");
+const juce::Identifier& componentType = PropertyIds::Component;
+const juce::Identifier& contentPropertiesType = PropertyIds::ContentProperties;
 } // namespace
 
 const juce::Array<juce::Identifier>& getAllPropertyIds()
@@ -96,7 +97,7 @@ const juce::Array<juce::Identifier>& getAllPropertyIds()
 juce::var getDefaultProperty (const juce::Identifier& id)
 {
     for (const auto& [name, value] : propertyTable())
-        if (id.toString() == name)
+        if (id == name)
             return value;
 
     return {};

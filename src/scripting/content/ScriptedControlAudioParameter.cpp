@@ -33,14 +33,16 @@ struct ScriptedControlAudioParameter::AttributeWatcher final : Processor::Attrib
     {
     }
 
-    void attributeChanged (Processor* p, int index) override
-    {
-        if (p != nullptr && index == owner.componentIndex)
-            owner.handleValueChange (p->getAttribute (index));
-    }
+    void attributeChanged (Processor* p, int index) override { owner.onAttributeChange (p, index); }
 
     ScriptedControlAudioParameter& owner;
 };
+
+void ScriptedControlAudioParameter::onAttributeChange (Processor* p, int index)
+{
+    if (p != nullptr && index == componentIndex)
+        handleValueChange (p->getAttribute (index));
+}
 
 ScriptedControlAudioParameter::Type ScriptedControlAudioParameter::getType (const ScriptComponent& c)
 {

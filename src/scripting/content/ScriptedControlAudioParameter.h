@@ -105,6 +105,10 @@ public:
 private:
     struct AttributeWatcher;
 
+    /** The attribute listener's callback, on the thread that set the attribute: the component's
+        attribute goes to the host. */
+    void onAttributeChange (Processor* p, int index);
+
     void setup (ScriptComponent& c);
     float normalise (float plainValue) const;
 

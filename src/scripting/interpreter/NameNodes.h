@@ -4,6 +4,7 @@
 
 #include "scripting/interpreter/SyntaxTree.h"
 #include "scripting/interpreter/SpecialData.h"
+#include "runtime/scripting/ScriptIdentifiers.h"
 
 #include <atomic>
 
@@ -214,7 +215,7 @@ private:
 struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
 {
     DotOperator (const CodeLocation& l, Expression::Ptr p, const juce::Identifier& c) noexcept
-        : Expression (l), parent (std::move (p)), child (c), isLength (c.toString() == "length")
+        : Expression (l), parent (std::move (p)), child (c), isLength (c == ScriptIds::length)
     {
         access = Access::member;
     }

@@ -670,7 +670,7 @@ juce::var WaterfallComponent::Panel::toDynamicObject() const
     // Compared as JSON: arrays and objects are equal by content, not identity.
     auto store = [&] (int index, const juce::var& value)
     {
-        const auto defaultValue = getDefaultPropertyValue (index);
+        const auto defaultValue = getDefaultProperty (index);
 
         if (juce::JSON::toString (value, true) != juce::JSON::toString (defaultValue, true))
             storePropertyUnlessDefault (obj, index, value);
@@ -717,7 +717,7 @@ void WaterfallComponent::Panel::fromDynamicObject (const juce::var& object)
     wc->repaint();
 }
 
-juce::var WaterfallComponent::Panel::getDefaultPropertyValue (int index) const
+juce::var WaterfallComponent::Panel::getDefaultProperty (int index) const
 {
     switch (index)
     {
@@ -738,11 +738,11 @@ juce::var WaterfallComponent::Panel::getDefaultPropertyValue (int index) const
     case Margin:
         return 5.0;
     default:
-        return index < Displacement ? PanelWithProcessorConnection::getDefaultPropertyValue (index) : juce::var();
+        return index < Displacement ? PanelWithProcessorConnection::getDefaultProperty (index) : juce::var();
     }
 }
 
-juce::Identifier WaterfallComponent::Panel::getDefaultPropertyIdAt (int index) const
+juce::Identifier WaterfallComponent::Panel::getDefaultablePropertyId (int index) const
 {
     static const char* const names[] = { "Displacement",     "LineThickness",      "IsometricFactor", "AlphaData",
                                          "NumDisplayTables", "DownsamplingFactor", "GainGamma",       "Margin" };
@@ -750,7 +750,7 @@ juce::Identifier WaterfallComponent::Panel::getDefaultPropertyIdAt (int index) c
     if (index >= Displacement && index < numSpecialPanelIds)
         return names[index - Displacement];
 
-    return index < Displacement ? PanelWithProcessorConnection::getDefaultPropertyIdAt (index) : juce::Identifier();
+    return index < Displacement ? PanelWithProcessorConnection::getDefaultablePropertyId (index) : juce::Identifier();
 }
 
 void WaterfallComponent::Panel::listSelectableModules (juce::StringArray& ids)

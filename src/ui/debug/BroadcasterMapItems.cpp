@@ -140,38 +140,14 @@ void CallItem::paint (juce::Graphics& g)
 //==============================================================================
 namespace
 {
-bool standsFor (DebugInformationBase& entry, DebugableObjectBase* object)
-{
-    // A constant's entry holds its value's object; others stand for theirs.
-    auto* o = entry.getValueObject();
-    return (o != nullptr ? o : entry.getObject()) == object;
-}
-
-/** The top-level entries and their children: values may hold themselves, so the tree is not
-    walked deeper. */
+// The entries are rebuilt on the scripting thread while a compilation runs: read under the lock.
 DebugInformationBase::Ptr findEntry (JavascriptProcessor* p, DebugableObjectBase* object)
 {
-    if (p == nullptr || object == nullptr)
+    if (p == nullptr || object == nullptr || p->getProvider() == nullptr)
         return nullptr;
 
     const juce::ScopedReadLock sl (p->getDebugLock());
-
-    for (int i = 0; i < p->getNumDebugObjects(); ++i)
-    {
-        auto entry = p->getDebugInformation (i);
-
-        if (entry == nullptr)
-            continue;
-
-        if (standsFor (*entry, object))
-            return entry;
-
-        for (int c = 0; c < entry->getNumChildElements(); ++c)
-            if (auto child = entry->getChildElement (c); child != nullptr && standsFor (*child, object))
-                return child;
-    }
-
-    return nullptr;
+    return findDebugInformationForObject (*p->getProvider(), object);
 }
 } // namespace
 

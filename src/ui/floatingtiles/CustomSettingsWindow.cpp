@@ -432,7 +432,7 @@ CustomSettingsWindowPanel::~CustomSettingsWindowPanel()
     viewportLookAndFeel = nullptr;
 }
 
-juce::var CustomSettingsWindowPanel::getDefaultPropertyValue (int index) const
+juce::var CustomSettingsWindowPanel::getDefaultProperty (int index) const
 {
     if (index >= FirstRowProperty && index < ScaleFactorListProperty)
         return true;
@@ -440,10 +440,10 @@ juce::var CustomSettingsWindowPanel::getDefaultPropertyValue (int index) const
     if (index == ScaleFactorListProperty)
         return juce::var (CustomSettingsWindow::getDefaultScaleFactorList());
 
-    return FloatingTileContent::getDefaultPropertyValue (index);
+    return FloatingTileContent::getDefaultProperty (index);
 }
 
-juce::Identifier CustomSettingsWindowPanel::getDefaultPropertyIdAt (int index) const
+juce::Identifier CustomSettingsWindowPanel::getDefaultablePropertyId (int index) const
 {
     if (index >= FirstRowProperty && index < ScaleFactorListProperty)
         return CustomSettingsWindow::getRowId (index - FirstRowProperty);
@@ -451,7 +451,7 @@ juce::Identifier CustomSettingsWindowPanel::getDefaultPropertyIdAt (int index) c
     if (index == ScaleFactorListProperty)
         return "ScaleFactorList";
 
-    return FloatingTileContent::getDefaultPropertyIdAt (index);
+    return FloatingTileContent::getDefaultablePropertyId (index);
 }
 
 juce::var CustomSettingsWindowPanel::toDynamicObject() const
@@ -463,7 +463,7 @@ juce::var CustomSettingsWindowPanel::toDynamicObject() const
          { W::Driver, W::Device, W::Output, W::BufferSize, W::SampleRate, W::GlobalBPM, W::StreamingMode,
            W::ScaleFactor, W::VoiceAmountMultiplier, W::ClearMidiCC, W::SampleLocation, W::DebugMode, W::UseOpenGL })
         storePropertyUnlessDefault (obj, FirstRowProperty + row, window->isRowShown (row),
-                                    getDefaultPropertyValue (FirstRowProperty + row));
+                                    getDefaultProperty (FirstRowProperty + row));
 
     const auto& list = window->getScaleFactorList();
 

@@ -118,8 +118,8 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+    juce::Identifier getDefaultablePropertyId (int index) const override;
 
     CustomSettingsWindow& getWindow() noexcept { return *window; }
     juce::Viewport& getViewport() noexcept { return *viewport; }

@@ -92,7 +92,7 @@ void FloatingTabComponent::setAddButtonCallback (std::function<void()> f)
 
 // Description -----------------------------------------------------------------------------------
 
-juce::Identifier FloatingTabComponent::getDefaultPropertyIdAt (int index) const
+juce::Identifier FloatingTabComponent::getDefaultablePropertyId (int index) const
 {
     static const juce::Identifier currentTabId ("CurrentTab"), cycleId ("CycleKeyPress");
 
@@ -103,11 +103,11 @@ juce::Identifier FloatingTabComponent::getDefaultPropertyIdAt (int index) const
     case CycleKeyPress:
         return cycleId;
     default:
-        return FloatingTileContainer::getDefaultPropertyIdAt (index);
+        return FloatingTileContainer::getDefaultablePropertyId (index);
     }
 }
 
-juce::var FloatingTabComponent::getDefaultPropertyValue (int index) const
+juce::var FloatingTabComponent::getDefaultProperty (int index) const
 {
     switch (index)
     {
@@ -116,7 +116,7 @@ juce::var FloatingTabComponent::getDefaultPropertyValue (int index) const
     case CycleKeyPress:
         return juce::String();
     default:
-        return FloatingTileContainer::getDefaultPropertyValue (index);
+        return FloatingTileContainer::getDefaultProperty (index);
     }
 }
 

@@ -37,9 +37,9 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numTabPropertyIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+    int getNumDefaultableProperties() const override { return numTabPropertyIds; }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
 
     juce::Rectangle<int> getContainerBounds() const override;
     void refreshLayout() override;

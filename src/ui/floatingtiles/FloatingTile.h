@@ -299,9 +299,9 @@ public:
     /** Takes the object itself; a value that is no object gives a new empty object. */
     void fromDynamicObject (const juce::var& object) override;
 
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numProperties; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+    int getNumDefaultableProperties() const override { return numProperties; }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
 
     /** A new object with all nine defaults; swap mode off. */
     void reset();

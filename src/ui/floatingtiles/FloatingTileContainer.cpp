@@ -13,7 +13,7 @@ FloatingTileContainer::~FloatingTileContainer()
     components.clear();
 }
 
-juce::Identifier FloatingTileContainer::getDefaultPropertyIdAt (int index) const
+juce::Identifier FloatingTileContainer::getDefaultablePropertyId (int index) const
 {
     static const juce::Identifier dynamicId ("Dynamic"), contentId ("Content");
 
@@ -24,11 +24,11 @@ juce::Identifier FloatingTileContainer::getDefaultPropertyIdAt (int index) const
     case Content:
         return contentId;
     default:
-        return FloatingTileContent::getDefaultPropertyIdAt (index);
+        return FloatingTileContent::getDefaultablePropertyId (index);
     }
 }
 
-juce::var FloatingTileContainer::getDefaultPropertyValue (int index) const
+juce::var FloatingTileContainer::getDefaultProperty (int index) const
 {
     switch (index)
     {
@@ -37,7 +37,7 @@ juce::var FloatingTileContainer::getDefaultPropertyValue (int index) const
     case Content:
         return juce::var (juce::Array<juce::var>());
     default:
-        return FloatingTileContent::getDefaultPropertyValue (index);
+        return FloatingTileContent::getDefaultProperty (index);
     }
 }
 

@@ -23,9 +23,9 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numContainerPropertyIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+    int getNumDefaultableProperties() const override { return numContainerPropertyIds; }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
 
     bool showTitleInPresentationMode() const override { return false; }
 

@@ -40,7 +40,7 @@ FloatingTileContent::FloatingTileContent (FloatingTile* parent)
 
 FloatingTileContent::~FloatingTileContent() = default;
 
-juce::Identifier FloatingTileContent::getDefaultPropertyIdAt (int index) const
+juce::Identifier FloatingTileContent::getDefaultablePropertyId (int index) const
 {
     static const juce::Identifier keys[] = { "Type",       "Title", "StyleData", "ColourData",
                                              "LayoutData", "Font",  "FontSize" };
@@ -52,7 +52,7 @@ juce::Identifier FloatingTileContent::getDefaultPropertyIdAt (int index) const
     return p != nullptr ? p->id : juce::Identifier();
 }
 
-juce::var FloatingTileContent::getDefaultPropertyValue (int index) const
+juce::var FloatingTileContent::getDefaultProperty (int index) const
 {
     switch (index)
     {
@@ -77,7 +77,7 @@ juce::var FloatingTileContent::getDefaultPropertyValue (int index) const
 
 void FloatingTileContent::addPanelProperties (int firstIndex, std::initializer_list<PanelProperty> properties)
 {
-    jassert (firstIndex == FloatingTileContent::getDefaultPropertyCount());
+    jassert (firstIndex == FloatingTileContent::getNumDefaultableProperties());
     juce::ignoreUnused (firstIndex);
     panelProperties.insert (panelProperties.end(), properties);
 }
@@ -266,13 +266,13 @@ FloatingTileContent::ColourHolder::ColourHolder()
         colours[i] = defaultColours[i] = juce::Colour (0x00000000);
 }
 
-juce::Identifier FloatingTileContent::ColourHolder::getDefaultPropertyIdAt (int index) const
+juce::Identifier FloatingTileContent::ColourHolder::getDefaultablePropertyId (int index) const
 {
     static const juce::Identifier keys[] = { "bgColour", "textColour", "itemColour1", "itemColour2", "itemColour3" };
     return juce::isPositiveAndBelow (index, (int) numColourIds) ? keys[index] : juce::Identifier();
 }
 
-juce::var FloatingTileContent::ColourHolder::getDefaultPropertyValue (int index) const
+juce::var FloatingTileContent::ColourHolder::getDefaultProperty (int index) const
 {
     if (juce::isPositiveAndBelow (index, (int) numColourIds))
         return colourToText (defaultColours[index]);

@@ -47,9 +47,9 @@ public:
     void fromDynamicObject (const juce::var& object) override;
 
     /** The seven above, then the properties the panel's classes added. */
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numPropertyIds + (int) panelProperties.size(); }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+    int getNumDefaultableProperties() const override { return numPropertyIds + (int) panelProperties.size(); }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
 
     virtual juce::String getTitle() const { return getIdentifierForBaseClass().toString(); }
 
@@ -161,9 +161,9 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numColourIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+    int getNumDefaultableProperties() const override { return numColourIds; }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
 
     /** Indexes outside 0 ... 4 are ignored. */
     void setColour (int index, juce::Colour c);

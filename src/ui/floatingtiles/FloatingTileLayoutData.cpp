@@ -18,7 +18,7 @@ void FloatingTile::LayoutData::fromDynamicObject (const juce::var& object)
         layoutObject = juce::var (new juce::DynamicObject());
 }
 
-juce::Identifier FloatingTile::LayoutData::getDefaultPropertyIdAt (int index) const
+juce::Identifier FloatingTile::LayoutData::getDefaultablePropertyId (int index) const
 {
     static const juce::Identifier keys[] = {
         "ID",      "Size",          "Folded",      "Visible", "ForceFoldButton", "ForceShowTitle",
@@ -27,7 +27,7 @@ juce::Identifier FloatingTile::LayoutData::getDefaultPropertyIdAt (int index) co
     return juce::isPositiveAndBelow (index, (int) numProperties) ? keys[index] : juce::Identifier();
 }
 
-juce::var FloatingTile::LayoutData::getDefaultPropertyValue (int index) const
+juce::var FloatingTile::LayoutData::getDefaultProperty (int index) const
 {
     switch (index)
     {

@@ -171,7 +171,7 @@ void MidiKeyboardPanel::applyProperties (const juce::var& object)
     resized();
 }
 
-juce::var MidiKeyboardPanel::getDefaultPropertyValue (int index) const
+juce::var MidiKeyboardPanel::getDefaultProperty (int index) const
 {
     switch (index)
     {
@@ -199,17 +199,17 @@ juce::var MidiKeyboardPanel::getDefaultPropertyValue (int index) const
     case MPEEndChannel:
         return 16;
     default:
-        return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyValue (index)
+        return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultProperty (index)
                                                            : juce::var();
     }
 }
 
-juce::Identifier MidiKeyboardPanel::getDefaultPropertyIdAt (int index) const
+juce::Identifier MidiKeyboardPanel::getDefaultablePropertyId (int index) const
 {
     if (index >= FloatingTileContent::numPropertyIds && index < numSpecialPanelIds)
         return midiKeyboardPanelKeys[index - FloatingTileContent::numPropertyIds];
 
-    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyIdAt (index)
+    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultablePropertyId (index)
                                                        : juce::Identifier();
 }
 

@@ -45,9 +45,9 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numSpecialPanelIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+    int getNumDefaultableProperties() const override { return numSpecialPanelIds; }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
 
     juce::Component* getKeyboardComponent() override { return keyboard != nullptr ? keyboard->asComponent() : nullptr; }
     KeyboardBase* getKeyboard() const noexcept { return keyboard.get(); }

@@ -74,7 +74,7 @@ juce::Component* ModulationMatrixBasePanel::buildContent (int)
 
 ModulationMatrixPanel::ModulationMatrixPanel (FloatingTile* parent) : ModulationMatrixBasePanel (parent) {}
 
-juce::Identifier ModulationMatrixPanel::getDefaultPropertyIdAt (int index) const
+juce::Identifier ModulationMatrixPanel::getDefaultablePropertyId (int index) const
 {
     switch (index)
     {
@@ -85,11 +85,11 @@ juce::Identifier ModulationMatrixPanel::getDefaultPropertyIdAt (int index) const
     case TargetFilter:
         return "TargetFilter";
     default:
-        return ModulationMatrixBasePanel::getDefaultPropertyIdAt (index);
+        return ModulationMatrixBasePanel::getDefaultablePropertyId (index);
     }
 }
 
-juce::var ModulationMatrixPanel::getDefaultPropertyValue (int index) const
+juce::var ModulationMatrixPanel::getDefaultProperty (int index) const
 {
     switch (index)
     {
@@ -100,7 +100,7 @@ juce::var ModulationMatrixPanel::getDefaultPropertyValue (int index) const
     case TargetFilter:
         return "";
     default:
-        return ModulationMatrixBasePanel::getDefaultPropertyValue (index);
+        return ModulationMatrixBasePanel::getDefaultProperty (index);
     }
 }
 

@@ -49,9 +49,9 @@ public:
     }
     juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
 
-    int getDefaultPropertyCount() const override { return numPropertyIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
-    juce::var getDefaultPropertyValue (int index) const override;
+    int getNumDefaultableProperties() const override { return numPropertyIds; }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
 
     /** The base's keys, then "MatrixStyle" and "SliderStyle" of the editor shown. */
     juce::var toDynamicObject() const override;

@@ -12,18 +12,19 @@ class ObjectWithDefaultProperties
 public:
     virtual ~ObjectWithDefaultProperties() = default;
 
-    /** A new object holding the properties. */
-    virtual juce::var toDynamicObject() const = 0;
+    /** A new object holding the values that differ from their defaults (an undefined value as
+        its default). */
+    virtual juce::var toDynamicObject() const;
 
-    /** Reads the properties back; keys that are missing read as their defaults. */
-    virtual void fromDynamicObject (const juce::var& object) = 0;
+    /** Reads every value back; keys that are missing read as their defaults. */
+    virtual void fromDynamicObject (const juce::var& object);
 
-    /** A void var outside the index range. */
-    virtual juce::var getDefaultPropertyValue (int index) const = 0;
-    virtual int getDefaultPropertyCount() const = 0;
+    /** The base answers from its defaults set: a void var outside the index range. */
+    virtual juce::var getDefaultProperty (int index) const;
+    virtual int getNumDefaultableProperties() const;
 
     /** An empty identifier outside the index range. */
-    virtual juce::Identifier getDefaultPropertyIdAt (int index) const = 0;
+    virtual juce::Identifier getDefaultablePropertyId (int index) const;
 
     /** The object's value for the index, or the index's default when the object has no such key
         or is no object. */
@@ -44,6 +45,13 @@ public:
 
     /** The Value kept for an index (made on first use). */
     juce::Value& getValueAt (int index);
+
+protected:
+    /** Property i is the i-th entry, in property-number order, beside the values. */
+    juce::NamedValueSet defaults;
+
+    /** Set by a subclass once its defaults and values are in place. */
+    bool initialised = false;
 
 private:
     juce::Array<juce::Value> values;

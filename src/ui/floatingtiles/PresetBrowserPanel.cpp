@@ -133,7 +133,7 @@ juce::var PresetBrowserPanel::toDynamicObject() const
     // Every own key is written, defaults too.
     for (auto index : writeOrder)
         if (auto* d = obj.getDynamicObject())
-            d->setProperty (getDefaultPropertyIdAt (index), valueOf (index));
+            d->setProperty (getDefaultablePropertyId (index), valueOf (index));
 
     return obj;
 }
@@ -185,10 +185,10 @@ void PresetBrowserPanel::fromDynamicObject (const juce::var& object)
         browser->setOptions (options);
 }
 
-juce::var PresetBrowserPanel::getDefaultPropertyValue (int index) const
+juce::var PresetBrowserPanel::getDefaultProperty (int index) const
 {
     if (index < FloatingTileContent::numPropertyIds)
-        return FloatingTileContent::getDefaultPropertyValue (index);
+        return FloatingTileContent::getDefaultProperty (index);
 
     switch (index)
     {
@@ -227,10 +227,10 @@ juce::var PresetBrowserPanel::getDefaultPropertyValue (int index) const
     }
 }
 
-juce::Identifier PresetBrowserPanel::getDefaultPropertyIdAt (int index) const
+juce::Identifier PresetBrowserPanel::getDefaultablePropertyId (int index) const
 {
     if (index < FloatingTileContent::numPropertyIds)
-        return FloatingTileContent::getDefaultPropertyIdAt (index);
+        return FloatingTileContent::getDefaultablePropertyId (index);
 
     if (index < numSpecialPanelIds)
         return presetBrowserPanelKeys[index - FloatingTileContent::numPropertyIds];

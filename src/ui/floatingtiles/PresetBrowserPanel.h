@@ -48,9 +48,9 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numSpecialPanelIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+    int getNumDefaultableProperties() const override { return numSpecialPanelIds; }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
 
     const PresetBrowser::Options& getOptions() const noexcept { return options; }
     PresetBrowser* getPresetBrowser() const noexcept { return browser.get(); }

@@ -41,7 +41,7 @@ void SampleMapBrowser::addColumn (juce::Component* c)
 juce::var SampleMapBrowser::toDynamicObject() const
 {
     auto obj = FloatingTileContent::toDynamicObject();
-    storePropertyUnlessDefault (obj, SamplerId, samplerId, getDefaultPropertyValue (SamplerId));
+    storePropertyUnlessDefault (obj, SamplerId, samplerId, getDefaultProperty (SamplerId));
 
     if (!sampleList.isEmpty())
         storePropertyUnlessDefault (obj, SampleList, juce::var (sampleList));

@@ -78,21 +78,20 @@ void Note::fromDynamicObject (const juce::var& object)
     editor->setText (getPropertyWithDefault (object, Text).toString(), juce::sendNotification);
 }
 
-juce::var Note::getDefaultPropertyValue (int index) const
+juce::var Note::getDefaultProperty (int index) const
 {
     if (index == Text)
         return "";
 
-    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyValue (index)
-                                                       : juce::var();
+    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultProperty (index) : juce::var();
 }
 
-juce::Identifier Note::getDefaultPropertyIdAt (int index) const
+juce::Identifier Note::getDefaultablePropertyId (int index) const
 {
     if (index == Text)
         return "Text";
 
-    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyIdAt (index)
+    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultablePropertyId (index)
                                                        : juce::Identifier();
 }
 
@@ -214,7 +213,7 @@ void VisibilityToggleBar::fromDynamicObject (const juce::var& object)
             pendingIconIds.add (id.toString());
 }
 
-juce::var VisibilityToggleBar::getDefaultPropertyValue (int index) const
+juce::var VisibilityToggleBar::getDefaultProperty (int index) const
 {
     if (index == Alignment)
         return 36;
@@ -222,11 +221,10 @@ juce::var VisibilityToggleBar::getDefaultPropertyValue (int index) const
     if (index == IconIds)
         return juce::var (juce::Array<juce::var>());
 
-    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyValue (index)
-                                                       : juce::var();
+    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultProperty (index) : juce::var();
 }
 
-juce::Identifier VisibilityToggleBar::getDefaultPropertyIdAt (int index) const
+juce::Identifier VisibilityToggleBar::getDefaultablePropertyId (int index) const
 {
     if (index == Alignment)
         return "Alignment";
@@ -234,7 +232,7 @@ juce::Identifier VisibilityToggleBar::getDefaultPropertyIdAt (int index) const
     if (index == IconIds)
         return "IconIds";
 
-    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyIdAt (index)
+    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultablePropertyId (index)
                                                        : juce::Identifier();
 }
 

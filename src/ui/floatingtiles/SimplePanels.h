@@ -51,9 +51,9 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numSpecialPanelIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+    int getNumDefaultableProperties() const override { return numSpecialPanelIds; }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
 
     juce::TextEditor& getEditor() noexcept { return *editor; }
 
@@ -107,9 +107,9 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numSpecialPanelIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+    int getNumDefaultableProperties() const override { return numSpecialPanelIds; }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
 
     /** Resolves the pending layout ids once all of them name tiles, then rebuilds the icons. */
     void siblingContentChanged() override;

@@ -572,6 +572,9 @@ void TextBox::propertyChanged (const juce::Identifier& id, const juce::var& valu
         return;
     }
 
+    // The sheet is fetched here too, not only for a pending text: a box that has its size when
+    // the text arrives would be drawn without it. The height written is the final one (with the
+    // sheet's margins), so a parent's layout runs once, not for the bare text height and again.
     textPending = false;
     updateDisplayStyle();
     widget.setText (value.toString());
@@ -626,7 +629,7 @@ void TextBox::resized()
     }
 
     // The height always follows the text laid out at the width the display has now; a text
-    // of no height leaves it alone.
+    // of no height leaves it alone (with a sheet the box would shrink to its margins).
     const auto h = widget.getTextHeight();
 
     if (h <= 0.0f || (!layOutText && displaySheet == nullptr))

@@ -539,8 +539,7 @@ void ScriptContentComponent::refreshVisibility (ScriptCreatedComponentWrapper& w
 
     c->setEnabled (enabled);
 
-    // The component's own answer: a label that cannot be edited takes no clicks.
-    c->setInterceptsMouseClicks (sc->isEnabled() && w.wantsMouseClicks(), true);
+    c->setInterceptsMouseClicks (sc->isEnabled(), true);
 }
 
 void ScriptContentComponent::refreshParent (ScriptCreatedComponentWrapper& w)

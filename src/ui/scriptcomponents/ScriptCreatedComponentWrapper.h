@@ -55,9 +55,6 @@ public:
     /** Any thread: the editor is reconnected on the message thread while the wrapper lives. */
     void sourceHasChanged (ComplexDataUIBase* oldSource, ComplexDataUIBase* newSource) override;
 
-    /** False lets clicks through to what lies under the widget (its children still get theirs). */
-    virtual bool wantsMouseClicks() const { return true; }
-
     void asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) override;
     void valueTreeParentChanged (juce::ValueTree& tree) override;
 

@@ -88,7 +88,7 @@ std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& c
     if (type == "ScriptedViewport")
         return std::make_unique<ViewportWrapper> (content, index);
     if (type == "ScriptWebView")
-        return std::make_unique<WebViewWrapper> (content, index);
+        return std::make_unique<WebViewWrapper> (content, sc); // not at an index of its own
     if (type == "ScriptSliderPack")
         return std::make_unique<SliderPackWrapper> (content, index);
     if (type == "ScriptTable")
@@ -163,10 +163,10 @@ ImageWrapper::ImageWrapper (ScriptContentComponent& content, int index) : Script
     // A style sheet may style the hover and pressed states: the picture sees the mouse.
     if (auto* c = getComponent();
         c != nullptr && dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&c->getLookAndFeel()))
+    {
+        c->setInterceptsMouseClicks (true, true);
         c->setRepaintsOnMouseActivity (true);
-
-    updateImage();
-    updatePopupMenu();
+    }
 }
 
 ImageWrapper::~ImageWrapper() = default;
@@ -185,8 +185,32 @@ void ImageWrapper::updateComponent (int propertyIndex, const juce::var& newValue
 
 void ImageWrapper::updateComponent()
 {
-    updatePopupMenu();
-    updateImage();
+    auto* ic = dynamic_cast<ImageComponentWithMouseCallback*> (getComponent());
+    auto* sc = getScriptComponent();
+
+    if (ic == nullptr || sc == nullptr)
+        return;
+
+    ic->setBounds ((int) sc->getPropertyValue ("x"), (int) sc->getPropertyValue ("y"),
+                   (int) sc->getPropertyValue ("width"), (int) sc->getPropertyValue ("height"));
+
+    auto* si = dynamic_cast<ScriptingApi::Content::ScriptImage*> (sc);
+
+    if (si != nullptr ? si->hasImage() : currentImage().isValid())
+    {
+        updatePopupMenu();
+        updateImage();
+    }
+    else
+        ic->setImage (ImagePool::createMissingImage (juce::jmax (1, ic->getWidth()), juce::jmax (1, ic->getHeight())));
+
+    getContentComponent().repaint();
+}
+
+juce::Image ImageWrapper::currentImage() const
+{
+    auto* si = dynamic_cast<ScriptingApi::Content::ScriptImage*> (getScriptComponent());
+    return si != nullptr ? si->getImage() : loadImage (getMainController(), getProperty ("fileName", "").toString());
 }
 
 void ImageWrapper::updateImage()
@@ -196,15 +220,7 @@ void ImageWrapper::updateImage()
     if (ic == nullptr)
         return;
 
-    auto* si = dynamic_cast<ScriptingApi::Content::ScriptImage*> (getScriptComponent());
-    auto img =
-        si != nullptr ? si->getImage() : loadImage (getMainController(), getProperty ("fileName", "").toString());
-
-    // A picture that is not there shows as such instead of leaving a hole.
-    if (!img.isValid())
-        img = ImagePool::createMissingImage (juce::jmax (1, ic->getWidth()), juce::jmax (1, ic->getHeight()));
-
-    ic->setImage (img);
+    ic->setImage (currentImage());
     ic->setOffset ((int) getProperty ("offset", 0));
     ic->setScale ((double) getProperty ("scale", 1.0));
     ic->setAlpha ((float) (double) getProperty ("alpha", 1.0));
@@ -223,9 +239,8 @@ void ImageWrapper::updatePopupMenu()
     ic->setPopupMenuItems (items);
     ic->setPopupOnRightClick ((bool) getProperty ("popupOnRightClick", true));
 
-    // Like any other control, an enabled picture takes the clicks on it.
-    auto* sc = getScriptComponent();
-    ic->setInterceptsMouseClicks (sc == nullptr || sc->isEnabled(), false);
+    // Whether a disabled picture takes them is the interface's refresh.
+    ic->setInterceptsMouseClicks (true, false);
 }
 
 // Panel ------------------------------------------------------------------------------------------
@@ -537,10 +552,8 @@ void PanelWrapper::updateMouseOptions()
     if (bp->getConstrainer().getDraggingArea() != sp->getDraggingBoundsRect())
         bp->setDraggingBounds (sp->getDraggingBoundsRect(), this);
 
-    // A panel that reports nothing lets clicks through to what lies under it.
-    interactive = bp->getCallbackLevel() > 0 || bp->getFileDropLevel() > 0 || bp->isDraggingEnabled() ||
-                  sp->getPopupData().isObject();
-    bp->setInterceptsMouseClicks (interactive && bp->isEnabled(), true);
+    // An enabled panel takes the clicks on it, whatever it reports; its child panels always do.
+    bp->setInterceptsMouseClicks (bp->isEnabled(), true);
 }
 
 void PanelWrapper::mouseCallback (const juce::var& event)
@@ -549,6 +562,8 @@ void PanelWrapper::mouseCallback (const juce::var& event)
         sp->runMouseCallback (event);
 }
 
+// A drop goes to the function setFileDropCallback gave: through the mouse callback that
+// function would never run, and a mouse callback would get drop events it did not ask for.
 void PanelWrapper::fileDropCallback (const juce::var& event)
 {
     if (auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent()))
@@ -594,9 +609,8 @@ FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int i
     setComponent (std::move (tile));
     applyDescription();
 
-    // The property pass gives the tile's content the look its properties describe (the shipped
-    // interface's preset browser is drawn by it); it also makes the mouse callbacks.
-    initAllProperties();
+    // No property pass: its colour and content properties would set the content again, once each.
+    createMouseCallbacks();
     updateLookAndFeel();
 }
 
@@ -668,10 +682,7 @@ void FloatingTileWrapper::updateComponent (int propertyIndex, const juce::var& n
         }
 }
 
-void FloatingTileWrapper::updateComponent()
-{
-    applyDescription();
-}
+void FloatingTileWrapper::updateComponent() {}
 
 void FloatingTileWrapper::updateValue (const juce::var&)
 {

@@ -197,7 +197,6 @@ public:
     void mouseCallback (const juce::var& event) override;
     void fileDropCallback (const juce::var& event) override;
     void boundsChanged (const juce::Rectangle<int>& newBounds) override;
-    bool wantsMouseClicks() const override { return interactive; }
 
 private:
     void initPanel();
@@ -209,7 +208,6 @@ private:
     void updateDrawsItself();
     void changeListenerCallback (SafeChangeBroadcaster* b) override;
 
-    bool interactive = false;
     juce::OwnedArray<PanelWrapper> childWrappers;
 };
 
@@ -248,6 +246,9 @@ public:
 private:
     void updateImage();
     void updatePopupMenu();
+
+    /** The script image's picture: empty when its file names none. */
+    juce::Image currentImage() const;
 };
 
 /** A scripted viewport on screen, in the mode it had when the wrapper was made: a table driven by
@@ -345,7 +346,7 @@ class WebViewWrapper final : public ScriptCreatedComponentWrapper,
                              public ZoomableViewport::ZoomListener
 {
 public:
-    WebViewWrapper (ScriptContentComponent& content, int index);
+    WebViewWrapper (ScriptContentComponent& content, ScriptComponent* webView);
     ~WebViewWrapper() override;
 
     void updateComponent() override {}

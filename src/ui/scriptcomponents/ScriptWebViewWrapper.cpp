@@ -10,8 +10,8 @@
 namespace vezu::ScriptCreatedComponentWrappers
 {
 
-WebViewWrapper::WebViewWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+WebViewWrapper::WebViewWrapper (ScriptContentComponent& content, ScriptComponent* webView)
+    : ScriptCreatedComponentWrapper (content, webView)
 {
     auto* wv = dynamic_cast<ScriptingApi::Content::ScriptWebView*> (getScriptComponent());
     auto view = std::make_unique<vezu::WebViewWrapper> (wv != nullptr ? wv->getDataPtr() : WebViewData::Ptr());

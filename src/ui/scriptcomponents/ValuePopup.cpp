@@ -54,7 +54,7 @@ juce::var Properties::toDynamicObject() const
     juce::var object (new juce::DynamicObject());
 
     for (int i = 0; i < numIds; ++i)
-        storePropertyUnlessDefault (object, i, values[i].getValue(), getDefaultPropertyValue (i));
+        storePropertyUnlessDefault (object, i, values[i].getValue(), getDefaultProperty (i));
 
     return object;
 }
@@ -67,12 +67,12 @@ void Properties::fromDynamicObject (const juce::var& object)
     font = fontFor (getMainController(), values[fontName].toString(), (float) get (fontSize));
 }
 
-juce::var Properties::getDefaultPropertyValue (int index) const
+juce::var Properties::getDefaultProperty (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) numIds) ? defaultAt (index).value : juce::var();
 }
 
-juce::Identifier Properties::getDefaultPropertyIdAt (int index) const
+juce::Identifier Properties::getDefaultablePropertyId (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) numIds) ? juce::Identifier (defaultAt (index).id)
                                                           : juce::Identifier();

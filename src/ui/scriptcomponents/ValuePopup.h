@@ -45,9 +45,9 @@ public:
 
         juce::var toDynamicObject() const override;
         void fromDynamicObject (const juce::var& object) override;
-        juce::var getDefaultPropertyValue (int index) const override;
-        int getDefaultPropertyCount() const override { return numIds; }
-        juce::Identifier getDefaultPropertyIdAt (int index) const override;
+        juce::var getDefaultProperty (int index) const override;
+        int getNumDefaultableProperties() const override { return numIds; }
+        juce::Identifier getDefaultablePropertyId (int index) const override;
 
         struct MarginsAndRadius
         {

@@ -438,9 +438,9 @@ TEST (WaterfallPanel, FollowsTheSynthsTablePositionAndLimitsItsSettings)
     auto defaults = panel->toDynamicObject();
     EXPECT_FALSE (defaults.hasProperty ("Margin"));
     EXPECT_TRUE (defaults.hasProperty ("NumDisplayTables"));
-    EXPECT_EQ (panel->getDefaultPropertyCount(), 18);
-    EXPECT_EQ (panel->getDefaultPropertyIdAt (17).toString(), "Margin");
-    EXPECT_TRUE (panel->getDefaultPropertyIdAt (18).isNull());
+    EXPECT_EQ (panel->getNumDefaultableProperties(), 18);
+    EXPECT_EQ (panel->getDefaultablePropertyId (17).toString(), "Margin");
+    EXPECT_TRUE (panel->getDefaultablePropertyId (18).isNull());
 }
 
 } // namespace

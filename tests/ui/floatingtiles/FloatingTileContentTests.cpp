@@ -232,21 +232,21 @@ TEST (FloatingTileContent, APanelNumbersItsPropertiesAfterItsBasesAndHandsOutFre
         "FontSize",       "ProcessorId", "Index",         "FollowWorkspace", "SegmentLedSize", "UseSourceChannels",
         "ChannelIndexes", "UpDecayTime", "DownDecayTime", "SkewFactor",      "PaddingSize",    "ShowMaxPeak"
     };
-    ASSERT_EQ (panel->getDefaultPropertyCount(), (int) std::size (ids));
+    ASSERT_EQ (panel->getNumDefaultableProperties(), (int) std::size (ids));
 
     for (int i = 0; i < (int) std::size (ids); ++i)
-        EXPECT_EQ (panel->getDefaultPropertyIdAt (i).toString(), ids[i]) << i;
+        EXPECT_EQ (panel->getDefaultablePropertyId (i).toString(), ids[i]) << i;
 
-    EXPECT_TRUE (panel->getDefaultPropertyIdAt (-1).isNull());
-    EXPECT_TRUE (panel->getDefaultPropertyValue (-1).isVoid());
-    EXPECT_EQ (panel->getDefaultPropertyValue (MatrixPeakMeter::Index), juce::var (-1));
-    EXPECT_TRUE (panel->getDefaultPropertyValue (MatrixPeakMeter::SkewFactor).isDouble());
+    EXPECT_TRUE (panel->getDefaultablePropertyId (-1).isNull());
+    EXPECT_TRUE (panel->getDefaultProperty (-1).isVoid());
+    EXPECT_EQ (panel->getDefaultProperty (MatrixPeakMeter::Index), juce::var (-1));
+    EXPECT_TRUE (panel->getDefaultProperty (MatrixPeakMeter::SkewFactor).isDouble());
 
     // A caller that fills the default list it was given leaves the next caller's empty.
-    auto channels = panel->getDefaultPropertyValue (MatrixPeakMeter::ChannelIndexes);
+    auto channels = panel->getDefaultProperty (MatrixPeakMeter::ChannelIndexes);
     ASSERT_NE (channels.getArray(), nullptr);
     channels.getArray()->add (3);
-    EXPECT_EQ (panel->getDefaultPropertyValue (MatrixPeakMeter::ChannelIndexes).size(), 0);
+    EXPECT_EQ (panel->getDefaultProperty (MatrixPeakMeter::ChannelIndexes).size(), 0);
 }
 
 TEST (FloatingTileContent, ADescriptionIsReadKeyByKeyAndAColourTextRoundTrips)
@@ -284,4 +284,41 @@ TEST (FloatingTileContent, ADescriptionIsReadKeyByKeyAndAColourTextRoundTrips)
     EXPECT_EQ (copy.getCurrentFloatingPanel(), before);
 }
 
+} // namespace vezu
+
+namespace vezu
+{
+TEST (DefaultProperties, TheBaseWritesOnlyChangedValuesAndReadsMissingKeysAsTheirDefaults)
+{
+    // Two numbered properties kept in the base's own defaults and values.
+    struct Two final : ObjectWithDefaultProperties
+    {
+        Two()
+        {
+            defaults.set ("Size", 10);
+            defaults.set ("Name", "n");
+            initialised = true;
+        }
+    } two;
+
+    EXPECT_EQ (two.getNumDefaultableProperties(), 2);
+    EXPECT_EQ (two.getDefaultablePropertyId (1).toString(), "Name");
+    EXPECT_TRUE (two.getDefaultProperty (2).isVoid());
+    EXPECT_FALSE (two.getDefaultablePropertyId (2).isValid());
+
+    // Values at their defaults write nothing; an undefined one writes its default.
+    two.getValueAt (0).setValue (10);
+    two.getValueAt (1).setValue ("n");
+    EXPECT_EQ (juce::JSON::toString (two.toDynamicObject(), true), "{}");
+    two.getValueAt (0).setValue (juce::var::undefined());
+    two.getValueAt (1).setValue ("m");
+    EXPECT_EQ (juce::JSON::toString (two.toDynamicObject(), true), "{\"Size\": 10, \"Name\": \"m\"}");
+
+    // A key that is missing, or no object at all, reads as the default.
+    two.fromDynamicObject (parse ("{\"Name\": \"x\"}"));
+    EXPECT_EQ ((int) two.getValueAt (0).getValue(), 10);
+    EXPECT_EQ (two.getValueAt (1).getValue().toString(), "x");
+    two.fromDynamicObject (5);
+    EXPECT_EQ (two.getValueAt (1).getValue().toString(), "n");
+}
 } // namespace vezu

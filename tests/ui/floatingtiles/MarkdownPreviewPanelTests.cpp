@@ -95,9 +95,9 @@ TEST (MarkdownPreviewPanel, SwitchesGiveTheOptionsAndKeysReadBack)
     EXPECT_EQ ((int) saved["FixTocWidth"], 200);
     EXPECT_EQ (saved["StartURL"].toString(), "/manual");
     EXPECT_EQ (saved["CustomContent"].toString(), "Text");
-    EXPECT_EQ (panel.getDefaultPropertyCount(), 15);
-    EXPECT_EQ (panel.getDefaultPropertyIdAt (14).toString(), "CustomContent");
-    EXPECT_EQ (panel.getDefaultPropertyIdAt (15).toString(), "");
+    EXPECT_EQ (panel.getNumDefaultableProperties(), 15);
+    EXPECT_EQ (panel.getDefaultablePropertyId (14).toString(), "CustomContent");
+    EXPECT_EQ (panel.getDefaultablePropertyId (15).toString(), "");
 }
 
 } // namespace vezu

@@ -15,10 +15,10 @@ TEST (SampleMapBrowser, WritesOnlyItsOwnPropertiesThatDifferAndLaysOutItsColumns
     auto* browser = dynamic_cast<SampleMapBrowser*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (browser, nullptr);
 
-    EXPECT_EQ (browser->getDefaultPropertyCount(), 9);
-    EXPECT_EQ (browser->getDefaultPropertyIdAt (7).toString(), "SamplerId");
-    EXPECT_EQ (browser->getDefaultPropertyIdAt (8).toString(), "SampleList");
-    EXPECT_TRUE (browser->getDefaultPropertyValue (9).isVoid());
+    EXPECT_EQ (browser->getNumDefaultableProperties(), 9);
+    EXPECT_EQ (browser->getDefaultablePropertyId (7).toString(), "SamplerId");
+    EXPECT_EQ (browser->getDefaultablePropertyId (8).toString(), "SampleList");
+    EXPECT_TRUE (browser->getDefaultProperty (9).isVoid());
     EXPECT_EQ (browser->getScriptProcessor(), nullptr) << "not inside a script interface";
 
     const auto written = browser->toDynamicObject();

@@ -63,9 +63,9 @@ TEST (PanelDescriptions, EachTypeReadsItsDescriptionAndWritesItBack)
         EXPECT_EQ (juce::JSON::toString (panel->toDynamicObject()[c.writtenKey], true), c.writtenJson) << c.json;
 
         // Indexes past the panel's own give nothing.
-        const auto past = panel->getDefaultPropertyCount();
-        EXPECT_TRUE (panel->getDefaultPropertyValue (past).isVoid()) << c.json;
-        EXPECT_TRUE (panel->getDefaultPropertyIdAt (past).isNull()) << c.json;
+        const auto past = panel->getNumDefaultableProperties();
+        EXPECT_TRUE (panel->getDefaultProperty (past).isVoid()) << c.json;
+        EXPECT_TRUE (panel->getDefaultablePropertyId (past).isNull()) << c.json;
     }
 }
 

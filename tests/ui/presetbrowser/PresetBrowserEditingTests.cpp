@@ -301,11 +301,11 @@ TEST_F (PresetEditing, ThePanelWritesAllItsOptionsAndAppliesThemOnLoadAndResize)
     // A fresh panel writes every own key, the ratios as the empty array they start as.
     const auto fresh = PresetBrowserPanel (nullptr).toDynamicObject();
     for (int i = FloatingTileContent::numPropertyIds; i < PresetBrowserPanel::numSpecialPanelIds; ++i)
-        EXPECT_TRUE (fresh.hasProperty (panel->getDefaultPropertyIdAt (i))) << i;
+        EXPECT_TRUE (fresh.hasProperty (panel->getDefaultablePropertyId (i))) << i;
 
     EXPECT_EQ (fresh["ColumnWidthRatio"].size(), 0);
-    EXPECT_EQ (panel->getDefaultPropertyIdAt (29), juce::Identifier());
-    EXPECT_TRUE (panel->getDefaultPropertyValue (29).isVoid());
+    EXPECT_EQ (panel->getDefaultablePropertyId (29), juce::Identifier());
+    EXPECT_TRUE (panel->getDefaultProperty (29).isVoid());
 
     panel->fromDynamicObject (juce::JSON::parse (R"({"Type": "PresetBrowser", "NumColumns": 2,
         "ShowNotes": false, "SaveButtonBounds": [1, 2, 3, 4], "ColourData": {"itemColour1": "ff112233"}})"));
@@ -329,7 +329,7 @@ TEST_F (PresetEditing, ThePanelWritesAllItsOptionsAndAppliesThemOnLoadAndResize)
 
     for (int i = FloatingTileContent::numPropertyIds; i < PresetBrowserPanel::numSpecialPanelIds; ++i)
     {
-        const auto id = panel->getDefaultPropertyIdAt (i);
+        const auto id = panel->getDefaultablePropertyId (i);
         EXPECT_EQ (juce::JSON::toString (readBack[id]), juce::JSON::toString (written[id])) << id.toString();
     }
 

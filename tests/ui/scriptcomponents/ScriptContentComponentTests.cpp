@@ -514,6 +514,13 @@ TEST_F (Interface, FloatingTilesShowThePanelTheirPropertiesDescribe)
     ASSERT_NE (tile->getCurrentFloatingPanel(), nullptr);
     EXPECT_EQ (tile->getCurrentFloatingPanel()->getIdentifierForBaseClass().toString(), "FilterDisplay");
 
+    // The update of all properties leaves the tile's content as it is.
+    const auto panel = [&] { return dynamic_cast<juce::Component*> (tile->getCurrentFloatingPanel()); };
+    const juce::Component::SafePointer<juce::Component> shown (panel());
+    ui->getWrapperFor ("Tile")->updateComponent();
+    EXPECT_NE (shown.getComponent(), nullptr);
+    EXPECT_EQ (shown.getComponent(), panel());
+
     // A new type shows at the next delivery.
     set ("Tile", "ContentType", "AboutPagePanel");
     EXPECT_EQ (tile->getCurrentFloatingPanel()->getIdentifierForBaseClass().toString(), "AboutPagePanel");
@@ -865,15 +872,20 @@ TEST_F (Interface, PanelEventsReachTheScriptAndADragWritesThePlaceBack)
     ASSERT_NE (quiet, nullptr);
     EXPECT_EQ (pad->getCallbackLevel(), (int) MouseCallbackComponent::Drag);
 
-    // A panel that reports nothing lets clicks through.
+    // An enabled panel takes the clicks on it even when it reports nothing; a disabled one lets
+    // them through to what lies under it.
     const auto intercepts = [] (juce::Component& c)
     {
         bool self = false, children = false;
         c.getInterceptsMouseClicks (self, children);
         return self;
     };
-    EXPECT_FALSE (intercepts (*quiet));
+    EXPECT_TRUE (intercepts (*quiet));
     EXPECT_TRUE (intercepts (*pad));
+    eval ("q.set(\"enabled\", false);");
+    EXPECT_TRUE (pumpUntil ([&] { return !intercepts (*quiet); }));
+    eval ("q.set(\"enabled\", true);");
+    EXPECT_TRUE (pumpUntil ([&] { return intercepts (*quiet); }));
 
     pad->mouseDown (test::mouseEventAt (*pad, { 7.0f, 8.0f }, { 7.0f, 8.0f }, false));
     ASSERT_TRUE (pumpUntil ([&] { return (int) eval ("clicks") == 1; }));

@@ -176,7 +176,7 @@ TEST (ValuePopupLook, AnEmptyObjectGivesTheDefaultsAndGivenKeysReplaceOnlyThemse
     };
 
     for (const auto& [id, value] : numbers)
-        EXPECT_EQ (look.get (id), value) << look.getDefaultPropertyIdAt (id).toString();
+        EXPECT_EQ (look.get (id), value) << look.getDefaultablePropertyId (id).toString();
 
     EXPECT_EQ (look.getColour (Popup::Properties::bgColour), juce::Colour (0xFFFFFFFF));
     EXPECT_EQ (look.getColour (Popup::Properties::itemColour), juce::Colour (0xAA222222));

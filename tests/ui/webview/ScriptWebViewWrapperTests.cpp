@@ -29,6 +29,7 @@ TEST (ScriptWebViewWrapper, ShowsAViewOfTheComponentsDataAndRecompilingClosesIt)
 
     auto* wrapper = dynamic_cast<ScriptCreatedComponentWrappers::WebViewWrapper*> (ui->getWrapperFor ("WV"));
     ASSERT_NE (wrapper, nullptr);
+    EXPECT_EQ (wrapper->getIndex(), -1);
     auto* view = wrapper->getWebView();
     ASSERT_NE (view, nullptr);
 

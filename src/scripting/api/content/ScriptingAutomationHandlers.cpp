@@ -4,6 +4,7 @@
 #include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/scripting/ScriptIdentifiers.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <bitset>
@@ -302,11 +303,11 @@ juce::var ScriptedMacroHandler::getMacroDataObject() const
                 continue;
 
             auto* o = new juce::DynamicObject();
-            o->setProperty ("MacroIndex", i);
+            o->setProperty (MacroConnectionIds::MacroIndex, i);
 
             if (auto* p = c->getProcessor())
             {
-                o->setProperty ("Processor", p->getId());
+                o->setProperty (MacroConnectionIds::Processor, p->getId());
 
                 juce::String attribute = p->getIdentifierForParameterIndex (c->getParameter()).toString();
 
@@ -319,11 +320,11 @@ juce::var ScriptedMacroHandler::getMacroDataObject() const
                                                                                 targets->getNumCustomAutomationSlots())
                                     ? targets->getCustomAutomationSlotId (c->getParameter())
                                     : juce::String();
-                    o->setProperty ("Attribute", attribute);
-                    o->setProperty ("CustomAutomation", true);
+                    o->setProperty (MacroConnectionIds::Attribute, attribute);
+                    o->setProperty (MacroConnectionIds::CustomAutomation, true);
                 }
                 else
-                    o->setProperty ("Attribute", attribute);
+                    o->setProperty (MacroConnectionIds::Attribute, attribute);
 
                 const auto full = c->getTotalRange();
                 const auto connected = c->getParameterRange();
@@ -337,7 +338,7 @@ juce::var ScriptedMacroHandler::getMacroDataObject() const
             }
             else if (c->isCustomAutomation())
             {
-                o->setProperty ("CustomAutomation", true);
+                o->setProperty (MacroConnectionIds::CustomAutomation, true);
             }
 
             list.add (juce::var (o));
@@ -374,14 +375,15 @@ void ScriptedMacroHandler::addConnection (const juce::var& element)
     auto* m = macros.get();
     auto* o = element.getDynamicObject();
 
-    for (auto* key : { "MacroIndex", "Attribute", "Processor" })
-        if (o == nullptr || !o->hasProperty (key))
+    for (const auto* key :
+         { &MacroConnectionIds::MacroIndex, &MacroConnectionIds::Attribute, &MacroConnectionIds::Processor })
+        if (o == nullptr || !o->hasProperty (*key))
         {
-            report (juce::String ("macro object needs property ") + key);
+            report ("macro object needs property " + key->toString());
             return;
         }
 
-    const int macroIndex = (int) o->getProperty ("MacroIndex");
+    const int macroIndex = (int) o->getProperty (MacroConnectionIds::MacroIndex);
 
     if (!juce::isPositiveAndBelow (macroIndex, MacroControlBroadcaster::numMacros))
     {
@@ -389,8 +391,8 @@ void ScriptedMacroHandler::addConnection (const juce::var& element)
         return;
     }
 
-    const auto processorId = o->getProperty ("Processor").toString();
-    const bool customAutomation = (bool) o->getProperty ("CustomAutomation");
+    const auto processorId = o->getProperty (MacroConnectionIds::Processor).toString();
+    const bool customAutomation = (bool) o->getProperty (MacroConnectionIds::CustomAutomation);
     auto* p = ProcessorHelpers::findProcessorById (hostOf (mc)->getMainSynthChain(), processorId);
 
     if (p == nullptr)
@@ -399,7 +401,7 @@ void ScriptedMacroHandler::addConnection (const juce::var& element)
         return;
     }
 
-    const auto attribute = o->getProperty ("Attribute");
+    const auto attribute = o->getProperty (MacroConnectionIds::Attribute);
     int index = -1;
     juce::String name;
 

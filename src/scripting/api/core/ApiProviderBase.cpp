@@ -83,17 +83,46 @@ juce::String createCodeToInsert (const juce::ValueTree& method, const juce::Stri
     return code + method["arguments"].toString();
 }
 
-DebugInformationBase::Ptr findDebugInformationInTree (DebugInformationBase::Ptr entry, DebugableObjectBase* object)
+namespace
 {
-    if (entry->getObject() == object)
+// A value entry stands for no object of its own: the object its value holds counts.
+DebugableObjectBase* objectOf (DebugInformationBase& entry)
+{
+    if (auto* o = entry.getObject())
+        return o;
+
+    return entry.getValueObject();
+}
+
+// Values may hold themselves (an object in one of its own properties): an entry whose object
+// is already on the path is not walked again, else the search would never end.
+DebugInformationBase::Ptr findBelow (DebugInformationBase::Ptr entry, DebugableObjectBase* object,
+                                     juce::Array<DebugableObjectBase*>& path)
+{
+    auto* own = objectOf (*entry);
+
+    if (own == object)
         return entry;
+
+    if (own != nullptr && path.contains (own))
+        return nullptr;
+
+    path.add (own);
 
     for (int j = 0; j < entry->getNumChildElements(); ++j)
         if (auto child = entry->getChildElement (j))
-            if (auto found = findDebugInformationInTree (child, object))
+            if (auto found = findBelow (child, object, path))
                 return found;
 
+    path.removeLast();
     return nullptr;
+}
+} // namespace
+
+DebugInformationBase::Ptr findDebugInformationInTree (DebugInformationBase::Ptr entry, DebugableObjectBase* object)
+{
+    juce::Array<DebugableObjectBase*> path;
+    return findBelow (entry, object, path);
 }
 
 DebugInformationBase::Ptr findDebugInformationForObject (ApiProviderBase& provider, DebugableObjectBase* object)

@@ -35,7 +35,8 @@ public:
 };
 
 /** The entry, or the first of its descendants (depth-first, children in order), that stands
-    for the object (the same pointer); null when none does. */
+    for the object (the same pointer; a value entry for the object its value holds); null when
+    none does. An entry whose object is already above it is not walked again. */
 DebugInformationBase::Ptr findDebugInformationInTree (DebugInformationBase::Ptr entry, DebugableObjectBase* object);
 
 /** The first entry of the provider's tree, in depth-first order, that stands for the object. */

@@ -86,6 +86,32 @@ TEST (DebugInformationLookup, FindsTheFirstEntryDepthFirst)
     EXPECT_EQ (p.findDebugObject (""), nullptr);
 }
 
+TEST (DebugInformationLookup, AValueEntryStandsForItsValueAndAValueHoldingItselfEndsTheSearch)
+{
+    // An entry for a value that holds itself: every child is made anew and holds it again.
+    struct SelfHolding : public DebugInformationBase
+    {
+        explicit SelfHolding (DebugableObjectBase* v) : value (v) {}
+        DebugableObjectBase* getValueObject() override { return value; }
+        int getNumChildElements() const override { return 1; }
+        Ptr getChildElement (int) override { return new SelfHolding (value); }
+        DebugableObjectBase* value;
+    };
+
+    Thing held ("held"), absent ("absent"), target ("target");
+    Provider p;
+    p.entries.add (new SelfHolding (&held));
+    auto* value = new Node();
+    value->valueObject = &target;
+    value->label = "value";
+    p.entries.add (value);
+
+    EXPECT_EQ (findDebugInformationForObject (p, &absent), nullptr);
+    ASSERT_NE (findDebugInformationForObject (p, &target), nullptr);
+    EXPECT_EQ (findDebugInformationForObject (p, &target)->getTextForName(), "value");
+    EXPECT_NE (findDebugInformationForObject (p, &held), nullptr);
+}
+
 TEST (DebugInformationLookup, ATokenFindsTheValueObjectByTypeNameThenInstanceNameAndSkipsInternalOnes)
 {
     struct Kind : public Thing
