@@ -283,7 +283,7 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
 
         for (int i = 0; i < presets.getNumCustomAutomationData(); ++i)
             if (auto slot = presets.getCustomAutomationData (i))
-                slot->updateFromConnectionValue (0);
+                slot->updateFromConnection (0);
     }
 }
 

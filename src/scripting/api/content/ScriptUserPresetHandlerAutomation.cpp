@@ -386,7 +386,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         {
             for (int i = 0; i < handler.getNumCustomAutomationData(); ++i)
                 if (auto slot = handler.getCustomAutomationData (i))
-                    slot->updateFromConnectionValue ((int) data);
+                    slot->updateFromConnection ((int) data);
 
             return {};
         }
