@@ -199,7 +199,7 @@ TEST (CustomAutomationSlots, AModulesRestoreRereadsTheSlotsOnlyForARegisteredMod
         auto entry = new juce::DynamicObject();
         entry->setProperty ("ID", "Master Chain");
         auto& manager = mc.controller()->getModuleStateManager();
-        manager.addModule (new ModuleStateManager::StoredModuleData (juce::var (entry), mc.controller()));
+        manager.addModule (new ModuleStateManager::StoredModuleData (juce::var (entry), chain));
 
         // A state of another type leaves the module as it is.
         juce::ValueTree modules ("Modules");
