@@ -122,7 +122,7 @@ Handler::~Handler()
     masterReference.clear();
 }
 
-void Handler::clearPending()
+void Handler::clearPendingActions()
 {
     pending.clearQuick();
     layerStack.clearQuick();

@@ -185,7 +185,7 @@ public:
     // Recording thread --------------------------------------------------------------------------
 
     /** Drops what was recorded since the last flush (and the open layers). */
-    void clearPending();
+    void clearPendingActions();
 
     /** Into the innermost open layer, else the pending list. */
     void addDrawAction (ActionBase* action);
