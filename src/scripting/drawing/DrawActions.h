@@ -229,6 +229,28 @@ public:
         data first. */
     void draw (juce::Graphics& g, juce::Component& c) const;
 
+    /** A replay cursor over a copy of the published list, taken at construction. */
+    class Iterator
+    {
+    public:
+        /** A null handler gives an empty cursor. */
+        explicit Iterator (const Handler* h);
+
+        /** The next action, or null at the end. */
+        ActionBase* getNextAction();
+
+        bool wantsCachedImage() const;
+        bool wantsToDrawOnParent() const;
+
+        /** Message thread: replays the copy for the component being painted (as draw). */
+        void render (juce::Graphics& g, juce::Component& c);
+
+    private:
+        const Handler* handler;
+        ActionBase::List actions;
+        int position = 0;
+    };
+
     /** Message thread, for the actions of the replay: the component's area in its top-level
         component's coordinates (scaled by the replay scale), the top-level area and the scale. */
     void setGlobalBounds (juce::Rectangle<int> componentArea, juce::Rectangle<int> topLevelArea, float scale) const;
