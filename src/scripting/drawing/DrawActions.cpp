@@ -11,14 +11,14 @@ struct Handler::Notifier final : juce::AsyncUpdater
 
     void handleAsyncUpdate() override
     {
-        const auto count = owner.getFlushCount();
+        const auto flags = owner.getListenerFlags();
 
         // In list order, over a copy: a listener may add or remove listeners while it is told.
         const auto toTell = owner.listeners;
 
         for (const auto& w : toTell)
             if (auto* l = w.get())
-                l->newPaintActionsAvailable (count);
+                l->newPaintActionsAvailable (flags);
 
         owner.listeners.removeIf ([] (const juce::WeakReference<Listener>& w) { return w.get() == nullptr; });
     }
@@ -178,7 +178,7 @@ bool Handler::addPostAction (PostActionBase* effect)
     return false;
 }
 
-void Handler::flush()
+void Handler::flush (int flags)
 {
     {
         const juce::SpinLock::ScopedLockType sl (publishLock);
@@ -189,6 +189,10 @@ void Handler::flush()
     pending.clear();
     layerStack.clear();
     ++flushCount;
+
+    if (flags != 0)
+        listenerFlags.store (flags);
+
     notifier->triggerAsyncUpdate();
 }
 

@@ -173,7 +173,8 @@ public:
     {
     public:
         virtual ~Listener();
-        virtual void newPaintActionsAvailable (juce::uint64 flushCount) = 0;
+        /** With the handler's listener flags (0 unless a flush gave others). */
+        virtual void newPaintActionsAvailable (int flags) = 0;
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
@@ -208,8 +209,10 @@ public:
     const ActionBase::List& getPendingActions() const noexcept { return pending; }
 
     /** Publishes the pending list (which then starts empty), closes open layers and tells the
-        listeners. */
-    void flush();
+        listeners; flags other than 0 become the flags the listeners are told. */
+    void flush (int flags = 0);
+
+    int getListenerFlags() const noexcept { return listenerFlags.load(); }
 
     // Any thread --------------------------------------------------------------------------------
 
@@ -282,6 +285,7 @@ private:
     mutable juce::SpinLock publishLock;
     ActionBase::List published;
     std::atomic<juce::uint64> flushCount{ 0 };
+    std::atomic<int> listenerFlags{ 0 };
 
     juce::Array<juce::WeakReference<Listener>> listeners;
     std::unique_ptr<Notifier> notifier;

@@ -221,9 +221,13 @@ TEST (DrawActionHandler, AFlushTellsTheListenersInTheOrderTheyWereAdded)
     struct Told : DrawActions::Handler::Listener
     {
         Told (std::vector<int>& o, int i) : order (o), id (i) {}
-        void newPaintActionsAvailable (juce::uint64) override { order.push_back (id); }
+        void newPaintActionsAvailable (int f) override
+        {
+            order.push_back (id);
+            flags = f;
+        }
         std::vector<int>& order;
-        int id;
+        int id, flags = -1;
     };
 
     std::vector<int> order;
@@ -238,6 +242,16 @@ TEST (DrawActionHandler, AFlushTellsTheListenersInTheOrderTheyWereAdded)
     handler.flush();
     ASSERT_TRUE (test::pumpUntil ([&] { return order.size() >= 3; }));
     EXPECT_EQ (order, (std::vector<int>{ 1, 2, 3 }));
+    EXPECT_EQ (first.flags, 0);
+
+    // Flags other than 0 are kept for every later notification; 0 leaves them.
+    for (int flags : { 5, 0 })
+    {
+        order.clear();
+        handler.flush (flags);
+        ASSERT_TRUE (test::pumpUntil ([&] { return order.size() >= 3; }));
+        EXPECT_EQ (third.flags, 5) << flags;
+    }
 }
 
 TEST_F (Recording, AnIteratorWalksACopyOfThePublishedActionsAndTellsWhatTheyNeed)
