@@ -79,34 +79,30 @@ void applyPath (juce::ValueTree node, const juce::StringArray& parts, int first,
 }
 } // namespace
 
-ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& idOrObject, MainController* mc)
+ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& description, Processor* module)
 {
-    auto* obj = idOrObject.getDynamicObject();
+    if (module != nullptr)
+        processor = static_cast<EngineModule*> (module);
 
-    if (obj == nullptr)
+    if (description.isString())
     {
-        id = idOrObject.toString();
+        id = description.toString();
         return;
     }
+
+    auto* obj = description.getDynamicObject();
+
+    if (obj == nullptr)
+        return;
 
     id = obj->getProperty ("ID").toString();
     const auto* propertyNames = obj->getProperty ("RemovedProperties").getArray();
     const auto* childTypes = obj->getProperty ("RemovedChildElements").getArray();
 
-    if (propertyNames == nullptr && childTypes == nullptr)
+    if ((propertyNames == nullptr && childTypes == nullptr) || module == nullptr)
         return;
 
-    auto* root = mc != nullptr && hostOf (mc)->getMainSynthChainModule() != nullptr
-                     ? hostOf (mc)->getMainSynthChainModule()->getProcessor()
-                     : nullptr;
-    auto* p = root != nullptr ? ProcessorHelpers::findProcessorById (root, id) : nullptr;
-
-    if (p == nullptr)
-        return;
-
-    processor = static_cast<EngineModule*> (p);
-
-    auto state = p->exportAsValueTree();
+    auto state = module->exportAsValueTree();
 
     if (propertyNames != nullptr)
         for (const auto& n : *propertyNames)
@@ -138,7 +134,7 @@ ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& idOrObj
             removedProperties.remove (i);
 }
 
-void ModuleStateManager::StoredModuleData::stripValueTreeChildren (juce::ValueTree& v) const
+void ModuleStateManager::StoredModuleData::stripValueTree (juce::ValueTree& v) const
 {
     for (const auto& [path, value] : removedProperties)
     {
@@ -152,7 +148,7 @@ void ModuleStateManager::StoredModuleData::stripValueTreeChildren (juce::ValueTr
 
 void ModuleStateManager::StoredModuleData::restoreValueTree (juce::ValueTree& v) const
 {
-    stripValueTreeChildren (v);
+    stripValueTree (v);
 
     for (const auto& [path, value] : removedProperties)
         applyPath (v, splitPath (path), 0, &value);
@@ -204,7 +200,7 @@ juce::ValueTree ModuleStateManager::exportAsValueTree() const
         {
             auto state = p->exportAsValueTree();
             state.removeChild (state.getChildWithName ("EditorStates"), nullptr);
-            m->stripValueTreeChildren (state);
+            m->stripValueTree (state);
             v.appendChild (state, nullptr);
         }
     }
@@ -226,7 +222,7 @@ juce::String ModuleStateManager::createTestReport() const
         if (auto* p = findModule (m->id))
         {
             auto state = p->exportAsValueTree();
-            m->stripValueTreeChildren (state);
+            m->stripValueTree (state);
             report << state.toXmlString() << "\n";
         }
     }
@@ -283,7 +279,7 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
 
         for (int i = 0; i < presets.getNumCustomAutomationData(); ++i)
             if (auto slot = presets.getCustomAutomationDataAt (i))
-                slot->updateFromConnectionValue (0);
+                slot->updateFromConnection (0);
     }
 }
 

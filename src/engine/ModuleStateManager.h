@@ -20,16 +20,17 @@ public:
     {
         using Ptr = juce::ReferenceCountedObjectPtr<StoredModuleData>;
 
-        /** From a module id, or from an object with "ID", "RemovedProperties" (property names)
-            and "RemovedChildElements" (child types). Every occurrence of a listed property is
-            recorded by its path ("Type:ChildType:property", the last tree on a path giving the
-            value), except the module's own "ID"; the first root child of each listed type is
-            copied without the listed properties. */
-        StoredModuleData (const juce::var& idOrObject, MainController* mc);
+        /** For the module (may be null), from its id as text, or from an object with "ID",
+            "RemovedProperties" (property names) and "RemovedChildElements" (child types). Every
+            occurrence of a listed property in the module's state is recorded by its path
+            ("Type:ChildType:property", the last tree on a path giving the value), except the
+            module's own "ID"; the first root child of each listed type is copied without the
+            listed properties. */
+        StoredModuleData (const juce::var& description, Processor* module);
 
         /** Removes the recorded property paths and, per recorded child, the first root child of
             its type from a state tree. */
-        void stripValueTreeChildren (juce::ValueTree& v) const;
+        void stripValueTree (juce::ValueTree& v) const;
 
         /** Strips a state tree, then writes the recorded values and child elements into it. */
         void restoreValueTree (juce::ValueTree& v) const;

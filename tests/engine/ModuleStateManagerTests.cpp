@@ -3,6 +3,7 @@
 
 #include "engine/ModuleStateManager.h"
 #include "processors/core/Processor.h"
+#include "processors/core/ProcessorHelpers.h"
 
 namespace vezu::test
 {
@@ -94,7 +95,8 @@ ModuleStateManager::StoredModuleData::Ptr entryFor (MainController& mc, const ju
     obj->setProperty ("ID", id);
     obj->setProperty ("RemovedProperties", juce::Array<juce::var>{ "Locked" });
     obj->setProperty ("RemovedChildElements", juce::Array<juce::var>{ "Keep" });
-    return new ModuleStateManager::StoredModuleData (juce::var (obj), &mc);
+    auto* module = ProcessorHelpers::findProcessorById (mc.getMainSynthChainModule()->getProcessor(), id);
+    return new ModuleStateManager::StoredModuleData (juce::var (obj), module);
 }
 
 /** A module whose exported state is a tree the test gives. */
@@ -153,7 +155,7 @@ TEST (ModuleStateManager, ExportLeavesOutEditorStatesAndTheKeptParts)
     TreeController mc;
     auto& manager = mc.getModuleStateManager();
     manager.addModule (entryFor (mc, "Amp"));
-    manager.addModule (new ModuleStateManager::StoredModuleData ("Missing", &mc));
+    manager.addModule (new ModuleStateManager::StoredModuleData ("Missing", nullptr));
 
     const auto v = manager.exportAsValueTree();
     ASSERT_EQ (v.getType(), juce::Identifier ("Modules"));
@@ -174,7 +176,7 @@ TEST (ModuleStateManager, TheTestReportShowsEachRegisteredModulesStrippedState)
     EXPECT_TRUE (manager.createTestReport().isEmpty());
 
     manager.addModule (entryFor (mc, "Amp"));
-    manager.addModule (new ModuleStateManager::StoredModuleData ("Missing", &mc));
+    manager.addModule (new ModuleStateManager::StoredModuleData ("Missing", nullptr));
     const auto lines = juce::StringArray::fromLines (manager.createTestReport());
 
     ASSERT_GE (lines.size(), 4);
@@ -240,7 +242,13 @@ TEST (ModuleStateManager, RecordsAndStripsWhatTheDescriptionNames)
 
     const Case cases[] = {
         { "a plain id stores nothing", juce::var ("Deep"), "Deep", {}, {}, nullptr },
-        { "an object without an id has an empty one", description ({}, { "Gain" }, {}, false), {}, {}, {}, nullptr },
+        { "an object without an id has an empty one, and the given module's state is recorded",
+          description ({}, { "Gain" }, {}, false),
+          {},
+          { "Processor:Gain=1" },
+          {},
+          R"(<Processor Type="Deep" ID="Deep"><Keep value="1" Locked="1"/><Keep value="2"/>)"
+          R"(<ChildProcessors><Processor ID="InnerA" Locked="3"/><Processor ID="InnerB" Locked="4"/></ChildProcessors></Processor>)" },
         { "the module's own id stays, nested ids go",
           description ("Deep", { "ID" }, {}),
           "Deep",
@@ -271,7 +279,7 @@ TEST (ModuleStateManager, RecordsAndStripsWhatTheDescriptionNames)
         auto* deep = new FixedStateModule (&mc, "Deep", parseTree (state));
         mc.root->add (deep);
 
-        const ModuleStateManager::StoredModuleData data (c.description, &mc);
+        const ModuleStateManager::StoredModuleData data (c.description, deep);
         EXPECT_EQ (data.id, c.id);
 
         juce::StringArray entries, children;
@@ -286,7 +294,7 @@ TEST (ModuleStateManager, RecordsAndStripsWhatTheDescriptionNames)
         EXPECT_EQ (children.joinIntoString ("|"), c.children.joinIntoString ("|"));
 
         auto tree = parseTree (state);
-        data.stripValueTreeChildren (tree);
+        data.stripValueTree (tree);
         EXPECT_EQ (flat (tree), c.stripped != nullptr ? juce::String (c.stripped) : flat (parseTree (state)));
     }
 }
@@ -297,7 +305,7 @@ TEST (ModuleStateManager, PathPartsInQuotesHoldTheirColons)
     data.removedProperties.add ({ "Processor:\"a:b\":Gain", 2 });
 
     auto tree = parseTree (R"(<Processor><a:b Gain="1"/><c Gain="1"/></Processor>)");
-    data.stripValueTreeChildren (tree);
+    data.stripValueTree (tree);
     EXPECT_EQ (flat (tree), R"(<Processor><a:b/><c Gain="1"/></Processor>)");
 
     data.restoreValueTree (tree);

@@ -49,7 +49,7 @@ struct Data::ProcessorConnection final : public ConnectionBase
             p->setAttribute (index, v, toNotification (n));
     }
 
-    juce::String toString() const override
+    juce::String getDisplayString() const override
     {
         if (auto* p = processor.get())
             return p->getId() + "::" + p->getIdentifierForParameterIndex (index).toString();
@@ -75,7 +75,10 @@ struct Data::MetaConnection final : public ConnectionBase
             target->setValueAndCallConnections (v, n);
     }
 
-    juce::String toString() const override { return "Automation: " + (target != nullptr ? target->getId() : ""); }
+    juce::String getDisplayString() const override
+    {
+        return "Automation: " + (target != nullptr ? target->getId() : "");
+    }
     float getLastValue() const override { return target != nullptr ? target->getLastValue() : 0.0f; }
 
     Data::Ptr target;
@@ -279,7 +282,7 @@ void Data::setValueAndCallConnections (float v, dispatch::DispatchType n, const 
     valueSource->setValue (v, n);
 }
 
-void Data::updateFromConnectionValue (int preferredIndex)
+void Data::updateFromConnection (int preferredIndex)
 {
     if (connections.isEmpty())
         return;

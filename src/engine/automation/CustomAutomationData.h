@@ -40,7 +40,7 @@ public:
 
         virtual bool isValid() const = 0;
         virtual void call (float newValue, dispatch::DispatchType n) = 0;
-        virtual juce::String toString() const = 0;
+        virtual juce::String getDisplayString() const = 0;
         virtual float getLastValue() const = 0;
 
         /** Lets a connection that also delivers values into the slot reach it; given only once
@@ -70,7 +70,7 @@ public:
 
     /** Takes the value of the connection at the (clamped) index without calling any
         connection, and publishes it synchronously. Nothing without connections. */
-    void updateFromConnectionValue (int preferredIndex);
+    void updateFromConnection (int preferredIndex);
 
     /** The value within the range (x limited to 0..1), as values arriving from a cable map. */
     float convertFrom0to1 (float x) const noexcept;

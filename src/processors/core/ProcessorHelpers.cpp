@@ -265,6 +265,7 @@ juce::Result ProcessorHelpers::restoreFromBase64 (Processor& module, const juce:
 {
     const auto v = ValueTreeFileHelpers::fromBase64Text (text);
 
+    // Not handed on: restoring an invalid tree would un-bypass the module and empty its chains.
     if (!v.isValid())
         return juce::Result::fail ("The text is no module state");
 

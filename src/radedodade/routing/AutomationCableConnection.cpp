@@ -36,7 +36,7 @@ void AutomationCableConnection::call (float newValue, vezu::dispatch::DispatchTy
     cable->sendValue (static_cast<CableTargetBase*> (this), v);
 }
 
-juce::String AutomationCableConnection::toString() const
+juce::String AutomationCableConnection::getDisplayString() const
 {
     return cable != nullptr ? "Cable: " + cable->id.toString() : juce::String ("Unknown cable");
 }

@@ -21,7 +21,7 @@ struct AutomationCableConnection final : public vezu::UserPresetHandler::CustomA
 
     bool isValid() const override { return cable != nullptr; }
     void call (float newValue, vezu::dispatch::DispatchType n) override;
-    juce::String toString() const override;
+    juce::String getDisplayString() const override;
     float getLastValue() const override;
 
     juce::String getTargetId() const override { return "Automation"; }

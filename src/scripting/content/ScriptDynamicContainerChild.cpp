@@ -581,7 +581,7 @@ void Child::repaint()
                                                            return juce::Result::ok();
 
                                                        auto& handler = r.graphics->getDrawHandler();
-                                                       handler.clearPending();
+                                                       handler.clearPendingActions();
                                                        const juce::var g (r.graphics);
                                                        r.paintRoutine->callSyncWithArgs (&g, 1);
                                                        handler.flush();

@@ -414,7 +414,7 @@ bool Panel::recordPaintRoutine (bool force, juce::String& errorMessage)
         return true;
 
     auto& handler = graphics->getDrawHandler();
-    handler.clearPending();
+    handler.clearPendingActions();
 
     // Held for the call: the routine may replace itself or drop the panel's last reference.
     const Ptr keepAlive (this);
@@ -483,7 +483,7 @@ void Panel::setImage (const juce::String& imageName, int xOffset, int yOffset)
         img.isValid() && !clip.isEmpty() ? img.getClippedImage (clip.getIntersection (img.getBounds())) : juce::Image();
 
     auto& handler = graphics->getDrawHandler();
-    handler.clearPending();
+    handler.clearPendingActions();
     handler.addDrawAction (ScriptedDrawActions::drawImageWithin (part, { 0.0f, 0.0f, (float) pw, (float) ph }, 36));
     handler.flush();
 

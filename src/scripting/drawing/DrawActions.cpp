@@ -11,14 +11,14 @@ struct Handler::Notifier final : juce::AsyncUpdater
 
     void handleAsyncUpdate() override
     {
-        const auto count = owner.getFlushCount();
+        const auto flags = owner.getListenerFlags();
 
         // In list order, over a copy: a listener may add or remove listeners while it is told.
         const auto toTell = owner.listeners;
 
         for (const auto& w : toTell)
             if (auto* l = w.get())
-                l->newPaintActionsAvailable (count);
+                l->newPaintActionsAvailable (flags);
 
         owner.listeners.removeIf ([] (const juce::WeakReference<Listener>& w) { return w.get() == nullptr; });
     }
@@ -122,7 +122,7 @@ Handler::~Handler()
     masterReference.clear();
 }
 
-void Handler::clearPending()
+void Handler::clearPendingActions()
 {
     pending.clearQuick();
     layerStack.clearQuick();
@@ -178,7 +178,7 @@ bool Handler::addPostAction (PostActionBase* effect)
     return false;
 }
 
-void Handler::flush()
+void Handler::flush (int flags)
 {
     {
         const juce::SpinLock::ScopedLockType sl (publishLock);
@@ -189,6 +189,10 @@ void Handler::flush()
     pending.clear();
     layerStack.clear();
     ++flushCount;
+
+    if (flags != 0)
+        listenerFlags.store (flags);
+
     notifier->triggerAsyncUpdate();
 }
 
@@ -292,18 +296,46 @@ juce::Rectangle<int> Handler::getFlippedBounds (juce::Rectangle<int> area) const
 
 void Handler::draw (juce::Graphics& g, juce::Component& c) const
 {
+    Iterator (this).render (g, c);
+}
+
+Handler::Iterator::Iterator (const Handler* h) : handler (h)
+{
+    if (handler != nullptr)
+        actions = handler->getPublishedActions();
+}
+
+ActionBase* Handler::Iterator::getNextAction()
+{
+    return position < actions.size() ? actions.getObjectPointer (position++) : nullptr;
+}
+
+bool Handler::Iterator::wantsCachedImage() const
+{
+    return anyNeedsImage (actions);
+}
+
+bool Handler::Iterator::wantsToDrawOnParent() const
+{
+    for (auto* a : actions)
+        if (a->needsLayerImage() && a->drawsOnParent())
+            return true;
+
+    return false;
+}
+
+void Handler::Iterator::render (juce::Graphics& g, juce::Component& c)
+{
     // Inside the snapshot of the parent taken for this replay.
-    if (drawingOnParent)
+    if (handler == nullptr || handler->drawingOnParent)
         return;
 
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     auto* top = c.getTopLevelComponent();
     const auto area = top->getLocalArea (&c, c.getLocalBounds());
-    setGlobalBounds ((area.toFloat() * scale).toNearestInt(), top->getLocalBounds(), scale);
+    handler->setGlobalBounds ((area.toFloat() * scale).toNearestInt(), top->getLocalBounds(), scale);
 
-    const auto actions = getPublishedActions();
-
-    if (!anyNeedsImage (actions))
+    if (!wantsCachedImage())
     {
         for (auto* a : actions)
             a->draw (g);
@@ -311,16 +343,13 @@ void Handler::draw (juce::Graphics& g, juce::Component& c) const
         return;
     }
 
-    bool onParent = false;
-
-    for (auto* a : actions)
-        onParent = onParent || (a->needsLayerImage() && a->drawsOnParent());
+    const bool onParent = wantsToDrawOnParent();
 
     juce::Image image;
 
     if (auto* parent = c.getParentComponent(); parent != nullptr && onParent && !c.isOpaque())
     {
-        const juce::ScopedValueSetter<bool> guard (drawingOnParent, true);
+        const juce::ScopedValueSetter<bool> guard (handler->drawingOnParent, true);
         const auto inParent = c.isTransformed() ? c.getBounds().transformedBy (c.getTransform()) : c.getBounds();
         image = parent->createComponentSnapshot (inParent, true, scale);
         image = image.convertedToFormat (juce::Image::ARGB);

@@ -173,7 +173,8 @@ public:
     {
     public:
         virtual ~Listener();
-        virtual void newPaintActionsAvailable (juce::uint64 flushCount) = 0;
+        /** With the handler's listener flags (0 unless a flush gave others). */
+        virtual void newPaintActionsAvailable (int flags) = 0;
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
@@ -185,7 +186,7 @@ public:
     // Recording thread --------------------------------------------------------------------------
 
     /** Drops what was recorded since the last flush (and the open layers). */
-    void clearPending();
+    void clearPendingActions();
 
     /** Into the innermost open layer, else the pending list. */
     void addDrawAction (ActionBase* action);
@@ -208,8 +209,10 @@ public:
     const ActionBase::List& getPendingActions() const noexcept { return pending; }
 
     /** Publishes the pending list (which then starts empty), closes open layers and tells the
-        listeners. */
-    void flush();
+        listeners; flags other than 0 become the flags the listeners are told. */
+    void flush (int flags = 0);
+
+    int getListenerFlags() const noexcept { return listenerFlags.load(); }
 
     // Any thread --------------------------------------------------------------------------------
 
@@ -228,6 +231,28 @@ public:
         snapshot is taken the component's own replay draws nothing. Stores the global position
         data first. */
     void draw (juce::Graphics& g, juce::Component& c) const;
+
+    /** A replay cursor over a copy of the published list, taken at construction. */
+    class Iterator
+    {
+    public:
+        /** A null handler gives an empty cursor. */
+        explicit Iterator (const Handler* h);
+
+        /** The next action, or null at the end. */
+        ActionBase* getNextAction();
+
+        bool wantsCachedImage() const;
+        bool wantsToDrawOnParent() const;
+
+        /** Message thread: replays the copy for the component being painted (as draw). */
+        void render (juce::Graphics& g, juce::Component& c);
+
+    private:
+        const Handler* handler;
+        ActionBase::List actions;
+        int position = 0;
+    };
 
     /** Message thread, for the actions of the replay: the component's area in its top-level
         component's coordinates (scaled by the replay scale), the top-level area and the scale. */
@@ -260,6 +285,7 @@ private:
     mutable juce::SpinLock publishLock;
     ActionBase::List published;
     std::atomic<juce::uint64> flushCount{ 0 };
+    std::atomic<int> listenerFlags{ 0 };
 
     juce::Array<juce::WeakReference<Listener>> listeners;
     std::unique_ptr<Notifier> notifier;

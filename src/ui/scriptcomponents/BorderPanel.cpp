@@ -161,7 +161,7 @@ void BorderPanel::resized()
         closeButton.setBounds (getWidth() - closeButtonSize, 0, closeButtonSize, closeButtonSize);
 }
 
-void BorderPanel::newPaintActionsAvailable (juce::uint64)
+void BorderPanel::newPaintActionsAvailable (int)
 {
     repaint();
 }

@@ -61,7 +61,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void newPaintActionsAvailable (juce::uint64 flushCount) override;
+    void newPaintActionsAvailable (int flags) override;
 
     /** Registers with the OpenGL context of the window the panel now sits in, if any. */
     void parentHierarchyChanged() override;

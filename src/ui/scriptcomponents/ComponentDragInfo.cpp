@@ -136,7 +136,7 @@ void DragInfo::runPaintRoutine()
     graphics->getDrawHandler().flush();
 }
 
-void DragInfo::newPaintActionsAvailable (juce::uint64)
+void DragInfo::newPaintActionsAvailable (int)
 {
     if (parent.isScriptDragRunning())
     {

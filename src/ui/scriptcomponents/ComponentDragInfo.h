@@ -55,7 +55,7 @@ public:
     juce::Image createDragImage();
     const juce::Image& getDragImage() const noexcept { return dragImage; }
 
-    void newPaintActionsAvailable (juce::uint64 flushCount) override;
+    void newPaintActionsAvailable (int flags) override;
 
 private:
     JavascriptProcessor* getProcessor() const;

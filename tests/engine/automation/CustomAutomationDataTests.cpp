@@ -146,8 +146,8 @@ TEST_F (SlotFixture, ConnectionsAreCalledInOrderAndNotWithoutNotification)
     slots.add (make (R"({"ID": "Meta", "connections": [{"automationId": "Target"}]})", slots));
     ASSERT_TRUE (slots[0]->getResult().wasOk());
     ASSERT_TRUE (slots[1]->getResult().wasOk());
-    EXPECT_EQ (slots[0]->getConnections()[0]->toString(), "Master Chain::Gain");
-    EXPECT_EQ (slots[1]->getConnections()[0]->toString(), "Automation: Target");
+    EXPECT_EQ (slots[0]->getConnections()[0]->getDisplayString(), "Master Chain::Gain");
+    EXPECT_EQ (slots[1]->getConnections()[0]->getDisplayString(), "Automation: Target");
 
     slots[1]->setValueAndCallConnections (0.25f, dispatch::sendNotificationSync);
     EXPECT_FLOAT_EQ (slots[0]->getLastValue(), 0.25f);
@@ -161,7 +161,7 @@ TEST_F (SlotFixture, ConnectionsAreCalledInOrderAndNotWithoutNotification)
 
     // The value comes back from the connection, whatever index is asked for.
     mc.host()->getMainSynthChain()->setAttribute (gainIndex(), 0.5f, juce::sendNotificationSync);
-    slots[0]->updateFromConnectionValue (7);
+    slots[0]->updateFromConnection (7);
     EXPECT_FLOAT_EQ (slots[0]->getLastValue(), 0.5f);
     EXPECT_FLOAT_EQ (slots[0]->getValueSource().getValue(), 0.5f);
 }
@@ -200,7 +200,7 @@ TEST (CustomAutomationSlots, AModulesRestoreRereadsTheSlotsOnlyForARegisteredMod
         auto entry = new juce::DynamicObject();
         entry->setProperty ("ID", "Master Chain");
         auto& manager = mc.controller()->getModuleStateManager();
-        manager.addModule (new ModuleStateManager::StoredModuleData (juce::var (entry), mc.controller()));
+        manager.addModule (new ModuleStateManager::StoredModuleData (juce::var (entry), chain));
 
         // A state of another type leaves the module as it is.
         juce::ValueTree modules ("Modules");

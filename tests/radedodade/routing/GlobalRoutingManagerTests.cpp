@@ -250,7 +250,7 @@ TEST (GlobalCables, CustomAutomationSlotsSendAndFollowTheirCable)
                   juce::JSON::parse (R"({"ID": "S", "min": 20, "max": 220, "connections": [{"cableId": "c"}]})"));
     ASSERT_TRUE (slot->getResult().wasOk()) << slot->getResult().getErrorMessage();
     ASSERT_EQ (slot->getConnections().size(), 1);
-    EXPECT_EQ (slot->getConnections()[0]->toString(), "Cable: c");
+    EXPECT_EQ (slot->getConnections()[0]->getDisplayString(), "Cable: c");
 
     auto cable = Manager::getOrCreate (mc.controller())->getCable ("c");
     Recorder other (cable);

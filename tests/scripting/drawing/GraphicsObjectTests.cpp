@@ -222,9 +222,13 @@ TEST (DrawActionHandler, AFlushTellsTheListenersInTheOrderTheyWereAdded)
     struct Told : DrawActions::Handler::Listener
     {
         Told (std::vector<int>& o, int i) : order (o), id (i) {}
-        void newPaintActionsAvailable (juce::uint64) override { order.push_back (id); }
+        void newPaintActionsAvailable (int f) override
+        {
+            order.push_back (id);
+            flags = f;
+        }
         std::vector<int>& order;
-        int id;
+        int id, flags = -1;
     };
 
     std::vector<int> order;
@@ -239,6 +243,56 @@ TEST (DrawActionHandler, AFlushTellsTheListenersInTheOrderTheyWereAdded)
     handler.flush();
     ASSERT_TRUE (test::pumpUntil ([&] { return order.size() >= 3; }));
     EXPECT_EQ (order, (std::vector<int>{ 1, 2, 3 }));
+    EXPECT_EQ (first.flags, 0);
+
+    // Flags other than 0 are kept for every later notification; 0 leaves them.
+    for (int flags : { 5, 0 })
+    {
+        order.clear();
+        handler.flush (flags);
+        ASSERT_TRUE (test::pumpUntil ([&] { return order.size() >= 3; }));
+        EXPECT_EQ (third.flags, 5) << flags;
+    }
+}
+
+TEST_F (Recording, AnIteratorWalksACopyOfThePublishedActionsAndTellsWhatTheyNeed)
+{
+    struct Case
+    {
+        const char* body;
+        int numActions;
+        bool cached, onParent;
+    };
+
+    const Case cases[] = {
+        { "g.fillAll(0xFF000000); g.setColour(0xFFFFFFFF);", 2, false, false },
+        { "g.beginLayer(false); g.fillAll(0xFFFF0000); g.gaussianBlur(0); g.endLayer();", 1, true, false },
+        { "g.beginBlendLayer(\"Multiply\", 1.0); g.fillRect([0, 0, 2, 2]); g.endLayer();", 1, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.body);
+        record (c.body);
+        auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+        DrawActions::Handler::Iterator it (p->getDrawActionHandler());
+
+        // Later recordings do not reach a cursor made before them.
+        record ("g.fillAll(0xFF000000);");
+
+        int n = 0;
+        while (it.getNextAction() != nullptr)
+            ++n;
+
+        EXPECT_EQ (n, c.numActions);
+        EXPECT_EQ (it.getNextAction(), nullptr);
+        EXPECT_EQ (it.wantsCachedImage(), c.cached);
+        EXPECT_EQ (it.wantsToDrawOnParent(), c.onParent);
+    }
+
+    DrawActions::Handler::Iterator none (nullptr);
+    EXPECT_EQ (none.getNextAction(), nullptr);
+    EXPECT_FALSE (none.wantsCachedImage());
 }
 
 // The offscreen image of a component's replay is drawn back with the inverse of the scale it

@@ -384,7 +384,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         {
             for (int i = 0; i < handler.getNumCustomAutomationData(); ++i)
                 if (auto slot = handler.getCustomAutomationDataAt (i))
-                    slot->updateFromConnectionValue ((int) data);
+                    slot->updateFromConnection ((int) data);
 
             return juce::var::undefined();
         }

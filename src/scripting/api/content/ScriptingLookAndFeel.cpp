@@ -392,7 +392,7 @@ bool ScriptedLookAndFeel::runPaintFunction (juce::Graphics& g, const juce::Ident
                 addComponentProperties (*object, *component);
 
         auto& handler = graphics->getDrawHandler();
-        handler.clearPending();
+        handler.clearPendingActions();
 
         const juce::var args[] = { juce::var (graphics), properties };
         auto result = juce::Result::ok();
@@ -404,7 +404,7 @@ bool ScriptedLookAndFeel::runPaintFunction (juce::Graphics& g, const juce::Ident
         }
         else
         {
-            handler.clearPending();
+            handler.clearPendingActions();
             const juce::ScopedLock sl (registryLock);
             lastError = result.getErrorMessage();
         }

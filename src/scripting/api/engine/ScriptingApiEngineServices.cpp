@@ -290,7 +290,7 @@ juce::var EngineMethods::addModuleStateToUserPreset (ApiClass* o, const juce::va
     }
 
     states.removeModule (id);
-    states.addModule (new ModuleStateManager::StoredModuleData (idOrJson, m));
+    states.addModule (new ModuleStateManager::StoredModuleData (idOrJson, module));
     return juce::var::undefined();
 }
 

@@ -436,6 +436,8 @@ void ModuleReference::addSharedMethod (juce::StringRef name)
         addFunction1 ("restoreScriptControls",
                       [] (ApiClass* o, const juce::var& text)
                       {
+                          // Text that does not decode restores nothing: an invalid tree would reset
+                          // every saved control.
                           if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (moduleOf (o)))
                               if (const auto v = ValueTreeFileHelpers::fromBase64Text (text.toString()); v.isValid())
                                   c->restoreAllControlsFromPreset (v);
