@@ -482,8 +482,8 @@ void ModulatorChain::updateCombinedModeFlags() noexcept
     };
 
     b.hasOffsetVoiceStartMods = anyOffset (handler.activeVoiceStartList);
-    b.hasTimeVariantMods = !handler.activeTimeVariantList.isEmpty() || !handler.activeMonoEnvelopeList.isEmpty();
-    b.hasPolyEnvelopes = !handler.activeEnvelopeList.isEmpty();
+    b.hasOffsetMonophonicMods = anyOffset (handler.activeTimeVariantList) || anyOffset (handler.activeMonoEnvelopeList);
+    b.hasOffsetPolyEnvelopes = anyOffset (handler.activeEnvelopeList);
     b.clear();
 }
 
@@ -597,9 +597,9 @@ ModulatorChain::CombinedRange ModulatorChain::getCombinedRange() const
     {
         const float voiceStart = cb->hasOffsetVoiceStartMods ? cb->voiceStartOffset : 0.0f;
 
-        if (cb->hasPolyEnvelopes)
+        if (handler.hasActivePolyEnvelopes)
             r.offset = cb->size > 0 ? cb->voiceOffsets[0] : 0.0f;
-        else if (cb->hasTimeVariantMods)
+        else if (handler.hasActiveTimeVariantMods || handler.hasActiveMonoEnvelopes)
             r.offset = cb->monophonicOffset + voiceStart;
         else
             r.offset = voiceStart;
