@@ -86,6 +86,10 @@ bool ModuleHostFixture::hasChanged() const noexcept
 {
     return owned->hasChanged();
 }
+void ModuleHostFixture::clearChanged() noexcept
+{
+    owned->setChanged (false);
+}
 bool ModuleHostFixture::isPreviewFading() const noexcept
 {
     return owned->isPreviewFading();

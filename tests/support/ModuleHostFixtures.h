@@ -74,6 +74,7 @@ public:
     void setIsBeingShutDown() noexcept;
     juce::MidiBuffer getKeyboardMidiInput() const;
     bool hasChanged() const noexcept;
+    void clearChanged() noexcept;
     bool isPreviewFading() const noexcept;
     int getMaximumBlockSize() const noexcept;
     void setExternalScriptData (const juce::ValueTree& tree);

@@ -113,7 +113,8 @@ bool WebViewData::readFileInRoot (const juce::File& rootDirectory, const juce::S
     if (!file.existsAsFile())
         return false;
 
-    // A file that cannot be read whole is not served in part.
+    // A file that cannot be read whole is not served: zeros in place of the unread bytes would
+    // reach the page as the file, a failed read answered as a success.
     return file.loadFileAsData (data) && static_cast<juce::int64> (data.getSize()) == file.getSize();
 }
 

@@ -151,7 +151,7 @@ void WebViewData::TCPServer::stop()
 
     // Closing the listener returns the blocking accept; the handshake wait checks the flag.
     listener.close();
-    connectionThread->stopThread (4000);
+    connectionThread->stopThread (1000);
     communicationThread->stopThread (1000);
 
     // Both threads have ended: nothing else touches the peers now.
@@ -314,10 +314,8 @@ void WebViewData::TCPServer::runConnectionLoop (juce::Thread& thread)
             joining.add (client.release());
             ++numClients;
         }
-        else
-        {
-            log ("WebSocket handshake refused.");
-        }
+
+        // A failed handshake closes the socket without a word.
     }
 }
 
@@ -390,6 +388,8 @@ bool WebViewData::TCPServer::receive (Client& client, juce::Array<juce::var>& va
     {
         const auto numRead = ::recv (client.socket->getRawSocketHandle(), readBuffer.get(), maxReadSize, MSG_DONTWAIT);
 
+        // A peer gone without a close frame leaves the list: kept, every reload of the page would
+        // leave one more dead socket that each later send tries again, without bound.
         if (numRead == 0 || (numRead < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
         {
             --numClients;

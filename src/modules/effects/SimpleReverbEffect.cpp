@@ -58,6 +58,8 @@ void SimpleReverbEffect::applyAttribute (int index, float value)
         return; // "DryLevel" is only reported
     }
 
+    // The reverb takes the record on the audio thread: setParameters from here would write its
+    // filters and gains while processStereo reads them.
     parametersChanged.store (true, std::memory_order_release);
 }
 

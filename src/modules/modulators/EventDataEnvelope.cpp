@@ -139,6 +139,7 @@ float EventDataEnvelope::startVoice (int voiceIndex)
     if (s == nullptr)
         return defaultValue;
 
+    // No synth lock: the voice got its event just before on this audio thread, which never waits.
     if (auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true)))
         if (auto* v = synth->getSynthVoice (voiceIndex))
             s->event = v->getCurrentEvent();

@@ -124,7 +124,9 @@ float FlexAhdsrEnvelope::startVoice (int voiceIndex)
 
     if (!mono || shouldRetrigger || getHeldKeyCount() == 1)
     {
-        // The voice's own event decides; a module outside a synth starts like a note-on.
+        // The voice's own event decides; a module outside a synth starts like a note-on. No synth
+        // lock (here or in stopVoice): the event was written just before on this audio thread,
+        // which never waits on a lock.
         bool noteOn = true, noteOff = false;
 
         if (auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true)))

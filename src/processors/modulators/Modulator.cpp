@@ -334,6 +334,8 @@ bool EnvelopeModulator::computesMonophonicBlock (int voiceIndex) const
     if (getVoiceAmount() == 1)
         return true;
 
+    // Read without the synth's lock: the synth renders this voice on this same audio thread,
+    // which never waits on a lock.
     auto* synth = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true));
     return synth != nullptr && synth->isFirstRenderedVoice (voiceIndex);
 }

@@ -482,8 +482,8 @@ void ModulatorChain::updateCombinedModeFlags() noexcept
     };
 
     b.hasOffsetVoiceStartMods = anyOffset (handler.activeVoiceStartList);
-    b.hasTimeVariantMods = !handler.activeTimeVariantList.isEmpty() || !handler.activeMonoEnvelopeList.isEmpty();
-    b.hasPolyEnvelopes = !handler.activeEnvelopeList.isEmpty();
+    b.hasOffsetMonophonicMods = anyOffset (handler.activeTimeVariantList) || anyOffset (handler.activeMonoEnvelopeList);
+    b.hasOffsetPolyEnvelopes = anyOffset (handler.activeEnvelopeList);
     b.clear();
 }
 
@@ -597,9 +597,9 @@ ModulatorChain::CombinedRange ModulatorChain::getCombinedRange() const
     {
         const float voiceStart = cb->hasOffsetVoiceStartMods ? cb->voiceStartOffset : 0.0f;
 
-        if (cb->hasPolyEnvelopes)
+        if (handler.hasActivePolyEnvelopes)
             r.offset = cb->size > 0 ? cb->voiceOffsets[0] : 0.0f;
-        else if (cb->hasTimeVariantMods)
+        else if (handler.hasActiveTimeVariantMods || handler.hasActiveMonoEnvelopes)
             r.offset = cb->monophonicOffset + voiceStart;
         else
             r.offset = voiceStart;
@@ -989,6 +989,8 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* p, Processor* siblin
     if (auto* m = Modulator::asModulation (p))
         m->setScaleOrigin (chain.getScaleOrigin());
 
+    // The audio keeps running: the module is prepared and wired before this edit makes it visible
+    // to the audio thread, and suspending would silence the output for every module added.
     {
         auto* mc = chain.getModuleHost();
         ScopedModuleListLock listLock (mc, chain.isAudioActive());
@@ -1114,6 +1116,11 @@ void ModulatorChain::ModulatorChainHandler::stopListeningToBypass (Processor* p)
 
 void ModulatorChain::ModulatorChainHandler::bypassChanged (Processor* p, bool isBypassed)
 {
+    // An envelope switched on or off changes how voices sound and end: the instance has changed.
+    if (dynamic_cast<EnvelopeModulator*> (p) != nullptr)
+        if (auto* host = chain.getModuleHost())
+            host->markStateChanged();
+
     if (isBypassed)
     {
         removeActive (p);

@@ -237,7 +237,8 @@ private:
         void setBlockSize (int blockSize);
         void clear() noexcept;
 
-        bool hasOffsetVoiceStartMods = false, hasTimeVariantMods = false, hasPolyEnvelopes = false;
+        // Whether an active member of each kind is in the offset mode.
+        bool hasOffsetVoiceStartMods = false, hasOffsetMonophonicMods = false, hasOffsetPolyEnvelopes = false;
         juce::HeapBlock<float> monophonicOffsets, voiceOffsets;
         int size = 0;
         float voiceStartOffset = 0.0f, monophonicOffset = 0.0f;

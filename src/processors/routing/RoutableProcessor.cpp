@@ -176,6 +176,8 @@ bool RoutableProcessor::MatrixData::removeSendConnection (int s, int d)
 
 void RoutableProcessor::MatrixData::resetToDefault()
 {
+    // Under the writer: the audio thread routes from these arrays and writes the peaks under a
+    // try-reader, so an unlocked reset would race with it and could render a half-reset matrix.
     SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
     for (int i = 0; i < maxChannels; ++i)

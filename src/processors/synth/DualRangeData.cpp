@@ -79,14 +79,13 @@ DualRangeData DualRangeData::fromVar (const juce::var& value, const RangeReader&
         if (const auto index = getPresetIndex (value.toString()); index != -1)
             return createPreset (index);
 
-    // Anything but a preset name is the default record with the keys it has overwritten.
+    // Anything but a preset name is a custom record: it names its own mode, none when "mode" is
+    // missing (or the value is no object).
     DualRangeData d;
+    d.mode = value.getProperty ("mode", juce::var()).toString();
 
     if (!value.isObject())
         return d;
-
-    if (value.hasProperty ("mode"))
-        d.mode = value["mode"].toString();
 
     d.useMidPositionAsZero = (bool) value.getProperty ("UseMidPositionAsZero", false);
 

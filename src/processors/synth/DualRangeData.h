@@ -51,10 +51,9 @@ struct DualRangeData
     /** Reads one value range object; the network layer's reader, which this area cannot reach. */
     using RangeReader = std::function<Range (const juce::var&)>;
 
-    /** A preset name gives that preset; an object a default record overwritten key by key
-        ("UseMidPositionAsZero", "mode", "InputRange", "OutputRange", the ranges through the
-        reader when they are objects); anything else the default record. Only a present but
-        empty "mode" names no converter. */
+    /** A preset name gives that preset; anything else a default record whose mode is its "mode"
+        (empty when missing, so no converter), and for an object "UseMidPositionAsZero",
+        "InputRange" and "OutputRange" (the ranges through the reader when they are objects). */
     static DualRangeData fromVar (const juce::var& value, const RangeReader& readRange);
 
     juce::String id;

@@ -90,9 +90,7 @@ void Properties::fromJSON (const juce::var& object, const RangeReader& readRange
     {
         for (const auto& p : init->getProperties())
         {
-            if (!p.value.isObject() || p.value.isArray())
-                continue;
-
+            // Any other value makes an entry with the defaults.
             auto& v = initValues[p.name.toString()];
             v.intensity = (double) p.value.getProperty ("Intensity", 0.0);
             v.isNormalized = (bool) p.value.getProperty ("IsNormalized", true);

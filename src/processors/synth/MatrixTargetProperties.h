@@ -54,7 +54,7 @@ public:
 
     /** Replaces every entry with what the object holds (a missing "SelectableSources" is true,
         a missing "IsNormalized" true, an unknown mode text no mode), then tells the listeners
-        with an empty key. An init value that is no object leaves its target at the defaults; every
+        with an empty key. An init value that is no object makes an entry with the defaults; every
         range entry becomes a record (one that is neither an object nor a text a default one with
         no mode), so writing the properties back keeps it. */
     void fromJSON (const juce::var& object, const RangeReader& readRange);

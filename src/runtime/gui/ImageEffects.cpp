@@ -250,7 +250,7 @@ void hueSaturationLightnessRowRGB (const juce::Image::BitmapData& data, const Gr
     gradeRow<false> (data, grading, row);
 }
 
-void applyHueSaturationLightness (juce::Image& image, float hue, float saturation, float lightness)
+void applyHSL (juce::Image& image, float hue, float saturation, float lightness)
 {
     if (!isColourImage (image))
         return;

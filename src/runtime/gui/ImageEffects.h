@@ -70,7 +70,7 @@ void hueSaturationLightnessRowARGB (const juce::Image::BitmapData& data, const G
 void hueSaturationLightnessRowRGB (const juce::Image::BitmapData& data, const Grading& grading, int row);
 
 /** Hue in degrees, saturation and lightness in percent (100 and 0 change nothing). */
-void applyHueSaturationLightness (juce::Image& image, float hue, float saturation, float lightness);
+void applyHSL (juce::Image& image, float hue, float saturation, float lightness);
 
 /** One pass each, into a new image that then replaces the caller's (the image must be valid and
     of the variant's format). */

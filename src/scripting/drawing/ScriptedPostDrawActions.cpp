@@ -24,10 +24,9 @@ DrawActions::PostActionBase* applyMask (const juce::Path& mask, bool invert)
 
 DrawActions::PostActionBase* applyHSL (float hue, float saturation, float lightness)
 {
-    return new ScriptedDrawActions::PostEffect (
-        "applyHSL", { hue, saturation, lightness },
-        [hue, saturation, lightness] (juce::Image& image, float)
-        { ImageEffects::applyHueSaturationLightness (image, hue, saturation, lightness); });
+    return new ScriptedDrawActions::PostEffect ("applyHSL", { hue, saturation, lightness },
+                                                [hue, saturation, lightness] (juce::Image& image, float)
+                                                { ImageEffects::applyHSL (image, hue, saturation, lightness); });
 }
 
 DrawActions::PostActionBase* applyGamma (float gamma)

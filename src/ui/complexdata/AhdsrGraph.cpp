@@ -50,7 +50,7 @@ void AhdsrGraph::LookAndFeelMethods::drawAhdsrPath (juce::Graphics& g, AhdsrGrap
     }
     else
     {
-        GlobalVezuLookAndFeel::fillPathHiStyle (g, p);
+        GlobalVezuLookAndFeel::fillDataPath (g, p);
         g.setColour (graph.findColour (2));
         g.strokePath (p, juce::PathStrokeType (1.0f));
         g.setColour (juce::Colour (0xffd3d3d3).withAlpha ((juce::uint8) 26));

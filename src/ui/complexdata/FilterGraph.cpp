@@ -588,7 +588,7 @@ void FilterGraph::LookAndFeelMethods::drawFilterPath (juce::Graphics& g, FilterG
         return;
     }
 
-    GlobalVezuLookAndFeel::fillPathHiStyle (g, p);
+    GlobalVezuLookAndFeel::fillDataPath (g, p);
 }
 
 void FilterGraph::LookAndFeelMethods::drawFilterGridLines (juce::Graphics& g, FilterGraph& graph,

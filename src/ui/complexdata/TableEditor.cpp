@@ -76,7 +76,7 @@ void TableEditor::LookAndFeelMethods::drawTablePath (juce::Graphics& g, TableEdi
         return;
     }
 
-    GlobalVezuLookAndFeel::fillPathHiStyle (g, p);
+    GlobalVezuLookAndFeel::fillDataPath (g, p);
 }
 
 void TableEditor::LookAndFeelMethods::drawTablePoint (juce::Graphics& g, TableEditor& te,

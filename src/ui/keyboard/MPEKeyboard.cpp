@@ -42,6 +42,8 @@ MPEKeyboard::~MPEKeyboard()
 
 void MPEKeyboard::setLowestVisibleKey (int noteNumber)
 {
+    // Kept within MIDI's notes: a key below 0 or above 127 would show and play a note number
+    // no message can carry.
     lowKey = juce::jlimit (0, 127, noteNumber);
     repaint();
 }

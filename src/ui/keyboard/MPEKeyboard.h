@@ -94,14 +94,14 @@ public:
     bool isUsingCustomGraphics() const override { return false; }
     double getBlackKeyRatio() const override { return 0.5; }
     bool isToggleModeEnabled() const override { return false; }
-    int getMidiChannel() const override { return -1; }
+    int getMidiChannel() const override { return midiChannel; }
     void setUseCustomGraphics (bool) override {}
     void setRange (int low, int) override { setLowestVisibleKey (low); }
     void setKeyWidth (float) override {}
     void setShowOctaveNumbers (bool shouldShow) override { octaveNumbers = shouldShow; }
     void setBlackKeyRatio (float) override {}
     void setToggleModeEnabled (bool) override {}
-    void setMidiChannel (int) override {}
+    void setMidiChannel (int channel) override { midiChannel = channel; } // kept, not used
     void setUseVectorGraphics (bool, bool) override {}
     bool isUsingVectorGraphics() const override { return true; }
     bool isUsingFlatStyle() const override { return false; }
@@ -153,6 +153,7 @@ private:
     MainController* mc;
     CustomKeyboardState& keyboardState;
     int lowKey = 36;
+    int midiChannel = -1;
     bool octaveNumbers = false;
 
     JUCE_DECLARE_NON_COPYABLE (MPEKeyboard)

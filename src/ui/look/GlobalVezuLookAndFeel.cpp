@@ -112,6 +112,8 @@ double GlobalVezuLookAndFeel::getSkewedProportion (const juce::Slider& s)
     if (std::isnan (q))
         return 0.0;
 
+    // Limited to the track: a value outside the range (a script may set one) would draw the
+    // arc round past its end and the bar out of the slider's bounds.
     return juce::jlimit (0.0, 1.0, q);
 }
 
@@ -419,7 +421,7 @@ juce::Point<float> GlobalVezuLookAndFeel::drawConnectionCable (juce::Graphics& g
     return cable.getPointAlongPath (cable.getLength (identity, 0.6f) * 0.5f, identity, 0.6f);
 }
 
-void GlobalVezuLookAndFeel::fillPathHiStyle (juce::Graphics& g, const juce::Path& p)
+void GlobalVezuLookAndFeel::fillDataPath (juce::Graphics& g, const juce::Path& p)
 {
     if (!PathFactory::canScalePath (p, {}))
         return;

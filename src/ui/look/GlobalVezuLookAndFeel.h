@@ -42,7 +42,7 @@ public:
                                                    juce::Point<float> offset);
 
     /** The data curve of the filter, table and envelope graphs; nothing for non-finite paths. */
-    static void fillPathHiStyle (juce::Graphics& g, const juce::Path& p);
+    static void fillDataPath (juce::Graphics& g, const juce::Path& p);
 
     static void applyTextEditorStyle (juce::TextEditor& editor);
 

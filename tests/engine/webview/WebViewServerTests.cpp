@@ -417,7 +417,7 @@ TEST (WebViewServer, OnlyTheViewsOwnPageConnectsAndTwoOfItsClientsShareABuffer)
 
     const std::lock_guard<std::mutex> l (r.lock);
     EXPECT_EQ (r.values, juce::Array<juce::var> (juce::var ("from the page")));
-    EXPECT_TRUE (r.logged.contains ("WebSocket handshake refused."));
+    EXPECT_FALSE (r.logged.joinIntoString ("\n").contains ("refused")) << "a failed handshake is closed silently";
 }
 
 TEST (WebViewServer, AClientPastAFrameOrBacklogLimitIsClosedWithItsCodeAndOthersGoOn)

@@ -204,6 +204,27 @@ TEST_F (ModulatorChainTest, AModuleAddedBypassedModulatesOnlyOnceSwitchedOn)
     EXPECT_FLOAT_EQ (0.25f, chain.getCurrentValueForVoice (0));
 }
 
+TEST_F (ModulatorChainTest, SwitchingAnEnvelopeMarksTheInstanceChanged)
+{
+    ModulatorChain chain (mc.host(), "Chain", 4, Modulation::GainMode, &owner);
+    auto* env = add<TestEnvelope> (chain, 4, Modulation::GainMode, 0.5f);
+    auto* start = add<TestVoiceStartModulator> (chain, 4, Modulation::GainMode);
+
+    struct Case
+    {
+        Processor* module;
+        bool bypassed, changed;
+    };
+
+    for (const auto& c :
+         { Case{ env, true, true }, Case{ env, false, true }, Case{ start, true, false }, Case{ start, false, false } })
+    {
+        mc.clearChanged();
+        c.module->setBypassed (c.bypassed, juce::sendNotificationSync);
+        EXPECT_EQ (mc.hasChanged(), c.changed) << c.module->getId() << (c.bypassed ? " off" : " on");
+    }
+}
+
 TEST_F (ModulatorChainTest, ModeChangesReachTheMembersExceptTheCombinedMode)
 {
     ModulatorChain chain (mc.host(), "Chain", 4, Modulation::GainMode, &owner);

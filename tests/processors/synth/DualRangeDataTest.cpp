@@ -126,14 +126,13 @@ TEST (DualRangeData, FromVarTakesPresetNamesOrReadsAnObjectKeyByKey)
 
     const Case cases[] = {
         { "\"Gain0dB\"", "Gain0dB", "Decibel", false, 0.0, 1.0 },
-        { "\"gain0dB\"", "", "NormalizedPercentage", false, 1.0, 1.0 }, // names match exactly
-        { "{}", "", "NormalizedPercentage", false, 1.0, 1.0 },          // the default's keys stay
+        { "\"gain0dB\"", "", "", false, 1.0, 1.0 }, // names match exactly
+        { "{}", "", "", false, 1.0, 1.0 },          // a missing mode replaces the default's
         { "{\"mode\": \"\"}", "", "", false, 1.0, 1.0 },
         { "{\"mode\": \"Semitones\", \"UseMidPositionAsZero\": true}", "", "Semitones", true, 1.0, 1.0 },
-        { "{\"InputRange\": {\"min\": -12, \"max\": 12}, \"OutputRange\": 5}", "", "NormalizedPercentage", false, 12.0,
-          1.0 },
-        { "[1, 2]", "", "NormalizedPercentage", false, 1.0, 1.0 },
-        { "7", "", "NormalizedPercentage", false, 1.0, 1.0 },
+        { "{\"InputRange\": {\"min\": -12, \"max\": 12}, \"OutputRange\": 5}", "", "", false, 12.0, 1.0 },
+        { "[1, 2]", "", "", false, 1.0, 1.0 },
+        { "7", "", "", false, 1.0, 1.0 },
     };
 
     for (const auto& c : cases)
@@ -177,6 +176,33 @@ TEST (MatrixTargetProperties, ARecordIsStoredUnderItsKeyAndAnnouncedAtOnce)
     EXPECT_EQ (properties.getRangeData ("Cutoff")->id, "Stereo");
     EXPECT_EQ (properties.getRangeData ("Drive"), nullptr);
     EXPECT_TRUE (properties.selectableSources);
+}
+
+TEST (MatrixTargetProperties, EveryInitValueKeyGetsAnEntryWhateverItHolds)
+{
+    MatrixIds::Helpers::Properties properties;
+    properties.fromJSON (juce::JSON::fromString (R"({"DefaultInitValues": {"Num": 5, "List": [1, 2], "Text": "x",
+                                                     "Cut": {"Intensity": 0.5, "Mode": "Bipolar"}}})"),
+                         nullptr);
+
+    struct Case
+    {
+        const char* key;
+        double intensity;
+        int mode;
+    };
+
+    for (const auto& c :
+         { Case{ "Num", 0.0, 4 }, Case{ "List", 0.0, 4 }, Case{ "Text", 0.0, 4 }, Case{ "Cut", 0.5, 2 } })
+    {
+        const auto* v = properties.getInitValue (c.key);
+        ASSERT_NE (v, nullptr) << c.key;
+        EXPECT_EQ (v->intensity, c.intensity) << c.key;
+        EXPECT_TRUE (v->isNormalized) << c.key;
+        EXPECT_EQ (v->mode, c.mode) << c.key;
+    }
+
+    EXPECT_EQ (properties.getInitValue ("Gone"), nullptr);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST (ImageEffects, ColourEffectsGiveTheirExactBytesAndKeepAlpha)
     auto single = imageOfBytes (juce::Image::SingleChannel, { 100 });
     ImageEffects::applySepia (single);
     ImageEffects::applyGamma (single, 2.0f);
-    ImageEffects::applyHueSaturationLightness (single, 90.0f, 0.0f, 50.0f);
+    ImageEffects::applyHSL (single, 90.0f, 0.0f, 50.0f);
     EXPECT_EQ (pixelBytesAt (single), Bytes{ 100 });
 }
 
@@ -138,7 +138,7 @@ TEST (ImageEffects, GradingRowsFollowSaturationHueAndLightness)
     for (const auto& c : cases)
     {
         auto image = imageOfBytes (juce::Image::ARGB, c.in);
-        ImageEffects::applyHueSaturationLightness (image, c.hue, c.saturation, c.lightness);
+        ImageEffects::applyHSL (image, c.hue, c.saturation, c.lightness);
         EXPECT_EQ (pixelBytesAt (image), c.out) << c.what;
     }
 
@@ -151,7 +151,7 @@ TEST (ImageEffects, GradingRowsFollowSaturationHueAndLightness)
 
     // The RGB row reads three bytes and takes the pixel as opaque.
     auto rgb = imageOfBytes (juce::Image::RGB, { 0, 0, 0 });
-    ImageEffects::applyHueSaturationLightness (rgb, 0.0f, 100.0f, 100.0f);
+    ImageEffects::applyHSL (rgb, 0.0f, 100.0f, 100.0f);
     EXPECT_EQ (pixelBytesAt (rgb), (Bytes{ 254, 254, 254 }));
 }
 

@@ -310,6 +310,8 @@ TEST_F (MPEKeyboardFixture, KeyboardInterfaceAnswersAndOctaveButtons)
     EXPECT_FLOAT_EQ (keyboard.getKeyWidth(), 20.0f);
     EXPECT_DOUBLE_EQ (keyboard.getBlackKeyRatio(), 0.5);
     EXPECT_EQ (keyboard.getMidiChannel(), -1);
+    keyboard.setMidiChannel (3);
+    EXPECT_EQ (keyboard.getMidiChannel(), 3) << "the channel is kept for whoever stores it";
     EXPECT_TRUE (keyboard.isMpeKeyboard());
     EXPECT_TRUE (keyboard.isUsingVectorGraphics());
     EXPECT_FALSE (keyboard.isUsingFlatStyle());

@@ -183,7 +183,7 @@ TEST (GlobalVezuLookAndFeel, DataPathsWithNonFiniteBoundsDrawNothing)
 
         juce::Image img (juce::Image::ARGB, 40, 40, true);
         juce::Graphics g (img);
-        GlobalVezuLookAndFeel::fillPathHiStyle (g, p);
+        GlobalVezuLookAndFeel::fillDataPath (g, p);
         return anyPixel (img);
     };
 

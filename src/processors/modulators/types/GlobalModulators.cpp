@@ -252,7 +252,8 @@ float GlobalEnvelopeModulator::startVoice (int voiceIndex)
         return getNeutralValue();
     }
 
-    // The owner's voice was given its event before its modulators start.
+    // The owner's voice was given its event before its modulators start, on this same audio
+    // thread: the synth's lock would guard nothing here and is a wait the audio thread never takes.
     auto* owner = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this, true));
     auto* voice = owner != nullptr ? owner->getSynthVoice (voiceIndex) : nullptr;
     event = voice != nullptr ? voice->getCurrentEvent() : VezuEvent();

@@ -413,7 +413,7 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
     EXPECT_EQ (ids.joinIntoString (","), "No connection,Cut,Env,Pitch,T");
 
     const auto defaults = R"({"Intensity": 0.0, "IsNormalized": true})";
-    const auto defaultRecord = "the default record";
+    const auto defaultRecord = "a default record without mode";
 
     const struct
     {
@@ -456,7 +456,9 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
             EXPECT_TRUE (range.isVoid()) << text (range);
         else if (c.writtenRange == defaultRecord)
         {
-            EXPECT_EQ (text (range), text (ScriptingObjects::MatrixRanges::toVar (DualRangeData())));
+            DualRangeData d;
+            d.mode = {};
+            EXPECT_EQ (text (range), text (ScriptingObjects::MatrixRanges::toVar (d)));
         }
         else
             EXPECT_EQ (text (range), c.writtenRange);

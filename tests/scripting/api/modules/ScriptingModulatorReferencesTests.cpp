@@ -436,14 +436,14 @@ TEST_F (ModuleReferences, MatrixPropertiesReachTheFirstGlobalContainerUnderTheMo
 
     const Case cases[] = {
         { "\"Gain6dB\"", "Gain6dB", "Decibel", false, -100.0, 6.0, false },
-        // No preset: the default record; only a given empty mode names no converter.
-        { "\"gain6dB\"", "", "NormalizedPercentage", false, 0.0, 1.0, false },
+        // No preset: the default ranges, and only the mode the record names (none when missing).
+        { "\"gain6dB\"", "", "", false, 0.0, 1.0, false },
         { "{ \"mode\": \"Frequency\", \"UseMidPositionAsZero\": true, "
           "\"InputRange\": { \"min\": 20, \"max\": 200, \"Inverted\": true } }",
           "", "Frequency", true, 20.0, 200.0, true },
-        { "{}", "", "NormalizedPercentage", false, 0.0, 1.0, false },
+        { "{}", "", "", false, 0.0, 1.0, false },
         { "{ \"mode\": \"\" }", "", "", false, 0.0, 1.0, false },
-        { "12", "", "NormalizedPercentage", false, 0.0, 1.0, false },
+        { "12", "", "", false, 0.0, 1.0, false },
     };
 
     for (const auto& c : cases)
