@@ -276,11 +276,16 @@ void HardcodedSwappableEffect::releaseNetworkResources()
     {
         SimpleReadWriteLock::ScopedWriteLock sl (lock);
         std::swap (old, node);
-        modulationInfo = {};
     }
 
     if (old != nullptr && factory != nullptr)
         factory->deInitOpaqueNode (old.get());
+
+    old.reset();
+    clearDataLists();
+
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    modulationInfo = {};
 }
 
 juce::StringArray HardcodedSwappableEffect::getModuleList() const
