@@ -88,6 +88,8 @@ bool signal_source_list::connect (signal_target* target)
     {
         const juce::ScopedLock sl (lock);
 
+        // A full list refuses the target without handing it the table: one not kept is never
+        // told when the source goes, and would read its freed buffers.
         if (target == nullptr || targets.contains (target) || targets.size() >= maxTargets)
             return false;
 

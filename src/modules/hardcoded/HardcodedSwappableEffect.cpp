@@ -276,11 +276,16 @@ void HardcodedSwappableEffect::releaseNetworkResources()
     {
         SimpleReadWriteLock::ScopedWriteLock sl (lock);
         std::swap (old, node);
-        modulationInfo = {};
     }
 
     if (old != nullptr && factory != nullptr)
         factory->deInitOpaqueNode (old.get());
+
+    old.reset();
+    clearDataLists();
+
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    modulationInfo = {};
 }
 
 juce::StringArray HardcodedSwappableEffect::getModuleList() const
@@ -406,7 +411,7 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& name, bool /*synch
 
             old = std::move (node);
             node = std::move (incoming);
-            numParameterValues = node->numParameters > 0 ? node->numParameters : node->getParameterList().size();
+            numParameterValues = juce::jmax (0, node->numParameters);
             storeParameterDefaults();
             modulationInfo = node->modProperties;
             channelCountMatches = checkHardcodedChannelCount();
@@ -812,7 +817,8 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
     const auto name = v.getProperty ("Network").toString();
     const bool loaded = setEffect (name, false);
 
-    // Not in this library: keep the network's values and data for the next export.
+    // Not in this library: keep the network's values and data for the next export (a save would
+    // otherwise write an empty module and lose them), and say why nothing plays.
     if (!loaded && name.isNotEmpty() && !getModuleList().contains (name))
     {
         juce::ValueTree kept ("Kept");

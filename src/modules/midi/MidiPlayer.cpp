@@ -69,7 +69,8 @@ public:
     ~Updater() override { detachFromUpdater(); }
 
     /** 3 keeps the sequence for the next tick; otherwise delivers now, or on the next tick when
-        the listener lock is busy (the update is never dropped). */
+        the listener lock is busy: a dropped update would leave the listeners showing a sequence
+        that is gone. */
     void sendUpdate (VezuMidiSequence::Ptr s, int notificationType)
     {
         if (notificationType == 3 || !deliver (s))
@@ -601,7 +602,6 @@ bool MidiPlayer::loadMidiFile (const juce::String& reference)
     // The pool reads through the checked reader: a damaged file leaves an empty entry.
     if (data == nullptr || data->getFile() == nullptr || data->getFile()->getNumTracks() == 0)
     {
-        hostOf (controller)->writeToConsole (getId() + ": no MIDI file at " + reference.quoted(), 1);
         handle.releaseIfUnused();
         return false;
     }
@@ -883,21 +883,23 @@ bool MidiPlayer::startRecording (int timestamp)
     bool busy = false;
     auto s = getCurrentSequenceForTransport (busy);
 
-    // Nothing to record into: the player stays as it is, as it does for playback.
-    if (s == nullptr)
-        return false;
-
+    // Without a sequence the player still enters Record; events count once one is loaded.
     if (playState.load() == PlayState::Stop)
     {
         currentPosition = 0.0;
         ticksSincePlaybackStart = 0.0;
-        s->resetPlayback();
+
+        if (s != nullptr)
+            s->resetPlayback();
     }
 
     playState = PlayState::Record;
     sendPlaybackChange (timestamp);
     timeStampForNextCommand = timestamp;
     syncPositionFromTicks();
+
+    // True: a started recording reported as a failure would make a caller that checks it stop
+    // or start again.
     return true;
 }
 
@@ -1493,7 +1495,8 @@ bool MidiPlayer::saveTrackToMidiFile (const juce::String& reference, int trackIn
                 return false;
         }
 
-        // The saved track is in 960 ticks per quarter; the kept tracks are brought to it.
+        // The saved track is in 960 ticks per quarter; the kept tracks are brought to it. A
+        // default time-code header instead would mix two time bases and be read as frames.
         juce::MidiFile updated;
         updated.setTicksPerQuarterNote (VezuMidiSequence::ticksPerQuarter);
         const auto format = existing.getTimeFormat();

@@ -144,6 +144,7 @@ void MatrixModulator::Item::connectionPropertyChanged (const juce::Identifier& i
         evaluator.setMode ((double) mode);
         isScale = mode == MatrixIds::Scale;
         isBipolar = mode == MatrixIds::Bipolar;
+        isUnipolar = mode == MatrixIds::Unipolar;
     }
     else if (id == MatrixIds::Intensity)
     {
@@ -752,7 +753,7 @@ ModulationDisplayValue MatrixModulator::getModulationDisplayRange (double v, juc
                 hi += (double) item->intensity;
                 lo -= (double) item->intensity;
             }
-            else
+            else if (item->isUnipolar)
                 lo += (double) item->intensity;
 
             r.modMin = juce::jmin (lo, hi);

@@ -54,6 +54,7 @@ public:
         radedodade::core::matrix_mod<256> evaluator;
         bool isScale = true;
         bool isBipolar = false;
+        bool isUnipolar = false;
         float intensity = 1.0f;
         float auxIntensity = 0.0f;
         bool inverted = false;

@@ -266,6 +266,14 @@ ProcessorWithDynamicExternalData::~ProcessorWithDynamicExternalData()
     sliderPacks.clear();
 }
 
+void ProcessorWithDynamicExternalData::clearDataLists()
+{
+    tables.clear();
+    audioFiles.clear();
+    filterData.clear();
+    sliderPacks.clear();
+}
+
 int ProcessorWithDynamicExternalData::getNumDataObjects (DataType t) const
 {
     return countOfDataKind (t, tables.size(), sliderPacks.size(), audioFiles.size(), filterData.size(),

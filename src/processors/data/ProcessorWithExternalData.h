@@ -200,6 +200,10 @@ public:
     /** Creates the objects the count properties name. */
     void restoreComplexDataCounts (const juce::ValueTree& v);
 
+protected:
+    /** Empties the table, audio-file, filter and slider-pack lists (display buffers stay). */
+    void clearDataLists();
+
 private:
     template <class T> T* getOrCreate (juce::ReferenceCountedArray<T>& list, DataType t, int index);
 

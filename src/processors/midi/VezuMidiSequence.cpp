@@ -853,6 +853,8 @@ void VezuMidiSequence::restoreFromValueTree (const juce::ValueTree& v)
 
     // Damaged data leaves the tracks as they were; the id and the signature are still taken, so
     // the sequence keeps its place and its length.
+    // Empty tracks come back too: dropping them would move the tracks after them, and the
+    // stored current track would name another one or none.
     if (juce::MidiFile file; readStoredTracks (v, file))
         loadFrom (file, true);
 

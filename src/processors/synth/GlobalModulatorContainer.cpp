@@ -674,6 +674,8 @@ void GlobalModulatorContainer::sendVoiceStartValuesToCables (const Processor* so
     if (!sl.holdsLock() && !cableLock.writeAccessIsLockedByCurrentThread())
         return;
 
+    // Every cable of the source, not only its first: a source on two cables would leave the
+    // second one at a stale value.
     for (const auto& c : voiceStartCables)
         if (c.source.get() == source)
             c.sink->sendValue (nullptr, (double) value);

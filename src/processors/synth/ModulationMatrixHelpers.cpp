@@ -136,9 +136,12 @@ bool removeConnection (juce::ValueTree matrixData, juce::UndoManager* um, const 
 
 bool removeLastConnection (juce::ValueTree matrixData, juce::UndoManager* um, const juce::String& targetId)
 {
+    if (targetId.isEmpty())
+        return true;
+
     for (int i = matrixData.getNumChildren(); --i >= 0;)
     {
-        if (ValueTreeHelpers::hasTargetId (matrixData.getChild (i), targetId))
+        if (matrixData.getChild (i)[MatrixIds::TargetId].toString() == targetId)
         {
             matrixData.removeChild (i, um);
             return true;

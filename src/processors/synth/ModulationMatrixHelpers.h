@@ -52,8 +52,8 @@ bool removeConnectionsForTarget (juce::ValueTree matrixData, juce::UndoManager* 
 bool removeConnection (juce::ValueTree matrixData, juce::UndoManager* um, const juce::String& targetId,
                        int sourceIndex);
 
-/** Removes the last connection whose "TargetId" is exactly the id; for an empty id the last
-    connection of any target. True when one was removed. */
+/** Removes the last connection whose "TargetId" is exactly the id. True when one was removed, and
+    for an empty id, which removes nothing. */
 bool removeLastConnection (juce::ValueTree matrixData, juce::UndoManager* um, const juce::String& targetId);
 
 /** The matrix data of the first container below the host's main synth chain, or invalid. */

@@ -841,6 +841,7 @@ TEST (HardcodedMasterChain, ResettingTheRootChainReleasesTheNetworkBeforeTheModu
     root.getEffectChain()->getHandler()->add (fx, nullptr);
     ASSERT_TRUE (fx->setEffect ("gain", true));
     ASSERT_TRUE (fx->hasNode());
+    ASSERT_EQ (fx->getNumDataObjects (diza::ExternalData::DataType::Table), 2);
 
     const juce::WeakReference<Processor> module (fx);
 
@@ -851,6 +852,9 @@ TEST (HardcodedMasterChain, ResettingTheRootChainReleasesTheNetworkBeforeTheModu
     EXPECT_EQ (root.getEffectChain()->getHandler()->getNumProcessors(), 0);
     ASSERT_NE (module.get(), nullptr);
     EXPECT_FALSE (fx->hasNode());
+
+    // The released network's data lists go with it.
+    EXPECT_EQ (fx->getNumDataObjects (diza::ExternalData::DataType::Table), 0);
 }
 
 TEST (HardcodedParameterValues, SixteenValuesLiveInPlaceAndMoreInOneHeapBlock)

@@ -489,6 +489,10 @@ TEST_F (MidiPlayerTest, StoredStateAndDamagedMidiFiles)
           juce::MemoryBlock ("MThd\0\0\0\6\0\1\0\1\1\xe0MTrk\x7f\xff\xff\xff\0\x90", 24) },
     };
 
+    juce::StringArray lines;
+    auto& console = mc.host()->getConsoleHandler();
+    console.setMessageHandler ([&lines] (int, EngineModule*, const juce::String& text) { lines.add (text); });
+
     for (const auto& [what, bytes] : damaged)
     {
         auto f = folder.getChildFile (juce::String (what).replaceCharacter (' ', '_') + ".mid");
@@ -498,6 +502,25 @@ TEST_F (MidiPlayerTest, StoredStateAndDamagedMidiFiles)
         EXPECT_FALSE (player->loadMidiFile (f.getFullPathName())) << what;
         EXPECT_EQ (player->getNumSequences(), before) << what;
     }
+
+    // A reference without a file loads nothing and says nothing.
+    EXPECT_FALSE (player->loadMidiFile (folder.getChildFile ("missing.mid").getFullPathName()));
+    console.drainMessages();
+    console.setMessageHandler ({});
+    EXPECT_EQ (lines.joinIntoString ("|"), "");
+}
+
+TEST_F (MidiPlayerTest, RecordingStartsWithoutASequence)
+{
+    ASSERT_EQ (player->getCurrentSequence(), nullptr);
+    EXPECT_TRUE (player->startRecording (0));
+    EXPECT_EQ (player->getPlayState(), PS::Record);
+
+    // Loading a sequence keeps the recording on.
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+    EXPECT_EQ (player->getPlayState(), PS::Record);
+    EXPECT_TRUE (player->stopPlayback (0));
+    EXPECT_EQ (player->getPlayState(), PS::Stop);
 }
 
 TEST_F (MidiPlayerTest, ADamagedStoredSequenceKeepsItsPlaceSoTheStoredSelectionHolds)

@@ -433,6 +433,35 @@ TEST_F (MatrixModulatorTest, RangesStateAndTheDisplayRange)
     EXPECT_EQ (s->getChainOutputQuery (0), nullptr);
 }
 
+TEST_F (MatrixModulatorTest, OnlyUnipolarAndBipolarRowsWidenTheDisplayRange)
+{
+    struct Case
+    {
+        int mode;
+        double expectedMin, expectedMax;
+    };
+
+    // One row of intensity 0.25 over the value 0.5; a row of no known mode only adds its value.
+    const Case cases[] = {
+        { MatrixIds::Unipolar, 0.5, 0.75 },
+        { MatrixIds::Bipolar, 0.25, 0.75 },
+        { MatrixIds::NoMode, 0.5, 0.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        container->getRuntimeSource().getMatrixData().removeAllChildren (nullptr);
+        auto m = create ("r");
+        connect ("r", 2, c.mode, 0.25);
+        settle (*m);
+
+        const auto r = m->getModulationDisplayRange (0.5, { 0.0, 1.0 });
+        EXPECT_NEAR (r.modMin, c.expectedMin, 1.0e-6);
+        EXPECT_NEAR (r.modMax, c.expectedMax, 1.0e-6);
+    }
+}
+
 TEST_F (MatrixModulatorTest, BlocksRenderWithoutAllocating)
 {
     auto m = create();

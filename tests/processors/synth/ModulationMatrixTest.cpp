@@ -180,6 +180,26 @@ TEST_F (ModulationMatrixTest, RemovalsMatchTheTargetAsTheyShould)
     EXPECT_FALSE (removeConnectionsForTarget ({}, nullptr, ""));
 }
 
+TEST_F (ModulationMatrixTest, RemovingTheLastConnectionMatchesTheTargetExactly)
+{
+    connection ("x", 0);
+    connection ("y", 1);
+    connection ("x", 1);
+    connection ("z", 0);
+
+    // An empty id removes nothing and still succeeds; an unknown one fails.
+    EXPECT_TRUE (removeLastConnection (matrix, nullptr, ""));
+    EXPECT_EQ (matrix.getNumChildren(), 4);
+    EXPECT_FALSE (removeLastConnection (matrix, nullptr, "w"));
+
+    // The last one of the target goes, not the last child.
+    EXPECT_TRUE (removeLastConnection (matrix, nullptr, "x"));
+    ASSERT_EQ (matrix.getNumChildren(), 3);
+    EXPECT_EQ (matrix.getChild (1)[MatrixIds::TargetId].toString(), "y");
+    EXPECT_EQ (matrix.getChild (2)[MatrixIds::TargetId].toString(), "z");
+    EXPECT_EQ ((int) matrix.getChild (0)[MatrixIds::SourceIndex], 0);
+}
+
 TEST_F (ModulationMatrixTest, ConnectionsLosingTheirSourceOrTargetGoAndUndoBringsThemBack)
 {
     auto* um = mc.host()->getControlUndoManager();

@@ -31,8 +31,8 @@ TEST_F (MatrixEditorFixture, TheControllerButtonsEditTheTargetsConnections)
         { "Gain", &MatrixContent::Controller::getRemoveButton,
           "Cutoff:0:0.50 Pitch:2:0.50 Cutoff:-1:0.00 Cutoff:-1:0.00" },
         { "Cutoff", &MatrixContent::Controller::getClearButton, "Pitch:2:0.50" },
-        // Without a target "Remove" takes the last connection of any target.
-        { "", &MatrixContent::Controller::getRemoveButton, "" },
+        // Without a target "Remove" removes nothing.
+        { "", &MatrixContent::Controller::getRemoveButton, "Pitch:2:0.50" },
     };
 
     for (const auto& c : cases)
@@ -45,8 +45,9 @@ TEST_F (MatrixEditorFixture, TheControllerButtonsEditTheTargetsConnections)
         EXPECT_EQ (describeMatrix(), c.matrixAfter) << c.target;
     }
 
+    // The empty "Remove" made no step of its own: undo brings back what "Clear" took.
     ASSERT_TRUE (um().undo());
-    EXPECT_EQ (describeMatrix(), "Pitch:2:0.50");
+    EXPECT_EQ (describeMatrix(), "Cutoff:0:0.50 Pitch:2:0.50 Cutoff:-1:0.00 Cutoff:-1:0.00");
 
     // "Clear" without a target removes every connection.
     connect ("Gain", 1, 0.3);
