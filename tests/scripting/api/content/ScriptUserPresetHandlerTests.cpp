@@ -277,8 +277,7 @@ TEST_F (ScriptPresetConversion, ACustomModelCallWithAnythingButTwoFunctionsKeeps
 
     // The self-test runs save, load and save again, and shows nothing, a recorded module state
     // neither.
-    mc.controller()->getModuleStateManager().addModule (
-        new ModuleStateManager::StoredModuleData ("Missing", mc.controller()));
+    mc.controller()->getModuleStateManager().addModule (new ModuleStateManager::StoredModuleData ("Missing", nullptr));
     mc.drainConsole();
     mc.consoleLines().clear();
     engine->evaluate ("uph.runTest()");
