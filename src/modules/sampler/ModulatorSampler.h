@@ -422,6 +422,11 @@ public:
         sampler's sounds; none when that voice stopped or its sound was removed. */
     ModulatorSamplerSound::Ptr getLastStartedSound() const;
 
+    /** Runs f at once on the sample-loading thread (or, when allowed, the scripting thread) while
+        the caller holds the SampleLock or the sampler is outside the audio path; otherwise
+        through the kill-state handler. True when it ran. */
+    bool callOnLoadingThread (const SafeFunctionCall::Function& f, bool loadingThreadOnly);
+
 protected:
     void applyAttribute (int index, float value) override;
 
@@ -472,11 +477,6 @@ private:
     void exportGroupLayers (juce::ValueTree& v) const;
     void restoreGroupLayers (const juce::ValueTree& v);
     void prepareGroupManager();
-
-    /** Runs f at once on the sample-loading thread (or, when allowed, the scripting thread) while
-        the caller holds the SampleLock or the sampler is outside the audio path; otherwise
-        through the kill-state handler. True when it ran. */
-    bool callOnLoadingThread (const SafeFunctionCall::Function& f, bool loadingThreadOnly);
 
     mutable SimpleReadWriteLock soundLock;
     // Read on the audio thread while the message or loading thread writes them.

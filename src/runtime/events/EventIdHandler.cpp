@@ -74,6 +74,8 @@ VezuEvent EventIdHandler::popArtificialEvent (uint16_t id) noexcept
 {
     auto& slot = artificialEvents[(size_t) slotOf (id)];
 
+    // Only the event that holds this very id: a slot is shared by every id with the same low 14
+    // bits, and an old id would end or fade the newer note that now sits there.
     if (slot.isEmpty() || slot.getEventId() != id)
         return {};
 

@@ -57,7 +57,7 @@ bool isOnAudioThread (const ModulatorSampler& s)
 }
 
 /** Runs f on the sample-loading thread once the sampler's voices are stopped (at once when the
-    kill-state handler allows it). */
+    caller is that thread and the sampler is not on the air). */
 void killAllVoicesAndCall (ModulatorSampler& s, std::function<void (ModulatorSampler&)> f)
 {
     auto job = [f] (Processor* p)
@@ -68,10 +68,8 @@ void killAllVoicesAndCall (ModulatorSampler& s, std::function<void (ModulatorSam
         return SafeFunctionCall::OK;
     };
 
-    if (auto* host = s.getModuleHost())
-        host->killVoicesAndCall (&s, job, KillStateTypes::SampleLoadingThread);
-    else
-        job (&s);
+    // The sampler's own call: at once on the loading thread while it is off the air.
+    s.callOnLoadingThread (job, true);
 }
 
 /** At once on the calling thread, unless loading work is queued for the sampler: then after
@@ -718,7 +716,8 @@ void Sampler::loadSampleMapFromBase64 (const juce::String& b64)
     if (s == nullptr)
         return;
 
-    // Decoded here: text that holds no sample map must not reach the map, which would clear.
+    // Decoded here: text that holds no sample map must not reach the map, which would clear
+    // (a damaged or mistyped text would throw away the loaded samples instead of failing).
     const auto tree = expandSampleMap (b64);
 
     if (!tree.isValid())
@@ -754,10 +753,9 @@ juce::var Sampler::loadSfzFile (V sfzFile)
     {
         tree = SfzImporter (file).importSfzFile();
     }
-    catch (const SfzImporter::SfzParsingError& e)
+    catch (const SfzImporter::SfzParsingError&)
     {
-        report (e.getErrorMessage());
-        tree = {};
+        tree = {}; // the answer says it: no sample content
     }
 
     if (auto* jp = getScriptProcessor())

@@ -248,7 +248,7 @@ void Synth::registerMethods()
                       auto* chain = ApiClass::as<Synth> (c).getModulatorChain ((int) chainId);
 
                       if (chain == nullptr && (int) chainId != 1 && (int) chainId != 2)
-                          return wrap<ScriptingModulator> (c, nullptr);
+                          return juce::var();
 
                       auto* m = ApiClass::as<Synth> (c).addModule (chain, type.toString(), id.toString(), -1);
 

@@ -480,6 +480,9 @@ TEST_F (SamplerObject, LoadingByNameSavingAndSfzFilesReportWhatStopsThem)
     const auto empty = folder.getChildFile ("empty.sfz");
     empty.replaceWithText ("// nothing mapped here\n");
     EXPECT_EQ (withSampler->loadSfzFile (empty.getFullPathName()).toString(), "No sample content");
+    const auto broken = folder.getChildFile ("broken.sfz");
+    broken.replaceWithText ("<region> notAnOpcode\n");
+    EXPECT_EQ (withSampler->loadSfzFile (broken.getFullPathName()).toString(), "No sample content");
     EXPECT_EQ (withSampler->loadSfzFile (folder.getChildFile ("none.sfz").getFullPathName()).toString(),
                "Unknown error");
     EXPECT_EQ (sampler->getNumSounds(), 3);

@@ -631,10 +631,9 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndShowNothing)
         { "Synth.setClockSpeed(3)", "undefined" },
         { "Synth.setMacroControl(9, 64)", "undefined" },
         { "Synth.setUseUniformVoiceHandler(\"a\", true)", "undefined" },
-        // A chain type that is neither gain nor pitch gives a reference holding no module, as
-        // every other failed add does: its methods still answer.
-        { "Synth.addModulator(3, \"LFO\", \"x\").getId()", "\"\"" },
-        { "Synth.addModulator(0, \"LFO\", \"x\").getId()", "\"\"" },
+        // A chain type that is neither gain nor pitch gives no object at all.
+        { "Synth.addModulator(3, \"LFO\", \"x\")", "null" },
+        { "Synth.addModulator(0, \"LFO\", \"x\")", "null" },
         { "Synth.removeEffect(5)", "false" },
         { "Synth.removeModulator(\"x\")", "false" },
         { "Synth.getRoutingMatrix(\"Nothing\").getNumSourceChannels()", "0" },
