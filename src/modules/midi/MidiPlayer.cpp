@@ -883,14 +883,16 @@ bool MidiPlayer::startRecording (int timestamp)
     bool busy = false;
     auto s = getCurrentSequenceForTransport (busy);
 
-    // Without a sequence the player still enters Record; events count once one is loaded.
+    // Nothing to record into: the player stays as it is. In Record without a sequence it could
+    // not be stopped again, as stop refuses without one.
+    if (s == nullptr)
+        return false;
+
     if (playState.load() == PlayState::Stop)
     {
         currentPosition = 0.0;
         ticksSincePlaybackStart = 0.0;
-
-        if (s != nullptr)
-            s->resetPlayback();
+        s->resetPlayback();
     }
 
     playState = PlayState::Record;

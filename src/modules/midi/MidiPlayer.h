@@ -312,6 +312,9 @@ public:
     explicit MidiPlayerBaseType (MidiPlayer* player);
     ~MidiPlayerBaseType() override;
 
+    /** The named-path factory of the transport icons; the interface defines it. */
+    class TransportPaths;
+
     MidiPlayer* getConnectedPlayer() const { return player.get(); }
     void stopListening();
 

@@ -32,6 +32,7 @@ AudioLooper::AudioLooper (ModuleHost* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices), AudioSampleProcessor (mc)
 {
     getBuffer().addListener (this);
+    tempoSyncer.clockSync.store (true);
 
     for (auto* name : { "SyncMode", "LoopEnabled", "PitchTracking", "RootNote", "SampleStartMod", "Reversed" })
         parameterNames.add (name);
@@ -46,6 +47,9 @@ AudioLooper::AudioLooper (ModuleHost* mc, const juce::String& id, int numVoices)
 
 AudioLooper::~AudioLooper()
 {
+    if (auto* host = getModuleHost())
+        host->removeTempoListener (&tempoSyncer);
+
     getBuffer().removeListener (this);
 }
 
@@ -132,9 +136,13 @@ void AudioLooper::setSyncMode (int newMode)
     SimpleReadWriteLock::ScopedReadLock sl (getBuffer().getDataLock());
 
     syncMode.store (newMode);
-    prepareStretchers();
 
-    if (newMode != 1)
+    if (newMode == 1)
+    {
+        if (auto* host = getModuleHost())
+            host->removeTempoListener (&tempoSyncer);
+    }
+    else
     {
         static constexpr double quarters[] = { 2.0, 4.0, 8.0, 16.0, 32.0, 48.0, 64.0 };
         syncLengthInQuarters.store (newMode >= 3 && newMode <= 9 ? quarters[newMode - 3] : 1.0);
@@ -160,14 +168,10 @@ void AudioLooper::refreshSyncState()
 
     if (length > 0 && fileRate > 0.0)
     {
-        const double seconds = (double) length / fileRate;
-        double q = syncLengthInQuarters.load();
-
-        // No quarter count: the power of two nearest to the file's length in beats at 120.
-        if (q <= 0.0)
-            q = std::pow (2.0, std::round (std::log2 (seconds * 120.0 / 60.0)));
-
-        sourceTempo.store (60.0 / (seconds / q));
+        // No quarter count: the power of two nearest to the file's length in beats at the
+        // followed tempo.
+        tempoSyncer.setSourceLength (fileRate, length, syncLengthInQuarters.load());
+        sourceTempo.store (tempoSyncer.slots[0].sourceTempo);
 
         // The stretchers read the file at its own rate; their output is resampled to the
         // module's. The wrapper steps its engine's output by the ratio per output sample, so the
@@ -193,18 +197,37 @@ void AudioLooper::refreshSyncState()
             }
         }
     }
+
+    const bool syncOn = !isFreeRunning();
+    auto* first = getNumVoices() > 0 ? dynamic_cast<AudioLooperVoice*> (getVoice (0)) : nullptr;
+
+    if (first != nullptr && first->isStretcherEnabled() == syncOn)
+        return;
+
+    if (auto* host = getModuleHost())
+    {
+        if (syncOn)
+            host->addTempoListener (&tempoSyncer);
+        else
+            host->removeTempoListener (&tempoSyncer);
+    }
+
+    if (syncOn)
+    {
+        prepareStretchers();
+        return;
+    }
+
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<AudioLooperVoice*> (getVoice (i)))
+            v->releaseStretcher();
 }
 
 double AudioLooper::getTempoRatio() const noexcept
 {
-    const double source = sourceTempo.load();
-    const double bpm = getModuleHost() != nullptr ? getModuleHost()->getBpm() : 0.0;
-    const double current = bpm > 0.0 ? bpm : 120.0;
-
-    if (source <= 0.0)
-        return 1.0;
-
-    return juce::jmin (2.0, current / source);
+    return tempoSyncer.getTempoRatio (1.0);
 }
 
 int AudioLooper::getNoteForFrequency (double hz) noexcept

@@ -7,6 +7,7 @@
 #include "processors/data/AudioSampleProcessor.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
+#include "radedodade/nodes/core/StretchPlayer.h"
 #include "streaming/stretch/TimeStretcher.h"
 
 #include <atomic>
@@ -57,7 +58,8 @@ public:
     bool isFreeRunning() const noexcept { return syncMode.load() == 1; }
     double getSyncLengthInQuarters() const noexcept { return syncLengthInQuarters.load(); }
 
-    /** Audio thread: the host tempo over the tempo the file has at its quarter count, at most 2. */
+    /** Audio thread: the followed tempo over the tempo the file has at its quarter count, at
+        most 2. The follower hears the host tempo only while a synchronised mode is set. */
     double getTempoRatio() const noexcept;
     double getSourceTempo() const noexcept { return sourceTempo.load(); }
 
@@ -87,6 +89,7 @@ private:
     std::atomic<int> rootNote{ 64 }, sampleStartMod{ 0 }, syncMode{ 1 };
     std::atomic<double> syncLengthInQuarters{ 0.0 };
     std::atomic<double> sourceTempo{ 120.0 };
+    radedodade::core::stretch_player<1>::tempo_syncer tempoSyncer;
 
     // The stretchers' output at the file's rate, resampled to the module's: one staging memory
     // for every voice (they render one after another), eight floats per sample of the block.
@@ -112,6 +115,10 @@ public:
 
     /** Not the audio thread: makes (once) and shapes the stretcher the synchronised modes use. */
     void prepareStretcher (double sampleRate);
+
+    /** With the audio held: free running needs no stretcher. */
+    void releaseStretcher() { stretcher.setEnabled (false); }
+    bool isStretcherEnabled() const noexcept { return stretcher.isEnabled(); }
 
     /** With the audio held: the stretcher runs at the file's rate and its output is resampled
         through the looper's staging memory. */

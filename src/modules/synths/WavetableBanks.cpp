@@ -32,7 +32,7 @@ bool readText (juce::InputStream& in, int numBytes, juce::String& text)
 }
 } // namespace
 
-bool WavetableBanks::checkMonolithName (juce::InputStream& in, const juce::String& productName)
+bool WavetableBanks::checkWavetableMonolithName (juce::InputStream& in, const juce::String& productName)
 {
     const auto encrypted = in.readByte();
     const auto length = (int) (juce::uint8) in.readByte();
@@ -45,11 +45,11 @@ bool WavetableBanks::checkMonolithName (juce::InputStream& in, const juce::Strin
 }
 
 std::optional<std::vector<WavetableBanks::MonolithEntry>>
-WavetableBanks::readMonolithHeader (juce::InputStream& in, const juce::String& productName)
+WavetableBanks::readWavetableMonolithHeader (juce::InputStream& in, const juce::String& productName)
 {
     juce::int64 headerEnd = 0;
 
-    if (!readInt64 (in, headerEnd) || !checkMonolithName (in, productName))
+    if (!readInt64 (in, headerEnd) || !checkWavetableMonolithName (in, productName))
         return std::nullopt;
 
     const auto total = in.getTotalLength();
@@ -76,7 +76,7 @@ WavetableBanks::readMonolithHeader (juce::InputStream& in, const juce::String& p
 
 juce::ValueTree WavetableBanks::readMonolithBank (juce::InputStream& in, const juce::String& productName, int bankIndex)
 {
-    const auto entries = readMonolithHeader (in, productName);
+    const auto entries = readWavetableMonolithHeader (in, productName);
 
     if (!entries || bankIndex < 1 || bankIndex > (int) entries->size())
         return {};

@@ -29,12 +29,12 @@ struct WavetableBanks
 
     /** Reads the encrypted flag and the product name; false for an encrypted header, another
         name or a cut-short stream. */
-    static bool checkMonolithName (juce::InputStream& in, const juce::String& productName);
+    static bool checkWavetableMonolithName (juce::InputStream& in, const juce::String& productName);
 
     /** The header's entries; none when the name check fails or when the header end, an entry or
         a name runs past the header's end or the stream. Leaves the stream at the header end. */
-    static std::optional<std::vector<MonolithEntry>> readMonolithHeader (juce::InputStream& in,
-                                                                         const juce::String& productName);
+    static std::optional<std::vector<MonolithEntry>> readWavetableMonolithHeader (juce::InputStream& in,
+                                                                                  const juce::String& productName);
 
     /** The bank tree of the 1-based index in the monolith; an invalid tree for a damaged file, a
         wrong name, an index out of range, an empty entry name or an offset outside the file. */

@@ -113,7 +113,7 @@ int WavetableMipMap::getTableLength (int noteNumber, double sampleRate, bool rou
     return 1 << e;
 }
 
-WavetableMipMap WavetableMipMap::build (int rootNote, int loKey, int hiKey, const WavetableResynthesisData& set)
+WavetableMipMap WavetableMipMap::build (int rootNote, int loKey, int hiKey, const WavetableTableSet& set)
 {
     WavetableMipMap m;
     const int L = getTableLength (rootNote, set.sampleRate, true);
@@ -482,7 +482,7 @@ double WavetableResynthesis::detectRootPeriod (const juce::AudioBuffer<float>& b
 
 // Table sets and the cache blob ---------------------------------------------------------------------
 
-juce::MemoryBlock WavetableResynthesisData::toCacheBlob() const
+juce::MemoryBlock WavetableTableSet::toCacheBlob() const
 {
     juce::MemoryBlock mb;
     {
@@ -524,7 +524,7 @@ juce::MemoryBlock WavetableResynthesisData::toCacheBlob() const
     return mb;
 }
 
-bool WavetableResynthesisData::fromCacheBlob (const juce::MemoryBlock& blob)
+bool WavetableTableSet::fromCacheBlob (const juce::MemoryBlock& blob)
 {
     if (blob.getSize() < 8)
         return false;
@@ -577,7 +577,7 @@ bool WavetableResynthesisData::fromCacheBlob (const juce::MemoryBlock& blob)
     return true;
 }
 
-void WavetableResynthesisData::normalise()
+void WavetableTableSet::normalise()
 {
     float peak = 0.0f;
 
@@ -656,7 +656,7 @@ int findUpwardZeroCrossing (const float* s, int length, int x, int period)
 } // namespace
 
 juce::Result WavetableResynthesis::resynthesise (const juce::AudioBuffer<float>& source, double sampleRate,
-                                                 const WavetableResynthesisOptions& o, WavetableResynthesisData& set,
+                                                 const WavetableResynthesisOptions& o, WavetableTableSet& set,
                                                  const Reporter& reporter)
 {
     const auto setStatus = [&] (const juce::String& text)

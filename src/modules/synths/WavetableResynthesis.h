@@ -93,7 +93,7 @@ struct WavetableResynthesisOptions
 
 /** Raw single-cycle tables, all of one length, as handed between the resynthesis, the cache,
     the post-processing and the bank builder. */
-struct WavetableResynthesisData
+struct WavetableTableSet
 {
     double sampleRate = 44100.0;
     int numChannels = 1;
@@ -137,7 +137,7 @@ struct WavetableMipMap
     /** Samples per period of the note at the rate; rounded: a power of two in 128 ... 2048. */
     static int getTableLength (int noteNumber, double sampleRate, bool roundToPowerOfTwo);
 
-    static WavetableMipMap build (int rootNote, int loKey, int hiKey, const WavetableResynthesisData& set);
+    static WavetableMipMap build (int rootNote, int loKey, int hiKey, const WavetableTableSet& set);
 
     /** Builds the "wavetable" tree and adds it as the last child of bankTree. */
     juce::ValueTree writeTree (const WavetableWriteOptions& options);
@@ -205,7 +205,7 @@ struct WavetableResynthesis
 
     /** The resynthesis of a pitched source into tables, or the error to report. */
     static juce::Result resynthesise (const juce::AudioBuffer<float>& source, double sampleRate,
-                                      const WavetableResynthesisOptions& options, WavetableResynthesisData& set,
+                                      const WavetableResynthesisOptions& options, WavetableTableSet& set,
                                       const Reporter& reporter = {});
 };
 

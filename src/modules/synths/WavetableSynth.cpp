@@ -340,7 +340,7 @@ juce::StringArray WavetableSynth::getWavetableList() const
         juce::FileInputStream in (monolith);
 
         if (in.openedOk())
-            if (auto entries = WavetableBanks::readMonolithHeader (in, project::productName))
+            if (auto entries = WavetableBanks::readWavetableMonolithHeader (in, project::productName))
                 for (const auto& e : *entries)
                     names.add (e.name);
 
@@ -480,7 +480,7 @@ juce::String WavetableSynth::getResynthesisCacheName() const
            juce::String (getResynthesisOptions().getHash());
 }
 
-bool WavetableSynth::readResynthesisCache (WavetableResynthesisData& set)
+bool WavetableSynth::readResynthesisCache (WavetableTableSet& set)
 {
     const auto folder = getCacheFolder();
 
@@ -510,7 +510,7 @@ bool WavetableSynth::readResynthesisCache (WavetableResynthesisData& set)
     return false;
 }
 
-bool WavetableSynth::writeResynthesisCache (const WavetableResynthesisData& set)
+bool WavetableSynth::writeResynthesisCache (const WavetableTableSet& set)
 {
     const auto folder = getCacheFolder();
 
@@ -706,7 +706,7 @@ int WavetableSynth::getNumPostFXProcessors() const
     return (int) postFxProcessors.size();
 }
 
-void WavetableSynth::applyPostFX (WavetableResynthesisData& set)
+void WavetableSynth::applyPostFX (WavetableTableSet& set)
 {
     const int n = (int) set.tables.size();
 
@@ -795,7 +795,7 @@ juce::AudioBuffer<float> WavetableSynth::getTablesAsBuffer() const
     return b;
 }
 
-void WavetableSynth::resynthesiseAllNotes (WavetableResynthesisData& set)
+void WavetableSynth::resynthesiseAllNotes (WavetableTableSet& set)
 {
     const auto o = getResynthesisOptions();
     const WavetableWriteOptions wo{ o.reverseOrder, false, o.phaseMode };
@@ -843,7 +843,7 @@ void WavetableSynth::loadResynthesisBank()
                           : WavetableResynthesis::detectCycleLength (source);
 
     const auto options = getResynthesisOptions();
-    WavetableResynthesisData set;
+    WavetableTableSet set;
     set.sampleRate = rate;
     set.numChannels = source.getNumChannels();
 
@@ -920,7 +920,7 @@ void WavetableSynth::rebuildFromStoredTables()
         return;
 
     const auto blob = getCacheBlob();
-    WavetableResynthesisData set;
+    WavetableTableSet set;
 
     // Nothing kept (the last load failed, or none ran yet): the whole load again.
     if (blob.isEmpty() || !set.fromCacheBlob (blob))

@@ -113,10 +113,10 @@ public:
     juce::String getResynthesisCacheName() const;
 
     /** Loading thread. Fills the set from the cache file; false on a miss. */
-    bool readResynthesisCache (WavetableResynthesisData& set);
+    bool readResynthesisCache (WavetableTableSet& set);
 
     /** Loading thread. Replaces the cache file; false when there is no cache or it failed. */
-    bool writeResynthesisCache (const WavetableResynthesisData& set);
+    bool writeResynthesisCache (const WavetableTableSet& set);
 
     /** One step of the post-processing: a table operation whose value comes from the table's
         position in the set (or a lookup table at that position) through a range. */
@@ -191,10 +191,10 @@ public:
     juce::AudioBuffer<float> getTablesAsBuffer() const;
 
     /** Loading thread. The post-processing, then the tables scaled to a peak of 1. */
-    void applyPostFX (WavetableResynthesisData& set);
+    void applyPostFX (WavetableTableSet& set);
 
     /** Loading thread, voices killed. One mip-mapped sound per note range, loaded. */
-    void resynthesiseAllNotes (WavetableResynthesisData& set);
+    void resynthesiseAllNotes (WavetableTableSet& set);
 
     /** The error of the last resynthesis; empty when it succeeded. Any thread. */
     juce::String getLastResynthesisError() const;

@@ -26,7 +26,7 @@ juce::Array<juce::Rectangle<float>> rectanglesOf (MidiPlayer* player, juce::Rect
 
 // Transport icons ---------------------------------------------------------------------------------
 
-juce::Path MidiPlayerTransportPaths::createPath (const juce::String& name) const
+juce::Path MidiPlayerBaseType::TransportPaths::createPath (const juce::String& name) const
 {
     const auto key = getIconKey (name);
     registerId (key);

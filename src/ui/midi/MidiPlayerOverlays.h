@@ -35,7 +35,7 @@ enum Ids
 
 /** "MIDI Transport": "start" (a triangle), "stop" (a square), "record" (a circle), each in the
     unit square; the name is matched by its icon key, anything else is an empty path. */
-class MidiPlayerTransportPaths : public PathFactory
+class MidiPlayerBaseType::TransportPaths : public PathFactory
 {
 public:
     juce::String getId() const override { return "MIDI Transport"; }

@@ -510,14 +510,15 @@ TEST_F (MidiPlayerTest, StoredStateAndDamagedMidiFiles)
     EXPECT_EQ (lines.joinIntoString ("|"), "");
 }
 
-TEST_F (MidiPlayerTest, RecordingStartsWithoutASequence)
+TEST_F (MidiPlayerTest, RecordingNeedsASequenceThatStopCanEndItIn)
 {
+    // Without a sequence stop would refuse, so recording does not start either.
     ASSERT_EQ (player->getCurrentSequence(), nullptr);
-    EXPECT_TRUE (player->startRecording (0));
-    EXPECT_EQ (player->getPlayState(), PS::Record);
+    EXPECT_FALSE (player->startRecording (0));
+    EXPECT_EQ (player->getPlayState(), PS::Stop);
 
-    // Loading a sequence keeps the recording on.
     ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+    EXPECT_TRUE (player->startRecording (0));
     EXPECT_EQ (player->getPlayState(), PS::Record);
     EXPECT_TRUE (player->stopPlayback (0));
     EXPECT_EQ (player->getPlayState(), PS::Stop);

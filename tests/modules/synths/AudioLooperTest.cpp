@@ -221,6 +221,32 @@ TEST_F (AudioLooperTest, FractionalStepsInterpolateBetweenWrappedNeighboursOverM
     }
 }
 
+TEST_F (AudioLooperTest, OnlySynchronisedModesKeepTheStretchersOn)
+{
+    load (4000);
+    EXPECT_FALSE (voice().isStretcherEnabled());
+
+    const struct
+    {
+        int mode;
+        bool stretching;
+    } steps[] = { { 5, true }, { 1, false }, { 3, true }, { 7, true }, { 1, false } };
+
+    for (const auto& s : steps)
+    {
+        looper.setSyncMode (s.mode);
+
+        for (int i = 0; i < looper.getNumVoices(); ++i)
+            EXPECT_EQ (static_cast<AudioLooperVoice*> (looper.getVoice (i))->isStretcherEnabled(), s.stretching)
+                << s.mode << " voice " << i;
+    }
+
+    // Four seconds at 8 quarters: 120 beats per minute, which the followed tempo matches.
+    looper.setSyncMode (5);
+    EXPECT_DOUBLE_EQ (looper.getSourceTempo(), 120.0);
+    EXPECT_DOUBLE_EQ (looper.getTempoRatio(), 1.0);
+}
+
 TEST_F (AudioLooperTest, SynchronisedReadsStayInsideARangeShorterThanTheBlock)
 {
     // Values outside the range are far off, so any read past it shows.

@@ -226,7 +226,7 @@ TEST (WavetableMipMapTest, BandLimitingRemovesTheHarmonicsThatWouldAliasAtTheRoo
 
 TEST (WavetableMipMapTest, BuildResamplesEachTableToTheRootsLengthAndWritesATree)
 {
-    WavetableResynthesisData set;
+    WavetableTableSet set;
     set.sampleRate = 48000.0;
     set.numChannels = 2;
 
@@ -277,7 +277,7 @@ TEST (WavetableMipMapTest, BuildResamplesEachTableToTheRootsLengthAndWritesATree
 
 TEST (WavetableMipMapTest, ATableOfTheTargetLengthIsCopiedUnchanged)
 {
-    WavetableResynthesisData set;
+    WavetableTableSet set;
     set.sampleRate = 48000.0;
     const auto cycle = harmonicCycle (128, 60);
     set.tables.push_back (toBuffer (cycle));

@@ -492,14 +492,14 @@ TEST (WavetableBanks, MonolithBanksAreReadOnlyWhenSound)
     }
 
     juce::MemoryInputStream in (goodBytes, false);
-    const auto entries = WavetableBanks::readMonolithHeader (in, "Orvallis");
+    const auto entries = WavetableBanks::readWavetableMonolithHeader (in, "Orvallis");
     ASSERT_TRUE (entries.has_value());
     ASSERT_EQ (entries->size(), 2u);
     EXPECT_EQ ((*entries)[1].name, "Beta");
 
     const auto wrongBytes = makeMonolith (wrongName);
     juce::MemoryInputStream wrong (wrongBytes, false);
-    EXPECT_FALSE (WavetableBanks::readMonolithHeader (wrong, "Orvallis").has_value());
+    EXPECT_FALSE (WavetableBanks::readWavetableMonolithHeader (wrong, "Orvallis").has_value());
 }
 
 // The synth ----------------------------------------------------------------------------------------
@@ -1197,7 +1197,7 @@ TEST (WavetableResynthesis, TheCacheServesTheSameFileAndOptionsAndRefusesDamaged
     // A hit: the cache file's tables are used instead of the file's.
     auto writeBlob = [&] (int count, int numTables)
     {
-        WavetableResynthesisData set;
+        WavetableTableSet set;
         set.sampleRate = 48000.0;
 
         for (int j = 0; j < numTables; ++j)
@@ -1256,7 +1256,7 @@ TEST (WavetableResynthesis, TheCacheServesTheSameFileAndOptionsAndRefusesDamaged
     r.load (file, 48000.0, "{PROJECT_FOLDER}cycles.wav");
     EXPECT_EQ (r.tableCount(), 32);
 
-    WavetableResynthesisData none;
+    WavetableTableSet none;
     EXPECT_EQ (none.toCacheBlob().getSize(), 8u);
 }
 
@@ -1272,7 +1272,7 @@ TEST (WavetableResynthesis, PhaseModesShapeTheTables)
     {
         SCOPED_TRACE (mode);
         o.phaseMode = mode;
-        WavetableResynthesisData set;
+        WavetableTableSet set;
         ASSERT_TRUE (WavetableResynthesis::resynthesise (tone, 44100.0, o, set).wasOk());
         ASSERT_EQ ((int) set.tables.size(), 16);
 
@@ -1307,7 +1307,7 @@ TEST (WavetableResynthesis, PhaseModesShapeTheTables)
     }
 
     // Normalising silence keeps zeros.
-    WavetableResynthesisData silent;
+    WavetableTableSet silent;
     silent.tables.emplace_back (1, 64);
     silent.tables.back().clear();
     silent.normalise();
@@ -1332,7 +1332,7 @@ TEST (WavetableResynthesis, SourcesOfAFewPeriodsAreReadOnlyInside)
             o.rootNote = 57;
             o.removeNoise = false;
             o.useTransientMode = transient;
-            WavetableResynthesisData set;
+            WavetableTableSet set;
             ASSERT_TRUE (WavetableResynthesis::resynthesise (stereo, 44100.0, o, set).wasOk());
 
             // A window longer than the source stops the tables before the first.
@@ -1535,7 +1535,7 @@ TEST (WavetableResynthesis, TheLoadingStatusNamesTheSourceAndTheProgressFollowsT
         reporter.status = [&] (const juce::String& s) { statuses.add (s); };
         reporter.progress = [&] (double p) { progress.push_back (p); };
 
-        WavetableResynthesisData set;
+        WavetableTableSet set;
         ASSERT_TRUE (WavetableResynthesis::resynthesise (tone, 44100.0, o, set, reporter).wasOk());
         EXPECT_EQ (statuses, c.statuses);
 
@@ -1715,7 +1715,7 @@ TEST (WavetableResynthesis, NewPostProcessingRebuildsTheBankFromTheKeptTables)
 
 TEST (WavetableMipMap, CompressedTreesHoldOneFlacStreamPerChannel)
 {
-    WavetableResynthesisData set;
+    WavetableTableSet set;
     set.sampleRate = 48000.0;
     set.numChannels = 2;
 

@@ -374,7 +374,7 @@ TEST_F (MidiOverlayTest, TheNoteViewerMovesThePlayheadAndTheLanesFollowTheContro
 
 TEST (MidiPlayerTransportPaths, ThreeIconsInTheUnitSquare)
 {
-    MidiPlayerTransportPaths paths;
+    MidiPlayerBaseType::TransportPaths paths;
     EXPECT_EQ (paths.getId(), "MIDI Transport");
 
     for (const auto* name : { "start", "START", "stop", "record" })

@@ -216,7 +216,7 @@ juce::MemoryBlock pathBytes (const juce::Path& p)
 
 TEST (PathFactory, FactoriesLookARequestedNameUpByItsIconKeyAndRegisterTheKey)
 {
-    const MidiPlayerTransportPaths transport;
+    const MidiPlayerBaseType::TransportPaths transport;
     const ScriptingObjects::ScriptBroadcaster::Display::Icons broadcaster;
     const ScriptingObjects::GotoMapItem::Icons mapItem;
     const radedodade::ParameterSlider::ParameterIcons parameter;

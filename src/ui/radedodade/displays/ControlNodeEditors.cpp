@@ -154,7 +154,7 @@ void TransportDisplay::resized()
 
 void TransportDisplay::paint (juce::Graphics& g)
 {
-    auto icon = vezu::MidiPlayerTransportPaths().createPath (playing ? "Start" : "Stop");
+    auto icon = vezu::MidiPlayerBaseType::TransportPaths().createPath (playing ? "Start" : "Stop");
     vezu::PathFactory::scalePathToArea (icon, iconArea);
     g.setColour (juce::Colour (0xCCFFFFFF));
     g.fillPath (icon);
