@@ -209,7 +209,7 @@ void ModulatorSampler::restoreGroupLayers (const juce::ValueTree& v)
 
     if (auto* m = getComplexGroupManager(); m != nullptr && layers.isValid())
     {
-        // A bad layer is reported and left out; the others are kept.
+        // A bad layer is reported; the layers before it are kept.
         if (const auto r = m->restoreFromValueTree (layers); r.failed())
             if (auto* host = getModuleHost())
                 host->writeToConsole (getId() + ": " + r.getErrorMessage(), 1, nullptr);
