@@ -289,6 +289,11 @@ public:
     {
         return juce::isPositiveAndBelow (note, 128) ? (int) noteVelocities[(size_t) note].load() : 0;
     }
+    void clearNoteVelocity (int note) noexcept
+    {
+        if (juce::isPositiveAndBelow (note, 128))
+            noteVelocities[(size_t) note].store (0);
+    }
 
     bool isNoteNumberMapped (int note) const;
 

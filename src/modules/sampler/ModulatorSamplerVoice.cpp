@@ -222,6 +222,11 @@ void ModulatorSamplerVoice::resetVoice()
 {
     waitingForReload.store (false);
 
+    // The displayed voice's key stops showing as played (a voice that ends by itself gets no
+    // note-off); the display forgets the voice once it is inactive.
+    if (sampler.getLastStartedVoice() == this && getCurrentlyPlayingNote() >= 0)
+        sampler.clearNoteVelocity (juce::jlimit (0, 127, getCurrentlyPlayingNote() + getTransposeAmount()));
+
     for (auto& s : streamers)
         s->resetVoice();
 
