@@ -259,6 +259,12 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         return;
     }
 
+    // While the loading thread runs the first position's pre-roll the voice is silent, and
+    // nothing after it (gains, filter, voice effects) runs on the block.
+    if (!streamers.empty())
+        if (auto& first = *streamers.front(); first.getLoader().getPendingVoice() == &first)
+            return;
+
     if (sampler.getTimestretchMode() == (int) ModulatorSampler::TimestretchOptions::Mode::TempoSynced)
         setTimestretchRatio (sampler.getTimestretchRatio (getVoiceIndex()));
 
@@ -342,6 +348,11 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     // No position could start (all missing or purged): the voice would stay on, silent, for good.
     if (multiMic && !rendered && !pending)
         ended = true;
+
+    // A pre-roll queued by this block's start ends the block as well.
+    if (!streamers.empty())
+        if (auto& first = *streamers.front(); first.getLoader().getPendingVoice() == &first)
+            return;
 
     if (newPosition < 0.0)
     {
