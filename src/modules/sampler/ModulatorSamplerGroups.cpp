@@ -73,6 +73,9 @@ int ModulatorSampler::GroupedRoundRobinCollector::collectSounds (const VezuEvent
     if (s == nullptr || rebuilt.load() == 0)
         return 0;
 
+    // Only tried: waiting here would stall the audio thread for as long as the message thread
+    // is kept from finishing its swap. The write side is held for that swap alone, so only a
+    // note-on in that instant collects nothing.
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
