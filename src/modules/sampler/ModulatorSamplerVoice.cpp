@@ -186,6 +186,8 @@ void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce:
     startVoiceInternal (midiNoteNumber + getTransposeAmount(), velocity);
 }
 
+// The group manager's start delay is not taken off the position here: the synth already holds
+// a delayed start in its pending list, and both would delay the sound twice.
 void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
 {
     const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::SampleStart, &sampler);
