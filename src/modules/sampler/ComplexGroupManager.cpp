@@ -1267,11 +1267,16 @@ const float* ComplexGroupManager::calculateGroupGain (const VezuEvent& e, int vo
 
 void ComplexGroupManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (parent != stateTree)
+    // While updates wait (a restore) the one rebuild at the end reports.
+    if (parent != stateTree || updatesDelayed)
         return;
 
     const juce::ScopedValueSetter<juce::ValueTree> added (addedLayer, child);
-    reportFailure (rebuild());
+    const auto r = rebuild();
+
+    // Only this layer's refusal is news; one refused before is not told again.
+    if (refusedLayers.contains (child))
+        reportFailure (r);
 }
 
 // A refused layer reaches whoever changed the tree through the console; an exception thrown
@@ -1314,7 +1319,9 @@ void ComplexGroupManager::valueTreePropertyChanged (juce::ValueTree& child, cons
     if (allLayers.contains (property))
     {
         refusedLayers.clear();
-        reportFailure (rebuild());
+
+        if (!updatesDelayed)
+            reportFailure (rebuild());
     }
     else if ((getLayerType (child) == LayerType::XFade && crossfade.contains (property)) ||
              (getLayerType (child) == LayerType::Keyswitch && keyswitch.contains (property)))

@@ -263,10 +263,11 @@ TEST (SamplerCollectors, ALayerRefusedWhenAddedIsLeftOutAloneAndReported)
     tree.appendChild (SamplerRig::groupLayer ("Custom", "a,b", { { "id", "A" } }), nullptr);
     tree.appendChild (SamplerRig::groupLayer ("Custom", "c,d", { { "id", "A" } }), nullptr);
     consoleHandler.drainMessages();
-    consoleHandler.setMessageHandler ({});
-    const auto console = lines.joinIntoString ("|");
-    EXPECT_TRUE (console.contains ("Group ID already exists")) << console;
+    EXPECT_TRUE (lines.joinIntoString ("|").contains ("Group ID already exists")) << lines.joinIntoString ("|");
+    lines.clear();
     tree.appendChild (SamplerRig::groupLayer ("Custom", "e,f", { { "id", "C" } }), nullptr);
+    consoleHandler.drainMessages();
+    EXPECT_TRUE (lines.isEmpty()) << "the refusal is told once: " << lines.joinIntoString ("|");
 
     const auto ids = [&]
     {
@@ -286,6 +287,18 @@ TEST (SamplerCollectors, ALayerRefusedWhenAddedIsLeftOutAloneAndReported)
     tree.removeChild (1, nullptr);
     EXPECT_EQ (ids(), "A C");
     EXPECT_TRUE (manager->getLastResult().wasOk()) << manager->getLastResult().getErrorMessage();
+
+    // A restore reports once, from its own rebuild, not per appended layer.
+    juce::ValueTree saved ("Layers");
+    saved.appendChild (SamplerRig::groupLayer ("Custom", "a,b", { { "id", "X" } }), nullptr);
+    saved.appendChild (SamplerRig::groupLayer ("Custom", "a,b", { { "id", "X" } }), nullptr);
+    saved.appendChild (SamplerRig::groupLayer ("Custom", "a,b", { { "id", "Y" } }), nullptr);
+    lines.clear();
+    EXPECT_TRUE (manager->restoreFromValueTree (saved).failed());
+    consoleHandler.drainMessages();
+    consoleHandler.setMessageHandler ({});
+    EXPECT_TRUE (lines.isEmpty()) << lines.joinIntoString ("|");
+    EXPECT_EQ (ids(), "X");
 }
 
 TEST (SamplerCollectors, AManagersRoundRobinLayerChoosesTheSoundsOfEachNote)
