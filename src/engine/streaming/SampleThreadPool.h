@@ -71,7 +71,9 @@ public:
 
     /** Any thread, the audio thread included. Marks the job queued, appends it and wakes the
         thread. A job added twice runs twice: callers that must not double-queue test isQueued.
-        False when the queue already holds queueCapacity entries: the job is not queued. */
+        False when the queue already holds queueCapacity entries: the job is not queued. The
+        queue does not grow: the streaming voices add their jobs from the audio thread, where a
+        growing queue would allocate. */
     bool addJob (Job* job) noexcept;
 
     /** Waits for a running job to return, then drops every pending job, marking it not queued

@@ -840,7 +840,8 @@ ComplexGroupManager::createLayer (const juce::ValueTree& child, LayerType type, 
     return layer;
 }
 
-std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juce::StringArray& errors) const
+std::unique_ptr<ComplexGroupManager::State>
+ComplexGroupManager::buildState (juce::StringArray& errors, juce::Array<juce::ValueTree>& skipped) const
 {
     auto s = std::make_unique<State>();
     int offset = 0;
@@ -880,44 +881,39 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
         const bool cached = child[cachedId];
         const bool ignorable = child[ignorableId];
         const bool purgable = child[purgableId];
-        // A failure ends the build: the layers before it stay, none after it is made.
-        const auto describe = [&] (const juce::String& message)
-        { errors.add ("Layer \"" + id.toString() + "\": " + message); };
-
-        if (ignorable && cached)
-        {
-            describe ("Can't ignore & cache groups");
-            break;
-        }
-
+        const int width = getNumBitsForValue ((juce::uint8) (tokens.size() & 0xff)) + (ignorable ? 1 : 0);
         bool duplicate = false;
 
         for (auto* l : s->layers)
             duplicate = duplicate || l->id == id;
 
-        if (duplicate)
-        {
-            describe ("Group ID already exists");
-            break;
-        }
+        juce::String refusal;
 
-        if (type == LayerType::Legato && purgable)
-        {
-            describe ("Legato intervals should not be purgable");
-            break;
-        }
+        if (ignorable && cached)
+            refusal = "Can't ignore & cache groups";
+        else if (duplicate)
+            refusal = "Group ID already exists";
+        else if (type == LayerType::Legato && purgable)
+            refusal = "Legato intervals should not be purgable";
+        else if (type == LayerType::Legato && tokens.isEmpty())
+            refusal = "You need to add samples before creating a legato layer";
+        else if (offset + width > 64)
+            refusal = "The layers need more than the 64 bits of a group mask";
 
-        if (type == LayerType::Legato && tokens.isEmpty())
+        if (refusal.isNotEmpty())
         {
-            describe ("You need to add samples before creating a legato layer");
-            break;
-        }
+            // The id says which layer when several are refused in one build.
+            errors.add ("Layer \"" + id.toString() + "\": " + refusal);
 
-        const int width = getNumBitsForValue ((juce::uint8) (tokens.size() & 0xff)) + (ignorable ? 1 : 0);
+            // A layer refused when it was added is left out alone: the ones added after it
+            // are built. A re-creation of all layers (a restore, a changed layout property)
+            // ends at its first refusal, keeping the layers before it.
+            if (child == addedLayer || refusedLayers.contains (child))
+            {
+                skipped.addIfNotAlreadyThere (child);
+                continue;
+            }
 
-        if (offset + width > 64)
-        {
-            describe ("The layers need more than the 64 bits of a group mask");
             break;
         }
 
@@ -1076,7 +1072,9 @@ juce::Result ComplexGroupManager::rebuild()
     }
 
     juce::StringArray errors;
-    auto next = buildState (errors);
+    juce::Array<juce::ValueTree> skipped;
+    auto next = buildState (errors, skipped);
+    refusedLayers = skipped;
     next->generation = ++numGenerations;
 
     // The sampler's crossfade tables follow the table-fade layer's groups.
@@ -1096,6 +1094,7 @@ juce::Result ComplexGroupManager::restoreFromValueTree (const juce::ValueTree& s
 {
     {
         const juce::ScopedValueSetter<bool> delay (updatesDelayed, true);
+        refusedLayers.clear();
         stateTree.removeAllChildren (nullptr);
 
         for (const auto& child : savedLayers)
@@ -1266,10 +1265,31 @@ const float* ComplexGroupManager::calculateGroupGain (const VezuEvent& e, int vo
 
 // Tree listeners ------------------------------------------------------------------------------
 
-void ComplexGroupManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
+void ComplexGroupManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (parent == stateTree)
-        rebuild();
+    // While updates wait (a restore) the one rebuild at the end reports.
+    if (parent != stateTree || updatesDelayed)
+        return;
+
+    const juce::ScopedValueSetter<juce::ValueTree> added (addedLayer, child);
+    const auto r = rebuild();
+
+    // Only this layer's refusal is news; one refused before is not told again.
+    if (refusedLayers.contains (child))
+        reportFailure (r);
+}
+
+// A refused layer reaches whoever changed the tree through the console; an exception thrown
+// out of a tree listener would unwind through the tree's and the caller's code and could end
+// the host.
+void ComplexGroupManager::reportFailure (const juce::Result& r) const
+{
+    if (r.wasOk())
+        return;
+
+    if (auto* s = sampler.get())
+        if (auto* host = s->getModuleHost())
+            host->writeToConsole (s->getId() + ": " + r.getErrorMessage(), 1, nullptr);
 }
 
 void ComplexGroupManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
@@ -1297,7 +1317,12 @@ void ComplexGroupManager::valueTreePropertyChanged (juce::ValueTree& child, cons
     static const juce::Array<juce::Identifier> keyswitch{ complexGroupManagerLoKeyId, chromaticId };
 
     if (allLayers.contains (property))
-        rebuild();
+    {
+        refusedLayers.clear();
+
+        if (!updatesDelayed)
+            reportFailure (rebuild());
+    }
     else if ((getLayerType (child) == LayerType::XFade && crossfade.contains (property)) ||
              (getLayerType (child) == LayerType::Keyswitch && keyswitch.contains (property)))
         updateLayer (child);

@@ -263,8 +263,9 @@ public:
     /** The "Layers" tree; adding, removing and changing children rebuilds (message thread). */
     juce::ValueTree getStateTree() const { return stateTree; }
 
-    /** Appends deep copies of the children of a saved "Layers" tree with one rebuild. A layer
-        that fails is left out and reported; the others are kept. */
+    /** Appends deep copies of the children of a saved "Layers" tree with one rebuild. The
+        build ends at the first layer that fails, which is reported; the layers before it are
+        kept. */
     juce::Result restoreFromValueTree (const juce::ValueTree& savedLayers);
 
     /** The result of the last rebuild: which layers were refused and why. */
@@ -339,7 +340,8 @@ public:
     static int getNumBitsForValue (juce::uint8 numGroups) noexcept;
 
 private:
-    std::unique_ptr<State> buildState (juce::StringArray& errors) const;
+    std::unique_ptr<State> buildState (juce::StringArray& errors, juce::Array<juce::ValueTree>& skipped) const;
+    void reportFailure (const juce::Result& r) const;
 
     /** One layer's own settings changed ("fader", "sourceType", "slotIndex", "LoKey",
         "isChromatic"): a new state with only that layer made again. */
@@ -362,6 +364,8 @@ private:
     juce::WeakReference<ModulatorSampler> sampler;
     juce::ValueTree stateTree{ "Layers" };
     juce::Result lastResult = juce::Result::ok();
+    juce::ValueTree addedLayer;                 // the child being added, while its rebuild runs
+    juce::Array<juce::ValueTree> refusedLayers; // refused when added: later rebuilds skip them
     bool updatesDelayed = false;
     PrepareSpec spec;
     LambdaBroadcaster<juce::uint8, bool> broadcaster;

@@ -915,6 +915,9 @@ void ModulatorSampler::applyPurgeMode (int mode)
 }
 
 //==============================================================================
+// A refused change answers false, setMultiGroupState too: writing the 64th record into a slot
+// that is never looked up, or dropping a command, while answering true would report a lost
+// group change as done.
 bool ModulatorSampler::pushGroupCommand (const GroupCommand& c)
 {
     const juce::SpinLock::ScopedLockType sl (groupCommandWriteLock);

@@ -289,6 +289,11 @@ public:
     {
         return juce::isPositiveAndBelow (note, 128) ? (int) noteVelocities[(size_t) note].load() : 0;
     }
+    void clearNoteVelocity (int note) noexcept
+    {
+        if (juce::isPositiveAndBelow (note, 128))
+            noteVelocities[(size_t) note].store (0);
+    }
 
     bool isNoteNumberMapped (int note) const;
 
@@ -408,7 +413,10 @@ public:
     // Playback display (ModulatorSamplerPlaybackDisplay.cpp) -----------------------------------
 
     /** What displays show of the most recently started voice. The audio thread writes it after
-        each block and sends change slot 4 when that voice plays another sound. */
+        each block and sends change slot 4 when that voice plays another sound. The position is
+        kept in file samples, not as a share of the sample's length: the waveform shows the whole
+        file, where a share of the sample range would be drawn off by the sample start. A reset
+        voice leaves no sound here (the ruler goes down) rather than a position of -1. */
     struct PlaybackDisplay
     {
         const ModulatorSamplerSound* sound = nullptr; // for comparing only: it may be gone

@@ -73,6 +73,9 @@ int ModulatorSampler::GroupedRoundRobinCollector::collectSounds (const VezuEvent
     if (s == nullptr || rebuilt.load() == 0)
         return 0;
 
+    // Only tried: waiting here would stall the audio thread for as long as the message thread
+    // is kept from finishing its swap. The write side is held for that swap alone, so only a
+    // note-on in that instant collects nothing.
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
@@ -209,7 +212,7 @@ void ModulatorSampler::restoreGroupLayers (const juce::ValueTree& v)
 
     if (auto* m = getComplexGroupManager(); m != nullptr && layers.isValid())
     {
-        // A bad layer is reported and left out; the others are kept.
+        // A bad layer is reported; the layers before it are kept.
         if (const auto r = m->restoreFromValueTree (layers); r.failed())
             if (auto* host = getModuleHost())
                 host->writeToConsole (getId() + ": " + r.getErrorMessage(), 1, nullptr);

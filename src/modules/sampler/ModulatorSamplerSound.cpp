@@ -721,8 +721,9 @@ void selectSoundsByPattern (const juce::String& pattern, ModulatorSampler& sampl
     {
         juce::OwnedArray<juce::SelectedItemSet<ModulatorSamplerSound*>> parts;
 
-        // Each part keeps the prefix it carries: only the first part has one.
-        for (const auto& part : juce::StringArray::fromTokens (pattern, "&", ""))
+        // The parts are split after the prefix is taken off, and they are always added:
+        // "sub:a&b" adds what matches both a and b.
+        for (const auto& part : juce::StringArray::fromTokens (p, "&", ""))
         {
             auto* set = parts.add (new juce::SelectedItemSet<ModulatorSamplerSound*>());
             selectSoundsByPattern (part, sampler, *set);

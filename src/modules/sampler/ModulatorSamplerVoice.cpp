@@ -186,6 +186,8 @@ void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce:
     startVoiceInternal (midiNoteNumber + getTransposeAmount(), velocity);
 }
 
+// The group manager's start delay is not taken off the position here: the synth already holds
+// a delayed start in its pending list, and both would delay the sound twice.
 void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
 {
     const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::SampleStart, &sampler);
@@ -222,6 +224,11 @@ void ModulatorSamplerVoice::resetVoice()
 {
     waitingForReload.store (false);
 
+    // The displayed voice's key stops showing as played (a voice that ends by itself gets no
+    // note-off); the display forgets the voice once it is inactive.
+    if (sampler.getLastStartedVoice() == this && getCurrentlyPlayingNote() >= 0)
+        sampler.clearNoteVelocity (juce::jlimit (0, 127, getCurrentlyPlayingNote() + getTransposeAmount()));
+
     for (auto& s : streamers)
         s->resetVoice();
 
@@ -253,6 +260,12 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         resetVoice();
         return;
     }
+
+    // While the loading thread runs the first position's pre-roll the voice is silent, and
+    // nothing after it (gains, filter, voice effects) runs on the block.
+    if (!streamers.empty())
+        if (auto& first = *streamers.front(); first.getLoader().getPendingVoice() == &first)
+            return;
 
     if (sampler.getTimestretchMode() == (int) ModulatorSampler::TimestretchOptions::Mode::TempoSynced)
         setTimestretchRatio (sampler.getTimestretchRatio (getVoiceIndex()));
@@ -337,6 +350,11 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     // No position could start (all missing or purged): the voice would stay on, silent, for good.
     if (multiMic && !rendered && !pending)
         ended = true;
+
+    // A pre-roll queued by this block's start ends the block as well.
+    if (!streamers.empty())
+        if (auto& first = *streamers.front(); first.getLoader().getPendingVoice() == &first)
+            return;
 
     if (newPosition < 0.0)
     {

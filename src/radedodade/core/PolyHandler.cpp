@@ -25,6 +25,7 @@ template <typename F> bool DllBoundaryTempoSyncer::forEachListener (F&& f)
 void DllBoundaryTempoSyncer::tempoChanged (double newTempo)
 {
     bpm.store (newTempo, std::memory_order_relaxed);
+    forwardMissedJump();
 
     if (newTempo == forwardedTempo)
         return;
@@ -37,6 +38,7 @@ void DllBoundaryTempoSyncer::transportChanged (bool isPlaying, double ppqPositio
 {
     playing.store (isPlaying, std::memory_order_relaxed);
     ppq.store (ppqPosition, std::memory_order_relaxed);
+    forwardMissedJump();
 
     if (forwardedTransport && isPlaying == forwardedPlaying && ppqPosition == forwardedPpq)
         return;
@@ -53,7 +55,16 @@ void DllBoundaryTempoSyncer::transportJumped (double ppqPosition)
 {
     ppq.store (ppqPosition, std::memory_order_relaxed);
 
-    forEachListener ([&] (vezu::TempoListener& l) { l.transportJumped (ppqPosition); });
+    // Nothing else repeats a jump: one missed while the list changed goes out with the next
+    // forward that gets through.
+    missedJump = !forEachListener ([&] (vezu::TempoListener& l) { l.transportJumped (ppqPosition); });
+    missedJumpPpq = ppqPosition;
+}
+
+void DllBoundaryTempoSyncer::forwardMissedJump()
+{
+    if (missedJump && forEachListener ([this] (vezu::TempoListener& l) { l.transportJumped (missedJumpPpq); }))
+        missedJump = false;
 }
 
 void DllBoundaryTempoSyncer::addTempoListener (vezu::TempoListener* listener)

@@ -107,14 +107,15 @@ public:
 private:
     /** Audio thread: skipped (false) while the list changes. */
     template <typename F> bool forEachListener (F&& f);
+    void forwardMissedJump();
 
     std::atomic<double> bpm{ 120.0 };
     std::atomic<double> ppq{ 0.0 };
     std::atomic<bool> playing{ false };
 
     // What the listeners last heard (audio thread only).
-    double forwardedTempo = 120.0, forwardedPpq = 0.0;
-    bool forwardedPlaying = false, forwardedTransport = false;
+    double forwardedTempo = 120.0, forwardedPpq = 0.0, missedJumpPpq = 0.0;
+    bool forwardedPlaying = false, forwardedTransport = false, missedJump = false;
 
     vezu::SimpleReadWriteLock listenerLock;
     std::array<juce::WeakReference<vezu::TempoListener>, maxListeners> listeners;

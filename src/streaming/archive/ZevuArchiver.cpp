@@ -168,6 +168,8 @@ juce::File ZevuArchiver::getPartFile (const juce::File& firstPart, int partIndex
     return f;
 }
 
+// Only "base.hrN": the installer deletes these parts after extracting, and other files that
+// share the base name are the user's.
 juce::Array<juce::File> ZevuArchiver::getPartFiles (const juce::File& firstPart)
 {
     auto files = vezu::getFilesWithSameBaseName (firstPart);
@@ -429,7 +431,8 @@ bool ZevuArchiver::extractSampleData (const ExtractionOptions& o)
 
         const auto flacFile = target.getParentDirectory().getNonexistentChildFile ("TmpFlac", ".flac", true);
 
-        // The FLAC copy never outlives its monolith, whatever ends the extraction.
+        // The FLAC copy never outlives its monolith, whatever ends the extraction: each retried
+        // installation picks a new free name, so left copies would pile up beside the samples.
         struct FileRemover
         {
             juce::File file;
@@ -488,6 +491,7 @@ bool ZevuArchiver::extractSampleData (const ExtractionOptions& o)
 
         if (reader == nullptr || !(reader->sampleRate > 0.0) || reader->numChannels < 1)
         {
+            // Reported, not a silent false: the person installing learns which sample is damaged.
             error (name + " holds no readable audio");
             return false;
         }
@@ -514,6 +518,8 @@ bool ZevuArchiver::extractSampleData (const ExtractionOptions& o)
 
         if (!o.inspectOnly)
         {
+            // Written beside the target and renamed once whole: a half-written monolith under
+            // its own name would later load as a complete sample set.
             monolithFile = std::make_unique<juce::TemporaryFile> (target);
             auto out = std::make_unique<juce::FileOutputStream> (monolithFile->getFile(), copyBufferSize);
 

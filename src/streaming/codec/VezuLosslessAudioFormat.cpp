@@ -668,6 +668,8 @@ bool VezuLosslessAudioFormat::canHandleFile (const juce::File& file)
     return extension == ".zevu" || extension.contains ("ch");
 }
 
+// Only the rates the header can store: listing 11025, 22050 or 32000 too would offer a rate
+// that createWriterFor refuses (a caller picking it from this list gets no writer).
 juce::Array<int> VezuLosslessAudioFormat::getPossibleSampleRates()
 {
     return { 44100, 48000, 88200, 96000 };

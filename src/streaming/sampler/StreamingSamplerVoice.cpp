@@ -488,6 +488,8 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         pitch = nullptr;
     }
 
+    // The temporary buffer is not enlarged here: that would allocate on the audio thread. The
+    // sampler sizes it for the highest pitch ratio of its sounds, and reads are cut to it.
     const double fraction = position - std::floor (position);
     auto range = loader.getReadBufferRange (getTemporaryBuffer(), fraction + advance);
     bool gainApplied = false;

@@ -57,7 +57,9 @@ public:
     static juce::String getDefaultEngineId() { return "signalsmith"; }
 };
 
-/** Our spectral engine, the only one: a phase vocoder on blocks of 4096 samples every 512. Each
+/** Our spectral engine, the only one (the stretch library it is named after has no C++ package
+    on the platform we build on, so its place is kept by this engine under the library's id and
+    operations): a phase vocoder on blocks of 4096 samples every 512. Each
     output hop analyses the input twice, one hop apart, to measure every bin's frequency, moves
     the bins by the transposition and carries their phases on, so sines keep their pitch and
     level at any speed. Its output lags by half a block plus half a block at the speed.
@@ -186,7 +188,8 @@ private:
     std::unique_ptr<timestretch_engine_base> engine;
     int numChannels = 0;
     double sampleRate = 0.0;
-    double resampleRatio = 1.0;
+    // 0 until the caller sets it; process treats it as no resampling.
+    double resampleRatio = 0.0;
     float* resampleMemory = nullptr;
     int resampleFloats = 0;
     juce::AudioBuffer<float> resampleBuffer;

@@ -5,6 +5,7 @@
 #include "../../processors/modulators/TestModulators.h"
 
 #include "control/EventDataStorage.h"
+#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ComplexGroupManager.h"
 #include "modules/sampler/ModulatorSamplerGroups.h"
@@ -244,6 +245,60 @@ TEST (SamplerCollectors, ABadLayerInARestoredStateIsReportedAndTheLayersBeforeIt
     EXPECT_TRUE (manager->getLastResult().getErrorMessage().contains ("Group ID already exists"));
     EXPECT_FALSE (manager->getLastResult().getErrorMessage().contains ("Can't ignore & cache groups"))
         << "the build ends at the first failure";
+}
+
+TEST (SamplerCollectors, ALayerRefusedWhenAddedIsLeftOutAloneAndReported)
+{
+    GroupRig t;
+    auto& s = *t.rig.sampler;
+    s.enableComplexGroupManager (true);
+    auto* manager = s.getComplexGroupManager();
+    ASSERT_NE (manager, nullptr);
+    juce::StringArray lines;
+    auto& consoleHandler = t.rig.mc.host()->getConsoleHandler();
+    consoleHandler.drainMessages();
+    consoleHandler.setMessageHandler ([&lines] (int, EngineModule*, const juce::String& text) { lines.add (text); });
+
+    auto tree = manager->getStateTree();
+    tree.appendChild (SamplerRig::groupLayer ("Custom", "a,b", { { "id", "A" } }), nullptr);
+    tree.appendChild (SamplerRig::groupLayer ("Custom", "c,d", { { "id", "A" } }), nullptr);
+    consoleHandler.drainMessages();
+    EXPECT_TRUE (lines.joinIntoString ("|").contains ("Group ID already exists")) << lines.joinIntoString ("|");
+    lines.clear();
+    tree.appendChild (SamplerRig::groupLayer ("Custom", "e,f", { { "id", "C" } }), nullptr);
+    consoleHandler.drainMessages();
+    EXPECT_TRUE (lines.isEmpty()) << "the refusal is told once: " << lines.joinIntoString ("|");
+
+    const auto ids = [&]
+    {
+        juce::StringArray r;
+        auto& state = manager->getActiveState();
+
+        for (int i = 0; i < state.getNumLayers(); ++i)
+            r.add (state.getLayer (i)->id.toString());
+
+        return r.joinIntoString (" ");
+    };
+
+    EXPECT_EQ (ids(), "A C") << "a layer added after a refused one is built";
+    EXPECT_TRUE (manager->getLastResult().getErrorMessage().contains ("Group ID already exists"));
+
+    // Removing the refused child clears the failure.
+    tree.removeChild (1, nullptr);
+    EXPECT_EQ (ids(), "A C");
+    EXPECT_TRUE (manager->getLastResult().wasOk()) << manager->getLastResult().getErrorMessage();
+
+    // A restore reports once, from its own rebuild, not per appended layer.
+    juce::ValueTree saved ("Layers");
+    saved.appendChild (SamplerRig::groupLayer ("Custom", "a,b", { { "id", "X" } }), nullptr);
+    saved.appendChild (SamplerRig::groupLayer ("Custom", "a,b", { { "id", "X" } }), nullptr);
+    saved.appendChild (SamplerRig::groupLayer ("Custom", "a,b", { { "id", "Y" } }), nullptr);
+    lines.clear();
+    EXPECT_TRUE (manager->restoreFromValueTree (saved).failed());
+    consoleHandler.drainMessages();
+    consoleHandler.setMessageHandler ({});
+    EXPECT_TRUE (lines.isEmpty()) << lines.joinIntoString ("|");
+    EXPECT_EQ (ids(), "X");
 }
 
 TEST (SamplerCollectors, AManagersRoundRobinLayerChoosesTheSoundsOfEachNote)

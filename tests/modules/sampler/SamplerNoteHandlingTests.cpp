@@ -286,6 +286,13 @@ TEST (ModulatorSamplerNotes, NoteVelocitiesAndGroupVolumes)
     t.block ({ SamplerNoteTest::noteOff (2, 64) });
     EXPECT_EQ (s.getNoteVelocity (64), 0);
 
+    // A displayed voice that is reset without a note-off clears its key's mark.
+    t.block ({ SamplerNoteTest::noteOn (3, 65) });
+    ASSERT_EQ (s.getNoteVelocity (65), 100);
+    ASSERT_NE (s.getLastStartedVoice(), nullptr);
+    s.getLastStartedVoice()->resetVoice();
+    EXPECT_EQ (s.getNoteVelocity (65), 0);
+
     EXPECT_FLOAT_EQ (s.getGroupGain(), 1.0f);
     s.setGroupVolume (0, 0.5f);
     s.setGroupVolume (4, 0.5f);

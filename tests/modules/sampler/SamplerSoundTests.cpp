@@ -524,7 +524,8 @@ TEST (ModulatorSamplerSound, SoundsAreSelectedByPatternsOnTheirFileNames)
     for (const auto& c :
          { Case{ "kick", "kick_soft kick_hard" }, Case{ "add:snare", "kick_soft kick_hard snare_soft" },
            Case{ "sub:hard", "kick_soft snare_soft" }, Case{ "soft&kick", "kick_soft" },
-           Case{ "sub:snare&soft", "kick_soft" }, Case{ "add:snare&soft", "kick_soft snare_soft" },
+           Case{ "sub:snare&soft", "kick_soft snare_soft" }, Case{ "add:snare&soft", "kick_soft snare_soft" },
+           Case{ "kick", "kick_soft kick_hard" }, Case{ "sub:hard&kick", "kick_soft kick_hard" },
            Case{ "", "kick_soft kick_hard snare_soft" }, Case{ "sub:.*", "" }, Case{ "add:kick_(soft", "" } })
     {
         selectSoundsByPattern (c.pattern, *r.sampler, selection);

@@ -9,6 +9,8 @@
 #include "modules/sampler/TimestretchOptions.h"
 #include "engine/streaming/SampleThreadPool.h"
 #include "engine/SampleManager.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "processors/effects/EffectProcessor.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "streaming/stretch/TimeStretcher.h"
 
@@ -253,6 +255,24 @@ TEST (SamplerTimestretch, ATempoSyncedStartOfASampleNotLoadedYetKeepsTheFixedRat
 
 // A voice whose pre-roll waits for the loading thread tells the sampler's chains, and tells them
 // again when it is done there.
+class CountingVoiceEffect final : public VoiceEffectProcessor
+{
+public:
+    explicit CountingVoiceEffect (ModuleHost* mc) : VoiceEffectProcessor (mc, "Counting", 256) {}
+
+    juce::Identifier getType() const override { return "TestCounting"; }
+    juce::String getDescription() const override { return "counts its voice blocks"; }
+    float getAttribute (int) const override { return 0.0f; }
+    bool hasTail() const override { return false; }
+    bool isSuspendableOnSilence() const override { return false; }
+    void applyEffect (int, juce::AudioSampleBuffer&, int, int) override { ++numCalls; }
+
+    std::atomic<int> numCalls{ 0 };
+
+protected:
+    void applyAttribute (int, float) override {}
+};
+
 TEST (SamplerTimestretch, TheChainsKnowWhileAVoiceStartWaitsForItsPreRoll)
 {
     SamplerRig rig;
@@ -285,8 +305,12 @@ TEST (SamplerTimestretch, TheChainsKnowWhileAVoiceStartWaitsForItsPreRoll)
     ASSERT_TRUE (pool.addJob (&gate));
     sleepUntil ([&] { return gate.entered.load(); });
 
+    auto* fx = new CountingVoiceEffect (rig.mc.host());
+    s.getEffectChain()->getHandler()->add (fx, nullptr);
+
     rig.renderBlock ({ SamplerRig::noteOn (1) }, 256);
     ASSERT_EQ (s.getNumActiveVoices(), 1);
+    EXPECT_EQ (fx->numCalls.load(), 0) << "a pending pre-roll ends the voice's block";
 
     int index = -1;
 
@@ -310,6 +334,9 @@ TEST (SamplerTimestretch, TheChainsKnowWhileAVoiceStartWaitsForItsPreRoll)
     sleepUntil ([&] { return chainsSay (false); });
     EXPECT_TRUE (chainsSay (false));
     pool.detachJob (&gate);
+
+    rig.renderBlock ({}, 256);
+    EXPECT_GT (fx->numCalls.load(), 0) << "once the pre-roll is done the voice renders";
 }
 
 TEST (SamplerTimestretch, ResettingOrDeletingTheSamplerWaitsForAPreRollOnTheLoadingThread)

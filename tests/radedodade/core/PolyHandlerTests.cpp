@@ -341,5 +341,52 @@ TEST (DllBoundaryTempoSyncer, EveryRegistrationTellsTheTempoAndTheTransport)
     EXPECT_EQ (late.tempos.size(), 1u);
 }
 
+TEST (DllBoundaryTempoSyncer, AJumpMissedWhileTheListChangesGoesOutWithTheNextForward)
+{
+    struct Jumps : public vezu::TempoListener
+    {
+        void transportJumped (double p) override { last = p; }
+        double last = -1.0;
+    } listener;
+
+    struct Quiet : public vezu::TempoListener
+    {
+    } other;
+
+    diza::Types::DllBoundaryTempoSyncer syncer;
+    syncer.addTempoListener (&listener);
+
+    // Another thread keeps changing the list until one jump finds it busy.
+    std::atomic<bool> stop{ false };
+    std::thread changer (
+        [&]
+        {
+            while (!stop)
+            {
+                syncer.addTempoListener (&other);
+                syncer.removeTempoListener (&other);
+            }
+        });
+
+    double missed = -1.0;
+
+    for (int i = 0; i < 2000000 && missed < 0.0; ++i)
+    {
+        syncer.transportJumped ((double) i);
+
+        if (listener.last != (double) i)
+            missed = (double) i;
+    }
+
+    stop = true;
+    changer.join();
+
+    if (missed < 0.0)
+        GTEST_SKIP() << "no jump met a busy list";
+
+    syncer.tempoChanged (99.0);
+    EXPECT_EQ (listener.last, missed);
+}
+
 } // namespace
 } // namespace radedodade

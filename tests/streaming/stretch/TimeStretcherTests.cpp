@@ -374,6 +374,7 @@ TEST (TimeStretcher, TheResampleBufferViewsTwoChannelsOfTheCallersMemory)
     TimeStretcher stretcher;
     stretcher.configure (2, 44100.0);
     std::vector<float> memory (2 * 300, 9.0f);
+    EXPECT_EQ (stretcher.getResampleRatio(), 0.0) << "a new wrapper waits for its caller's ratio";
 
     struct Case
     {
