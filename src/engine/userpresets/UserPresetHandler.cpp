@@ -736,19 +736,23 @@ void UserPresetHandler::savePresetLater (const juce::String& presetName)
     const juce::WeakReference<UserPresetHandler> handler (this);
     const auto start = [handler, presetName]
     {
-        new DelayedFunctionCaller (
-            [handler, presetName]
-            {
-                if (auto* h = handler.get())
-                    h->savePreset (presetName);
-            },
-            savePresetDelayMs);
+        if (auto* h = handler.get())
+            h->pendingSaves.add (new PendingSave (*h, presetName));
     };
 
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
         start();
     else
         juce::MessageManager::callAsync (start);
+}
+
+void UserPresetHandler::PendingSave::timerCallback()
+{
+    stopTimer();
+    auto& handler = owner;
+    const auto name = presetName;
+    handler.pendingSaves.removeObject (this); // deletes this
+    handler.savePreset (name);
 }
 
 juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bool makeCurrent)

@@ -372,6 +372,23 @@ private:
     std::atomic<int> loadsApplied{ 0 };
     std::atomic<bool> internalPresetLoad{ false };
 
+    // Delayed saves are the handler's own timers, so one still waiting when the handler (or the
+    // program) ends is stopped and freed with it. Message thread only.
+    struct PendingSave final : private juce::Timer
+    {
+        PendingSave (UserPresetHandler& h, const juce::String& name) : owner (h), presetName (name)
+        {
+            startTimer (savePresetDelayMs);
+        }
+
+        void timerCallback() override;
+
+        UserPresetHandler& owner;
+        juce::String presetName;
+    };
+
+    juce::OwnedArray<PendingSave> pendingSaves;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (UserPresetHandler)
     JUCE_DECLARE_NON_COPYABLE (UserPresetHandler)
 };
