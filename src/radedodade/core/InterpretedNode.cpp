@@ -284,7 +284,17 @@ ParameterDataList InterpretedModNode::createInternalParameterList() const
 
 void InterpretedModNode::setBypassed (bool shouldBeBypassed)
 {
+    const auto wasBypassed = obj.bypassed.load (std::memory_order_relaxed);
     ModulationSourceNode::setBypassed (shouldBeBypassed);
+
+    // Leaving the bypass starts from a fresh state and sends its value, so the output does not
+    // keep what it had before the bypass. Done while the flag still keeps the audio thread out.
+    if (wasBypassed && !shouldBeBypassed && !getLastSpecs().isEmpty())
+    {
+        getOpaqueNode().reset();
+        checkModulation();
+    }
+
     obj.bypassed = shouldBeBypassed;
 }
 
