@@ -95,7 +95,7 @@ int dynamic_list_editor::DragComponent::getNumOutputs() const
     return list != nullptr ? list->getNumOutputs() : 0;
 }
 
-bool dynamic_list_editor::DragComponent::isConnected (Parameter* p) const
+bool dynamic_list_editor::DragComponent::isConnectedTo (Parameter* p) const
 {
     auto* n = getNode();
 

@@ -43,7 +43,7 @@ public:
         NodeBase* getNode() const override;
         int getOutputIndex() const override { return index; }
         int getNumOutputs() const override;
-        bool isConnected (Parameter* p) const override;
+        bool isConnectedTo (Parameter* p) const override;
 
         /** {"ID", "ParameterId", "SwitchTarget"}; void without a node. */
         juce::var createDragDescription() const override;

@@ -138,7 +138,7 @@ TEST_F (MultiOutputEditor, HandlesTakeTheirHueLabelAndColumn)
     EXPECT_TRUE ((bool) d[PropertyIds::SwitchTarget]);
 
     auto* target = network->getNodeWithId ("target")->getParameterFromIndex (1);
-    EXPECT_FALSE (editor->getHandle (1)->isConnected (target));
+    EXPECT_FALSE (editor->getHandle (1)->isConnectedTo (target));
     juce::ValueTree c (PropertyIds::Connection);
     c.setProperty (PropertyIds::NodeId, "target", nullptr);
     c.setProperty (PropertyIds::ParameterId, target->getId(), nullptr);
@@ -147,8 +147,8 @@ TEST_F (MultiOutputEditor, HandlesTakeTheirHueLabelAndColumn)
         .getChild (1)
         .getChildWithName (PropertyIds::Connections)
         .appendChild (c, nullptr);
-    EXPECT_TRUE (editor->getHandle (1)->isConnected (target));
-    EXPECT_FALSE (editor->getHandle (0)->isConnected (target));
+    EXPECT_TRUE (editor->getHandle (1)->isConnectedTo (target));
+    EXPECT_FALSE (editor->getHandle (0)->isConnectedTo (target));
 
     // Portrait: the label goes under the icon.
     auto* h = editor->getHandle (0);
