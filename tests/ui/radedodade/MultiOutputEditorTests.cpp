@@ -150,6 +150,13 @@ TEST_F (MultiOutputEditor, HandlesTakeTheirHueLabelAndColumn)
     EXPECT_TRUE (editor->getHandle (1)->isConnectedTo (target));
     EXPECT_FALSE (editor->getHandle (0)->isConnectedTo (target));
 
+    // A handle outside any node box still knows the list's node and its connections.
+    dynamic_list_editor::DragComponent loose (&list, 1);
+    EXPECT_EQ (loose.getNode(), node);
+    EXPECT_TRUE (loose.isConnectedTo (target));
+    EXPECT_EQ (loose.createDragDescription()[PropertyIds::ID].toString(), "multi");
+    EXPECT_FALSE (dynamic_list_editor::DragComponent (&list, 3).isConnectedTo (target)) << "past the outputs";
+
     // Portrait: the label goes under the icon.
     auto* h = editor->getHandle (0);
     h->setSize (30, 80);
