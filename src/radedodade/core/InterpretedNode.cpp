@@ -170,7 +170,15 @@ void InterpretedNodeCore::completeLibraryBinding (OpaqueNode& opaque)
     {
         // A modulation output with no data to show gets its drag source alone: without one the
         // graph offers nothing to drag its output from, so it could not be connected there.
-        self.extraComponentFunction = control::pimpl::modulation_display_factory::create;
+        self.extraComponentFunction = [] (void* o, vezu::PooledUIUpdater* u) -> juce::Component*
+        {
+            auto* c = control::pimpl::modulation_display_factory::create (o, u);
+
+            if (c != nullptr)
+                c->setSize (256, 32);
+
+            return c;
+        };
         self.resetExtraComponentSize();
     }
 
