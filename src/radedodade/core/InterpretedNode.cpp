@@ -181,7 +181,10 @@ void InterpretedNodeCore::completeLibraryBinding (OpaqueNode& opaque)
         };
         self.resetExtraComponentSize();
     }
+}
 
+void InterpretedNodeCore::connectLibraryRuntimeTargets (OpaqueNode& opaque)
+{
     if (auto* host = findHostProcessor (self))
     {
         runtimeTargetHost = host;
