@@ -162,10 +162,6 @@ void OversampleBase::prepare (PrepareSpecs specs)
 
     NodeBase::prepare (specs);
 
-    // Refused before the children are prepared, bypassed or not.
-    if (specs.voiceIndex != nullptr && specs.voiceIndex->isEnabled())
-        Error::throwError (Error::IllegalPolyphony);
-
     onePoleHead = nullptr;
     preparedBypassed = isBypassed();
     factorInUse = requestedFactor.load (std::memory_order_acquire);
@@ -175,6 +171,10 @@ void OversampleBase::prepare (PrepareSpecs specs)
 
     if (preparedBypassed)
         return;
+
+    // Only a running oversampler is refused: while bypassed the children run at the host rate.
+    if (specs.voiceIndex != nullptr && specs.voiceIndex->isEnabled())
+        Error::throwError (Error::IllegalPolyphony);
 
     preparedBlockSize = getLastSpecs().blockSize;
     preparedChannels = juce::jlimit (0, maxChannels, getLastSpecs().numChannels);

@@ -170,10 +170,21 @@ void InterpretedNodeCore::completeLibraryBinding (OpaqueNode& opaque)
     {
         // A modulation output with no data to show gets its drag source alone: without one the
         // graph offers nothing to drag its output from, so it could not be connected there.
-        self.extraComponentFunction = control::pimpl::modulation_display_factory::create;
+        self.extraComponentFunction = [] (void* o, vezu::PooledUIUpdater* u) -> juce::Component*
+        {
+            auto* c = control::pimpl::modulation_display_factory::create (o, u);
+
+            if (c != nullptr)
+                c->setSize (256, 32);
+
+            return c;
+        };
         self.resetExtraComponentSize();
     }
+}
 
+void InterpretedNodeCore::connectLibraryRuntimeTargets (OpaqueNode& opaque)
+{
     if (auto* host = findHostProcessor (self))
     {
         runtimeTargetHost = host;
@@ -284,7 +295,17 @@ ParameterDataList InterpretedModNode::createInternalParameterList() const
 
 void InterpretedModNode::setBypassed (bool shouldBeBypassed)
 {
+    const auto wasBypassed = obj.bypassed.load (std::memory_order_relaxed);
     ModulationSourceNode::setBypassed (shouldBeBypassed);
+
+    // Leaving the bypass starts from a fresh state and sends its value, so the output does not
+    // keep what it had before the bypass. Done while the flag still keeps the audio thread out.
+    if (wasBypassed && !shouldBeBypassed && !getLastSpecs().isEmpty())
+    {
+        getOpaqueNode().reset();
+        checkModulation();
+    }
+
     obj.bypassed = shouldBeBypassed;
 }
 

@@ -113,9 +113,12 @@ protected:
     /** Lets the library fill the opaque node for its entry, then initialises the object. */
     bool fillFromLibrary (OpaqueNode& opaque, dll::FactoryBase& library, int index);
 
-    /** After the parameters: a data holder when the entry uses data objects, and the runtime
-        targets of the host module. */
+    /** Before the parameters: a data holder when the entry uses data objects, and the extra
+        component's creator. */
     void completeLibraryBinding (OpaqueNode& opaque);
+
+    /** After the parameters: the runtime targets of the host module. */
+    void connectLibraryRuntimeTargets (OpaqueNode& opaque);
 
     /** Disconnects from the runtime targets, tells the library, deletes the data holder; the
         object itself goes with the held member afterwards. */
@@ -168,8 +171,10 @@ public:
         if (!fillFromLibrary (opaque, library, index))
             return false;
 
-        postInit();
+        // The data slots are bound before the parameters send their first values.
         completeLibraryBinding (opaque);
+        postInit();
+        connectLibraryRuntimeTargets (opaque);
         return true;
     }
 

@@ -38,7 +38,8 @@ public:
     void add (const juce::String& name, const ParameterRange& range, double middlePosition);
 
     /** Appends a preset and writes the file: presets another editor saved to it meanwhile are
-        read first and kept. A file that cannot be read is left alone (the preset stays in memory). */
+        read first and kept. A file that cannot be read is left alone (the preset stays in memory).
+        Kept in memory only, a saved preset would be gone once the editor closes. */
     juce::Result addAndSave (const juce::String& name, const ParameterRange& range);
 
     /** A copy, or a preset without content outside the list. */

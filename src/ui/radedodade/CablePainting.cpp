@@ -328,7 +328,7 @@ struct Painter
             for (auto* k : knobs)
             {
                 if (k->getParameter() == nullptr || !isUnfolded (k->getNode()) ||
-                    !source->isConnected (k->getParameter()))
+                    !source->isConnectedTo (k->getParameter()))
                     continue;
 
                 cable (getCablePlugArea (sc, false), k, colour, alphaFor (hovered, k), holeFor (k));

@@ -451,6 +451,8 @@ bool Actions::showWrapMenu (DspNetworkGraph& g)
     auto m = createWrapMenu (firstSnapshotNode (getSelectionSnapshot (g)));
     m.setLookAndFeel (&menuLook);
 
+    // No modal loop: inside a plug-in host it can run the host's events in the middle of the
+    // key handler and block the editor's window; the choice is applied when the menu closes.
     juce::Component::SafePointer<DspNetworkGraph> safeGraph (&g);
     m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&g),
                      [safeGraph] (int result)

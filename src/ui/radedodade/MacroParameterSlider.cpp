@@ -471,7 +471,9 @@ bool MacroParameterSlider::keyPressed (const juce::KeyPress& key)
         auto& selection = network->getSelection();
         selection.deselectAll();
 
-        // The command modifier toggles: a node named by two connections is added once.
+        // The command modifier toggles, so a node named by two connections (two of its
+        // parameters driven by this macro) is added once: toggling it twice would leave one of
+        // the macro's targets unselected.
         juce::Array<NodeBase*> added;
 
         for (auto c : getConnectionsTree())

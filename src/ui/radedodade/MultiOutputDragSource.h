@@ -20,7 +20,7 @@ public:
     virtual int getNumOutputs() const = 0;
 
     /** Whether this output modulates the parameter. */
-    virtual bool isConnected (Parameter* p) const = 0;
+    virtual bool isConnectedTo (Parameter* p) const = 0;
 
     /** What a knob receives when this output is dropped on it. */
     virtual juce::var createDragDescription() const = 0;

@@ -77,7 +77,8 @@ juce::Path Factory::createPath (const juce::String& name) const
 // DragComponent ------------------------------------------------------------------------------
 
 dynamic_list_editor::DragComponent::DragComponent (dynamic_list* l, int i)
-    : textFunction ([] (int n) { return juce::String (n + 1); }), index (i), list (l)
+    : node (l != nullptr ? l->getParentNode() : nullptr), textFunction ([] (int n) { return juce::String (n + 1); }),
+      index (i), list (l)
 {
     dragIcon = Factory().createPath ("drag");
     setRepaintsOnMouseActivity (true);
@@ -86,8 +87,7 @@ dynamic_list_editor::DragComponent::DragComponent (dynamic_list* l, int i)
 
 NodeBase* dynamic_list_editor::DragComponent::getNode() const
 {
-    auto* nc = findParentComponentOfClass<NodeComponent>();
-    return nc != nullptr ? nc->getNode() : nullptr;
+    return node.get();
 }
 
 int dynamic_list_editor::DragComponent::getNumOutputs() const
@@ -95,24 +95,13 @@ int dynamic_list_editor::DragComponent::getNumOutputs() const
     return list != nullptr ? list->getNumOutputs() : 0;
 }
 
-bool dynamic_list_editor::DragComponent::isConnected (Parameter* p) const
+bool dynamic_list_editor::DragComponent::isConnectedTo (Parameter* p) const
 {
-    auto* n = getNode();
-
-    if (p == nullptr || n == nullptr || p->getParentNode() == nullptr || index >= getNumOutputs())
+    if (list == nullptr || !juce::isPositiveAndBelow (index, getNumOutputs()))
         return false;
 
-    const auto connections = n->getValueTree()
-                                 .getChildWithName (PropertyIds::SwitchTargets)
-                                 .getChild (index)
-                                 .getChildWithName (PropertyIds::Connections);
-    const auto targetNode = p->getParentNode()->getId();
-
-    for (auto c : connections)
-        if (c[PropertyIds::NodeId].toString() == targetNode && c[PropertyIds::ParameterId].toString() == p->getId())
-            return true;
-
-    return false;
+    auto* slot = list->getSlot (index);
+    return slot != nullptr && slot->hasConnectionTo (p);
 }
 
 juce::var dynamic_list_editor::DragComponent::createDragDescription() const

@@ -39,11 +39,11 @@ public:
     {
         DragComponent (dynamic_list* list, int index);
 
-        /** The enclosing node box's node. */
+        /** The list's node, kept from construction (also for a handle outside a node box). */
         NodeBase* getNode() const override;
         int getOutputIndex() const override { return index; }
         int getNumOutputs() const override;
-        bool isConnected (Parameter* p) const override;
+        bool isConnectedTo (Parameter* p) const override;
 
         /** {"ID", "ParameterId", "SwitchTarget"}; void without a node. */
         juce::var createDragDescription() const override;
@@ -61,6 +61,7 @@ public:
         void paint (juce::Graphics& g) override;
         void resized() override;
 
+        juce::WeakReference<NodeBase> node;
         TextFunction textFunction;
         const int index;
         juce::Path dragIcon;

@@ -8,6 +8,7 @@
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/look/PixelAlignedDrawer.h"
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/DynamicCableEditor.h"
@@ -619,7 +620,7 @@ void NodeComponent::paintOverChildren (juce::Graphics& g)
     if (network != nullptr && network->isSelected (n))
     {
         g.setColour (juce::Colour (0xFF90FFB1));
-        g.drawRect (getLocalBounds(), 1);
+        vezu::PixelAlignedDrawer (g, this).drawRect (getLocalBounds().toFloat());
     }
 
     if (isDraggedAsCopy())

@@ -53,7 +53,7 @@ std::unique_ptr<juce::PropertyComponent> createPropertyComponent (const juce::Va
     auto t = tree;
     auto value = t.getPropertyAsValue (id, um, true);
     const auto full = id.toString();
-    const auto shortName = full.containsChar ('.') ? full.fromFirstOccurrenceOf (".", false, false) : full;
+    const auto shortName = full.containsChar ('.') ? full.fromLastOccurrenceOf (".", false, false) : full;
 
     if (id == PropertyIds::NodeColour)
         return std::make_unique<ColourSelectorPropertyComponent> (tree, id, um);

@@ -511,26 +511,31 @@ TEST_F (ContainerTest, OversamplersRefuseFrameProcessingNestingAndPolyphony)
         juce::ValueTree tree;
         bool polyphonic;
         Error expected;
+        double childRate; // of "rec", where there is one
     };
 
     const Case cases[] = {
         { "frames",
           container ("outer", "framex_block", { container ("os", "oversample2x", {}) }),
           false,
-          { Error::IllegalFrameCall, 0, 0 } },
+          { Error::IllegalFrameCall, 0, 0 },
+          0.0 },
         { "nested",
           container ("outer", "oversample2x", { container ("os", "oversample2x", {}) }),
           false,
-          { Error::SampleRateMismatch, 44100, 88200 } },
+          { Error::SampleRateMismatch, 44100, 88200 },
+          0.0 },
         { "polyphonic",
           container ("outer", "chain", { container ("os", "oversample4x", { makeNode ("rec", "core.recorder") }) }),
           true,
-          { Error::IllegalPolyphony, 0, 0 } },
+          { Error::IllegalPolyphony, 0, 0 },
+          4 * 44100.0 },
         { "polyphonic and bypassed",
           container ("outer", "chain",
                      { bypassed (container ("os", "oversample4x", { makeNode ("rec", "core.recorder") })) }),
           true,
-          { Error::IllegalPolyphony, 0, 0 } },
+          {},
+          44100.0 },
     };
 
     for (auto& c : cases)
@@ -538,12 +543,19 @@ TEST_F (ContainerTest, OversamplersRefuseFrameProcessingNestingAndPolyphony)
         auto n = build ({ c.tree }, 2, 64, 44100.0, c.polyphonic);
         EXPECT_EQ (n->getErrorHandler().getErrorForNode (n->getNodeWithId ("os")), c.expected) << c.name;
 
-        // A refused oversampler prepares none of its children.
+        // The children are prepared before the refusal; a bypassed one runs them at the host rate.
         if (auto* rec = recorder (*n); rec != nullptr)
         {
-            EXPECT_TRUE (rec->getLastSpecs().isEmpty()) << c.name;
+            EXPECT_EQ (rec->getLastSpecs().sampleRate, c.childRate) << c.name;
         }
     }
+
+    // Switching the bypass off in a polyphonic network brings the refusal.
+    auto n = build ({ bypassed (container ("os", "oversample4x", {})) }, 2, 64, 44100.0, true);
+    auto* os = n->getNodeWithId ("os");
+    ASSERT_EQ (n->getErrorHandler().getNumErrors(), 0);
+    os->setBypassed (false);
+    EXPECT_EQ (n->getErrorHandler().getErrorForNode (os), (Error{ Error::IllegalPolyphony, 0, 0 }));
 }
 
 TEST_F (ContainerTest, RuntimeContainersDoNotAllocateWhileProcessing)

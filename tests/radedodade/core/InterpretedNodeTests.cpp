@@ -431,6 +431,47 @@ TEST_F (InterpretedNodeTest, AModNodeWhoseObjectReportsNothingNeverSends)
     }
 }
 
+TEST_F (InterpretedNodeTest, AModNodeLeavingItsBypassResetsAndSendsOnceItIsPrepared)
+{
+    auto node = make<InterpretedModNode>();
+    auto& source = dynamic_cast<ModulationSourceNode&> (*node);
+    auto& object = objectOf (*node);
+    object.modResult = 1;
+    object.modValue = 0.25;
+
+    // Not prepared yet: nothing to reset.
+    node->setBypassed (true);
+    node->setBypassed (false);
+    EXPECT_EQ (object.calls.reset, 0);
+
+    PrepareSpecs ps;
+    ps.sampleRate = 44100.0;
+    ps.blockSize = 64;
+    ps.numChannels = 2;
+    node->prepare (ps);
+    const auto resets = object.calls.reset;
+
+    struct Step
+    {
+        bool bypass;
+        int newResets;
+        bool sends;
+    };
+
+    const Step steps[] = { { true, 0, false }, { true, 0, false }, { false, 1, true }, { false, 0, false } };
+
+    for (const auto& s : steps)
+    {
+        const auto before = object.calls.reset;
+        source.getParameterHolder()->setLastValue (-1.0);
+        node->setBypassed (s.bypass);
+        EXPECT_EQ (object.calls.reset - before, s.newResets) << s.bypass;
+        EXPECT_EQ (source.getParameterHolder()->getDisplayValue(), s.sends ? 0.25 : -1.0) << s.bypass;
+    }
+
+    EXPECT_EQ (object.calls.reset, resets + 1);
+}
+
 TEST_F (InterpretedNodeTest, ACableNodeReachesItsObjectsOutputHolder)
 {
     auto node = make<InterpretedCableNode>();

@@ -126,5 +126,50 @@ TEST (StaticLibraryHostFactory, ABoundNodeGetsItsParametersAndDataHolderAndTells
     EXPECT_EQ (dynamic_cast<InterpretedNode&> (*plain).dataHolder, nullptr);
 }
 
+/** Records whether its data slot was bound when its parameter's first value arrived. */
+struct DataFirstNode
+{
+    static constexpr int NumVoices = 1;
+    static juce::Identifier getNodeTypeId() { return "data_first"; }
+    static const char* getDescription() { return "data first"; }
+    static inline int valuesWithData = 0, valuesWithoutData = 0;
+    void process (ProcessDataDyn&) {}
+    void setExternalData (const diza::ExternalData&, int) { hasData = true; }
+    void setValue (double) { ++(hasData ? valuesWithData : valuesWithoutData); }
+
+    void createParameters (ParameterDataList& list)
+    {
+        list.add (createParameterData<&DataFirstNode::setValue> (*this, 0, "Value"));
+    }
+
+    bool hasData = false;
+};
+
+TEST (StaticLibraryHostFactory, ABoundNodesDataIsInPlaceBeforeItsParametersSetValues)
+{
+    NodePropertyRegistry::Holder registry;
+    DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
+
+    struct Library : public dll::StaticLibraryHostFactory
+    {
+        Library()
+        {
+            Entry e;
+            e.id = "data_first";
+            e.monophonic = [] (OpaqueNode* o) { o->create<DataFirstNode>(); };
+            e.numDataObjects[0] = 1;
+            addEntry (e);
+        }
+    } library;
+
+    auto tree = testing::makeNodeTree ("d", "project.data_first");
+    network.getValueTree().appendChild (tree, nullptr);
+    NodeBase::Ptr node = new InterpretedNode (&network, tree);
+    ASSERT_TRUE (dynamic_cast<InterpretedNode&> (*node).bindToLibrary (library, 0));
+    ASSERT_NE (dynamic_cast<InterpretedNode&> (*node).dataHolder, nullptr);
+    EXPECT_GT (DataFirstNode::valuesWithData, 0);
+    EXPECT_EQ (DataFirstNode::valuesWithoutData, 0);
+}
+
 } // namespace
 } // namespace radedodade

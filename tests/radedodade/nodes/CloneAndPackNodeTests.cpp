@@ -434,6 +434,25 @@ TEST (CloneAndPackNodes, ACloneCableInANetworkSetsEachClonesGain)
     EXPECT_EQ (dynamic_cast<InterpretedCableNode*> (writer)->getParameterHolder(), nullptr);
 }
 
+TEST (CloneAndPackNodes, ASliderBankListensOnlyToAPackWithSliders)
+{
+    vezu::SliderPackData pack;
+    const auto before = pack.getUpdater().getNumEventListeners();
+    control::sliderbank bank;
+
+    diza::ExternalData empty (&pack);
+    empty.data = nullptr;
+    empty.numSamples = 0;
+    bank.setExternalData (empty, 0);
+    EXPECT_EQ (pack.getUpdater().getNumEventListeners(), before);
+
+    bank.setExternalData (diza::ExternalData (&pack), 0);
+    EXPECT_EQ (pack.getUpdater().getNumEventListeners(), before + 1);
+
+    bank.setExternalData (empty, 0);
+    EXPECT_EQ (pack.getUpdater().getNumEventListeners(), before) << "the previous pack is left";
+}
+
 TEST (CloneAndPackNodes, ASliderBankScalesItsValueBySliderForEachOutput)
 {
     ScopedTestFactories factories;

@@ -138,7 +138,7 @@ TEST_F (MultiOutputEditor, HandlesTakeTheirHueLabelAndColumn)
     EXPECT_TRUE ((bool) d[PropertyIds::SwitchTarget]);
 
     auto* target = network->getNodeWithId ("target")->getParameterFromIndex (1);
-    EXPECT_FALSE (editor->getHandle (1)->isConnected (target));
+    EXPECT_FALSE (editor->getHandle (1)->isConnectedTo (target));
     juce::ValueTree c (PropertyIds::Connection);
     c.setProperty (PropertyIds::NodeId, "target", nullptr);
     c.setProperty (PropertyIds::ParameterId, target->getId(), nullptr);
@@ -147,8 +147,15 @@ TEST_F (MultiOutputEditor, HandlesTakeTheirHueLabelAndColumn)
         .getChild (1)
         .getChildWithName (PropertyIds::Connections)
         .appendChild (c, nullptr);
-    EXPECT_TRUE (editor->getHandle (1)->isConnected (target));
-    EXPECT_FALSE (editor->getHandle (0)->isConnected (target));
+    EXPECT_TRUE (editor->getHandle (1)->isConnectedTo (target));
+    EXPECT_FALSE (editor->getHandle (0)->isConnectedTo (target));
+
+    // A handle outside any node box still knows the list's node and its connections.
+    dynamic_list_editor::DragComponent loose (&list, 1);
+    EXPECT_EQ (loose.getNode(), node);
+    EXPECT_TRUE (loose.isConnectedTo (target));
+    EXPECT_EQ (loose.createDragDescription()[PropertyIds::ID].toString(), "multi");
+    EXPECT_FALSE (dynamic_list_editor::DragComponent (&list, 3).isConnectedTo (target)) << "past the outputs";
 
     // Portrait: the label goes under the icon.
     auto* h = editor->getHandle (0);

@@ -178,6 +178,25 @@ TEST_F (NodeBox, TheHeaderTooltipNamesTheNodeAsItIsNamedNow)
     EXPECT_EQ (box->getHeader().getTooltip(), "Volume, Type: core.gain");
 }
 
+TEST_F (NodeBox, TheSelectionOutlineLiesOnWholeDevicePixels)
+{
+    network->getSelection().addToSelection (box->getNode(), {});
+    ASSERT_TRUE (network->isSelected (box->getNode()));
+
+    // At 1.5 device pixels per unit the outline is one device pixel, not one and a half.
+    juce::Image img (juce::Image::ARGB, juce::roundToInt (box->getWidth() * 1.5f) + 2,
+                     juce::roundToInt (box->getHeight() * 1.5f) + 2, true);
+    {
+        juce::Graphics g (img);
+        g.addTransform (juce::AffineTransform::scale (1.5f));
+        box->paintOverChildren (g);
+    }
+
+    const int y = img.getHeight() / 2;
+    EXPECT_EQ (img.getPixelAt (0, y).getAlpha(), 0xff);
+    EXPECT_EQ (img.getPixelAt (1, y).getAlpha(), 0);
+}
+
 TEST_F (NodeBox, ItsDocumentationIsThePageOfItsFactoryPath)
 {
     const vezu::ComponentWithDocumentation& documented = *box;

@@ -142,6 +142,11 @@ void pack_reader::setExternalData (const diza::ExternalData& d, int)
     // into a pack this node no longer listens to, freed memory once that pack goes.
     data = d;
 
+    // An empty pack gives nothing to listen to or send; a pack that gets sliders hands its
+    // data over again.
+    if (d.data == nullptr || d.numSamples <= 0)
+        return;
+
     if (auto* sp = dynamic_cast<vezu::SliderPackData*> (d.obj))
     {
         sp->getUpdater().addEventListener (this);

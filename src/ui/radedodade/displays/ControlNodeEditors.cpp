@@ -30,12 +30,11 @@ juce::Colour getNodeColourOr (const juce::Component& c, juce::Colour fallback)
 
 namespace
 {
-// The editor of a modulation node with nothing else to show: its drag source alone.
+// The editor of a modulation node with nothing else to show: its drag source alone, at the
+// drag source's own size.
 juce::Component* createPlainModulationDisplay (void*, vezu::PooledUIUpdater* updater)
 {
-    auto* c = new ModulationSourceBaseComponent (updater);
-    c->setSize (256, 32);
-    return c;
+    return new ModulationSourceBaseComponent (updater);
 }
 
 template <typename Logic> void registerPlainLogicDisplay()

@@ -359,7 +359,9 @@ void slot_editor::buttonClicked (juce::Button*)
     auto laf = std::make_shared<vezu::PopupLookAndFeel>();
     m.setLookAndFeel (laf.get());
 
-    // The choice is applied after the menu is gone, with no modal loop inside the click.
+    // The choice is applied after the menu is gone, with no modal loop inside the click: a
+    // modal loop runs the host's events inside it, and the slot (and this editor) may be
+    // rebuilt before it returns.
     m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&slotButton),
                      [safe = juce::WeakReference<slot_editor> (this), laf] (int r)
                      {

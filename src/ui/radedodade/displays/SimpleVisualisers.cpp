@@ -283,7 +283,9 @@ void updown_editor::viz::rebuildPath (juce::Path& p)
     for (int i = 0; i < curveSize; ++i)
         v[i] = (float) i / 100.0f;
 
-    // The static curve: the level the processor settles at for each input level.
+    // The static curve: the level the processor settles at for each input level. Running the
+    // ramp through a processor would draw its envelope's lag (attack, release and the RMS
+    // window) instead of the transfer curve; the detection mode does not change the curve.
     updown_comp::computeCurve (v, curveSize, lowThreshold, lowRatio, highThreshold, highRatio, knee);
 
     for (auto& x : v)

@@ -170,7 +170,7 @@ TEST (ControlNodeEditors, EachNodeTypeGetsItsDisplayAtItsSize)
             ASSERT_NE (f.editor, nullptr) << path << (poly ? " poly" : "");
             const auto& editor = *f.editor;
             EXPECT_TRUE (typeid (editor) == typeid (ModulationSourceBaseComponent)) << path;
-            EXPECT_EQ (f.editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 256, 32)) << path;
+            EXPECT_EQ (f.editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 256, 28)) << path;
             ++registrations;
         }
     }
