@@ -98,13 +98,13 @@ public:
     }
 
     /** Replaces the block by its compressed form; on failure the block stays as it was. */
-    juce::Result compressInplace (juce::MemoryBlock& block)
+    juce::Result compressInPlace (juce::MemoryBlock& block)
     {
         return replaceOnSuccess (block, [&] (auto& in, auto& out) { return compress (in, out); });
     }
 
     /** Replaces the block by its expanded form; on failure the block stays as it was. */
-    juce::Result expandInplace (juce::MemoryBlock& block)
+    juce::Result expandInPlace (juce::MemoryBlock& block)
     {
         return replaceOnSuccess (block, [&] (auto& in, auto& out) { return expand (in, out); });
     }

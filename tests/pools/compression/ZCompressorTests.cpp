@@ -503,17 +503,17 @@ TEST (ZCompressor, InPlaceFormsReplaceTheBlockOnlyOnSuccess)
     const juce::MemoryBlock original ("some bytes to pack", 18);
 
     auto block = original;
-    ASSERT_TRUE (compressor.compressInplace (block).wasOk());
+    ASSERT_TRUE (compressor.compressInPlace (block).wasOk());
     EXPECT_NE (block, original);
-    ASSERT_TRUE (compressor.expandInplace (block).wasOk());
+    ASSERT_TRUE (compressor.expandInPlace (block).wasOk());
     EXPECT_EQ (block, original);
 
     juce::MemoryBlock empty;
-    EXPECT_EQ (compressor.expandInplace (empty).getErrorMessage(), "Can't resolve content size");
+    EXPECT_EQ (compressor.expandInPlace (empty).getErrorMessage(), "Can't resolve content size");
     EXPECT_TRUE (empty.isEmpty());
 
     auto notAFrame = original;
-    EXPECT_TRUE (compressor.expandInplace (notAFrame).failed());
+    EXPECT_TRUE (compressor.expandInPlace (notAFrame).failed());
     EXPECT_EQ (notAFrame, original);
 
     juce::ValueTree tree;
