@@ -53,6 +53,21 @@ struct ExternalModulationTest : public ::testing::Test
         parameterTree = p;
     }
 
+    /** The root's parameter objects follow its tree in the real container; the stand-in builds
+        them once, so the network is rebuilt from the changed description: the parameter takes
+        "Combined" external modulation with one connection. */
+    DspNetwork* rebuildWithCombinedModulation()
+    {
+        parameterTree.setProperty (PropertyIds::ExternalModulation, "Combined", nullptr);
+        parameterTree.getOrCreateChildWithName (PropertyIds::Connections, nullptr)
+            .appendChild (juce::ValueTree (PropertyIds::Connection), nullptr);
+
+        juce::ValueTree state ("Processor");
+        holder.saveNetworks (state);
+        holder.restoreNetworks (state);
+        return holder.getActiveNetwork();
+    }
+
     ScopedTestFactories factories;
     SourceHolder holder;
     juce::ValueTree parameterTree;
@@ -92,16 +107,8 @@ TEST_F (ExternalModulationTest, TheSourceHearsOfEveryModeChangeAtOnce)
 // so the nodes get the host's blocks again once the modulation goes.
 TEST_F (ExternalModulationTest, AChannelChangeKeepsTheHostsBlockSizeUnderAModulationBlockSize)
 {
-    // As above: the network is rebuilt from the changed description.
     holder.getActiveNetwork()->getValueTree().setProperty (PropertyIds::ModulationBlockSize, 16, nullptr);
-    parameterTree.setProperty (PropertyIds::ExternalModulation, "Combined", nullptr);
-    parameterTree.getOrCreateChildWithName (PropertyIds::Connections, nullptr)
-        .appendChild (juce::ValueTree (PropertyIds::Connection), nullptr);
-
-    juce::ValueTree state ("Processor");
-    holder.saveNetworks (state);
-    holder.restoreNetworks (state);
-    auto* n = holder.getActiveNetwork();
+    auto* n = rebuildWithCombinedModulation();
 
     n->setNumChannels (1);
     n->prepareToPlay (48000.0, 64);
@@ -122,18 +129,7 @@ TEST_F (ExternalModulationTest, AChannelChangeKeepsTheHostsBlockSizeUnderAModula
 
 TEST_F (ExternalModulationTest, HostedBlocksSetModulatedParametersInTheirRange)
 {
-    auto* n = holder.getActiveNetwork();
-
-    // The root's parameter objects follow its tree in the real container; the stand-in builds
-    // them once, so this network is rebuilt from the changed description.
-    parameterTree.setProperty (PropertyIds::ExternalModulation, "Combined", nullptr);
-    parameterTree.getOrCreateChildWithName (PropertyIds::Connections, nullptr)
-        .appendChild (juce::ValueTree (PropertyIds::Connection), nullptr);
-
-    juce::ValueTree state ("Processor");
-    holder.saveNetworks (state);
-    holder.restoreNetworks (state);
-    n = holder.getActiveNetwork();
+    auto* n = rebuildWithCombinedModulation();
 
     n->setNumChannels (1);
     n->prepareToPlay (48000.0, 64);
