@@ -1,7 +1,8 @@
 // Offers the words already written in one code document, so that names the user typed once
 // complete the next time. The words are read on the message thread five seconds after the
 // last change, so typing starts no rebuilds; the rebuild, on whatever thread it runs, only
-// reads that copy.
+// reads that copy: a code document is not safe to read on the rebuild thread while the user
+// edits it on the message thread (its lines may be freed under the reader).
 #pragma once
 
 #include "scripting/completion/TokenCollection.h"
@@ -37,8 +38,8 @@ public:
     explicit SimpleDocumentTokenProvider (juce::CodeDocument& document);
     ~SimpleDocumentTokenProvider() override;
 
-    /** One token per distinct word (letters, digits, "_" and "-", its first character after
-        any leading "-" not a digit), in order of first appearance. */
+    /** One token per distinct word (letters, digits and "_", its first character not a
+        digit) as the document was at the last read, in order of first appearance. */
     void addTokens (TokenCollection::List& tokens) override;
 
     /** The distinct words of a text with the 0-based line of their first occurrence. */

@@ -337,8 +337,8 @@ void TokenCollection::rebuildOn (juce::Thread* thread)
 
     const auto stopped = [thread] { return thread != nullptr && thread->threadShouldExit(); };
 
-    // A stopped pass publishes nothing: its list may lack tokens. The collection stays dirty
-    // for the pass that follows.
+    // A pass stopped while the providers add publishes nothing: its list may lack tokens. The
+    // collection stays dirty for the pass that follows.
     const auto abandon = [this]
     {
         rebuildPending = true;
@@ -374,9 +374,7 @@ void TokenCollection::rebuildOn (juce::Thread* thread)
         sorted = false;
     }
 
-    if (stopped())
-        return abandon();
-
+    // An aborted sort, also one stopped by a restart, still publishes every token.
     List published;
 
     if (sorted)
@@ -385,10 +383,16 @@ void TokenCollection::rebuildOn (juce::Thread* thread)
     else
         published = newTokens;
 
-    // An unsorted list is published with no hash, so that the next sorted one replaces it.
+    // An unsorted list is published with no hash, so that the next sorted one replaces it: the
+    // hash does not depend on the order, so the sorted list of the same texts would count as
+    // unchanged and never be published.
     const auto hash = sorted ? getHash (published) : 0;
     bool changed = false;
 
+    // Only the swap holds the write lock, not the whole pass: a pass may walk a scripts folder
+    // or wait for the script lock, and the popup's copyTokens on the message thread would wait
+    // for all of it, freezing the interface. The rebuildLock keeps passes and provider changes
+    // apart instead.
     {
         const vezu::SimpleReadWriteLock::ScopedWriteLock wl (lock);
         changed = !tokensValid || !sorted || hash != tokenHash;

@@ -153,7 +153,8 @@ public:
 
     bool hasValidTokens() const noexcept { return tokensValid; }
 
-    /** A copy of the token list, taken under the lock (waits for a running rebuild). */
+    /** A copy of the published token list, taken under the read lock (waits only while a
+        rebuild swaps its list in, never for a whole rebuild). */
     List copyTokens() const;
 
     /** Whether any published token matches; never waits: false while a rebuild runs or is

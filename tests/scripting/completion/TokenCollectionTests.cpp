@@ -307,6 +307,51 @@ TEST (TokenCollection, AnAbortedSortPublishesItsListAndTheNextSortedOneReplacesI
     collection.removeTokenProvider (&provider);
 }
 
+TEST (TokenCollection, ASortStoppedByARestartStillPublishesEveryToken)
+{
+    // The first pass's sort waits until the restart asks its thread to exit; the second pass
+    // looks at what the first one published.
+    struct RestartedProvider : public FixedTokensProvider
+    {
+        void addTokens (mcl::TokenCollection::List& tokens) override
+        {
+            if (++passes == 2)
+                seenBySecondPass = tokenCollectionTexts (collection->copyTokens());
+
+            FixedTokensProvider::addTokens (tokens);
+        }
+
+        bool shouldAbortRebuild (juce::Thread* thread) const override
+        {
+            if (passes != 1 || thread == nullptr)
+                return FixedTokensProvider::shouldAbortRebuild (thread);
+
+            inSort = true;
+
+            while (!thread->threadShouldExit())
+                juce::Thread::sleep (1);
+
+            return true;
+        }
+
+        std::atomic<int> passes{ 0 };
+        mutable std::atomic<bool> inSort{ false };
+        juce::StringArray seenBySecondPass;
+    };
+
+    auto* provider = new RestartedProvider();
+    provider->entries = { { "b", 0 }, { "a", 0 }, { "c", 9 } };
+    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Faust", true);
+    collection->addProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
+    ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider->inSort.load(); }));
+
+    collection->requestRebuild();
+    ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider->passes == 2 && !collection->isRebuilding(); }));
+    EXPECT_EQ (provider->seenBySecondPass, juce::StringArray ({ "b", "a", "c" }))
+        << "the stopped sort's list, in the providers' order";
+    EXPECT_EQ (tokenCollectionTexts (collection->copyTokens()), juce::StringArray ({ "c", "a", "b" }));
+}
+
 TEST (TokenCollection, HasMatchNeverWaitsForARebuild)
 {
     struct BlockingProvider : public mcl::TokenCollection::Provider
