@@ -95,6 +95,7 @@ juce::String LanguageManager::formatWithExternalTool (const juce::String& code)
         if (const auto* entry = xml->getChildByName ("VezuPath"))
         {
             const auto path = entry->getStringAttribute ("value");
+            // A relative path would name a folder below whatever the host's working folder is.
             base = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
         }
     }
@@ -104,7 +105,10 @@ juce::String LanguageManager::formatWithExternalTool (const juce::String& code)
 
     const auto folder = base.getChildFile ("tools").getChildFile ("astyle");
     SourceFormatter formatter;
-    formatter.program = folder.getChildFile ("astyle").getFullPathName();
+    // A formatter installed without the suffix (as the Linux builds are) is taken when there is
+    // no "astyle.exe", so setups made before keep formatting.
+    const auto program = folder.getChildFile ("astyle.exe");
+    formatter.program = (program.existsAsFile() ? program : folder.getChildFile ("astyle")).getFullPathName();
     formatter.options = { "--options=" + folder.getChildFile ("astylerc.sh").getFullPathName() };
     return formatter.format (code);
 }

@@ -60,8 +60,8 @@ juce::String SourceFormatter::format (const juce::String& code) const
     } cleanup{ file };
 
     juce::StringArray arguments (program);
-    arguments.addArray (options);
     arguments.add (file.getFullPathName());
+    arguments.addArray (options);
 
     vezu::PipedProcess process;
 

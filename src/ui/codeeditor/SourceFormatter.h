@@ -14,7 +14,7 @@ struct SourceFormatter
     /** Blocks the calling thread for at most timeoutMilliseconds. */
     juce::String format (const juce::String& code) const;
 
-    /** Found in PATH unless it holds a slash; called with the options, then the file. */
+    /** Found in PATH unless it holds a slash; called with the file, then the options. */
     juce::String program = "astyle";
 
     /** Our style, and no options file of the user's. */

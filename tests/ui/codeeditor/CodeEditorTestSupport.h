@@ -40,11 +40,12 @@ struct EditorBraceLanguage : mcl::LanguageManager
 };
 
 /** A settings folder whose "compilerSettings.xml" names a base folder ("VezuPath") holding the
-    format command's formatter: "tools/astyle/astyle", a shell script with the given body (none
+    format command's formatter: "tools/astyle/astyle" (or another name), a shell script with the given body (none
     for an empty body), and the options file "astylerc.sh" beside it. */
 struct ConfiguredFormatter
 {
-    explicit ConfiguredFormatter (const juce::String& scriptBody, const juce::String& options = {})
+    explicit ConfiguredFormatter (const juce::String& scriptBody, const juce::String& options = {},
+                                  const juce::String& programName = "astyle")
     {
         root.createDirectory();
         const auto settings = root.getChildFile ("settings");
@@ -57,7 +58,7 @@ struct ConfiguredFormatter
 
         if (scriptBody.isNotEmpty())
         {
-            const auto script = folder.getChildFile ("astyle");
+            const auto script = folder.getChildFile (programName);
             script.replaceWithText ("#!/bin/sh\n" + scriptBody + "\n", false, false, "\n");
             script.setExecutePermission (true);
         }

@@ -31,10 +31,19 @@ TEST (CodeEditorFormatter, TheFormatCommandRunsTheFormatterOfTheSettingsWithItsO
     }
 
     {
-        // Marks the text with the options it got.
-        ConfiguredFormatter marking ("for f; do :; done\nprintf '%s\\n' \"$1\" >> \"$f\"");
+        // Marks the text with the options it got after the file.
+        ConfiguredFormatter marking ("printf '%s\\n' \"$2\" >> \"$1\"");
         EXPECT_EQ (mcl::LanguageManager::formatWithExternalTool ("x"),
                    "x--options=" + marking.folder.getChildFile ("astylerc.sh").getFullPathName() + "\n");
+    }
+
+    {
+        // "astyle.exe" is the formatter's name; a plain "astyle" beside it is not run.
+        ConfiguredFormatter named ("printf 'exe\\n' >> \"$1\"", {}, "astyle.exe");
+        named.folder.getChildFile ("astyle").replaceWithText ("#!/bin/sh\nprintf 'plain\\n' >> \"$1\"\n", false, false,
+                                                              "\n");
+        named.folder.getChildFile ("astyle").setExecutePermission (true);
+        EXPECT_EQ (mcl::LanguageManager::formatWithExternalTool ("x"), "xexe\n");
     }
 
     {
@@ -55,11 +64,11 @@ TEST (CodeEditorFormatter, TheFormatCommandRunsTheFormatterOfTheSettingsWithItsO
 
 struct FakeFormatter
 {
-    // A shell script standing in for the formatter; it gets the options, then the file ($f).
+    // A shell script standing in for the formatter; it gets the file ($f), then the options.
     // "@LOG@" in its body names a file the test may read.
     explicit FakeFormatter (const juce::String& body)
     {
-        script.getFile().replaceWithText ("#!/bin/sh\nfor f; do :; done\n" +
+        script.getFile().replaceWithText ("#!/bin/sh\nf=\"$1\"\n" +
                                               body.replace ("@LOG@", log.getFile().getFullPathName()) + "\n",
                                           false, false, "\n");
         script.getFile().setExecutePermission (true);
@@ -102,7 +111,7 @@ TEST (CodeEditorFormatter, LeavesTheTextUnchangedWhenTheFormatterFails)
 
 TEST (CodeEditorFormatter, WorksOnAPrivateFileThatItRemoves)
 {
-    FakeFormatter fake ("echo \"$f|$(stat -c %a \"$f\")|$(cat \"$f\")|$1\" > '@LOG@'\necho formatted > \"$f\"");
+    FakeFormatter fake ("echo \"$f|$(stat -c %a \"$f\")|$(cat \"$f\")|$2\" > '@LOG@'\necho formatted > \"$f\"");
     EXPECT_EQ (fake.format ("a\r\nb"), "formatted\n");
 
     const auto fields = juce::StringArray::fromTokens (fake.log.getFile().loadFileAsString().trim(), "|", "");
