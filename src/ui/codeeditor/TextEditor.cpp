@@ -360,9 +360,8 @@ void TextEditor::ensureCaretIsVisible()
     }
     else if (!lineBreakEnabled && box.getX() < gutter.gutterWidth() && xScroll < 0.0f)
     {
-        // The caret comes back to where its column stands unscrolled, past the left margin.
-        const auto margin = GlyphArrangementArray::leftMargin * scale;
-        xScroll = juce::jmin (0.0f, xScroll + gutter.gutterWidth() + margin - box.getX());
+        // The caret comes back to the gutter's edge; the view never scrolls right of its start.
+        xScroll = juce::jmin (0.0f, xScroll + gutter.gutterWidth() - box.getX());
         translateView (0.0f, 0.0f);
     }
 

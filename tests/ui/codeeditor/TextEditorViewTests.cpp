@@ -174,8 +174,15 @@ TEST (CodeEditorView, TheCaretPullsTheViewSidewaysAndBackToTheGutter)
     EXPECT_GT (caretX, 200.0f);
     EXPECT_GT (editor.getHorizontalScrollBar().getCurrentRangeStart(), 0.0);
 
-    doc.setSelections ({ Selection (P (0, 0)) }, true);
-    EXPECT_FLOAT_EQ (editor.getTransform().getTranslationX(), gutter) << "back to the start, right of the gutter";
+    // Back by as much as the caret stood left of the gutter: it stands at the gutter's edge.
+    for (auto column : { 3, 0 })
+    {
+        doc.setSelections ({ Selection (P (0, column)) }, true);
+        const auto x = doc.getCharacterBounds (P (0, column), mcl::TextDocument::afterLastCharacter)
+                           .transformedBy (editor.getTransform())
+                           .getX();
+        EXPECT_NEAR (x, gutter, 0.01f) << "column " << column;
+    }
 
     // The scroll bar moves the same offset.
     editor.getHorizontalScrollBar().setCurrentRangeStart (50.0, juce::sendNotificationSync);
