@@ -96,6 +96,9 @@ bool TextDocument::moveVertically (Point& p, bool down)
         return true;
     }
 
+    // A line that ends before the sticky column takes the caret to its end. Keeping the old
+    // character column there would put the caret left of where it stood after tabs ("\t\tx"
+    // column 2 is visual column 8: "abcde" below would get column 2, not 5).
     p.x = juce::jlimit (0, juce::jmax (0, getNumLines() - 1), p.x + (down ? 1 : -1));
     p.y = getColumnCount (p.x);
     setColumnFromVisual (p, stickyColumn);

@@ -565,7 +565,8 @@ bool TextEditor::handleClosingBracket (juce::juce_wchar c)
             total -= isClosingCharacter (ch) ? 1 : 0;
         }
 
-        // More openers than closers on the line: the typed one is still missing.
+        // More openers than closers on the line: the typed one is still missing. Stepping over at a
+        // total of 1 too would skip the closer that "((x)" still needs and leave the line open.
         if (total <= 0)
         {
             document.moveSelections (Target::step, Direction::nextColumn, 2);
@@ -654,7 +655,8 @@ bool TextEditor::handleTabKey (bool outdent)
         {
             juce::Array<Selection> firstCharacters;
 
-            // Only lines that start with blank space lose a character.
+            // Only lines that start with blank space lose a character: taking the first character
+            // of every line of the range would delete the code of a line that starts with text.
             for (const auto& s : lineStarts)
             {
                 const auto c = document.getLine (s.head.x)[0];

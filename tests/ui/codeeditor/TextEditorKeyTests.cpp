@@ -225,6 +225,7 @@ const KeyCase keyCases[] = {
     // Navigation and selection.
     { "ShiftExtendsTheSelection", "a¦bc", "shift+right shift+right", "a«bc»" },
     { "HomeAndEnd", "  ab¦cd", "end home", "  ¦abcd" },
+    { "DownOntoALineEndingBeforeTheVisualColumnGoesToItsEnd", "\t\t¦x\nabcde", "down", "\t\tx\nabcde¦" },
     { "AltUpAddsACaretAbove", "ab\ncd¦", "alt+up", "ab¦\ncd¦" },
     { "CtrlAltDownAddsACaretBelow", "a¦b\ncd", "ctrl+alt+down", "a¦b\nc¦d" },
     { "CtrlDSelectsTheNextOccurrence", "«ab» xab", "ctrl+d", "«ab» x«ab»" },
@@ -247,6 +248,7 @@ const KeyCase keyCases[] = {
     { "TabIndentsTheSelectedLines", "a«b\nc»d", "tab", "\ta«b\n\tc»d" },
     { "ShiftTabOutdents", "\ta«b\n\tc»d", "shift+tab", "a«b\nc»d" },
     { "ShiftTabOnLinesStartingWithTextRemovesNothing", "«ab\ncd»", "shift+tab", "«ab\ncd»" },
+    { "ShiftTabKeepsTheFirstCharacterOfALineStartingWithText", "\ta«b\ncd»", "shift+tab", "a«b\ncd»" },
     { "PlainTabIsNotConsumed", "a¦", "tab", "a¦", nullptr, "", false },
     { "ShiftBackspaceIsNotConsumed", "ab¦", "shift+backspace", "ab¦", nullptr, "", false },
 
