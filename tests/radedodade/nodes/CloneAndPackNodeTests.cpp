@@ -247,6 +247,24 @@ TEST (CloneAndPackNodes, APackCableAndATableCableSendWhatTheirValuePointsAt)
         EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, x), expected) << x;
 }
 
+TEST (CloneAndPackNodes, ACableTableKeepsOnlyInputsThatReachedATable)
+{
+    vezu::SampleLookupTable::Ptr table (new vezu::SampleLookupTable());
+    control::cable_table node;
+
+    // Without a table the input is dropped: the table resends the last one that it had read.
+    node.setValue (0.7);
+    node.setExternalData (diza::ExternalData (table.get()), 0);
+    EXPECT_FLOAT_EQ (table->getUpdater().getLastDisplayPosition(), 0.0f);
+
+    node.setValue (0.25);
+    EXPECT_FLOAT_EQ (table->getUpdater().getLastDisplayPosition(), 0.25f);
+
+    vezu::SampleLookupTable::Ptr other (new vezu::SampleLookupTable());
+    node.setExternalData (diza::ExternalData (other.get()), 0);
+    EXPECT_FLOAT_EQ (other->getUpdater().getLastDisplayPosition(), 0.25f) << "a new table hears the last input";
+}
+
 TEST (CloneAndPackNodes, PackWritersWriteTheirSlidersAndTheResizerResizesOnTheMessageThread)
 {
     ParameterDataList list;

@@ -280,10 +280,10 @@ float cable_table::lookup (const float* values, int numValues, double x) noexcep
 
 void cable_table::setValue (double x)
 {
-    lastValue.store (x);
-
     if (data.data == nullptr || data.numSamples <= 0)
         return;
+
+    lastValue.store (x);
 
     const TryDataLock sl (data);
 

@@ -197,7 +197,7 @@ public:
     void setExternalData (const diza::ExternalData& d, int index) override;
 
     /** Sends the table read between its two neighbouring values at 512 x (the last value from
-        x = 1 on) and shows x. Nothing without table data. */
+        x = 1 on) and shows x. Nothing without table data (x is not kept either). */
     void setValue (double v);
 
     /** The table value at x, as setValue reads it. */
