@@ -131,6 +131,9 @@ void dynamic_base::bindToNode (NodeBase* node)
 
     auto* um = getTreeUndoManager();
 
+    // The node's own holder comes first: a compiled node's holder is the only forced-update
+    // holder, and it passes its host's updates on to its slots. Asking only the network's
+    // holder (a module, never one) would leave the slots of a compiled node deaf to each other.
     if (auto* h = dynamic_cast<diza::ExternalDataHolderWithForcedUpdate*> (&consumer))
         forceUpdateHolder = h;
     else
@@ -261,10 +264,16 @@ void dynamic_base::handDataToNode()
     if (d == nullptr)
         return;
 
+    // Without a live node no undo manager: the one of a controller that went may be gone too.
+    // The updater stays, as an object takes only its first one.
     if (auto* host = getHostOf (ownerNode.get()))
     {
         d->setGlobalUIUpdater (host->getGlobalUIUpdater());
         d->setUndoManager (host->getControlUndoManager());
+    }
+    else
+    {
+        d->setUndoManager (nullptr);
     }
 
     {

@@ -7,6 +7,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/data/DataWrapper.h"
 #include "radedodade/data/DynamicSlotTypes.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestDataNodes.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,31 @@ TEST_F (TableSlotTest, IndexChangesSwitchTheNodesDataAndUndoSwitchesBack)
     network->getUndoManager()->undo();
     EXPECT_EQ (n->current(), host.tables[1].get());
     EXPECT_EQ ((int) slot[PropertyIds::Index], 1);
+}
+
+TEST (DataSlotUndo, AnObjectHandedOverWithoutALiveNodeHasNoUndoManager)
+{
+    struct ControlledHost : public DataHost
+    {
+        vezu::MainController* getHolderMainController() override { return mc.controller(); }
+        vezu::test::BareModuleHost mc;
+    } host;
+
+    DspNetwork::Ptr network (new DspNetwork (makeNetwork ("net"), &host));
+    NodeBase::Ptr node (SlotNode::create<data::pimpl::table> (network.get(), makeNodeTree ("n")));
+    auto* n = static_cast<SlotNode*> (node.get());
+    auto slot = n->slot->getSlotTree();
+    auto* controlUndo = host.mc.host()->getControlUndoManager();
+
+    slot.setProperty (PropertyIds::Index, 1, nullptr);
+    ASSERT_EQ (n->current(), host.tables[1].get());
+    EXPECT_EQ (host.tables[1]->getUndoManager (true), controlUndo);
+
+    // The link to the node is gone: the next hand-over takes the controller's undo manager away.
+    n->slot->bindToNode (nullptr);
+    host.tables[1]->getUpdater().sendContentChangeMessage (juce::sendNotificationSync, 0);
+    EXPECT_EQ (n->records.back().first.obj, host.tables[1].get()) << "handed over again";
+    EXPECT_EQ (host.tables[1]->getUndoManager (true), nullptr);
 }
 
 TEST_F (TableSlotTest, AnIndexSwitchHoldsTheWriteLocksOfTheOldAndTheNewObject)
