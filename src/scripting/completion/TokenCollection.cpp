@@ -330,6 +330,9 @@ void TokenCollection::rebuildOn (juce::Thread* thread)
 {
     const juce::ScopedLock sl (rebuildLock);
 
+    // Only a dirty collection rebuilds: the editor asks an owner-rebuilt collection at every
+    // keystroke, and a full pass each time would read every provider (snippet files on disk
+    // among them) on the message thread per key.
     if (!rebuildPending.exchange (false) && tokensValid)
         return;
 

@@ -43,6 +43,8 @@ juce::Colour FoldMap::getTypeColour (int type)
 
 int FoldMap::classify (juce::String& name)
 {
+    // Trimmed before every test: the untrimmed line of a nested "    class Foo" would miss the
+    // keyword and be listed as "other", blanks and keyword included.
     name = name.trim();
 
     for (auto* s : { "for", "if", "else", "while", "switch", "/*", "```", "---" })
