@@ -84,7 +84,7 @@ juce::Path displayBufferIcon()
 
 juce::Path ExternalDataIconFactory::createPath (const juce::String& name) const
 {
-    // The slot buttons ask by the kind name in lower case, the editors by the type id: the
+    // The slot buttons ask by the kind name ("SliderPack"), the editors by the type id: the
     // cleaned key is the same for both.
     const auto key = getIconKey (name);
 

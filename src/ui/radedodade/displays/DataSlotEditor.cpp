@@ -10,6 +10,7 @@
 #include "radedodade/data/SlotEditorFactory.h"
 #include "ui/complexdata/AnalyserDisplays.h"
 #include "ui/complexdata/ComplexDataEditors.h"
+#include "ui/complexdata/OscillatorDisplay.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/JSONEditor.h"
 #include "ui/look/PopupLookAndFeel.h"
@@ -72,8 +73,8 @@ juce::String slot_editor::getKindName (const vezu::ComplexDataUIBase* d)
 
 slot_editor::slot_editor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* u, bool withDragSource)
     : editor_base (slot, u),
-      slotButton (getKindName (slot != nullptr ? slot->getLinkedData() : nullptr).toLowerCase(), this, pathFactory),
-      updater (u), kindName (getKindName (slot != nullptr ? slot->getLinkedData() : nullptr))
+      slotButton (getKindName (slot != nullptr ? slot->getLinkedData() : nullptr), this, pathFactory), updater (u),
+      kindName (getKindName (slot != nullptr ? slot->getLinkedData() : nullptr))
 {
     // Made here, so the posted rebuilds of other threads only copy it.
     masterReference.getSharedPointer (this);
@@ -474,6 +475,11 @@ template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vez
 template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 1>;
 template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::AhdsrGraph, 0>;
 template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::FlexAhdsrGraph, 0>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer,
+                       vezu::OscillatorDisplayProvider::osc_display, 0>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_osc_display, 0>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_fft_display, 0>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_gon_display, 0>;
 
 //==============================================================================
 juce::Component* createSlotEditor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* u, bool withDragSource)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "radedodade/data/DynamicSlotTypes.h"
+#include "radedodade/nodes/core/Oscillators.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 #include "ui/look/ExternalDataIcons.h"
 #include "ui/look/RadedodadeComboBoxLookAndFeel.h"
@@ -21,6 +22,13 @@ namespace radedodade
 {
 class ModulationSourceBaseComponent;
 }
+
+namespace radedodade::analyse::ui
+{
+class simple_osc_display;
+class simple_fft_display;
+class simple_gon_display;
+} // namespace radedodade::analyse::ui
 
 namespace radedodade::data::ui::pimpl
 {
@@ -150,6 +158,14 @@ using displaybuffer_editor_with_mod =
     editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 1>;
 using ahdsr_editor = editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::AhdsrGraph, 0>;
 using flex_ahdsr_editor = editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::FlexAhdsrGraph, 0>;
+using osc_display_editor =
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::OscillatorDisplayProvider::osc_display, 0>;
+using simple_osc_editor =
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_osc_display, 0>;
+using simple_fft_editor =
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_fft_display, 0>;
+using simple_gon_editor =
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_gon_display, 0>;
 
 /** A row of combo boxes, one per property of the display buffer's property object, each
     offering "1" and "2"; a choice is written into the slot's tree, which hands it to the buffer

@@ -11,6 +11,8 @@
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/displays/DataSlotEditor.h"
 #include "ui/radedodade/displays/OpaqueNodeDataEditor.h"
+#include "ui/complexdata/AnalyserDisplays.h"
+#include "ui/complexdata/OscillatorDisplay.h"
 #include "support/ReferenceImages.h"
 
 #include <thread>
@@ -120,7 +122,7 @@ TEST_F (DataSlotEditorTest, EditorsTakeTheKindsComponentSizeAndIconName)
         std::unique_ptr<juce::Component> e (createSlotEditor (c.node->slot.get(), nullptr, false));
         ASSERT_NE (e, nullptr) << c.kind;
         auto& editor = dynamic_cast<slot_editor&> (*e);
-        EXPECT_EQ (editor.getSlotButton().getName(), juce::String (c.kind).toLowerCase());
+        EXPECT_EQ (editor.getSlotButton().getName(), juce::String (c.kind));
         EXPECT_EQ (e->getWidth(), c.width) << c.kind;
         EXPECT_EQ (e->getHeight(), c.height) << c.kind;
         EXPECT_NE (editor.getEditorComponent(), nullptr) << c.kind;
@@ -139,6 +141,43 @@ TEST_F (DataSlotEditorTest, EditorsTakeTheKindsComponentSizeAndIconName)
     // A filter slot never gets a drag source.
     std::unique_ptr<juce::Component> e (createSlotEditor (filter->slot.get(), nullptr, true));
     EXPECT_EQ (dynamic_cast<slot_editor&> (*e).getDragSource(), nullptr);
+}
+
+TEST_F (DataSlotEditorTest, TheDisplayEditorsOfTheOscillatorAndTheAnalysersShowTheirOwnComponentAtItsSize)
+{
+    auto* n = addNode<data::dynamic::displaybuffer> ("display");
+
+    struct Case
+    {
+        const char* name;
+        std::function<slot_editor*()> make;
+        std::function<bool (juce::Component*)> isItsComponent;
+        int width, height;
+    };
+
+    auto* slot = n->slot.get();
+    const Case cases[] = {
+        { "oscillator", [slot] { return new osc_display_editor (nullptr, slot); },
+          [] (juce::Component* c)
+          { return dynamic_cast<vezu::OscillatorDisplayProvider::osc_display*> (c) != nullptr; },
+          300, 60 },
+        { "oscilloscope", [slot] { return new simple_osc_editor (nullptr, slot); },
+          [] (juce::Component* c) { return dynamic_cast<analyse::ui::simple_osc_display*> (c) != nullptr; }, 512, 200 },
+        { "spectrum", [slot] { return new simple_fft_editor (nullptr, slot); },
+          [] (juce::Component* c) { return dynamic_cast<analyse::ui::simple_fft_display*> (c) != nullptr; }, 512, 256 },
+        { "goniometer", [slot] { return new simple_gon_editor (nullptr, slot); },
+          [] (juce::Component* c) { return dynamic_cast<analyse::ui::simple_gon_display*> (c) != nullptr; }, 256, 256 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<slot_editor> editor (c.make());
+        EXPECT_TRUE (c.isItsComponent (editor->getEditorComponent())) << c.name;
+        EXPECT_EQ (editor->getWidth(), c.width) << c.name;
+        EXPECT_EQ (editor->getHeight(), c.height) << c.name;
+        EXPECT_EQ (editor->getDragSource(), nullptr) << c.name;
+        EXPECT_EQ (editor->getSlotButton().getName(), "DisplayBuffer") << c.name;
+    }
 }
 
 TEST_F (DataSlotEditorTest, AnExternalSlotIsFramedAndNumberedAnEmbeddedOneIsNot)

@@ -237,7 +237,7 @@ TEST_F (EnvelopeDisplays, TheAhdsrGraphsKeepTheSlotButtonInTheCorner)
         ASSERT_NE (graph, nullptr);
         ASSERT_NE (graph->getEditorComponent(), nullptr);
         EXPECT_NE (dynamic_cast<vezu::RingBufferComponentBase*> (graph->getEditorComponent()), nullptr);
-        EXPECT_EQ (graph->getSlotButton().getName(), "displaybuffer");
+        EXPECT_EQ (graph->getSlotButton().getName(), "DisplayBuffer");
 
         struct Case
         {
