@@ -104,6 +104,8 @@ void dynamic_list::switchTargetChanged (juce::ValueTree, bool)
 
 void dynamic_list::onNumParametersChanged (const juce::Identifier&, const juce::var&)
 {
+    // Capped: a stored or scripted count in the millions would build that many trees and
+    // outputs on the message thread and could take the host's memory with it.
     const auto n = juce::jlimit (0, maxOutputs, numParameters.getValue());
 
     if (n == switchTargets.getNumChildren())

@@ -23,7 +23,7 @@ namespace radedodade::parameter
 class dynamic_list
 {
 public:
-    /** At most this many outputs keep a stored value. */
+    /** At most this many outputs: a larger "NumParameters" keeps this many. */
     static constexpr int maxOutputs = 128;
 
     struct MultiOutputSlot : public ConnectionSourceManager

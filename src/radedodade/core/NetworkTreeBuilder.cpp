@@ -172,9 +172,11 @@ bool NetworkTreeBuilder::setCableConnections (int sourceIndex, std::vector<int> 
     for (auto i : receiverIndexes)
         ids.add (getTree (i)[PropertyIds::ID].toString());
 
+    // A source that cannot exist answers false: true would report a connection nobody stored.
     if (!getTree (sourceIndex).isValid())
         return false;
 
+    // Written also when the source lists no "Connection" yet, so the cables are never dropped.
     setProperties ({ sourceIndex }, { { PropertyIds::Connection, ids.joinIntoString (";") } });
     return true;
 }

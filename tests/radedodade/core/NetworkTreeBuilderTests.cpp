@@ -47,6 +47,7 @@ TEST (NetworkTreeBuilder, BuildsASmallNetworkNodeByNode)
     EXPECT_TRUE (b.connect (mod, PropertyIds::ModulationTargets, 0, g2, -1));
     EXPECT_TRUE (b.connect (multi, PropertyIds::SwitchTargets, 1, g2, 1));
     EXPECT_TRUE (b.setCableConnections (cable, { g1, g2 }));
+    EXPECT_FALSE (b.setCableConnections (99, { g1 })) << "no source to store the cables in";
     b.addParameter ("Macro", ParameterRange (-1.0, 1.0, 0.5));
 
     const auto format = juce::XmlElement::TextFormat().withoutHeader().singleLine();

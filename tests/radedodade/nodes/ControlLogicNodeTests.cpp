@@ -437,6 +437,25 @@ TEST (ControlLogicNodes, TheFamilysPathsBuildCableNodesWithTheirParameters)
     EXPECT_NEAR (readRangeFromTree (skew).convertFrom0to1 (0.5, false), 1.0, 1.0e-5);
 }
 
+TEST (ControlLogicNodes, AListsOutputCountStaysWithinItsLimits)
+{
+    NodePropertyRegistry::Holder registry;
+    DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
+    auto tree = testing::makeNodeTree ("fader", "control.xfader");
+    network.getValueTree().appendChild (tree, nullptr);
+    auto* node = network.buildNodeFromTree (true, tree, true);
+    ASSERT_NE (node, nullptr);
+    auto* fader = static_cast<xfader<>*> (dynamic_cast<InterpretedCableNode&> (*node).getWrappedObject());
+
+    for (const auto& [count, expected] : { std::pair (5, 5), std::pair (1000000, parameter::dynamic_list::maxOutputs),
+                                           std::pair (-3, 0), std::pair (2, 2) })
+    {
+        node->setNodeProperty (PropertyIds::NumParameters, count);
+        EXPECT_EQ (fader->getOutputs().getNumOutputs(), expected) << count;
+        EXPECT_EQ (tree.getChildWithName (PropertyIds::SwitchTargets).getNumChildren(), expected) << count;
+    }
+}
+
 TEST (ControlLogicNodes, TheCrossFaderSendsEachOutputItsGainByMode)
 {
     NodePropertyRegistry::Holder registry;
