@@ -44,7 +44,9 @@ void GlyphArrangementArray::Entry::buildGlyphs (const juce::Font& f)
     glyphs.addCurtailedLineOfText (f, text, 0.0f, 0.0f, 1e10f, false);
     paddedGlyphs.addCurtailedLineOfText (f, wrapped ? text + " " : text, 0.0f, 0.0f, 1e10f, false);
 
-    // Each glyph goes into its character's cell, so tabs and wrapped rows match the grid.
+    // Each glyph goes into its character's cell, so tabs and wrapped rows match the grid: laid
+    // out as text, a tab is one blank wide, and the text after it would stand left of the caret
+    // and the selection, which count tab stops.
     const auto numCharacters = getLength();
 
     for (auto* arrangement : { &glyphs, &paddedGlyphs })
@@ -164,6 +166,8 @@ void GlyphArrangementArray::rebuild (Entry& e) const
     }
     else
     {
+        // The rows come from the grid, not from justified text: that would give a tab one
+        // blank's width, so a line's text would move left after its tabs as soon as it wraps.
         e.wrapped = true;
         const auto n = e.getLength();
         e.cellPositions.ensureStorageAllocated (n);

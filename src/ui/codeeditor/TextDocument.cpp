@@ -78,6 +78,9 @@ void TextDocument::codeDocumentTextDeleted (int startIndex, int)
 void TextDocument::syncLines (int firstLine)
 {
     // Lines before the edit are untouched; the change in the line count happened right after it.
+    // The document follows its code document itself and from the line counts, not from a range
+    // an editor hands it: an editor skips the changes while it is inactive, and an entry list
+    // that missed an insertion would never get its count right again.
     const auto delta = document.getNumLines() - layout.getNumEntries();
 
     if (delta < 0)
@@ -429,7 +432,9 @@ TextDocument::Point TextDocument::getPointAt (juce::Point<float> position) const
                 return { line, i };
         }
 
-        // Right of a row: the end of the line on its last row, else before the row's last character.
+        // Right of a row: the end of the line on its last row, else before the row's last
+        // character. Taking the line's end for every row would put a click right of the first
+        // row of a wrapped line at the end of its last row.
         if (row == e.getNumRows() - 1 || lastInRow < 0)
             return { line, n };
 

@@ -128,6 +128,12 @@ TEST (CodeEditorDocument, WrappedLinesTakeOneRowEach)
     EXPECT_EQ (describe (doc.getPointAt ({ 300.0f, 4.0f })), describe ({ 0, 9 })); // right of the first row
     EXPECT_EQ (describe (doc.getPointAt ({ 300.0f, 20.0f })), describe ({ 0, 14 }));
     EXPECT_EQ (doc.getContentBounds(), juce::Rectangle<float> (0.0f, 0.0f, 86.0f, 48.0f));
+
+    // A tab in a wrapped line reaches its tab stop, as in an unwrapped one.
+    GridDocument tabbed ("\taaaa bbbb cccc", 80);
+    ASSERT_EQ (tabbed.doc.getRowCount (0), 2);
+    EXPECT_EQ (tabbed.doc.getCharacterBounds ({ 0, 1 }, 2).getPosition(), juce::Point<float> (38.0f, 0.0f));
+    EXPECT_EQ (tabbed.doc.getCharacterBounds ({ 0, 6 }, 2).getPosition(), juce::Point<float> (6.0f, 16.0f));
 }
 
 TEST (CodeEditorDocument, FoldedLinesTakeNoSpace)
