@@ -31,7 +31,7 @@ CodeSnippetProvider::CodeSnippetToken::CodeSnippetToken (const juce::var& snippe
     }
 }
 
-juce::Array<juce::Range<int>> CodeSnippetProvider::CodeSnippetToken::getSelectionRanges (const juce::String&) const
+juce::Array<juce::Range<int>> CodeSnippetProvider::CodeSnippetToken::getRangesToSelect (const juce::String&) const
 {
     return rangesToSelect;
 }

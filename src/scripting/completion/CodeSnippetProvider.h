@@ -17,7 +17,7 @@ public:
         /** From one snippet object: "name", "description", "priority" and "code". */
         explicit CodeSnippetToken (const juce::var& snippet);
 
-        juce::Array<juce::Range<int>> getSelectionRanges (const juce::String& input) const override;
+        juce::Array<juce::Range<int>> getRangesToSelect (const juce::String& input) const override;
         juce::String getCodeToInsert (const juce::String& input) const override;
 
         /** Pairs of "$" enclose a placeholder; a last one alone is a caret position. */

@@ -107,7 +107,7 @@ LookAndFeelToken::LookAndFeelToken (const juce::String& objectName, const juce::
     colour = juce::Colour (0xFFFFF5EEu);
 }
 
-juce::Array<juce::Range<int>> LookAndFeelToken::getSelectionRanges (const juce::String& input) const
+juce::Array<juce::Range<int>> LookAndFeelToken::getRangesToSelect (const juce::String& input) const
 {
     return completion::functionBodySelection (getCodeToInsert (input));
 }

@@ -63,8 +63,8 @@ struct LookAndFeelToken : public TokenWithDot
 {
     LookAndFeelToken (const juce::String& objectName, const juce::String& functionName);
 
-    juce::Array<juce::Range<int>> getSelectionRanges (const juce::String& input) const override;
-    juce::String getLink() const override { return link; }
+    juce::Array<juce::Range<int>> getRangesToSelect (const juce::String& input) const override;
+    juce::String getDocumentationLink() const override { return link; }
 
     juce::String link;
 };

@@ -61,7 +61,7 @@ FaustLibraryTokenProvider::OperatorToken::OperatorToken (const juce::String& sym
     description = faustQuotedCode (code, help);
 }
 
-juce::Array<juce::Range<int>> FaustLibraryTokenProvider::OperatorToken::getSelectionRanges (const juce::String&) const
+juce::Array<juce::Range<int>> FaustLibraryTokenProvider::OperatorToken::getRangesToSelect (const juce::String&) const
 {
     juce::Array<juce::Range<int>> ranges;
     const auto a = code.indexOfChar ('A');

@@ -43,7 +43,7 @@ public:
     {
         OperatorToken (const juce::String& symbol, const juce::String& codeTemplate, const juce::String& help);
 
-        juce::Array<juce::Range<int>> getSelectionRanges (const juce::String& input) const override;
+        juce::Array<juce::Range<int>> getRangesToSelect (const juce::String& input) const override;
         juce::String getCodeToInsert (const juce::String& input) const override;
 
         juce::String code;

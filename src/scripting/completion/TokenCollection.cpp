@@ -65,7 +65,7 @@ bool TokenCollection::Token::equals (const Token* other) const
     return other != nullptr && other->text == text;
 }
 
-juce::Array<juce::Range<int>> TokenCollection::Token::getSelectionRanges (const juce::String& input) const
+juce::Array<juce::Range<int>> TokenCollection::Token::getRangesToSelect (const juce::String& input) const
 {
     return findParameterRanges (getCodeToInsert (input));
 }

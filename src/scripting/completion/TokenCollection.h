@@ -43,10 +43,11 @@ public:
         virtual bool equals (const Token* other) const;
 
         /** Ranges inside getCodeToInsert (input) that become placeholders after inserting. */
-        virtual juce::Array<juce::Range<int>> getSelectionRanges (const juce::String& input) const;
+        virtual juce::Array<juce::Range<int>> getRangesToSelect (const juce::String& input) const;
 
-        /** The path of the token's documentation page; empty for none. */
-        virtual juce::String getLink() const { return {}; }
+        /** The path of the token's documentation page; empty for none. A path, not a markdown
+            link: the link type belongs to the interface layer above the completion. */
+        virtual juce::String getDocumentationLink() const { return {}; }
 
         virtual juce::String getCodeToInsert (const juce::String& input) const;
 

@@ -65,14 +65,14 @@ TokenProvider::ObjectMethodToken::ObjectMethodToken (const juce::ValueTree& entr
     colour = juce::Colour (0xFFEE88CCu);
 }
 
-juce::Array<juce::Range<int>> TokenProvider::ObjectMethodToken::getSelectionRanges (const juce::String& input) const
+juce::Array<juce::Range<int>> TokenProvider::ObjectMethodToken::getRangesToSelect (const juce::String& input) const
 {
     const auto code = getCodeToInsert (input);
 
     if (code.contains ("\t \n"))
         return functionBodySelection (code);
 
-    return Token::getSelectionRanges (input);
+    return Token::getRangesToSelect (input);
 }
 
 TokenProvider::DebugInformationToken::DebugInformationToken (DebugInformationBase::Ptr e, const juce::ValueTree& tree,

@@ -77,7 +77,7 @@ public:
     struct ApiToken : public TokenWithDot
     {
         ApiToken (const juce::String& className, const juce::ValueTree& methodEntry);
-        juce::String getLink() const override { return link; }
+        juce::String getDocumentationLink() const override { return link; }
 
         static juce::String createInsertText (const juce::String& className, const juce::ValueTree& methodEntry);
 
@@ -87,8 +87,8 @@ public:
     struct ObjectMethodToken : public TokenWithDot
     {
         ObjectMethodToken (const juce::ValueTree& methodEntry, DebugInformationBase::Ptr objectEntry);
-        juce::Array<juce::Range<int>> getSelectionRanges (const juce::String& input) const override;
-        juce::String getLink() const override { return link; }
+        juce::Array<juce::Range<int>> getRangesToSelect (const juce::String& input) const override;
+        juce::String getDocumentationLink() const override { return link; }
 
         juce::String link;
         juce::ValueTree methodEntry;
@@ -99,7 +99,7 @@ public:
     {
         DebugInformationToken (DebugInformationBase::Ptr entry, const juce::ValueTree& apiTree,
                                juce::Colour tokenColour, DebugInformationBase::Ptr parent = nullptr);
-        juce::String getLink() const override { return link; }
+        juce::String getDocumentationLink() const override { return link; }
 
         juce::String link;
         DebugInformationBase::Ptr entry;

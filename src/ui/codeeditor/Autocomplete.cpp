@@ -35,7 +35,7 @@ void Autocomplete::Item::mouseUp (const juce::MouseEvent&)
 
     if (auto* a = findParentComponentOfClass<Autocomplete>())
         if (auto* e = a->editor.get())
-            e->closeAutocomplete (true, token->getCodeToInsert (input), token->getSelectionRanges (input));
+            e->closeAutocomplete (true, token->getCodeToInsert (input), token->getRangesToSelect (input));
 }
 
 juce::AttributedString Autocomplete::Item::createDisplayText() const
@@ -341,7 +341,7 @@ juce::String Autocomplete::getSelectedCode() const
 juce::Array<juce::Range<int>> Autocomplete::getSelectedRanges (const juce::String& input) const
 {
     if (auto* t = getSelectedToken())
-        return t->getSelectionRanges (input);
+        return t->getRangesToSelect (input);
 
     return {};
 }

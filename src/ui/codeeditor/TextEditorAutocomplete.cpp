@@ -115,8 +115,9 @@ int TextEditor::getParameterIndexAt (juce::Point<float> position)
 vezu::MarkdownLink TextEditor::getLink() const
 {
     if (currentAutocomplete != nullptr)
-        if (auto* token = currentAutocomplete->getSelectedToken(); token != nullptr && token->getLink().isNotEmpty())
-            return vezu::MarkdownLink::createWithoutRoot (token->getLink());
+        if (auto* token = currentAutocomplete->getSelectedToken();
+            token != nullptr && token->getDocumentationLink().isNotEmpty())
+            return vezu::MarkdownLink::createWithoutRoot (token->getDocumentationLink());
 
     return {};
 }

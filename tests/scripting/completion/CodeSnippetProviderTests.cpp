@@ -33,7 +33,7 @@ TEST (CodeSnippets, DollarMarkersBecomePlaceholderRanges)
         object->setProperty ("code", c.raw);
         mcl::CodeSnippetProvider::CodeSnippetToken token{ juce::var (object) };
         EXPECT_EQ (token.getCodeToInsert ("whatever"), c.code) << c.raw;
-        EXPECT_EQ (token.getSelectionRanges ("whatever"), c.ranges) << c.raw;
+        EXPECT_EQ (token.getRangesToSelect ("whatever"), c.ranges) << c.raw;
         EXPECT_EQ (token.colour, juce::Colour (0xFFFFFF00));
     }
 }

@@ -87,7 +87,7 @@ TEST (CompletionTokens, AfterInsertingAFunctionTheSpaceInItsBodyIsSelected)
     const auto timerClass = classEntry ("Timer", "setTimerCallback", "(var timerCallback)");
     const TokenProvider::ObjectMethodToken withFunction (timerClass.getChild (0), new TestEntry ("t"));
     const auto code = withFunction.getCodeToInsert ({});
-    const auto ranges = withFunction.getSelectionRanges ({});
+    const auto ranges = withFunction.getRangesToSelect ({});
     ASSERT_EQ (ranges.size(), 1);
     EXPECT_EQ (code.substring (ranges[0].getStart() - 1, ranges[0].getEnd() + 1), "\t \n");
 
@@ -96,7 +96,7 @@ TEST (CompletionTokens, AfterInsertingAFunctionTheSpaceInItsBodyIsSelected)
     const auto plainCode = plain.getCodeToInsert ({});
     juce::StringArray selected;
 
-    for (const auto& r : plain.getSelectionRanges ({}))
+    for (const auto& r : plain.getRangesToSelect ({}))
         selected.add (plainCode.substring (r.getStart(), r.getEnd()));
 
     EXPECT_EQ (selected.joinIntoString ("|"), "int min|var max");
@@ -104,10 +104,10 @@ TEST (CompletionTokens, AfterInsertingAFunctionTheSpaceInItsBodyIsSelected)
     const LookAndFeelToken lookAndFeel ("laf", "drawToggleButton");
     EXPECT_EQ (lookAndFeel.text, "laf.registerFunction(\"drawToggleButton\", function(g, obj)\n{\n\t \n});");
     const auto lafCode = lookAndFeel.getCodeToInsert ({});
-    const auto lafRanges = lookAndFeel.getSelectionRanges ({});
+    const auto lafRanges = lookAndFeel.getRangesToSelect ({});
     ASSERT_EQ (lafRanges.size(), 1);
     EXPECT_EQ (lafCode.substring (lafRanges[0].getStart() - 1, lafRanges[0].getEnd() + 1), "\t \n");
-    EXPECT_EQ (lookAndFeel.getLink(), "/glossary/custom_lookandfeel#drawtogglebutton");
+    EXPECT_EQ (lookAndFeel.getDocumentationLink(), "/glossary/custom_lookandfeel#drawtogglebutton");
 }
 
 TEST (CompletionTokens, DocumentationLinksUseTheUrlFormOfTheirParts)
@@ -124,14 +124,14 @@ TEST (CompletionTokens, DocumentationLinksUseTheUrlFormOfTheirParts)
         EXPECT_EQ (completion::toUrlForm (text), juce::String (expected)) << text;
 
     const TokenProvider::ApiToken api ("Engine", methodEntry ("Engine", "getSampleRate", "()", "Gives the rate."));
-    EXPECT_EQ (api.getLink(), "scripting/scripting-api/engine#getsamplerate/");
+    EXPECT_EQ (api.getDocumentationLink(), "scripting/scripting-api/engine#getsamplerate/");
     EXPECT_EQ (api.description, juce::String ("Gives the rate.  \n[Doc Reference](") +
                                     completion::documentationBaseAddress() +
                                     "scripting/scripting-api/engine#getsamplerate/)");
 
     const auto scriptTimerClass = classEntry ("ScriptTimer", "start", "()");
     const TokenProvider::ObjectMethodToken objectMethod (scriptTimerClass.getChild (0), new TestEntry ("t"));
-    EXPECT_EQ (objectMethod.getLink(), "scripting/scripting-api/scripttimer#start/")
+    EXPECT_EQ (objectMethod.getDocumentationLink(), "scripting/scripting-api/scripttimer#start/")
         << "the class part is the entry's class";
     EXPECT_EQ (objectMethod.dotParent, "t");
 }

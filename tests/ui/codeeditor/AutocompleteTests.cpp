@@ -249,7 +249,7 @@ TEST (AutocompleteEditor, ASnippetInsertsItsCodeAndSelectsItsFirstPlaceholder)
     object->setProperty ("code", "$a$ + $b$");
     mcl::CodeSnippetProvider::CodeSnippetToken snippet{ juce::var (object) };
 
-    rig.editor.insertAutocompleteText (snippet.getCodeToInsert ({}), snippet.getSelectionRanges ({}));
+    rig.editor.insertAutocompleteText (snippet.getCodeToInsert ({}), snippet.getRangesToSelect ({}));
     EXPECT_EQ (rig.code.getAllContent(), "a + b");
     ASSERT_EQ (rig.editor.getParameterSelections().size(), 2);
     EXPECT_EQ (rig.editor.getParameterSelections()[0]->getSelection(), Selection (0, 0, 0, 1));
@@ -374,7 +374,7 @@ TEST (AutocompleteEditor, TheEditorsDocumentationIsThePageOfTheSelectedRow)
         struct Linked : public mcl::TokenCollection::Token
         {
             using Token::Token;
-            juce::String getLink() const override { return text == "getPlain" ? "" : "/api/" + text; }
+            juce::String getDocumentationLink() const override { return text == "getPlain" ? "" : "/api/" + text; }
         };
 
         void addTokens (mcl::TokenCollection::List& tokens) override
