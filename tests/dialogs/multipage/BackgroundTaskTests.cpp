@@ -217,6 +217,23 @@ TEST (MultipageBackgroundTasks, NextWaitsForASubmitTaskAndMovesOnWhenItSucceeds)
     EXPECT_TRUE (errors (d).isEmpty());
 }
 
+TEST (MultipageBackgroundTasks, ATaskFindsItsElementInADialogReopenedOnTheSameState)
+{
+    ActionDialog d ({ task ("DummyWait", "wait", R"("NumTodo": 2, "WaitTime": 5, "EventTrigger": "OnSubmit")"),
+                      R"({ "Type": "MarkdownText", "Text": "second" })" });
+
+    // Closing and showing the dialog again leaves the closed one first among the state's dialogs.
+    d.dialog = std::make_unique<vezu::multipage::Dialog> (d.description, *d.state);
+    d.dialog->animator.stopTimer();
+    d.dialog->refreshCurrentPage();
+    auto* t = d.find<BackgroundTask> ("wait");
+    ASSERT_NE (t, nullptr);
+
+    d.dialog->navigate (true);
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return d.currentPageIndex() == 1; }));
+    EXPECT_TRUE (d.lines (MessageType::ActionEvent).contains ("Background task: Dummy Wait"));
+}
+
 TEST (MultipageBackgroundTasks, FinishedJobsEnablePreviousWhichOnTheFirstPageOnlyShowsItAgain)
 {
     ActionDialog d ({ task ("DummyWait", "wait", R"("NumTodo": 3, "WaitTime": 5)"),
