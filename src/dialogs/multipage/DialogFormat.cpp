@@ -291,7 +291,7 @@ void Factory::registerCreator (const juce::Identifier& type, PageInfo::CreateFun
         list.emplace_back (type, std::move (f));
 }
 
-void Factory::registerType (const juce::Identifier& id, const juce::String& category, bool isContainer,
+void Factory::registerType (const juce::Identifier& id, const juce::Identifier& category, bool isContainer,
                             PageInfo::CreateFunction create)
 {
     Item item;
@@ -336,6 +336,8 @@ Factory::Factory()
         registerType (id, reg.category, reg.isContainer, std::move (create));
     }
 }
+
+Factory::~Factory() = default;
 
 PageInfo::Ptr Factory::create (const juce::var& description) const
 {
