@@ -298,7 +298,7 @@ void Factory::registerType (const juce::Identifier& id, const juce::Identifier& 
     item.isContainer = isContainer;
     item.id = id;
     item.category = category;
-    item.create = std::move (create);
+    item.pageCreator = std::move (create);
     items.push_back (std::move (item));
 }
 
@@ -352,7 +352,7 @@ PageInfo::Ptr Factory::create (const juce::var& description) const
     for (const auto& item : items)
         if (item.id == type)
         {
-            info->pageCreator = item.create;
+            info->pageCreator = item.pageCreator;
             break;
         }
 

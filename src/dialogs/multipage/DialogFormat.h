@@ -145,7 +145,7 @@ public:
         bool isContainer = false;
         juce::Identifier id;
         juce::Identifier category;
-        PageInfo::CreateFunction create;
+        PageInfo::CreateFunction pageCreator;
     };
 
     Factory();
