@@ -104,7 +104,7 @@ juce::var Action::getDialogState()
     return Dialog::getGlobalStateValue (*this, {});
 }
 
-void Action::perform()
+void Action::trigger()
 {
     auto active = true;
 
@@ -143,15 +143,15 @@ void Action::postInit()
     init();
 
     if (triggerType == OnPageLoad)
-        perform();
+        trigger();
     else if (triggerType == OnPageLoadAsync)
-        SafeAsyncCall::callAsync<Action> (*this, [] (Action& a) { a.perform(); });
+        SafeAsyncCall::callAsync<Action> (*this, [] (Action& a) { a.trigger(); });
 }
 
 juce::Result Action::checkGlobalState (juce::var)
 {
     if (triggerType == OnSubmit)
-        perform();
+        trigger();
 
     return actionResult.isEmpty() ? juce::Result::ok() : juce::Result::fail (actionResult);
 }
@@ -194,7 +194,8 @@ ImmediateAction::ImmediateAction (Dialog& dialog, int width, const juce::var& de
             }
         }
 
-        return a->onAction();
+        const auto error = a->onAction();
+        return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
     };
 
     setDefaultInlineStyle ("display:none;");
@@ -202,12 +203,12 @@ ImmediateAction::ImmediateAction (Dialog& dialog, int width, const juce::var& de
 
 // Skip ------------------------------------------------------------------------------------
 
-juce::Result Skip::onAction()
+juce::String Skip::onAction()
 {
     auto* s = rootDialog.getState();
 
     if (s == nullptr)
-        return juce::Result::ok();
+        return {};
 
     const auto target = (int) infoObject[Target];
 
@@ -227,7 +228,7 @@ juce::Result Skip::onAction()
         SafeAsyncCall::callAsync<Dialog> (rootDialog, [forward] (Dialog& d) { d.navigate (forward); });
     }
 
-    return juce::Result::ok();
+    return {};
 }
 
 // JavascriptFunction ----------------------------------------------------------------------
@@ -239,12 +240,12 @@ JavascriptFunction::JavascriptFunction (Dialog& dialog, int width, const juce::v
         obj->setProperty (Code, "// Enter the code here...");
 }
 
-juce::Result JavascriptFunction::onAction()
+juce::String JavascriptFunction::onAction()
 {
     auto* s = rootDialog.getState();
 
     if (s == nullptr)
-        return juce::Result::ok();
+        return {};
 
     auto code = infoObject[Code].toString();
 
@@ -264,16 +265,16 @@ juce::Result JavascriptFunction::onAction()
         }
         catch (const juce::Result& r)
         {
-            return r;
+            return r.getErrorMessage();
         }
 
-        return juce::Result::ok();
+        return {};
     }
 
     if (code.startsWith ("${"))
         code = s->loadText (code, true);
 
-    return s->getJavascriptEngine().execute (code);
+    return s->getJavascriptEngine().execute (code).getErrorMessage();
 }
 
 // Launch ----------------------------------------------------------------------------------
@@ -299,7 +300,7 @@ void Launch::setProcessStarter (ProcessStarter f)
     processStarter() = f ? std::move (f) : ProcessStarter (PipedProcess::startDetached);
 }
 
-juce::Result Launch::onAction()
+juce::String Launch::onAction()
 {
     auto t = target;
     auto a = args;
@@ -322,21 +323,21 @@ juce::Result Launch::onAction()
         // The target comes from the dialog file: opening any scheme it names ("file:", a custom
         // handler) can start programs, so only plain web and mail addresses are opened.
         if (const auto r = DesktopOpener::checkAddress (address); r.failed())
-            return r;
+            return r.getErrorMessage();
 
         // A browser that does not start is no fault of the page: like every launch problem but
         // a missing file, it does not hold the dialog.
         (void) start ({ "xdg-open", address });
-        return juce::Result::ok();
+        return {};
     }
 
     if (!juce::File::isAbsolutePath (t))
-        return juce::Result::ok();
+        return {};
 
     const juce::File file (t);
 
     if (!file.exists())
-        return juce::Result::fail ("The file does not exist");
+        return "The file does not exist";
 
     const auto path = file.getFullPathName();
 
@@ -349,7 +350,7 @@ juce::Result Launch::onAction()
     else
         start ({ "xdg-open", path });
 
-    return juce::Result::ok();
+    return {};
 }
 
 // ClipboardLoader -------------------------------------------------------------------------
@@ -359,12 +360,12 @@ juce::String ClipboardLoader::getDescription() const
     return "loadClipboard(" + infoObject[Target].toString() + ")";
 }
 
-juce::Result ClipboardLoader::onAction()
+juce::String ClipboardLoader::onAction()
 {
     const auto targetId = infoObject[Target].toString();
 
     if (targetId.isEmpty())
-        return juce::Result::ok();
+        return {};
 
     if (auto* s = rootDialog.getState())
         if (auto* obj = s->globalState.getDynamicObject())
@@ -374,7 +375,7 @@ juce::Result ClipboardLoader::onAction()
     static bool refreshing = false;
 
     if (refreshing)
-        return juce::Result::ok();
+        return {};
 
     PageBase* found = nullptr;
 
@@ -395,7 +396,7 @@ juce::Result ClipboardLoader::onAction()
         found->postInit();
     }
 
-    return juce::Result::ok();
+    return {};
 }
 
 } // namespace vezu::multipage::factory

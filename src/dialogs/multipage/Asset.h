@@ -38,7 +38,9 @@ struct Asset : public juce::ReferenceCountedObject
         Archive
     };
 
-    /** The largest file an asset reads and the largest payload it expands. */
+    /** The largest file an asset reads and the largest payload it expands. A larger file is
+        left unread like one that cannot be opened: read whole, a huge file (or a device that
+        never ends) would take all memory and abort the host. */
     static constexpr juce::int64 maxBytes = (juce::int64) 256 << 20;
 
     /** Reads the file at once; the id is derived from the path. */

@@ -31,7 +31,10 @@ const char* const lostConnectionText =
     "**Lost connection**.  \nPlease ensure that your internet connection is stable and "
     "click the retry button to resume the download process.";
 
-// The dialogs the state is shown in; with the message thread held.
+// The living dialogs the state is shown in; with the message thread held. Closed ones are
+// skipped, not taken as the end: a dialog shown again on its state (the script dialog makes a
+// new one each time) stays behind the closed one, whose jobs would then find no element and
+// a coalesced task would run none of its children.
 std::vector<Dialog*> dialogsOfState (State& s)
 {
     std::vector<Dialog*> result;
@@ -616,7 +619,7 @@ CoallascatedTask::CoallascatedTask (Dialog& dialog, int width, const juce::var& 
                         [&]
                         {
                             if (auto* a = c.action.get())
-                                a->perform();
+                                a->trigger();
                         });
 
                     continue;

@@ -291,14 +291,14 @@ void Factory::registerCreator (const juce::Identifier& type, PageInfo::CreateFun
         list.emplace_back (type, std::move (f));
 }
 
-void Factory::registerType (const juce::Identifier& id, const juce::String& category, bool isContainer,
+void Factory::registerType (const juce::Identifier& id, const juce::Identifier& category, bool isContainer,
                             PageInfo::CreateFunction create)
 {
     Item item;
     item.isContainer = isContainer;
     item.id = id;
     item.category = category;
-    item.create = std::move (create);
+    item.pageCreator = std::move (create);
     items.push_back (std::move (item));
 }
 
@@ -337,6 +337,8 @@ Factory::Factory()
     }
 }
 
+Factory::~Factory() = default;
+
 PageInfo::Ptr Factory::create (const juce::var& description) const
 {
     const auto typeName = description[Type].toString();
@@ -350,7 +352,7 @@ PageInfo::Ptr Factory::create (const juce::var& description) const
     for (const auto& item : items)
         if (item.id == type)
         {
-            info->pageCreator = item.create;
+            info->pageCreator = item.pageCreator;
             break;
         }
 

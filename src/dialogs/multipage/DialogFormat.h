@@ -3,6 +3,8 @@
 // identifiers. The element classes register their creators here as they are built.
 #pragma once
 
+#include "runtime/gui/PathFactory.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -133,32 +135,36 @@ struct PageInfo : public juce::ReferenceCountedObject
 };
 
 /** The element types by name and category, in registration order. Types whose classes are not
-    built yet are registered without creator: their pages count but show nothing. */
-class Factory
+    built yet are registered without creator: their pages count but show nothing. The path
+    factory base draws nothing and plays no part in registration or lookup. */
+class Factory : public PathFactory
 {
 public:
     struct Item
     {
         bool isContainer = false;
         juce::Identifier id;
-        juce::String category;
-        PageInfo::CreateFunction create;
+        juce::Identifier category;
+        PageInfo::CreateFunction pageCreator;
     };
 
     Factory();
+    ~Factory() override;
+
+    juce::Path createPath (const juce::String&) const override { return {}; }
+
+    /** Installs the creator of a type for every factory made afterwards; an empty function
+        withdraws it. */
+    static void registerCreator (const juce::Identifier& type, PageInfo::CreateFunction f);
 
     /** Null when "Type" is missing or empty; an unknown type gives a page info without creator. */
     PageInfo::Ptr create (const juce::var& description) const;
 
     const std::vector<Item>& getItems() const noexcept { return items; }
 
-    /** Installs the creator of a type for every factory made afterwards; an empty function
-        withdraws it. */
-    static void registerCreator (const juce::Identifier& type, PageInfo::CreateFunction f);
-
 private:
     /** One registration step: appends the type's item. */
-    void registerType (const juce::Identifier& id, const juce::String& category, bool isContainer,
+    void registerType (const juce::Identifier& id, const juce::Identifier& category, bool isContainer,
                        PageInfo::CreateFunction create);
 
     std::vector<Item> items;

@@ -182,7 +182,10 @@ void Image::postInit()
 
 // Spacer ----------------------------------------------------------------------------------
 
-Spacer::Spacer (Dialog& dialog, int width, const juce::var& description) : PageBase (dialog, width, description) {}
+Spacer::Spacer (Dialog& dialog, int width, const juce::var& description) : PageBase (dialog, width, description)
+{
+    setSize (width, 0);
+}
 
 juce::Identifier Spacer::getStaticId()
 {

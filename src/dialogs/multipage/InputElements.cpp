@@ -637,7 +637,7 @@ void Button::buttonClicked (juce::Button* clicked)
                                if (a->getId() != id)
                                    return false;
 
-                               a->perform();
+                               a->trigger();
                                return true;
                            });
     }
@@ -707,7 +707,8 @@ BetterFileSelector::BetterFileSelector (const juce::String& name, const juce::Fi
     addFlexItem (browseButton);
 
     simple_css::setDefaultInlineStyle (this, "display: flex; gap: 10px; height: auto; flex-grow: 1;");
-    // In a narrow row the button gives up room before the path does.
+    // In a narrow row the button gives up room before the path does: shrinking alike, the field
+    // of a narrow page came down to some 36 px and hid the chosen path.
     simple_css::setDefaultInlineStyle (&pathField, "flex-grow: 1; flex-shrink: 0; min-width: 80px; height: 100%;");
 
     pathField.setTextToShowWhenEmpty (directory ? "No folder selected" : "No file selected",
@@ -770,9 +771,10 @@ void BetterFileSelector::componentMovedOrResized (juce::Component&, bool, bool w
 
 void BetterFileSelector::applyTypedPath()
 {
-    const auto text = pathField.getText().trim();
+    const auto text = pathField.getText();
 
-    // The platform's own test: here a path from the root (or the home folder).
+    // The platform's own test, a path from the root (or the home folder): a drive letter or a
+    // leading backslash is no path here, and that test would refuse every path typed here.
     if (juce::File::isAbsolutePath (text))
         setCurrentFile (juce::File (text), juce::sendNotificationAsync);
     else if (text.isEmpty())
@@ -932,9 +934,10 @@ juce::Result FileSelector::checkGlobalState (juce::var)
 {
     auto& selector = getSelector();
     auto f = selector.getCurrentFile();
-    const auto typed = selector.getTextEditor().getText().trim();
+    const auto typed = selector.getTextEditor().getText();
 
-    // What is in the field counts, also when Return was never pressed.
+    // What is in the field counts, also when Return was never pressed: else the page would go
+    // on with another path than the one it shows.
     if (typed != f.getFullPathName() && juce::File::isAbsolutePath (typed))
         f = juce::File (typed);
 

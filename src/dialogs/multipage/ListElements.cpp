@@ -551,11 +551,15 @@ void Table::cellDoubleClicked (int rowNumber, int columnId, const juce::MouseEve
 
 void Table::backgroundClicked (const juce::MouseEvent&)
 {
+    const juce::ScopedValueSetter<bool> quiet (deselectingAll, true);
     list.deselectAllRows();
 }
 
 void Table::selectedRowsChanged (int lastRowSelected)
 {
+    if (deselectingAll)
+        return;
+
     handleTableEvent (Event::Select, lastRowSelected, -1);
 }
 

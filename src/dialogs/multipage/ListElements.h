@@ -136,6 +136,7 @@ private:
     juce::Array<juce::var> items;
     juce::Array<ShownRow> filteredRows;
     int selectedItemIndex = -1;
+    bool deselectingAll = false; // a background click reports no "select"
     juce::TableListBox list;
     TableRepainter repainter{ list };
 };

@@ -632,7 +632,7 @@ juce::String State::exportAsMonolith (juce::OutputStream& output, const juce::va
         juce::MemoryBlock packedJson, packedData;
 
         if (compressor.compress (juce::JSON::toString (json, false, 15), packedJson).failed() ||
-            compressor.compress (a->data, packedData).failed())
+            compressor.compressMemoryBlockToBlock (a->data, packedData).failed())
             return "Error writing asset " + a->id;
 
         output.writeInt (BundleMarker::assetStart);

@@ -10,6 +10,8 @@
 #include "ui/css/CurrentComponentInfo.h"
 #include "ui/css/StyleSheet.h"
 
+#include <functional>
+
 namespace vezu::simple_css
 {
 
@@ -50,36 +52,44 @@ public:
     JUCE_DECLARE_NON_COPYABLE (Animator)
 };
 
-/** The value of a running transition: the blend of its parsed start and end at its progress.
-    A start text "A~B~p" (an interrupted transition) is first blended from A to B at p, and the
-    blend is written back as the start of that sheet's item of the property. */
-template <typename T, typename FromText, typename Interpolate, typename ToText>
-T getTransitionValue (const StyleSheet& sheet, const juce::String& propertyName, const StyleSheet::AnimatedValue& v,
-                      FromText&& fromText, Interpolate&& interpolate, ToText&& toText)
+/** The value of a property in transition, built on a getter's stack for one calculate():
+    the blend of its parsed start and end values at its progress. A start text "A~B~p" (an
+    interrupted transition) is first blended from A to B at p, and that blend is written back
+    as the start of the first running item of the sheet and property. */
+template <typename T> struct TransitionCalculator
 {
-    T start;
+    const StyleSheet& sheet;
+    Animator* animator;
+    juce::String propertyName;
+    StyleSheet::AnimatedValue info;
+    std::function<T (const juce::String&)> parse;
+    std::function<T (const T&, const T&, float)> interpolate;
+    std::function<juce::String (const T&)> toString;
 
-    if (v.startValue.containsChar ('~'))
+    T calculate() const
     {
-        const auto pieces = juce::StringArray::fromTokens (v.startValue, "~", "");
-        start = interpolate (fromText (pieces[0]), fromText (pieces[1]), (float) readDoubleValue (pieces[2]));
+        const auto alpha = (float) info.progress;
 
-        if (sheet.animator != nullptr)
+        if (!info.startValue.containsChar ('~'))
+            return interpolate (parse (info.startValue), parse (info.endValue), alpha);
+
+        const auto pieces = juce::StringArray::fromTokens (info.startValue, "~", "");
+        const auto mid = interpolate (parse (pieces[0]), parse (pieces[1]), (float) readDoubleValue (pieces[2]));
+
+        if (animator != nullptr)
         {
-            for (auto* item : sheet.animator->items)
+            for (auto* item : animator->items)
             {
                 if (item->sheet.get() == &sheet && item->startKey.name == propertyName)
                 {
-                    item->startText = toText (start);
+                    item->startText = toString (mid);
                     break;
                 }
             }
         }
-    }
-    else
-        start = fromText (v.startValue);
 
-    return interpolate (start, fromText (v.endValue), (float) v.progress);
-}
+        return interpolate (mid, parse (info.endValue), alpha);
+    }
+};
 
 } // namespace vezu::simple_css

@@ -97,7 +97,8 @@ float StyleSheet::getPixelValue (juce::Rectangle<float> area, const PropertyKey&
     };
 
     if (const auto running = getAnimatedValue (key); running.active)
-        return getTransitionValue<float> (*this, key.name, running, toPixels, lerp, floatToText);
+        return TransitionCalculator<float>{ *this, animator, key.name, running, toPixels, lerp, floatToText }
+            .calculate();
 
     const auto v = getPropertyValue (key);
     return v.isSet() ? toPixels (v.getValue (varProperties)) : defaultValue;
@@ -109,7 +110,8 @@ std::optional<float> StyleSheet::getPositionValue (const PropertyKey& key, juce:
     { return evaluate (text, useWidth, area, defaultFontSize); };
 
     if (const auto running = getAnimatedValue (key); running.active)
-        return getTransitionValue<float> (*this, key.name, running, toPixels, lerp, floatToText);
+        return TransitionCalculator<float>{ *this, animator, key.name, running, toPixels, lerp, floatToText }
+            .calculate();
 
     const auto v = getPropertyValue (key);
 
@@ -127,7 +129,8 @@ float StyleSheet::getOpacity (int state)
     };
 
     if (const auto running = getAnimatedValue (key); running.active)
-        return getTransitionValue<float> (*this, key.name, running, toValue, lerp, floatToText);
+        return TransitionCalculator<float>{ *this, animator, key.name, running, toValue, lerp, floatToText }
+            .calculate();
 
     const auto v = getPropertyValue (key);
     return v.isSet() ? toValue (v.getValue (varProperties)) : 1.0f;

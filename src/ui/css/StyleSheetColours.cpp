@@ -116,11 +116,16 @@ ColourInfo StyleSheet::getColourOrGradient (juce::Rectangle<float>& area, Proper
     {
         const auto heldArea = area;
 
-        return getTransitionValue<ColourInfo> (
-            *this, key.name, running,
+        return TransitionCalculator<ColourInfo>{
+            *this,
+            animator,
+            key.name,
+            running,
             [this, heldArea, defaultColour] (const juce::String& t)
             { return parseColourValue (t, heldArea, defaultColour); },
-            ColourInfo::interpolate, [heldArea] (const ColourInfo& c) { return c.toString (heldArea); });
+            ColourInfo::interpolate,
+            [heldArea] (const ColourInfo& c) { return c.toString (heldArea); }
+        }.calculate();
     }
 
     if (const auto v = getPropertyValue (key); v.isSet())

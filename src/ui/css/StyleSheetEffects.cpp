@@ -15,8 +15,10 @@ std::vector<melatonin::ShadowParameters> StyleSheet::getShadow (juce::Rectangle<
     { return ShadowParser::getParameters (ShadowParser::parseStored (stored, area), inset); };
 
     if (const auto running = getAnimatedValue (key); running.active)
-        return getTransitionValue<std::vector<melatonin::ShadowParameters>> (
-            *this, key.name, running, read, ShadowParser::interpolate, ShadowParser::parametersToString);
+        return TransitionCalculator<std::vector<melatonin::ShadowParameters>>{
+            *this, animator, key.name, running, read, ShadowParser::interpolate, ShadowParser::parametersToString
+        }
+            .calculate();
 
     const auto v = getPropertyValue (key);
 
@@ -57,11 +59,12 @@ juce::AffineTransform StyleSheet::getTransform (juce::Rectangle<float> area, con
     { return TransformParser (keywords, text).parse (area, 16.0f); };
 
     if (const auto running = getAnimatedValue (transformKey); running.active)
-        return TransformParser::toTransform (getTransitionValue<std::vector<TransformParser::TransformData>> (
-                                                 *this, transformKey.name, running, read, TransformParser::interpolate,
-                                                 [] (const std::vector<TransformParser::TransformData>& e)
-                                                 { return TransformParser::toString (e); }),
-                                             origin);
+        return TransformParser::toTransform (
+            TransitionCalculator<std::vector<TransformParser::TransformData>>{
+                *this, animator, transformKey.name, running, read, TransformParser::interpolate,
+                [] (const std::vector<TransformParser::TransformData>& e) { return TransformParser::toString (e); } }
+                .calculate(),
+            origin);
 
     if (const auto v = getPropertyValue (transformKey); v.isSet())
         return TransformParser::toTransform (read (v.getValue (varProperties)), origin);

@@ -24,7 +24,8 @@ constexpr juce::uint8 sheetPlaceholderAlpha = 0x80;
     is used. */
 void setColourFromProperty (juce::Component& c, StyleSheet& sheet, int state, int colourId, const char* property)
 {
-    auto area = c.getLocalBounds().toFloat();
+    // A solid colour needs no area (a gradient's points would, and its points are dropped).
+    juce::Rectangle<float> area;
     c.setColour (colourId, sheet.getColourOrGradient (area, { property, state }, c.findColour (colourId)).colour);
 }
 
@@ -56,9 +57,11 @@ void applyStyleToTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::Te
     const auto textColour = editor.findColour (juce::TextEditor::textColourId);
     editor.applyColourToAllText (textColour, true);
 
-    // The placeholder is the sheet's text colour at half alpha. The sheet's look
-    // draws it (in italics, where the typed text starts); the toolkit would start it left of
-    // the text, by the sheet's margin and padding.
+    // The placeholder is the sheet's text colour at half alpha: a colour fixed before styling
+    // (the path field's black) could not be read on a dark sheet, and a text input's
+    // placeholder follows the text colour set just above. The sheet's look draws it (in
+    // italics, where the typed text starts); the toolkit ignores the border and would start it
+    // left of the text, by the sheet's margin and padding.
     if (const auto empty = editor.getTextToShowWhenEmpty(); empty.isNotEmpty())
     {
         const auto colour = textColour.withAlpha (sheetPlaceholderAlpha);

@@ -129,7 +129,7 @@ TEST (MultipageActions, EachTriggerRunsItsActionAtItsTime)
     EXPECT_FALSE (d.hasValue ("submit"));
     EXPECT_FALSE (d.hasValue ("call"));
 
-    d.find<Action> ("called")->perform();
+    d.find<Action> ("called")->trigger();
     EXPECT_EQ ((int) d.value ("call"), 1);
 
     EXPECT_TRUE (d.dialog->navigate (true));
@@ -241,7 +241,7 @@ TEST (MultipageActions, SkipMovesToItsTargetWhenCalledAndPassesOverItsPageOtherw
             ASSERT_EQ (d.currentPageIndex(), c.startPage) << what;
             auto* skip = d.find<Action> ("skip");
             ASSERT_NE (skip, nullptr) << what;
-            skip->perform();
+            skip->trigger();
             ActionDialog::pump();
         }
 
@@ -278,7 +278,7 @@ TEST (MultipageActions, JavascriptFunctionRunsItsCodeOrCallsTheBoundFunction)
     const auto run = [&d] (const char* id)
     {
         auto* a = d.find<Action> (id);
-        a->perform();
+        a->trigger();
         return a->getActionResult();
     };
 
@@ -364,7 +364,7 @@ TEST (MultipageActions, LaunchHandsArgumentListsToTheProcessStarter)
         RecordedStarts recorded;
         auto* launch = d.find<factory::Launch> ("go");
         ASSERT_NE (launch, nullptr) << what;
-        launch->perform();
+        launch->trigger();
 
         const auto dir = d.folder.getFullPathName();
         const juce::String expected = juce::String (c.expectedStart).replace ("$dir", dir);
@@ -386,7 +386,7 @@ TEST (MultipageActions, ABrowserThatDoesNotStartLeavesTheLaunchSuccessful)
 
     auto* launch = d.find<factory::Launch> ("go");
     ASSERT_NE (launch, nullptr);
-    launch->perform();
+    launch->trigger();
     factory::Launch::setProcessStarter ({});
 
     EXPECT_EQ (starts, juce::StringArray ("xdg-open|https://example.com"));
@@ -405,7 +405,7 @@ TEST (MultipageActions, LaunchPassesTypedArgumentsToTheProgramAsTheyStand)
 
     auto* launch = d.find<factory::Launch> ("go");
     EXPECT_EQ (launch->getDescription(), "launch(\"" + program.getFullPathName() + "\")");
-    launch->perform();
+    launch->trigger();
     ASSERT_EQ (launch->getActionResult(), "");
 
     const auto out = d.folder.getChildFile ("program.out");
@@ -437,19 +437,19 @@ TEST (MultipageActions, ClipboardLoaderStoresTheClipboardAndRefreshesTheElementO
 
     auto* loader = d.find<Action> ("loader");
     EXPECT_EQ (loader->getDescription(), "loadClipboard(clip)");
-    loader->perform();
+    loader->trigger();
     EXPECT_EQ (d.value ("clip").toString(), "pasted text");
     EXPECT_EQ ((int) d.value ("refreshed"), 2);
 
-    d.find<Action> ("nowhere")->perform();
+    d.find<Action> ("nowhere")->trigger();
     EXPECT_EQ (d.value ("elsewhere").toString(), "pasted text");
 
     const auto before = d.state->globalState.getDynamicObject()->getProperties().size();
-    d.find<Action> ("empty")->perform();
+    d.find<Action> ("empty")->trigger();
     EXPECT_EQ (d.state->globalState.getDynamicObject()->getProperties().size(), before);
 
     // Two loaders that name each other refresh once, not without end.
-    d.find<Action> ("ping")->perform();
+    d.find<Action> ("ping")->trigger();
     EXPECT_EQ (d.value ("pong").toString(), "pasted text");
     EXPECT_EQ (d.value ("ping").toString(), "pasted text");
 
@@ -458,7 +458,7 @@ TEST (MultipageActions, ClipboardLoaderStoresTheClipboardAndRefreshesTheElementO
                                  { "Type": "ClipboardLoader", "ID": "inner", "Target": "box" } ] })" });
     EXPECT_EQ (inside.value ("box").toString(), "pasted text");
     ASSERT_NE (inside.find<Action> ("inner"), nullptr);
-    inside.find<Action> ("inner")->perform();
+    inside.find<Action> ("inner")->trigger();
     EXPECT_EQ (inside.find<Action> ("inner")->getActionResult(), "");
 }
 

@@ -217,6 +217,23 @@ TEST (MultipageBackgroundTasks, NextWaitsForASubmitTaskAndMovesOnWhenItSucceeds)
     EXPECT_TRUE (errors (d).isEmpty());
 }
 
+TEST (MultipageBackgroundTasks, ATaskFindsItsElementInADialogReopenedOnTheSameState)
+{
+    ActionDialog d ({ task ("DummyWait", "wait", R"("NumTodo": 2, "WaitTime": 5, "EventTrigger": "OnSubmit")"),
+                      R"({ "Type": "MarkdownText", "Text": "second" })" });
+
+    // Closing and showing the dialog again leaves the closed one first among the state's dialogs.
+    d.dialog = std::make_unique<vezu::multipage::Dialog> (d.description, *d.state);
+    d.dialog->animator.stopTimer();
+    d.dialog->refreshCurrentPage();
+    auto* t = d.find<BackgroundTask> ("wait");
+    ASSERT_NE (t, nullptr);
+
+    d.dialog->navigate (true);
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return d.currentPageIndex() == 1; }));
+    EXPECT_TRUE (d.lines (MessageType::ActionEvent).contains ("Background task: Dummy Wait"));
+}
+
 TEST (MultipageBackgroundTasks, FinishedJobsEnablePreviousWhichOnTheFirstPageOnlyShowsItAgain)
 {
     ActionDialog d ({ task ("DummyWait", "wait", R"("NumTodo": 3, "WaitTime": 5)"),
@@ -656,7 +673,7 @@ TEST (MultipageBackgroundTasks, AnInactiveTaskIsNeverPendingAndSaysSoOnItsBar)
     EXPECT_EQ (later->getProgressText(), "Waiting...");
     EXPECT_TRUE (off->isPendingOnSubmit());
 
-    off->perform();
+    off->trigger();
     EXPECT_FALSE (off->isActive());
     EXPECT_FALSE (off->isPendingOnSubmit());
     EXPECT_EQ (off->getProgressText(), "This step is inactive");
@@ -698,7 +715,7 @@ TEST (MultipageBackgroundTasks, AssetsAreCopiedIntoTheTargetAndArchiveAssetsExtr
     for (const auto* id : { "copy", "climb", "unzip" })
     {
         d.clearLog();
-        d.find<BackgroundTask> (id)->perform();
+        d.find<BackgroundTask> (id)->trigger();
         ASSERT_TRUE (waitForTasks (d)) << id;
 
         if (juce::String (id) == "climb")

@@ -133,9 +133,6 @@ struct Element : PageBase
 
 TEST (DialogFormat, FactoryRegistersTypesInOrderAndMakesPageInfos)
 {
-    Factory::registerCreator (
-        "Spacer", [] (Dialog& dialog, int, const juce::var& d) -> PageBase* { return new Element (dialog, d); });
-
     const Factory f;
     const auto& items = f.getItems();
     ASSERT_EQ (items.size(), 41u);
@@ -183,6 +180,8 @@ TEST (DialogFormat, FactoryRegistersTypesInOrderAndMakesPageInfos)
 
     // A page info hands its own state object, check and code-added children to the element.
     auto info = f.create (formatJson (R"({"Type": "Spacer"})"));
+    info->setCreateFunction ([] (Dialog& dialog, int, const juce::var& d) -> PageBase*
+                             { return new Element (dialog, d); });
     info->setStateObject (formatJson (R"({"v": 1})"));
     info->setCustomCheckFunction ([] (PageBase*, juce::var) { return juce::Result::fail ("checked"); });
     info->childItems.add (new PageInfo (formatJson (R"({"Type": "Spacer"})")));
@@ -193,8 +192,6 @@ TEST (DialogFormat, FactoryRegistersTypesInOrderAndMakesPageInfos)
     EXPECT_EQ ((int) e->getStateObject()["v"], 1);
     EXPECT_TRUE (e->hasCustomCheck());
     EXPECT_EQ (e->numChildren, 1);
-
-    Factory::registerCreator ("Spacer", {});
 }
 
 TEST (DialogFormat, PageInfoSubscriptAddsMissingKeysAndIgnoresNonObjects)
@@ -241,8 +238,12 @@ TEST (DialogFormat, RegistryTableInOrderWithCategories)
     for (size_t i = 0; i < items.size(); ++i)
     {
         EXPECT_EQ (items[i].id.toString(), expected[i][0]) << i;
-        EXPECT_EQ (items[i].category, expected[i][1]) << expected[i][0];
+        EXPECT_EQ (items[i].category.toString(), expected[i][1]) << expected[i][0];
     }
+
+    // A registry is also a path factory that draws nothing, and can be deleted as one.
+    std::unique_ptr<vezu::PathFactory> asPaths = std::make_unique<Factory>();
+    EXPECT_TRUE (asPaths->createPath ("close").isEmpty());
 }
 
 TEST (DialogFormat, CreateInfoHoldsOnlyTheTypeAndBuildsThatClass)

@@ -65,6 +65,18 @@ TEST (MultipageRegistry, EveryContentAndListTypeHasACreator)
     }
 }
 
+TEST (MultipageRegistry, ASpacerStartsAtTheGivenWidthAndNoHeight)
+{
+    test::ActionDialog d ({ R"({ "Type": "SimpleText", "Text": "x" })" });
+    const multipage::Factory f;
+    const auto info = f.create (juce::JSON::parse (R"({"Type": "Spacer"})"));
+    ASSERT_NE (info, nullptr);
+    const auto spacer = info->create (*d.dialog, 180);
+    ASSERT_NE (dynamic_cast<Spacer*> (spacer.get()), nullptr);
+    EXPECT_EQ (spacer->getWidth(), 180);
+    EXPECT_EQ (spacer->getHeight(), 0);
+}
+
 TEST (MultipageMarkdownText, ShowsTextAssetsAndStateValues)
 {
     const struct

@@ -458,9 +458,13 @@ TEST (MultipageFileSelector, ReturnSetsAbsolutePathsAndNotifiesOncePerFile)
         EXPECT_TRUE (test::pumpSharedTicks()) << text;
     };
 
-    typeAndReturn ("relative/path", 0);
-    EXPECT_EQ (selector.getCurrentFile(), juce::File ("/tmp/start"));
-    EXPECT_EQ (notifications, 0);
+    // The text is taken as typed: blanks make neither a path from the root nor an empty field.
+    for (const auto* text : { "relative/path", " /tmp/other", "  " })
+    {
+        typeAndReturn (text, 0);
+        EXPECT_EQ (selector.getCurrentFile(), juce::File ("/tmp/start")) << text;
+        EXPECT_EQ (notifications, 0) << text;
+    }
 
     typeAndReturn ("/tmp/other", 1);
     EXPECT_EQ (d.value ("f").toString(), "/tmp/other");

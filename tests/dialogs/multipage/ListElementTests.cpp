@@ -178,15 +178,15 @@ TEST (MultipageTableEvents, EachTriggerWithAndWithoutAFilter)
     };
 
     const Step plain[] = {
-        { Click, 1, 2, "click", 1, 1, 2, "null" },     { DoubleClickCell, 2, 1, "dblclick", 2, 2, 1, "2" },
-        { Select, 3, 0, "select", 3, 3, -1, "2" },     { ReturnKey, 0, 0, "keydown", 3, 3, -1, "3" },
-        { Deselect, 0, 0, "select", -1, -1, -1, "3" },
+        { Click, 1, 2, "click", 1, 1, 2, "null" }, { DoubleClickCell, 2, 1, "dblclick", 2, 2, 1, "2" },
+        { Select, 3, 0, "select", 3, 3, -1, "2" }, { ReturnKey, 0, 0, "keydown", 3, 3, -1, "3" },
+        { Deselect, 0, 0, nullptr, 0, 0, 0, "3" },
     };
 
     const Step filtered[] = {
-        { Click, 0, 1, "click", 0, 1, 1, "null" },     { DoubleClickCell, 1, 0, "dblclick", 1, 3, 0, "1" },
-        { Select, 0, 0, "select", 0, 1, -1, "1" },     { ReturnKey, 0, 0, "keydown", 0, 1, -1, "0" },
-        { Deselect, 0, 0, "select", -1, -1, -1, "0" },
+        { Click, 0, 1, "click", 0, 1, 1, "null" }, { DoubleClickCell, 1, 0, "dblclick", 1, 3, 0, "1" },
+        { Select, 0, 0, "select", 0, 1, -1, "1" }, { ReturnKey, 0, 0, "keydown", 0, 1, -1, "0" },
+        { Deselect, 0, 0, nullptr, 0, 0, 0, "0" },
     };
 
     for (const auto withFilter : { false, true })
@@ -201,8 +201,8 @@ TEST (MultipageTableEvents, EachTriggerWithAndWithoutAFilter)
 
         for (const auto& s : steps)
         {
-            const auto what =
-                juce::String (withFilter ? "filtered " : "plain ") + s.type + " row " + juce::String (s.row);
+            const auto what = juce::String (withFilter ? "filtered " : "plain ") +
+                              (s.type != nullptr ? s.type : "background click") + " row " + juce::String (s.row);
 
             switch (s.trigger)
             {
@@ -227,7 +227,21 @@ TEST (MultipageTableEvents, EachTriggerWithAndWithoutAFilter)
                 break;
             }
 
-            EXPECT_EQ (e.take(), eventJson (s.type, s.reportedRow, s.originalRow, s.reportedColumn)) << what;
+            // A click on the empty area deselects every row and reports nothing.
+            if (s.type == nullptr)
+            {
+                EXPECT_EQ (e.take(), "none") << what;
+            }
+            else
+            {
+                EXPECT_EQ (e.take(), eventJson (s.type, s.reportedRow, s.originalRow, s.reportedColumn)) << what;
+            }
+
+            if (s.trigger == Deselect)
+            {
+                EXPECT_EQ (list.getNumSelectedRows(), 0) << what;
+            }
+
             EXPECT_EQ (juce::JSON::toString (e.d.value ("t"), true), juce::String (s.value)) << what;
         }
 
@@ -244,6 +258,9 @@ TEST (MultipageTableEvents, SelectOnClickWritesAndAnUnknownModeDoesNothing)
         EXPECT_EQ ((int) e.d.value ("t"), 2);
         e.table->cellClicked (1, 1, mouseEventFor (e.table->getListBox()));
         EXPECT_EQ ((int) e.d.value ("t"), 1);
+        e.table->getListBox().selectRow (1);
+        e.table->backgroundClicked (mouseEventFor (e.table->getListBox()));
+        EXPECT_EQ ((int) e.d.value ("t"), 1) << "deselecting writes no row";
     }
 
     {

@@ -265,12 +265,24 @@ TEST (CssAnimator, AnInterruptedStartIsBlendedAndWrittenBack)
     const CSSRootComponent::ScopedCurrentComponent scope (CurrentComponentInfo (&root.child));
     const auto v = sheet->getAnimatedValue ({ "width", 0 });
     ASSERT_TRUE (v.active);
-    EXPECT_FLOAT_EQ (getTransitionValue<float> (*sheet, "width", v, fromText, blend, toText),
-                     25.0f + (20.0f - 25.0f) * 0.5f);
+    EXPECT_FLOAT_EQ (
+        (TransitionCalculator<float>{ *sheet, &root.animator, "width", v, fromText, blend, toText }.calculate()),
+        25.0f + (20.0f - 25.0f) * 0.5f);
     EXPECT_EQ (item->startText, "25");
 
     const auto again = sheet->getAnimatedValue ({ "width", 0 });
-    EXPECT_FLOAT_EQ (getTransitionValue<float> (*sheet, "width", again, fromText, blend, toText), 22.5f);
+    EXPECT_FLOAT_EQ (
+        (TransitionCalculator<float>{ *sheet, &root.animator, "width", again, fromText, blend, toText }.calculate()),
+        22.5f);
+
+    // Another property's item keeps its start; a start without a third piece blends at 0.
+    item->startText = "0~100";
+    const auto noProgress = sheet->getAnimatedValue ({ "width", 0 });
+    EXPECT_FLOAT_EQ (
+        (TransitionCalculator<float>{ *sheet, &root.animator, "height", noProgress, fromText, blend, toText }
+             .calculate()),
+        0.0f + (20.0f - 0.0f) * 0.5f);
+    EXPECT_EQ (item->startText, "0~100");
 }
 
 } // namespace
