@@ -145,24 +145,30 @@ void FaustLibraryTokenProvider::addTokens (TokenCollection::List& tokens)
                " is not a signal processor per se and is just a way to label/delimitate part of a Faust code.";
     };
 
-    tokens.add (new UISnippet<0> ("hslider", "The hslider primitive implements a horizontal slider.", slider));
-    tokens.add (new UISnippet<0> ("vslider", "The vslider primitive implements a vertical slider.", slider));
-    tokens.add (new UISnippet<0> ("nentry", "The nentry primitive implements a numerical entry.", slider));
-    tokens.add (new UISnippet<0> ("button", "The button primitive implements a button.", label));
-    tokens.add (new UISnippet<0> ("checkbox", "The checkbox primitive implements a checkbox/toggle.", label));
-    tokens.add (new UISnippet<0> ("hgroup", groupHelp ("hgroup", "horizontal", ""), group));
-    tokens.add (new UISnippet<0> ("vgroup", groupHelp ("vgroup", "vertical", ""), group));
-    tokens.add (new UISnippet<0> (
+    tokens.add (new UISnippet<interfacePrimitiveSnippet> (
+        "hslider", "The hslider primitive implements a horizontal slider.", slider));
+    tokens.add (new UISnippet<interfacePrimitiveSnippet> (
+        "vslider", "The vslider primitive implements a vertical slider.", slider));
+    tokens.add (new UISnippet<interfacePrimitiveSnippet> (
+        "nentry", "The nentry primitive implements a numerical entry.", slider));
+    tokens.add (
+        new UISnippet<interfacePrimitiveSnippet> ("button", "The button primitive implements a button.", label));
+    tokens.add (new UISnippet<interfacePrimitiveSnippet> (
+        "checkbox", "The checkbox primitive implements a checkbox/toggle.", label));
+    tokens.add (new UISnippet<interfacePrimitiveSnippet> ("hgroup", groupHelp ("hgroup", "horizontal", ""), group));
+    tokens.add (new UISnippet<interfacePrimitiveSnippet> ("vgroup", groupHelp ("vgroup", "vertical", ""), group));
+    tokens.add (new UISnippet<interfacePrimitiveSnippet> (
         "tgroup", groupHelp ("tgroup", "tab", "Tab groups can be used to group UI elements in tabs in the interface. "),
         group));
-    tokens.add (new UISnippet<0> (
+    tokens.add (new UISnippet<interfacePrimitiveSnippet> (
         "vbargraph",
         "The vbargraph primitive implements a vertical bar-graph (typically a meter displaying the level of a signal).",
         bargraph));
-    tokens.add (new UISnippet<0> ("hbargraph",
-                                  "The hbargraph primitive implements a horizontal bar-graph (typically a meter "
-                                  "displaying the level of a signal).",
-                                  bargraph));
+    tokens.add (new UISnippet<interfacePrimitiveSnippet> (
+        "hbargraph",
+        "The hbargraph primitive implements a horizontal bar-graph (typically a meter "
+        "displaying the level of a signal).",
+        bargraph));
 
     const auto iterationHelp = [] (const char* name, const char* how, const char* shape)
     {
@@ -170,10 +176,14 @@ void FaustLibraryTokenProvider::addTokens (TokenCollection::List& tokens)
                ":  \n`" + shape + "`";
     };
 
-    tokens.add (new UISnippet<1> ("par", iterationHelp ("par", "in parallel", "A1, A2, ... An"), iteration));
-    tokens.add (new UISnippet<1> ("seq", iterationHelp ("seq", "in series", "A1 : A2 : ... An"), iteration));
-    tokens.add (new UISnippet<1> ("sum", iterationHelp ("sum", "as a sum", "A1 + A2 + ... An"), iteration));
-    tokens.add (new UISnippet<1> ("prod", iterationHelp ("prod", "as a product", "A1 * A2 * ... An"), iteration));
+    tokens.add (
+        new UISnippet<iterationSnippet> ("par", iterationHelp ("par", "in parallel", "A1, A2, ... An"), iteration));
+    tokens.add (
+        new UISnippet<iterationSnippet> ("seq", iterationHelp ("seq", "in series", "A1 : A2 : ... An"), iteration));
+    tokens.add (
+        new UISnippet<iterationSnippet> ("sum", iterationHelp ("sum", "as a sum", "A1 + A2 + ... An"), iteration));
+    tokens.add (new UISnippet<iterationSnippet> ("prod", iterationHelp ("prod", "as a product", "A1 * A2 * ... An"),
+                                                 iteration));
 }
 
 void FaustLibraryTokenProvider::addLanguageProviders (TokenCollection& collection, juce::CodeDocument& editedDocument)

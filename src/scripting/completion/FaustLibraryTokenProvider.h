@@ -53,8 +53,8 @@ public:
         iteration, all arguments bare. */
     enum SnippetKind
     {
-        interfacePrimitiveSnippet = 0,
-        iterationSnippet = 1
+        iterationSnippet = 0,
+        interfacePrimitiveSnippet = 1
     };
 
     template <int snippetKind> struct UISnippet : public TokenCollection::Token

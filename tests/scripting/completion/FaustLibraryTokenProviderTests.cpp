@@ -154,10 +154,11 @@ TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
 
     for (const auto* name : { "hslider", "vslider", "nentry", "button", "checkbox", "hgroup", "vgroup", "tgroup",
                               "vbargraph", "hbargraph" })
-        EXPECT_NE (dynamic_cast<Provider::UISnippet<0>*> (faustToken (tokens, name)), nullptr) << name;
+        EXPECT_NE (dynamic_cast<Provider::UISnippet<1>*> (faustToken (tokens, name)), nullptr)
+            << name << ": flag 1 quotes the label";
 
     for (const auto* name : { "par", "seq", "sum", "prod" })
-        EXPECT_NE (dynamic_cast<Provider::UISnippet<1>*> (faustToken (tokens, name)), nullptr) << name;
+        EXPECT_NE (dynamic_cast<Provider::UISnippet<0>*> (faustToken (tokens, name)), nullptr) << name;
 
     auto* par = faustToken (tokens, "par");
     ASSERT_NE (par, nullptr);
