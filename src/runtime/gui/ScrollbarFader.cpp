@@ -13,7 +13,9 @@ juce::Rectangle<float> ScrollbarFader::Laf::getThumbArea (int x, int y, int widt
             ? juce::Rectangle<float> ((float) x, (float) (y + juce::jmin (height, thumbStart)), (float) width, size)
             : juce::Rectangle<float> ((float) (x + juce::jmin (width, thumbStart)), (float) y, size, (float) height);
 
-    auto inset = area.getWidth() > 10.0f ? 4.0f : 2.0f;
+    // Thickness is across the bar: a horizontal thumb's width is its length.
+    auto thickness = vertical ? area.getWidth() : area.getHeight();
+    auto inset = thickness > 10.0f ? 4.0f : 2.0f;
     return area.reduced (juce::jmin (inset, area.getWidth() * 0.5f), juce::jmin (inset, area.getHeight() * 0.5f));
 }
 

@@ -66,15 +66,18 @@ bool isCorner (juce::Point<float> p, float x, float y)
 }
 } // namespace
 
-juce::StringArray splitOutsideParentheses (const juce::String& text, juce::juce_wchar separator)
+juce::StringArray splitOutsideParentheses (const juce::String& text, juce::juce_wchar separator, bool keepEmpty)
 {
     juce::StringArray parts;
     juce::String current;
     int depth = 0;
 
+    if (text.isEmpty())
+        return parts;
+
     const auto flush = [&]
     {
-        if (auto t = current.trim(); t.isNotEmpty())
+        if (auto t = current.trim(); keepEmpty || t.isNotEmpty())
             parts.add (t);
 
         current = {};
@@ -164,7 +167,7 @@ juce::Colour parseColour (const juce::String& text)
 
 juce::ColourGradient parseLinearGradient (juce::Rectangle<float> area, const juce::String& arguments)
 {
-    const auto parts = splitOutsideParentheses (arguments, ',');
+    const auto parts = splitOutsideParentheses (arguments, ',', true);
     const auto x = area.getX(), y = area.getY(), r = area.getRight(), b = area.getBottom();
 
     juce::ColourGradient g;

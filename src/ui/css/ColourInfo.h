@@ -45,8 +45,10 @@ juce::ColourGradient parseLinearGradient (juce::Rectangle<float> area, const juc
     of the area, else an angle. */
 juce::String gradientToString (juce::Rectangle<float> area, const juce::ColourGradient& gradient);
 
-/** Splits at the separator where no parenthesis is open; pieces are trimmed, empty ones skipped. */
-juce::StringArray splitOutsideParentheses (const juce::String& text, juce::juce_wchar separator);
+/** Splits at the separator where no parenthesis is open; pieces are trimmed, and empty ones
+    skipped unless keepEmpty is set (a list of arguments keeps its places). */
+juce::StringArray splitOutsideParentheses (const juce::String& text, juce::juce_wchar separator,
+                                           bool keepEmpty = false);
 
 /** A resolved colour value: the gradient when it has stops, else the plain colour. */
 struct ColourInfo

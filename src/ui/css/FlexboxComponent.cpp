@@ -337,31 +337,33 @@ juce::Component* FlexboxComponent::removeFlexItem (juce::Component& c)
 void FlexboxComponent::setFlexChildVisibility (int childIndex, bool forcedVisible, bool hidden)
 {
     if (juce::isPositiveAndBelow (childIndex, flags.size()))
-        flags.getReference (childIndex) = { forcedVisible, hidden };
+        flags.getReference (childIndex) = { forcedVisible, hidden, true };
 }
 
 void FlexboxComponent::updateVisibility()
 {
     // Only children with a sheet follow its "display"; the item flags still override it. An
-    // item without a sheet (no root) follows its flags alone: the matrix rows outside a root
-    // hide the aux source box of an unconnected row and the columns a search leaves out so.
+    // item without a sheet (no root) follows its flags alone once it was given some: the matrix
+    // rows outside a root hide the aux source box of an unconnected row and the columns a search
+    // leaves out so. Other children without a sheet keep what their owner set.
     for (auto* c : getChildren())
     {
         const auto sheet = getChildSheet (c);
-        auto isItem = false;
-        auto visible = sheet != nullptr && sheet->getPropertyValueString ({ "display", 0 }) != "none";
+        const ItemFlags* itemFlags = nullptr;
 
         for (int i = 0; i < items.size(); ++i)
-        {
             if (items[i].getComponent() == c)
-            {
-                isItem = true;
-                visible = (flags[i].forcedVisible || visible || sheet == nullptr) && !flags[i].hidden;
-            }
-        }
+                itemFlags = &flags.getReference (i);
 
-        if (sheet != nullptr || isItem)
-            c->setVisible (visible);
+        if (sheet == nullptr && (itemFlags == nullptr || !itemFlags->given))
+            continue;
+
+        auto visible = sheet == nullptr || sheet->getPropertyValueString ({ "display", 0 }) != "none";
+
+        if (itemFlags != nullptr)
+            visible = (itemFlags->forcedVisible || visible) && !itemFlags->hidden;
+
+        c->setVisible (visible);
     }
 
     callRecursive (this,

@@ -142,7 +142,8 @@ public:
 
     /** A child with a sheet is visible when the sheet does not say "display: none" or, as an
         item, it is forced visible, and it is not flagged hidden; an item without a sheet follows
-        its flags alone; other children stay. Every container below lays out its children again. */
+        its flags alone once it was given some; other children stay. Every container below lays
+        out its children again. */
     void updateVisibility() override;
 
     /** Takes the root's style sheets and applies them, then updates the visibility. */
@@ -190,6 +191,7 @@ private:
     struct ItemFlags
     {
         bool forcedVisible = false, hidden = false;
+        bool given = false; // set through setFlexChildVisibility
     };
 
     /** The child's sheet again from the root, when the box keeps one for it. */

@@ -179,7 +179,9 @@ juce::Rectangle<float> StyleSheet::getBounds (juce::Rectangle<float> area, int64
     };
     const auto isSetFor = [this, &keyOf] (const char* name) { return getPropertyValue (keyOf (name)).isSet(); };
 
-    // "auto" keeps the size measured: a text's width stays its own.
+    // "auto" keeps the size measured: a text's width stays its own. Read as a pixel value it
+    // would be -1 (or half the free reference width), and a box written "width: auto" would
+    // collapse to nothing.
     const auto isSizeSet = [this, &keyOf, &isSetFor] (const char* name)
     { return isSetFor (name) && getPropertyValueString (keyOf (name)).trim() != "auto"; };
 

@@ -22,7 +22,7 @@ float styleSheetColoursEvaluate (const juce::String& text, bool useWidth, juce::
 juce::Colour mixColours (const juce::String& text)
 {
     const auto inner = text.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
-    const auto parts = splitOutsideParentheses (inner, ',');
+    const auto parts = splitOutsideParentheses (inner, ',', true);
 
     const auto first = parts[1].upToFirstOccurrenceOf (" ", false, false);
     const auto share = parts[1].containsChar (' ')
@@ -42,7 +42,8 @@ ColourInfo StyleSheet::parseColourValue (const juce::String& text, juce::Rectang
     const bool gradient = text.startsWith ("linear-gradient");
 
     // A gradient's points depend on the area (and its plain colour on the default), so these
-    // count in its key.
+    // count in its key: keyed by text alone, a sheet shared by components of other sizes would
+    // draw every later one with the first one's points.
     const auto key = gradient ? (text + "|" + area.toString() + "|" + defaultColour.toString()).hashCode64()
                               : (int64_t) text.hashCode();
 
@@ -60,7 +61,9 @@ ColourInfo StyleSheet::parseColourValue (const juce::String& text, juce::Rectang
                        area, text.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false)) };
     else if (text.startsWith ("rgb") || text.startsWith ("hsl") || text.startsWithChar ('#') ||
              getNamedColour (text).found)
-        result = parseColour (text); // stored colours are hexadecimal, but a variable may hold any form
+        // Stored colours are hexadecimal, but a script's style variables arrive as written: read as
+        // hexadecimal, "red" would be FFFFFFED and "#ff0000" transparent.
+        result = parseColour (text);
     else
         result = parseHexColour (text);
 

@@ -33,7 +33,8 @@ TEST (ScrollbarFader, ThumbAreas)
         { 0, 0, 10, 200, true, 0, 40, { 2.0f, 2.0f, 6.0f, 36.0f } },     // exactly 10 is narrow
         { 5, 7, 14, 100, true, 300, 20, { 9.0f, 111.0f, 6.0f, 12.0f } }, // start clamped to the end
         { 0, 0, 200, 14, false, 50, 40, { 54.0f, 4.0f, 32.0f, 6.0f } },  // horizontal bars
-        { 0, 0, 200, 14, false, 10, -5, { 10.0f, 2.0f, 0.0f, 10.0f } },  // negative size counts as 0
+        { 0, 0, 200, 14, false, 10, -5, { 10.0f, 4.0f, 0.0f, 6.0f } },   // negative size counts as 0
+        { 0, 0, 200, 8, false, 50, 40, { 52.0f, 2.0f, 36.0f, 4.0f } },   // thin horizontal, long thumb: 2 px
         { 0, 0, 14, 200, true, 0, 6, { 4.0f, 3.0f, 6.0f, 0.0f } },       // never below 0
     };
 

@@ -87,6 +87,7 @@ TEST (CssBoxModel, BoxesFollowSizesLimitsAndOffsets)
         { { { none, "width", "50px" }, { none, "right", "10px" } }, none, { 140, 0, 50, 100 } },
         { { { none, "height", "20px" }, { none, "bottom", "10%" } }, none, { 0, 70, 200, 20 } },
         { { { none, "width", "20px" }, { none, "left", "5px" }, { none, "top", "6px" } }, none, { 5, 6, 20, 100 } },
+        { { { none, "width", "auto" }, { none, "height", "auto" } }, none, { 0, 0, 200, 100 } }, // the measured size
     };
 
     for (size_t i = 0; i < std::size (cases); ++i)

@@ -140,6 +140,11 @@ TEST (CssColours, LinearGradientsReadTheirDirectionAndStops)
         { "red 10% 30px, blue", { 0, 0 }, { 0, 50 }, { { 0, red }, { 0.1, red }, { 0.3, red }, { 1, blue } } },
         { "red", { 0, 0 }, { 0, 50 }, { { 0, red }, { 1, red } } },
         { "", { 0, 0 }, { 0, 50 }, { { 1, 0 }, { 1, 0 } } },
+        { "red, , blue",
+          { 0, 0 },
+          { 0, 50 },
+          { { 0, red }, { 0.5, 0 }, { 1, blue } } }, // an empty stop keeps its place
+        { "to right, , blue", { 0, 0 }, { 100, 0 }, { { 0, 0 }, { 1, blue } } },
         { "to middle, red, blue", { 0, 0 }, { 0, 0 }, { { 0, red }, { 1, blue } } },
         { "to left right, red, blue", { 0, 0 }, { 0, 0 }, { { 0, red }, { 1, blue } } },
         { "rgba(255, 0, 0, 1) 0%, rgb(0, 0, 255) 100%", { 0, 0 }, { 0, 50 }, { { 0, red }, { 1, blue } } },
@@ -248,6 +253,8 @@ TEST (CssColours, TheSheetResolvesColoursWithItsDefaultsAndCache)
     EXPECT_EQ (s->parseColourValue ("color-mix(in srgb, 0xFFFF0000 0.25, blue)", area, {}).colour,
                juce::Colours::red.interpolatedWith (juce::Colours::blue, 0.75f));
     EXPECT_EQ (s->parseColourValue ("color-mix(in srgb, red, blue)", area, {}).colour, juce::Colours::blue);
+    EXPECT_EQ (s->parseColourValue ("color-mix(in srgb, , blue)", area, {}).colour, juce::Colours::blue)
+        << "an empty first colour keeps the second in its place";
     EXPECT_EQ (s->parseColourValue ("ff112233", area, {}).colour.getARGB(), 0xFF112233u);
     EXPECT_EQ (s->parseColourValue ("0", area, {}).colour.getARGB(), 0u);
 }

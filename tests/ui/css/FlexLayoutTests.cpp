@@ -177,13 +177,15 @@ TEST (CssFlexLayout, ABoxWithoutARootMovesHidesAndDrawsNothingOfItsOwn)
     FlexboxComponent box ("div");
     setInlineStyle (&box, "display: flex; flex-direction: column; gap: 10px; background: red;");
     FlexboxComponent::SimpleTextDisplay text (ElementType::Paragraph);
-    juce::Component plain, styledNone, flagged, notAnItem;
+    juce::Component plain, styledNone, flagged, notAnItem, hiddenByOwner;
     text.setText ("Gain");
     setInlineStyle (&plain, "width: 50px; height: 20px;");
     setInlineStyle (&styledNone, "display: none;");
 
-    for (auto* c : { (juce::Component*) &text, &plain, &styledNone, &flagged })
+    for (auto* c : { (juce::Component*) &text, &plain, &styledNone, &flagged, &hiddenByOwner })
         box.addFlexItem (*c);
+
+    hiddenByOwner.setVisible (false);
 
     box.addAndMakeVisible (notAnItem);
     setInlineStyle (&notAnItem, "display: none;");
@@ -197,12 +199,10 @@ TEST (CssFlexLayout, ABoxWithoutARootMovesHidesAndDrawsNothingOfItsOwn)
     };
 
     // The item flags still hide an item (the matrix rows outside a root need them); its inline
-    // "display" does not.
-    const Case cases[] = { { &text, { 0, 0, 40, 30 }, true },
-                           { &plain, { 3, 50, 7, 9 }, true },
-                           { &styledNone, { 0, 0, 0, 0 }, true },
-                           { &flagged, { 20, 20, 20, 20 }, false },
-                           { &notAnItem, { 1, 2, 3, 4 }, true } };
+    // "display" does not, and an item without a sheet or flags keeps what its owner set.
+    const Case cases[] = { { &text, { 0, 0, 40, 30 }, true },     { &plain, { 3, 50, 7, 9 }, true },
+                           { &styledNone, { 0, 0, 0, 0 }, true }, { &flagged, { 20, 20, 20, 20 }, false },
+                           { &notAnItem, { 1, 2, 3, 4 }, true },  { &hiddenByOwner, { 5, 5, 5, 5 }, false } };
 
     for (const auto& c : cases)
         c.child->setBounds (c.bounds);
