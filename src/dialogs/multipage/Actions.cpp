@@ -104,7 +104,7 @@ juce::var Action::getDialogState()
     return Dialog::getGlobalStateValue (*this, {});
 }
 
-void Action::trigger()
+void Action::perform()
 {
     auto active = true;
 
@@ -143,15 +143,15 @@ void Action::postInit()
     init();
 
     if (triggerType == OnPageLoad)
-        trigger();
+        perform();
     else if (triggerType == OnPageLoadAsync)
-        SafeAsyncCall::callAsync<Action> (*this, [] (Action& a) { a.trigger(); });
+        SafeAsyncCall::callAsync<Action> (*this, [] (Action& a) { a.perform(); });
 }
 
 juce::Result Action::checkGlobalState (juce::var)
 {
     if (triggerType == OnSubmit)
-        trigger();
+        perform();
 
     return actionResult.isEmpty() ? juce::Result::ok() : juce::Result::fail (actionResult);
 }
@@ -194,8 +194,7 @@ ImmediateAction::ImmediateAction (Dialog& dialog, int width, const juce::var& de
             }
         }
 
-        const auto error = a->onAction();
-        return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
+        return a->onAction();
     };
 
     setDefaultInlineStyle ("display:none;");
@@ -203,12 +202,12 @@ ImmediateAction::ImmediateAction (Dialog& dialog, int width, const juce::var& de
 
 // Skip ------------------------------------------------------------------------------------
 
-juce::String Skip::onAction()
+juce::Result Skip::onAction()
 {
     auto* s = rootDialog.getState();
 
     if (s == nullptr)
-        return {};
+        return juce::Result::ok();
 
     const auto target = (int) infoObject[Target];
 
@@ -228,7 +227,7 @@ juce::String Skip::onAction()
         SafeAsyncCall::callAsync<Dialog> (rootDialog, [forward] (Dialog& d) { d.navigate (forward); });
     }
 
-    return {};
+    return juce::Result::ok();
 }
 
 // JavascriptFunction ----------------------------------------------------------------------
@@ -240,12 +239,12 @@ JavascriptFunction::JavascriptFunction (Dialog& dialog, int width, const juce::v
         obj->setProperty (Code, "// Enter the code here...");
 }
 
-juce::String JavascriptFunction::onAction()
+juce::Result JavascriptFunction::onAction()
 {
     auto* s = rootDialog.getState();
 
     if (s == nullptr)
-        return {};
+        return juce::Result::ok();
 
     auto code = infoObject[Code].toString();
 
@@ -265,16 +264,16 @@ juce::String JavascriptFunction::onAction()
         }
         catch (const juce::Result& r)
         {
-            return r.getErrorMessage();
+            return r;
         }
 
-        return {};
+        return juce::Result::ok();
     }
 
     if (code.startsWith ("${"))
         code = s->loadText (code, true);
 
-    return s->getJavascriptEngine().execute (code).getErrorMessage();
+    return s->getJavascriptEngine().execute (code);
 }
 
 // Launch ----------------------------------------------------------------------------------
@@ -300,7 +299,7 @@ void Launch::setProcessStarter (ProcessStarter f)
     processStarter() = f ? std::move (f) : ProcessStarter (PipedProcess::startDetached);
 }
 
-juce::String Launch::onAction()
+juce::Result Launch::onAction()
 {
     auto t = target;
     auto a = args;
@@ -323,21 +322,21 @@ juce::String Launch::onAction()
         // The target comes from the dialog file: opening any scheme it names ("file:", a custom
         // handler) can start programs, so only plain web and mail addresses are opened.
         if (const auto r = DesktopOpener::checkAddress (address); r.failed())
-            return r.getErrorMessage();
+            return r;
 
         // A browser that does not start is no fault of the page: like every launch problem but
         // a missing file, it does not hold the dialog.
         (void) start ({ "xdg-open", address });
-        return {};
+        return juce::Result::ok();
     }
 
     if (!juce::File::isAbsolutePath (t))
-        return {};
+        return juce::Result::ok();
 
     const juce::File file (t);
 
     if (!file.exists())
-        return "The file does not exist";
+        return juce::Result::fail ("The file does not exist");
 
     const auto path = file.getFullPathName();
 
@@ -350,7 +349,7 @@ juce::String Launch::onAction()
     else
         start ({ "xdg-open", path });
 
-    return {};
+    return juce::Result::ok();
 }
 
 // ClipboardLoader -------------------------------------------------------------------------
@@ -360,12 +359,12 @@ juce::String ClipboardLoader::getDescription() const
     return "loadClipboard(" + infoObject[Target].toString() + ")";
 }
 
-juce::String ClipboardLoader::onAction()
+juce::Result ClipboardLoader::onAction()
 {
     const auto targetId = infoObject[Target].toString();
 
     if (targetId.isEmpty())
-        return {};
+        return juce::Result::ok();
 
     if (auto* s = rootDialog.getState())
         if (auto* obj = s->globalState.getDynamicObject())
@@ -375,7 +374,7 @@ juce::String ClipboardLoader::onAction()
     static bool refreshing = false;
 
     if (refreshing)
-        return {};
+        return juce::Result::ok();
 
     PageBase* found = nullptr;
 
@@ -396,7 +395,7 @@ juce::String ClipboardLoader::onAction()
         found->postInit();
     }
 
-    return {};
+    return juce::Result::ok();
 }
 
 } // namespace vezu::multipage::factory

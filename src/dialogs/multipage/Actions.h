@@ -38,7 +38,7 @@ public:
     void readEventTrigger();
 
     /** Runs the action now, unless its switch is off; the result's message is kept. */
-    void trigger();
+    void perform();
 
     void postInit() override;
 
@@ -78,8 +78,7 @@ class ImmediateAction : public Action
 public:
     ImmediateAction (Dialog& dialog, int width, const juce::var& description);
 
-    /** The action's work: empty for success, else the error text. */
-    virtual juce::String onAction() = 0;
+    virtual juce::Result onAction() = 0;
 };
 
 /** Moves to the page "Target" names (counted from 1) when called, else passes over its page in
@@ -90,7 +89,7 @@ public:
     using ImmediateAction::ImmediateAction;
 
     juce::String getDescription() const override { return "skipPage()"; }
-    juce::String onAction() override;
+    juce::Result onAction() override;
 };
 
 /** Runs its "Code" in the dialog's script engine, or calls the host function "{BIND::name}"
@@ -104,7 +103,7 @@ public:
 
     juce::String getDescription() const override { return "function() {...}"; }
     bool usesIdAsCondition() const override { return false; }
-    juce::String onAction() override;
+    juce::Result onAction() override;
 };
 
 /** Opens a web address, shows a folder, or starts a file (with "Args" as one argument). Every
@@ -118,7 +117,7 @@ public:
     Launch (Dialog& dialog, int width, const juce::var& description);
 
     juce::String getDescription() const override;
-    juce::String onAction() override;
+    juce::Result onAction() override;
 
     /** Replaces the way programs are started (an empty function restores the default). */
     static void setProcessStarter (ProcessStarter f);
@@ -137,7 +136,7 @@ public:
 
     juce::String getDescription() const override;
     bool usesIdAsCondition() const override { return false; }
-    juce::String onAction() override;
+    juce::Result onAction() override;
 };
 
 /** The rounded box and centred line an invisible element paints when a sheet shows it. */

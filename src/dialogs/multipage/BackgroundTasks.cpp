@@ -619,7 +619,7 @@ CoallascatedTask::CoallascatedTask (Dialog& dialog, int width, const juce::var& 
                         [&]
                         {
                             if (auto* a = c.action.get())
-                                a->trigger();
+                                a->perform();
                         });
 
                     continue;

@@ -401,7 +401,7 @@ void Dom::callAction (const juce::var::NativeFunctionArgs& args)
                                     if (action->getTriggerType() == factory::Action::OnCall)
                                     {
                                         action->setEnabled (true);
-                                        action->trigger();
+                                        action->perform();
                                     }
                                     else if (onMessageThread)
                                         throw juce::String (onlyManualActionsError);

@@ -121,13 +121,13 @@ bool FileAction::isProtectedFromDeletion (const juce::File& f)
     return false;
 }
 
-juce::String FileAction::onAction()
+juce::Result FileAction::onAction()
 {
     const auto actionType = infoObject[ActionType].toString();
     const auto index = getActionTypes().indexOf (actionType);
 
     if (index < 0)
-        return {};
+        return juce::Result::ok();
 
     const auto operation = (FileActionOperation) index;
 
@@ -184,7 +184,7 @@ juce::String FileAction::onAction()
     logAction (line);
 
     if (!performing)
-        return {};
+        return juce::Result::ok();
 
     switch (operation)
     {
@@ -199,7 +199,7 @@ juce::String FileAction::onAction()
             // The path comes from typed values: a slip must never reach a folder the user or the
             // system lives in.
             if (isProtectedFromDeletion (targetFile))
-                return "Can't delete " + target;
+                return juce::Result::fail ("Can't delete " + target);
 
             if (targetFile.isDirectory())
                 targetFile.deleteRecursively();
@@ -212,18 +212,18 @@ juce::String FileAction::onAction()
         if (source.isNotEmpty() && target.isNotEmpty())
         {
             if (sourceFile == juce::File() || targetFile == juce::File())
-                return "Couldn't copy file";
+                return juce::Result::fail ("Couldn't copy file");
 
             if (sourceFile != targetFile)
             {
                 if (!sourceFile.exists())
-                    return "Couldn't copy file";
+                    return juce::Result::fail ("Couldn't copy file");
 
                 if (targetFile.existsAsFile())
                     targetFile.deleteFile();
 
                 if (!sourceFile.copyFileTo (targetFile))
-                    return "Couldn't copy file";
+                    return juce::Result::fail ("Couldn't copy file");
             }
         }
         break;
@@ -231,7 +231,7 @@ juce::String FileAction::onAction()
     case FileActionOperation::moveFile:
         if (source.isNotEmpty() && target.isNotEmpty())
             if (sourceFile == juce::File() || targetFile == juce::File() || !sourceFile.moveFileTo (targetFile))
-                return "Couldn't copy file";
+                return juce::Result::fail ("Couldn't copy file");
         break;
 
     case FileActionOperation::loadAsString:
@@ -253,7 +253,7 @@ juce::String FileAction::onAction()
                                   : juce::JSON::toString (juce::var (source), false, 15);
 
             if (targetFile == juce::File() || !targetFile.replaceWithText (text, false, false, "\n"))
-                return "Couldn't write file";
+                return juce::Result::fail ("Couldn't write file");
         }
         break;
 
@@ -261,7 +261,7 @@ juce::String FileAction::onAction()
         break;
     }
 
-    return {};
+    return juce::Result::ok();
 }
 
 // RelativeFileLoader ----------------------------------------------------------------------
@@ -288,12 +288,12 @@ juce::StringArray RelativeFileLoader::getLocationNames()
              "projectAppDataDirectory" };
 }
 
-juce::String RelativeFileLoader::onAction()
+juce::Result RelativeFileLoader::onAction()
 {
     const auto location = getLocationNames().indexOf (infoObject[SpecialLocation].toString());
 
     if (location < 0)
-        return "Can't parse location type";
+        return juce::Result::fail ("Can't parse location type");
 
     juce::File root;
 
@@ -311,13 +311,13 @@ juce::String RelativeFileLoader::onAction()
         file = root.getChildFile (relativePath);
 
     if ((bool) infoObject[Required] && (file == juce::File() || !file.exists()))
-        return "Can't find " + (file == juce::File() ? relativePath : file.getFullPathName());
+        return juce::Result::fail ("Can't find " + (file == juce::File() ? relativePath : file.getFullPathName()));
 
     // A location this system lacks gives no path to store.
     if (file != juce::File() && getValueFromGlobalState ("").toString().isEmpty())
         writeState (file.getFullPathName());
 
-    return {};
+    return juce::Result::ok();
 }
 
 // AppDataFileWriter -----------------------------------------------------------------------
@@ -335,12 +335,12 @@ juce::String AppDataFileWriter::getDescription() const
     return "writeAppDataFile(" + infoObject[ID].toString() + ")";
 }
 
-juce::String AppDataFileWriter::onAction()
+juce::Result AppDataFileWriter::onAction()
 {
     auto text = getValueFromGlobalState ("").toString();
 
     if (text.isEmpty())
-        return "No link file target";
+        return juce::Result::fail ("No link file target");
 
     if (auto* s = rootDialog.getState())
     {
@@ -354,7 +354,7 @@ juce::String AppDataFileWriter::onAction()
     }
 
     if (linkFile == juce::File())
-        return {};
+        return juce::Result::ok();
 
     if (!linkFile.getParentDirectory().isDirectory())
         linkFile.getParentDirectory().createDirectory();
@@ -376,7 +376,7 @@ juce::String AppDataFileWriter::onAction()
     }
 
     temp.overwriteTargetFileWithTemporary();
-    return {};
+    return juce::Result::ok();
 }
 
 void AppDataFileWriter::paint (juce::Graphics& g)

@@ -38,7 +38,7 @@ public:
     static bool isProtectedFromDeletion (const juce::File& f);
 
     juce::String getDescription() const override { return "FileAction"; }
-    juce::String onAction() override;
+    juce::Result onAction() override;
 };
 
 class RelativeFileLoader : public ImmediateAction
@@ -51,7 +51,7 @@ public:
 
     juce::String getDescription() const override { return "FileLoader"; }
     bool usesIdAsCondition() const override { return false; }
-    juce::String onAction() override;
+    juce::Result onAction() override;
 };
 
 class AppDataFileWriter : public ImmediateAction
@@ -61,7 +61,7 @@ public:
 
     juce::String getDescription() const override;
     bool usesIdAsCondition() const override { return false; }
-    juce::String onAction() override;
+    juce::Result onAction() override;
     void paint (juce::Graphics& g) override;
 
     const juce::File& getLinkFile() const noexcept { return linkFile; }

@@ -637,7 +637,7 @@ void Button::buttonClicked (juce::Button* clicked)
                                if (a->getId() != id)
                                    return false;
 
-                               a->trigger();
+                               a->perform();
                                return true;
                            });
     }

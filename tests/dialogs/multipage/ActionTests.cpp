@@ -129,7 +129,7 @@ TEST (MultipageActions, EachTriggerRunsItsActionAtItsTime)
     EXPECT_FALSE (d.hasValue ("submit"));
     EXPECT_FALSE (d.hasValue ("call"));
 
-    d.find<Action> ("called")->trigger();
+    d.find<Action> ("called")->perform();
     EXPECT_EQ ((int) d.value ("call"), 1);
 
     EXPECT_TRUE (d.dialog->navigate (true));
@@ -241,7 +241,7 @@ TEST (MultipageActions, SkipMovesToItsTargetWhenCalledAndPassesOverItsPageOtherw
             ASSERT_EQ (d.currentPageIndex(), c.startPage) << what;
             auto* skip = d.find<Action> ("skip");
             ASSERT_NE (skip, nullptr) << what;
-            skip->trigger();
+            skip->perform();
             ActionDialog::pump();
         }
 
@@ -278,7 +278,7 @@ TEST (MultipageActions, JavascriptFunctionRunsItsCodeOrCallsTheBoundFunction)
     const auto run = [&d] (const char* id)
     {
         auto* a = d.find<Action> (id);
-        a->trigger();
+        a->perform();
         return a->getActionResult();
     };
 
@@ -364,7 +364,7 @@ TEST (MultipageActions, LaunchHandsArgumentListsToTheProcessStarter)
         RecordedStarts recorded;
         auto* launch = d.find<factory::Launch> ("go");
         ASSERT_NE (launch, nullptr) << what;
-        launch->trigger();
+        launch->perform();
 
         const auto dir = d.folder.getFullPathName();
         const juce::String expected = juce::String (c.expectedStart).replace ("$dir", dir);
@@ -386,7 +386,7 @@ TEST (MultipageActions, ABrowserThatDoesNotStartLeavesTheLaunchSuccessful)
 
     auto* launch = d.find<factory::Launch> ("go");
     ASSERT_NE (launch, nullptr);
-    launch->trigger();
+    launch->perform();
     factory::Launch::setProcessStarter ({});
 
     EXPECT_EQ (starts, juce::StringArray ("xdg-open|https://example.com"));
@@ -405,7 +405,7 @@ TEST (MultipageActions, LaunchPassesTypedArgumentsToTheProgramAsTheyStand)
 
     auto* launch = d.find<factory::Launch> ("go");
     EXPECT_EQ (launch->getDescription(), "launch(\"" + program.getFullPathName() + "\")");
-    launch->trigger();
+    launch->perform();
     ASSERT_EQ (launch->getActionResult(), "");
 
     const auto out = d.folder.getChildFile ("program.out");
@@ -437,19 +437,19 @@ TEST (MultipageActions, ClipboardLoaderStoresTheClipboardAndRefreshesTheElementO
 
     auto* loader = d.find<Action> ("loader");
     EXPECT_EQ (loader->getDescription(), "loadClipboard(clip)");
-    loader->trigger();
+    loader->perform();
     EXPECT_EQ (d.value ("clip").toString(), "pasted text");
     EXPECT_EQ ((int) d.value ("refreshed"), 2);
 
-    d.find<Action> ("nowhere")->trigger();
+    d.find<Action> ("nowhere")->perform();
     EXPECT_EQ (d.value ("elsewhere").toString(), "pasted text");
 
     const auto before = d.state->globalState.getDynamicObject()->getProperties().size();
-    d.find<Action> ("empty")->trigger();
+    d.find<Action> ("empty")->perform();
     EXPECT_EQ (d.state->globalState.getDynamicObject()->getProperties().size(), before);
 
     // Two loaders that name each other refresh once, not without end.
-    d.find<Action> ("ping")->trigger();
+    d.find<Action> ("ping")->perform();
     EXPECT_EQ (d.value ("pong").toString(), "pasted text");
     EXPECT_EQ (d.value ("ping").toString(), "pasted text");
 
@@ -458,7 +458,7 @@ TEST (MultipageActions, ClipboardLoaderStoresTheClipboardAndRefreshesTheElementO
                                  { "Type": "ClipboardLoader", "ID": "inner", "Target": "box" } ] })" });
     EXPECT_EQ (inside.value ("box").toString(), "pasted text");
     ASSERT_NE (inside.find<Action> ("inner"), nullptr);
-    inside.find<Action> ("inner")->trigger();
+    inside.find<Action> ("inner")->perform();
     EXPECT_EQ (inside.find<Action> ("inner")->getActionResult(), "");
 }
 

@@ -673,7 +673,7 @@ TEST (MultipageBackgroundTasks, AnInactiveTaskIsNeverPendingAndSaysSoOnItsBar)
     EXPECT_EQ (later->getProgressText(), "Waiting...");
     EXPECT_TRUE (off->isPendingOnSubmit());
 
-    off->trigger();
+    off->perform();
     EXPECT_FALSE (off->isActive());
     EXPECT_FALSE (off->isPendingOnSubmit());
     EXPECT_EQ (off->getProgressText(), "This step is inactive");
@@ -715,7 +715,7 @@ TEST (MultipageBackgroundTasks, AssetsAreCopiedIntoTheTargetAndArchiveAssetsExtr
     for (const auto* id : { "copy", "climb", "unzip" })
     {
         d.clearLog();
-        d.find<BackgroundTask> (id)->trigger();
+        d.find<BackgroundTask> (id)->perform();
         ASSERT_TRUE (waitForTasks (d)) << id;
 
         if (juce::String (id) == "climb")

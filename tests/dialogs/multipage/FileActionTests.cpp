@@ -155,7 +155,7 @@ TEST (MultipageFileActions, EachOperationLogsWorksOnItsFilesAndReportsItsFailure
 
         auto* action = d.find<factory::Action> ("file");
         ASSERT_NE (action, nullptr) << c.properties;
-        action->trigger();
+        action->perform();
 
         EXPECT_EQ (lastFileLine (d), juce::String::fromUTF8 (c.expectedLine)) << c.properties;
         EXPECT_EQ (action->getActionResult(), c.expectedResult) << c.properties;
@@ -215,7 +215,7 @@ TEST (MultipageFileActions, DeleteFileRefusesTheRootTheHomeAndTheSystemsFolders)
         ASSERT_TRUE (home.createSymbolicLink (d.folder.getChildFile ("homeLink"), true));
 
         auto* action = d.find<factory::Action> ("file");
-        action->trigger();
+        action->perform();
 
         EXPECT_EQ (action->getActionResult(), "Can't delete " + expand (c.shownTarget)) << c.typedTarget;
         ASSERT_TRUE (home.getChildFile ("keep.txt").existsAsFile()) << c.typedTarget;
@@ -284,7 +284,7 @@ TEST (MultipageFileActions, RelativeFileLoaderStoresThePathBelowALocationUnlessT
         };
 
         auto* action = d.find<factory::Action> ("path");
-        action->trigger();
+        action->perform();
 
         EXPECT_EQ (action->getActionResult(), expand (c.expectedResult)) << c.properties;
 
@@ -337,7 +337,7 @@ TEST (MultipageFileActions, AppDataFileWriterWritesTheLinkFileInTheProjectFolder
         auto* writer = d.find<factory::AppDataFileWriter> ("link");
         ASSERT_NE (writer, nullptr) << c.properties;
         EXPECT_EQ (writer->getDescription(), "writeAppDataFile(link)");
-        writer->trigger();
+        writer->perform();
         EXPECT_EQ (writer->getActionResult(), c.expectedResult) << c.properties << " " << c.company;
 
         const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
