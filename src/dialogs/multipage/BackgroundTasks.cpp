@@ -1026,6 +1026,8 @@ UnzipTask::UnzipTask (Dialog& dialog, int width, const juce::var& description)
 
                 const auto* entry = zip->getEntry (i);
 
+                // Not passed over: juce::File recurses without end on such a name (a crash of the
+                // host), and a skipped entry would report the extraction as a success.
                 if (!ZipUnpacker::isTextName (entry->filename))
                     return juce::Result::fail ("Archive entry " + juce::String (i + 1) +
                                                " has a name that is not UTF-8 text");
@@ -1198,6 +1200,7 @@ CopyAsset::CopyAsset (Dialog& dialog, int width, const juce::var& description)
 
             const auto targetFile = targetFolder.getChildFile (fileName);
 
+            // A stored name such as "../x" would write past the target folder.
             if (!targetFile.isAChildOf (targetFolder))
                 throw juce::Result::fail ("Write error: " + targetFile.getFullPathName());
 
@@ -1367,6 +1370,9 @@ CommandLineTask::CommandLineTask (Dialog& dialog, int width, const juce::var& de
             juce::MemoryBlock bytes;
             bool stopped = false;
 
+            // The exit flag is honoured: a command that never ends (one waiting for input, a
+            // server) would otherwise hold the job thread, and closing the dialog would block
+            // the host until the thread is killed under the running job.
             while (process.isRunning())
             {
                 if (job.shouldExit())

@@ -861,7 +861,8 @@ void Dialog::ModalPopup::show()
 
     contentViewport.addFlexItem (*content);
 
-    // The content starts from the popup's own values.
+    // The content starts from the popup's own values. Shared, not copied: what postInit writes
+    // would otherwise be lost with the copy, and the popup would show values its state lacks.
     if (auto* s = parent.getState())
     {
         auto previous = s->globalState;

@@ -265,7 +265,9 @@ bool MarkdownRenderer::navigateFromPosition (juce::Point<int> position, juce::Re
 
 bool MarkdownRenderer::navigateFromXButtons (const juce::MouseEvent& e)
 {
-    // The modifier flags of the mouse's back and forward buttons.
+    // The flags later JUCE versions give the mouse's back and forward buttons. JUCE 7.0.5 has no
+    // such flags and its X11 peer drops buttons 8 and 9 without an event, so on Linux these
+    // presses never arrive here; a host or peer that sets the flags is served.
     const auto flags = e.mods.getRawFlags();
 
     if ((flags & (128 | 256)) == 0)
