@@ -163,14 +163,13 @@ juce::Result BackgroundTask::WaitJob::run()
 
             if (task->getTriggerType() != OnCall && !(bool) task->getValueFromGlobalState (true))
             {
-                state.logMessage (MessageType::ActionEvent,
-                                  "skip deactivated background task: " + task->getDescription() + " (" +
-                                      task->getId().toString() + " == false)");
+                state.logMessage (MessageType::Action, "skip deactivated background task: " + task->getDescription() +
+                                                           " (" + task->getId().toString() + " == false)");
                 skip = true;
                 return;
             }
 
-            state.logMessage (MessageType::ActionEvent, "Background task: " + task->getDescription());
+            state.logMessage (MessageType::Action, "Background task: " + task->getDescription());
             SafeAsyncCall::callAsync<BackgroundTask> (*task, [] (BackgroundTask& t) { t.showButtons (false, true); });
         });
 
@@ -213,7 +212,7 @@ juce::Result BackgroundTask::WaitJob::run()
 juce::Result BackgroundTask::WaitJob::reportError (const juce::String& text)
 {
     failed = true;
-    state.logMessage (MessageType::JobStatus, "ERROR: " + text);
+    state.logMessage (MessageType::Progress, "ERROR: " + text);
 
     const auto description = info;
 
@@ -495,7 +494,7 @@ LambdaTask::LambdaTask (Dialog& dialog, int width, const juce::var& description)
                 return juce::Result::ok();
             }
 
-            job.state.logMessage (MessageType::ActionEvent, "Call lambda " + key);
+            job.state.logMessage (MessageType::Action, "Call lambda " + key);
 
             juce::var result;
 
@@ -604,11 +603,11 @@ CoallascatedTask::CoallascatedTask (Dialog& dialog, int width, const juce::var& 
 
                 if (!run)
                 {
-                    job.state.logMessage (MessageType::ActionEvent, "Skip child action " + c.id);
+                    job.state.logMessage (MessageType::Action, "Skip child action " + c.id);
                     continue;
                 }
 
-                job.state.logMessage (MessageType::ActionEvent, "Perform child action " + c.id);
+                job.state.logMessage (MessageType::Action, "Perform child action " + c.id);
 
                 if (c.taskJob == nullptr)
                 {
@@ -1399,7 +1398,7 @@ CommandLineTask::CommandLineTask (Dialog& dialog, int width, const juce::var& de
                 juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
             const auto exitCode = process.getExitCode();
 
-            job.state.logMessage (MessageType::ActionEvent, output);
+            job.state.logMessage (MessageType::Action, output);
 
             return exitCode == 0 ? juce::Result::ok() : juce::Result::fail (output);
         };

@@ -506,7 +506,7 @@ void Dialog::updateForProperty (PageBase& element, const juce::Identifier& prope
     else if (property == Visibility)
     {
         if (auto* container = element.findParentContainer())
-            container->updateChildVisibility();
+            container->applyChildVisibility();
     }
     else if (property == Style || property == Class)
     {
@@ -1055,7 +1055,7 @@ void Dialog::createEditorInfo (PageInfo* target)
         }
         else if (p.name == StyleSheet)
         {
-            const auto sheets = s != nullptr ? s->getAssetReferenceList (Asset::Stylesheet) : juce::String();
+            const auto sheets = s != nullptr ? s->getAssetReferenceList (Asset::CSS) : juce::String();
             child = layoutList->addChild (
                 "Choice", { { Items, sheets + "None\nProperty Editor\nRawHTML\nDark\nBright\nModalPopup" } });
         }

@@ -30,12 +30,12 @@ enum class MessageType
     Clear = 0,
     ValueChange = 1,
     Navigation = 2,
-    ActionEvent = 4,
+    Action = 4,
     Network = 8,
-    ArchiverMessage = 15,
-    JobStatus = 16,
+    Archive = 15,
+    Progress = 16,
     FileOperation = 32,
-    ScriptOutput = 64
+    Script = 64
 };
 
 class State : public juce::Thread,
@@ -151,7 +151,7 @@ public:
 
     /** An empty function removes the name. */
     void setNativeFunction (const juce::String& name, NativeFunction f);
-    bool hasCustomCallback (const juce::String& name) const;
+    bool hasNativeFunction (const juce::String& name) const;
 
     /** False (and logged) when nothing is stored under the name. */
     bool callNativeFunction (const juce::String& name, const juce::var::NativeFunctionArgs& args,
@@ -212,9 +212,9 @@ public:
     ApiProviderBase* getProvider() override { return apiProvider.get(); }
 
     // zevu::ZevuArchiver::Listener
-    void showStatus (const juce::String& text) override { logMessage (MessageType::ArchiverMessage, text); }
-    void showDetail (const juce::String& text) override { logMessage (MessageType::ArchiverMessage, text); }
-    void reportError (const juce::String& text) override { logMessage (MessageType::ArchiverMessage, text); }
+    void showStatus (const juce::String& text) override { logMessage (MessageType::Archive, text); }
+    void showDetail (const juce::String& text) override { logMessage (MessageType::Archive, text); }
+    void reportError (const juce::String& text) override { logMessage (MessageType::Archive, text); }
 
     /** Makes the component a placeholder hosts, for its "ContentType". */
     std::function<juce::Component*(const juce::String&)> placeholderContentCreator;

@@ -44,11 +44,21 @@ TEST (DialogAsset, TypesByFileName)
         const char* path;
         Asset::Type type;
     } cases[] = {
-        { "/x/photo.PNG", Asset::Image }, { "/x/a.jpeg", Asset::Image },      { "b.gif", Asset::Image },
-        { "/x/notes.txt", Asset::Text },  { "/x/notes.TXT", Asset::File },    { "readme.md", Asset::Text },
-        { "code.js", Asset::Text },       { "page.html", Asset::Text },       { "f.ttf", Asset::Font },
-        { "f.otf", Asset::Font },         { "s.css", Asset::Stylesheet },     { "a.zip", Asset::Archive },
-        { "/x/v1.2/noext", Asset::File }, { "C:\\v1.2\\noext", Asset::File }, { "", Asset::File },
+        { "/x/photo.PNG", Asset::Image },
+        { "/x/a.jpeg", Asset::Image },
+        { "b.gif", Asset::Image },
+        { "/x/notes.txt", Asset::Text },
+        { "/x/notes.TXT", Asset::File },
+        { "readme.md", Asset::Text },
+        { "code.js", Asset::Text },
+        { "page.html", Asset::Text },
+        { "f.ttf", Asset::Font },
+        { "f.otf", Asset::Font },
+        { "s.css", Asset::CSS },
+        { "a.zip", Asset::Archive },
+        { "/x/v1.2/noext", Asset::File },
+        { "C:\\v1.2\\noext", Asset::File },
+        { "", Asset::File },
         { "data.bin", Asset::File },
     };
 
@@ -168,7 +178,7 @@ TEST (DialogAsset, PicturesAndFontsFromTheBytes)
         { "font", Asset::Font, ttf, false, "Lato" },
         { "font of picture bytes", Asset::Font, png, false, nullptr },
         { "text", Asset::Text, png, false, nullptr },
-        { "style sheet", Asset::Stylesheet, ttf, false, nullptr },
+        { "style sheet", Asset::CSS, ttf, false, nullptr },
         { "file", Asset::File, png, false, nullptr },
         { "archive", Asset::Archive, ttf, false, nullptr },
     };
