@@ -213,7 +213,7 @@ void MarkdownCodeComponentBase::createButtonAndOverlay()
     expandButton->addListener (this);
 }
 
-juce::String MarkdownCodeComponentBase::generateHtml() const
+juce::String MarkdownCodeComponentBase::getHtml() const
 {
     return MarkdownCodeHelpers::codeToHtml (syntaxType, document->getAllContent());
 }
@@ -306,7 +306,7 @@ void SnapshotMarkdownCodeComponent::addImageLinks (juce::Array<MarkdownLink>& li
         links.add (snapshotLink);
 }
 
-juce::String SnapshotMarkdownCodeComponent::generateHtml() const
+juce::String SnapshotMarkdownCodeComponent::getHtml() const
 {
     return MarkdownCodeHelpers::codeToHtml (syntaxType, {}, snapshotLink.toString (MarkdownLink::HtmlPath));
 }

@@ -50,7 +50,7 @@ struct MarkdownRenderer::NavigationAction : public juce::UndoableAction
         if (auto* r = renderer.get())
         {
             r->MarkdownParser::gotoLink (lastLink);
-            r->scrollToY (lastY);
+            r->requestScrollTo (lastY);
             return true;
         }
 
@@ -302,7 +302,7 @@ void MarkdownRenderer::jumpToCurrentAnchor()
 
     if (anchor.isEmpty())
     {
-        scrollToY (0.0f);
+        requestScrollTo (0.0f);
         return;
     }
 
@@ -310,10 +310,10 @@ void MarkdownRenderer::jumpToCurrentAnchor()
 
     for (auto* e : elements)
         if (auto* h = dynamic_cast<Headline*> (e); h != nullptr && h->getAnchorURL() == anchor)
-            scrollToY (h->yPosition);
+            requestScrollTo (h->yPosition);
 }
 
-void MarkdownRenderer::scrollToY (float y)
+void MarkdownRenderer::requestScrollTo (float y)
 {
     if (suppressScrollNotifications)
         return;
@@ -336,7 +336,7 @@ void MarkdownRenderer::updateHeight()
     const auto position = lastScrollY;
     getHeightForWidth (lastWidth, true);
     sendParsed();
-    scrollToY (position);
+    requestScrollTo (position);
 }
 
 void MarkdownRenderer::updateSelection (juce::Rectangle<float> area)

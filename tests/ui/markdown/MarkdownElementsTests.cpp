@@ -670,7 +670,7 @@ struct TestDocumentation : public MarkdownDatabaseHolder
 // The pages of the documentation by address.
 struct TestPages : public MarkdownParser::LinkResolver
 {
-    juce::String getContent (const MarkdownLink& link) override
+    juce::String resolveURL (const MarkdownLink& link) override
     {
         const auto url = link.toString (MarkdownLink::UrlWithoutAnchor);
 
