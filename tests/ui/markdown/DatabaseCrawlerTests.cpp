@@ -129,6 +129,8 @@ void writeCrawlerTestFile (const juce::File& f, const juce::ValueTree& v)
 struct CachedDocHolder : public MarkdownDatabaseHolder
 {
     explicit CachedDocHolder (const juce::File& d) : data (d) {}
+    void registerContentProcessor (MarkdownContentProcessor*) override {}
+    void registerItemGenerators() override {}
     juce::File getDatabaseRootDirectory() const override { return data.getChildFile ("no-sources"); }
     juce::File getCachedDocFolder() const override { return data; }
     juce::File data;

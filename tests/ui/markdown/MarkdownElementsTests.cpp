@@ -664,6 +664,9 @@ struct TestDocumentation : public MarkdownDatabaseHolder
         root.children.push_back (item ("Cabinet", "/cab"));
     }
 
+    void registerContentProcessor (MarkdownContentProcessor*) override {}
+    void registerItemGenerators() override {}
+    juce::File getCachedDocFolder() const override { return {}; }
     juce::File getDatabaseRootDirectory() const override { return {}; }
 };
 
