@@ -591,6 +591,16 @@ juce::String State::getAssetReferenceList (Asset::Type t) const
     return s;
 }
 
+juce::String State::exportAsMonolith (juce::OutputStream& output) const
+{
+    for (const auto& c : clients)
+        if (c != nullptr)
+            if (const auto description = c->exportAsJSON(); description.getDynamicObject() != nullptr)
+                return exportAsMonolith (output, description);
+
+    return "No dialog is shown";
+}
+
 juce::String State::exportAsMonolith (juce::OutputStream& output, const juce::var& description) const
 {
     // A shallow copy: the caller's description keeps its state and asset list.

@@ -64,6 +64,9 @@ public:
         /** The pending finish callback, called once when the state is cleared. */
         virtual void cancelled() {}
 
+        /** The dialog's current description; void for a client that shows none. */
+        virtual juce::var exportAsJSON() const { return {}; }
+
         JUCE_DECLARE_WEAK_REFERENCEABLE (Client)
     };
 
@@ -199,6 +202,9 @@ public:
     /** Writes the description (without its state and asset list) and the assets of this system
         as a compressed bundle; the error text, empty on success. */
     juce::String exportAsMonolith (juce::OutputStream& output, const juce::var& description) const;
+
+    /** The same with the current description of the first dialog built on the state. */
+    juce::String exportAsMonolith (juce::OutputStream& output) const;
 
     /** Reads the description block of a bundle (void when the stream is not at one). Throws the
         error text for a size past the stream's end or the cap, short data or bad JSON. */

@@ -353,6 +353,35 @@ TEST_F (AssetState, BundleHoldsTheAssetsOfThisSystemAndTheDescriptionWithoutStat
     EXPECT_TRUE (description.hasProperty ("GlobalState")) << "the caller's description is left alone";
 }
 
+TEST_F (AssetState, ABundleTakesTheDescriptionOfTheFirstDialogBuiltOnTheState)
+{
+    struct Shown : State::Client
+    {
+        juce::var description;
+        juce::var exportAsJSON() const override { return description; }
+    };
+
+    State::Client console; // shows no description
+    Shown first, second;
+    first.description = assetJson (R"({"Properties": {"Header": "First"}, "GlobalState": {"a": 1}})");
+    second.description = assetJson (R"({"Properties": {"Header": "Second"}})");
+
+    juce::MemoryOutputStream none;
+    EXPECT_EQ (state->exportAsMonolith (none), "No dialog is shown");
+    EXPECT_EQ (none.getDataSize(), (size_t) 0);
+
+    for (auto* c : std::initializer_list<State::Client*>{ &console, &first, &second })
+        state->addClient (c);
+
+    juce::MemoryOutputStream out;
+    ASSERT_EQ (state->exportAsMonolith (out), "");
+
+    const auto blocks = walk (out.getMemoryBlock());
+    EXPECT_TRUE (blocks.complete);
+    EXPECT_EQ (blocks.description["Properties"]["Header"].toString(), "First");
+    EXPECT_FALSE (blocks.description.hasProperty ("GlobalState"));
+}
+
 TEST (DialogBundle, DescriptionBlockRefusesBadSizesAndData)
 {
     const auto block = [] (juce::int64 declaredSize, const juce::MemoryBlock& payload, int marker = 9124)
