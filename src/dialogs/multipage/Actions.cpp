@@ -96,7 +96,7 @@ void Action::readEventTrigger()
 void Action::logAction (const juce::String& text) const
 {
     if (auto* s = rootDialog.getState())
-        s->logMessage (MessageType::ActionEvent, text);
+        s->logMessage (MessageType::Action, text);
 }
 
 juce::var Action::getDialogState()
@@ -108,7 +108,7 @@ void Action::perform()
 {
     auto active = true;
 
-    if (triggerType != OnCall && usesIdAsCondition())
+    if (triggerType != OnCall && usesIdAsSwitch())
     {
         const auto on = id.isNull() || (bool) Dialog::getGlobalStateValue (*this, id, true);
         active = (bool) infoObject[SkipIfTrue] ? !on : on;
@@ -183,7 +183,7 @@ ImmediateAction::ImmediateAction (Dialog& dialog, int width, const juce::var& de
     {
         auto* a = static_cast<ImmediateAction*> (element);
 
-        if (a->triggerType != OnCall && !a->id.isNull() && a->usesIdAsCondition())
+        if (a->triggerType != OnCall && !a->id.isNull() && a->usesIdAsSwitch())
         {
             const auto value = (bool) globalState.getProperty (a->id, false);
 

@@ -54,7 +54,7 @@ public:
     virtual void setActive (bool) {}
 
     /** Whether the state value under the element's id switches the action on and off. */
-    virtual bool usesIdAsCondition() const { return true; }
+    virtual bool usesIdAsSwitch() const { return true; }
 
     TriggerType getTriggerType() const noexcept { return triggerType; }
     const juce::String& getActionResult() const noexcept { return actionResult; }
@@ -102,7 +102,7 @@ public:
     JavascriptFunction (Dialog& dialog, int width, const juce::var& description);
 
     juce::String getDescription() const override { return "function() {...}"; }
-    bool usesIdAsCondition() const override { return false; }
+    bool usesIdAsSwitch() const override { return false; }
     juce::Result onAction() override;
 };
 
@@ -135,7 +135,7 @@ public:
     using ImmediateAction::ImmediateAction;
 
     juce::String getDescription() const override;
-    bool usesIdAsCondition() const override { return false; }
+    bool usesIdAsSwitch() const override { return false; }
     juce::Result onAction() override;
 };
 

@@ -51,7 +51,7 @@ Asset::Type Asset::getTypeFromFile (const juce::String& path)
         return Font;
 
     if (extension == ".css")
-        return Stylesheet;
+        return CSS;
 
     if (extension == ".zip")
         return Archive;
@@ -72,7 +72,7 @@ void Asset::loadFromFile()
 
 juce::String Asset::toText (bool reloadFromDisk)
 {
-    if (type != Text && type != Stylesheet)
+    if (type != Text && type != CSS)
         return {};
 
     if (reloadFromDisk && juce::File::isAbsolutePath (filename))

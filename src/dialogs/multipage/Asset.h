@@ -34,7 +34,7 @@ struct Asset : public juce::ReferenceCountedObject
         File,
         Font,
         Text,
-        Stylesheet,
+        CSS,
         Archive
     };
 

@@ -166,14 +166,13 @@ juce::Result BackgroundTask::WaitJob::run()
 
             if (task->getTriggerType() != OnCall && !(bool) task->getValueFromGlobalState (true))
             {
-                state.logMessage (MessageType::ActionEvent,
-                                  "skip deactivated background task: " + task->getDescription() + " (" +
-                                      task->getId().toString() + " == false)");
+                state.logMessage (MessageType::Action, "skip deactivated background task: " + task->getDescription() +
+                                                           " (" + task->getId().toString() + " == false)");
                 skip = true;
                 return;
             }
 
-            state.logMessage (MessageType::ActionEvent, "Background task: " + task->getDescription());
+            state.logMessage (MessageType::Action, "Background task: " + task->getDescription());
             SafeAsyncCall::callAsync<BackgroundTask> (*task, [] (BackgroundTask& t) { t.showButtons (false, true); });
         });
 
@@ -216,7 +215,7 @@ juce::Result BackgroundTask::WaitJob::run()
 juce::Result BackgroundTask::WaitJob::reportError (const juce::String& text)
 {
     failed = true;
-    state.logMessage (MessageType::JobStatus, "ERROR: " + text);
+    state.logMessage (MessageType::Progress, "ERROR: " + text);
 
     const auto description = info;
 
@@ -498,7 +497,7 @@ LambdaTask::LambdaTask (Dialog& dialog, int width, const juce::var& description)
                 return juce::Result::ok();
             }
 
-            job.state.logMessage (MessageType::ActionEvent, "Call lambda " + key);
+            job.state.logMessage (MessageType::Action, "Call lambda " + key);
 
             juce::var result;
 
@@ -607,11 +606,11 @@ CoallascatedTask::CoallascatedTask (Dialog& dialog, int width, const juce::var& 
 
                 if (!run)
                 {
-                    job.state.logMessage (MessageType::ActionEvent, "Skip child action " + c.id);
+                    job.state.logMessage (MessageType::Action, "Skip child action " + c.id);
                     continue;
                 }
 
-                job.state.logMessage (MessageType::ActionEvent, "Perform child action " + c.id);
+                job.state.logMessage (MessageType::Action, "Perform child action " + c.id);
 
                 if (c.taskJob == nullptr)
                 {
@@ -1029,6 +1028,8 @@ UnzipTask::UnzipTask (Dialog& dialog, int width, const juce::var& description)
 
                 const auto* entry = zip->getEntry (i);
 
+                // Not passed over: juce::File recurses without end on such a name (a crash of the
+                // host), and a skipped entry would report the extraction as a success.
                 if (!ZipUnpacker::isTextName (entry->filename))
                     return juce::Result::fail ("Archive entry " + juce::String (i + 1) +
                                                " has a name that is not UTF-8 text");
@@ -1201,6 +1202,7 @@ CopyAsset::CopyAsset (Dialog& dialog, int width, const juce::var& description)
 
             const auto targetFile = targetFolder.getChildFile (fileName);
 
+            // A stored name such as "../x" would write past the target folder.
             if (!targetFile.isAChildOf (targetFolder))
                 throw juce::Result::fail ("Write error: " + targetFile.getFullPathName());
 
@@ -1370,6 +1372,9 @@ CommandLineTask::CommandLineTask (Dialog& dialog, int width, const juce::var& de
             juce::MemoryBlock bytes;
             bool stopped = false;
 
+            // The exit flag is honoured: a command that never ends (one waiting for input, a
+            // server) would otherwise hold the job thread, and closing the dialog would block
+            // the host until the thread is killed under the running job.
             while (process.isRunning())
             {
                 if (job.shouldExit())
@@ -1396,7 +1401,7 @@ CommandLineTask::CommandLineTask (Dialog& dialog, int width, const juce::var& de
                 juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
             const auto exitCode = process.getExitCode();
 
-            job.state.logMessage (MessageType::ActionEvent, output);
+            job.state.logMessage (MessageType::Action, output);
 
             return exitCode == 0 ? juce::Result::ok() : juce::Result::fail (output);
         };

@@ -59,7 +59,7 @@ PageInfo::CreateFunction Constants::getBuiltInCreator (const juce::Identifier& t
 
 void Constants::paint (juce::Graphics& g)
 {
-    paintPlaceholder (g, *this, "Constants: " + getDescription());
+    paintPlaceholder (g, *this, "Constants: " + getDisplayTitle());
 }
 
 void Constants::setConstant (const juce::Identifier& key, const juce::var& value)

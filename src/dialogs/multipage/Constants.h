@@ -25,7 +25,7 @@ public:
     void paint (juce::Graphics& g) override;
 
     /** Names the provider in its placeholder. */
-    virtual juce::String getDescription() const = 0;
+    virtual juce::String getDisplayTitle() const = 0;
 
     virtual void loadConstants() = 0;
 
@@ -37,7 +37,7 @@ class ProjectInfo : public Constants
 {
 public:
     using Constants::Constants;
-    juce::String getDescription() const override { return "Project Info"; }
+    juce::String getDisplayTitle() const override { return "Project Info"; }
     void loadConstants() override;
 };
 
@@ -45,7 +45,7 @@ class OperatingSystem : public Constants
 {
 public:
     using Constants::Constants;
-    juce::String getDescription() const override { return "Operating System"; }
+    juce::String getDisplayTitle() const override { return "Operating System"; }
     void loadConstants() override;
 };
 
@@ -53,7 +53,7 @@ class PluginDirectories : public Constants
 {
 public:
     using Constants::Constants;
-    juce::String getDescription() const override { return "Plugin Directories"; }
+    juce::String getDisplayTitle() const override { return "Plugin Directories"; }
     void loadConstants() override;
 };
 
@@ -62,7 +62,7 @@ class DirectoryScanner : public Constants
 {
 public:
     using Constants::Constants;
-    juce::String getDescription() const override { return "Directory Scanner"; }
+    juce::String getDisplayTitle() const override { return "Directory Scanner"; }
     void loadConstants() override;
 };
 
@@ -70,7 +70,7 @@ class FileLogger : public Constants
 {
 public:
     using Constants::Constants;
-    juce::String getDescription() const override { return "FileLogger"; }
+    juce::String getDisplayTitle() const override { return "FileLogger"; }
     void loadConstants() override;
 };
 
@@ -80,7 +80,7 @@ class PersistentSettings : public Constants
 public:
     using Constants::Constants;
 
-    juce::String getDescription() const override { return "PersistentSettings"; }
+    juce::String getDisplayTitle() const override { return "PersistentSettings"; }
     void loadConstants() override;
 
     /** Writes the state's values of the keys; fails when there is no file to write. */

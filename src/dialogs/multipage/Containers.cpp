@@ -113,7 +113,7 @@ void Container::postInit()
         child->postInit();
     }
 
-    updateChildVisibility();
+    applyChildVisibility();
 }
 
 void Container::clearInitValue()
@@ -139,7 +139,7 @@ void Container::createChildrenFromInfo()
             appendChild (std::move (child));
 }
 
-void Container::rebuildChildren()
+void Container::replaceChildren()
 {
     const auto wasSuspended = rootDialog.styleUpdatesSuspended;
     rootDialog.styleUpdatesSuspended = true;
@@ -199,7 +199,7 @@ void Container::addChild (const juce::var& childDescription, bool refreshLayout)
         refreshLayoutUpwards();
 }
 
-void Container::updateChildVisibility()
+void Container::applyChildVisibility()
 {
     for (auto* child : childElements)
     {

@@ -38,7 +38,7 @@ public:
     void createChildrenFromInfo();
 
     /** Rebuilds the children for a changed description with one style pass at the end. */
-    void rebuildChildren();
+    void replaceChildren();
 
     /** One child made from the description, appended. */
     PageBase* addChildFromInfo (int width, const juce::var& childDescription);
@@ -50,7 +50,7 @@ public:
     void addChild (const juce::var& childDescription, bool refreshLayout);
 
     /** Each child's "Visibility" becomes its flex record; then the layout is refreshed. */
-    void updateChildVisibility();
+    void applyChildVisibility();
 
     /** The element's check for a leaf; the first failure of a container's direct children. */
     static juce::Result checkChildren (PageBase* element, const juce::var& globalState);

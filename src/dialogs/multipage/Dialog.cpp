@@ -506,7 +506,7 @@ void Dialog::updateForProperty (PageBase& element, const juce::Identifier& prope
     else if (property == Visibility)
     {
         if (auto* container = element.findParentContainer())
-            container->updateChildVisibility();
+            container->applyChildVisibility();
     }
     else if (property == Style || property == Class)
     {
@@ -861,7 +861,8 @@ void Dialog::ModalPopup::show()
 
     contentViewport.addFlexItem (*content);
 
-    // The content starts from the popup's own values.
+    // The content starts from the popup's own values. Shared, not copied: what postInit writes
+    // would otherwise be lost with the copy, and the popup would show values its state lacks.
     if (auto* s = parent.getState())
     {
         auto previous = s->globalState;
@@ -1054,7 +1055,7 @@ void Dialog::createEditorInfo (PageInfo* target)
         }
         else if (p.name == StyleSheet)
         {
-            const auto sheets = s != nullptr ? s->getAssetReferenceList (Asset::Stylesheet) : juce::String();
+            const auto sheets = s != nullptr ? s->getAssetReferenceList (Asset::CSS) : juce::String();
             child = layoutList->addChild (
                 "Choice", { { Items, sheets + "None\nProperty Editor\nRawHTML\nDark\nBright\nModalPopup" } });
         }

@@ -182,7 +182,7 @@ public:
 
     /** The description as it stands now, without "onValue" anywhere (also removed from the
         dialog's own page descriptions, which the export shares). */
-    juce::var exportAsJSON() const;
+    juce::var exportAsJSON() const override;
 
     /** Fills the page info with an editor of the dialog's properties, layout and text style;
         submitting it applies the edits. */

@@ -406,7 +406,7 @@ void Dom::callAction (const juce::var::NativeFunctionArgs& args)
                                     else if (onMessageThread)
                                         throw juce::String (onlyManualActionsError);
                                     else if (auto* s = weakState.get())
-                                        s->logMessage (MessageType::ActionEvent, onlyManualActionsError);
+                                        s->logMessage (MessageType::Action, onlyManualActionsError);
                                 });
 }
 

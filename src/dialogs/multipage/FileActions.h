@@ -50,7 +50,7 @@ public:
     static juce::StringArray getLocationNames();
 
     juce::String getDescription() const override { return "FileLoader"; }
-    bool usesIdAsCondition() const override { return false; }
+    bool usesIdAsSwitch() const override { return false; }
     juce::Result onAction() override;
 };
 
@@ -60,7 +60,7 @@ public:
     AppDataFileWriter (Dialog& dialog, int width, const juce::var& description);
 
     juce::String getDescription() const override;
-    bool usesIdAsCondition() const override { return false; }
+    bool usesIdAsSwitch() const override { return false; }
     juce::Result onAction() override;
     void paint (juce::Graphics& g) override;
 

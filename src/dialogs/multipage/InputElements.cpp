@@ -220,6 +220,8 @@ juce::Component* LabelledComponent::getLabelDisplay() const
     return nullptr;
 }
 
+// Without the cap a long label takes its whole text's width and leaves the input beside it no
+// room to be used.
 void LabelledComponent::capLabelWidth()
 {
     if (auto* own = dynamic_cast<SimpleTextDisplay*> (getLabelDisplay()))
@@ -593,6 +595,8 @@ void Button::postInit()
 
     radioGroup.clear();
 
+    // Buttons without an ID form no group: they would all share the empty ID, switch each other
+    // off and write their state under one empty key.
     if (area != nullptr && !id.isNull())
         callForEachButton (area,
                            [this] (Button* other)

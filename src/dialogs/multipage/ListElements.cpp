@@ -331,7 +331,7 @@ void Table::rebuildRows()
     if (!filter.isNull())
     {
         auto* s = rootDialog.getState();
-        const auto hasFunction = s != nullptr && s->hasCustomCallback (filter.toString());
+        const auto hasFunction = s != nullptr && s->hasNativeFunction (filter.toString());
 
         for (int i = 0; i < items.size(); ++i)
         {

@@ -255,6 +255,8 @@ juce::File PageBase::getFileFromValue (const juce::var& v) const
         if (auto* s = rootDialog.getState())
             path = expandStateVariables (path, *s);
 
+        // A relative path is no file: juce::File asserts on one and takes it from the host's
+        // working folder, which is nothing the dialog's author chose.
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
     }
 
@@ -398,6 +400,8 @@ void PageBase::callOnValueChange (const juce::String& eventType, juce::DynamicOb
             if (auto r = engine.execute (code); r.failed())
                 error = r.getErrorMessage();
 
+        // An error is checked before each entry, as the event dispatch does it: after a failing
+        // "Code" no listener acts on a value the code rejected.
         for (const auto& [type, function] : listeners)
         {
             if (error.isNotEmpty())

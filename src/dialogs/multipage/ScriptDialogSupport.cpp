@@ -161,12 +161,7 @@ struct ScriptDialogState final : public ScriptDialog::DialogState
 
     juce::Result exportAsMonolith (juce::OutputStream& output) override
     {
-        auto* d = firstDialogOfState (*state);
-
-        if (d == nullptr)
-            return juce::Result::fail ("No dialog is shown");
-
-        const auto error = state->exportAsMonolith (output, d->exportAsJSON());
+        const auto error = state->exportAsMonolith (output);
         return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
     }
 

@@ -149,7 +149,7 @@ LogFunction::LogFunction (State& s) : ApiObject (s)
         [this] (const juce::var::NativeFunctionArgs& args)
         {
             expectArguments (args, 1);
-            state.logMessage (MessageType::ScriptOutput, args.arguments[0].toString());
+            state.logMessage (MessageType::Script, args.arguments[0].toString());
             return juce::var();
         },
         "Prints a value to the console.");
@@ -498,7 +498,7 @@ void Element::refreshContainers()
                                 {
                                     if (auto* c = dynamic_cast<factory::Container*> (&element))
                                     {
-                                        c->rebuildChildren();
+                                        c->replaceChildren();
                                         announcePageOfDialog (element);
                                     }
                                 });

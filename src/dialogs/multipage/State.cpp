@@ -31,7 +31,7 @@ void State::Job::setMessage (const juce::String& text)
         message = text;
     }
 
-    state.logMessageAsync (MessageType::JobStatus, text);
+    state.logMessageAsync (MessageType::Progress, text);
     state.forEachClient ([] (Client& c) { c.jobProgressChanged(); });
 }
 
@@ -51,7 +51,7 @@ juce::String State::Job::runJob()
     }
     catch (const juce::Result& r)
     {
-        state.logMessage (MessageType::JobStatus, "ERROR: " + r.getErrorMessage());
+        state.logMessage (MessageType::Progress, "ERROR: " + r.getErrorMessage());
         state.forEachClient ([] (Client& c) { c.jobProgressChanged(); });
         return r.getErrorMessage();
     }
@@ -397,7 +397,7 @@ void State::setNativeFunction (const juce::String& name, NativeFunction f)
         nativeFunctions.erase (name);
 }
 
-bool State::hasCustomCallback (const juce::String& name) const
+bool State::hasNativeFunction (const juce::String& name) const
 {
     return nativeFunctions.count (name) != 0;
 }
@@ -419,8 +419,7 @@ bool State::callNativeFunction (const juce::String& name, const juce::var::Nativ
     for (int i = 0; i < args.numArguments; ++i)
         texts.add (juce::JSON::toString (args.arguments[i], true, 15));
 
-    logMessage (MessageType::ActionEvent,
-                "Firing custom callback: " + name + " - args: " + texts.joinIntoString (", "));
+    logMessage (MessageType::Action, "Firing custom callback: " + name + " - args: " + texts.joinIntoString (", "));
     return false;
 }
 
@@ -430,7 +429,7 @@ juce::JavascriptEngine& State::getJavascriptEngine()
 
     if (javascriptEngine == nullptr)
     {
-        logMessage (MessageType::ScriptOutput, "Prepare Javascript execution...");
+        logMessage (MessageType::Script, "Prepare Javascript execution...");
         javascriptEngine = std::make_unique<juce::JavascriptEngine>();
         javascriptEngine->registerNativeObject ("Console", new LogFunction (*this));
         javascriptEngine->registerNativeObject ("document", new Dom (*this));
@@ -541,8 +540,7 @@ juce::String State::loadText (const juce::String& reference, bool reloadFromDisk
     const auto id = idOfReference (reference);
 
     for (auto* a : assets)
-        if ((a->type == Asset::Text || a->type == Asset::Stylesheet) &&
-            (a->id == id || a->filename.endsWith (reference)))
+        if ((a->type == Asset::Text || a->type == Asset::CSS) && (a->id == id || a->filename.endsWith (reference)))
             return a->toText (reloadFromDisk);
 
     return reference;
@@ -591,6 +589,16 @@ juce::String State::getAssetReferenceList (Asset::Type t) const
             s << "${" << a->id << "}\n";
 
     return s;
+}
+
+juce::String State::exportAsMonolith (juce::OutputStream& output) const
+{
+    for (const auto& c : clients)
+        if (c != nullptr)
+            if (const auto description = c->exportAsJSON(); description.getDynamicObject() != nullptr)
+                return exportAsMonolith (output, description);
+
+    return "No dialog is shown";
 }
 
 juce::String State::exportAsMonolith (juce::OutputStream& output, const juce::var& description) const

@@ -30,12 +30,12 @@ enum class MessageType
     Clear = 0,
     ValueChange = 1,
     Navigation = 2,
-    ActionEvent = 4,
+    Action = 4,
     Network = 8,
-    ArchiverMessage = 15,
-    JobStatus = 16,
+    Archive = 15,
+    Progress = 16,
     FileOperation = 32,
-    ScriptOutput = 64
+    Script = 64
 };
 
 class State : public juce::Thread,
@@ -63,6 +63,9 @@ public:
 
         /** The pending finish callback, called once when the state is cleared. */
         virtual void cancelled() {}
+
+        /** The dialog's current description; void for a client that shows none. */
+        virtual juce::var exportAsJSON() const { return {}; }
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Client)
     };
@@ -151,7 +154,7 @@ public:
 
     /** An empty function removes the name. */
     void setNativeFunction (const juce::String& name, NativeFunction f);
-    bool hasCustomCallback (const juce::String& name) const;
+    bool hasNativeFunction (const juce::String& name) const;
 
     /** False (and logged) when nothing is stored under the name. */
     bool callNativeFunction (const juce::String& name, const juce::var::NativeFunctionArgs& args,
@@ -200,6 +203,9 @@ public:
         as a compressed bundle; the error text, empty on success. */
     juce::String exportAsMonolith (juce::OutputStream& output, const juce::var& description) const;
 
+    /** The same with the current description of the first dialog built on the state. */
+    juce::String exportAsMonolith (juce::OutputStream& output) const;
+
     /** Reads the description block of a bundle (void when the stream is not at one). Throws the
         error text for a size past the stream's end or the cap, short data or bad JSON. */
     static juce::var readDescriptionFromMonolith (juce::InputStream& input);
@@ -212,9 +218,9 @@ public:
     ApiProviderBase* getProvider() override { return apiProvider.get(); }
 
     // zevu::ZevuArchiver::Listener
-    void showStatus (const juce::String& text) override { logMessage (MessageType::ArchiverMessage, text); }
-    void showDetail (const juce::String& text) override { logMessage (MessageType::ArchiverMessage, text); }
-    void reportError (const juce::String& text) override { logMessage (MessageType::ArchiverMessage, text); }
+    void showStatus (const juce::String& text) override { logMessage (MessageType::Archive, text); }
+    void showDetail (const juce::String& text) override { logMessage (MessageType::Archive, text); }
+    void reportError (const juce::String& text) override { logMessage (MessageType::Archive, text); }
 
     /** Makes the component a placeholder hosts, for its "ContentType". */
     std::function<juce::Component*(const juce::String&)> placeholderContentCreator;

@@ -61,7 +61,7 @@ void ScrollbarFader::addScrollBarToAnimate (juce::ScrollBar& b)
         b.repaint();
     }
 
-    scrollbars.add (&b);
+    scrollbars.addIfNotAlreadyThere (&b);
 }
 
 void ScrollbarFader::scrollBarMoved (juce::ScrollBar* bar, double)

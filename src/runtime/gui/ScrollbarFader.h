@@ -34,7 +34,10 @@ public:
     ScrollbarFader() = default;
     ~ScrollbarFader() override;
 
+    /** Registers a bar once; a second call for the same bar changes nothing. */
     void addScrollBarToAnimate (juce::ScrollBar& b);
+
+    int getNumAnimatedBars() const noexcept { return scrollbars.size(); }
 
     void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
     void timerCallback() override;

@@ -174,12 +174,12 @@ std::optional<int> DatabaseCrawler::Resolver::findLinkType (const juce::ValueTre
     return std::nullopt;
 }
 
-juce::String DatabaseCrawler::Resolver::getContent (const MarkdownLink& link)
+juce::String DatabaseCrawler::Resolver::resolveURL (const MarkdownLink& link)
 {
     return findContent (getSharedDocTree (*sharedContentTree), link.toString (MarkdownLink::UrlWithoutAnchor));
 }
 
-MarkdownLink DatabaseCrawler::Resolver::resolveURL (const MarkdownLink& link)
+MarkdownLink DatabaseCrawler::Resolver::getFinalLink (const MarkdownLink& link)
 {
     auto copy = link;
 
@@ -360,7 +360,7 @@ void DatabaseCrawler::addContentToValueTree (juce::ValueTree& v)
         if (!mml.lockWasGained())
             return;
 
-        const auto content = r->getContent (link);
+        const auto content = r->resolveURL (link);
 
         if (content.isNotEmpty())
         {

@@ -37,13 +37,13 @@ public:
     public:
         explicit Resolver (const juce::File& root);
 
-        juce::String getContent (const MarkdownLink& link) override;
+        juce::String resolveURL (const MarkdownLink& link) override;
         LinkResolver* clone (MarkdownParser*) const override { return new Resolver (rootDirectory); }
         juce::Identifier getId() const override;
         int getPriority() const override { return 4; }
 
         // The link with the kind the content tree stores for it.
-        MarkdownLink resolveURL (const MarkdownLink& link) override;
+        MarkdownLink getFinalLink (const MarkdownLink& link) override;
 
     private:
         struct SharedTree

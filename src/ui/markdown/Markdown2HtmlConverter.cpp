@@ -44,7 +44,7 @@ void Markdown2HtmlConverter::prepareLinks()
         return;
 
     for (auto* e : elements)
-        e->prepareLinksForHtmlExport (localBasePath);
+        e->resolveLinksForExport();
 }
 
 void Markdown2HtmlConverter::useRelativeUrlLinks (const juce::String&)
@@ -52,7 +52,7 @@ void Markdown2HtmlConverter::useRelativeUrlLinks (const juce::String&)
     linkMode = relativeUrlLinks;
 
     for (auto* e : elements)
-        e->prepareLinksForHtmlExport (localBasePath);
+        e->resolveLinksForExport();
 }
 
 juce::String Markdown2HtmlConverter::generateHtml()
@@ -70,7 +70,11 @@ juce::String Markdown2HtmlConverter::generateHtml()
                                 : juce::File();
 
     for (auto* e : elements)
-        page << e->generateHtmlAndResolveLinks (baseFolder);
+    {
+        juce::String html;
+        e->generateHtmlWithLinks (html, baseFolder);
+        page << html;
+    }
 
     page << footer;
     return page.toUTF8();

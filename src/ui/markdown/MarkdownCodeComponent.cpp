@@ -190,7 +190,8 @@ void MarkdownCodeComponentBase::initialiseEditor()
         if (auto* bar = dynamic_cast<juce::ScrollBar*> (child))
             bar->setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x3dffffff));
 
-    // Consolas where the system has it; elsewhere the documents' own monospace face.
+    // Consolas where the system has it; elsewhere the documents' own monospace face: a missing
+    // face falls back to a proportional one, and the code's columns would no longer line up.
     static const auto hasConsolas = juce::Font::findAllTypefaceNames().contains ("Consolas");
     editor->setFont (hasConsolas ? juce::Font ("Consolas", "Regular", fontSize) : MarkdownFonts::getCode (fontSize));
     editor->setReadOnly (true);
@@ -212,7 +213,7 @@ void MarkdownCodeComponentBase::createButtonAndOverlay()
     expandButton->addListener (this);
 }
 
-juce::String MarkdownCodeComponentBase::generateHtml() const
+juce::String MarkdownCodeComponentBase::getHtml() const
 {
     return MarkdownCodeHelpers::codeToHtml (syntaxType, document->getAllContent());
 }
@@ -305,7 +306,7 @@ void SnapshotMarkdownCodeComponent::addImageLinks (juce::Array<MarkdownLink>& li
         links.add (snapshotLink);
 }
 
-juce::String SnapshotMarkdownCodeComponent::generateHtml() const
+juce::String SnapshotMarkdownCodeComponent::getHtml() const
 {
     return MarkdownCodeHelpers::codeToHtml (syntaxType, {}, snapshotLink.toString (MarkdownLink::HtmlPath));
 }

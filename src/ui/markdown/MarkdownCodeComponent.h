@@ -65,7 +65,7 @@ public:
     ~MarkdownCodeComponentBase() override;
 
     virtual void addImageLinks (juce::Array<MarkdownLink>&) {}
-    virtual juce::String generateHtml() const;
+    virtual juce::String getHtml() const;
     virtual void initialiseEditor();
     virtual int getPreferredHeight();
     virtual bool isCollapsed() const;
@@ -110,7 +110,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void addImageLinks (juce::Array<MarkdownLink>& links) override;
-    juce::String generateHtml() const override;
+    juce::String getHtml() const override;
     int getPreferredHeight() override;
 
     const MarkdownLink& getSnapshotLink() const noexcept { return snapshotLink; }

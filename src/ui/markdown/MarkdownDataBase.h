@@ -204,9 +204,14 @@ public:
     /** The online documentation's address (a setting). */
     virtual juce::URL getBaseURL() const;
 
-    virtual void registerContentProcessor (MarkdownContentProcessor*) {}
-    virtual void registerItemGenerators() {}
-    virtual juce::File getCachedDocFolder() const { return {}; }
+    /** Gives the processor the holder's link resolvers and image providers. */
+    virtual void registerContentProcessor (MarkdownContentProcessor* p) = 0;
+
+    /** Adds the item generators to the database being built (addItemGenerator). */
+    virtual void registerItemGenerators() = 0;
+
+    /** The folder that holds "content.dat" and "images.dat". */
+    virtual juce::File getCachedDocFolder() const = 0;
     virtual juce::File getDatabaseRootDirectory() const = 0;
     virtual bool shouldUseCachedData() const;
     virtual bool databaseDirectoryInitialised() const { return getDatabaseRootDirectory().isDirectory(); }

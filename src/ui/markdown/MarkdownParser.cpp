@@ -149,7 +149,7 @@ void MarkdownParser::Element::searchInContent (const juce::String&) {}
 
 void MarkdownParser::Element::addImageLinks (juce::Array<MarkdownLink>&) {}
 
-void MarkdownParser::Element::prepareLinksForHtmlExport (const juce::String&)
+void MarkdownParser::Element::resolveLinksForExport()
 {
     getHeightForWidth (850.0f);
 
@@ -161,7 +161,7 @@ void MarkdownParser::Element::prepareLinksForHtmlExport (const juce::String&)
             link = holder->getDatabase().getLink (link.toString (MarkdownLink::UrlWithAnchor));
 
         for (auto* r : parent.linkResolvers)
-            link = r->resolveURL (link);
+            link = r->getFinalLink (link);
 
         if (link.getType() == MarkdownLink::fileOrFolder)
             throw juce::String ("Can't resolve link `" + h.url.toString (MarkdownLink::UrlWithAnchor) + "`");
@@ -170,7 +170,7 @@ void MarkdownParser::Element::prepareLinksForHtmlExport (const juce::String&)
     }
 }
 
-juce::String MarkdownParser::Element::generateHtmlAndResolveLinks (const juce::File&) const
+void MarkdownParser::Element::generateHtmlWithLinks (juce::String& result, const juce::File&) const
 {
     // One pass, so that an inserted address is never searched for placeholders again.
     const auto html = generateHtml();
@@ -201,7 +201,7 @@ juce::String MarkdownParser::Element::generateHtmlAndResolveLinks (const juce::F
     }
 
     out << html.substring (position);
-    return out.toUTF8();
+    result = out.toUTF8();
 }
 
 float MarkdownParser::Element::getHeightForWidthCached (float width, bool forceUpdate)
@@ -432,7 +432,7 @@ juce::String MarkdownParser::resolveLink (const MarkdownLink& link)
 {
     for (auto* r : linkResolvers)
     {
-        auto text = r->getContent (link);
+        auto text = r->resolveURL (link);
 
         if (text.isNotEmpty())
             return text;

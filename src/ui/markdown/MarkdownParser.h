@@ -71,15 +71,16 @@ public:
         virtual void searchInContent (const juce::String& searchText);
         virtual void addImageLinks (juce::Array<MarkdownLink>& links);
         virtual juce::String getTextToCopy() const = 0;
-        virtual juce::String generateHtml() const { return {}; }
 
         // Lays the element out at the export width and resolves its links through the
         // documentation database and the link resolvers; throws "Can't resolve link `...`"
-        // for a document link none of them knows. The base path is not used here.
-        virtual void prepareLinksForHtmlExport (const juce::String& basePath);
+        // for a document link none of them knows.
+        virtual void resolveLinksForExport();
 
-        // generateHtml with every "{LINKn}" replaced by the HTML path of hyperlink n.
-        juce::String generateHtmlAndResolveLinks (const juce::File& baseFolder) const;
+        virtual juce::String generateHtml() const { return {}; }
+
+        // Fills html with generateHtml, every "{LINKn}" replaced by the HTML path of hyperlink n.
+        void generateHtmlWithLinks (juce::String& html, const juce::File& exportRoot) const;
 
         float getHeightForWidthCached (float width, bool forceUpdate = false);
         void drawHighlight (juce::Graphics& g, juce::Rectangle<float> area);
@@ -158,11 +159,11 @@ public:
         virtual ~LinkResolver() = default;
 
         // The markdown text behind a link, empty when this resolver does not know it.
-        virtual juce::String getContent (const MarkdownLink& link) = 0;
+        virtual juce::String resolveURL (const MarkdownLink& link) = 0;
         virtual LinkResolver* clone (MarkdownParser* newParent) const = 0;
         virtual juce::Identifier getId() const = 0;
         virtual void crawlFinished() {}
-        virtual MarkdownLink resolveURL (const MarkdownLink& link) { return link; }
+        virtual MarkdownLink getFinalLink (const MarkdownLink& link) { return link; }
         virtual juce::String getTextQuery() const { return {}; }
         virtual int getPriority() const = 0;
         virtual bool linkWasClicked (const MarkdownLink&) { return false; }
@@ -180,7 +181,7 @@ public:
     public:
         explicit DefaultLinkResolver (MarkdownParser* p) : parent (p) {}
 
-        juce::String getContent (const MarkdownLink&) override { return {}; }
+        juce::String resolveURL (const MarkdownLink&) override { return {}; }
         LinkResolver* clone (MarkdownParser* newParent) const override { return new DefaultLinkResolver (newParent); }
         juce::Identifier getId() const override;
         int getPriority() const override { return 0; }

@@ -339,7 +339,7 @@ void MarkdownPreview::InternalComponent::setZoomFactor (float z)
     renderer.setStyleData (styleData);
     const auto y = renderer.getYForTextPosition (topPosition);
     renderer.setSuppressScrollRequests (wasSuppressing);
-    renderer.scrollToY (y);
+    renderer.requestScrollTo (y);
 }
 
 void MarkdownPreview::InternalComponent::mouseMove (const juce::MouseEvent& e)

@@ -209,7 +209,7 @@ juce::Identifier MarkdownParser::FileLinkResolver::getId() const
     return id;
 }
 
-juce::String MarkdownParser::FileLinkResolver::getContent (const MarkdownLink& link)
+juce::String MarkdownParser::FileLinkResolver::resolveURL (const MarkdownLink& link)
 {
     return link.toString (MarkdownLink::ContentFull, rootDirectory);
 }
@@ -220,7 +220,7 @@ juce::Identifier MarkdownParser::FolderTocCreator::getId() const
     return id;
 }
 
-juce::String MarkdownParser::FolderTocCreator::getContent (const MarkdownLink& link)
+juce::String MarkdownParser::FolderTocCreator::resolveURL (const MarkdownLink& link)
 {
     if (link.getType() != MarkdownLink::folder)
         return {};

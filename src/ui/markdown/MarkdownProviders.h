@@ -40,7 +40,7 @@ class MarkdownParser::URLImageProvider : public ImageProvider
 {
 public:
     /** Creates the cache folder when it is not one yet. */
-    URLImageProvider (MarkdownParser* p, const juce::File& cacheFolder)
+    URLImageProvider (const juce::File& cacheFolder, MarkdownParser* p)
         : ImageProvider (p), imageDirectory (cacheFolder)
     {
         if (imageDirectory != juce::File() && !imageDirectory.isDirectory())
@@ -51,7 +51,7 @@ public:
     juce::Image getImage (const MarkdownLink& link, float width) override;
     ImageProvider* clone (MarkdownParser* newParent) const override
     {
-        return new URLImageProvider (newParent, imageDirectory);
+        return new URLImageProvider (imageDirectory, newParent);
     }
     juce::Identifier getId() const override;
 
@@ -90,7 +90,7 @@ class MarkdownParser::FileLinkResolver : public LinkResolver
 public:
     explicit FileLinkResolver (const juce::File& root) : rootDirectory (root) {}
 
-    juce::String getContent (const MarkdownLink& link) override;
+    juce::String resolveURL (const MarkdownLink& link) override;
     LinkResolver* clone (MarkdownParser*) const override { return new FileLinkResolver (rootDirectory); }
     juce::Identifier getId() const override;
     int getPriority() const override { return 1; }
@@ -104,7 +104,7 @@ class MarkdownParser::FolderTocCreator : public LinkResolver
 public:
     explicit FolderTocCreator (const juce::File& root) : rootDirectory (root) {}
 
-    juce::String getContent (const MarkdownLink& link) override;
+    juce::String resolveURL (const MarkdownLink& link) override;
     LinkResolver* clone (MarkdownParser*) const override { return new FolderTocCreator (rootDirectory); }
     juce::Identifier getId() const override;
     int getPriority() const override { return 1; }

@@ -50,7 +50,7 @@ struct MarkdownRenderer::NavigationAction : public juce::UndoableAction
         if (auto* r = renderer.get())
         {
             r->MarkdownParser::gotoLink (lastLink);
-            r->scrollToY (lastY);
+            r->requestScrollTo (lastY);
             return true;
         }
 
@@ -265,7 +265,9 @@ bool MarkdownRenderer::navigateFromPosition (juce::Point<int> position, juce::Re
 
 bool MarkdownRenderer::navigateFromXButtons (const juce::MouseEvent& e)
 {
-    // The modifier flags of the mouse's back and forward buttons.
+    // The flags later JUCE versions give the mouse's back and forward buttons. JUCE 7.0.5 has no
+    // such flags and its X11 peer drops buttons 8 and 9 without an event, so on Linux these
+    // presses never arrive here; a host or peer that sets the flags is served.
     const auto flags = e.mods.getRawFlags();
 
     if ((flags & (128 | 256)) == 0)
@@ -300,7 +302,7 @@ void MarkdownRenderer::jumpToCurrentAnchor()
 
     if (anchor.isEmpty())
     {
-        scrollToY (0.0f);
+        requestScrollTo (0.0f);
         return;
     }
 
@@ -308,10 +310,10 @@ void MarkdownRenderer::jumpToCurrentAnchor()
 
     for (auto* e : elements)
         if (auto* h = dynamic_cast<Headline*> (e); h != nullptr && h->getAnchorURL() == anchor)
-            scrollToY (h->yPosition);
+            requestScrollTo (h->yPosition);
 }
 
-void MarkdownRenderer::scrollToY (float y)
+void MarkdownRenderer::requestScrollTo (float y)
 {
     if (suppressScrollNotifications)
         return;
@@ -334,7 +336,7 @@ void MarkdownRenderer::updateHeight()
     const auto position = lastScrollY;
     getHeightForWidth (lastWidth, true);
     sendParsed();
-    scrollToY (position);
+    requestScrollTo (position);
 }
 
 void MarkdownRenderer::updateSelection (juce::Rectangle<float> area)

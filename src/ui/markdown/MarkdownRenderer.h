@@ -75,7 +75,7 @@ public:
     int getTextPositionForY (float y) const;
     float getYForTextPosition (int position) const;
 
-    void scrollToY (float y);
+    void requestScrollTo (float y);
     void updateHeight();
 
     void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }

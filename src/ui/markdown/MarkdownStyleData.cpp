@@ -29,7 +29,9 @@ juce::Font getCode (float height)
 
 bool isCodeFont (const juce::Font& f)
 {
-    return f.getTypefaceName() == codeFace;
+    // "Consolas" is what other code asks for; a run in it is code like one in the stand-in.
+    const auto name = f.getTypefaceName();
+    return name == codeFace || name == "Consolas";
 }
 } // namespace MarkdownFonts
 

@@ -123,4 +123,12 @@ void ProjectDocDatabaseHolder::registerContentProcessor (MarkdownContentProcesso
     p->addImageProvider (new DatabaseCrawler::Provider (root, nullptr));
 }
 
+void ProjectDocDatabaseHolder::registerItemGenerators()
+{
+    // The cached files carry their own tree.
+    if (!shouldUseCachedData())
+        addItemGenerator (
+            new MarkdownDataBase::DirectoryItemGenerator (getDatabaseRootDirectory(), juce::Colours::grey));
+}
+
 } // namespace vezu

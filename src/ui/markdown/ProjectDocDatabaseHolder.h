@@ -52,6 +52,10 @@ public:
     void setupContentProcessor (MarkdownParser& parser) const;
 
     void registerContentProcessor (MarkdownContentProcessor* p) override;
+
+    /** The sources' folder tree, only when the cached data is not used. */
+    void registerItemGenerators() override;
+
     juce::File getCachedDocFolder() const override { return getDocumentationFolder(); }
     bool shouldUseCachedData() const override { return true; }
 

@@ -106,7 +106,7 @@ TEST (MultipageActions, TheStateValueAtTheIdSwitchesAnActionAndSkipIfTrueInverts
                               "Code": "state.found = false;" })" },
                         global);
 
-        const auto lines = d.lines (MessageType::ActionEvent);
+        const auto lines = d.lines (MessageType::Action);
         EXPECT_TRUE (lines.contains (c.expectedLine)) << what << "\n" << lines.joinIntoString ("\n");
         EXPECT_EQ (d.hasValue ("found"), c.ran) << what;
         EXPECT_TRUE (d.find<Action> ("sw")->getActionResult().isEmpty()) << what;
@@ -138,7 +138,7 @@ TEST (MultipageActions, EachTriggerRunsItsActionAtItsTime)
 
     juce::StringArray performed;
 
-    for (const auto& line : d.lines (MessageType::ActionEvent))
+    for (const auto& line : d.lines (MessageType::Action))
         if (line.startsWith ("Perform "))
             performed.add (line);
 
@@ -297,7 +297,7 @@ TEST (MultipageActions, JavascriptFunctionRunsItsCodeOrCallsTheBoundFunction)
 
     d.clearLog();
     EXPECT_EQ (run ("unbound"), "");
-    EXPECT_TRUE (d.lines (MessageType::ActionEvent).joinIntoString ("\n").contains ("Firing custom callback: nobody"));
+    EXPECT_TRUE (d.lines (MessageType::Action).joinIntoString ("\n").contains ("Firing custom callback: nobody"));
 }
 
 // Launch ----------------------------------------------------------------------------------

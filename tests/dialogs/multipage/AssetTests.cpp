@@ -44,11 +44,21 @@ TEST (DialogAsset, TypesByFileName)
         const char* path;
         Asset::Type type;
     } cases[] = {
-        { "/x/photo.PNG", Asset::Image }, { "/x/a.jpeg", Asset::Image },      { "b.gif", Asset::Image },
-        { "/x/notes.txt", Asset::Text },  { "/x/notes.TXT", Asset::File },    { "readme.md", Asset::Text },
-        { "code.js", Asset::Text },       { "page.html", Asset::Text },       { "f.ttf", Asset::Font },
-        { "f.otf", Asset::Font },         { "s.css", Asset::Stylesheet },     { "a.zip", Asset::Archive },
-        { "/x/v1.2/noext", Asset::File }, { "C:\\v1.2\\noext", Asset::File }, { "", Asset::File },
+        { "/x/photo.PNG", Asset::Image },
+        { "/x/a.jpeg", Asset::Image },
+        { "b.gif", Asset::Image },
+        { "/x/notes.txt", Asset::Text },
+        { "/x/notes.TXT", Asset::File },
+        { "readme.md", Asset::Text },
+        { "code.js", Asset::Text },
+        { "page.html", Asset::Text },
+        { "f.ttf", Asset::Font },
+        { "f.otf", Asset::Font },
+        { "s.css", Asset::CSS },
+        { "a.zip", Asset::Archive },
+        { "/x/v1.2/noext", Asset::File },
+        { "C:\\v1.2\\noext", Asset::File },
+        { "", Asset::File },
         { "data.bin", Asset::File },
     };
 
@@ -168,7 +178,7 @@ TEST (DialogAsset, PicturesAndFontsFromTheBytes)
         { "font", Asset::Font, ttf, false, "Lato" },
         { "font of picture bytes", Asset::Font, png, false, nullptr },
         { "text", Asset::Text, png, false, nullptr },
-        { "style sheet", Asset::Stylesheet, ttf, false, nullptr },
+        { "style sheet", Asset::CSS, ttf, false, nullptr },
         { "file", Asset::File, png, false, nullptr },
         { "archive", Asset::Archive, ttf, false, nullptr },
     };
@@ -341,6 +351,35 @@ TEST_F (AssetState, BundleHoldsTheAssetsOfThisSystemAndTheDescriptionWithoutStat
     EXPECT_FALSE (blocks.description.hasProperty ("Assets"));
     EXPECT_EQ (blocks.description["Properties"]["Header"].toString(), "Setup");
     EXPECT_TRUE (description.hasProperty ("GlobalState")) << "the caller's description is left alone";
+}
+
+TEST_F (AssetState, ABundleTakesTheDescriptionOfTheFirstDialogBuiltOnTheState)
+{
+    struct Shown : State::Client
+    {
+        juce::var description;
+        juce::var exportAsJSON() const override { return description; }
+    };
+
+    State::Client console; // shows no description
+    Shown first, second;
+    first.description = assetJson (R"({"Properties": {"Header": "First"}, "GlobalState": {"a": 1}})");
+    second.description = assetJson (R"({"Properties": {"Header": "Second"}})");
+
+    juce::MemoryOutputStream none;
+    EXPECT_EQ (state->exportAsMonolith (none), "No dialog is shown");
+    EXPECT_EQ (none.getDataSize(), (size_t) 0);
+
+    for (auto* c : std::initializer_list<State::Client*>{ &console, &first, &second })
+        state->addClient (c);
+
+    juce::MemoryOutputStream out;
+    ASSERT_EQ (state->exportAsMonolith (out), "");
+
+    const auto blocks = walk (out.getMemoryBlock());
+    EXPECT_TRUE (blocks.complete);
+    EXPECT_EQ (blocks.description["Properties"]["Header"].toString(), "First");
+    EXPECT_FALSE (blocks.description.hasProperty ("GlobalState"));
 }
 
 TEST (DialogBundle, DescriptionBlockRefusesBadSizesAndData)

@@ -36,7 +36,7 @@ juce::StringArray errors (const ActionDialog& d)
 {
     juce::StringArray result;
 
-    for (const auto& l : d.lines (MessageType::JobStatus))
+    for (const auto& l : d.lines (MessageType::Progress))
         if (l.startsWith ("ERROR: "))
             result.add (l.fromFirstOccurrenceOf ("ERROR: ", false, false));
 
@@ -158,7 +158,7 @@ TEST (MultipageBackgroundTasks, ASucceededTaskIsFinishedAndNotQueuedAgainWhenIts
     EXPECT_DOUBLE_EQ (t->getJob()->progress.load(), 1.0);
     EXPECT_FALSE (t->getRetryButton().isVisible());
     EXPECT_FALSE (t->getStopButton().isVisible());
-    EXPECT_TRUE (d.lines (MessageType::ActionEvent).contains ("Background task: Dummy Wait"));
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("Background task: Dummy Wait"));
 
     const auto job = t->getJob();
     d.dialog->refreshCurrentPage();
@@ -296,8 +296,8 @@ TEST (MultipageBackgroundTasks, LambdaAndCombinedTasksWriteTheStateFromTheJobThr
     EXPECT_EQ ((int) d.value ("inner"), 42);
     EXPECT_EQ ((int) d.value ("fromScript"), 7);
     EXPECT_EQ (calls, 2);
-    EXPECT_TRUE (d.lines (MessageType::ActionEvent).contains ("Skip child action skipped"));
-    EXPECT_TRUE (d.lines (MessageType::ActionEvent).contains ("Perform child action inner"));
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("Skip child action skipped"));
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("Perform child action inner"));
     EXPECT_TRUE (all->isFinished());
 }
 
@@ -611,8 +611,7 @@ TEST (MultipageBackgroundTasks, ACommandThatFailsFailsWithItsOutputAndNoShellRea
         ActionDialog d (
             { task ("CommandLineTask", "cmd", R"("Code": )" + helper.dropLastCharacters (1) + " exit 1\"") });
         ASSERT_TRUE (waitForTasks (d));
-        EXPECT_EQ (errors (d), juce::StringArray ("ending\n"))
-            << d.lines (MessageType::ActionEvent).joinIntoString ("|");
+        EXPECT_EQ (errors (d), juce::StringArray ("ending\n")) << d.lines (MessageType::Action).joinIntoString ("|");
     }
 
     // Shell syntax is an argument like any other: nothing is created.
@@ -620,7 +619,7 @@ TEST (MultipageBackgroundTasks, ACommandThatFailsFailsWithItsOutputAndNoShellRea
     ASSERT_TRUE (waitForTasks (d));
     EXPECT_TRUE (errors (d).isEmpty());
     EXPECT_FALSE (d.folder.getChildFile ("made").exists());
-    EXPECT_TRUE (d.lines (MessageType::ActionEvent).contains ("hi; touch " + d.folder.getFullPathName() + "/made\n"));
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("hi; touch " + d.folder.getFullPathName() + "/made\n"));
 }
 
 TEST (MultipageBackgroundTasks, AnEmptyCommandAndOneOfBlanksFailEachWithItsReason)
@@ -863,8 +862,8 @@ TEST (MultipageBackgroundTasks, AJobWhoseSwitchTurnedOffWhileQueuedIsSkippedAndC
     ASSERT_TRUE (waitForTasks (d));
 
     EXPECT_TRUE (
-        d.lines (MessageType::ActionEvent).contains ("skip deactivated background task: Dummy Wait (myId == false)"));
-    const auto actions = d.lines (MessageType::ActionEvent);
+        d.lines (MessageType::Action).contains ("skip deactivated background task: Dummy Wait (myId == false)"));
+    const auto actions = d.lines (MessageType::Action);
     EXPECT_EQ (std::count (actions.begin(), actions.end(), "Background task: Dummy Wait"), 1); // only the first ran
     EXPECT_EQ (d.state->getNumFinishedJobs(), 2);
 }

@@ -41,7 +41,7 @@ TEST (MultipageConstants, ProvidersWriteTheirValuesIntoTheStateAndLogEach)
 
         auto* provider = d.find<factory::Constants> ("provider");
         ASSERT_NE (provider, nullptr) << c.type;
-        EXPECT_EQ (provider->getDescription(), c.description);
+        EXPECT_EQ (provider->getDisplayTitle(), c.description);
         EXPECT_EQ (provider->getHeight(), 0);
 
         const auto expected =
@@ -112,7 +112,7 @@ TEST (MultipageConstants, FileLoggerGivesTheStateAnAbsoluteLogFileOnly)
     EXPECT_EQ (absolute.state->getLogFile(), logFile);
     EXPECT_TRUE (logFile.loadFileAsString().startsWith ("Logfile "));
 
-    absolute.state->logMessage (MessageType::ActionEvent, "written to the file");
+    absolute.state->logMessage (MessageType::Action, "written to the file");
     EXPECT_TRUE (logFile.loadFileAsString().contains ("written to the file"));
 
     for (const auto* name : { "dialog-log.txt", "", "../log.txt" })

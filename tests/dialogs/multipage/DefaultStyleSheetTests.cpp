@@ -94,7 +94,7 @@ TEST (DefaultStyleSheet, StateLooksUpSheetsByNameAndByAsset)
 {
     auto state = juce::ReferenceCountedObjectPtr<State> (new State (juce::var()));
     auto* sheet = new Asset();
-    sheet->type = Asset::Stylesheet;
+    sheet->type = Asset::CSS;
     sheet->id = "sheet";
     const juce::String sheetCss = ".mine { width: 10px; }";
     sheet->data.append (sheetCss.toRawUTF8(), sheetCss.getNumBytesAsUTF8());

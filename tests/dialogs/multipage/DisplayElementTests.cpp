@@ -181,7 +181,7 @@ TEST (MultipageEventLogger, StartsAtItsHeightAndShowsEveryLaterMessage)
     // It starts with the last message logged before it: every message opens a line.
     const auto before = fresh->getConsole()->getText();
     d.state->logMessage (multipage::MessageType::Navigation, "first");
-    d.state->logMessage (multipage::MessageType::ScriptOutput, "second");
+    d.state->logMessage (multipage::MessageType::Script, "second");
     EXPECT_EQ (fresh->getConsole()->getText(), before + "\nfirst\nsecond");
     EXPECT_TRUE (fresh->getConsole()->getEditor().isReadOnly());
 

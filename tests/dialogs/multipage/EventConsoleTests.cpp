@@ -24,8 +24,8 @@ TEST (MultipageEventConsole, BackgroundMessagesArriveInOrderEachOnItsOwnLine)
     std::thread t (
         [&state]
         {
-            state->logMessage (MessageType::ActionEvent, "a");
-            state->logMessage (MessageType::ActionEvent, "b");
+            state->logMessage (MessageType::Action, "a");
+            state->logMessage (MessageType::Action, "b");
         });
     t.join();
 
@@ -81,7 +81,7 @@ TEST (MultipageEventConsole, TheNewestMessageStaysInViewAtTheBottomOfAFullConsol
         SCOPED_TRACE (count);
 
         for (int i = 0; i < count; ++i)
-            console.onMessage (MessageType::ActionEvent, "m" + juce::String (i));
+            console.onMessage (MessageType::Action, "m" + juce::String (i));
 
         const auto lastLine = editor.getDocument().getNumLines() - 1;
         const auto first = editor.getFirstLineOnScreen();
@@ -96,7 +96,7 @@ TEST (MultipageEventConsole, ClearConsoleEmptiesOnlyThatConsole)
     const State::Ptr state (new State (juce::var()));
     state->logMessage (MessageType::Clear, {});
     EventConsole first (*state), second (*state);
-    state->logMessage (MessageType::ScriptOutput, "printed");
+    state->logMessage (MessageType::Script, "printed");
 
     juce::PopupMenu menu;
     first.getEditor().addPopupMenuItems (menu, nullptr);

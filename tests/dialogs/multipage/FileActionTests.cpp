@@ -13,7 +13,7 @@ using vezu::test::ActionDialog;
 /** The last line the action logged, with the scratch folder written as "D". */
 juce::String lastFileLine (const ActionDialog& d)
 {
-    const auto lines = d.lines (MessageType::ActionEvent);
+    const auto lines = d.lines (MessageType::Action);
     return lines.isEmpty() ? juce::String() : lines[lines.size() - 1].replace (d.folder.getFullPathName(), "D");
 }
 

@@ -149,7 +149,7 @@ TEST (MultipageScriptObjects, ConsolePrintsTextAndSetErrorShowsThePopupOfTheElem
     d.clearLog();
 
     ASSERT_TRUE (d.run ("Console.print(42); Console.print('hello'); Console.setError('nobody', 'x');").wasOk());
-    EXPECT_EQ (d.lines (MessageType::ScriptOutput), juce::StringArray ({ "42", "hello" }));
+    EXPECT_EQ (d.lines (MessageType::Script), juce::StringArray ({ "42", "hello" }));
     EXPECT_EQ (d.dialog->getCurrentErrorElement(), nullptr);
 
     ASSERT_TRUE (d.run ("Console.setError('name', 'Wrong **name**');").wasOk());
@@ -167,7 +167,7 @@ TEST (MultipageScriptObjects, TheStyleObjectWritesItsDeclarationsBackWhenTheElem
     button->getInfoObject().getDynamicObject()->setProperty ("Code", "Console.print(this.style.color);");
     button->callOnValueChange ("click");
     EXPECT_EQ (d.info ("btn")["Style"].toString(), "color: red; font-size: 12px");
-    EXPECT_EQ (d.lines (MessageType::ScriptOutput), juce::StringArray ({ "red" }));
+    EXPECT_EQ (d.lines (MessageType::Script), juce::StringArray ({ "red" }));
 
     button->getInfoObject().getDynamicObject()->setProperty ("Code", "this.style.color = 'blue';");
     button->callOnValueChange ("click");
@@ -273,7 +273,7 @@ TEST (MultipageScriptObjects, ListenersRunInOrderWithTheElementAsThis)
 
     auto* button = d.findById ("btn");
     button->callOnValueChange ("click");
-    EXPECT_EQ (d.lines (MessageType::ScriptOutput), juce::StringArray ({ "first btn", "second Press" }));
+    EXPECT_EQ (d.lines (MessageType::Script), juce::StringArray ({ "first btn", "second Press" }));
 
     juce::var thisAfter;
     ASSERT_TRUE (d.run ("this", &thisAfter).wasOk());
@@ -282,7 +282,7 @@ TEST (MultipageScriptObjects, ListenersRunInOrderWithTheElementAsThis)
     d.clearLog();
     ASSERT_TRUE (d.run ("document.getElementById('btn').removeEventListener('click', first);").wasOk());
     button->callOnValueChange ("click");
-    EXPECT_EQ (d.lines (MessageType::ScriptOutput), juce::StringArray ({ "second Press" }));
+    EXPECT_EQ (d.lines (MessageType::Script), juce::StringArray ({ "second Press" }));
 
     // A change through "this" is written back when the dispatch releases its element.
     button->getInfoObject().getDynamicObject()->setProperty ("Code", "this.innerText = 'Pressed';");
@@ -365,7 +365,7 @@ TEST (MultipageScriptObjects, CallActionRunsManualActionsOnly)
     d.clearLog();
     std::thread ([&d] { EXPECT_TRUE (d.run ("document.callAction('onload')").wasOk()); }).join();
     vezu::test::ActionDialog::pump();
-    EXPECT_TRUE (d.lines (MessageType::ActionEvent).contains ("Only manual actions can be called"));
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("Only manual actions can be called"));
 }
 
 TEST (MultipageScriptObjects, FilesAreReadAndWrittenAtAbsolutePathsOnly)
@@ -400,7 +400,7 @@ TEST (MultipageScriptObjects, BoundCallbacksPreferTheHostFunction)
 
     ASSERT_TRUE (d.run ("var f = document.bindCallback('host', function(a) { return a + 1; }); f(1)", &result).wasOk());
     EXPECT_EQ ((int) result, 2);
-    EXPECT_TRUE (d.lines (MessageType::ActionEvent).contains ("Firing custom callback: host - args: 1"));
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("Firing custom callback: host - args: 1"));
 
     d.state->setNativeFunction ("host", [] (const juce::var::NativeFunctionArgs&) { return juce::var (99); });
     ASSERT_TRUE (d.run ("f(1)", &result).wasOk());

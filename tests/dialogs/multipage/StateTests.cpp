@@ -167,7 +167,7 @@ TEST_F (JobFixture, AThrownResultIsLoggedAsAnError)
         &owner,
         [&log] (Owner&, MessageType t, juce::String text)
         {
-            if (t == MessageType::JobStatus)
+            if (t == MessageType::Progress)
                 log.add (text);
         },
         false);
@@ -293,7 +293,7 @@ TEST (StateLog, FileLoggerWritesAHeaderThenEveryMessage)
     State::Ptr state (new State (stateJson ("{}")));
     state->addFileLogger (tmp.getFile());
     state->addFileLogger (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("never.txt"));
-    state->logMessage (MessageType::ActionEvent, "second");
+    state->logMessage (MessageType::Action, "second");
 
     const auto lines = juce::StringArray::fromLines (tmp.getFile().loadFileAsString());
     ASSERT_GE (lines.size(), 4);
@@ -326,7 +326,7 @@ TEST (StateHost, NativeFunctionsAndTheMissingCallbackLog)
     EXPECT_TRUE (state->callNativeFunction ("f", a, &result));
     EXPECT_EQ ((int) result, 2);
     state->setNativeFunction ("f", {});
-    EXPECT_FALSE (state->hasCustomCallback ("f"));
+    EXPECT_FALSE (state->hasNativeFunction ("f"));
 }
 
 TEST (StateHost, GlobalStateIsADeepCopyAndTheEngineIsMadeOnce)
@@ -344,7 +344,7 @@ TEST (StateHost, GlobalStateIsADeepCopyAndTheEngineIsMadeOnce)
     state->eventLogger.addListener (
         &owner,
         [&prepared] (Owner&, MessageType t, juce::String text)
-        { prepared += (t == MessageType::ScriptOutput && text == "Prepare Javascript execution..."); },
+        { prepared += (t == MessageType::Script && text == "Prepare Javascript execution..."); },
         false);
 
     auto& engine = state->getJavascriptEngine();

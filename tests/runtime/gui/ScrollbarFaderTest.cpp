@@ -83,8 +83,9 @@ TEST (ScrollbarFader, MovedBarsStayOpaqueThenFadeToTheRestLevelIn18Steps)
     makeScrollable (b);
 
     fader.addScrollBarToAnimate (a);
-    fader.addScrollBarToAnimate (a); // one listener, two entries
+    fader.addScrollBarToAnimate (a); // registered once
     fader.addScrollBarToAnimate (b);
+    EXPECT_EQ (2, fader.getNumAnimatedBars());
     EXPECT_EQ (&fader.laf, &a.getLookAndFeel());
 
     a.setAlpha (0.1f);

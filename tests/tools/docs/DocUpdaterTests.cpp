@@ -29,6 +29,8 @@ struct UpdaterDocHolder : public MarkdownDatabaseHolder
 
     ~UpdaterDocHolder() override { base.deleteRecursively(); }
 
+    void registerContentProcessor (MarkdownContentProcessor*) override {}
+    void registerItemGenerators() override {}
     juce::File getDatabaseRootDirectory() const override { return sources; }
     juce::File getCachedDocFolder() const override { return cache; }
 

@@ -13,6 +13,8 @@ namespace
 
 struct SyncerDocHolder : public MarkdownDatabaseHolder
 {
+    void registerContentProcessor (MarkdownContentProcessor*) override {}
+    void registerItemGenerators() override {}
     juce::File getDatabaseRootDirectory() const override { return {}; }
     juce::File getCachedDocFolder() const override { return juce::File ("/nonexistent/vezu-syncer-docs"); }
     bool shouldUseCachedData() const override { return true; }

@@ -33,6 +33,7 @@ struct EditorDocHolder : public MarkdownDatabaseHolder
             p->addImageProvider (new MarkdownParser::GlobalPathProvider (nullptr));
     }
 
+    void registerItemGenerators() override {}
     juce::File getDatabaseRootDirectory() const override { return root; }
     juce::File getCachedDocFolder() const override { return juce::File ("/nonexistent/vezu-docs"); }
     bool shouldUseCachedData() const override { return true; }

@@ -17,6 +17,8 @@ namespace
 {
 struct PanelDocHolder : public MarkdownDatabaseHolder
 {
+    void registerContentProcessor (MarkdownContentProcessor*) override {}
+    void registerItemGenerators() override {}
     juce::File getDatabaseRootDirectory() const override { return {}; }
     juce::File getCachedDocFolder() const override { return juce::File ("/nonexistent/vezu-docs"); }
     bool shouldUseCachedData() const override { return true; }

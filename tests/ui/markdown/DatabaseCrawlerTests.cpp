@@ -129,6 +129,8 @@ void writeCrawlerTestFile (const juce::File& f, const juce::ValueTree& v)
 struct CachedDocHolder : public MarkdownDatabaseHolder
 {
     explicit CachedDocHolder (const juce::File& d) : data (d) {}
+    void registerContentProcessor (MarkdownContentProcessor*) override {}
+    void registerItemGenerators() override {}
     juce::File getDatabaseRootDirectory() const override { return data.getChildFile ("no-sources"); }
     juce::File getCachedDocFolder() const override { return data; }
     juce::File data;
@@ -151,13 +153,14 @@ TEST (DatabaseCrawler, TheResolverAndProviderAnswerFromTheDataFiles)
         // A resolver for a folder without the file leaves the shared tree empty; the next one
         // with the file fills it for both.
         DatabaseCrawler::Resolver empty (folders.base);
-        EXPECT_EQ (empty.getContent (MarkdownLink (juce::File(), "/amp")), "");
+        EXPECT_EQ (empty.resolveURL (MarkdownLink (juce::File(), "/amp")), "");
 
         DatabaseCrawler::Resolver resolver (folders.data);
-        EXPECT_TRUE (empty.getContent (MarkdownLink (juce::File(), "/amp#gain")).contains ("## Gain"));
-        EXPECT_EQ (resolver.getContent (MarkdownLink (juce::File(), "/nowhere")), "");
-        EXPECT_EQ (resolver.resolveURL (MarkdownLink (juce::File(), "/cab")).getType(), MarkdownLink::folder);
-        EXPECT_EQ (resolver.resolveURL (MarkdownLink (juce::File(), "/nowhere")).getType(), MarkdownLink::fileOrFolder);
+        EXPECT_TRUE (empty.resolveURL (MarkdownLink (juce::File(), "/amp#gain")).contains ("## Gain"));
+        EXPECT_EQ (resolver.resolveURL (MarkdownLink (juce::File(), "/nowhere")), "");
+        EXPECT_EQ (resolver.getFinalLink (MarkdownLink (juce::File(), "/cab")).getType(), MarkdownLink::folder);
+        EXPECT_EQ (resolver.getFinalLink (MarkdownLink (juce::File(), "/nowhere")).getType(),
+                   MarkdownLink::fileOrFolder);
         EXPECT_EQ (resolver.getId().toString(), "CompressedDatabaseResolver");
     }
 
@@ -213,7 +216,7 @@ TEST (DatabaseCrawler, DamagedOrHostileDataFilesGiveNothingAndNeverCrash)
 
         DatabaseCrawler::Resolver resolver (folders.data);
         DatabaseCrawler::Provider provider (folders.data, nullptr);
-        EXPECT_EQ (resolver.getContent (MarkdownLink (juce::File(), "/amp")), "");
+        EXPECT_EQ (resolver.resolveURL (MarkdownLink (juce::File(), "/amp")), "");
         EXPECT_FALSE (provider.getImage (MarkdownLink (juce::File(), "/images/pic.png"), 100.0f).isValid());
 
         CachedDocHolder holder (folders.data);

@@ -44,6 +44,7 @@ struct FolderDocHolder : public MarkdownDatabaseHolder
         addItemGenerator (new MarkdownDataBase::DirectoryItemGenerator (root, juce::Colour (0xff00ff00)));
     }
 
+    void registerContentProcessor (MarkdownContentProcessor*) override {}
     juce::File getDatabaseRootDirectory() const override { return root; }
     juce::File getCachedDocFolder() const override { return cacheFolder; }
 

@@ -664,13 +664,16 @@ struct TestDocumentation : public MarkdownDatabaseHolder
         root.children.push_back (item ("Cabinet", "/cab"));
     }
 
+    void registerContentProcessor (MarkdownContentProcessor*) override {}
+    void registerItemGenerators() override {}
+    juce::File getCachedDocFolder() const override { return {}; }
     juce::File getDatabaseRootDirectory() const override { return {}; }
 };
 
 // The pages of the documentation by address.
 struct TestPages : public MarkdownParser::LinkResolver
 {
-    juce::String getContent (const MarkdownLink& link) override
+    juce::String resolveURL (const MarkdownLink& link) override
     {
         const auto url = link.toString (MarkdownLink::UrlWithoutAnchor);
 

@@ -149,7 +149,7 @@ TEST (MarkdownRenderer, GoesBackToThePreviousPageAndItsScrollPosition)
 {
     struct Pages : P::LinkResolver
     {
-        juce::String getContent (const MarkdownLink& l) override
+        juce::String resolveURL (const MarkdownLink& l) override
         {
             const auto url = l.toString (MarkdownLink::UrlWithoutAnchor);
             return url == "/one" ? "# One\ntext" : url == "/two" ? "# Two\ntext" : "";
@@ -196,7 +196,7 @@ TEST (MarkdownRenderer, GoesBackToThePreviousPageAndItsScrollPosition)
     }
 
     r.setSuppressScrollRequests (true);
-    r.scrollToY (500.0f);
+    r.requestScrollTo (500.0f);
     EXPECT_EQ (r.getLastScrollPosition(), 120.0f);
 }
 
@@ -271,7 +271,7 @@ TEST (MarkdownProviders, AreAskedIconsFirstAndThePlaceholderLast)
     TempFolder t;
     P p ("");
     p.setImageProvider (new P::FileBasedImageProvider (&p, t.root));
-    p.setImageProvider (new P::URLImageProvider (&p, t.root.getChildFile ("cache")));
+    p.setImageProvider (new P::URLImageProvider (t.root.getChildFile ("cache"), &p));
     p.setImageProvider (new P::GlobalPathProvider (&p));
 
     juce::StringArray order;
@@ -340,7 +340,7 @@ TEST (MarkdownProviders, ReadPicturesAndPagesFromFolders)
 
     t.root.getChildFile ("page.md").replaceWithText ("# Page\r\nbody");
     P::FileLinkResolver pages (t.root);
-    EXPECT_EQ (pages.getContent (MarkdownLink (t.root, "page")), "# Page\nbody");
+    EXPECT_EQ (pages.resolveURL (MarkdownLink (t.root, "page")), "# Page\nbody");
 
     auto folder = t.root.getChildFile ("guide");
     folder.createDirectory();
@@ -349,19 +349,19 @@ TEST (MarkdownProviders, ReadPicturesAndPagesFromFolders)
     folder.getChildFile ("readme.txt").replaceWithText ("skipped");
 
     P::FolderTocCreator toc (t.root);
-    EXPECT_EQ (toc.getContent (MarkdownLink (t.root, "guide")),
+    EXPECT_EQ (toc.resolveURL (MarkdownLink (t.root, "guide")),
                "## Content of Guide  \n[A](/guide/a)  \n[B](/guide/b)  \n");
 
     // A folder with its own page shows that page instead.
     folder.getChildFile ("Readme.md").replaceWithText ("Own page");
-    EXPECT_EQ (toc.getContent (MarkdownLink (t.root, "guide")), "Own page");
+    EXPECT_EQ (toc.resolveURL (MarkdownLink (t.root, "guide")), "Own page");
 }
 
 TEST (MarkdownProviders, WebPicturesStayInTheirCacheFolder)
 {
     TempFolder t;
     const auto cache = t.root.getChildFile ("cache");
-    P::URLImageProvider web (nullptr, cache);
+    P::URLImageProvider web (cache, nullptr);
     EXPECT_TRUE (cache.isDirectory()) << "the provider makes its cache folder";
 
     EXPECT_EQ (web.getCacheFile (MarkdownLink::createWithoutRoot ("https://host/../../escape.png")), juce::File());

@@ -406,10 +406,10 @@ TEST (MarkdownParser, AnExportLinkNothingResolvesIsNamedAsTheDocumentWroteIt)
     // A resolver that moves every link elsewhere, still to no document.
     struct Moving : P::LinkResolver
     {
-        juce::String getContent (const MarkdownLink&) override { return {}; }
+        juce::String resolveURL (const MarkdownLink&) override { return {}; }
         LinkResolver* clone (P*) const override { return new Moving(); }
         juce::Identifier getId() const override { return "MovingResolver"; }
-        MarkdownLink resolveURL (const MarkdownLink&) override { return MarkdownLink::createWithoutRoot ("/moved"); }
+        MarkdownLink getFinalLink (const MarkdownLink&) override { return MarkdownLink::createWithoutRoot ("/moved"); }
         int getPriority() const override { return 1; }
     };
 
@@ -420,7 +420,7 @@ TEST (MarkdownParser, AnExportLinkNothingResolvesIsNamedAsTheDocumentWroteIt)
 
     try
     {
-        p.getElement (0)->prepareLinksForHtmlExport ({});
+        p.getElement (0)->resolveLinksForExport();
         FAIL() << "no error";
     }
     catch (const juce::String& error)
@@ -440,7 +440,7 @@ TEST (MarkdownParser, LinksResolveAndNavigate)
 
     struct Resolver : P::LinkResolver
     {
-        juce::String getContent (const MarkdownLink& l) override
+        juce::String resolveURL (const MarkdownLink& l) override
         {
             ++asked;
             return l.toString (MarkdownLink::UrlWithoutAnchor) == "/page" ? "# Page" : "";

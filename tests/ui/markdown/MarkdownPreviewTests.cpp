@@ -50,6 +50,7 @@ struct PreviewDocHolder : public MarkdownDatabaseHolder
         p->addLinkResolver (new MarkdownParser::FileLinkResolver (root));
     }
 
+    juce::File getCachedDocFolder() const override { return {}; }
     juce::File getDatabaseRootDirectory() const override { return root; }
 
     juce::File root;

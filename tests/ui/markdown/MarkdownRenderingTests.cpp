@@ -90,6 +90,9 @@ struct ReferenceDocumentation : public MarkdownDatabaseHolder
         }
     }
 
+    void registerContentProcessor (MarkdownContentProcessor*) override {}
+    void registerItemGenerators() override {}
+    juce::File getCachedDocFolder() const override { return {}; }
     juce::File getDatabaseRootDirectory() const override { return {}; }
 };
 } // namespace

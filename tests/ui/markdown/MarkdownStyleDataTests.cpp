@@ -81,3 +81,19 @@ TEST (MarkdownStyleData, NonObjectGivesBuiltInFontsAndKeepsTheRest)
     EXPECT_FLOAT_EQ (s.fontSize, 30.0f);
     EXPECT_EQ (s.textColour, juce::Colours::red);
 }
+
+TEST (MarkdownStyleData, CodeRunsAreKnownByTheCodeFaceAndByConsolas)
+{
+    // Text set in "Consolas" by other parts of the program is code too, though Linux draws it in
+    // the installed stand-in.
+    const std::pair<juce::Font, bool> cases[] = {
+        { MarkdownFonts::getCode (14.0f), true },
+        { juce::Font ("Consolas", 14.0f, juce::Font::plain), true },
+        { juce::Font ("Consolas", "Regular", 12.0f), true },
+        { MarkdownFonts::getRegular (14.0f), false },
+        { MarkdownFonts::getBold (14.0f), false },
+    };
+
+    for (const auto& [font, isCode] : cases)
+        EXPECT_EQ (MarkdownFonts::isCodeFont (font), isCode) << font.getTypefaceName();
+}
