@@ -122,9 +122,9 @@ TEST (FaustLibraryTokens, LibraryTokensMatchAfterThePreviousTokenAndInsertAfterT
         EXPECT_EQ (t->getCodeToInsert (c.input), c.code) << c.token;
     }
 
-    EXPECT_EQ (faustToken (tokens, "an.amp_follower_ud")->getSelectionRanges ("amp"),
+    EXPECT_EQ (faustToken (tokens, "an.amp_follower_ud")->getRangesToSelect ("amp"),
                juce::Array<juce::Range<int>> (juce::Range<int> (19, 22), juce::Range<int> (23, 26)));
-    EXPECT_TRUE (faustToken (tokens, "aa.parabolic2")->getSelectionRanges ("para").isEmpty());
+    EXPECT_TRUE (faustToken (tokens, "aa.parabolic2")->getRangesToSelect ("para").isEmpty());
 }
 
 TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
@@ -135,8 +135,8 @@ TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
     auto* delay = faustToken (tokens, "@");
     ASSERT_NE (delay, nullptr);
     EXPECT_EQ (delay->getCodeToInsert ("@"), "@(A)");
-    EXPECT_EQ (delay->getSelectionRanges ("@"), Ranges (juce::Range<int> (2, 3)));
-    EXPECT_EQ (faustToken (tokens, ",")->getSelectionRanges (","),
+    EXPECT_EQ (delay->getRangesToSelect ("@"), Ranges (juce::Range<int> (2, 3)));
+    EXPECT_EQ (faustToken (tokens, ",")->getRangesToSelect (","),
                Ranges (juce::Range<int> (1, 2), juce::Range<int> (4, 5)));
     EXPECT_EQ (faustToken (tokens, ":")->priority, 1000);
     EXPECT_TRUE (faustToken (tokens, ":")->description.startsWith ("> `(A : B)`  \nThe sequential composition"));
@@ -144,11 +144,11 @@ TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
     auto* button = faustToken (tokens, "button");
     ASSERT_NE (button, nullptr);
     EXPECT_EQ (button->getCodeToInsert ({}), "button(\"label\")");
-    EXPECT_EQ (button->getSelectionRanges ({}), Ranges (juce::Range<int> (7, 14))) << "the label with its quotes";
+    EXPECT_EQ (button->getRangesToSelect ({}), Ranges (juce::Range<int> (7, 14))) << "the label with its quotes";
     EXPECT_EQ (button->priority, 50);
     EXPECT_EQ (button->colour, juce::Colour (0xff8833aa));
     EXPECT_EQ (faustToken (tokens, "hslider")->getCodeToInsert ({}), "hslider(\"label\", init, min, max, step)");
-    EXPECT_EQ (faustToken (tokens, "vbargraph")->getSelectionRanges ({}).size(), 3);
+    EXPECT_EQ (faustToken (tokens, "vbargraph")->getRangesToSelect ({}).size(), 3);
 
     using Provider = mcl::FaustLibraryTokenProvider;
 
