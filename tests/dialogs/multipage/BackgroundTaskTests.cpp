@@ -231,7 +231,7 @@ TEST (MultipageBackgroundTasks, ATaskFindsItsElementInADialogReopenedOnTheSameSt
 
     d.dialog->navigate (true);
     ASSERT_TRUE (vezu::test::pumpUntil ([&] { return d.currentPageIndex() == 1; }));
-    EXPECT_TRUE (d.lines (MessageType::ActionEvent).contains ("Background task: Dummy Wait"));
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("Background task: Dummy Wait"));
 }
 
 TEST (MultipageBackgroundTasks, FinishedJobsEnablePreviousWhichOnTheFirstPageOnlyShowsItAgain)
