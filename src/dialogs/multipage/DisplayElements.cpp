@@ -111,7 +111,7 @@ void MarkdownText::postInit()
     auto text = infoObject[Text].toString();
 
     if (auto* s = rootDialog.getState())
-        text = text.startsWith ("${") ? s->loadText (text, true) : expandStateVariables (text, *s);
+        text = text.startsWith ("${") ? s->loadText (text, true) : MarkdownText::expandStateVariables (text, *s);
 
     display.setBounds (display.getX(), display.getY(), width, 0);
     display.setText (text);

@@ -60,6 +60,12 @@ public:
     ~MarkdownText() override;
 
     static juce::Identifier getStaticId();
+
+    /** Every "$name" of the text replaced by that value of the state's global object. */
+    static juce::String expandStateVariables (const juce::String& text, const State& state)
+    {
+        return multipage::expandStateVariables (text, state);
+    }
     DefaultProperties getDefaultProperties() const override { return { { DialogPropertyIds::Text, "### funkyNode" } }; }
 
     /** A "Text" beginning with "${" shows that text asset, any other "Text" with its "$name"
