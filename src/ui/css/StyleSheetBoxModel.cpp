@@ -3,6 +3,7 @@
 
 #include "ui/css/Animator.h"
 
+#include "runtime/math/Interpolation.h"
 #include "runtime/text/TextReaders.h"
 #include "ui/css/ExpressionParser.h"
 #include "ui/css/StyleSheet.h"
@@ -24,11 +25,6 @@ float evaluate (const juce::String& text, bool useWidth, juce::Rectangle<float> 
     context.fullArea = area;
     context.fontSize = fontSize;
     return ExpressionParser::evaluate (text, context);
-}
-
-float lerp (float a, float b, float t)
-{
-    return (1.0f - t) * a + t * b;
 }
 
 juce::String floatToText (float v)
@@ -97,7 +93,7 @@ float StyleSheet::getPixelValue (juce::Rectangle<float> area, const PropertyKey&
     };
 
     if (const auto running = getAnimatedValue (key); running.active)
-        return getTransitionValue<float> (*this, key.name, running, toPixels, lerp, floatToText);
+        return getTransitionValue<float> (*this, key.name, running, toPixels, linearBlend, floatToText);
 
     const auto v = getPropertyValue (key);
     return v.isSet() ? toPixels (v.getValue (varProperties)) : defaultValue;
@@ -109,7 +105,7 @@ std::optional<float> StyleSheet::getPositionValue (const PropertyKey& key, juce:
     { return evaluate (text, useWidth, area, defaultFontSize); };
 
     if (const auto running = getAnimatedValue (key); running.active)
-        return getTransitionValue<float> (*this, key.name, running, toPixels, lerp, floatToText);
+        return getTransitionValue<float> (*this, key.name, running, toPixels, linearBlend, floatToText);
 
     const auto v = getPropertyValue (key);
 
@@ -127,7 +123,7 @@ float StyleSheet::getOpacity (int state)
     };
 
     if (const auto running = getAnimatedValue (key); running.active)
-        return getTransitionValue<float> (*this, key.name, running, toValue, lerp, floatToText);
+        return getTransitionValue<float> (*this, key.name, running, toValue, linearBlend, floatToText);
 
     const auto v = getPropertyValue (key);
     return v.isSet() ? toValue (v.getValue (varProperties)) : 1.0f;
