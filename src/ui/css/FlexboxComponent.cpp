@@ -379,15 +379,15 @@ void FlexboxComponent::updateVisibility()
         resized();
 }
 
-void FlexboxComponent::setCSS (const StyleSheet::Collection& collection)
+void FlexboxComponent::setCSS (StyleSheet::Collection& collection)
 {
-    css = collection;
+    // Resolved from the collection itself, so its cache and its clearCache serve these too.
     childSheets.clear();
-    styleSheet = css.getForComponent (this);
+    styleSheet = collection.getForComponent (this);
 
     for (auto* c : getChildren())
     {
-        if (auto sheet = css.getForComponent (c))
+        if (auto sheet = collection.getForComponent (c))
         {
             childSheets[c] = sheet;
             c->setMouseCursor (sheet->getMouseCursor());

@@ -28,7 +28,7 @@ void FlexboxViewport::setDefaultInlineStyle (const juce::String& css)
     simple_css::setDefaultInlineStyle (this, css);
 }
 
-void FlexboxViewport::setCSS (const StyleSheet::Collection& collection)
+void FlexboxViewport::setCSS (StyleSheet::Collection& collection)
 {
     content.setCSS (collection);
 

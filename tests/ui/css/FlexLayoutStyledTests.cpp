@@ -347,5 +347,16 @@ TEST (CssFlexStyledLayout, TheBoxPaintsItsSheetsBackground)
     EXPECT_EQ (image.getPixelAt (5, 25).getARGB(), 0xFFFF0000u);
 }
 
+TEST (CssFlexStyledLayout, TheBoxResolvesItsSheetsInTheRootsCollection)
+{
+    StyledBox s (".box { display: flex; } .a { width: var(--w); height: 10px; }", 1);
+    EXPECT_EQ (s.box.getStyleSheet(), s.root.css.getForComponent (&s.box)) << "one sheet per component";
+
+    // A variable the root sets later (a script's style variables) reaches the child's sheet.
+    s.root.css.setPropertyVariable ("w", [] { return juce::String ("30px"); });
+    s.box.updateVisibility();
+    EXPECT_EQ (s.child (0).getWidth(), 30);
+}
+
 } // namespace
 } // namespace vezu::test
