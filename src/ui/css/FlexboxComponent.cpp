@@ -407,11 +407,6 @@ StyleSheet::Ptr FlexboxComponent::getChildSheet (juce::Component* c) const
     return it != childSheets.end() ? it->second : nullptr;
 }
 
-int FlexboxComponent::getAutoHeightForWidth (int width)
-{
-    return juce::roundToInt (getStyledHeightForWidth ((float) width));
-}
-
 void FlexboxComponent::paint (juce::Graphics& g)
 {
     if (styleSheet == nullptr)
@@ -602,7 +597,7 @@ float FlexboxComponent::getAutoWidthForHeight (float height)
     return s;
 }
 
-float FlexboxComponent::getStyledHeightForWidth (float width)
+float FlexboxComponent::getAutoHeightForWidth (float width)
 {
     if (isInvisibleWrapper)
         return withinLimits (getWrapperFlexItem ({ 0.0f, 0.0f, width, 0.0f }), false);

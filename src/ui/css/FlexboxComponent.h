@@ -149,12 +149,9 @@ public:
     /** Takes the root's style sheets and applies them, then updates the visibility. */
     void setCSS (StyleSheet::Collection& collection) override;
 
-    /** The height the sheet's layout needs for the width, rounded. */
-    int getAutoHeightForWidth (int width);
-
     /** The styled layout's needs: the width for a height, the height for a width. */
     float getAutoWidthForHeight (float height);
-    float getStyledHeightForWidth (float width);
+    float getAutoHeightForWidth (float width);
 
     /** What one styled layout pass places. */
     struct FlexLayout

@@ -61,7 +61,7 @@ void FlexboxViewport::resized()
         area = styleSheet->getArea (area, { "margin", 0 });
 
     const auto width = area.getWidth();
-    const auto contentHeight = content.getStyledHeightForWidth (width);
+    const auto contentHeight = content.getAutoHeightForWidth (width);
     const auto contentWidth =
         area.getHeight() < contentHeight ? width - (float) viewport.getScrollBarThickness() : width;
 

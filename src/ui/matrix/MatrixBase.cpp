@@ -454,7 +454,7 @@ juce::Font matrixHeaderFont()
 int MatrixBase::HeaderBase::getHeightForWidth (int width)
 {
     if (simple_css::CSSRootComponent::findRootComponent (this) != nullptr)
-        return getAutoHeightForWidth (width);
+        return juce::roundToInt (getAutoHeightForWidth ((float) width));
 
     return layOutColumnsWithoutRoot (width, 0, false);
 }
@@ -600,7 +600,7 @@ void MatrixBase::RowBase::setCSS (simple_css::StyleSheet::Collection& collection
 
 int MatrixBase::RowBase::getHeightForWidth (int width)
 {
-    return cssApplied ? getAutoHeightForWidth (width) : getRowHeight() + 10;
+    return cssApplied ? juce::roundToInt (getAutoHeightForWidth ((float) width)) : getRowHeight() + 10;
 }
 
 void MatrixBase::RowBase::installConverter (int sliderIndex, Converter::ConstructData d)
