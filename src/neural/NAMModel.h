@@ -12,9 +12,16 @@ namespace vezu
 class alignas (32) NAMModel final : public NeuralNetwork::ModelBase
 {
 public:
+    // The layer-array types under the model's name.
+    template <int NumInputs, int NumOutputs, bool HasBias>
+    using Projection = nam::Projection<NumInputs, NumOutputs, HasBias>;
+    template <int Channels, int Dilation> using DilatedConvolution = nam::DilatedConvolution<Channels, Dilation>;
+    template <int Channels, int Dilation> using Layer = nam::Layer<Channels, Dilation>;
+    template <int InputSize, int Channels, int HeadSize, bool HasHeadBias>
+    using LayerArray = nam::LayerArray<InputSize, Channels, HeadSize, HasHeadBias>;
     using Network = nam::Network;
 
-    static constexpr int numWeights = nam::Network::numFirstWeights + nam::Network::numSecondWeights + 1;
+    static constexpr int numWeights = Network::numFirstWeights + Network::numSecondWeights + 1;
     static constexpr int numSilentSamples = 16384;
 
     /** Loads the document's weights; a document without usable weights leaves them at 0. Text
@@ -42,10 +49,10 @@ public:
     const juce::Result& getConstructionResult() const noexcept { return constructionResult; }
 
     float getOutputGain() const noexcept { return outputGain; }
-    const nam::Network& getNetwork() const noexcept { return network; }
+    const Network& getNetwork() const noexcept { return network; }
 
 private:
-    nam::Network network;
+    Network network;
     float outputGain = 0.0f;
     juce::var modelJson;
     juce::Result constructionResult = juce::Result::ok();

@@ -228,6 +228,17 @@ TEST (DynamicModel, DescriptionsThatCannotBeBuiltAreRefusedWithAMessage)
             << juce::JSON::toString (c.descriptions, true);
         EXPECT_NE (dynamic_cast<vezu::EmptyModel*> (n->getInstance (0)), nullptr);
     }
+
+    try
+    {
+        n->build (cases[0].descriptions);
+        ADD_FAILURE() << "an unknown layer type throws";
+    }
+    catch (const vezu::nn::ModelError& e)
+    {
+        EXPECT_TRUE (e.getResult().failed());
+        EXPECT_EQ (e.getResult().getErrorMessage(), "Can't create layer with ID Conv") << "the exception carries it";
+    }
 }
 
 TEST (DynamicModel, WeightSetsThatDoNotFitFailWithTheLibrarysTextOrAShapeMessage)

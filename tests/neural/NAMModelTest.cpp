@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using vezu::NAMModel;
 using vezu::NeuralNetwork;
 using vezu::nam::fastTanh;
+
+static_assert (std::is_same_v<NAMModel::LayerArray<1, 16, 8, false>, NAMModel::Network::First> &&
+                   std::is_same_v<NAMModel::Projection<16, 8, true>, vezu::nam::Projection<16, 8, true>>,
+               "the layer-array types are reachable under the model's name");
 
 namespace
 {

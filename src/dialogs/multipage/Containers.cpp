@@ -334,7 +334,7 @@ void List::refreshFold()
             setFlexChildVisibility (i, false, hide);
 
     updateVisibility();
-    setSize (getWidth(), getAutoHeightForWidth (getWidth()));
+    setSize (getWidth(), juce::roundToInt (getAutoHeightForWidth ((float) getWidth())));
     updateVisibility();
     refreshLayoutUpwards();
 }

@@ -121,7 +121,7 @@ PageBase::ModalHelp::ModalHelp (const juce::String& markdown, PageBase& owner)
 
     const auto width = juce::jmax (owner.getWidth() + 20, 400);
     setSize (width, 10);
-    setSize (width, getAutoHeightForWidth (width));
+    setSize (width, juce::roundToInt (getAutoHeightForWidth ((float) width)));
 }
 
 PageBase::ModalHelp::~ModalHelp() = default;

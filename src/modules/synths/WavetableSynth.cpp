@@ -9,6 +9,7 @@
 #include "modules/synths/WavetableBanks.h"
 #include "runtime/ProjectInfo.h"
 #include "runtime/math/FloatKernels.h"
+#include "runtime/math/Interpolation.h"
 #include "runtime/math/PitchDetection.h"
 
 #include <cmath>
@@ -1179,7 +1180,7 @@ void WavetableSynthVoice::renderTables (const WavetableSound& s, int startSample
         const auto read = [&] (const float* y) noexcept
         {
             if constexpr (Cubic)
-                return cubic (y[p0], y[p1], y[p2], y[p3], x);
+                return interpolateCatmullRom (y[p0], y[p1], y[p2], y[p3], x);
             else
                 return (1.0f - x) * y[p1] + x * y[p2];
         };

@@ -311,14 +311,6 @@ public:
     WavetableSound* getCurrentSound() const noexcept { return currentSound.load (std::memory_order_relaxed); }
     int getTableSize() const noexcept { return tableSize; }
 
-    /** One Catmull-Rom step through a, b, c, d at x in [0, 1) between b and c. */
-    static float cubic (float a, float b, float c, float d, float x) noexcept
-    {
-        return (((2.0f * c + a - (5.0f * b + d) * 0.5f) + (3.0f * (b - c) - a + d) * 0.5f * x) * x + (c - a) * 0.5f) *
-                   x +
-               b;
-    }
-
 private:
     template <bool Cubic, bool PowerOfTwo>
     void renderTables (const WavetableSound& s, int startSample, int numSamples, const float* pitch) noexcept;

@@ -38,11 +38,20 @@ inline bool fitsFloat (double value) noexcept
     return value >= -3.4028234663852886e38 && value <= 3.4028234663852886e38;
 }
 
-/** A model description or weight set that cannot be used; the text says what is wrong. */
+/** A model description or weight set that cannot be used; the text says what is wrong, and the
+    failed result carries the same text for callers that report through juce::Result. */
 class ModelError : public std::runtime_error
 {
 public:
-    explicit ModelError (const juce::String& message) : std::runtime_error (message.toStdString()) {}
+    explicit ModelError (const juce::String& message)
+        : std::runtime_error (message.toStdString()), result (juce::Result::fail (message))
+    {
+    }
+
+    const juce::Result& getResult() const noexcept { return result; }
+
+private:
+    juce::Result result;
 };
 
 class Layer

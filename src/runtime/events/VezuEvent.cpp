@@ -110,9 +110,16 @@ juce::MidiMessage VezuEvent::toMidiMessage() const
     return juce::MidiMessage (emptySysEx, 2);
 }
 
+void swapVezuEvents (VezuEvent& a, VezuEvent& b) noexcept
+{
+    const auto copy = a;
+    a = b;
+    b = copy;
+}
+
 void VezuEvent::swapWith (VezuEvent& other) noexcept
 {
-    std::swap (*this, other);
+    swapVezuEvents (*this, other);
 }
 
 bool VezuEvent::operator== (const VezuEvent& other) const noexcept

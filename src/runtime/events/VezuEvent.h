@@ -164,4 +164,13 @@ private:
 static_assert (sizeof (VezuEvent) == 16, "events are moved and compared as raw 16-byte records");
 static_assert (std::is_trivially_copyable<VezuEvent>::value, "events are copied as raw memory");
 
+/** Exchanges the two events as whole 16-byte values. Realtime-safe. */
+void swapVezuEvents (VezuEvent& a, VezuEvent& b) noexcept;
+
+/** What sorting finds for events: swapVezuEvents. */
+inline void swap (VezuEvent& a, VezuEvent& b) noexcept
+{
+    swapVezuEvents (a, b);
+}
+
 } // namespace vezu

@@ -379,15 +379,15 @@ void FlexboxComponent::updateVisibility()
         resized();
 }
 
-void FlexboxComponent::setCSS (const StyleSheet::Collection& collection)
+void FlexboxComponent::setCSS (StyleSheet::Collection& collection)
 {
-    css = collection;
+    // Resolved from the collection itself, so its cache and its clearCache serve these too.
     childSheets.clear();
-    styleSheet = css.getForComponent (this);
+    styleSheet = collection.getForComponent (this);
 
     for (auto* c : getChildren())
     {
-        if (auto sheet = css.getForComponent (c))
+        if (auto sheet = collection.getForComponent (c))
         {
             childSheets[c] = sheet;
             c->setMouseCursor (sheet->getMouseCursor());
@@ -405,11 +405,6 @@ StyleSheet::Ptr FlexboxComponent::getChildSheet (juce::Component* c) const
 {
     const auto it = childSheets.find (c);
     return it != childSheets.end() ? it->second : nullptr;
-}
-
-int FlexboxComponent::getAutoHeightForWidth (int width)
-{
-    return juce::roundToInt (getStyledHeightForWidth ((float) width));
 }
 
 void FlexboxComponent::paint (juce::Graphics& g)
@@ -602,7 +597,7 @@ float FlexboxComponent::getAutoWidthForHeight (float height)
     return s;
 }
 
-float FlexboxComponent::getStyledHeightForWidth (float width)
+float FlexboxComponent::getAutoHeightForWidth (float width)
 {
     if (isInvisibleWrapper)
         return withinLimits (getWrapperFlexItem ({ 0.0f, 0.0f, width, 0.0f }), false);

@@ -24,7 +24,7 @@ public:
 
     /** Writes the "style" property unless the component has one already. */
     virtual void setDefaultInlineStyle (const juce::String& css) = 0;
-    virtual void setCSS (const StyleSheet::Collection& collection) = 0;
+    virtual void setCSS (StyleSheet::Collection& collection) = 0;
     virtual void addFlexItem (juce::Component& c) = 0;
 
     /** Takes the child out; returns it, or null when it was no child. */
@@ -147,14 +147,11 @@ public:
     void updateVisibility() override;
 
     /** Takes the root's style sheets and applies them, then updates the visibility. */
-    void setCSS (const StyleSheet::Collection& collection) override;
-
-    /** The height the sheet's layout needs for the width, rounded. */
-    int getAutoHeightForWidth (int width);
+    void setCSS (StyleSheet::Collection& collection) override;
 
     /** The styled layout's needs: the width for a height, the height for a width. */
     float getAutoWidthForHeight (float height);
-    float getStyledHeightForWidth (float width);
+    float getAutoHeightForWidth (float width);
 
     /** What one styled layout pass places. */
     struct FlexLayout
@@ -204,7 +201,6 @@ private:
     juce::OwnedArray<juce::Component> spacers;
     juce::OwnedArray<SimpleTextDisplay> textElements;
     Selector selector;
-    StyleSheet::Collection css;
     StyleSheet::Ptr styleSheet;
     std::map<juce::Component*, StyleSheet::Ptr> childSheets;
 };

@@ -28,7 +28,7 @@ void FlexboxViewport::setDefaultInlineStyle (const juce::String& css)
     simple_css::setDefaultInlineStyle (this, css);
 }
 
-void FlexboxViewport::setCSS (const StyleSheet::Collection& collection)
+void FlexboxViewport::setCSS (StyleSheet::Collection& collection)
 {
     content.setCSS (collection);
 
@@ -61,7 +61,7 @@ void FlexboxViewport::resized()
         area = styleSheet->getArea (area, { "margin", 0 });
 
     const auto width = area.getWidth();
-    const auto contentHeight = content.getStyledHeightForWidth (width);
+    const auto contentHeight = content.getAutoHeightForWidth (width);
     const auto contentWidth =
         area.getHeight() < contentHeight ? width - (float) viewport.getScrollBarThickness() : width;
 

@@ -21,7 +21,7 @@ public:
     void setDefaultInlineStyle (const juce::String& css) override;
 
     /** The content takes the collection; its sheet is kept for the margin and the painted box. */
-    void setCSS (const StyleSheet::Collection& collection) override;
+    void setCSS (StyleSheet::Collection& collection) override;
 
     void addFlexItem (juce::Component& c) override;
     juce::Component* removeFlexItem (juce::Component& c) override;

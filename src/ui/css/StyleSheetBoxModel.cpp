@@ -3,6 +3,7 @@
 
 #include "ui/css/Animator.h"
 
+#include "runtime/math/Interpolation.h"
 #include "runtime/text/TextReaders.h"
 #include "ui/css/ExpressionParser.h"
 #include "ui/css/StyleSheet.h"
@@ -24,11 +25,6 @@ float evaluate (const juce::String& text, bool useWidth, juce::Rectangle<float> 
     context.fullArea = area;
     context.fontSize = fontSize;
     return ExpressionParser::evaluate (text, context);
-}
-
-float lerp (float a, float b, float t)
-{
-    return (1.0f - t) * a + t * b;
 }
 
 juce::String floatToText (float v)
@@ -97,7 +93,7 @@ float StyleSheet::getPixelValue (juce::Rectangle<float> area, const PropertyKey&
     };
 
     if (const auto running = getAnimatedValue (key); running.active)
-        return TransitionCalculator<float>{ *this, animator, key.name, running, toPixels, lerp, floatToText }
+        return TransitionCalculator<float>{ *this, animator, key.name, running, toPixels, linearBlend, floatToText }
             .calculate();
 
     const auto v = getPropertyValue (key);
@@ -110,7 +106,7 @@ std::optional<float> StyleSheet::getPositionValue (const PropertyKey& key, juce:
     { return evaluate (text, useWidth, area, defaultFontSize); };
 
     if (const auto running = getAnimatedValue (key); running.active)
-        return TransitionCalculator<float>{ *this, animator, key.name, running, toPixels, lerp, floatToText }
+        return TransitionCalculator<float>{ *this, animator, key.name, running, toPixels, linearBlend, floatToText }
             .calculate();
 
     const auto v = getPropertyValue (key);
@@ -129,7 +125,7 @@ float StyleSheet::getOpacity (int state)
     };
 
     if (const auto running = getAnimatedValue (key); running.active)
-        return TransitionCalculator<float>{ *this, animator, key.name, running, toValue, lerp, floatToText }
+        return TransitionCalculator<float>{ *this, animator, key.name, running, toValue, linearBlend, floatToText }
             .calculate();
 
     const auto v = getPropertyValue (key);

@@ -104,8 +104,8 @@ juce::FlexItem StyleSheet::getFlexItem (juce::Component* child, juce::Rectangle<
             item.width = box->getAutoWidthForHeight (item.height);
 
         if (getPropertyValueString ({ "height", 0 }) == "auto")
-            item.height = box->getStyledHeightForWidth (item.width - getPixelValue (fullArea, { "padding-left", 0 }) -
-                                                        getPixelValue (fullArea, { "padding-right", 0 }));
+            item.height = box->getAutoHeightForWidth (item.width - getPixelValue (fullArea, { "padding-left", 0 }) -
+                                                      getPixelValue (fullArea, { "padding-right", 0 }));
     }
 
     if (const auto order = getPropertyValueString ({ "order", 0 }); order.isNotEmpty())

@@ -414,16 +414,14 @@ juce::Component* MatrixBase::HeaderBase::addColumn (const juce::Identifier& id, 
     return t;
 }
 
-void MatrixBase::HeaderBase::setCSS (const simple_css::StyleSheet::Collection& collection)
+void MatrixBase::HeaderBase::setCSS (simple_css::StyleSheet::Collection& collection)
 {
     if (cssApplied)
         return;
 
     // The style sheet's rules count, not only the inline style; without a style the header stays
     // as it is.
-    auto lookup = collection;
-
-    if (const auto sheet = lookup.getForComponent (this))
+    if (const auto sheet = collection.getForComponent (this))
         setVisible (sheet->getPropertyValueString ({ "display", 0 }) != "none");
 
     simple_css::FlexboxComponent::setCSS (collection);
@@ -456,7 +454,7 @@ juce::Font matrixHeaderFont()
 int MatrixBase::HeaderBase::getHeightForWidth (int width)
 {
     if (simple_css::CSSRootComponent::findRootComponent (this) != nullptr)
-        return getAutoHeightForWidth (width);
+        return juce::roundToInt (getAutoHeightForWidth ((float) width));
 
     return layOutColumnsWithoutRoot (width, 0, false);
 }
@@ -594,7 +592,7 @@ void MatrixBase::RowBase::updateSearch (bool shouldBeVisible, const juce::String
     setVisible (shouldBeVisible);
 }
 
-void MatrixBase::RowBase::setCSS (const simple_css::StyleSheet::Collection& collection)
+void MatrixBase::RowBase::setCSS (simple_css::StyleSheet::Collection& collection)
 {
     simple_css::FlexboxComponent::setCSS (collection);
     cssApplied = true;
@@ -602,7 +600,7 @@ void MatrixBase::RowBase::setCSS (const simple_css::StyleSheet::Collection& coll
 
 int MatrixBase::RowBase::getHeightForWidth (int width)
 {
-    return cssApplied ? getAutoHeightForWidth (width) : getRowHeight() + 10;
+    return cssApplied ? juce::roundToInt (getAutoHeightForWidth ((float) width)) : getRowHeight() + 10;
 }
 
 void MatrixBase::RowBase::installConverter (int sliderIndex, Converter::ConstructData d)

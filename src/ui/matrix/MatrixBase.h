@@ -205,7 +205,7 @@ public:
     juce::Component* addColumn (const juce::Identifier& id, const juce::String& text);
 
     /** Only the first call acts: a style with "display: none" hides the header for good. */
-    void setCSS (const simple_css::StyleSheet::Collection& collection) override;
+    void setCSS (simple_css::StyleSheet::Collection& collection) override;
 
     /** The width and height a matrix property's editor (and its column) take. */
     static juce::String getColumnStyle (const juce::Identifier& id);
@@ -257,7 +257,7 @@ public:
 
     int getHeightForWidth (int width);
 
-    void setCSS (const simple_css::StyleSheet::Collection& collection) override;
+    void setCSS (simple_css::StyleSheet::Collection& collection) override;
 
     int getNumTextConverters() const noexcept { return textConverters.size(); }
     MatrixIds::Helpers::IntensityTextConverter* getTextConverter (int i) const { return textConverters[i]; }

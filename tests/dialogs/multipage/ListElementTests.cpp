@@ -384,7 +384,7 @@ TEST (MultipageListPictures, ATableWithASelectedRowAndATagList)
 
     t->getListBox().selectRow (1);
     t->setSize (400, 160);
-    tags->setSize (400, juce::jmax (40, tags->getAutoHeightForWidth (400)));
+    tags->setSize (400, juce::jmax (40, juce::roundToInt (tags->getAutoHeightForWidth (400.0f))));
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("multipage");
     test::expectMatchesReference (paintedOnDark (*t), folder, "table", 0.01, 24, 1);

@@ -251,6 +251,25 @@ TEST (VezuEvent, EqualityComparesEveryByte)
     EXPECT_TRUE (d.isTimerEvent());
 }
 
+TEST (VezuEvent, SwappingExchangesTheWholeRecords)
+{
+    auto a = VezuEvent::makeVolumeFade (7, 300, -12);
+    a.setStartOffset (9);
+    a.setArtificial();
+    auto b = VezuEvent (VezuEvent::Type::NoteOn, 60, 100, 2);
+    b.setTimeStamp (1234);
+    const auto originalA = a, originalB = b;
+
+    swapVezuEvents (a, b);
+    EXPECT_EQ (a, originalB);
+    EXPECT_EQ (b, originalA);
+
+    using std::swap;
+    swap (a, b); // what a sort calls
+    EXPECT_EQ (a, originalA);
+    EXPECT_EQ (b, originalB);
+}
+
 TEST (VezuEvent, SettersLimitTheirFields)
 {
     VezuEvent e;

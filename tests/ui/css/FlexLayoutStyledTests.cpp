@@ -218,6 +218,9 @@ TEST (CssFlexStyledLayout, AutoHeightAddsGapsInColumnsAndTakesTheTallestInRows)
     StyledBox wrapping (".box { display: flex; flex-wrap: wrap; align-content: flex-start; }"
                         ".a, .b, .c { width: 80px; height: 20px; }");
     EXPECT_EQ (wrapping.box.getAutoHeightForWidth (200), 40);
+
+    StyledBox fractional (".box { display: flex; flex-direction: column; } .a { height: 20.25px; }", 1);
+    EXPECT_FLOAT_EQ (fractional.box.getAutoHeightForWidth (200.0f), 20.25f) << "not rounded";
 }
 
 TEST (CssFlexStyledLayout, AutoWidthCountsItemsWithOneGapHalfAndThePadding)
@@ -233,7 +236,7 @@ TEST (CssFlexStyledLayout, AnInvisibleWrapperLendsItsChildsItemAndFillsIt)
     StyledBox s (".box { display: flex; } .a { height: 40px; max-height: 30px; width: 50px; min-width: 60px; }", 1);
     s.box.isInvisibleWrapper = true;
 
-    EXPECT_FLOAT_EQ (s.box.getStyledHeightForWidth (100.0f), 30.0f);
+    EXPECT_FLOAT_EQ (s.box.getAutoHeightForWidth (100.0f), 30.0f);
     EXPECT_FLOAT_EQ (s.box.getAutoWidthForHeight (100.0f), 60.0f);
 
     s.box.resized();
@@ -345,6 +348,17 @@ TEST (CssFlexStyledLayout, TheBoxPaintsItsSheetsBackground)
         s.box.paint (g);
     }
     EXPECT_EQ (image.getPixelAt (5, 25).getARGB(), 0xFFFF0000u);
+}
+
+TEST (CssFlexStyledLayout, TheBoxResolvesItsSheetsInTheRootsCollection)
+{
+    StyledBox s (".box { display: flex; } .a { width: var(--w); height: 10px; }", 1);
+    EXPECT_EQ (s.box.getStyleSheet(), s.root.css.getForComponent (&s.box)) << "one sheet per component";
+
+    // A variable the root sets later (a script's style variables) reaches the child's sheet.
+    s.root.css.setPropertyVariable ("w", [] { return juce::String ("30px"); });
+    s.box.updateVisibility();
+    EXPECT_EQ (s.child (0).getWidth(), 30);
 }
 
 } // namespace

@@ -423,10 +423,11 @@ TEST (MatrixHeader, ColumnsShowTheirTextAndADisplayNoneHeaderStaysHidden)
                "Aux Intensity");
 
     simple_css::appendDefaultInlineStyle (&h, "display: none;");
-    h.setCSS ({});
+    simple_css::StyleSheet::Collection empty;
+    h.setCSS (empty);
     EXPECT_FALSE (h.isVisible());
     h.getProperties().set ("style", "display: flex;");
-    h.setCSS ({});
+    h.setCSS (empty);
     EXPECT_FALSE (h.isVisible()) << "the header takes its style once";
 }
 
@@ -455,7 +456,8 @@ TEST (MatrixHeader, TheStyleSheetDecidesWhetherTheHeaderShows)
             h.getProperties().remove ("style");
 
         h.setVisible (c.visibleBefore);
-        h.setCSS (p.getCSSValues());
+        auto collection = p.getCSSValues();
+        h.setCSS (collection);
         EXPECT_EQ (h.isVisible(), c.visibleAfter) << c.css << " " << c.visibleBefore;
     }
 }
