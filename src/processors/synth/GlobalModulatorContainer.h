@@ -214,7 +214,7 @@ public:
         ~RuntimeSource() override;
 
         int getRuntimeHash() const override { return 1; }
-        int getType() const override { return 4; }
+        int getRuntimeType() const override { return 4; }
 
         /** Told of the source with (user data, added, the connection record). */
         using ConnectionFunction = void (*) (void* userData, bool added, const RuntimeTargetConnection& c);
@@ -368,7 +368,7 @@ struct GlobalModulatorConnection
 
     juce::WeakReference<Processor> container;
     juce::WeakReference<Processor> source;
-    juce::String pendingText;
+    juce::String pendingConnection;
 };
 
 } // namespace vezu
