@@ -124,7 +124,7 @@ void GlobalModulatorContainer::rebuildModulatorData()
         addEnvelope (m);
 
     sizeRecords (blockSize);
-    rebuildSignalTable();
+    refreshSignalSource();
 }
 
 void GlobalModulatorContainer::prepareToPlay (double sampleRate, int newBlockSize)
@@ -138,7 +138,7 @@ void GlobalModulatorContainer::prepareToPlay (double sampleRate, int newBlockSiz
         prepareParameterConnections (blockSize);
     }
 
-    rebuildSignalTable();
+    refreshSignalSource();
 }
 
 // Networks -------------------------------------------------------------------------------------
@@ -157,7 +157,7 @@ void GlobalModulatorContainer::connectRuntimeTargets (const RuntimeTargetCallbac
     runtimeSource.setConnectionListener (callback, connect);
 }
 
-void GlobalModulatorContainer::rebuildSignalTable()
+void GlobalModulatorContainer::refreshSignalSource()
 {
     using namespace radedodade::modulation;
 
