@@ -33,16 +33,16 @@ void single_source_target::connectToSource (bool add, source_base* s)
         if (auto* old = connectedSource)
         {
             connectedSource = nullptr;
-            old->disconnect (this);
+            old->disconnectTarget (this);
             onValue ({});
         }
 
         connectedSource = s;
 
-        if (!s->connect (this))
+        if (!s->connectTarget (this))
             connectedSource = nullptr;
     }
-    else if (s == connectedSource && s->disconnect (this))
+    else if (s == connectedSource && s->disconnectTarget (this))
     {
         connectedSource = nullptr;
         // The old table's objects belong to the source: nothing of it is read any more.
@@ -55,7 +55,7 @@ void single_source_target::disconnectFromSource()
     if (auto* s = connectedSource)
     {
         connectedSource = nullptr;
-        s->disconnect (this);
+        s->disconnectTarget (this);
     }
 }
 
@@ -81,7 +81,7 @@ signal_source_list::~signal_source_list()
         t->onSourceDeleted (this);
 }
 
-bool signal_source_list::connect (signal_target* target)
+bool signal_source_list::connectTarget (signal_target* target)
 {
     radedodade::modulation::SignalSource copy;
 
@@ -101,7 +101,7 @@ bool signal_source_list::connect (signal_target* target)
     return true;
 }
 
-bool signal_source_list::disconnect (signal_target* target)
+bool signal_source_list::disconnectTarget (signal_target* target)
 {
     const juce::ScopedLock sl (lock);
     const auto index = targets.indexOf (target);

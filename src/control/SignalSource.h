@@ -87,15 +87,25 @@ struct source_base
 {
     virtual ~source_base() = default;
     virtual int getRuntimeHash() const = 0;
-    virtual int getType() const = 0;
+    virtual int getRuntimeType() const = 0;
 
     /** Adds the target (false when it is listed or the list is full) and hands it the table. */
-    virtual bool connect (signal_target* target) = 0;
+    virtual bool connectTarget (signal_target* target) = 0;
 
     /** False when the target was not listed. */
-    virtual bool disconnect (signal_target* target) = 0;
+    virtual bool disconnectTarget (signal_target* target) = 0;
 
-    RuntimeTargetConnection getConnection() { return { getType(), juce::String (getRuntimeHash()), this }; }
+    RuntimeTargetConnection createConnection() { return { getRuntimeType(), juce::String (getRuntimeHash()), this }; }
+
+    /** Offers this source to a target (connect) or takes it back; false when there is no callback. */
+    bool connectToTarget (const RuntimeTargetCallback& callback, bool connect)
+    {
+        if (!callback)
+            return false;
+
+        callback (connect, createConnection());
+        return true;
+    }
 
     /** The source of a record of this kind, or null. */
     static source_base* fromConnection (const RuntimeTargetConnection& c, int type, int hash) noexcept
@@ -104,7 +114,7 @@ struct source_base
             return nullptr;
 
         auto* s = static_cast<source_base*> (c.target);
-        return s->getType() == type && s->getRuntimeHash() == hash ? s : nullptr;
+        return s->getRuntimeType() == type && s->getRuntimeHash() == hash ? s : nullptr;
     }
 };
 
@@ -134,8 +144,8 @@ public:
 
     ~signal_source_list() override;
 
-    bool connect (signal_target* target) override;
-    bool disconnect (signal_target* target) override;
+    bool connectTarget (signal_target* target) override;
+    bool disconnectTarget (signal_target* target) override;
 
     /** Stores the table and hands it to every target. */
     void setTable (const radedodade::modulation::SignalSource& newTable);

@@ -21,7 +21,7 @@ template <class Fixture> struct EnvelopeDriving
         env.setCurrentVoice (voice);
         env.referToScratch (out.data(), n);
         env.calculateBlock (0, n);
-        env.setCurrentVoice (-1);
+        env.clearCurrentVoice();
         return out;
     }
 

@@ -450,7 +450,7 @@ void WebViewData::sendToWebSocket (const juce::String& id, const float* samples,
 void WebViewData::addBufferToWebSocket (uint8_t index, VariantBuffer::Ptr buffer)
 {
     if (server != nullptr)
-        server->addBuffer (index, std::move (buffer));
+        server->registerBuffer (index, std::move (buffer));
 }
 
 void WebViewData::updateBuffer (uint8_t index)

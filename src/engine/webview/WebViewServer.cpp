@@ -38,9 +38,9 @@ bool WebViewData::TCPServer::Data::send (juce::StreamingSocket& client) const
     return client.write (stream.getData(), size) == size;
 }
 
-// WebViewSyncedBuffer ------------------------------------------------------------------------
+// BufferEntry ------------------------------------------------------------------------
 
-WebViewData::TCPServer::WebViewSyncedBuffer::WebViewSyncedBuffer (uint8_t entryIndex, VariantBuffer::Ptr b)
+WebViewData::TCPServer::BufferEntry::BufferEntry (uint8_t entryIndex, VariantBuffer::Ptr b)
     : numSamples (b != nullptr ? b->size() : 0), buffer (std::move (b)), index (entryIndex)
 {
     const float* samples = buffer != nullptr ? buffer->getReadPointer() : nullptr;
@@ -48,7 +48,7 @@ WebViewData::TCPServer::WebViewSyncedBuffer::WebViewSyncedBuffer (uint8_t entryI
         new Data (juce::String (static_cast<int> (index)), samples, static_cast<size_t> (numSamples) * sizeof (float));
 }
 
-void WebViewData::TCPServer::WebViewSyncedBuffer::refresh()
+void WebViewData::TCPServer::BufferEntry::refresh()
 {
     if (numSamples <= 0 || buffer == nullptr || buffer->getReadPointer() == nullptr)
         return;
@@ -61,7 +61,7 @@ void WebViewData::TCPServer::WebViewSyncedBuffer::refresh()
     s.setPosition (end);
 }
 
-void WebViewData::TCPServer::WebViewSyncedBuffer::sendIfDirty (juce::StreamingSocket& client)
+void WebViewData::TCPServer::BufferEntry::sendIfDirty (juce::StreamingSocket& client)
 {
     if (dirty.exchange (false))
     {
@@ -197,7 +197,7 @@ void WebViewData::TCPServer::sendFloats (const juce::String& id, const float* sa
     sendMessage (new Data (id, samples, samples != nullptr ? numBytes : 0));
 }
 
-void WebViewData::TCPServer::addBuffer (uint8_t index, VariantBuffer::Ptr buffer)
+void WebViewData::TCPServer::registerBuffer (uint8_t index, VariantBuffer::Ptr buffer)
 {
     const juce::ScopedLock sl (bufferLock);
 
@@ -216,7 +216,7 @@ void WebViewData::TCPServer::addBuffer (uint8_t index, VariantBuffer::Ptr buffer
         }
     }
 
-    buffers.add (new WebViewSyncedBuffer (index, std::move (buffer)));
+    buffers.add (new BufferEntry (index, std::move (buffer)));
 }
 
 void WebViewData::TCPServer::markBufferDirty (uint8_t index)

@@ -35,9 +35,9 @@ public:
     };
 
     /** A buffer kept in step with the page: its frame is built once and refreshed in place. */
-    struct WebViewSyncedBuffer
+    struct BufferEntry
     {
-        WebViewSyncedBuffer (uint8_t index, VariantBuffer::Ptr buffer);
+        BufferEntry (uint8_t index, VariantBuffer::Ptr buffer);
         void sendIfDirty (juce::StreamingSocket& client);
         /** Copies the current samples into the frame. */
         void refresh();
@@ -62,7 +62,7 @@ public:
     void sendMessage (Data::Ptr message);
     void sendText (const juce::String& id, const juce::String& text);
     void sendFloats (const juce::String& id, const float* samples, size_t numBytes);
-    void addBuffer (uint8_t index, VariantBuffer::Ptr buffer);
+    void registerBuffer (uint8_t index, VariantBuffer::Ptr buffer);
     /** Copies the buffer's current samples into its frame, which goes out in the next cycle. On
         the thread that writes the buffer; it waits for no socket. */
     void markBufferDirty (uint8_t index);
@@ -127,7 +127,7 @@ private:
     juce::HeapBlock<char> readBuffer;
     juce::CriticalSection clientLock, bufferLock, messageLock, callbackLock;
     juce::ReferenceCountedArray<Data> queue;
-    juce::OwnedArray<WebViewSyncedBuffer> buffers;
+    juce::OwnedArray<BufferEntry> buffers;
     Callback messageCallback;
     std::unique_ptr<juce::Thread> connectionThread, communicationThread;
     bool bound = false;

@@ -128,7 +128,7 @@ public:
     int getNumActiveVoices() const override { return voiceStack.getNumVoices(); }
 
     /** Voices wait for the network to end them only when it has a tail. */
-    bool isPolyphonic() const override { return hasTail(); }
+    bool managesVoiceEnd() const override { return hasTail(); }
 
     // HardcodedSwappableEffect -----------------------------------------------------------------
 

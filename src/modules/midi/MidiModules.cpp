@@ -61,8 +61,8 @@ ChokeGroupProcessor::~ChokeGroupProcessor()
     if (auto* h = getEventIdHandler())
         h->removeChokeListener (this);
 
-    activeNotes.clear();
-    releasedNotes.clear();
+    activeNoteOns.clear();
+    heldNoteOffs.clear();
 }
 
 EventIdHandler* ChokeGroupProcessor::getEventIdHandler() noexcept
@@ -136,8 +136,8 @@ void ChokeGroupProcessor::processEvent (VezuEvent& e)
 {
     if (e.isAllNotesOff())
     {
-        activeNotes.clear();
-        releasedNotes.clear();
+        activeNoteOns.clear();
+        heldNoteOffs.clear();
         return;
     }
 
@@ -146,7 +146,7 @@ void ChokeGroupProcessor::processEvent (VezuEvent& e)
         sustainPedalDown = e.getValue() > 64;
 
         if (!sustainPedalDown)
-            releasedNotes.clear();
+            heldNoteOffs.clear();
     }
 
     if (e.isNoteOn())
@@ -162,7 +162,7 @@ void ChokeGroupProcessor::processEvent (VezuEvent& e)
 
     if (e.isNoteOn())
     {
-        activeNotes.add (e);
+        activeNoteOns.add (e);
 
         // The others of the group let go before this note reaches its own synth.
         if (auto* h = getEventIdHandler())
@@ -170,8 +170,8 @@ void ChokeGroupProcessor::processEvent (VezuEvent& e)
     }
     else if (e.isNoteOff())
     {
-        activeNotes.removeFirstWithId (e.getEventId());
-        releasedNotes.add (e);
+        activeNoteOns.removeFirstWithId (e.getEventId());
+        heldNoteOffs.add (e);
     }
 }
 
@@ -183,9 +183,9 @@ void ChokeGroupProcessor::chokeMessageSent()
     {
         const bool kill = killVoice.load();
 
-        for (int i = 0; i < activeNotes.count; ++i)
+        for (int i = 0; i < activeNoteOns.count; ++i)
         {
-            const auto& on = activeNotes.events[(size_t) i];
+            const auto& on = activeNoteOns.events[(size_t) i];
 
             if (kill)
                 synth->killVoicesOfNote (on.getNoteNumber());
@@ -197,9 +197,9 @@ void ChokeGroupProcessor::chokeMessageSent()
             }
         }
 
-        for (int i = 0; i < releasedNotes.count; ++i)
+        for (int i = 0; i < heldNoteOffs.count; ++i)
         {
-            const auto& off = releasedNotes.events[(size_t) i];
+            const auto& off = heldNoteOffs.events[(size_t) i];
 
             if (kill)
                 synth->killVoicesOfNote (off.getNoteNumber());
@@ -214,8 +214,8 @@ void ChokeGroupProcessor::chokeMessageSent()
         }
     }
 
-    activeNotes.clear();
-    releasedNotes.clear();
+    activeNoteOns.clear();
+    heldNoteOffs.clear();
 }
 
 juce::ValueTree ChokeGroupProcessor::exportAsValueTree() const

@@ -69,8 +69,8 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    int getNumActiveNotes() const noexcept { return activeNotes.count; }
-    int getNumReleasedNotes() const noexcept { return releasedNotes.count; }
+    int getNumActiveNotes() const noexcept { return activeNoteOns.count; }
+    int getNumReleasedNotes() const noexcept { return heldNoteOffs.count; }
 
 protected:
     void applyAttribute (int index, float value) override;
@@ -82,7 +82,7 @@ private:
     // A new processor lets every note through (the reported default range).
     std::atomic<int> loKey{ 0 }, hiKey{ 127 };
     bool sustainPedalDown = false;
-    EventList activeNotes, releasedNotes;
+    EventList activeNoteOns, heldNoteOffs;
 };
 
 class Transposer final : public MidiProcessor

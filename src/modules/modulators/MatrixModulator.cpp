@@ -77,11 +77,11 @@ void writeRange (juce::ValueTree tree, const DualRangeData::Range& r)
 }
 } // namespace
 
-// Query -----------------------------------------------------------------------------------------
+// MatrixModulationQuery -------------------------------------------------------------------------
 
 /** The drag of a modulated control moves every row's intensity; the display shows the range the
     rows reach. */
-class MatrixModulator::Query : public ModulationDisplayValue::QueryFunction
+class MatrixModulator::MatrixModulationQuery : public ModulationDisplayValue::QueryFunction
 {
 public:
     bool onDrag (Processor* module, bool begin, double delta) override
@@ -210,7 +210,7 @@ MatrixModulator::~MatrixModulator()
 
         for (auto& item : items)
             if (auto* s = item->evaluator.getConnectedSource())
-                item->evaluator.connectToRuntimeTarget (false, s->getConnection());
+                item->evaluator.connectToRuntimeTarget (false, s->createConnection());
     }
 
     if (auto* root = getModuleHost() != nullptr ? getModuleHost()->getMainSynthChain() : nullptr)
@@ -344,7 +344,7 @@ juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
 MatrixModulator::getChainOutputQuery (int index) const
 {
     if (index == 2)
-        return new Query();
+        return new MatrixModulationQuery();
 
     return nullptr;
 }
@@ -522,9 +522,15 @@ void MatrixModulator::valueTreePropertyChanged (juce::ValueTree& v, const juce::
         return;
     }
 
+    if (v.getParent() == matrixData)
+        matrixPropertyChanged (v, id);
+}
+
+void MatrixModulator::matrixPropertyChanged (const juce::ValueTree& connection, const juce::Identifier& id)
+{
     // The row's own listener on the connection has run already.
-    if (v.getParent() == matrixData && (id == MatrixIds::SourceIndex || id == MatrixIds::Mode) &&
-        ValueTreeHelpers::hasTargetId (v, getTargetId()))
+    if ((id == MatrixIds::SourceIndex || id == MatrixIds::Mode) &&
+        ValueTreeHelpers::hasTargetId (connection, getTargetId()))
         rebuildEvaluationLists();
 }
 
@@ -600,7 +606,7 @@ void MatrixModulator::disconnectEvaluator (Item& item)
     if (auto* s = item.evaluator.getConnectedSource())
     {
         auto audioLock = lockAudio();
-        item.evaluator.connectToRuntimeTarget (false, s->getConnection());
+        item.evaluator.connectToRuntimeTarget (false, s->createConnection());
     }
 }
 
@@ -667,13 +673,13 @@ void MatrixModulator::rebuildEvaluationLists()
     if (source != nullptr)
     {
         auto audioLock = lockAudio();
-        const auto connection = source->getConnection();
+        const auto connection = source->createConnection();
 
         for (auto& item : items)
             if (item->evaluator.getConnectedSource() != source)
             {
                 if (auto* old = item->evaluator.getConnectedSource())
-                    item->evaluator.connectToRuntimeTarget (false, old->getConnection());
+                    item->evaluator.connectToRuntimeTarget (false, old->createConnection());
 
                 item->evaluator.connectToRuntimeTarget (true, connection);
             }

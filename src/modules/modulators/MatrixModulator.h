@@ -155,7 +155,7 @@ protected:
 
 private:
     friend struct Item;
-    class Query;
+    class MatrixModulationQuery;
 
     void setValue (float x);
     void setSmoothingTime (float ms);
@@ -164,6 +164,8 @@ private:
     void targetPropertiesChanged (MatrixIds::Helpers::Properties* registry, const juce::String& id);
 
     void matrixChildChanged (juce::ValueTree connection, bool added);
+    /** A connection's source or mode changed: this target's rows are rebuilt. */
+    void matrixPropertyChanged (const juce::ValueTree& connection, const juce::Identifier& id);
     void rebuildEvaluationLists();
     void prepareEvaluator (Item& item);
 

@@ -134,7 +134,7 @@ juce::int64 ModulatorSamplerSoundPool::getMemoryUsageOfAllPools (ModuleHost& hos
 
 void ModulatorSamplerSoundPool::setShareSamples (bool shouldShare)
 {
-    if (shareSamples.exchange (shouldShare) != shouldShare)
+    if (allowDuplicateSamples.exchange (shouldShare) != shouldShare)
         reloadSamplersOfThisPool();
 }
 

@@ -67,7 +67,7 @@ public:
     /** Equal references share one streamed sample only while this is on (the default). Turning it
         around reloads the sample map of every sampler that loads its samples from this pool. */
     void setShareSamples (bool shouldShare);
-    bool isSharingSamples() const noexcept { return shareSamples.load(); }
+    bool isSharingSamples() const noexcept { return allowDuplicateSamples.load(); }
 
     /** The same flag under the name the project settings use. */
     void setAllowDuplicateSamples (bool shouldAllow) { setShareSamples (shouldAllow); }
@@ -117,7 +117,7 @@ private:
     std::atomic<bool> cleanupPending{ false };
     juce::ReferenceCountedArray<ZevuMonolithInfo> loadedMonoliths;
     juce::Array<PoolEntry> entries;
-    std::atomic<bool> shareSamples{ true };
+    std::atomic<bool> allowDuplicateSamples{ true };
     AsyncCleaner cleaner{ *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSamplerSoundPool)

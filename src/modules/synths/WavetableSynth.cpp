@@ -1058,7 +1058,7 @@ void WavetableSynth::restoreFromValueTree (const juce::ValueTree& v)
 
 // Voice ----------------------------------------------------------------------------------------
 
-WavetableSynthVoice::WavetableSynthVoice (WavetableSynth* owner) : ModulatorSynthVoice (owner), synth (*owner)
+WavetableSynthVoice::WavetableSynthVoice (WavetableSynth* owner) : ModulatorSynthVoice (owner), wavetableSynth (*owner)
 {
     cubicInterpolation.store (owner->getAttribute (WavetableSynth::HqMode) > 0.5f);
     refreshSound.store (owner->getAttribute (WavetableSynth::RefreshMipmap) > 0.5f);
@@ -1075,7 +1075,7 @@ void WavetableSynthVoice::startNote (int midiNoteNumber, float velocity, juce::S
 
     noteFrequency = WavetableSound::noteToFrequency (noteNumber);
     updateSound (1.0, dynamic_cast<WavetableSound*> (s));
-    synth.jumpTableIndexRampToTarget();
+    wavetableSynth.jumpTableIndexRampToTarget();
 
     voiceUptime = ((double) getCurrentEvent().getStartOffset() / 441.0) * (double) tableSize;
 
@@ -1104,8 +1104,9 @@ bool WavetableSynthVoice::updateSound (double pitchFactor, WavetableSound* s) no
         if (current != nullptr && contains (*current))
             return false;
 
-        for (int i = 0; i < synth.getNumSounds() && s == nullptr; ++i)
-            if (auto* w = dynamic_cast<WavetableSound*> (synth.getSound (i).get()); w != nullptr && contains (*w))
+        for (int i = 0; i < wavetableSynth.getNumSounds() && s == nullptr; ++i)
+            if (auto* w = dynamic_cast<WavetableSound*> (wavetableSynth.getSound (i).get());
+                w != nullptr && contains (*w))
                 s = w;
 
         if (s == nullptr)
@@ -1119,7 +1120,7 @@ bool WavetableSynthVoice::updateSound (double pitchFactor, WavetableSound* s) no
     tableSize = s->tableSize;
 
     const double d = std::pow (2.0, (double) (noteNumber - s->rootNote) / 12.0) * s->pitchRatio *
-                     wavetableSynthGlobalPitchFactorOf (synth);
+                     wavetableSynthGlobalPitchFactorOf (wavetableSynth);
 
     // The read position keeps its place in the cycle when the table length changes.
     if (baseDelta != 0.0)
@@ -1166,7 +1167,7 @@ void WavetableSynthVoice::renderTables (const WavetableSound& s, int startSample
     for (int j = 0; j < numSamples; ++j)
     {
         if (j % chunkSize == 0)
-            synth.getTableIndexValues (tableIndex, startSample + j, juce::jmin (chunkSize, numSamples - j));
+            wavetableSynth.getTableIndexValues (tableIndex, startSample + j, juce::jmin (chunkSize, numSamples - j));
 
         const int i = (int) voiceUptime;
         const int p0 = wrap (i - 1 + n), p1 = wrap (i), p2 = wrap (i + 1), p3 = wrap (i + 2);
@@ -1207,11 +1208,11 @@ void WavetableSynthVoice::renderTables (const WavetableSound& s, int startSample
 
 void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
 {
-    const float* pitch = synth.getPitchValuesForVoice();
+    const float* pitch = wavetableSynth.getPitchValuesForVoice();
     auto* s = getCurrentSound();
 
-    synth.getTableIndexHolder().calculateVoiceValues (getVoiceIndex(), startSample, numSamples);
-    synth.getTableIndexBipolarHolder().calculateVoiceValues (getVoiceIndex(), startSample, numSamples);
+    wavetableSynth.getTableIndexHolder().calculateVoiceValues (getVoiceIndex(), startSample, numSamples);
+    wavetableSynth.getTableIndexBipolarHolder().calculateVoiceValues (getVoiceIndex(), startSample, numSamples);
 
     const bool stereo = s != nullptr && s->stereo;
 
@@ -1242,27 +1243,28 @@ void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
     if (!stereo)
         voiceBuffer.copyFrom (1, startSample, voiceBuffer, 0, startSample, numSamples);
 
-    applyGainModulation (synth.getVoiceGainValues(), synth.getConstantGainModValue(), startSample, numSamples);
+    applyGainModulation (wavetableSynth.getVoiceGainValues(), wavetableSynth.getConstantGainModValue(), startSample,
+                         numSamples);
 
-    if (auto* fx = synth.getEffectChain())
+    if (auto* fx = wavetableSynth.getEffectChain())
         fx->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
 
-    if (synth.isLastStartedVoice (this))
+    if (wavetableSynth.isLastStartedVoice (this))
     {
-        synth.setDisplayTableIndex (synth.getTableIndexValue (startSample));
-        synth.triggerWaveformUpdate();
+        wavetableSynth.setDisplayTableIndex (wavetableSynth.getTableIndexValue (startSample));
+        wavetableSynth.triggerWaveformUpdate();
 
         // Resynthesised audio shows where in the slot's range the table index reads. A load
         // holding the slot skips this block's position rather than wait.
-        if (synth.getCurrentBankIndex() == WavetableSynth::resynthesisIndex)
+        if (wavetableSynth.getCurrentBankIndex() == WavetableSynth::resynthesisIndex)
         {
-            auto& file = synth.AudioSampleProcessor::getBuffer();
+            auto& file = wavetableSynth.AudioSampleProcessor::getBuffer();
             const juce::ScopedTryLock sl (file.getBufferLock());
 
             if (sl.isLocked())
             {
                 const auto r = file.getCurrentRange();
-                file.setDisplayPosition ((float) (r.getEnd() - r.getStart()) * synth.getDisplayTableIndex());
+                file.setDisplayPosition ((float) (r.getEnd() - r.getStart()) * wavetableSynth.getDisplayTableIndex());
             }
         }
     }

@@ -315,7 +315,7 @@ private:
     template <bool Cubic, bool PowerOfTwo>
     void renderTables (const WavetableSound& s, int startSample, int numSamples, const float* pitch) noexcept;
 
-    WavetableSynth& synth;
+    WavetableSynth& wavetableSynth;
     std::atomic<WavetableSound*> currentSound{ nullptr };
     int tableSize = 0;
     int noteNumber = 0;

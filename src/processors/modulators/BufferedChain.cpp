@@ -387,7 +387,7 @@ void ModulatorChain::BufferedChain::calculateVoiceValues (int v, int start, int 
         source.publish (currentValues, currentConstantValue, start, n, 0);
 
     updateDisplayValue (v, start, n);
-    chain->setCurrentVoice (-1);
+    chain->clearCurrentVoice();
 }
 
 void ModulatorChain::BufferedChain::updateDisplayValue (int v, int start, int n) noexcept

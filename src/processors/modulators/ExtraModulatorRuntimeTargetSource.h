@@ -46,10 +46,7 @@ public:
     static constexpr int runtimeType = 5;
 
     int getRuntimeHash() const override { return runtimeHash; }
-    int getType() const override { return runtimeType; }
-
-    /** The record extra modulation nodes connect to: this source, type 5, hash 5000. */
-    RuntimeTargetConnection createConnection() { return getConnection(); }
+    int getRuntimeType() const override { return runtimeType; }
 
     /** Message thread: a reader more or one less. Its table has one slot per extra chain, in
         order, each reading that chain's own block, with the first chain owner's rate and block
@@ -58,8 +55,8 @@ public:
         reader already listed or one that was not. */
     bool connect (bool shouldConnect, runtime_target::signal_target* target);
 
-    bool connect (runtime_target::signal_target* target) override { return connect (true, target); }
-    bool disconnect (runtime_target::signal_target* target) override { return connect (false, target); }
+    bool connectTarget (runtime_target::signal_target* target) override { return connect (true, target); }
+    bool disconnectTarget (runtime_target::signal_target* target) override { return connect (false, target); }
 
     /** A knob query for a network parameter: the chain index is the table's byte for the
         parameter (0 ... 15) while the network has modulated parameters, else none. */

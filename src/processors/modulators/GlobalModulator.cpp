@@ -106,7 +106,7 @@ bool GlobalModulator::connectToGlobalModulator (const juce::String& text)
 
     if (root == nullptr)
     {
-        connection.pendingText = text;
+        connection.pendingConnection = text;
         return text.isEmpty();
     }
 
@@ -120,8 +120,8 @@ bool GlobalModulator::connectToGlobalModulator (const juce::String& text)
 
 void GlobalModulator::retryPendingConnection()
 {
-    if (connection.pendingText.isNotEmpty())
-        connectToGlobalModulator (connection.pendingText);
+    if (connection.pendingConnection.isNotEmpty())
+        connectToGlobalModulator (connection.pendingConnection);
 }
 
 juce::String GlobalModulator::getConnectionText() const

@@ -41,7 +41,7 @@ public:
     bool isConnected() const noexcept { return connection.isConnected(); }
     GlobalModulatorContainer* getContainer() const noexcept;
     Modulator* getSource() const noexcept;
-    juce::String getPendingConnection() const { return connection.pendingText; }
+    juce::String getPendingConnection() const { return connection.pendingConnection; }
 
     /** "<container id>:<source id>" when connected, else empty (a pending text is not stored). */
     juce::String getConnectionText() const;

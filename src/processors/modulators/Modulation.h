@@ -155,6 +155,7 @@ public:
     void setLastStartedVoice (int v) noexcept { lastStartedVoice = v; }
     int getCurrentVoice() const noexcept { return currentVoice; }
     void setCurrentVoice (int v) noexcept { currentVoice = v; }
+    void clearCurrentVoice() noexcept { currentVoice = -1; }
 
 protected:
     int lastStartedVoice = 0;

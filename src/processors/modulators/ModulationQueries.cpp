@@ -151,10 +151,10 @@ bool ModulatorChain::ExtraModulatorRuntimeTargetSource::connect (bool shouldConn
 
         setTable (table);
 
-        if (!signal_source_list::connect (target))
+        if (!signal_source_list::connectTarget (target))
             return false;
     }
-    else if (!signal_source_list::disconnect (target))
+    else if (!signal_source_list::disconnectTarget (target))
     {
         return false;
     }

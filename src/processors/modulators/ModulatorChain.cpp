@@ -716,7 +716,7 @@ int ModulatorChain::RuntimeTargetSource::getRuntimeHash() const
     return 5000;
 }
 
-bool ModulatorChain::RuntimeTargetSource::connect (runtime_target::signal_target* target)
+bool ModulatorChain::RuntimeTargetSource::connectTarget (runtime_target::signal_target* target)
 {
     if (target == nullptr)
         return false;
@@ -724,16 +724,16 @@ bool ModulatorChain::RuntimeTargetSource::connect (runtime_target::signal_target
     // The listed readers get the same table again, with the chain's current rate.
     setTable (createTable());
 
-    if (!signal_source_list::connect (target))
+    if (!signal_source_list::connectTarget (target))
         return false;
 
     updateConnectionCount (true, chain.getLargestBlockSize());
     return true;
 }
 
-bool ModulatorChain::RuntimeTargetSource::disconnect (runtime_target::signal_target* target)
+bool ModulatorChain::RuntimeTargetSource::disconnectTarget (runtime_target::signal_target* target)
 {
-    if (!signal_source_list::disconnect (target))
+    if (!signal_source_list::disconnectTarget (target))
         return false;
 
     updateConnectionCount (false, 0);
@@ -801,8 +801,7 @@ void ModulatorChain::connectRuntimeTargets (const RuntimeTargetCallback& callbac
     if (auto* mc = getModuleHost(); mc != nullptr && mc->isBeingShutDown())
         return;
 
-    if (callback)
-        callback (connect, runtimeTargetSource.getConnection());
+    runtimeTargetSource.connectToTarget (callback, connect);
 }
 
 void ModulatorChain::RuntimeTargetSource::publish (const float* values, float constant, int startSample, int numSamples,

@@ -130,13 +130,13 @@ public:
         /** 90002 for a sound generator's gain chain, 90001 for its pitch chain, 5000 for any
             other chain, -1 when the chain is not among its owner's children. */
         int getRuntimeHash() const override;
-        int getType() const override { return runtimeType; }
+        int getRuntimeType() const override { return runtimeType; }
         static constexpr int runtimeType = 5;
 
         /** Message thread, while networks are built: one more or one less reader, with the
             table of the chain's rate and block size. */
-        bool connect (runtime_target::signal_target* target) override;
-        bool disconnect (runtime_target::signal_target* target) override;
+        bool connectTarget (runtime_target::signal_target* target) override;
+        bool disconnectTarget (runtime_target::signal_target* target) override;
 
         /** The count and the buffer: the buffer grows to the block size (it never shrinks) and
             goes with the last reader. */

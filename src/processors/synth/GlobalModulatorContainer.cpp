@@ -124,7 +124,7 @@ void GlobalModulatorContainer::rebuildModulatorData()
         addEnvelope (m);
 
     sizeRecords (blockSize);
-    rebuildSignalTable();
+    refreshSignalSource();
 }
 
 void GlobalModulatorContainer::prepareToPlay (double sampleRate, int newBlockSize)
@@ -138,7 +138,7 @@ void GlobalModulatorContainer::prepareToPlay (double sampleRate, int newBlockSiz
         prepareParameterConnections (blockSize);
     }
 
-    rebuildSignalTable();
+    refreshSignalSource();
 }
 
 // Networks -------------------------------------------------------------------------------------
@@ -157,7 +157,7 @@ void GlobalModulatorContainer::connectRuntimeTargets (const RuntimeTargetCallbac
     runtimeSource.setConnectionListener (callback, connect);
 }
 
-void GlobalModulatorContainer::rebuildSignalTable()
+void GlobalModulatorContainer::refreshSignalSource()
 {
     using namespace radedodade::modulation;
 
@@ -529,7 +529,7 @@ void GlobalModulatorContainer::RuntimeSource::setConnectionListener (ConnectionF
     Listener l;
     l.f = f;
     l.userData = userData;
-    l.tell (add, getConnection());
+    l.tell (add, createConnection());
     keepOrForget (std::move (l), add);
 }
 
@@ -538,7 +538,7 @@ void GlobalModulatorContainer::RuntimeSource::setConnectionListener (const Runti
     if (!callback)
         return;
 
-    callback (add, getConnection());
+    callback (add, createConnection());
 
     if (const auto* keyed = callback.target<KeyedRuntimeTargetCallback>(); keyed != nullptr && keyed->owner != nullptr)
     {
@@ -572,7 +572,7 @@ void GlobalModulatorContainer::RuntimeSource::clearConnectionListeners()
     toTell.swap (connectionListeners);
 
     for (const auto& l : toTell)
-        l.tell (false, getConnection());
+        l.tell (false, createConnection());
 }
 
 void GlobalModulatorContainer::RuntimeSource::restoreMatrixData (const juce::ValueTree& stored)
@@ -827,7 +827,7 @@ bool GlobalModulatorConnection::connect (Processor* root, const juce::String& te
 
     // Kept for the next pass only while nothing is connected: a pending text would replace a live
     // connection once a container of its id turns up.
-    pendingText = ok || isConnected() ? juce::String() : text;
+    pendingConnection = ok || isConnected() ? juce::String() : text;
     return ok;
 }
 

@@ -136,7 +136,7 @@ public:
 
     /** The source a matrix editor shows as selected (an index of getGlobalModulatorIds, 0 at
         start). */
-    LambdaBroadcaster<int>& getSelectedSourceBroadcaster() noexcept { return selectedSource; }
+    LambdaBroadcaster<int>& getSelectedSourceBroadcaster() noexcept { return intBroadcaster; }
 
     /** The items a script adds to a target's "Edit connections" menu, and the broadcaster that
         sends (item index, target id) when one is chosen. Message or scripting thread. */
@@ -214,7 +214,7 @@ public:
         ~RuntimeSource() override;
 
         int getRuntimeHash() const override { return 1; }
-        int getType() const override { return 4; }
+        int getRuntimeType() const override { return 4; }
 
         /** Told of the source with (user data, added, the connection record). */
         using ConnectionFunction = void (*) (void* userData, bool added, const RuntimeTargetConnection& c);
@@ -305,7 +305,7 @@ private:
         int record = -1;
     };
 
-    void rebuildSignalTable();
+    void refreshSignalSource();
     static radedodade::modulation::ModulationSignal getVoiceStartSignal (void* context, const VezuEvent& e, bool);
     static radedodade::modulation::ModulationSignal getTimeVariantSignal (void* context, const VezuEvent&, bool);
     static radedodade::modulation::ModulationSignal getEnvelopeSignal (void* context, const VezuEvent& e,
@@ -315,7 +315,7 @@ private:
     std::vector<TimeVariantData> timeVariantData;
     std::vector<EnvelopeData> envelopeData;
     MatrixIds::Helpers::Properties matrixProperties;
-    LambdaBroadcaster<int> selectedSource;
+    LambdaBroadcaster<int> intBroadcaster;
     juce::StringArray customEditItems;
     LambdaBroadcaster<int, juce::String> editBroadcaster;
     int blockSize = 0;
@@ -368,7 +368,7 @@ struct GlobalModulatorConnection
 
     juce::WeakReference<Processor> container;
     juce::WeakReference<Processor> source;
-    juce::String pendingText;
+    juce::String pendingConnection;
 };
 
 } // namespace vezu

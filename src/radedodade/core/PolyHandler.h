@@ -23,7 +23,7 @@ struct VoiceResetter
     virtual int getNumActiveVoices() const = 0;
 
     /** Whether the host's voices wait for the network to end them. */
-    virtual bool isPolyphonic() const { return true; }
+    virtual bool managesVoiceEnd() const { return true; }
 
     /** The voice being started while its network is reset; -1 outside of that. */
     int voiceIndexToStart = -1;

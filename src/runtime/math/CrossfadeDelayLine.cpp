@@ -33,13 +33,13 @@ void CrossfadeDelayLine::setFadeLength (int numSamples) noexcept
 
 void CrossfadeDelayLine::applyFadeLength (int newLength) noexcept
 {
-    fadeLength = newLength;
+    fadeTimeSamples = newLength;
 
-    if (fadeCounter >= fadeLength)
-        fadeCounter = fadeLength > 0 ? fadeLength - 1 : -1;
+    if (fadeCounter >= fadeTimeSamples)
+        fadeCounter = fadeTimeSamples > 0 ? fadeTimeSamples - 1 : -1;
 
     // Without fades a pending delay would never be taken up.
-    if (fadeLength == 0 && pendingDelay != noRequest)
+    if (fadeTimeSamples == 0 && pendingDelay != noRequest)
         startFade (pendingDelay);
 }
 
@@ -63,18 +63,18 @@ void CrossfadeDelayLine::applyDelay (int newDelay) noexcept
         return;
 
     // A fade that has not produced a sample yet is restarted rather than waited for.
-    if (fadeLength > 0 && fadeCounter > 0)
+    if (fadeTimeSamples > 0 && fadeCounter > 0)
         pendingDelay = newDelay;
-    else if (fadeCounter >= 0 || newDelay != delay)
+    else if (fadeCounter >= 0 || newDelay != currentDelay)
         startFade (newDelay);
 }
 
 void CrossfadeDelayLine::startFade (int newDelay) noexcept
 {
-    delay = newDelay;
+    currentDelay = newDelay;
     oldReadIndex = readIndex;
-    readIndex = (writeIndex - delay) & mask;
-    fadeCounter = fadeLength > 0 ? 0 : -1;
+    readIndex = (writeIndex - currentDelay) & mask;
+    fadeCounter = fadeTimeSamples > 0 ? 0 : -1;
     pendingDelay = noRequest;
 }
 
@@ -153,14 +153,14 @@ void CrossfadeDelayLine::clear() noexcept
 
 void CrossfadeDelayLine::reset() noexcept
 {
-    fadeLength = requestedFadeLength.load (std::memory_order_relaxed);
+    fadeTimeSamples = requestedFadeLength.load (std::memory_order_relaxed);
 
     if (const int requested = requestedDelay.exchange (noRequest, std::memory_order_acquire); requested != noRequest)
-        delay = requested;
+        currentDelay = requested;
 
     // Only the part the next reads reach before new input arrives needs to be silent.
-    std::fill (buffer.begin(), buffer.begin() + delay, 0.0f);
-    writeIndex = delay;
+    std::fill (buffer.begin(), buffer.begin() + currentDelay, 0.0f);
+    writeIndex = currentDelay;
     readIndex = 0;
     oldReadIndex = 0;
     fadeCounter = -1;

@@ -69,7 +69,7 @@ public:
 
         if (fadeCounter >= 0)
         {
-            const float k = static_cast<float> (fadeCounter) / static_cast<float> (fadeLength);
+            const float k = static_cast<float> (fadeCounter) / static_cast<float> (fadeTimeSamples);
             y = (1.0f - k) * readBeforeWrite (oldReadIndex) + k * y;
         }
 
@@ -85,7 +85,7 @@ public:
     void reset() noexcept;
 
     /** Audio thread view: the delay in samples that reads use (the target of a running fade). */
-    int getDelaySamples() const noexcept { return delay; }
+    int getDelaySamples() const noexcept { return currentDelay; }
     bool isFading() const noexcept { return fadeCounter >= 0; }
 
 private:
@@ -93,7 +93,7 @@ private:
 
     void takeRequests() noexcept
     {
-        if (requestedFadeLength.load (std::memory_order_relaxed) != fadeLength)
+        if (requestedFadeLength.load (std::memory_order_relaxed) != fadeTimeSamples)
             applyFadeLength (requestedFadeLength.load (std::memory_order_relaxed));
 
         if (requestedDelay.load (std::memory_order_relaxed) != noRequest)
@@ -116,10 +116,10 @@ private:
 
         if (fadeCounter >= 0)
         {
-            const float k = static_cast<float> (fadeCounter) / static_cast<float> (fadeLength);
+            const float k = static_cast<float> (fadeCounter) / static_cast<float> (fadeTimeSamples);
             output = (1.0f - k) * buffer[static_cast<std::size_t> (oldReadIndex)] + k * output;
 
-            if (++fadeCounter >= fadeLength)
+            if (++fadeCounter >= fadeTimeSamples)
             {
                 fadeCounter = -1;
                 if (pendingDelay != noRequest)
@@ -140,8 +140,8 @@ private:
     std::atomic<int> requestedDelay{ noRequest };
     std::atomic<int> requestedFadeLength{ 1024 };
 
-    int fadeLength = 1024;
-    int delay = 0;
+    int fadeTimeSamples = 1024;
+    int currentDelay = 0;
     int readIndex = 0;
     int oldReadIndex = 0;
     int writeIndex = 0;

@@ -96,15 +96,14 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
 private:
-    /** Its own object rather than a base: its polyphony query would otherwise be the network
-        holder's query of the same name, which answers true whatever the tail. */
+    /** The network ends the voices; they wait for it only while the effect has a tail. */
     struct NetworkVoiceEnds final : public diza::Types::VoiceResetter
     {
         explicit NetworkVoiceEnds (JavascriptPolyphonicEffect& e) noexcept : effect (e) {}
 
         void onVoiceReset (bool allVoices, int voiceIndex) override { effect.onVoiceReset (allVoices, voiceIndex); }
         int getNumActiveVoices() const override { return effect.getNumActiveVoices(); }
-        bool isPolyphonic() const override { return effect.hasTail(); }
+        bool managesVoiceEnd() const override { return effect.hasTail(); }
 
         JavascriptPolyphonicEffect& effect;
     };

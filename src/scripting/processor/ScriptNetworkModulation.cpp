@@ -44,8 +44,7 @@ void ScriptNetworkModulation::offerRuntimeTargets (Processor& module, Processor*
     if (pitchChain != nullptr)
         pitchChain->connectRuntimeTargets (callback, connect);
 
-    if (callback)
-        callback (connect, createConnection());
+    connectToTarget (callback, connect);
 }
 
 } // namespace vezu

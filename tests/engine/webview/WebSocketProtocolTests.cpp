@@ -180,7 +180,7 @@ TEST (WebSocketFrames, EngineToPageFramesCarryTheMessageLayout)
 
 TEST (WebSocketFrames, SyncedBuffersBuildTheirFrameOnceAndRefreshOnlyTheirSamples)
 {
-    using Synced = WebViewData::TCPServer::WebViewSyncedBuffer;
+    using Synced = WebViewData::TCPServer::BufferEntry;
 
     // The bytes before the samples: 10 + n, 12 + n or 18 + n for the three length forms, where n
     // is the number of digits of the index (L = 4 samples + n + 8).

@@ -1013,7 +1013,7 @@ TEST_F (HardcodedEffectsTest, PolyphonicVoicesWaitForTheNetworkOnlyWhenItHasATai
         }
 
         const diza::Types::VoiceResetter& resetter = fx;
-        EXPECT_EQ (resetter.isPolyphonic(), c.managesVoiceEnd);
+        EXPECT_EQ (resetter.managesVoiceEnd(), c.managesVoiceEnd);
     }
 }
 

@@ -404,7 +404,7 @@ TEST (HardcodedModulators, TheNetworkMakesTheValuesStartsAndEndsTheVoices)
             Scratch s (env);
             env.setCurrentVoice (3);
             env.calculateBlock (0, 64);
-            env.setCurrentVoice (-1);
+            env.clearCurrentVoice();
             EXPECT_FLOAT_EQ (s.values[10], c.value);
         }
 

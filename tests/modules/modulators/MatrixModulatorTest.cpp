@@ -78,7 +78,7 @@ struct MatrixModulatorTest : public ::testing::Test
             m.setCurrentVoice (0);
             m.referToScratch (out.data(), blockSize);
             m.calculateBlock (0, blockSize);
-            m.setCurrentVoice (-1);
+            m.clearCurrentVoice();
         }
 
         return out.back();
@@ -320,7 +320,7 @@ TEST_F (MatrixModulatorTest, APolyphonicEnvelopeSourceIsReadForEachVoicesNote)
         m->setCurrentVoice (voice);
         m->referToScratch (out.data(), blockSize);
         m->calculateBlock (0, blockSize);
-        m->setCurrentVoice (-1);
+        m->clearCurrentVoice();
         return out.back();
     };
 
@@ -479,7 +479,7 @@ TEST_F (MatrixModulatorTest, BlocksRenderWithoutAllocating)
         m->setCurrentVoice (voice);
         m->referToScratch (out.data(), blockSize);
         m->calculateBlock (0, blockSize);
-        m->setCurrentVoice (-1);
+        m->clearCurrentVoice();
         m->stopVoice (voice);
     }
 

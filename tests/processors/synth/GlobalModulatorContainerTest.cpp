@@ -227,7 +227,7 @@ TEST_F (GlobalModulatorContainerTest, ConnectionTextsResolveOrStayPending)
     for (const auto& t : cases)
     {
         EXPECT_EQ (c.connect (&mc.root(), t.text), t.result) << t.text;
-        EXPECT_EQ (c.pendingText.isNotEmpty(), t.pending) << t.text;
+        EXPECT_EQ (c.pendingConnection.isNotEmpty(), t.pending) << t.text;
     }
 
     EXPECT_EQ (c.source.get(), lfo);
@@ -264,7 +264,7 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
 {
     using radedodade::modulation::ModulationSignal;
     auto& source = container->getRuntimeSource();
-    EXPECT_EQ (source.getType(), 4);
+    EXPECT_EQ (source.getRuntimeType(), 4);
     EXPECT_EQ (source.getRuntimeHash(), 1);
 
     // The main controller offers the first container's source to every runtime target.
@@ -287,8 +287,8 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
     EXPECT_EQ (flags, juce::Array<bool> ({ false }));
 
     TableTarget target;
-    ASSERT_TRUE (source.connect (&target));
-    EXPECT_FALSE (source.connect (&target)) << "once";
+    ASSERT_TRUE (source.connectTarget (&target));
+    EXPECT_FALSE (source.connectTarget (&target)) << "once";
     EXPECT_EQ (target.numTables, 1);
     EXPECT_EQ (target.table.sampleRate, 1000.0);
     EXPECT_EQ (target.table.blockSize, 16);
@@ -330,8 +330,8 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
     EXPECT_EQ (start.kind, ModulationSignal::VoiceStart);
     EXPECT_FLOAT_EQ (start.constant, 0.75f);
 
-    EXPECT_TRUE (source.disconnect (&target));
-    EXPECT_FALSE (source.disconnect (&target));
+    EXPECT_TRUE (source.disconnectTarget (&target));
+    EXPECT_FALSE (source.disconnectTarget (&target));
     EXPECT_EQ (source.getNumTargets(), 0);
 }
 
@@ -342,7 +342,7 @@ TEST_F (GlobalModulatorContainerTest, AVoiceStartSlotReadsTheValueOfTheTranspose
     container->getGainChain()->getHandler()->add (vs, nullptr);
 
     TableTarget target;
-    ASSERT_TRUE (container->getRuntimeSource().connect (&target));
+    ASSERT_TRUE (container->getRuntimeSource().connectTarget (&target));
     render ({ note (true, 3, 48) });
 
     auto e = note (true, 4, 60);
@@ -364,7 +364,7 @@ TEST_F (GlobalModulatorContainerTest, AVoiceStartSlotReadsTheValueOfTheTranspose
     EXPECT_FLOAT_EQ (container->getConstantVoiceValue (vs, 50), -1.0f);
     EXPECT_FLOAT_EQ (container->getConstantVoiceValue (vs, 128), 1.0f);
 
-    EXPECT_TRUE (container->getRuntimeSource().disconnect (&target));
+    EXPECT_TRUE (container->getRuntimeSource().disconnectTarget (&target));
 }
 
 TEST_F (GlobalModulatorContainerTest, AMonophonicEnvelopeIsReadWithItsIntensityByEveryReader)
@@ -376,7 +376,7 @@ TEST_F (GlobalModulatorContainerTest, AMonophonicEnvelopeIsReadWithItsIntensityB
     ASSERT_TRUE (mono->isMonophonicOrSingleVoice());
 
     TableTarget target;
-    ASSERT_TRUE (container->getRuntimeSource().connect (&target));
+    ASSERT_TRUE (container->getRuntimeSource().connectTarget (&target));
     render ({ note (true, 9) });
     render ({});
 
@@ -393,7 +393,7 @@ TEST_F (GlobalModulatorContainerTest, AMonophonicEnvelopeIsReadWithItsIntensityB
         EXPECT_FLOAT_EQ (global.data[i], voice.data[i]) << i;
     }
 
-    EXPECT_TRUE (container->getRuntimeSource().disconnect (&target));
+    EXPECT_TRUE (container->getRuntimeSource().disconnectTarget (&target));
 }
 
 /** A voice-start value of the note's velocity. */
@@ -472,7 +472,7 @@ TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTe
 {
     auto& source = container->getRuntimeSource();
     TableTarget target;
-    ASSERT_TRUE (source.connect (&target));
+    ASSERT_TRUE (source.connectTarget (&target));
 
     auto filledSlots = [&]
     {
@@ -536,7 +536,7 @@ TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTe
     source.restoreMatrixData (juce::ValueTree());
     EXPECT_EQ (container->getMatrixData().getNumChildren(), 0);
 
-    EXPECT_TRUE (source.disconnect (&target));
+    EXPECT_TRUE (source.disconnectTarget (&target));
 }
 
 } // namespace

@@ -41,7 +41,7 @@ struct TestSource : public vezu::runtime_target::signal_source_list
 {
     TestSource (int t = 4, int h = 1) : type (t), hash (h) {}
     int getRuntimeHash() const override { return hash; }
-    int getType() const override { return type; }
+    int getRuntimeType() const override { return type; }
 
     void publish (double rate, std::initializer_list<TestSignal*> signals)
     {
@@ -133,7 +133,7 @@ TEST_F (ModSourceNodeTest, GlobalModCombinesValueIntensityAndTheSignalByMode)
         signal.kind = c.kind < 0 ? ModulationSignal::TimeVariant : c.kind;
 
         global_mod<1> node;
-        node.connectToRuntimeTarget (true, source.getConnection());
+        node.connectToRuntimeTarget (true, source.createConnection());
         source.publish (44100.0, { &signal });
         node.setMode (c.mode);
         node.setValue (c.value);
@@ -181,7 +181,7 @@ TEST_F (ModSourceNodeTest, MatrixModAppliesTheRowToTheFirstChannel)
         auto aux = constant (c.aux);
 
         matrix_mod<1> node;
-        node.connectToRuntimeTarget (true, source.getConnection());
+        node.connectToRuntimeTarget (true, source.createConnection());
         source.publish (48000.0, { &main, &aux });
         node.setSourceIndex (0);
         node.setAuxIndex (c.aux < 0.0f ? -1 : 1);
@@ -229,7 +229,7 @@ TEST_F (ModSourceNodeTest, MatrixModGlidesItsIntensitiesOverTwentyMillisecondsOf
         auto aux = constant (0.0f);
 
         matrix_mod<1> node;
-        node.connectToRuntimeTarget (true, source.getConnection());
+        node.connectToRuntimeTarget (true, source.createConnection());
         source.publish (48000.0, { &main, &aux });
         node.setSourceIndex (0);
         node.setAuxIndex (1);
@@ -276,8 +276,8 @@ TEST_F (ModSourceNodeTest, ASourceAtAnotherRateIsErrorSevenAndTheNodesStayIdle)
 
     global_mod<1> global;
     matrix_mod<1> matrix;
-    global.connectToRuntimeTarget (true, source.getConnection());
-    matrix.connectToRuntimeTarget (true, source.getConnection());
+    global.connectToRuntimeTarget (true, source.createConnection());
+    matrix.connectToRuntimeTarget (true, source.createConnection());
     global.setProcessSignal (1.0);
     matrix.setSourceIndex (0);
     matrix.setIntensity (1.0);
@@ -329,7 +329,7 @@ TEST_F (ModSourceNodeTest, SourceBuffersNeverReadPastTheirValidCount)
         source.publish (44100.0, { &signal });
 
         global_mod<1> node;
-        node.connectToRuntimeTarget (true, source.getConnection());
+        node.connectToRuntimeTarget (true, source.createConnection());
         node.setProcessSignal (1.0);
         node.setMode (1.0);
         node.setValue (0.0);
@@ -366,7 +366,7 @@ TEST_F (ModSourceNodeTest, APolyphonicVoiceReadsFromItsNoteOnTimestamp)
 
     PolyHandler handler (true);
     global_mod<256> node;
-    node.connectToRuntimeTarget (true, source.getConnection());
+    node.connectToRuntimeTarget (true, source.createConnection());
     node.setMode (1.0);
     node.setValue (0.0);
     node.setIntensity (1.0 / 1024.0);
@@ -394,24 +394,24 @@ TEST_F (ModSourceNodeTest, ASourceOfTheirKindReplacesTheConnectedOneAndEitherSid
 
     {
         global_mod<1> node;
-        node.connectToRuntimeTarget (true, otherType.getConnection());
-        node.connectToRuntimeTarget (true, otherHash.getConnection());
+        node.connectToRuntimeTarget (true, otherType.createConnection());
+        node.connectToRuntimeTarget (true, otherHash.createConnection());
         node.connectToRuntimeTarget (true, { 4, "1", nullptr });
         EXPECT_EQ (node.getConnectedSource(), nullptr);
 
-        node.connectToRuntimeTarget (true, source.getConnection());
-        node.connectToRuntimeTarget (true, second.getConnection());
+        node.connectToRuntimeTarget (true, source.createConnection());
+        node.connectToRuntimeTarget (true, second.createConnection());
         EXPECT_EQ (node.getConnectedSource(), &second) << "the second source replaces the first";
         EXPECT_EQ (source.getNumTargets(), 0);
         EXPECT_EQ (second.getNumTargets(), 1);
 
-        node.connectToRuntimeTarget (false, source.getConnection());
+        node.connectToRuntimeTarget (false, source.createConnection());
         EXPECT_EQ (node.getConnectedSource(), &second) << "removing another source changes nothing";
-        node.connectToRuntimeTarget (false, second.getConnection());
+        node.connectToRuntimeTarget (false, second.createConnection());
         EXPECT_EQ (node.getConnectedSource(), nullptr);
         EXPECT_EQ (second.getNumTargets(), 0);
 
-        node.connectToRuntimeTarget (true, source.getConnection());
+        node.connectToRuntimeTarget (true, source.createConnection());
     }
 
     EXPECT_EQ (source.getNumTargets(), 0) << "the node disconnects as it goes";
@@ -421,7 +421,7 @@ TEST_F (ModSourceNodeTest, ASourceOfTheirKindReplacesTheConnectedOneAndEitherSid
 
     {
         TestSource shortLived;
-        node.connectToRuntimeTarget (true, shortLived.getConnection());
+        node.connectToRuntimeTarget (true, shortLived.createConnection());
         shortLived.publish (44100.0, { &signal });
         node.prepare (modSourceNodeSpecsAt (44100.0, 16));
         EXPECT_TRUE (node.isReady());
@@ -439,7 +439,7 @@ TEST_F (ModSourceNodeTest, TablesPushedBesideTheAudioThreadAreTakenOverWhole)
     auto b = modSourceNodeRamp (64);
 
     global_mod<1> node;
-    node.connectToRuntimeTarget (true, source.getConnection());
+    node.connectToRuntimeTarget (true, source.createConnection());
     source.publish (44100.0, { &a });
     node.setProcessSignal (1.0);
     node.setMode (1.0);
@@ -457,8 +457,8 @@ TEST_F (ModSourceNodeTest, TablesPushedBesideTheAudioThreadAreTakenOverWhole)
 
                 if ((i % 100) == 0)
                 {
-                    node.connectToRuntimeTarget (false, source.getConnection());
-                    node.connectToRuntimeTarget (true, source.getConnection());
+                    node.connectToRuntimeTarget (false, source.createConnection());
+                    node.connectToRuntimeTarget (true, source.createConnection());
                 }
             }
 
@@ -481,6 +481,30 @@ TEST_F (ModSourceNodeTest, TablesPushedBesideTheAudioThreadAreTakenOverWhole)
     }
 
     pusher.join();
+}
+
+TEST (RuntimeSourceOffer, ASourceOffersItsRecordToATargetsCallbackWithTheFlag)
+{
+    TestSource source (4, 1);
+    EXPECT_FALSE (source.connectToTarget ({}, true));
+
+    std::vector<std::pair<bool, vezu::RuntimeTargetConnection>> told;
+    const vezu::RuntimeTargetCallback callback = [&] (bool add, const vezu::RuntimeTargetConnection& c)
+    { told.emplace_back (add, c); };
+
+    EXPECT_TRUE (source.connectToTarget (callback, true));
+    EXPECT_TRUE (source.connectToTarget (callback, false));
+
+    ASSERT_EQ (told.size(), 2u);
+    EXPECT_TRUE (told[0].first);
+    EXPECT_FALSE (told[1].first);
+
+    for (const auto& [add, c] : told)
+    {
+        EXPECT_EQ (c.typeId, 4);
+        EXPECT_EQ (c.id, "1");
+        EXPECT_EQ (c.target, static_cast<vezu::runtime_target::source_base*> (&source));
+    }
 }
 
 } // namespace

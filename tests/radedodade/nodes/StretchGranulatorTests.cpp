@@ -243,15 +243,15 @@ TEST (StretchPlayerNode, TempoSyncerSnapsToQuartersAndFollowsTheHost)
     }
 
     t.onResync (-1.0);
-    EXPECT_FLOAT_EQ (t.slots[0].syncPosition.load(), 0.75f * 88200.0f);
-    EXPECT_EQ (t.slots[0].syncRequested.load(), 1);
+    EXPECT_FLOAT_EQ (t.slots[0].resyncPosition.load(), 0.75f * 88200.0f);
+    EXPECT_EQ (t.slots[0].positionChanged.load(), 1);
 
     // A loop without length asks for nothing.
     stretch_player<1>::tempo_syncer empty;
     empty.clockSync = true;
     empty.setSourceLength (44100.0, 0);
     empty.onResync (3.0);
-    EXPECT_EQ (empty.slots[0].syncRequested.load(), 0);
+    EXPECT_EQ (empty.slots[0].positionChanged.load(), 0);
     EXPECT_EQ (empty.getTempoRatio (1.0), 1.0);
 }
 

@@ -419,7 +419,7 @@ TEST_F (PolyScriptFxTest, WithoutANetworkEveryVoicePassesUnchangedAndTheEffectSu
 {
     EXPECT_TRUE (fx.isSuspendableOnSilence());
     EXPECT_FALSE (fx.hasTail());
-    EXPECT_FALSE (fx.getVoiceResetter().isPolyphonic()) << "the resetter answers with the tail";
+    EXPECT_FALSE (fx.getVoiceResetter().managesVoiceEnd()) << "the resetter answers with the tail";
     EXPECT_TRUE (fx.isPolyphonic()) << "the network holder stays polyphonic";
 
     auto b = ramp();
@@ -439,7 +439,7 @@ TEST_F (PolyScriptFxTest, ANetworkProcessesEachVoiceAndSeesOnlyItsOwnNoteOff)
     auto* g = dynamic_cast<VoiceGate*> (fx.getActiveNetwork()->getNodeWithId ("gate"));
     ASSERT_NE (g, nullptr);
     EXPECT_EQ (fx.getActiveNetwork()->getPolyHandler()->voiceResetter.get(), &fx.getVoiceResetter());
-    EXPECT_TRUE (fx.getVoiceResetter().isPolyphonic());
+    EXPECT_TRUE (fx.getVoiceResetter().managesVoiceEnd());
 
     fx.startVoice (0, javascriptSynthesiserMakeEvent (Type::NoteOn, 60, 100, 1));
     fx.startVoice (2, javascriptSynthesiserMakeEvent (Type::NoteOn, 62, 100, 2));

@@ -310,10 +310,10 @@ void SimpleEnvelope::calculateBlock (int startSample, int numSamples)
 
     if (linearMode.load (std::memory_order_relaxed))
         for (int i = 0; i < numSamples; ++i)
-            out[i] = tick<true>();
+            out[i] = tickLinear();
     else
         for (int i = 0; i < numSamples; ++i)
-            out[i] = tick<false>();
+            out[i] = tickExponential();
 }
 
 juce::ValueTree SimpleEnvelope::exportAsValueTree() const

@@ -111,6 +111,8 @@ protected:
 private:
     /** Audio thread: one sample of the current state, a straight or an exponential segment. */
     template <bool linear> float tick() noexcept;
+    float tickLinear() noexcept { return tick<true>(); }
+    float tickExponential() noexcept { return tick<false>(); }
 
     /** Returns the effective attack time of the voice. */
     float computeAttack (SimpleEnvelopeState& s, int voiceIndex);

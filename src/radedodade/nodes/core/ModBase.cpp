@@ -63,13 +63,14 @@ template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash
 
     table = incoming;
     hasIncoming.store (false, std::memory_order_relaxed);
-    evaluateConnection();
+    updateProcessingMode();
 
     // The voices' signals point into the old table's objects: fetch them again.
-    refreshSources (-1);
+    resetVoiceStates (-1);
 }
 
-template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::evaluateConnection() noexcept
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::updateProcessingMode() noexcept
 {
     status = NotReady;
     ready = false;
@@ -117,7 +118,7 @@ void mod_base<NV, Type, Hash, Config>::prepare (PrepareSpecs newSpecs)
     }
 
     specs = newSpecs;
-    evaluateConnection();
+    updateProcessingMode();
 
     if (status == SampleRateMismatch)
         Error::throwError (Error::SampleRateMismatch, (int) table.sampleRate, (int) specs.sampleRate);
@@ -136,11 +137,11 @@ void mod_base<NV, Type, Hash, Config>::prepare (PrepareSpecs newSpecs)
         });
 
     display.prepare (specs);
-    refreshSources (voices.getVoiceIndex());
+    resetVoiceStates (voices.getVoiceIndex());
 }
 
 template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::refreshSources (int voiceIndex) noexcept
+void mod_base<NV, Type, Hash, Config>::resetVoiceStates (int voiceIndex) noexcept
 {
     const vezu::VezuEvent empty;
     const auto poly = isPolyphonicFetch();
@@ -159,7 +160,7 @@ void mod_base<NV, Type, Hash, Config>::refreshSources (int voiceIndex) noexcept
 template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::reset() noexcept
 {
     takeOverTable();
-    refreshSources (voices.getVoiceIndex());
+    resetVoiceStates (voices.getVoiceIndex());
 }
 
 template <int NV, int Type, int Hash, class Config>
@@ -379,7 +380,7 @@ bool mod_base<NV, Type, Hash, Config>::handleModulation (double& value) noexcept
 template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::setSourceIndex (double v)
 {
     sourceIndex = roundIndex (v);
-    refreshSources (voices.getVoiceIndex());
+    resetVoiceStates (voices.getVoiceIndex());
 }
 
 template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::setValue (double v)

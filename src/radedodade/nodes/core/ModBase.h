@@ -221,8 +221,8 @@ protected:
         }
     }
 
-    void evaluateConnection() noexcept;
-    void refreshSources (int voiceIndex) noexcept;
+    void updateProcessingMode() noexcept;
+    void resetVoiceStates (int voiceIndex) noexcept;
     bool isPolyphonicFetch() const noexcept;
     bool isFirstVoice() const noexcept;
 

@@ -50,10 +50,10 @@ template <int NV> void stretch_player<NV>::tempo_syncer::onResync (double ppq) n
 
             const double p = std::fmod (std::fmod (ppq, q) / q * n + n, n);
 
-            if ((float) p != s.syncPosition.load())
+            if ((float) p != s.resyncPosition.load())
             {
-                s.syncPosition.store ((float) p);
-                s.syncRequested.store (1);
+                s.resyncPosition.store ((float) p);
+                s.positionChanged.store (1);
             }
         });
 }
@@ -327,7 +327,7 @@ template <int NV> void stretch_player<NV>::process (ProcessDataDyn& data) noexce
 
         if (s.gate)
         {
-            slot.syncRequested.store (1);
+            slot.positionChanged.store (1);
             s.restartPending = timestretchEnabled.load();
         }
     }
@@ -335,8 +335,8 @@ template <int NV> void stretch_player<NV>::process (ProcessDataDyn& data) noexce
     if (!s.gate)
         return;
 
-    if (sync && slot.syncRequested.exchange (0) != 0)
-        s.position = (double) slot.syncPosition.load();
+    if (sync && slot.positionChanged.exchange (0) != 0)
+        s.position = (double) slot.resyncPosition.load();
 
     if (s.restartPending)
     {
@@ -355,8 +355,8 @@ template <int NV> void stretch_player<NV>::process (ProcessDataDyn& data) noexce
     if (sampleData.obj != nullptr)
         sampleData.obj->setDisplayPosition ((float) s.position);
 
-    slot.syncPosition.store ((float) s.position);
-    slot.syncRequested.store (0);
+    slot.resyncPosition.store ((float) s.position);
+    slot.positionChanged.store (0);
 }
 
 template <int NV> void stretch_player<NV>::setGate (double v)
@@ -406,7 +406,7 @@ template <int NV> void stretch_player<NV>::setClockSync (double v) noexcept
 
     if (on)
         for (auto& s : tempoSync.slots)
-            s.syncRequested.store (1);
+            s.positionChanged.store (1);
 }
 
 template <int NV> void stretch_player<NV>::createParameters (ParameterDataList& list)

@@ -55,8 +55,8 @@ public:
             double sourceTempo = 120.0;
             double sourceLength = 0.0;
             double numQuarters = 0.0;
-            std::atomic<int> syncRequested{ 0 };
-            std::atomic<float> syncPosition{ 0.0f };
+            std::atomic<int> positionChanged{ 0 };
+            std::atomic<float> resyncPosition{ 0.0f };
         };
 
         juce::WeakReference<vezu::TempoListener> relay;

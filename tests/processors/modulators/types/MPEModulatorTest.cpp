@@ -37,7 +37,7 @@ struct MPEModulatorTest : public ::testing::Test
         target.setCurrentVoice (voice);
         target.referToScratch (out.data(), n);
         target.calculateBlock (0, n);
-        target.setCurrentVoice (-1);
+        target.clearCurrentVoice();
         return out;
     }
 
