@@ -6,6 +6,7 @@
 
 #include "engine/KillStateHandler.h"
 #include "modules/synths/WavetableSynth.h"
+#include "runtime/math/Interpolation.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/ModuleHostFixtures.h"
 
@@ -108,8 +109,8 @@ void BM_WavetableSynthRatio (benchmark::State& state)
                 const float x = (float) (p - i);
                 constexpr int mask = tableSize - 1;
                 left[(size_t) s] +=
-                    WavetableSynthVoice::cubic (table[(size_t) ((i - 1) & mask)], table[(size_t) (i & mask)],
-                                                table[(size_t) ((i + 1) & mask)], table[(size_t) ((i + 2) & mask)], x);
+                    interpolateCatmullRom (table[(size_t) ((i - 1) & mask)], table[(size_t) (i & mask)],
+                                           table[(size_t) ((i + 1) & mask)], table[(size_t) ((i + 2) & mask)], x);
                 p += delta[(size_t) v];
             }
 
