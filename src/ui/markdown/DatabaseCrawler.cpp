@@ -247,8 +247,9 @@ DatabaseCrawler::DatabaseCrawler (MarkdownDatabaseHolder& h)
     : MarkdownContentProcessor (h), ownedLogger (std::make_unique<Logger>()), database (h.getDatabase())
 {
     const auto root = holder.getDatabaseRootDirectory();
-    addLinkResolver (new MarkdownParser::FolderTocCreator (root));
-    addLinkResolver (new MarkdownParser::FileLinkResolver (root));
+    // In this order, whatever their priorities: the table of contents is asked first.
+    linkResolvers.add (new MarkdownParser::FolderTocCreator (root));
+    linkResolvers.add (new MarkdownParser::FileLinkResolver (root));
     addImageProvider (new MarkdownParser::GlobalPathProvider (nullptr));
 }
 
@@ -291,7 +292,8 @@ void DatabaseCrawler::loadDataFiles (const juce::File& folder)
             MarkdownDataBase::readCachedTree (f, *tree);
     }
 
-    addLinkResolver (new Resolver (folder));
+    // Appended: the cached files are asked after the sources.
+    linkResolvers.add (new Resolver (folder));
     imageProviders.add (new Provider (folder, nullptr));
 }
 
