@@ -3,6 +3,7 @@
 #include "pools/compression/ZCompressor.h"
 #include "ui/markdown/Markdown2HtmlConverter.h"
 #include "ui/markdown/MarkdownProviders.h"
+#include "ui/markdown/MarkdownRenderer.h"
 
 namespace vezu
 {
@@ -415,7 +416,7 @@ void DatabaseCrawler::addImagesInternal (juce::ValueTree v, float width)
 
     if (content.isNotEmpty())
     {
-        std::unique_ptr<MarkdownParser> parser;
+        std::unique_ptr<MarkdownRenderer> parser;
 
         {
             const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
@@ -423,14 +424,15 @@ void DatabaseCrawler::addImagesInternal (juce::ValueTree v, float width)
             if (!mml.lockWasGained())
                 return;
 
-            parser = std::make_unique<MarkdownParser> (content);
+            parser = std::make_unique<MarkdownRenderer> (juce::String());
+            parser->setTargetComponent (holder.getTargetComponent());
             parser->setStyleData (styleData);
             parser->setDatabaseHolder (&holder);
 
             for (auto* p : imageProviders)
                 parser->setImageProvider (p->clone (parser.get()));
 
-            parser->parse();
+            parser->setNewText (content);
         }
 
         const auto root = holder.getDatabaseRootDirectory();
