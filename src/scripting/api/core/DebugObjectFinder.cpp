@@ -28,7 +28,7 @@ DebugableObjectBase* findDebugObjectByExpression (JavascriptProcessor* p, const 
         if (p->isDebugWriteLockHeld())
             return true;
 
-        if (d.getCodeToInsert() != expression)
+        if (d.getCodeToken() != expression)
             return false;
 
         // A view casts its object to the class it shows: after a recompile the same expression
