@@ -31,8 +31,9 @@ DebugableObjectBase* findDebugObjectByExpression (JavascriptProcessor* p, const 
         if (d.getCodeToken() != expression)
             return false;
 
-        // A view casts its object to the class it shows: after a recompile the same expression
-        // may name an object of another class, which is passed over.
+        // A view shows only objects of its own class. After a recompile the same expression may
+        // name an object of another class: bound, it would keep the view empty for as long as it
+        // lives (a live object is never searched again), so it is passed over.
         auto* o = d.getValueObject();
 
         if (o == nullptr || !accepts (o))
