@@ -50,14 +50,22 @@ WebViewData::TCPServer::BufferEntry::BufferEntry (uint8_t entryIndex, VariantBuf
 
 void WebViewData::TCPServer::BufferEntry::refresh()
 {
-    if (numSamples <= 0 || buffer == nullptr || buffer->getReadPointer() == nullptr)
+    if (numSamples <= 0 || buffer == nullptr)
+        return;
+
+    // Under the buffer's own lock: a DSP instance re-points its buffers under it, and the
+    // buffer may have shrunk since it was registered.
+    const juce::SpinLock::ScopedLockType bl (buffer->lock);
+    const auto count = juce::jmin (numSamples, buffer->size());
+
+    if (count <= 0 || buffer->getReadPointer() == nullptr)
         return;
 
     // Overwrites the samples in place; the frame keeps its size.
     auto& s = message->stream;
     const auto end = static_cast<juce::int64> (s.getDataSize());
     s.setPosition (message->payloadPosition);
-    s.write (buffer->getReadPointer(), static_cast<size_t> (numSamples) * sizeof (float));
+    s.write (buffer->getReadPointer(), static_cast<size_t> (count) * sizeof (float));
     s.setPosition (end);
 }
 
@@ -210,7 +218,6 @@ void WebViewData::TCPServer::registerBuffer (uint8_t index, VariantBuffer::Ptr b
 
             // The frame keeps the size of the first registration: never copy more than it holds.
             e->numSamples = juce::jmin (e->numSamples, buffer != nullptr ? buffer->size() : 0);
-            e->refresh();
             e->dirty = true;
             return;
         }
@@ -223,16 +230,11 @@ void WebViewData::TCPServer::markBufferDirty (uint8_t index)
 {
     const juce::ScopedLock sl (bufferLock);
 
-    // The samples are taken here, on the thread that wrote them; the server's thread only
-    // copies the frame.
+    // Only marked: the server's thread takes the samples when it sends, so what the script
+    // writes until then goes out too.
     for (auto* e : buffers)
-    {
         if (e->index == index)
-        {
-            e->refresh();
             e->dirty = true;
-        }
-    }
 }
 
 void WebViewData::TCPServer::setMessageCallback (Callback f)
@@ -496,7 +498,10 @@ void WebViewData::TCPServer::runCommunicationCycle (juce::Thread& thread)
 
         for (auto* e : buffers)
             if (e->dirty.exchange (false))
+            {
+                e->refresh();
                 outgoing.add (e->message->stream.getMemoryBlock());
+            }
     }
 
     juce::ReferenceCountedArray<Data> taken;

@@ -22,7 +22,7 @@ juce::Component* DebugInformationBase::createPopupComponent (const juce::MouseEv
     if (o == nullptr)
         return nullptr;
 
-    o->setCurrentExpression (getCodeToInsert());
+    o->setCurrentExpression (getCodeToken());
     return o->createDebugPopupComponent (c);
 }
 
@@ -135,7 +135,7 @@ int ObjectDebugInformation::getType() const
     return o != nullptr ? o->getTypeNumber() : 0;
 }
 
-juce::String ObjectDebugInformation::getCodeToInsert() const
+juce::String ObjectDebugInformation::getCodeToken() const
 {
     auto* o = getObject();
     return o != nullptr ? o->getInstanceName() : juce::String();

@@ -51,7 +51,7 @@ public:
     virtual bool isAutocompleteable() const;
 
     /** The text completion inserts and views find the entry again by; empty by default. */
-    virtual juce::String getCodeToInsert() const { return {}; }
+    virtual juce::String getCodeToken() const { return {}; }
     virtual juce::String getExtraText() const { return {}; }
     virtual juce::AttributedString getDescription() const;
 
@@ -84,7 +84,7 @@ public:
     int getType() const override;
 
     /** The object's instance name; empty once the object is gone. */
-    juce::String getCodeToInsert() const override;
+    juce::String getCodeToken() const override;
 
     DebugableObjectBase* getObject() const override { return object.get(); }
     DebugableObjectBase* getValueObject() override { return object.get(); }
@@ -120,7 +120,7 @@ public:
     juce::String getTextForValue() const override { return value; }
     bool isWatchable() const override { return watchable; }
     bool isAutocompleteable() const override { return autocompleteable; }
-    juce::String getCodeToInsert() const override { return codeToInsert; }
+    juce::String getCodeToken() const override { return codeToInsert; }
     juce::AttributedString getDescription() const override { return description; }
 
     int type = 0;

@@ -26,7 +26,7 @@ public:
     /** The category text of the type. */
     juce::String getTextForDataType() const override;
     juce::String getCategory() const override { return getTextForTypeNumber (type); }
-    juce::String getCodeToInsert() const override { return getTextForName(); }
+    juce::String getCodeToken() const override { return getTextForName(); }
     juce::AttributedString getDescription() const override { return createSimpleDescription ({}); }
 
     static juce::String getTextForTypeNumber (int type);

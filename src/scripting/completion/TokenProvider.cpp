@@ -77,7 +77,7 @@ juce::Array<juce::Range<int>> TokenProvider::ObjectMethodToken::getRangesToSelec
 
 TokenProvider::DebugInformationToken::DebugInformationToken (DebugInformationBase::Ptr e, const juce::ValueTree& tree,
                                                              juce::Colour tokenColour, DebugInformationBase::Ptr parent)
-    : TokenWithDot (e->getCodeToInsert(), parent != nullptr ? parent->getTextForName() : juce::String()),
+    : TokenWithDot (e->getCodeToken(), parent != nullptr ? parent->getTextForName() : juce::String()),
       entry (std::move (e)), apiTree (tree)
 {
     static const juce::String parentMarker ("%PARENT%");

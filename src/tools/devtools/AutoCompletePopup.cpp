@@ -192,7 +192,7 @@ void Popup::addRowsForEntry (DebugInformationBase::Ptr entry)
     row->name = entry->getTextForName();
     row->typeName = entry->getTextForDataType();
     row->value = entry->getTextForValue();
-    row->codeToInsert = entry->getCodeToInsert();
+    row->codeToInsert = entry->getCodeToken();
 
     if (entry->isAutocompleteable())
         for (int i = 0; i < entry->getNumChildElements(); ++i)
@@ -338,7 +338,7 @@ void Popup::addRowsForObject (DebugableObjectBase* object, const juce::String& p
         if (auto entry = object->getDebugInformationForConstant (constant))
         {
             row->name = entry->getTextForName();
-            row->codeToInsert = entry->getCodeToInsert();
+            row->codeToInsert = entry->getCodeToken();
             row->description = entry->getDescription();
             row->type = entry->getType();
             row->typeName = entry->getTextForType();

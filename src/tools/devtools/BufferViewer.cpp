@@ -7,7 +7,7 @@ namespace vezu
 
 BufferViewer::BufferViewer (DebugInformationBase* entry, ApiProviderBase::Holder* holder) : ApiComponentBase (holder)
 {
-    setName ("Graph Viewer: " + (entry != nullptr ? entry->getCodeToInsert() : juce::String()));
+    setName ("Graph Viewer: " + (entry != nullptr ? entry->getCodeToken() : juce::String()));
 
     resizer = std::make_unique<juce::ResizableCornerComponent> (this, nullptr);
     viewer = std::make_unique<ZoomableDataViewer>();
@@ -37,14 +37,14 @@ void BufferViewer::setDebugInformation (DebugInformationBase* entry)
     if (entry == nullptr)
         return;
 
-    name = entry->getCodeToInsert();
+    name = entry->getCodeToken();
     value = entry->getVariantCopy();
     childNames.clear();
 
     for (int i = 0; i < entry->getNumChildElements(); ++i)
     {
         auto child = entry->getChildElement (i);
-        childNames.add (child != nullptr ? child->getCodeToInsert() : juce::String());
+        childNames.add (child != nullptr ? child->getCodeToken() : juce::String());
     }
 }
 
@@ -214,7 +214,7 @@ bool BufferViewer::findEntryAgain()
             entry->visitRecursive (
                 [this] (DebugInformationBase& d)
                 {
-                    if (d.getCodeToInsert() != name)
+                    if (d.getCodeToken() != name)
                         return false;
 
                     setDebugInformation (&d);

@@ -3,6 +3,7 @@
 #include "pools/compression/ZCompressor.h"
 #include "ui/markdown/Markdown2HtmlConverter.h"
 #include "ui/markdown/MarkdownProviders.h"
+#include "ui/markdown/MarkdownRenderer.h"
 
 namespace vezu
 {
@@ -247,8 +248,9 @@ DatabaseCrawler::DatabaseCrawler (MarkdownDatabaseHolder& h)
     : MarkdownContentProcessor (h), ownedLogger (std::make_unique<Logger>()), database (h.getDatabase())
 {
     const auto root = holder.getDatabaseRootDirectory();
-    addLinkResolver (new MarkdownParser::FolderTocCreator (root));
-    addLinkResolver (new MarkdownParser::FileLinkResolver (root));
+    // In this order, whatever their priorities: the table of contents is asked first.
+    linkResolvers.add (new MarkdownParser::FolderTocCreator (root));
+    linkResolvers.add (new MarkdownParser::FileLinkResolver (root));
     addImageProvider (new MarkdownParser::GlobalPathProvider (nullptr));
 }
 
@@ -291,7 +293,8 @@ void DatabaseCrawler::loadDataFiles (const juce::File& folder)
             MarkdownDataBase::readCachedTree (f, *tree);
     }
 
-    addLinkResolver (new Resolver (folder));
+    // Appended: the cached files are asked after the sources.
+    linkResolvers.add (new Resolver (folder));
     imageProviders.add (new Provider (folder, nullptr));
 }
 
@@ -413,7 +416,7 @@ void DatabaseCrawler::addImagesInternal (juce::ValueTree v, float width)
 
     if (content.isNotEmpty())
     {
-        std::unique_ptr<MarkdownParser> parser;
+        std::unique_ptr<MarkdownRenderer> parser;
 
         {
             const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
@@ -421,14 +424,15 @@ void DatabaseCrawler::addImagesInternal (juce::ValueTree v, float width)
             if (!mml.lockWasGained())
                 return;
 
-            parser = std::make_unique<MarkdownParser> (content);
+            parser = std::make_unique<MarkdownRenderer> (juce::String());
+            parser->setTargetComponent (holder.getTargetComponent());
             parser->setStyleData (styleData);
             parser->setDatabaseHolder (&holder);
 
             for (auto* p : imageProviders)
                 parser->setImageProvider (p->clone (parser.get()));
 
-            parser->parse();
+            parser->setNewText (content);
         }
 
         const auto root = holder.getDatabaseRootDirectory();

@@ -119,7 +119,8 @@ public:
     static void createImagesInHtmlFolder (const juce::File& siteFolder, MarkdownDatabaseHolder& holder, Logger* l,
                                           double* progress);
 
-    /** The file when it lies inside the folder, otherwise a logged skip and an empty file. */
+    /** The file when it lies inside the folder, otherwise a logged skip and an empty file: a
+        cached link with ".." or an absolute path would otherwise write over files anywhere. */
     juce::File getFileInsideSite (const juce::File& target, const juce::File& siteFolder, const juce::String& url);
 
     const juce::ValueTree& getContentTree() const noexcept { return contentTree; }

@@ -20,14 +20,27 @@ void MarkdownContentProcessor::clearResolvers()
     linkResolvers.clear();
 }
 
-void MarkdownContentProcessor::addImageProvider (MarkdownParser::ImageProvider* p)
+namespace
+{
+template <typename T> void insertByPriority (juce::OwnedArray<T>& list, T* item)
 {
     int i = 0;
 
-    while (i < imageProviders.size() && imageProviders[i]->getPriority() >= p->getPriority())
+    while (i < list.size() && list[i]->getPriority() >= item->getPriority())
         ++i;
 
-    imageProviders.insert (i, p);
+    list.insert (i, item);
+}
+} // namespace
+
+void MarkdownContentProcessor::addLinkResolver (MarkdownParser::LinkResolver* r)
+{
+    insertByPriority (linkResolvers, r);
+}
+
+void MarkdownContentProcessor::addImageProvider (MarkdownParser::ImageProvider* p)
+{
+    insertByPriority (imageProviders, p);
 }
 
 void MarkdownContentProcessor::copyResolversTo (MarkdownParser& parser) const

@@ -21,9 +21,8 @@ public:
     virtual MarkdownLink resolveLink (const MarkdownLink& l) { return l; }
 
     void clearResolvers();
-    void addLinkResolver (MarkdownParser::LinkResolver* r) { linkResolvers.add (r); }
-
-    // Kept in descending priority, as a parser keeps them.
+    // Both inserted by descending priority (after those of equal priority), as a parser keeps them.
+    void addLinkResolver (MarkdownParser::LinkResolver* r);
     void addImageProvider (MarkdownParser::ImageProvider* p);
 
     // Clones of every resolver and provider, for a parser of this processor's.

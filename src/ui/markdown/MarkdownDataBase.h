@@ -199,6 +199,9 @@ public:
     MarkdownDatabaseHolder() = default;
     virtual ~MarkdownDatabaseHolder();
 
+    /** Where renderers made for this holder place their elements' components; none here. */
+    virtual juce::Component* getTargetComponent() const { return nullptr; }
+
     virtual bool reservedQuery() { return false; }
 
     /** The online documentation's address (a setting). */

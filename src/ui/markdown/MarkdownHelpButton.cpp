@@ -202,7 +202,9 @@ void MarkdownHelpButton::componentVisibilityChanged (juce::Component& c)
 
 void MarkdownHelpButton::componentBeingDeleted (juce::Component& c)
 {
-    // The button belongs to whoever created it: it only lets go of the owner.
+    // The button belongs to whoever created it (createAndAttach hands it over, the settings
+    // windows keep theirs in a list): deleting itself here would have them delete it a second
+    // time, so it only lets go of the owner and hides.
     c.removeComponentListener (this);
     owner = nullptr;
 

@@ -93,10 +93,11 @@ bool MarkdownPreview::performPopupMenuAction (int result, const MarkdownLink& li
         const auto folder = link.toFile (MarkdownLink::PlainPath);
 
         const auto file = link.toFile (MarkdownLink::ContentFile);
-        const auto shown = folder.isDirectory() ? folder : file;
 
-        if (!shown.isDirectory() && !shown.existsAsFile())
+        if (!folder.isDirectory() && !file.existsAsFile())
             return false;
+
+        const auto shown = folder.isDirectory() ? folder : file;
 
         if (const auto r = DesktopOpener::revealFile (shown); r.failed())
             juce::Logger::writeToLog (r.getErrorMessage());

@@ -653,6 +653,8 @@ void MarkdownPreview::Topbar::SearchResults::ItemComponent::mouseUp (const juce:
     down = false;
     repaint();
 
+    // The right button's menu opens asynchronously, so its release still arrives here: following
+    // the link would change the page behind the open menu.
     if (!e.mouseWasDraggedSinceMouseDown() && !e.mods.isRightButtonDown())
         gotoLink();
 }

@@ -538,6 +538,53 @@ TEST (WebViewServer, AFloodingClientHoldsTheScriptsBufferUpdateNoLongerThanOneCa
     EXPECT_GT (received, 10);
 }
 
+TEST (WebViewServer, ASyncedBufferSendsTheSamplesItHoldsWhenTheServerSendsIt)
+{
+    WebViewServerRecorder r;
+    auto data = startServer (r);
+    ASSERT_NE (data, nullptr);
+
+    // Marked before anyone listens, written after: the frame carries what the buffer holds
+    // when it goes out.
+    VariantBuffer::Ptr buffer = new VariantBuffer (4);
+    buffer->fill (0.25f);
+    data->addBufferToWebSocket (2, buffer);
+    data->updateBuffer (2);
+    buffer->fill (0.5f);
+
+    // A second buffer registered under one index and then shrunk: the frame keeps its four
+    // samples and only the two the buffer still holds are copied.
+    VariantBuffer::Ptr shrinking = new VariantBuffer (4);
+    shrinking->fill (1.0f);
+    data->addBufferToWebSocket (5, shrinking);
+    shrinking->setSize (2);
+    shrinking->fill (-1.0f);
+    data->updateBuffer (5);
+
+    data->setResourceOrigin ("vezu://view");
+    LoopbackClient client;
+    ASSERT_TRUE (client.connectAsPage (*data));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto m = client.receive();
+        ASSERT_EQ (m.data.getSize(), 16u) << m.id;
+        const auto* f = static_cast<const float*> (m.data.getData());
+
+        if (m.id == "2")
+        {
+            EXPECT_EQ (f[0], 0.5f);
+            EXPECT_EQ (f[3], 0.5f);
+        }
+        else
+        {
+            EXPECT_EQ (m.id, "5");
+            EXPECT_EQ (f[1], -1.0f);
+            EXPECT_EQ (f[2], 1.0f);
+        }
+    }
+}
+
 TEST (WebViewServer, ABusyPortIsLoggedAndForwardingWithoutAServerDoesNothing)
 {
     WebViewServerRecorder r;

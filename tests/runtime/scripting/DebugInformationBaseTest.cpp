@@ -55,7 +55,7 @@ TEST (DebugableObjectBase, AnObjectWithOnlyATypeNameDescribesItselfByIt)
     // An entry over it reads the same answers; the -1 child count counts as none.
     const DebugInformationBase::Ptr entry (new ObjectDebugInformation (&o));
     EXPECT_EQ (entry->getTextForName(), "Thing");
-    EXPECT_EQ (entry->getCodeToInsert(), "Thing");
+    EXPECT_EQ (entry->getCodeToken(), "Thing");
     EXPECT_EQ (entry->getNumChildElements(), 0);
     EXPECT_EQ (entry->getTextForType(), "unknown");
 }
@@ -78,7 +78,7 @@ TEST (ObjectDebugInformation, AnEntryWhoseObjectIsGoneNeverTouchesIt)
     EXPECT_EQ (fromObject->getValueObject(), nullptr);
     EXPECT_EQ (fromObject->getTextForName(), "undefined");
     EXPECT_EQ (fromObject->getTextForValue(), "empty");
-    EXPECT_EQ (fromObject->getCodeToInsert(), "");
+    EXPECT_EQ (fromObject->getCodeToken(), "");
 }
 
 TEST (ObjectDebugInformation, ADoubleClickHandsTheEventAndTheComponentToTheObject)
@@ -140,13 +140,13 @@ TEST (ApiClassDebugInformation, ConstantsAreTheChildrenWithParentCodeTokens)
     {
         const auto child = api.getChildElement (i);
         ASSERT_NE (child, nullptr);
-        EXPECT_EQ (child->getCodeToInsert(), expected[i][0]);
+        EXPECT_EQ (child->getCodeToken(), expected[i][0]);
         EXPECT_EQ (child->getTextForValue(), expected[i][1]);
         EXPECT_FALSE (child->isWatchable());
         EXPECT_FALSE (child->isAutocompleteable());
     }
 
-    EXPECT_EQ (api.getChildElement (3)->getCodeToInsert(), "%PARENT%.");
+    EXPECT_EQ (api.getChildElement (3)->getCodeToken(), "%PARENT%.");
 }
 
 TEST (ApiClassDebugInformation, DebugChildObjectsAreListedOnceWhileTheyLive)
@@ -209,7 +209,7 @@ TEST (DebugInformationBase, VisitRecursiveGoesDepthFirstAndStopsAtTheFirstMatch)
     const auto found = entry->visitRecursive (
         [&] (DebugInformationBase& e)
         {
-            visited.add (e.getCodeToInsert());
+            visited.add (e.getCodeToken());
             return e.getTextForValue() == "text";
         });
 

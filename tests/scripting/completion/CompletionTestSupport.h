@@ -49,7 +49,7 @@ struct TestEntry : public DebugInformationBase
         s.append (description);
         return s;
     }
-    juce::String getCodeToInsert() const override { return name; }
+    juce::String getCodeToken() const override { return name; }
     int getNumChildElements() const override { return children.size(); }
     Ptr getChildElement (int i) override { return children[i]; }
     bool isAutocompleteable() const override { return !children.isEmpty(); }

@@ -24,7 +24,7 @@ TEST (ManualDebugObjects, TheEventObjectDescribesItsTwentyProperties)
     auto result = event.getChildElement (14);
     ASSERT_NE (result, nullptr);
     EXPECT_EQ (result->getTextForName(), "event.result");
-    EXPECT_EQ (result->getCodeToInsert(), "event.result");
+    EXPECT_EQ (result->getCodeToken(), "event.result");
     EXPECT_EQ (result->getTextForType(), "int");
     EXPECT_EQ (result->getType(), 2);
     EXPECT_EQ (result->getDescription().getText(), "\nthe result of the popup menue");

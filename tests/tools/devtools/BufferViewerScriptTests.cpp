@@ -59,7 +59,7 @@ TEST (BufferViewerOnAScript, ABufferOfACompiledScriptIsPlottedAndMatchesItsRefer
     DebugInformationBase::Ptr entry;
 
     for (int i = 0; i < provider.getNumEntries(); ++i)
-        if (auto e = provider.getEntry (i); e != nullptr && e->getCodeToInsert() == "data")
+        if (auto e = provider.getEntry (i); e != nullptr && e->getCodeToken() == "data")
             entry = e;
 
     ASSERT_NE (entry, nullptr);

@@ -30,7 +30,7 @@ struct BufferViewerEntry : DebugInformationBase
         }
     }
 
-    juce::String getCodeToInsert() const override { return token; }
+    juce::String getCodeToken() const override { return token; }
     juce::var getVariantCopy() const override { return value; }
     int getNumChildElements() const override { return kids.size(); }
     Ptr getChildElement (int index) override { return kids[index]; }

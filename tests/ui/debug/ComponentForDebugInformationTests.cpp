@@ -37,7 +37,7 @@ TEST (ComponentForDebugInformation, AViewFindsItsObjectAgainAtAnyDepthAndTitlesI
     std::vector<std::pair<juce::String, int>> tokens;
     std::function<void (DebugInformationBase&, int)> collect = [&] (DebugInformationBase& e, int depth)
     {
-        tokens.emplace_back (e.getCodeToInsert(), depth);
+        tokens.emplace_back (e.getCodeToken(), depth);
 
         if (depth < 6)
             for (int i = 0; i < e.getNumChildElements(); ++i)

@@ -3,6 +3,7 @@
 // trees; and the static HTML export, which never writes outside its site folder.
 
 #include "ui/markdown/DatabaseCrawler.h"
+#include "ui/markdown/MarkdownRenderer.h"
 #include "pools/compression/ZCompressor.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,50 @@ TEST (DatabaseCrawler, TheCrawlCollectsContentAndEachPictureOnce)
     juce::ValueTree back;
     ASSERT_TRUE (MarkdownDataBase::readCachedTree (written.getChildFile ("content.dat"), back).wasOk());
     EXPECT_TRUE (back.isEquivalentTo (tree));
+}
+
+TEST (DatabaseCrawler, ThePicturesAreAskedOfARendererMadeForTheHoldersTarget)
+{
+    CrawlerFolders folders;
+    writeCrawlerTestFile (folders.data.getChildFile ("content.dat"), crawlerTestContent());
+
+    struct TargetHolder : CachedDocHolder
+    {
+        using CachedDocHolder::CachedDocHolder;
+        juce::Component* getTargetComponent() const override { return &target; }
+        mutable juce::Component target;
+    };
+
+    // Answers only when the parser it was cloned for is a renderer.
+    struct RendererOnlyProvider : MarkdownParser::ImageProvider
+    {
+        using ImageProvider::ImageProvider;
+        int getPriority() const override { return 10; }
+        ImageProvider* clone (MarkdownParser* p) const override { return new RendererOnlyProvider (p); }
+        juce::Identifier getId() const override { return "RendererOnlyProvider"; }
+
+        juce::Image getImage (const MarkdownLink&, float) override
+        {
+            if (dynamic_cast<MarkdownRenderer*> (parent) == nullptr)
+                return {};
+
+            return juce::Image (juce::Image::ARGB, 4, 4, true);
+        }
+    };
+
+    TargetHolder holder (folders.data);
+    holder.rebuildDatabase();
+    DatabaseCrawler crawler (holder);
+    crawler.clearResolvers();
+    crawler.addLinkResolver (new DatabaseCrawler::Resolver (folders.data));
+    crawler.addImageProvider (new RendererOnlyProvider (nullptr));
+    crawler.createContentTree();
+    crawler.createImageTree();
+
+    const auto images = crawler.getImageTree();
+    ASSERT_EQ (images.getNumChildren(), 1);
+    EXPECT_EQ (images.getChild (0)["URL"].toString(), "/images/pic.png");
+    EXPECT_EQ (holder.target.getNumChildComponents(), 0);
 }
 
 TEST (DatabaseCrawler, TheExportWritesPagesScriptsAndPictures)

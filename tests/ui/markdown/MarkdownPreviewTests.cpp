@@ -509,6 +509,20 @@ TEST (MarkdownPreview, TheTopbarIconsAreFoundByTheirCleanedNamesAndListedOnce)
                                                        "night", "book", "rebuild", "edit", "lock" }));
 }
 
+TEST (MarkdownPreview, ShowFileDoesNothingWhenThePagesMarkdownFormIsAFolder)
+{
+    PreviewFixture f;
+
+    // "notes" has no folder of its own, and its markdown form "notes.md/Readme.md" is a folder.
+    ASSERT_TRUE (f.folder.root.getChildFile ("notes.md/Readme.md").createDirectory().wasOk());
+    const MarkdownLink link (f.folder.root, "/notes");
+    ASSERT_TRUE (link.toFile (MarkdownLink::ContentFile).isDirectory());
+
+    EXPECT_FALSE (f.preview->performPopupMenuAction (MarkdownPreview::RevealFile, link));
+    EXPECT_FALSE (
+        f.preview->performPopupMenuAction (MarkdownPreview::RevealFile, MarkdownLink (f.folder.root, "/missing")));
+}
+
 TEST (MarkdownPreview, MissingCacheAsksForOneRebuildOnly)
 {
     struct MissingCacheHolder : public PreviewDocHolder

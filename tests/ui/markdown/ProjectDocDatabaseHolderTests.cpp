@@ -35,5 +35,29 @@ TEST (ProjectDocDatabaseHolder, PagesHaveNoFooterAndEveryProcessorGetsTheDefault
     EXPECT_EQ (processor.getLinkResolvers().size(), ids.size());
 }
 
+TEST (ProjectDocDatabaseHolder, AProcessorsResolversAndProvidersAreKeptInDescendingPriority)
+{
+    HeadlessModuleHost mc;
+    ProjectDocDatabaseHolder holder (mc.controller());
+    MarkdownContentProcessor processor (holder);
+    holder.registerContentProcessor (&processor);
+
+    // The cached database's resolver (4) before the default one (0), though added after it.
+    const auto& resolvers = processor.getLinkResolvers();
+    ASSERT_EQ (resolvers.size(), 2);
+    EXPECT_EQ (resolvers[0]->getPriority(), 4);
+    EXPECT_EQ (resolvers[1]->getId(), MarkdownParser::DefaultLinkResolver (nullptr).getId());
+
+    // Equal priorities keep the order they were added in.
+    processor.clearResolvers();
+    auto* first = new MarkdownParser::DefaultLinkResolver (nullptr);
+    processor.addLinkResolver (first);
+    holder.registerContentProcessor (&processor);
+    ASSERT_EQ (resolvers.size(), 3);
+    EXPECT_EQ (resolvers[0]->getPriority(), 4);
+    EXPECT_EQ (resolvers[1], first);
+    EXPECT_EQ (resolvers[2]->getPriority(), 0);
+}
+
 } // namespace
 } // namespace vezu::test

@@ -82,9 +82,6 @@ public:
     virtual ApiProviderBase* getProvider() = 0;
     virtual void* getAuxiliaryObject() { return nullptr; }
     virtual int getCodeFontSize() const { return 15; }
-
-    /** What tells editors that getCodeFontSize changed; none by default. */
-    virtual SafeChangeBroadcaster* getCodeFontSizeBroadcaster() { return nullptr; }
     virtual void activeEditorChanged (juce::Component*, const juce::CodeDocument::Position&) {}
     virtual juce::Component* getCurrentEditor() { return nullptr; }
     virtual juce::ValueTree getApiDescription() const { return {}; }
@@ -98,6 +95,9 @@ public:
     virtual bool performEditorPopupMenuAction (int, juce::Component*) { return false; }
     virtual void paintEditorOverlay (const juce::Identifier&, juce::Graphics&, juce::Component*) {}
     virtual void handleEditorGutterClick (const juce::Identifier&, juce::Component*, const juce::MouseEvent&) {}
+
+    /** What tells editors that getCodeFontSize changed; none by default. */
+    virtual SafeChangeBroadcaster* getCodeFontSizeBroadcaster() { return nullptr; }
 
     void notifyComponentsCleared();
 

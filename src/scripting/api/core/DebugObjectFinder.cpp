@@ -12,6 +12,9 @@ DebugableObjectBase* findDebugObjectByExpression (JavascriptProcessor* p, const 
     if (p == nullptr || expression.isEmpty() || p->isDebugWriteLockHeld())
         return nullptr;
 
+    // The script lock, tried, not the debug read lock: the entries are rebuilt under the script
+    // lock, so under the debug lock alone a view could bind to an object of a half-built engine.
+    // A busy engine gives nothing now and the view searches again at its next refresh.
     const juce::ScopedTryLock sl (p->getScriptLock());
 
     if (!sl.isLocked())
@@ -21,12 +24,17 @@ DebugableObjectBase* findDebugObjectByExpression (JavascriptProcessor* p, const 
 
     auto matches = [&] (DebugInformationBase& d)
     {
-        if (d.getCodeToInsert() != expression)
+        // A compilation waits for the debug lock: stop at once and bind nothing.
+        if (p->isDebugWriteLockHeld())
+            return true;
+
+        if (d.getCodeToken() != expression)
             return false;
 
-        // A constant's entry holds its value's object; others stand for theirs.
+        // A view shows only objects of its own class. After a recompile the same expression may
+        // name an object of another class: bound, it would keep the view empty for as long as it
+        // lives (a live object is never searched again), so it is passed over.
         auto* o = d.getValueObject();
-        o = o != nullptr ? o : d.getObject();
 
         if (o == nullptr || !accepts (o))
             return false;

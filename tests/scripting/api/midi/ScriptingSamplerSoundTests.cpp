@@ -375,7 +375,7 @@ TEST_F (SampleObjects, TheDebuggerShowsTheFileNameAndOneChildPerProperty)
 
     auto root = s->getChildElement (2);
     ASSERT_NE (root, nullptr);
-    EXPECT_EQ (root->getCodeToInsert(), "%PARENT%.Root");
+    EXPECT_EQ (root->getCodeToken(), "%PARENT%.Root");
     EXPECT_EQ (root->getVariantCopy(), juce::var (62));
 
     s->getCustomProperties().getDynamicObject()->setProperty ("x", 1);
