@@ -53,7 +53,7 @@ struct Source : public vezu::runtime_target::signal_source_list
     }
 
     int getRuntimeHash() const override { return 1; }
-    int getType() const override { return 4; }
+    int getRuntimeType() const override { return 4; }
 
     ModSourceNodeSignal buffer, constant;
 };
@@ -82,7 +82,7 @@ void BM_GlobalModNodeBuffer (benchmark::State& state)
 {
     Source source;
     radedodade::core::global_mod<1> node;
-    node.connectToRuntimeTarget (true, source.getConnection());
+    node.connectToRuntimeTarget (true, source.createConnection());
     node.setProcessSignal (1.0);
     node.setValue (0.9);
     node.setIntensity (0.8);
@@ -132,7 +132,7 @@ void BM_MatrixModNode (benchmark::State& state)
 {
     Source source;
     radedodade::core::matrix_mod<1> node;
-    node.connectToRuntimeTarget (true, source.getConnection());
+    node.connectToRuntimeTarget (true, source.createConnection());
     node.setSourceIndex (0);
     node.setAuxIndex (1);
     node.setIntensity (0.7);
