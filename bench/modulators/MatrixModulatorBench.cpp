@@ -92,7 +92,7 @@ void BM_MatrixModulatorRatio (benchmark::State& state)
             m.calculateBlock (0, matrixModulatorBlockSize);
         }
 
-        m.setCurrentVoice (-1);
+        m.clearCurrentVoice();
         benchmark::DoNotOptimize (out.back());
         const auto t1 = Clock::now();
 

@@ -1124,7 +1124,7 @@ bool ModulatorSampler::isNoteNumberMapped (int note) const
     return false;
 }
 
-bool ModulatorSampler::soundMatches (juce::SynthesiserSound* s, int channel, int note, float velocity) const
+bool ModulatorSampler::soundCanBePlayed (juce::SynthesiserSound* s, int channel, int note, float velocity) const
 {
     auto* sound = dynamic_cast<ModulatorSamplerSound*> (s);
 

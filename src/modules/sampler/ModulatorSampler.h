@@ -309,7 +309,7 @@ public:
 
     void receiveEvent (const VezuEvent& e) override;
     void handleNoteOff (const VezuEvent& e) override;
-    bool soundMatches (juce::SynthesiserSound* s, int channel, int note, float velocity) const override;
+    bool soundCanBePlayed (juce::SynthesiserSound* s, int channel, int note, float velocity) const override;
     void markVoiceForRetriggerKill (ModulatorSynthVoice* v) override;
     void prepareVoiceStart (int voiceIndex, const VezuEvent& e) override;
     void renderNextBlock (juce::AudioSampleBuffer& outputBuffer, VezuEventList& inputEvents) override;

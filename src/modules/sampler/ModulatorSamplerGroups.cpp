@@ -92,7 +92,7 @@ int ModulatorSampler::GroupedRoundRobinCollector::collectSounds (const VezuEvent
 
     for (auto* sound : groups[(size_t) (g - 1)])
     {
-        if (!s->soundMatches (sound, e.getChannel(), note, velocity))
+        if (!s->soundCanBePlayed (sound, e.getChannel(), note, velocity))
             continue;
 
         if (num < capacity)

@@ -55,7 +55,8 @@ juce::File audioFileFolderOf (const MainController* mc)
 WavetableSynth::WavetableSynth (ModuleHost* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices), AudioSampleProcessor (mc)
 {
-    getBuffer().addListener (this);
+    listenedBuffer = &getBuffer();
+    listenedBuffer->addListener (this);
 
     using Holder = ModulatorChain::BufferedChain;
     tableIndexHolder =
@@ -89,7 +90,7 @@ WavetableSynth::WavetableSynth (ModuleHost* mc, const juce::String& id, int numV
 
 WavetableSynth::~WavetableSynth()
 {
-    getBuffer().removeListener (this);
+    listenedBuffer->removeListener (this);
 
     // The voices read the chains' buffers and the sounds: stop them before those go.
     clearVoicesUnderAudioLock();
@@ -989,6 +990,20 @@ void WavetableSynth::loadWavetableData (const juce::ValueTree& bankTree)
 void WavetableSynth::audioBufferChanged()
 {
     loadWavetableAtIndex (resynthesisIndex);
+}
+
+void WavetableSynth::externalDataLinked (DataType t, int index)
+{
+    if (t != DataType::AudioFile || index != 0 || listenedBuffer.get() == &getBuffer())
+        return;
+
+    // The slot holds another module's file now: its loads are the ones to follow.
+    listenedBuffer->removeListener (this);
+    listenedBuffer = &getBuffer();
+    listenedBuffer->addListener (this);
+
+    if (currentBankIndex.load() == resynthesisIndex)
+        loadWavetableAtIndex (resynthesisIndex);
 }
 
 // Display and state ------------------------------------------------------------------------------

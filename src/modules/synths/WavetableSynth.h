@@ -245,6 +245,10 @@ private:
     void bufferWasLoaded() override { audioBufferChanged(); }
     void bufferWasModified() override { audioBufferChanged(); }
 
+    /** Another module's audio file linked into the slot: the synth follows that file, and a
+        resynthesised bank is built from it at once. */
+    void externalDataLinked (DataType t, int index) override;
+
     void setTableIndex (float value) noexcept;
     void loadResynthesisBank();
     WavetableResynthesis::Reporter makeReporter();
@@ -284,6 +288,8 @@ private:
 
     std::atomic<float> reversedAmount{ 0.0f };
     std::atomic<int> currentBankIndex{ 0 }, numBankLoads{ 0 };
+    // The slot's file this synth listens to (the slot may be linked to another module's file).
+    juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer> listenedBuffer;
     std::atomic<bool> hqMode{ true }, refreshMipmap{ false };
 
     JUCE_DECLARE_NON_COPYABLE (WavetableSynth)

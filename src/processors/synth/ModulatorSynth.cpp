@@ -1043,7 +1043,7 @@ void ModulatorSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity
     handleNoteOn (e);
 }
 
-bool ModulatorSynth::soundMatches (juce::SynthesiserSound* s, int channel, int note, float velocity) const
+bool ModulatorSynth::soundCanBePlayed (juce::SynthesiserSound* s, int channel, int note, float velocity) const
 {
     juce::ignoreUnused (velocity);
     return s != nullptr && s->appliesToChannel (channel) && s->appliesToNote (note);
@@ -1076,7 +1076,7 @@ void ModulatorSynth::collectSoundsToStart (const VezuEvent& e)
     {
         auto* s = getSound (i).get();
 
-        if (soundMatches (s, e.getChannel(), note, velocity))
+        if (soundCanBePlayed (s, e.getChannel(), note, velocity))
             soundsToStart[(size_t) numSoundsToStart++] = s;
     }
 }

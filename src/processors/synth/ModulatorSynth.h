@@ -233,7 +233,7 @@ public:
     ModulatorSynthVoice* startVoiceForEvent (const VezuEvent& e, juce::SynthesiserSound* sound,
                                              double crossfadeTime = 0.0, double fadeOutStart = 0.0);
 
-    virtual bool soundMatches (juce::SynthesiserSound* s, int channel, int note, float velocity) const;
+    virtual bool soundCanBePlayed (juce::SynthesiserSound* s, int channel, int note, float velocity) const;
     virtual void collectSoundsToStart (const VezuEvent& e);
     virtual void prepareVoiceStart (int voiceIndex, const VezuEvent& e);
     virtual void markVoiceForRetriggerKill (ModulatorSynthVoice* v);

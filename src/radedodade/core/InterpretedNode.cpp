@@ -99,7 +99,7 @@ vezu::Processor* InterpretedNodeCore::findHostProcessor (NodeBase& node)
     return nullptr;
 }
 
-void InterpretedNodeCore::postInit (OpaqueNode& opaque)
+void InterpretedNodeCore::createNodeParameters (OpaqueNode& opaque)
 {
     ParameterDataList list;
     opaque.createParameters (list);

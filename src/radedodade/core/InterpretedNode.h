@@ -104,7 +104,7 @@ public:
     OpaqueNodeDataHolder* dataHolder = nullptr;
 
 protected:
-    void postInit (OpaqueNode& opaque);
+    void createNodeParameters (OpaqueNode& opaque);
 
     /** Connects node types listed under "IsDynamicRuntimeTarget" or "IsFixRuntimeTarget". */
     void connectIfRuntimeTarget (OpaqueNode& opaque, const juce::Identifier& nodeId);
@@ -158,7 +158,7 @@ public:
         auto& opaque = getOpaqueNode();
         opaque.template create<NodeType>();
         opaque.initialise (&self);
-        postInit();
+        createNodeParameters();
         connectIfRuntimeTarget (opaque, NodeType::getNodeTypeId());
     }
 
@@ -173,12 +173,12 @@ public:
 
         // The data slots are bound before the parameters send their first values.
         completeLibraryBinding (opaque);
-        postInit();
+        createNodeParameters();
         connectLibraryRuntimeTargets (opaque);
         return true;
     }
 
-    virtual void postInit() { InterpretedNodeCore::postInit (getOpaqueNode()); }
+    virtual void createNodeParameters() { InterpretedNodeCore::createNodeParameters (getOpaqueNode()); }
 
     /** Runs before the object is built (createInterpretedNode); a wrapper that needs to know the
         node type declares its own. */

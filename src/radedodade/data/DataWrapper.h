@@ -44,9 +44,9 @@ template <class Wrapper, class NodeType> struct extraComponentOf
 /** The slot connects its own object to the node at once (and the host's object its "Index"
     names once initialise binds it to the network). Declared after the node, so it goes first.
     Everything the node offers is passed on; initialise reaches the node before the slot. */
-template <class NodeType, class SlotType>
+template <class NodeType, class DataSlot>
 struct data : public radedodade::data::pimpl::provider_base,
-              public data_detail::extraComponentOf<data<NodeType, SlotType>, NodeType>
+              public data_detail::extraComponentOf<data<NodeType, DataSlot>, NodeType>
 {
     static constexpr int NumVoices = opaque_detail::numVoicesOf<NodeType>();
     static juce::Identifier getNodeTypeId() { return NodeType::getNodeTypeId(); }
@@ -77,7 +77,7 @@ struct data : public radedodade::data::pimpl::provider_base,
             return false;
     }
 
-    radedodade::data::pimpl::base* getDataSlot() override { return &slot; }
+    radedodade::data::pimpl::base* getDataHandler() override { return &slot; }
 
     void initialise (NodeBase* wrapperNode)
     {
@@ -164,7 +164,7 @@ struct data : public radedodade::data::pimpl::provider_base,
     }
 
     NodeType node;
-    SlotType slot{ node, 0 };
+    DataSlot slot{ node, 0 };
 };
 
 } // namespace radedodade::wrap

@@ -48,7 +48,7 @@ struct base
 struct provider_base
 {
     virtual ~provider_base();
-    virtual base* getDataSlot() = 0;
+    virtual base* getDataHandler() = 0;
 };
 
 class dynamic_base : public base,

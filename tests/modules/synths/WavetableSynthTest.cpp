@@ -1631,6 +1631,48 @@ TEST (WavetableResynthesis, SamplesWrittenIntoTheSlotRebuildTheTables)
     EXPECT_GT (largestDifference, 0.5f);
 }
 
+TEST (WavetableResynthesis, ALinkedAudioFileRebuildsTheBankAndIsTheOneListenedTo)
+{
+    ResynthesisRig r;
+    r.load (cycleFile (512, 32), 48000.0, "");
+    ASSERT_EQ (r.tableCount(), 32);
+
+    // Another module's audio file, already loaded before the link.
+    ProcessorWithSingleStaticExternalData other (r.mc.host(), diza::ExternalData::DataType::AudioFile, 1);
+    auto* shared = other.getAudioFile (0);
+    ASSERT_NE (shared, nullptr);
+    shared->loadBuffer (cycleFile (512, 16), 48000.0, {});
+
+    const juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer> own (&r.synth->getBuffer());
+    const auto waitForLoad = [&] (int before, int timeoutMs = 20000)
+    {
+        return pumpUntil (
+            [&]
+            {
+                r.start();
+                r.render (1);
+                return r.synth->getNumBankLoads() > before;
+            },
+            timeoutMs);
+    };
+
+    int loads = r.synth->getNumBankLoads();
+    ASSERT_TRUE (r.synth->linkTo (diza::ExternalData::DataType::AudioFile, other, 0, 0));
+    ASSERT_TRUE (waitForLoad (loads)) << "the linked file's audio is resynthesised at once";
+    EXPECT_EQ (r.tableCount(), 16);
+
+    loads = r.synth->getNumBankLoads();
+    shared->loadBuffer (cycleFile (512, 8), 48000.0, {});
+    ASSERT_TRUE (waitForLoad (loads)) << "a load into the linked file is heard";
+    EXPECT_EQ (r.tableCount(), 8);
+
+    // The file it had before is no longer its slot: loading it changes nothing.
+    loads = r.synth->getNumBankLoads();
+    own->loadBuffer (cycleFile (512, 4), 48000.0, {});
+    EXPECT_FALSE (waitForLoad (loads, 500));
+    EXPECT_EQ (r.tableCount(), 8);
+}
+
 TEST (WavetableResynthesis, NewPostProcessingRebuildsTheBankFromTheKeptTables)
 {
     ResynthesisRig r;

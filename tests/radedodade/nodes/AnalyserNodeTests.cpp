@@ -67,7 +67,7 @@ struct AnalyserNodeTest : public ::testing::Test
         EXPECT_NE (node, nullptr) << id;
         // The wrapper's only base is its slot provider.
         auto* provider = static_cast<data::pimpl::provider_base*> (node->getWrappedObject());
-        auto* slot = dynamic_cast<data::pimpl::dynamic_base*> (provider->getDataSlot());
+        auto* slot = dynamic_cast<data::pimpl::dynamic_base*> (provider->getDataHandler());
         return *dynamic_cast<vezu::SimpleRingBuffer*> (slot->getOwnData());
     }
 

@@ -86,7 +86,7 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::advance() noexcept
     {
         if (stage >= Done)
         {
-            if (mode == Loop && gate && !loopedOnce)
+            if (mode == Loop && keyDown && !loopedOnce)
             {
                 loopedOnce = true;
                 startValue = value;
@@ -137,13 +137,13 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::setGate (bool on) noexcept
 {
     if (on)
     {
-        gate = true;
+        keyDown = true;
         stage = Idle;
         advance();
         return;
     }
 
-    gate = false;
+    keyDown = false;
 
     if (stage < ReleaseStage)
     {

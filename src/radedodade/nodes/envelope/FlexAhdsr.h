@@ -113,7 +113,7 @@ public:
         float value = 0.0f;
         float startValue = 0.0f;
         float attackLevel = 1.0f;
-        bool gate = false;
+        bool keyDown = false;
         bool notYetRun = true;
     };
 

@@ -29,7 +29,7 @@ template <class FilterType, int NV> struct FilterNode : public data::pimpl::prov
     static juce::Identifier getNodeTypeId() { return NodeType::getNodeTypeId(); }
     static const char* getDescription() { return NodeType::getDescription(); }
 
-    data::pimpl::base* getDataSlot() override { return &slot; }
+    data::pimpl::base* getDataHandler() override { return &slot; }
 
     /** The object is the node's slot (see initialise): its filter graph. */
     static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)

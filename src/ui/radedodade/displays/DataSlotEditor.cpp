@@ -356,6 +356,11 @@ void slot_editor::performSlotMenuResult (int r)
 
 void slot_editor::buttonClicked (juce::Button*)
 {
+    showSlotMenu();
+}
+
+void slot_editor::showSlotMenu()
+{
     auto m = createSlotMenu();
     auto laf = std::make_shared<vezu::PopupLookAndFeel>();
     m.setLookAndFeel (laf.get());

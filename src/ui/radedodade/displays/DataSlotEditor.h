@@ -63,6 +63,9 @@ public:
     /** The slot menu, its items ticked by the slot's index. */
     juce::PopupMenu createSlotMenu() const;
 
+    /** The slot button's click: the menu at the button, its choice applied once it closes. */
+    void showSlotMenu();
+
     /** What choosing menu item r does (0: nothing). */
     void performSlotMenuResult (int r);
 
