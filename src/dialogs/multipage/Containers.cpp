@@ -113,7 +113,7 @@ void Container::postInit()
         child->postInit();
     }
 
-    applyChildVisibility();
+    updateChildVisibility();
 }
 
 void Container::clearInitValue()
@@ -199,7 +199,7 @@ void Container::addChild (const juce::var& childDescription, bool refreshLayout)
         refreshLayoutUpwards();
 }
 
-void Container::applyChildVisibility()
+void Container::updateChildVisibility()
 {
     for (auto* child : childElements)
     {

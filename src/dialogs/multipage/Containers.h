@@ -50,7 +50,7 @@ public:
     void addChild (const juce::var& childDescription, bool refreshLayout);
 
     /** Each child's "Visibility" becomes its flex record; then the layout is refreshed. */
-    void applyChildVisibility();
+    void updateChildVisibility();
 
     /** The element's check for a leaf; the first failure of a container's direct children. */
     static juce::Result checkChildren (PageBase* element, const juce::var& globalState);

@@ -506,7 +506,7 @@ void Dialog::updateForProperty (PageBase& element, const juce::Identifier& prope
     else if (property == Visibility)
     {
         if (auto* container = element.findParentContainer())
-            container->applyChildVisibility();
+            container->updateChildVisibility();
     }
     else if (property == Style || property == Class)
     {

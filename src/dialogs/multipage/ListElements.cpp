@@ -313,7 +313,7 @@ void Table::setupColumns()
     header.repaint();
 }
 
-juce::Identifier Table::getFilterFunctionId() const
+juce::Identifier Table::getFilterFunctionName() const
 {
     const auto name = filterNameOf (infoObject[FilterFunction].toString());
     return name.isEmpty() ? juce::Identifier() : juce::Identifier (name);
@@ -326,7 +326,7 @@ void Table::rebuildRows()
     if (auto* viewport = list.getViewport())
         viewport->setScrollBarsShown (true, false, false, false);
 
-    const auto filter = getFilterFunctionId();
+    const auto filter = getFilterFunctionName();
 
     if (!filter.isNull())
     {
@@ -393,14 +393,14 @@ int Table::getOriginalRow (int row) const
     if (row == -1)
         return -1;
 
-    return getFilterFunctionId().isNull() ? row : getShownRow (row).originalRow;
+    return getFilterFunctionName().isNull() ? row : getShownRow (row).originalRow;
 }
 
 juce::String Table::getCellText (int row, int columnId) const
 {
     juce::var rowValue;
 
-    if (!getFilterFunctionId().isNull())
+    if (!getFilterFunctionName().isNull())
     {
         if (juce::isPositiveAndBelow (row, filteredRows.size()))
             rowValue = filteredRows.getReference (row).rowValue;
@@ -412,6 +412,17 @@ juce::String Table::getCellText (int row, int columnId) const
         return cells->getReference (columnId - 1).toString();
 
     return {};
+}
+
+juce::var Table::createEventObject (Event e, int row, int column) const
+{
+    auto* event = new juce::DynamicObject();
+    juce::var eventObject (event);
+    event->setProperty ("eventType", eventNameOf (e));
+    event->setProperty ("row", row);
+    event->setProperty ("originalRow", getOriginalRow (row));
+    event->setProperty ("column", column);
+    return eventObject;
 }
 
 void Table::handleTableEvent (Event e, int row, int column)
@@ -436,14 +447,7 @@ void Table::handleTableEvent (Event e, int row, int column)
     if (s == nullptr)
         return;
 
-    auto* event = new juce::DynamicObject();
-    juce::var eventObject (event);
-    event->setProperty ("eventType", eventNameOf (e));
-    event->setProperty ("row", row);
-    event->setProperty ("originalRow", getOriginalRow (row));
-    event->setProperty ("column", column);
-
-    juce::var args[2] = { id.toString(), eventObject };
+    juce::var args[2] = { id.toString(), createEventObject (e, row, column) };
 
     try
     {
@@ -458,7 +462,7 @@ void Table::handleTableEvent (Event e, int row, int column)
 
 int Table::getNumRows()
 {
-    return getFilterFunctionId().isNull() ? items.size() : filteredRows.size();
+    return getFilterFunctionName().isNull() ? items.size() : filteredRows.size();
 }
 
 void Table::paintRowBackground (juce::Graphics& g, int rowNumber, int width, int height, bool rowIsSelected)

@@ -92,7 +92,7 @@ public:
     static juce::Array<juce::var> parseItems (const juce::var& itemsValue);
 
     /** The name in "{BIND::name}", up to the first "}"; empty for a text without "{BIND::". */
-    juce::Identifier getFilterFunctionId() const;
+    juce::Identifier getFilterFunctionName() const;
 
     // Rows and events -----------------------------------------------------------------------
 
@@ -103,6 +103,9 @@ public:
 
     /** The index among all rows of a shown row; -1 for -1. */
     int getOriginalRow (int row) const;
+
+    /** The object a bound callback gets: eventType, row, originalRow and column. */
+    juce::var createEventObject (Event e, int row, int column) const;
 
     void handleTableEvent (Event e, int row, int column);
 

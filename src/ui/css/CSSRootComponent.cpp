@@ -8,13 +8,13 @@ namespace
 const juce::Identifier styleId ("style"), inlineStyleId ("inline-style"), customTypeId ("custom-type"),
     manualStateId ("manualPseudoState"), defaultWidthId ("defaultWidth"), defaultHeightId ("defaultHeight"),
     invisibleParentId ("invisibleParent");
+} // namespace
 
-void clearCachedSheet (juce::Component* c)
+void clearCachedStyleOfComponent (juce::Component* c)
 {
     if (auto* root = CSSRootComponent::findRootComponent (c))
         root->css.clearCache (c);
 }
-} // namespace
 
 CSSRootComponent::CSSRootComponent()
 {
@@ -54,7 +54,7 @@ void setInlineStyle (juce::Component* c, const juce::String& inlineCss)
         return;
 
     c->getProperties().set (inlineStyleId, inlineCss);
-    clearCachedSheet (c);
+    clearCachedStyleOfComponent (c);
 }
 
 void setDefaultInlineStyle (juce::Component* c, const juce::String& style)
@@ -65,7 +65,7 @@ void setDefaultInlineStyle (juce::Component* c, const juce::String& style)
     if (!c->getProperties().contains (styleId))
         c->getProperties().set (styleId, style);
 
-    clearCachedSheet (c);
+    clearCachedStyleOfComponent (c);
 }
 
 void appendDefaultInlineStyle (juce::Component* c, const juce::String& style)
@@ -74,7 +74,7 @@ void appendDefaultInlineStyle (juce::Component* c, const juce::String& style)
         return;
 
     c->getProperties().set (styleId, getInlineStyle (c) + style);
-    clearCachedSheet (c);
+    clearCachedStyleOfComponent (c);
 }
 
 juce::String getInlineStyle (const juce::Component* c)
@@ -88,7 +88,7 @@ void setCustomTypeSelector (juce::Component* c, const juce::String& elementSelec
         return;
 
     c->getProperties().set (customTypeId, elementSelector);
-    clearCachedSheet (c);
+    clearCachedStyleOfComponent (c);
 }
 
 void writeDefaultSize (juce::Component* c, juce::Rectangle<int> bounds)

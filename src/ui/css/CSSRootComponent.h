@@ -47,6 +47,10 @@ public:
     ComponentStateTracker stateTracker{ *this, animator };
 };
 
+/** Drops the component's cached sheet at its root (the component itself or the nearest one
+    above); nothing without a root. */
+void clearCachedStyleOfComponent (juce::Component* c);
+
 /** Replaces the "inline-style" property. */
 void setInlineStyle (juce::Component* c, const juce::String& inlineCss);
 

@@ -35,9 +35,7 @@ void setClassesOfComponent (juce::Component* c, const std::vector<Selector>& cla
         classes.add (s.toString().substring (1));
 
     c->getProperties().set ("class", juce::var (classes));
-
-    if (auto* root = CSSRootComponent::findRootComponent (c))
-        root->css.clearCache (c);
+    clearCachedStyleOfComponent (c);
 }
 
 void setClassesOfComponent (juce::Component* c, const juce::StringArray& classSelectors, bool keepExisting)

@@ -37,7 +37,7 @@ public:
 
 /** Calls f for every container in the tree (a component before its children); stops at the
     first true and returns it. */
-bool callRecursive (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f);
+bool visitFlexContainers (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f);
 
 /** A flex box. Under a root whose collection has rules, its sheet's "display: flex" and the
     child sheets drive a juce::FlexBox in the content area (inside margin and padding), children

@@ -179,7 +179,7 @@ void MarkdownDataBase::Item::applyColour (juce::Colour c)
 void MarkdownDataBase::Item::sortChildren()
 {
     std::stable_sort (children.begin(), children.end(),
-                      [] (const Item& a, const Item& b) { return compareByIndex (a, b) < 0; });
+                      [] (const Item& a, const Item& b) { return IndexSorter::compareElements (a, b) < 0; });
 }
 
 bool MarkdownDataBase::Item::callForEach (const std::function<bool (Item&)>& f)
@@ -330,7 +330,7 @@ juce::var MarkdownDataBase::Item::createJSONTocObject() const
 }
 
 //==============================================================================
-int MarkdownDataBase::compareByIndex (const Item& a, const Item& b)
+int MarkdownDataBase::IndexSorter::compareElements (const Item& a, const Item& b)
 {
     const bool hasA = a.index != -1, hasB = b.index != -1;
 
@@ -343,7 +343,7 @@ int MarkdownDataBase::compareByIndex (const Item& a, const Item& b)
     return a.tocString.compareNatural (b.tocString);
 }
 
-int MarkdownDataBase::compareByWeight (const Item& a, const Item& b)
+int MarkdownDataBase::WeightSorter::compareElements (const Item& a, const Item& b)
 {
     return a.getWeight() > b.getWeight() ? -1 : 1;
 }
@@ -422,16 +422,16 @@ void MarkdownDataBase::DirectoryItemGenerator::addFileRecursive (Item& item, con
 
         if (item.url.fileExists (rootDirectory))
         {
-            Item readme;
-            createItemFromFile (rootDirectory, readme, f.getChildFile ("Readme.md"), item.colour);
+            Item newItem;
+            createItemFromFile (rootDirectory, newItem, f.getChildFile ("Readme.md"), item.colour);
 
-            if (readme.url.getType() != MarkdownLink::invalid)
+            if (newItem.url.getType() != MarkdownLink::invalid)
             {
-                item.description = readme.description;
-                item.keywords = readme.keywords;
+                item.description = newItem.description;
+                item.keywords = newItem.keywords;
 
                 const auto folderLink = item.url;
-                readme.callForEach (
+                newItem.callForEach (
                     [&folderLink] (Item& i)
                     {
                         i.index = 0;
@@ -439,7 +439,7 @@ void MarkdownDataBase::DirectoryItemGenerator::addFileRecursive (Item& item, con
                         return false;
                     });
 
-                for (auto& c : readme.children)
+                for (auto& c : newItem.children)
                     item.addChild (c);
             }
         }

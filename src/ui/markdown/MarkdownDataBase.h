@@ -90,10 +90,16 @@ public:
     };
 
     // Negative when a goes first: explicit indexes first, then titles in natural order.
-    static int compareByIndex (const Item& a, const Item& b);
+    struct IndexSorter
+    {
+        static int compareElements (const Item& a, const Item& b);
+    };
 
     // The heavier item first; never zero, so equal weights keep no order.
-    static int compareByWeight (const Item& a, const Item& b);
+    struct WeightSorter
+    {
+        static int compareElements (const Item& a, const Item& b);
+    };
 
     class ItemGeneratorBase
     {

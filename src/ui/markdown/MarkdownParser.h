@@ -30,7 +30,7 @@ public:
         MarkdownLink url;
         juce::String tooltip;
         juce::String displayString;
-        juce::Range<int> textRange;
+        juce::Range<int> urlRange;
     };
 
     struct ParsedCell
@@ -288,7 +288,7 @@ private:
     void parseInline();
     void parseLink();
 
-    void resetCurrentBlock();
+    void resetParseState();
     void resetForNewBlock();
     void addCharacter (juce::juce_wchar c);
     void skipTagAndBlank();
@@ -310,8 +310,8 @@ private:
     MarkdownTextIterator iterator;
     juce::Result currentParseResult;
     juce::OwnedArray<ImageProvider> imageProviders;
-    AttributedTextBuilder currentBlock;
-    juce::Array<HyperLink> pendingLinks;
+    AttributedTextBuilder currentlyParsedBlock;
+    juce::Array<HyperLink> currentLinks;
     juce::OwnedArray<LinkResolver> linkResolvers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownParser)

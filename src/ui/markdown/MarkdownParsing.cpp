@@ -46,22 +46,22 @@ juce::Font MarkdownParser::getStyleFont (float height) const
     return styleData.font.withHeight (height);
 }
 
-void MarkdownParser::resetCurrentBlock()
+void MarkdownParser::resetParseState()
 {
-    currentBlock.clear();
-    pendingLinks.clear();
+    currentlyParsedBlock.clear();
+    currentLinks.clear();
 }
 
 void MarkdownParser::resetForNewBlock()
 {
     currentFont = getStyleFont (styleData.fontSize);
     currentColour = styleData.textColour;
-    resetCurrentBlock();
+    resetParseState();
 }
 
 void MarkdownParser::addCharacter (juce::juce_wchar c)
 {
-    currentBlock.append (c, currentFont, currentColour);
+    currentlyParsedBlock.append (c, currentFont, currentColour);
 }
 
 void MarkdownParser::skipTagAndBlank()
@@ -194,12 +194,12 @@ void MarkdownParser::parseTextBlock()
         parseInline();
     } while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()));
 
-    elements.add (new TextBlock (*this, line, currentBlock.toAttributedString()));
+    elements.add (new TextBlock (*this, line, currentlyParsedBlock.toAttributedString()));
 }
 
 void MarkdownParser::parseHeadline()
 {
-    resetCurrentBlock();
+    resetParseState();
     const int line = iterator.lineNumber;
     currentColour = linkTextColour;
 
@@ -239,7 +239,7 @@ void MarkdownParser::parseHeadline()
     isBold = false;
 
     const bool first = elements.isEmpty();
-    elements.add (new Headline (*this, line, level, iconLinkText, currentBlock.toAttributedString(), first));
+    elements.add (new Headline (*this, line, level, iconLinkText, currentlyParsedBlock.toAttributedString(), first));
 }
 
 void MarkdownParser::parseBulletList()
@@ -252,11 +252,11 @@ void MarkdownParser::parseBulletList()
     while (iterator.peek() == '-')
     {
         skipTagAndBlank();
-        resetCurrentBlock();
+        resetParseState();
         resetForNewBlock();
         parseInline();
-        itemLinks.add (pendingLinks);
-        items.add (currentBlock.toAttributedString());
+        itemLinks.add (currentLinks);
+        items.add (currentlyParsedBlock.toAttributedString());
     }
 
     elements.add (new BulletPointList (*this, line, items, itemLinks));
@@ -299,15 +299,15 @@ void MarkdownParser::parseEnumeration()
         }
 
         skipTagAndBlank();
-        resetCurrentBlock();
+        resetParseState();
         resetForNewBlock();
 
         // An item goes on over lines until one starts a block; one that starts so is empty.
         while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()))
             parseInline();
 
-        itemLinks.add (pendingLinks);
-        items.add (currentBlock.toAttributedString());
+        itemLinks.add (currentLinks);
+        items.add (currentlyParsedBlock.toAttributedString());
     }
 }
 
@@ -318,7 +318,7 @@ void MarkdownParser::parseComment()
 
     const int line = iterator.lineNumber;
     parseInline();
-    elements.add (new Comment (*this, line, currentBlock.toAttributedString()));
+    elements.add (new Comment (*this, line, currentlyParsedBlock.toAttributedString()));
 }
 
 MarkdownParser::Element* MarkdownParser::parseImage()
@@ -447,14 +447,14 @@ bool MarkdownParser::parseTableCell (ParsedCell& cell, bool isHeader)
 
         if (isHeader)
         {
-            currentBlock.setFont (styleData.getBoldFont());
+            currentlyParsedBlock.setFont (styleData.getBoldFont());
         }
         else
         {
-            cell.cellLinks = pendingLinks;
+            cell.cellLinks = currentLinks;
         }
 
-        cell.content = currentBlock.toAttributedString();
+        cell.content = currentlyParsedBlock.toAttributedString();
     }
 
     return cell.imageLink.getType() != MarkdownLink::invalid || cell.content.getText().isNotEmpty();
@@ -475,7 +475,7 @@ void MarkdownParser::parseTable()
 
         firstCell = false;
         resetForNewBlock();
-        resetCurrentBlock();
+        resetParseState();
 
         ParsedCell cell;
 
@@ -490,10 +490,10 @@ void MarkdownParser::parseTable()
 
     while (!isLineEnd (iterator.peek()))
     {
-        resetCurrentBlock();
+        resetParseState();
         parseInline();
 
-        const auto blockText = currentBlock.getText();
+        const auto blockText = currentlyParsedBlock.getText();
         const auto s = blockText.trim();
         int value = 0;
 
@@ -543,7 +543,7 @@ MarkdownParser::ParsedRow MarkdownParser::parseTableRow()
 
         skipCellSeparator (firstCell);
         firstCell = false;
-        resetCurrentBlock();
+        resetParseState();
         resetForNewBlock();
 
         ParsedCell cell;
@@ -764,15 +764,15 @@ void MarkdownParser::parseLink()
 
     if (!complete)
     {
-        currentBlock.append ("[" + linkText + "]");
+        currentlyParsedBlock.append ("[" + linkText + "]");
         return;
     }
 
-    const int start = currentBlock.length();
+    const int start = currentlyParsedBlock.length();
 
     currentFont = codeInLink ? MarkdownFonts::getCode (styleData.fontSize) : getStyleFont (styleData.fontSize);
     currentFont.setUnderline (true);
-    currentBlock.append (linkText, currentFont, linkTextColour);
+    currentlyParsedBlock.append (linkText, currentFont, linkTextColour);
 
     currentFont.setUnderline (false);
     currentFont = isCode ? MarkdownFonts::getCode (styleData.fontSize) : getStyleFont (styleData.fontSize);
@@ -782,8 +782,8 @@ void MarkdownParser::parseLink()
     l.url =
         MarkdownLink (databaseHolder != nullptr ? databaseHolder->getDatabaseRootDirectory() : juce::File(), target);
     l.displayString = linkText;
-    l.textRange = { start, start + linkText.length() };
-    pendingLinks.add (l);
+    l.urlRange = { start, start + linkText.length() };
+    currentLinks.add (l);
     containsLinks = true;
 }
 

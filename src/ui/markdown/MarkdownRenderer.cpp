@@ -30,7 +30,7 @@ void ViewportWithScrollCallback::visibleAreaChanged (const juce::Rectangle<int>&
 struct MarkdownRenderer::NavigationAction : public juce::UndoableAction
 {
     NavigationAction (MarkdownRenderer& r, const MarkdownLink& target)
-        : lastY (r.lastScrollY), lastLink (r.getLastLink()), newLink (target), renderer (&r)
+        : lastY (r.lastScrollPosition), lastLink (r.getLastLink()), newLink (target), renderer (&r)
     {
     }
 
@@ -88,7 +88,7 @@ void MarkdownRenderer::sendParsed()
 void MarkdownRenderer::parse()
 {
     lastWidth = -1.0f;
-    fullRepaintPending = true;
+    firstDraw = true;
     MarkdownParser::parse();
     sendParsed();
 }
@@ -118,7 +118,7 @@ float MarkdownRenderer::getHeightForWidth (float width, bool forceUpdate)
 
     lastWidth = width;
     cachedHeight = y;
-    fullRepaintPending = true;
+    firstDraw = true;
     return y;
 }
 
@@ -126,7 +126,7 @@ void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area, juc
 {
     float y = area.getY();
     float remaining = area.getHeight();
-    const bool drawEverything = fullRepaintPending || clip.getWidth() == 0 || clip.getHeight() == 0;
+    const bool drawEverything = firstDraw || clip.getWidth() == 0 || clip.getHeight() == 0;
     // Even a draw of everything leaves out what the context cannot show: JUCE's edge tables hold
     // coordinates in 24.8 fixed point, which overflows for an element millions of pixels away in a
     // long document.
@@ -151,7 +151,7 @@ void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area, juc
             e->draw (g, elementArea);
     }
 
-    fullRepaintPending = false;
+    firstDraw = false;
 }
 
 void MarkdownRenderer::setTargetComponent (juce::Component* c)
@@ -315,10 +315,10 @@ void MarkdownRenderer::jumpToCurrentAnchor()
 
 void MarkdownRenderer::requestScrollTo (float y)
 {
-    if (suppressScrollNotifications)
+    if (suppressScrollRequests)
         return;
 
-    lastScrollY = y;
+    lastScrollPosition = y;
     juce::WeakReference<MarkdownRenderer> safeThis (this);
 
     juce::MessageManager::callAsync (
@@ -333,7 +333,7 @@ void MarkdownRenderer::requestScrollTo (float y)
 
 void MarkdownRenderer::updateHeight()
 {
-    const auto position = lastScrollY;
+    const auto position = lastScrollPosition;
     getHeightForWidth (lastWidth, true);
     sendParsed();
     requestScrollTo (position);

@@ -42,7 +42,7 @@ public:
     void jumpToCurrentAnchor() override;
     bool gotoLink (const MarkdownLink& link) override;
 
-    void scrolled (juce::Rectangle<int> visibleArea) override { lastScrollY = (float) visibleArea.getY(); }
+    void scrolled (juce::Rectangle<int> visibleArea) override { lastScrollPosition = (float) visibleArea.getY(); }
 
     float getHeightForWidth (float width, bool forceUpdate = false);
     void draw (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<int> clip = {});
@@ -82,9 +82,9 @@ public:
     void removeListener (Listener* l) { listeners.removeAllInstancesOf (l); }
 
     /** The scroll lock: while set, neither scroll requests nor a new text move the preview. */
-    void setSuppressScrollRequests (bool shouldSuppress) { suppressScrollNotifications = shouldSuppress; }
-    bool isSuppressingScrollRequests() const noexcept { return suppressScrollNotifications; }
-    float getLastScrollPosition() const noexcept { return lastScrollY; }
+    void setSuppressScrollRequests (bool shouldSuppress) { suppressScrollRequests = shouldSuppress; }
+    bool isSuppressingScrollRequests() const noexcept { return suppressScrollRequests; }
+    float getLastScrollPosition() const noexcept { return lastScrollPosition; }
 
 private:
     struct NavigationAction;
@@ -92,13 +92,13 @@ private:
     float elementHeight (Element& e, float width, bool force = false);
     void sendParsed();
 
-    bool suppressScrollNotifications = false;
-    float lastScrollY = 0.0f;
+    bool suppressScrollRequests = false;
+    float lastScrollPosition = 0.0f;
     juce::UndoManager navigationHistory{ 30000, 30 };
     juce::WeakReference<LayoutCache> layoutCache;
     juce::Component::SafePointer<juce::Component> targetComponent;
     juce::Array<juce::WeakReference<Listener>> listeners;
-    bool fullRepaintPending = true;
+    bool firstDraw = true;
     float cachedHeight = -1.0f;
     juce::Point<int> componentOffset;
     int componentWidth = 0;

@@ -103,7 +103,7 @@ TEST (MultipageTableFilter, TheBoundNameEndsAtTheLastBrace)
     for (const auto& [text, name] : cases)
     {
         t->getInfoObject().getDynamicObject()->setProperty ("FilterFunction", text);
-        EXPECT_EQ (t->getFilterFunctionId().toString(), juce::String (name)) << text;
+        EXPECT_EQ (t->getFilterFunctionName().toString(), juce::String (name)) << text;
     }
 }
 

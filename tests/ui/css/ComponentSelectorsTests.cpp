@@ -44,4 +44,34 @@ TEST (ComponentSelectors, TaggingDropsTheCachedSheetUnderARoot)
     EXPECT_EQ (getClassSelectorsOfComponent (&loose).front().toString(), ".warn");
 }
 
+TEST (ComponentSelectors, ClearingTheCachedStyleResolvesAChangedClassAgain)
+{
+    struct Root : juce::Component, CSSRootComponent
+    {
+    };
+
+    Root root;
+    juce::Label label;
+    root.addAndMakeVisible (label);
+
+    Parser p ("label { color: red; } .warn { color: blue; }");
+    p.parse();
+    root.css = p.getCSSValues();
+    label.getProperties().set ("inline-style", "height: 1px"); // so that its sheet is cached
+
+    auto colour = [&] { return root.css.getForComponent (&label)->getPropertyValueString ({ "color", 0 }); };
+    EXPECT_EQ (colour(), "0xFFFF0000");
+
+    // Written past the tagging functions: the cached sheet stays until it is dropped.
+    label.getProperties().set ("class", juce::Array<juce::var>{ "warn" });
+    EXPECT_EQ (colour(), "0xFFFF0000");
+
+    clearCachedStyleOfComponent (&label);
+    EXPECT_EQ (colour(), "0xFF0000FF");
+
+    juce::Label loose;
+    clearCachedStyleOfComponent (&loose);
+    clearCachedStyleOfComponent (nullptr);
+}
+
 } // namespace vezu::simple_css

@@ -278,8 +278,8 @@ TEST (MarkdownDataBase, SearchNormalisesTheTextAndWeightOrdersTheMatches)
     const auto sorted = MarkdownDataBase::sortByWeight (list);
     EXPECT_EQ (sorted[0].getWeight(), 90);
     EXPECT_EQ (sorted[2].getWeight(), 10);
-    EXPECT_LT (MarkdownDataBase::compareByWeight (sorted[0], sorted[1]), 0);
-    EXPECT_NE (MarkdownDataBase::compareByWeight (sorted[0], sorted[0]), 0);
+    EXPECT_LT (MarkdownDataBase::WeightSorter::compareElements (sorted[0], sorted[1]), 0);
+    EXPECT_NE (MarkdownDataBase::WeightSorter::compareElements (sorted[0], sorted[0]), 0);
 }
 
 TEST (MarkdownDataBase, GetLinkAnswersWithTheLinkAnItemCarries)
