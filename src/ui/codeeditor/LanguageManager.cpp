@@ -105,10 +105,10 @@ juce::String LanguageManager::formatWithExternalTool (const juce::String& code)
 
     const auto folder = base.getChildFile ("tools").getChildFile ("astyle");
     SourceFormatter formatter;
-    // A formatter installed without the suffix (as the Linux builds are) is taken when there is
-    // no "astyle.exe", so setups made before keep formatting.
-    const auto program = folder.getChildFile ("astyle.exe");
-    formatter.program = (program.existsAsFile() ? program : folder.getChildFile ("astyle")).getFullPathName();
+    // The Linux formatter has no ".exe"; a folder copied from a Windows setup may hold only the
+    // suffixed name, which is taken then (a Windows binary there fails and leaves the code as it is).
+    const auto program = folder.getChildFile ("astyle");
+    formatter.program = (program.existsAsFile() ? program : folder.getChildFile ("astyle.exe")).getFullPathName();
     formatter.options = { "--options=" + folder.getChildFile ("astylerc.sh").getFullPathName() };
     return formatter.format (code);
 }

@@ -38,11 +38,14 @@ TEST (CodeEditorFormatter, TheFormatCommandRunsTheFormatterOfTheSettingsWithItsO
     }
 
     {
-        // "astyle.exe" is the formatter's name; a plain "astyle" beside it is not run.
-        ConfiguredFormatter named ("printf 'exe\\n' >> \"$1\"", {}, "astyle.exe");
-        named.folder.getChildFile ("astyle").replaceWithText ("#!/bin/sh\nprintf 'plain\\n' >> \"$1\"\n", false, false,
-                                                              "\n");
-        named.folder.getChildFile ("astyle").setExecutePermission (true);
+        // "astyle" is the formatter's name; an "astyle.exe" beside it is not run, and is run alone.
+        ConfiguredFormatter named ("printf 'plain\\n' >> \"$1\"");
+        const auto exe = named.folder.getChildFile ("astyle.exe");
+        exe.replaceWithText ("#!/bin/sh\nprintf 'exe\\n' >> \"$1\"\n", false, false, "\n");
+        exe.setExecutePermission (true);
+        EXPECT_EQ (mcl::LanguageManager::formatWithExternalTool ("x"), "xplain\n");
+
+        named.folder.getChildFile ("astyle").deleteFile();
         EXPECT_EQ (mcl::LanguageManager::formatWithExternalTool ("x"), "xexe\n");
     }
 
