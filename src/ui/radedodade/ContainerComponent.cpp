@@ -397,7 +397,7 @@ void ContainerComponent::rebuildNodeComponents()
         {
             const auto index = i++;
 
-            if (clone != nullptr && !clone->isCloneDisplayed (index))
+            if (clone != nullptr && !clone->shouldShowClone (index))
             {
                 ++numHidden;
                 continue;

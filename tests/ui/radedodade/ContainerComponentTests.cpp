@@ -393,8 +393,8 @@ TEST (ContainerComponent, CloneDisplaySetsChooseTheShownClones)
     DuplicateComponent::askForRange = [] (const juce::String&, const juce::String&) { return juce::String(); };
     cc->getDuplicateDisplay()->mouseDown (vezu::test::mouseEventAt (*cc->getDuplicateDisplay(), {}, {}, false));
     EXPECT_TRUE (tree.hasProperty (PropertyIds::DisplayedClones));
-    EXPECT_TRUE (clone->isCloneDisplayed (0));
-    EXPECT_FALSE (clone->isCloneDisplayed (1));
+    EXPECT_TRUE (clone->shouldShowClone (0));
+    EXPECT_FALSE (clone->shouldShowClone (1));
     DuplicateComponent::askForRange = saved;
 }
 
