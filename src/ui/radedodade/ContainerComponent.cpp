@@ -625,7 +625,7 @@ void ContainerComponent::findLassoItemsInArea (juce::Array<juce::WeakReference<N
         return;
 
     juce::Array<NodeComponent*> list;
-    GraphLookup::collectShowing (list, this);
+    GraphLookup::collectVisibleComponentsOfClass (list, this);
 
     for (auto* c : list)
     {

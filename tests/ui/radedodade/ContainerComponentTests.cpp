@@ -719,7 +719,7 @@ TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
 juce::StringArray expectHangingMacroCables (DspNetworkGraph& graph, const juce::Image& img)
 {
     juce::Array<ParameterSlider*> knobs;
-    GraphLookup::collectShowing (knobs, &graph);
+    GraphLookup::collectVisibleComponentsOfClass (knobs, &graph);
     juce::StringArray names;
 
     for (auto* source : knobs)
@@ -765,7 +765,7 @@ TEST (ContainerComponent, TheCablesOfOneKnobHangFromItsPlug)
 
     // A knob's plug sits 64 pixels below its top, at its horizontal centre.
     juce::Array<ParameterSlider*> knobs;
-    GraphLookup::collectShowing (knobs, &graph);
+    GraphLookup::collectVisibleComponentsOfClass (knobs, &graph);
     ASSERT_FALSE (knobs.isEmpty());
 
     for (auto* k : knobs)
