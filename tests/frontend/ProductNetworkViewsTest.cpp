@@ -62,8 +62,8 @@ juce::Array<Cable> collectCables (DspNetworkGraph& graph)
 {
     juce::Array<ParameterSlider*> knobs;
     juce::Array<ModulationSourceBaseComponent*> sources;
-    GraphLookup::collectShowing (knobs, &graph);
-    GraphLookup::collectShowing (sources, &graph);
+    GraphLookup::collectVisibleComponentsOfClass (knobs, &graph);
+    GraphLookup::collectVisibleComponentsOfClass (sources, &graph);
 
     auto findKnob = [&] (const juce::ValueTree& c) -> ParameterSlider*
     {
@@ -178,7 +178,7 @@ TEST (ProductNetworkViews, ThePreampsCablesHangBetweenTheirPlugs)
 
     // A knob's plug sits 64 pixels below its top.
     juce::Array<ParameterSlider*> knobs;
-    GraphLookup::collectShowing (knobs, &graph);
+    GraphLookup::collectVisibleComponentsOfClass (knobs, &graph);
     ASSERT_GT (knobs.size(), 10);
 
     for (auto* k : knobs)
@@ -231,7 +231,7 @@ TEST (ProductNetworkViews, AGraphEditorOpenedAgainShowsTheChoiceTextsOfTheFirstO
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
         juce::Array<juce::ComboBox*> boxes;
-        GraphLookup::collectShowing (boxes, &editor);
+        GraphLookup::collectVisibleComponentsOfClass (boxes, &editor);
         juce::StringArray texts;
 
         for (auto* b : boxes)

@@ -112,20 +112,23 @@ bool ChainNode::processCascade (int p, ProcessDataDyn& d)
 
 void ChainNode::processFrame (FrameDataDyn& f)
 {
-    if (!isBypassed() && (f.numChannels == 1 || f.numChannels == 2))
-        obj.processFrame (f);
+    if (isBypassed())
+        return;
+
+    if (f.numChannels == 1)
+        obj.processFrameMono (f.data);
+    else if (f.numChannels == 2)
+        obj.processFrameStereo (f.data);
 }
 
 void ChainNode::processMonoFrame (MonoFrame& d)
 {
-    FrameDataDyn f{ d.data(), 1 };
-    obj.processFrame (f);
+    obj.processFrameMono (d.data());
 }
 
 void ChainNode::processStereoFrame (StereoFrame& d)
 {
-    FrameDataDyn f{ d.data(), 2 };
-    obj.processFrame (f);
+    obj.processFrameStereo (d.data());
 }
 
 void ChainNode::handleVezuEvent (vezu::VezuEvent& e)
@@ -188,8 +191,7 @@ void ModulationChainNode::processFrame (FrameDataDyn&)
         return;
 
     float value = 0.0f;
-    FrameDataDyn mono{ &value, 1 };
-    obj.processFrame (mono);
+    obj.processFrameMono (&value);
 }
 
 void ModulationChainNode::handleVezuEvent (vezu::VezuEvent& e)

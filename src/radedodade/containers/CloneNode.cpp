@@ -501,7 +501,7 @@ void CloneNode::updateDisplayedClones()
     }
 }
 
-bool CloneNode::isCloneDisplayed (int index) const
+bool CloneNode::shouldShowClone (int index) const
 {
     if (showClones.get())
         return true;

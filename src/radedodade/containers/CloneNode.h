@@ -79,8 +79,8 @@ public:
 
     /** Whether the graph shows clone i: all while "ShowClones" is true, else the ones the
         "DisplayedClones" text names (clone 0 when it names none). */
-    bool isCloneDisplayed (int index) const;
-    bool isChildDisplayed (int index) const override { return isCloneDisplayed (index); }
+    bool shouldShowClone (int index) const;
+    bool isChildDisplayed (int index) const override { return shouldShowClone (index); }
 
     /** The clone the tree lies in (the clone's own tree included), -1 outside every clone. */
     int getCloneIndexOf (const juce::ValueTree& tree) const;

@@ -118,7 +118,7 @@ void ParameterProperties::buildFromNetworkTree (const juce::ValueTree& network)
     reset();
 
     const auto parameters = network.getChildWithName (PropertyIds::Node).getChildWithName (PropertyIds::Parameters);
-    const auto names = getModeNames();
+    const auto& names = getTargetModeNames();
 
     for (int i = 0; i < juce::jmin (numSlots, parameters.getNumChildren()); ++i)
     {

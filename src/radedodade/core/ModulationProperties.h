@@ -12,12 +12,17 @@
 namespace radedodade::modulation
 {
 
+/** The "ExternalModulation" texts; a mode is the position of its first occurrence, so the
+    trailing "Disabled" never becomes one. */
+inline const juce::StringArray& getTargetModeNames()
+{
+    static const juce::StringArray names{ "Disabled", "Combined", "Gain", "Offset", "Pan", "Disabled" };
+    return names;
+}
+
 struct ParameterProperties
 {
     static constexpr int numSlots = 16;
-
-    /** The stored mode is the position of the "ExternalModulation" text in this list. */
-    static juce::StringArray getModeNames() { return { "Disabled", "Combined", "Gain", "Offset", "Pan" }; }
 
     ParameterProperties() { reset(); }
 

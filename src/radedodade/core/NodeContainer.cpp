@@ -467,6 +467,18 @@ void SerialNode::DynamicSerialProcessor::processFrame (FrameDataDyn& f) const
     }
 }
 
+void SerialNode::DynamicSerialProcessor::processFrameMono (float* data) const
+{
+    FrameDataDyn f{ data, 1 };
+    processFrame (f);
+}
+
+void SerialNode::DynamicSerialProcessor::processFrameStereo (float* data) const
+{
+    FrameDataDyn f{ data, 2 };
+    processFrame (f);
+}
+
 void SerialNode::DynamicSerialProcessor::handleVezuEvent (vezu::VezuEvent& e) const
 {
     for (auto* c : parent->getChildNodes())

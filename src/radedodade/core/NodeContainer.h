@@ -172,6 +172,10 @@ public:
         /** Each child gets a copy of the view (same channels and data). */
         void processFrame (FrameDataDyn& f) const;
 
+        /** One sample, or two interleaved ones, as a one- or two-channel frame for every child. */
+        void processFrameMono (float* data) const;
+        void processFrameStereo (float* data) const;
+
         /** The same event, in order: a child may change it for the children behind it. */
         void handleVezuEvent (vezu::VezuEvent& e) const;
         void reset() const;

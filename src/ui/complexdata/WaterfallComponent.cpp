@@ -755,7 +755,7 @@ juce::Identifier WaterfallComponent::Panel::getDefaultablePropertyId (int index)
 
 void WaterfallComponent::Panel::listSelectableModules (juce::StringArray& ids)
 {
-    collectIdsOfType<WavetableSynth> (ids);
+    fillModuleListWithType<WavetableSynth> (ids);
 }
 
 void WaterfallComponent::Panel::listSelectableIndexes (juce::StringArray& names)

@@ -219,7 +219,7 @@ WaveformComponent::Panel::Panel (FloatingTile* parent) : PanelWithProcessorConne
 
 void WaveformComponent::Panel::listSelectableModules (juce::StringArray& ids)
 {
-    collectIdsOfType<WavetableSynth> (ids);
+    fillModuleListWithType<WavetableSynth> (ids);
 }
 
 juce::Component* WaveformComponent::Panel::buildContent (int index)

@@ -24,7 +24,7 @@ void AudioAnalyserComponent::Panel::listSelectableIndexes (juce::StringArray& na
 
 void AudioAnalyserComponent::Panel::listSelectableModules (juce::StringArray& ids)
 {
-    collectIdsOfType<AnalyserEffect> (ids);
+    fillModuleListWithType<AnalyserEffect> (ids);
 }
 
 juce::Component* AudioAnalyserComponent::Panel::buildContent (int index)

@@ -130,7 +130,7 @@ juce::Component* FilterGraph::Panel::buildContent (int index)
 
 void FilterGraph::Panel::listSelectableModules (juce::StringArray& ids)
 {
-    collectIdsOfType<CurveEq> (ids);
+    fillModuleListWithType<CurveEq> (ids);
 
     // Filter modules are no processor class of their own: every module is asked.
     if (auto* root = getRootModule())

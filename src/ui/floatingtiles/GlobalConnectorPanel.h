@@ -33,7 +33,7 @@ public:
     juce::Identifier getAcceptedModuleType() const override { return "Skip"; }
     juce::Component* buildContent (int) override { return new juce::Component(); }
     void afterContentBuilt() override { connectSameTypePanels (ModuleType::getClassType()); }
-    void listSelectableModules (juce::StringArray& ids) override { collectIdsOfType<ModuleType> (ids); }
+    void listSelectableModules (juce::StringArray& ids) override { fillModuleListWithType<ModuleType> (ids); }
     bool followsWorkspaceModule (Processor* module, const juce::Identifier& typeId) const override;
 
     void newPresetLoaded() override;

@@ -58,7 +58,7 @@ juce::Component* MidiOverlayPanel::buildContent (int index)
 
 void MidiOverlayPanel::listSelectableModules (juce::StringArray& ids)
 {
-    collectIdsOfType<MidiPlayer> (ids);
+    fillModuleListWithType<MidiPlayer> (ids);
 }
 
 void MidiOverlayPanel::listSelectableIndexes (juce::StringArray& names)

@@ -48,8 +48,8 @@ ModulationMatrixBasePanel::ModulationMatrixBasePanel (FloatingTile* parent) : Pa
 
 void ModulationMatrixBasePanel::listSelectableModules (juce::StringArray& ids)
 {
-    collectIdsOfType<GlobalModulatorContainer> (ids);
-    collectIdsOfType<MatrixModulator> (ids);
+    fillModuleListWithType<GlobalModulatorContainer> (ids);
+    fillModuleListWithType<MatrixModulator> (ids);
 }
 
 juce::Component* ModulationMatrixBasePanel::buildContent (int)

@@ -97,7 +97,7 @@ public:
     Processor* getRootModule() const;
 
     /** The ids of the modules of type T below the root, depth first, in walk order. */
-    template <class T> void collectIdsOfType (juce::StringArray& ids) const
+    template <class T> void fillModuleListWithType (juce::StringArray& ids) const
     {
         if (auto* root = getRootModule())
             for (auto& p : ProcessorHelpers::collectProcessorsOfType<T> (root))

@@ -81,12 +81,12 @@ struct Painter
 {
     Painter (DspNetworkGraph& gr, juce::Graphics& gc) : graph (gr), g (gc)
     {
-        GraphLookup::collectShowing (knobs, &graph);
-        GraphLookup::collectShowing (headers, &graph);
-        GraphLookup::collectShowing (cableEditors, &graph);
-        GraphLookup::collectShowing (lockedDisplays, &graph);
-        GraphLookup::collectShowing (multiOutputs, &graph);
-        GraphLookup::collectShowing (modulationSources, &graph);
+        GraphLookup::collectVisibleComponentsOfClass (knobs, &graph);
+        GraphLookup::collectVisibleComponentsOfClass (headers, &graph);
+        GraphLookup::collectVisibleComponentsOfClass (cableEditors, &graph);
+        GraphLookup::collectVisibleComponentsOfClass (lockedDisplays, &graph);
+        GraphLookup::collectVisibleComponentsOfClass (multiOutputs, &graph);
+        GraphLookup::collectVisibleComponentsOfClass (modulationSources, &graph);
 
         showCables = graph.isShowingCables();
         baseAlpha = showCables ? 1.0f : 0.1f;
@@ -228,7 +228,7 @@ struct Painter
             return;
 
         juce::Array<ModulationSourceBaseComponent*> sources;
-        GraphLookup::collectShowing (sources, box);
+        GraphLookup::collectVisibleComponentsOfClass (sources, box);
 
         if (!sources.isEmpty())
             hoveredSources.addIfNotAlreadyThere (sources.getFirst());
@@ -237,7 +237,7 @@ struct Painter
             return;
 
         juce::Array<MultiOutputDragSource*> outputs;
-        GraphLookup::collectShowing (outputs, box);
+        GraphLookup::collectVisibleComponentsOfClass (outputs, box);
 
         for (auto* o : outputs)
             hoveredMultiOutputs.addIfNotAlreadyThere (o);
@@ -493,7 +493,7 @@ struct Painter
                 owner = owner.getParent();
 
             juce::Array<NodeComponent*> boxes;
-            GraphLookup::collectShowing (boxes, &graph);
+            GraphLookup::collectVisibleComponentsOfClass (boxes, &graph);
             NodeComponent* best = nullptr;
 
             for (auto t = owner; t.isValid() && best == nullptr; t = t.getParent())

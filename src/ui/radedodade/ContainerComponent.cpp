@@ -397,7 +397,7 @@ void ContainerComponent::rebuildNodeComponents()
         {
             const auto index = i++;
 
-            if (clone != nullptr && !clone->isCloneDisplayed (index))
+            if (clone != nullptr && !clone->shouldShowClone (index))
             {
                 ++numHidden;
                 continue;
@@ -625,7 +625,7 @@ void ContainerComponent::findLassoItemsInArea (juce::Array<juce::WeakReference<N
         return;
 
     juce::Array<NodeComponent*> list;
-    GraphLookup::collectShowing (list, this);
+    GraphLookup::collectVisibleComponentsOfClass (list, this);
 
     for (auto* c : list)
     {

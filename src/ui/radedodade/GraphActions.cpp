@@ -61,7 +61,7 @@ juce::Rectangle<int> selectedGraphBoxArea (DspNetworkGraph& g)
     juce::Rectangle<int> area;
     bool first = true;
     juce::Array<NodeComponent*> boxes;
-    GraphLookup::collectShowing (boxes, &g);
+    GraphLookup::collectVisibleComponentsOfClass (boxes, &g);
 
     auto add = [&] (juce::Rectangle<int> r)
     {
@@ -128,7 +128,7 @@ NodeComponent* Actions::findNodeComponent (DspNetworkGraph& g, NodeBase* node)
         return nullptr;
 
     juce::Array<NodeComponent*> boxes;
-    GraphLookup::collectShowing (boxes, &g);
+    GraphLookup::collectVisibleComponentsOfClass (boxes, &g);
 
     for (auto* c : boxes)
         if (c->getNode() == node)
@@ -362,7 +362,7 @@ bool Actions::showCreateNodePopup (DspNetworkGraph& g)
     }
 
     juce::Array<ContainerComponent*> containers;
-    GraphLookup::collectShowing (containers, &g);
+    GraphLookup::collectVisibleComponentsOfClass (containers, &g);
 
     const auto mouseOverGraph = g.isMouseOver (true);
 
@@ -471,7 +471,7 @@ void Actions::sendWrapChoice (DspNetworkGraph& g, int result)
         return;
 
     juce::Array<NodeComponent*> boxes;
-    GraphLookup::collectShowing (boxes, &g);
+    GraphLookup::collectVisibleComponentsOfClass (boxes, &g);
 
     for (auto* c : boxes)
         if (network->isSelected (c->getNode()))

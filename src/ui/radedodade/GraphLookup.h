@@ -5,6 +5,8 @@
 
 #pragma once
 
+#include "runtime/gui/ComponentTreeSearch.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -23,7 +25,7 @@ void getScriptProcessorIds (vezu::MainController* mc, juce::StringArray& ids);
 
 /** Depth first, in child order: each T whose ancestors are all visible is appended, then its
     children are searched; a hidden T is skipped with everything below it. */
-template <class T> void collectShowing (juce::Array<T*>& list, juce::Component* parent)
+template <class T> void collectVisibleComponentsOfClass (juce::Array<T*>& list, juce::Component* parent)
 {
     if (parent == nullptr)
         return;
@@ -38,25 +40,15 @@ template <class T> void collectShowing (juce::Array<T*>& list, juce::Component* 
             list.add (t);
         }
 
-        collectShowing (list, c);
+        collectVisibleComponentsOfClass (list, c);
     }
 }
 
 /** The component itself, then its children in order, until one that is a T answers true.
     Visibility is not looked at. */
-template <class T> bool callUntilAnswered (juce::Component* c, const std::function<bool (T&)>& f)
+template <class T> bool callForEachComponentOfClass (juce::Component* c, const std::function<bool (T&)>& f)
 {
-    if (c == nullptr)
-        return false;
-
-    if (auto* t = dynamic_cast<T*> (c); t != nullptr && f (*t))
-        return true;
-
-    for (auto* child : c->getChildren())
-        if (callUntilAnswered<T> (child, f))
-            return true;
-
-    return false;
+    return vezu::callRecursive<T> (c, [&f] (T* t) { return f (*t); });
 }
 
 } // namespace radedodade::GraphLookup

@@ -121,13 +121,13 @@ bool setSignalDisplay (DspNetworkGraph& g, bool shouldShow)
 
     network->setSignalDisplayEnabled (shouldShow);
 
-    GraphLookup::callUntilAnswered<ContainerComponent> (&g,
-                                                        [shouldShow] (ContainerComponent& c)
-                                                        {
-                                                            c.setTimerActive (shouldShow);
-                                                            c.repaint();
-                                                            return false;
-                                                        });
+    GraphLookup::callForEachComponentOfClass<ContainerComponent> (&g,
+                                                                  [shouldShow] (ContainerComponent& c)
+                                                                  {
+                                                                      c.setTimerActive (shouldShow);
+                                                                      c.repaint();
+                                                                      return false;
+                                                                  });
     return true;
 }
 

@@ -213,8 +213,8 @@ int MacroParameterSlider::ExternalModulationSticker::update()
     mode = inTable ? table.modes[(size_t) index] : (uint8_t) 0;
     slot = inTable && table.numRegistered > 0 ? (int) table.slotOfParameter[(size_t) index] : -1;
 
-    static const juce::StringArray stickerModeNames{ "Disabled", "Combined", "Gain", "Offset", "Pan", "Disabled" };
-    icon = createPath (stickerModeNames[juce::jlimit (0, stickerModeNames.size() - 1, (int) mode)]);
+    const auto& modeNames = modulation::getTargetModeNames();
+    icon = createPath (modeNames[juce::jlimit (0, modeNames.size() - 1, (int) mode)]);
     colour = juce::Colour (0x66FFFFFF);
 
     const auto networkTree = n->getValueTree();

@@ -43,9 +43,12 @@ const juce::StringArray& textConverterNames()
     return names;
 }
 
+// The menu lists each mode once.
 juce::StringArray externalModulationModes()
 {
-    return { "Disabled", "Combined", "Gain", "Offset", "Pan" };
+    auto names = modulation::getTargetModeNames();
+    names.removeDuplicates (false);
+    return names;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/radedodade/PropertyWidgets.h"
 #include "runtime/text/TextReaders.h"
 
+#include "radedodade/core/ModulationProperties.h"
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/ValueToCodeString.h"
@@ -15,12 +16,6 @@ namespace
 {
 
 constexpr juce::uint32 propertyEditColour = 0xFF90FFB1;
-
-const juce::StringArray& widgetModulationChoices()
-{
-    static const juce::StringArray names{ "Disabled", "Combined", "Gain", "Offset", "Pan", "Disabled" };
-    return names;
-}
 
 const juce::StringArray& widgetConverterChoices()
 {
@@ -63,8 +58,8 @@ std::unique_ptr<juce::PropertyComponent> createPropertyComponent (const juce::Va
         return std::make_unique<SliderWithLimit> (tree, id, um);
 
     if (shortName == PropertyIds::ExternalModulation.toString())
-        return std::make_unique<juce::ChoicePropertyComponent> (value, full, widgetModulationChoices(),
-                                                                widgetChoiceValues (widgetModulationChoices()));
+        return std::make_unique<juce::ChoicePropertyComponent> (value, full, modulation::getTargetModeNames(),
+                                                                widgetChoiceValues (modulation::getTargetModeNames()));
 
     if (shortName == PropertyIds::TextToValueConverter.toString())
         return std::make_unique<juce::ChoicePropertyComponent> (value, full, widgetConverterChoices(),

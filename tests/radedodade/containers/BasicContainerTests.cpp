@@ -225,6 +225,42 @@ TEST_F (ContainerTest, ABypassedChainPassesAudioAndEventsButIsStillReset)
     EXPECT_EQ (rec->numResets, resetsAfterPrepare + 1);
 }
 
+TEST_F (ContainerTest, TheSerialWalkPassesMonoAndStereoFramesThroughEveryChildInOrder)
+{
+    // (x * 2) + 1 on every channel; a chain's frame entries take the same walk.
+    auto n = build ({ gain ("g", 2.0), offset ("o", 1.0) });
+    auto* root = n->getRootNode();
+    auto* container = dynamic_cast<NodeContainer*> (root);
+    ASSERT_NE (container, nullptr);
+
+    SerialNode::DynamicSerialProcessor walk;
+    walk.initialise (container);
+
+    float mono = 1.0f;
+    walk.processFrameMono (&mono);
+    EXPECT_FLOAT_EQ (mono, 3.0f);
+
+    float stereo[2] = { 1.0f, 2.0f };
+    walk.processFrameStereo (stereo);
+    EXPECT_FLOAT_EQ (stereo[0], 3.0f);
+    EXPECT_FLOAT_EQ (stereo[1], 5.0f);
+
+    MonoFrame m{ 2.0f };
+    root->processMonoFrame (m);
+    EXPECT_FLOAT_EQ (m[0], 5.0f);
+
+    StereoFrame s{ 0.0f, 1.0f };
+    root->processStereoFrame (s);
+    EXPECT_FLOAT_EQ (s[0], 1.0f);
+    EXPECT_FLOAT_EQ (s[1], 3.0f);
+
+    // A frame of another width passes the chain unchanged.
+    float three[3] = { 1.0f, 1.0f, 1.0f };
+    FrameDataDyn wide{ three, 3 };
+    root->processFrame (wide);
+    EXPECT_FLOAT_EQ (three[2], 1.0f);
+}
+
 TEST_F (ContainerTest, ChildrenRunInTreeOrderAlsoAfterAMoveAndAReload)
 {
     // (1 * 2) + 1 in this order, (1 + 1) * 2 the other way round.

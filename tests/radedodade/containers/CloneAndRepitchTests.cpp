@@ -529,7 +529,7 @@ TEST_F (CloneTest, DisplayedClonesAreReadFromTheText)
         juce::Array<int> list;
 
         for (int i = 0; i < 6; ++i)
-            if (c->isCloneDisplayed (i))
+            if (c->shouldShowClone (i))
                 list.add (i);
 
         return list;

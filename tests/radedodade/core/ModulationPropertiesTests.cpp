@@ -98,5 +98,32 @@ TEST (ParameterProperties, BuiltFromRootParametersAndReadBackFromItsBinaryForm)
     EXPECT_EQ (bad.getPosition(), 1);
 }
 
+TEST (ParameterProperties, TargetModeNamesEndWithASecondDisabledThatNoModeReads)
+{
+    const auto& names = getTargetModeNames();
+    ASSERT_EQ (names.size(), 6);
+    EXPECT_EQ (names.joinIntoString (","), "Disabled,Combined,Gain,Offset,Pan,Disabled");
+    EXPECT_EQ (names.indexOf ("Disabled"), 0);
+    EXPECT_EQ (names.indexOf ("Pan"), 4);
+
+    // A stored "Disabled", and a text that is no mode, both read as mode 0.
+    juce::ValueTree n (PropertyIds::Network);
+    auto params = n.getOrCreateChildWithName (PropertyIds::Node, nullptr)
+                      .getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+
+    for (const auto* text : { "Disabled", "Offset", "Nonsense" })
+    {
+        juce::ValueTree p (PropertyIds::Parameter);
+        p.setProperty (PropertyIds::ExternalModulation, text, nullptr);
+        params.appendChild (p, nullptr);
+    }
+
+    ParameterProperties p;
+    p.buildFromNetworkTree (n);
+    EXPECT_EQ (p.modes[0], 0);
+    EXPECT_EQ (p.modes[1], 3);
+    EXPECT_EQ (p.modes[2], 0);
+}
+
 } // namespace
 } // namespace radedodade::modulation

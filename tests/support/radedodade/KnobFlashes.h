@@ -19,7 +19,7 @@ inline bool pumpUntilKnobFlashesFade (juce::Component& c, int timeoutMs = 20000)
         [&]
         {
             juce::Array<radedodade::ParameterSlider*> knobs;
-            radedodade::GraphLookup::collectShowing (knobs, &c);
+            radedodade::GraphLookup::collectVisibleComponentsOfClass (knobs, &c);
 
             for (auto* k : knobs)
                 if (k->getFlashAlpha() > 0.0f)

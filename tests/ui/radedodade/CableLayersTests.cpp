@@ -103,7 +103,7 @@ struct LayerGraph
     NodeComponent* box (const juce::String& id) const
     {
         juce::Array<NodeComponent*> boxes;
-        GraphLookup::collectShowing (boxes, graph.get());
+        GraphLookup::collectVisibleComponentsOfClass (boxes, graph.get());
 
         for (auto* b : boxes)
             if (b->getNode() != nullptr && b->getNode()->getId() == id)
@@ -115,7 +115,7 @@ struct LayerGraph
     ParameterSlider* knob (const juce::String& nodeId, const juce::String& parameterId = "Gain") const
     {
         juce::Array<ParameterSlider*> knobs;
-        GraphLookup::collectShowing (knobs, graph.get());
+        GraphLookup::collectVisibleComponentsOfClass (knobs, graph.get());
 
         for (auto* k : knobs)
             if (k->getNode()->getId() == nodeId && k->getParameter() != nullptr &&
@@ -164,7 +164,7 @@ TEST (CableLayers, ANodeSwitchedByABareModulationSourceGetsItsBypassCable)
 
     NodeComponent::Header* header = nullptr;
     juce::Array<NodeComponent::Header*> headers;
-    GraphLookup::collectShowing (headers, f.graph.get());
+    GraphLookup::collectVisibleComponentsOfClass (headers, f.graph.get());
 
     for (auto* h : headers)
         if (auto* nc = h->findParentComponentOfClass<NodeComponent>(); nc != nullptr && nc->getNode() == gain2)
@@ -312,7 +312,7 @@ TEST (CableLayers, AModulationSourceOutsideALockedContainerHangsACableToItsDispl
     ASSERT_NE (f.box ("lfo1"), nullptr);
 
     juce::Array<LockedContainerExtraComponent*> displays;
-    GraphLookup::collectShowing (displays, f.graph.get());
+    GraphLookup::collectVisibleComponentsOfClass (displays, f.graph.get());
     ASSERT_EQ (displays.size(), 1);
     ASSERT_EQ (displays[0]->getExternalConnections().size(), 1);
 

@@ -393,8 +393,8 @@ TEST (ContainerComponent, CloneDisplaySetsChooseTheShownClones)
     DuplicateComponent::askForRange = [] (const juce::String&, const juce::String&) { return juce::String(); };
     cc->getDuplicateDisplay()->mouseDown (vezu::test::mouseEventAt (*cc->getDuplicateDisplay(), {}, {}, false));
     EXPECT_TRUE (tree.hasProperty (PropertyIds::DisplayedClones));
-    EXPECT_TRUE (clone->isCloneDisplayed (0));
-    EXPECT_FALSE (clone->isCloneDisplayed (1));
+    EXPECT_TRUE (clone->shouldShowClone (0));
+    EXPECT_FALSE (clone->shouldShowClone (1));
     DuplicateComponent::askForRange = saved;
 }
 
@@ -719,7 +719,7 @@ TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
 juce::StringArray expectHangingMacroCables (DspNetworkGraph& graph, const juce::Image& img)
 {
     juce::Array<ParameterSlider*> knobs;
-    GraphLookup::collectShowing (knobs, &graph);
+    GraphLookup::collectVisibleComponentsOfClass (knobs, &graph);
     juce::StringArray names;
 
     for (auto* source : knobs)
@@ -765,7 +765,7 @@ TEST (ContainerComponent, TheCablesOfOneKnobHangFromItsPlug)
 
     // A knob's plug sits 64 pixels below its top, at its horizontal centre.
     juce::Array<ParameterSlider*> knobs;
-    GraphLookup::collectShowing (knobs, &graph);
+    GraphLookup::collectVisibleComponentsOfClass (knobs, &graph);
     ASSERT_FALSE (knobs.isEmpty());
 
     for (auto* k : knobs)

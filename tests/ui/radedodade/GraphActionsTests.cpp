@@ -318,7 +318,7 @@ TEST (GraphActions, APlainClickInAContainerOpensTheCreationPopupAtTheHoveredPlac
     runActionLoop (50);
 
     juce::Array<ContainerComponent*> containers;
-    GraphLookup::collectShowing (containers, s.graph);
+    GraphLookup::collectVisibleComponentsOfClass (containers, s.graph);
     ContainerComponent* chain2 = nullptr;
 
     for (auto* c : containers)
@@ -356,7 +356,7 @@ TEST (GraphActions, InParameterListModeAClickOnAnEnabledKnobListsOrUnlistsItsPar
     runActionLoop (50);
 
     juce::Array<ParameterSlider*> knobs;
-    GraphLookup::collectShowing (knobs, s.graph);
+    GraphLookup::collectVisibleComponentsOfClass (knobs, s.graph);
     ParameterSlider* knob = nullptr;
 
     for (auto* k : knobs)

@@ -32,28 +32,29 @@ TEST (GraphLookup, CollectsShowingBoxesParentsFirstAndStopsAtTheFirstAnswer)
     hiddenContainer.setVisible (false);
 
     juce::Array<NodeComponent*> found;
-    GraphLookup::collectShowing (found, &window);
+    GraphLookup::collectVisibleComponentsOfClass (found, &window);
     EXPECT_EQ (found, juce::Array<NodeComponent*> ({ &outer, &inner }));
 
     hiddenContainer.setVisible (true);
     found.clear();
-    GraphLookup::collectShowing (found, &window);
+    GraphLookup::collectVisibleComponentsOfClass (found, &window);
     EXPECT_EQ (found, juce::Array<NodeComponent*> ({ &outer, &inner, &hidden }));
 
     // The header of every box is found too; the test stops at the outer box.
     juce::Array<NodeComponent::Header*> headers;
-    GraphLookup::collectShowing (headers, &window);
+    GraphLookup::collectVisibleComponentsOfClass (headers, &window);
     EXPECT_EQ (headers.size(), 3);
 
     juce::StringArray visited;
-    EXPECT_TRUE (GraphLookup::callUntilAnswered<NodeComponent> (&window,
-                                                                [&] (NodeComponent& n)
-                                                                {
-                                                                    visited.add (n.getName());
-                                                                    return n.getName() == "a";
-                                                                }));
+    EXPECT_TRUE (GraphLookup::callForEachComponentOfClass<NodeComponent> (&window,
+                                                                          [&] (NodeComponent& n)
+                                                                          {
+                                                                              visited.add (n.getName());
+                                                                              return n.getName() == "a";
+                                                                          }));
     EXPECT_EQ (visited, juce::StringArray ({ "a" }));
-    EXPECT_FALSE (GraphLookup::callUntilAnswered<NodeComponent> (&window, [] (NodeComponent&) { return false; }));
+    EXPECT_FALSE (
+        GraphLookup::callForEachComponentOfClass<NodeComponent> (&window, [] (NodeComponent&) { return false; }));
     window.removeFromDesktop();
 }
 

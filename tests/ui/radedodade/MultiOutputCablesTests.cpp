@@ -111,12 +111,12 @@ TEST (MultiOutputCables, EachOutputDrawsItsCablesInItsHue)
         [&]
         {
             juce::Array<parameter::ui::dynamic_list_editor::DragComponent*> found;
-            GraphLookup::collectShowing (found, &graph);
+            GraphLookup::collectVisibleComponentsOfClass (found, &graph);
             return found.size() >= 2;
         });
 
     juce::Array<parameter::ui::dynamic_list_editor::DragComponent*> handles;
-    GraphLookup::collectShowing (handles, &graph);
+    GraphLookup::collectVisibleComponentsOfClass (handles, &graph);
     ASSERT_EQ (handles.size(), 2) << "the slider bank's editor shows its outputs";
 
     auto img = vezu::test::renderComponent (graph, std::nullopt, juce::Image::RGB);
@@ -128,7 +128,7 @@ TEST (MultiOutputCables, EachOutputDrawsItsCablesInItsHue)
 
     // Each knob's cable hangs from its output's handle, in that output's hue.
     juce::Array<ParameterSlider*> knobs;
-    GraphLookup::collectShowing (knobs, &graph);
+    GraphLookup::collectVisibleComponentsOfClass (knobs, &graph);
 
     for (auto [index, nodeId] : { std::pair{ 0, "g1" }, std::pair{ 1, "g2" } })
     {
