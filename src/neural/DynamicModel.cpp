@@ -125,6 +125,11 @@ DynamicModel::DynamicModel (const juce::var& layerDescriptions)
             throw nn::ModelError (describe (d, i) + " must give as many outputs as it takes");
     }
 
+    buildLayerStack();
+}
+
+void DynamicModel::buildLayerStack()
+{
     stack = std::make_unique<nn::LayerStack> (numInputs);
 
     for (const auto& d : descriptions)

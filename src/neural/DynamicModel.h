@@ -62,6 +62,8 @@ public:
     static constexpr juce::int64 maxModelTextBytes = (juce::int64) 16 << 20;
 
 private:
+    /** One layer per checked description, each with its own zeroed output. */
+    void buildLayerStack();
     juce::Result loadLayerWeights();
 
     nlohmann::json weights;

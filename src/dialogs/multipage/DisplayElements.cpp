@@ -52,7 +52,7 @@ juce::Image AssetImageProvider::getImage (const MarkdownLink& link, float width)
         return {};
 
     const auto assetId = link.toString (MarkdownLink::UrlWithoutAnchor).substring (1, 10000);
-    width = MarkdownImages::applySizeLimit (link, width);
+    width = link.applySizeToWidth (width);
 
     for (auto* a : state->assets)
     {

@@ -93,6 +93,11 @@ FaustLibraryTokenProvider::UISnippet<snippetKind>::UISnippet (const juce::String
 template <int snippetKind>
 juce::String FaustLibraryTokenProvider::UISnippet<snippetKind>::getCodeToInsert (const juce::String&) const
 {
+    return buildCallText();
+}
+
+template <int snippetKind> juce::String FaustLibraryTokenProvider::UISnippet<snippetKind>::buildCallText() const
+{
     auto args = arguments;
 
     if (snippetKind == interfacePrimitiveSnippet && !args.isEmpty())

@@ -33,6 +33,9 @@ public:
         /** For an input with a dot, the code after the code's last dot. */
         juce::String getCodeToInsert (const juce::String& input) const override;
 
+        /** The name and its arguments as a call; an interface primitive's label is quoted. */
+        juce::String buildCallText() const;
+
         static juce::String codeAfterLastDot (const juce::String& code, const juce::String& input);
 
         juce::String code;
@@ -45,6 +48,9 @@ public:
 
         juce::Array<juce::Range<int>> getRangesToSelect (const juce::String& input) const override;
         juce::String getCodeToInsert (const juce::String& input) const override;
+
+        /** The name and its arguments as a call; an interface primitive's label is quoted. */
+        juce::String buildCallText() const;
 
         juce::String code;
     };
@@ -62,6 +68,9 @@ public:
         UISnippet (const juce::String& name, const juce::String& help, const juce::StringArray& argumentNames);
 
         juce::String getCodeToInsert (const juce::String& input) const override;
+
+        /** The name and its arguments as a call; an interface primitive's label is quoted. */
+        juce::String buildCallText() const;
 
         juce::StringArray arguments;
     };

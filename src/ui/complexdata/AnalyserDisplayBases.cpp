@@ -61,7 +61,7 @@ void GoniometerBase::drawGoniometer (juce::Graphics& g)
     if (c == nullptr || !sl.canPaint())
         return;
 
-    if (auto* d = getDrawingMethods())
+    if (auto* d = findLookAndFeelMethods())
         d->drawOscilloscopeBackground (g, *this, c->getLocalBounds().toFloat());
 
     paintGonioMeter (g);
@@ -70,7 +70,7 @@ void GoniometerBase::drawGoniometer (juce::Graphics& g)
 void GoniometerBase::paintGonioMeter (juce::Graphics& g)
 {
     auto* c = asComponent();
-    auto* d = getDrawingMethods();
+    auto* d = findLookAndFeelMethods();
     const PaintLock sl (rb.get());
 
     if (c == nullptr || d == nullptr || !sl.canPaint())
@@ -112,7 +112,7 @@ juce::Path OscilloscopeBase::createGrid (float w, float h)
 void OscilloscopeBase::drawWaveform (juce::Graphics& g)
 {
     auto* c = asComponent();
-    auto* d = getDrawingMethods();
+    auto* d = findLookAndFeelMethods();
     const PaintLock sl (rb.get());
 
     if (c == nullptr || d == nullptr || !sl.canPaint())
@@ -126,7 +126,7 @@ void OscilloscopeBase::drawWaveform (juce::Graphics& g)
 void OscilloscopeBase::drawPath (juce::Graphics& g, const juce::AudioSampleBuffer& b)
 {
     auto* c = asComponent();
-    auto* d = getDrawingMethods();
+    auto* d = findLookAndFeelMethods();
     auto properties = rb != nullptr ? rb->getPropertyObject() : nullptr;
 
     if (c == nullptr || d == nullptr || properties == nullptr)
@@ -158,7 +158,7 @@ juce::Path FFTDisplayBase::createGrid (float w, float h)
 void FFTDisplayBase::drawSpectrum (juce::Graphics& g)
 {
     auto* c = asComponent();
-    auto* d = getDrawingMethods();
+    auto* d = findLookAndFeelMethods();
 
     if (c == nullptr || d == nullptr)
         return;

@@ -128,7 +128,7 @@ void ModPlotter::refresh()
 
 void ModPlotter::paint (juce::Graphics& g)
 {
-    if (auto* d = getDrawingMethods())
+    if (auto* d = findLookAndFeelMethods())
     {
         d->drawOscilloscopeBackground (g, *this, getLocalBounds().toFloat());
         d->drawOscilloscopePath (g, *this, path);

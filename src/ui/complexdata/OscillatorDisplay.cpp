@@ -25,7 +25,7 @@ void OscillatorDisplayProvider::osc_display::refresh()
 
 void OscillatorDisplayProvider::osc_display::paint (juce::Graphics& g)
 {
-    auto* d = getDrawingMethods();
+    auto* d = findLookAndFeelMethods();
 
     if (d == nullptr)
         return;

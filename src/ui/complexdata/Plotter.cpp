@@ -143,7 +143,7 @@ juce::Rectangle<int> Plotter::getHoverBox (const juce::String& text) const
 
 void Plotter::paint (juce::Graphics& g)
 {
-    auto* d = getDrawingMethods();
+    auto* d = findLookAndFeelMethods();
     const auto bounds = getLocalBounds();
 
     if (d != nullptr)

@@ -104,7 +104,7 @@ void RingBufferComponentBase::onComplexDataEvent (ComplexDataUIUpdaterBase::Even
         });
 }
 
-RingBufferComponentBase::LookAndFeelMethods* RingBufferComponentBase::getDrawingMethods()
+RingBufferComponentBase::LookAndFeelMethods* RingBufferComponentBase::findLookAndFeelMethods()
 {
     if (auto* m = dynamic_cast<LookAndFeelMethods*> (getSpecialLookAndFeel()))
         return m;

@@ -72,7 +72,7 @@ public:
 
     /** The special look-and-feel's drawing methods, else those of the component's look-and-feel
         (the nearest set up the parent chain, else the default one); null when it has none. */
-    LookAndFeelMethods* getDrawingMethods();
+    LookAndFeelMethods* findLookAndFeelMethods();
 
     /** The dot alpha of a trail index. */
     static float getDotAlpha (int index) noexcept;

@@ -179,7 +179,7 @@ void WaveformComponent::rebuildPath()
 
 void WaveformComponent::paint (juce::Graphics& g)
 {
-    if (auto* m = getDrawingMethods())
+    if (auto* m = findLookAndFeelMethods())
     {
         m->drawOscilloscopeBackground (g, *this, getLocalBounds().toFloat());
         m->drawOscilloscopePath (g, *this, path);

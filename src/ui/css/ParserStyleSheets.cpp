@@ -288,8 +288,8 @@ struct RuleBuilder
 
             if (values.size() > 2)
             {
-                t.timingText = values[2];
-                t.timing = createTimingFunction (values[2]);
+                t.timingFunctionName = values[2];
+                t.timingFunction = createTimingFunction (values[2]);
             }
 
             if (values.size() > 3)

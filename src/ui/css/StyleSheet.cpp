@@ -75,7 +75,7 @@ StyleSheet::AnimatedValue StyleSheet::getAnimatedValue (const PropertyKey& key) 
         v.active = true;
 
         const auto p = item->progress;
-        const auto& f = item->transition.timing;
+        const auto& f = item->transition.timingFunction;
         const auto a = item->rangeStart, b = item->rangeEnd;
 
         if (!f)

@@ -163,8 +163,8 @@ juce::String Transition::toString() const
     if (delay != 0.0)
         s << " " << juce::String (delay, 2) << "s";
 
-    if (timing)
-        s << " " << timingText;
+    if (timingFunction)
+        s << " " << timingFunctionName;
 
     return s;
 }

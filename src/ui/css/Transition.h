@@ -42,10 +42,10 @@ struct Transition
     bool enabled = false;
     double duration = 0.0; // seconds
     double delay = 0.0;    // seconds
-    juce::String timingText;
+    juce::String timingFunctionName;
 
     /** Linear progress to eased progress; empty means linear. */
-    std::function<double (double)> timing;
+    std::function<double (double)> timingFunction;
 };
 
 } // namespace vezu::simple_css

@@ -100,7 +100,7 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerLayoutPanelTypes();
 
     registerType<Note> (8);
-    registerType<RLottieDevPanel> (34);
+    registerType<RLottieFloatingTile> (34);
     registerType<ExpansionEditBar> (48);
     registerType<ImagePoolTable> (52);
     registerType<MidiFilePoolTable> (56);

@@ -6,7 +6,7 @@
 namespace vezu
 {
 
-RLottieDevPanel::RLottieDevPanel (FloatingTile* parent) : FloatingTileContent (parent)
+RLottieFloatingTile::RLottieFloatingTile (FloatingTile* parent) : FloatingTileContent (parent)
 {
     if (auto* host = getModuleHost())
     {
@@ -15,13 +15,13 @@ RLottieDevPanel::RLottieDevPanel (FloatingTile* parent) : FloatingTileContent (p
     }
 }
 
-void RLottieDevPanel::paint (juce::Graphics& g)
+void RLottieFloatingTile::paint (juce::Graphics& g)
 {
     g.setColour (getColourHolder().getColour (ColourHolder::bgColour));
     g.fillRect (getParentContentBounds());
 }
 
-void RLottieDevPanel::resized()
+void RLottieFloatingTile::resized()
 {
     if (devComponent != nullptr)
         devComponent->setBounds (getParentContentBounds());

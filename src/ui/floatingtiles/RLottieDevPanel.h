@@ -8,10 +8,10 @@
 namespace vezu
 {
 
-class RLottieDevPanel : public juce::Component, public FloatingTileContent
+class RLottieFloatingTile : public juce::Component, public FloatingTileContent
 {
 public:
-    explicit RLottieDevPanel (FloatingTile* parent);
+    explicit RLottieFloatingTile (FloatingTile* parent);
 
     static juce::Identifier getPanelId() { return "RLottieDevPanel"; }
     juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }

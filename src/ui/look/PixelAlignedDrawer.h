@@ -22,7 +22,8 @@ public:
     void drawVerticalLine (float x, float y1, float y2);
     void drawRect (juce::Rectangle<float> r);
 
-    float getLineThickness() const noexcept { return lineThickness; }
+    /** The length of one device pixel in component units. */
+    float getPixelSize() const noexcept { return lineThickness; }
     float getGridStep() const noexcept { return gridStep; }
 
 private:

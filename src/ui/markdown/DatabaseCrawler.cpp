@@ -222,7 +222,7 @@ juce::Image DatabaseCrawler::Provider::findImage (const juce::ValueTree& v, cons
 
 juce::Image DatabaseCrawler::Provider::getImage (const MarkdownLink& link, float width)
 {
-    width = MarkdownImages::applySizeLimit (link, width);
+    width = link.applySizeToWidth (width);
 
     if (width <= 0.0f)
         return {};

@@ -453,6 +453,16 @@ juce::String MarkdownLink::getEditLink() const
     return getEditBaseAddress() + toString (HtmlPath).replace ("index.html", "Readme.md").replace (".html", ".md");
 }
 
+float MarkdownLink::applySizeToWidth (float width) const
+{
+    if (extraString.isEmpty())
+        return width;
+
+    const auto v = (float) MarkdownLinkHelpers::getSizeFromExtraString (extraString);
+    const auto limit = v > 0.0f ? v : -v * width;
+    return juce::jmin (width, limit);
+}
+
 bool MarkdownLink::operator== (const MarkdownLink& other) const
 {
     return toString (UrlWithoutAnchor) == other.toString (UrlWithoutAnchor);

@@ -91,6 +91,9 @@ public:
 
     /** True when the anchor names something past its "#". */
     bool hasAnchor() const { return anchorString.substring (1).isNotEmpty(); }
+
+    /** The width the size text allows within width ("50%" a share, "200px" or "200" pixels). */
+    float applySizeToWidth (float width) const;
     MarkdownLink withExtraString (juce::String s) const;
     MarkdownLink withPostData (const juce::String& s) const;
     juce::String getPostData() const { return postData; }

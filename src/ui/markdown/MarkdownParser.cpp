@@ -276,7 +276,7 @@ void MarkdownParser::Element::searchInAttributedString (const juce::AttributedSt
     // Laid out as the element draws it, all glyphs in one arrangement: glyph i is the i-th
     // character that is not a line feed, and a hit on a wrapped line is boxed where it is drawn.
     MarkdownTextLayout layout (s, juce::jmax (1.0f, layoutWidth),
-                               stringWidthFunction ? stringWidthFunction : parent.stringWidthFunction, true);
+                               searchWidthFunction ? searchWidthFunction : parent.stringWidthFunction, true);
     layout.addXOffset (layoutOffset.x);
     layout.addYOffset (layoutOffset.y);
     auto& glyphs = const_cast<juce::GlyphArrangement&> (layout.getNormalText());

@@ -106,7 +106,7 @@ public:
         bool selected = false;
         int textPosition = 0; // where the element's block starts in the markdown text
         juce::Array<juce::Rectangle<float>> searchResults;
-        StringWidthFunction stringWidthFunction;
+        StringWidthFunction searchWidthFunction; // empty: the parser's own
 
     protected:
         MarkdownParser& parent;

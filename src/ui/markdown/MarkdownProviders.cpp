@@ -20,18 +20,6 @@ juce::Image fitToWidth (const juce::Image& img, float width)
     return img.rescaled (newWidth, newHeight);
 }
 
-float applySizeLimit (const MarkdownLink& link, float width)
-{
-    const auto extra = link.getExtraString();
-
-    if (extra.isEmpty())
-        return width;
-
-    const auto v = (float) MarkdownLinkHelpers::getSizeFromExtraString (extra);
-    const auto limit = v > 0.0f ? v : -v * width;
-    return juce::jmin (width, limit);
-}
-
 juce::Image loadCached (const juce::File& f)
 {
     const auto key = f.getFullPathName().hashCode64();
@@ -58,7 +46,7 @@ juce::Identifier MarkdownParser::FileBasedImageProvider::getId() const
 
 juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink& link, float width)
 {
-    width = MarkdownImages::applySizeLimit (link, width);
+    width = link.applySizeToWidth (width);
 
     if (!link.fileExists (rootDirectory))
         return {};
@@ -181,7 +169,7 @@ juce::Image MarkdownParser::GlobalPathProvider::getImage (const MarkdownLink& li
     if (link.getType() != MarkdownLink::icon)
         return {};
 
-    const auto size = juce::jmax (10.0f, MarkdownImages::applySizeLimit (link, width));
+    const auto size = juce::jmax (10.0f, link.applySizeToWidth (width));
     const auto name = link.toString (MarkdownLink::IconName);
 
     for (auto* f : factories->list)

@@ -14,9 +14,6 @@ namespace MarkdownImages
 {
 // Shrinks a picture to the width (never enlarges); width 0 gives no image.
 juce::Image fitToWidth (const juce::Image& img, float width);
-
-// The width a link's extra string allows ("50%" a share, "200px" pixels).
-float applySizeLimit (const MarkdownLink& link, float width);
 } // namespace MarkdownImages
 
 class MarkdownParser::FileBasedImageProvider : public ImageProvider

@@ -177,7 +177,7 @@ void MarkdownRenderer::updateCreatedComponents()
         return;
 
     const int width = componentWidth > 0 ? componentWidth : target->getWidth();
-    float y = (float) componentOffset.y;
+    float y = componentY;
 
     for (auto* e : elements)
     {
@@ -191,7 +191,7 @@ void MarkdownRenderer::updateCreatedComponents()
                 target->addChildComponent (child);
             }
 
-            child->setTopLeftPosition (componentOffset.x, (int) y);
+            child->setTopLeftPosition (componentX, (int) y);
         }
 
         y += e->getLastHeight();

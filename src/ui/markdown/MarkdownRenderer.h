@@ -49,7 +49,11 @@ public:
 
     void setTargetComponent (juce::Component* c);
     void updateCreatedComponents();
-    void setComponentOffset (int x, int y) { componentOffset = { x, y }; }
+    void setComponentOffset (int x, int y)
+    {
+        componentX = x;
+        componentY = (float) y;
+    }
     void setComponentWidth (int w) { componentWidth = w; }
 
     HyperLink getHyperLinkAt (const juce::MouseEvent& e, juce::Rectangle<float> area);
@@ -100,7 +104,8 @@ private:
     juce::Array<juce::WeakReference<Listener>> listeners;
     bool firstDraw = true;
     float cachedHeight = -1.0f;
-    juce::Point<int> componentOffset;
+    int componentX = 0;
+    float componentY = 0.0f;
     int componentWidth = 0;
     float lastWidth = -1.0f;
 

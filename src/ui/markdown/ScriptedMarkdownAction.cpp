@@ -146,7 +146,7 @@ juce::Image ScriptedMarkdownAction::ScriptedImageProvider::getImage (const Markd
         if (e.link.toString (MarkdownLink::UrlWithoutAnchor) != url)
             continue;
 
-        const auto w = MarkdownImages::applySizeLimit (link, width);
+        const auto w = link.applySizeToWidth (width);
 
         if (w == 0.0f)
             continue;

@@ -175,9 +175,9 @@ TEST (ParserStyleSheets, TransitionsAttachToTheValuesOfTheirRule)
         EXPECT_TRUE (t.enabled);
         EXPECT_DOUBLE_EQ (t.duration, 0.3);
         EXPECT_DOUBLE_EQ (t.delay, 0.1);
-        EXPECT_EQ (t.timingText, "ease-in");
-        ASSERT_TRUE (static_cast<bool> (t.timing));
-        EXPECT_LT (t.timing (0.5), 0.5); // easing in starts slowly
+        EXPECT_EQ (t.timingFunctionName, "ease-in");
+        ASSERT_TRUE (static_cast<bool> (t.timingFunction));
+        EXPECT_LT (t.timingFunction (0.5), 0.5); // easing in starts slowly
 
         for (const auto* name : { "color", "width" })
         {

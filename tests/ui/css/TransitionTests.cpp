@@ -98,8 +98,8 @@ TEST (CssTransitions, TransitionsAndValuesPrintTheirTextForms)
     EXPECT_EQ (t.toString(), ";\n  transition: %TR% 0.50s");
 
     t.delay = 0.25;
-    t.timingText = "ease-in";
-    t.timing = createTimingFunction (t.timingText);
+    t.timingFunctionName = "ease-in";
+    t.timingFunction = createTimingFunction (t.timingFunctionName);
     EXPECT_EQ (t.toString(), ";\n  transition: %TR% 0.50s 0.25s ease-in");
 
     EXPECT_EQ (PropertyValue (PropertyType::Other, "none").toString(), "none");
@@ -231,7 +231,7 @@ TEST (CssAnimator, TheSheetAnswersTheTransitionOfThePaintedComponent)
         EXPECT_FALSE (other->getAnimatedValue ({ "width", 0 }).active) << "another sheet's transition";
 
         // Eased, reversed and within a sub-range.
-        item->transition.timing = [] (double x) { return x * x; };
+        item->transition.timingFunction = [] (double x) { return x * x; };
         EXPECT_DOUBLE_EQ (sheet->getAnimatedValue ({ "width", 0 }).progress, 0.0625);
         item->reverse = true;
         EXPECT_DOUBLE_EQ (sheet->getAnimatedValue ({ "width", 0 }).progress, 1.0 - 0.75 * 0.75);

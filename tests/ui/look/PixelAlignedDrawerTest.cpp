@@ -34,7 +34,7 @@ TEST (PixelAlignedDrawer, SnapsToThePhysicalGridWithEitherScaleSource)
         g.addTransform (juce::AffineTransform::scale (k.physical));
         PixelAlignedDrawer d (g, &c, k.fromTransforms);
 
-        EXPECT_NEAR (k.thickness, d.getLineThickness(), 1e-5f) << k.physical;
+        EXPECT_NEAR (k.thickness, d.getPixelSize(), 1e-5f) << k.physical;
 
         const auto step = 1.0f / k.physical;
         for (float x : { 0.3f, 1.1f, 7.77f })

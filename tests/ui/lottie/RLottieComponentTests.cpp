@@ -233,7 +233,7 @@ TEST_F (Lottie, TheTileShowsThePanelWithTheMainControllersManager)
     test::BareModuleHost mc;
     FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "RLottieDevPanel"})"));
     tile.setSize (500, 400);
-    auto* panel = dynamic_cast<RLottieDevPanel*> (tile.getCurrentFloatingPanel());
+    auto* panel = dynamic_cast<RLottieFloatingTile*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (panel, nullptr);
     ASSERT_NE (panel->getDevComponent(), nullptr);
     EXPECT_TRUE (panel->getDevComponent()->getLoadButton().isVisible());
@@ -244,7 +244,7 @@ TEST_F (Lottie, TheTileShowsThePanelWithTheMainControllersManager)
 
     // Without a main controller there is no manager to give.
     FloatingTile bare (nullptr, nullptr, juce::JSON::parse (R"({"Type": "RLottieDevPanel"})"));
-    auto* barePanel = dynamic_cast<RLottieDevPanel*> (bare.getCurrentFloatingPanel());
+    auto* barePanel = dynamic_cast<RLottieFloatingTile*> (bare.getCurrentFloatingPanel());
     ASSERT_NE (barePanel, nullptr);
     EXPECT_EQ (barePanel->getDevComponent(), nullptr);
 }

@@ -320,8 +320,7 @@ TEST (MarkdownProviders, FitPicturesToTheirWidthAndSizeLimit)
     for (const auto& l :
          { Limit{ "pic.png:50%", 300.0f }, Limit{ "pic.png:200px", 200.0f }, Limit{ "pic.png:900px", 600.0f },
            Limit{ "pic.png:wide", 0.0f }, Limit{ "pic.png", 600.0f } })
-        EXPECT_FLOAT_EQ (MarkdownImages::applySizeLimit (MarkdownLink::createWithoutRoot (l.link), 600.0f), l.expected)
-            << l.link;
+        EXPECT_FLOAT_EQ (MarkdownLink::createWithoutRoot (l.link).applySizeToWidth (600.0f), l.expected) << l.link;
 }
 
 TEST (MarkdownProviders, ReadPicturesAndPagesFromFolders)

@@ -55,6 +55,12 @@ bool midi_logic::dynamic::getMidiValue (const vezu::VezuEvent& e, double& v) noe
     return true;
 }
 
+void midi_logic::dynamic::checkContext()
+{
+    if (parentNode != nullptr)
+        NetworkErrorHandler::checkMidiContext (parentNode);
+}
+
 namespace control
 {
 
@@ -73,8 +79,7 @@ template <typename M> midi<M>::midi() : templated_mode (getNodeTypeId(), M::mode
 
 template <typename M> void midi<M>::prepare (PrepareSpecs)
 {
-    if (mode.parentNode != nullptr)
-        NetworkErrorHandler::checkMidiContext (mode.parentNode);
+    mode.checkContext();
 }
 
 template <typename M> void midi<M>::handleVezuEvent (vezu::VezuEvent& e) noexcept

@@ -45,6 +45,9 @@ struct dynamic : public SelectableMode
             SelectableMode::onModeChange (newMode);
     }
 
+    /** Raises the network's error when the node sits where no MIDI reaches it. */
+    void checkContext();
+
     /** The mode's value for the event; false for an event the mode does not use. */
     bool getMidiValue (const vezu::VezuEvent& e, double& v) const noexcept;
 

@@ -139,11 +139,23 @@ DebugInformationBase::Ptr findDebugInformationForObject (ApiProviderBase& provid
 
 ApiProviderBase::ApiComponentBase::ApiComponentBase (Holder* h) : holder (h)
 {
+    registerAtHolder();
+}
+
+ApiProviderBase::ApiComponentBase::~ApiComponentBase()
+{
+    unregisterFromHolder();
+    masterReference.clear();
+    holder = nullptr;
+}
+
+void ApiProviderBase::ApiComponentBase::registerAtHolder()
+{
     if (auto* hd = holder.get())
         hd->registeredComponents.addIfNotAlreadyThere (this);
 }
 
-ApiProviderBase::ApiComponentBase::~ApiComponentBase()
+void ApiProviderBase::ApiComponentBase::unregisterFromHolder()
 {
     if (auto* hd = holder.get())
     {
@@ -151,9 +163,6 @@ ApiProviderBase::ApiComponentBase::~ApiComponentBase()
             if (hd->registeredComponents.getReference (i).get() == this)
                 hd->registeredComponents.remove (i);
     }
-
-    masterReference.clear();
-    holder = nullptr;
 }
 
 ApiProviderBase* ApiProviderBase::ApiComponentBase::getProvider()

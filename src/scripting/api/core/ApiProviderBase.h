@@ -68,6 +68,9 @@ public:
     Holder* getHolder() const noexcept { return holder.get(); }
 
 private:
+    void registerAtHolder();
+    void unregisterFromHolder();
+
     juce::WeakReference<Holder> holder;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ApiComponentBase)

@@ -110,7 +110,7 @@ template <typename Logic> juce::Rectangle<float> mapping_editor<Logic>::getTarge
 
 template <typename Logic> void mapping_editor<Logic>::paintCurves (juce::Graphics& g, juce::Colour curveColour)
 {
-    const float p = vezu::PixelAlignedDrawer (g, this).getLineThickness();
+    const float p = vezu::PixelAlignedDrawer (g, this).getPixelSize();
 
     juce::Path dashed;
     const float dashes[] = { 4.0f * p, 4.0f * p };

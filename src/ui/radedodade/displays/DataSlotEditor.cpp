@@ -85,7 +85,7 @@ slot_editor::slot_editor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater
 
     {
         const std::lock_guard<std::mutex> sl (dataLock);
-        currentData = slot != nullptr ? slot->getLinkedData() : nullptr;
+        shownData = slot != nullptr ? slot->getLinkedData() : nullptr;
     }
 
     if (withDragSource)
@@ -105,7 +105,7 @@ slot_editor::~slot_editor()
 vezu::ComplexDataUIBase* slot_editor::getCurrentData() const
 {
     const std::lock_guard<std::mutex> sl (dataLock);
-    return currentData.get();
+    return shownData.get();
 }
 
 void slot_editor::setInitialSize()
@@ -161,14 +161,14 @@ void slot_editor::sourceHasChanged (vezu::ComplexDataUIBase*, vezu::ComplexDataU
 {
     {
         const std::lock_guard<std::mutex> sl (dataLock);
-        currentData = newSource;
+        shownData = newSource;
     }
 
     juce::MessageManager::callAsync (
         [safe = juce::WeakReference<slot_editor> (this)]
         {
             if (auto* e = safe.get())
-                e->rebuildEditor();
+                e->recreateEditorComponent();
         });
 }
 
@@ -444,20 +444,20 @@ template <class ComponentType> juce::Component* makeSlotEditorComponent (vezu::C
 }
 } // namespace
 
-template <class DynamicType, class DataType, class ComponentType, int variant>
-editorT<DynamicType, DataType, ComponentType, variant>::editorT (vezu::PooledUIUpdater* u,
-                                                                 data::pimpl::dynamic_base* slot)
-    : slot_editor (slot, u, variant == 1)
+template <class DynamicType, class DataType, class ComponentType, bool hasDragHandle>
+editorT<DynamicType, DataType, ComponentType, hasDragHandle>::editorT (vezu::PooledUIUpdater* u,
+                                                                       data::pimpl::dynamic_base* slot)
+    : slot_editor (slot, u, hasDragHandle)
 {
-    rebuildEditor();
+    recreateEditorComponent();
     setInitialSize();
 }
 
-template <class DynamicType, class DataType, class ComponentType, int variant>
-editorT<DynamicType, DataType, ComponentType, variant>::~editorT() = default;
+template <class DynamicType, class DataType, class ComponentType, bool hasDragHandle>
+editorT<DynamicType, DataType, ComponentType, hasDragHandle>::~editorT() = default;
 
-template <class DynamicType, class DataType, class ComponentType, int variant>
-void editorT<DynamicType, DataType, ComponentType, variant>::rebuildEditor()
+template <class DynamicType, class DataType, class ComponentType, bool hasDragHandle>
+void editorT<DynamicType, DataType, ComponentType, hasDragHandle>::recreateEditorComponent()
 {
     auto* d = getCurrentData();
 
@@ -467,24 +467,24 @@ void editorT<DynamicType, DataType, ComponentType, variant>::rebuildEditor()
     installEditorComponent (makeSlotEditorComponent<ComponentType> (d), d);
 }
 
-template class editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, 0>;
-template class editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, 1>;
-template class editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, 0>;
-template class editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, 1>;
+template class editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, false>;
+template class editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, true>;
+template class editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, false>;
+template class editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, true>;
 template class editorT<data::dynamic::audiofile, vezu::MultiChannelAudioBuffer, vezu::XYZMultiChannelAudioBufferEditor,
-                       0>;
+                       false>;
 template class editorT<data::dynamic::audiofile, vezu::MultiChannelAudioBuffer, vezu::XYZMultiChannelAudioBufferEditor,
-                       1>;
-template class editorT<data::pimpl::filter, vezu::FilterDataObject, vezu::FilterGraph, 0>;
-template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 0>;
-template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 1>;
-template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::AhdsrGraph, 0>;
-template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::FlexAhdsrGraph, 0>;
+                       true>;
+template class editorT<data::pimpl::filter, vezu::FilterDataObject, vezu::FilterGraph, false>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, false>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, true>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::AhdsrGraph, false>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::FlexAhdsrGraph, false>;
 template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer,
-                       vezu::OscillatorDisplayProvider::osc_display, 0>;
-template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_osc_display, 0>;
-template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_fft_display, 0>;
-template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_gon_display, 0>;
+                       vezu::OscillatorDisplayProvider::osc_display, false>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_osc_display, false>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_fft_display, false>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_gon_display, false>;
 
 //==============================================================================
 juce::Component* createSlotEditor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* u, bool withDragSource)

@@ -73,7 +73,7 @@ public:
     void updateSlotButton();
 
     /** Replaces the editor component for the current data object (nothing without one). */
-    virtual void rebuildEditor() = 0;
+    virtual void recreateEditorComponent() = 0;
 
     juce::Component* getEditorComponent() const noexcept { return editorComponent.get(); }
     juce::Component* getDragSource() const noexcept { return dragSource.get(); }
@@ -130,45 +130,45 @@ private:
 
     // Written by whichever thread switched the slot, read on the message thread.
     mutable std::mutex dataLock;
-    juce::WeakReference<vezu::ComplexDataUIBase> currentData;
+    juce::WeakReference<vezu::ComplexDataUIBase> shownData;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (slot_editor)
 };
 
 /** One member of the family: DynamicType the slot class, DataType the object class,
-    ComponentType the editor component, variant 1 with a modulation drag source. */
-template <class DynamicType, class DataType, class ComponentType, int variant> class editorT : public slot_editor
+    ComponentType the editor component, hasDragHandle with a modulation drag source. */
+template <class DynamicType, class DataType, class ComponentType, bool hasDragHandle> class editorT : public slot_editor
 {
 public:
     editorT (vezu::PooledUIUpdater* updater, data::pimpl::dynamic_base* slot);
     ~editorT() override;
 
-    void rebuildEditor() override;
+    void recreateEditorComponent() override;
 };
 
-using table_editor = editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, 0>;
-using table_editor_with_mod = editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, 1>;
-using sliderpack_editor = editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, 0>;
-using sliderpack_editor_with_mod = editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, 1>;
+using table_editor = editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, false>;
+using table_editor_with_mod = editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, true>;
+using sliderpack_editor = editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, false>;
+using sliderpack_editor_with_mod = editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, true>;
 using audiofile_editor =
-    editorT<data::dynamic::audiofile, vezu::MultiChannelAudioBuffer, vezu::XYZMultiChannelAudioBufferEditor, 0>;
+    editorT<data::dynamic::audiofile, vezu::MultiChannelAudioBuffer, vezu::XYZMultiChannelAudioBufferEditor, false>;
 using audiofile_editor_with_mod =
-    editorT<data::dynamic::audiofile, vezu::MultiChannelAudioBuffer, vezu::XYZMultiChannelAudioBufferEditor, 1>;
-using filter_editor = editorT<data::pimpl::filter, vezu::FilterDataObject, vezu::FilterGraph, 0>;
+    editorT<data::dynamic::audiofile, vezu::MultiChannelAudioBuffer, vezu::XYZMultiChannelAudioBufferEditor, true>;
+using filter_editor = editorT<data::pimpl::filter, vezu::FilterDataObject, vezu::FilterGraph, false>;
 using displaybuffer_editor =
-    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 0>;
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, false>;
 using displaybuffer_editor_with_mod =
-    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 1>;
-using ahdsr_editor = editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::AhdsrGraph, 0>;
-using flex_ahdsr_editor = editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::FlexAhdsrGraph, 0>;
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, true>;
+using ahdsr_editor = editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::AhdsrGraph, false>;
+using flex_ahdsr_editor = editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::FlexAhdsrGraph, false>;
 using osc_display_editor =
-    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::OscillatorDisplayProvider::osc_display, 0>;
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::OscillatorDisplayProvider::osc_display, false>;
 using simple_osc_editor =
-    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_osc_display, 0>;
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_osc_display, false>;
 using simple_fft_editor =
-    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_fft_display, 0>;
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_fft_display, false>;
 using simple_gon_editor =
-    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_gon_display, 0>;
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, analyse::ui::simple_gon_display, false>;
 
 /** A row of combo boxes, one per property of the display buffer's property object, each
     offering "1" and "2"; a choice is written into the slot's tree, which hands it to the buffer
