@@ -45,8 +45,7 @@ dynamic_base::~dynamic_base()
     if (auto* h = forceUpdateHolder.get())
         h->removeForcedUpdateListener (this);
 
-    indexListener.stopListening();
-    embeddedDataListener.stopListening();
+    slotTreeListener.stopListening();
 
     if (auto* d = linkedData.get())
         d->getUpdater().removeEventListener (this);
@@ -160,9 +159,10 @@ void dynamic_base::bindToNode (NodeBase* node)
     slotTree = group.getChild (index);
 
     auto callback = [this] (const juce::Identifier& id, const juce::var& v) { onSlotPropertyChange (id, v); };
-    indexListener.setCallback (slotTree, { PropertyIds::Index }, vezu::valuetree::DeliveryMode::Synchronous, callback);
-    embeddedDataListener.setCallback (slotTree, { PropertyIds::EmbeddedData },
-                                      vezu::valuetree::DeliveryMode::Synchronous, callback);
+    // Both properties often hold -1: a repeat is dropped per property only.
+    slotTreeListener.keepLastValuePerProperty (true);
+    slotTreeListener.setCallback (slotTree, { PropertyIds::Index, PropertyIds::EmbeddedData },
+                                  vezu::valuetree::DeliveryMode::Synchronous, callback);
 
     if (auto* host = getHostOf (node))
         getOwnData()->setGlobalUIUpdater (host->getGlobalUIUpdater());

@@ -142,7 +142,7 @@ private:
     juce::ValueTree slotTree;
 
     // One each: the listener drops a change equal to the last value it saw of any property.
-    vezu::valuetree::PropertyListener indexListener, embeddedDataListener;
+    vezu::valuetree::PropertyListener slotTreeListener;
     juce::String lastEmbeddedDataError;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (dynamic_base)
