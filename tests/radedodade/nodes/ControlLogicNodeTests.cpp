@@ -437,15 +437,32 @@ TEST (ControlLogicNodes, TheFamilysPathsBuildCableNodesWithTheirParameters)
     EXPECT_NEAR (readRangeFromTree (skew).convertFrom0to1 (0.5, false), 1.0, 1.0e-5);
 }
 
-TEST (ControlLogicNodes, AListsOutputCountStaysWithinItsLimits)
+/** A cross-fader built from its tree in a network of its own. */
+struct XFaderInNetwork
 {
+    XFaderInNetwork()
+    {
+        network.getValueTree().appendChild (tree, nullptr);
+        node = network.buildNodeFromTree (true, tree, true);
+
+        if (node != nullptr)
+            fader = static_cast<xfader<>*> (dynamic_cast<InterpretedCableNode&> (*node).getWrappedObject());
+    }
+
     NodePropertyRegistry::Holder registry;
     DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
-    auto tree = testing::makeNodeTree ("fader", "control.xfader");
-    network.getValueTree().appendChild (tree, nullptr);
-    auto* node = network.buildNodeFromTree (true, tree, true);
-    ASSERT_NE (node, nullptr);
-    auto* fader = static_cast<xfader<>*> (dynamic_cast<InterpretedCableNode&> (*node).getWrappedObject());
+    juce::ValueTree tree = testing::makeNodeTree ("fader", "control.xfader");
+    NodeBase* node = nullptr;
+    xfader<>* fader = nullptr;
+};
+
+TEST (ControlLogicNodes, AListsOutputCountStaysWithinItsLimits)
+{
+    XFaderInNetwork f;
+    ASSERT_NE (f.node, nullptr);
+    auto& tree = f.tree;
+    auto* node = f.node;
+    auto* fader = f.fader;
 
     for (const auto& [count, expected] : { std::pair (5, 5), std::pair (1000000, parameter::dynamic_list::maxOutputs),
                                            std::pair (-3, 0), std::pair (2, 2) })
@@ -458,13 +475,10 @@ TEST (ControlLogicNodes, AListsOutputCountStaysWithinItsLimits)
 
 TEST (ControlLogicNodes, TheCrossFaderSendsEachOutputItsGainByMode)
 {
-    NodePropertyRegistry::Holder registry;
-    DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
-    auto tree = testing::makeNodeTree ("fader", "control.xfader");
-    network.getValueTree().appendChild (tree, nullptr);
-    auto* node = network.buildNodeFromTree (true, tree, true);
-    ASSERT_NE (node, nullptr);
-    auto* fader = static_cast<xfader<>*> (dynamic_cast<InterpretedCableNode&> (*node).getWrappedObject());
+    XFaderInNetwork f;
+    ASSERT_NE (f.node, nullptr);
+    auto* node = f.node;
+    auto* fader = f.fader;
     EXPECT_EQ (fader->getOutputs().getNumOutputs(), 2) << "a new fader gets two outputs";
 
     node->setNodeProperty (PropertyIds::NumParameters, 3);
@@ -491,8 +505,8 @@ TEST (ControlLogicNodes, TheCrossFaderSendsEachOutputItsGainByMode)
 
     // xy: X through output 0, Y through output 1.
     auto xyTree = testing::makeNodeTree ("pad", "control.xy");
-    network.getValueTree().appendChild (xyTree, nullptr);
-    auto* xyNode = network.buildNodeFromTree (true, xyTree, true);
+    f.network.getValueTree().appendChild (xyTree, nullptr);
+    auto* xyNode = f.network.buildNodeFromTree (true, xyTree, true);
     ASSERT_NE (xyNode, nullptr);
     auto* pad = static_cast<xy<>*> (dynamic_cast<InterpretedCableNode&> (*xyNode).getWrappedObject());
     EXPECT_EQ (pad->getOutputs().getNumOutputs(), 2) << "a new xy node gets its two outputs";
