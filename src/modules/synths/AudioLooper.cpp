@@ -31,7 +31,8 @@ AudioLooper::Documentation::Documentation()
 AudioLooper::AudioLooper (ModuleHost* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices), AudioSampleProcessor (mc)
 {
-    getBuffer().addListener (this);
+    listenedBuffer = &getBuffer();
+    listenedBuffer->addListener (this);
     tempoSyncer.clockSync.store (true);
 
     for (auto* name : { "SyncMode", "LoopEnabled", "PitchTracking", "RootNote", "SampleStartMod", "Reversed" })
@@ -50,7 +51,7 @@ AudioLooper::~AudioLooper()
     if (auto* host = getModuleHost())
         host->removeTempoListener (&tempoSyncer);
 
-    getBuffer().removeListener (this);
+    listenedBuffer->removeListener (this);
 }
 
 float AudioLooper::getAttribute (int index) const
@@ -254,6 +255,18 @@ void AudioLooper::prepareToPlay (double sampleRate, int blockSize)
     ModulatorSynth::prepareToPlay (sampleRate, blockSize);
     prepareStretchers();
     refreshSyncState();
+}
+
+void AudioLooper::externalDataLinked (DataType t, int index)
+{
+    if (t != DataType::AudioFile || index != 0 || listenedBuffer.get() == &getBuffer())
+        return;
+
+    // The slot holds another module's file now: its loads are the ones to follow.
+    listenedBuffer->removeListener (this);
+    listenedBuffer = &getBuffer();
+    listenedBuffer->addListener (this);
+    bufferWasLoaded();
 }
 
 void AudioLooper::bufferWasLoaded()

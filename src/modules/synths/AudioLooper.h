@@ -85,6 +85,9 @@ private:
     void bufferWasLoaded() override;
     void bufferWasModified() override {}
 
+    /** Another module's audio file linked into the slot: the looper follows that file. */
+    void externalDataLinked (DataType t, int index) override;
+
     std::atomic<bool> loopEnabled{ false }, reversed{ false }, pitchTrackingEnabled{ false };
     std::atomic<int> rootNote{ 64 }, sampleStartMod{ 0 }, syncMode{ 1 };
     std::atomic<double> syncLengthInQuarters{ 0.0 };
@@ -96,6 +99,9 @@ private:
     std::atomic<double> resampleRatio{ 1.0 };
     juce::HeapBlock<float> stretchBuffer;
     int stretchBufferSize = 0;
+
+    // The slot's file this looper listens to (the slot may be linked to another module's file).
+    juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer> listenedBuffer;
 
     JUCE_DECLARE_NON_COPYABLE (AudioLooper)
 };

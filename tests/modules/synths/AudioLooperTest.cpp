@@ -4,6 +4,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "modules/synths/AudioLooper.h"
+#include "processors/data/ProcessorWithExternalData.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/SignalMeasures.h"
@@ -402,6 +403,46 @@ TEST_F (AudioLooperTest, ALoadedFileGivesTheRootNoteOfItsPitchWhenPitchTrackingI
         looper.getBuffer().loadBuffer (sine (c.hz, c.fileRate), c.fileRate);
         EXPECT_EQ (looper.getRootNote(), c.rootNote);
         EXPECT_EQ (looper.getAttribute (AudioLooper::RootNote), (float) c.rootNote);
+    }
+}
+
+TEST_F (AudioLooperTest, ALinkedAudioFileIsTheOneListenedToAndTheOldOneForgetsTheLooper)
+{
+    const auto sine = [] (double hz)
+    {
+        juce::AudioSampleBuffer b (2, 44100);
+
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                b.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / 44100.0));
+
+        return b;
+    };
+
+    looper.setAttribute (AudioLooper::PitchTracking, 1.0f, juce::dontSendNotification);
+    const juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer> own (&looper.getBuffer());
+
+    // Another module's file, loaded before the link: the link alone retunes the looper.
+    ProcessorWithSingleStaticExternalData other (mc.host(), diza::ExternalData::DataType::AudioFile, 1);
+    auto* shared = other.getAudioFile (0);
+    ASSERT_NE (shared, nullptr);
+    shared->loadBuffer (sine (440.0), 44100.0);
+    ASSERT_TRUE (looper.linkTo (diza::ExternalData::DataType::AudioFile, other, 0, 0));
+    EXPECT_EQ (looper.getRootNote(), 69);
+
+    shared->loadBuffer (sine (220.0), 44100.0);
+    EXPECT_EQ (looper.getRootNote(), 57) << "a load into the linked file is followed";
+
+    own->loadBuffer (sine (880.0), 44100.0);
+    EXPECT_EQ (looper.getRootNote(), 57) << "the file it had before is no longer its slot";
+
+    // A looper gone after a link leaves no listener behind on its old file.
+    {
+        auto second = std::make_unique<AudioLooper> (mc.host(), "second", 1);
+        const juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer> secondOwn (&second->getBuffer());
+        ASSERT_TRUE (second->linkTo (diza::ExternalData::DataType::AudioFile, other, 0, 0));
+        second.reset();
+        secondOwn->loadBuffer (sine (440.0), 44100.0);
     }
 }
 
