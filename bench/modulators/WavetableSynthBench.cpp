@@ -69,7 +69,7 @@ void BM_WavetableSynthRatio (benchmark::State& state)
     synth.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
                                                                juce::dontSendNotification);
     synth.prepareToPlay (wavetableSynthSampleRate, wavetableSynthBlockSize);
-    synth.loadWavetableData (morphBank());
+    synth.loadBankTree (morphBank());
     mc.getKillStateHandler().tick();
 
     juce::AudioSampleBuffer out (2, wavetableSynthBlockSize);

@@ -270,7 +270,7 @@ void PolyshapeFX::processChunk (int voiceIndex, juce::AudioSampleBuffer& b, int 
     }
 }
 
-void PolyshapeFX::getWaveformTable (int, const float*& data, int& numValues, float& normalisation)
+void PolyshapeFX::getWaveformTableValues (int, const float*& data, int& numValues, float& normalisation)
 {
     const float d = driveGain.load();
     const auto* chain = getModulationChain (DriveModulation);

@@ -98,7 +98,7 @@ public:
     /** The current curve over -a ... a, a = 1 + (D - 1) times the chain's display value (1 for
         a chain without active members); normalised by 1 / atan (a) in mode 2, 1 / asinh (a) in
         mode 5. Message thread. */
-    void getWaveformTable (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
+    void getWaveformTableValues (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
 
     static const juce::StringArray& getModeNames();
 

@@ -527,7 +527,7 @@ void ShapeFX::updateDisplayCurve()
     triggerWaveformUpdate();
 }
 
-void ShapeFX::getWaveformTable (int, const float*& data, int& numValues, float& normalisation)
+void ShapeFX::getWaveformTableValues (int, const float*& data, int& numValues, float& normalisation)
 {
     data = displayCurve.data();
     numValues = displaySize;

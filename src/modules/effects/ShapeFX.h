@@ -98,7 +98,7 @@ public:
 
     /** The curve of the current mode over -g ... g (g the linear gain), normalised by the
         compensation gain. Message thread. */
-    void getWaveformTable (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
+    void getWaveformTableValues (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
 
     /** The 34 mode names; "unused" for the modes without a shaper of their own. */
     static const juce::StringArray& getModeNames();

@@ -87,9 +87,9 @@ double HardcodedModulationHost::mapModulationValue (const juce::NormalisableRang
     return x;
 }
 
-void HardcodedModulationHost::applyModulation (OpaqueNode& node,
-                                               const radedodade::modulation::ParameterProperties& record,
-                                               int samplePosition) noexcept
+void HardcodedModulationHost::sendParameterValues (OpaqueNode& node,
+                                                   const radedodade::modulation::ParameterProperties& record,
+                                                   int samplePosition) noexcept
 {
     const int numSlots = juce::jmin ((int) record.numRegistered, getNumExtraModulationChains());
     const auto& parameters = node.getParameterList();
@@ -122,7 +122,7 @@ void HardcodedModulationHost::process (OpaqueNode& node, const radedodade::modul
     if (!(record.isActive() && chunk > 0 && data.numSamples > chunk))
     {
         if (record.isActive())
-            applyModulation (node, record, startSample);
+            sendParameterValues (node, record, startSample);
 
         node.process (data);
         return;
@@ -138,7 +138,7 @@ void HardcodedModulationHost::process (OpaqueNode& node, const radedodade::modul
             for (int c = 0; c < numChannels; ++c)
                 channels[(size_t) c] = data.channels[c] + offset;
 
-            applyModulation (node, record, startSample + offset);
+            sendParameterValues (node, record, startSample + offset);
 
             radedodade::ProcessDataDyn d{ channels.data(), events, n, numEvents, numChannels };
             node.process (d);

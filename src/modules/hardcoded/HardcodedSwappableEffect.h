@@ -54,8 +54,8 @@ public:
     static double mapModulationValue (const juce::NormalisableRange<double>& range, double v) noexcept;
 
 private:
-    void applyModulation (radedodade::OpaqueNode& node, const radedodade::modulation::ParameterProperties& record,
-                          int samplePosition) noexcept;
+    void sendParameterValues (radedodade::OpaqueNode& node, const radedodade::modulation::ParameterProperties& record,
+                              int samplePosition) noexcept;
 };
 
 /** The last value of every network parameter: room for 16 in place, one heap block beyond. */

@@ -719,7 +719,7 @@ void LfoModulator::handleVezuEvent (const VezuEvent& e)
 }
 
 //==============================================================================
-void LfoModulator::getWaveformTable (int, const float*& data, int& numValues, float& normalisation)
+void LfoModulator::getWaveformTableValues (int, const float*& data, int& numValues, float& normalisation)
 {
     numValues = tableSize;
     normalisation = 1.0f;

@@ -137,7 +137,7 @@ public:
     void externalDataLinked (DataType t, int index) override;
 
     // WaveformBroadcaster: the display index is not used.
-    void getWaveformTable (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
+    void getWaveformTableValues (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;

@@ -206,7 +206,7 @@ void SineSynth::applyAttribute (int index, float value)
     refreshVoiceRatios();
 }
 
-void SineSynth::getWaveformTable (int, const float*& data, int& numValues, float& normalisation)
+void SineSynth::getWaveformTableValues (int, const float*& data, int& numValues, float& normalisation)
 {
     const float c = displayShaperCoefficient;
 

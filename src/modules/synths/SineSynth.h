@@ -53,7 +53,7 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** One saturated sine cycle. */
-    void getWaveformTable (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
+    void getWaveformTableValues (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
 
     /** The ratio the pitch attributes give a note's frequency. */
     double getFrequencyRatio() const noexcept;

@@ -363,7 +363,7 @@ void WaveSynth::prepareVoiceStart (int voiceIndex, const VezuEvent& e)
 
 // Display and state ------------------------------------------------------------------------------
 
-void WaveSynth::getWaveformTable (int tableIndex, const float*& data, int& numValues, float& normalisation)
+void WaveSynth::getWaveformTableValues (int tableIndex, const float*& data, int& numValues, float& normalisation)
 {
     const auto& t = LfoModulator::getSharedTables();
     normalisation = 1.0f;

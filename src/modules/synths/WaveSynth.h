@@ -73,7 +73,7 @@ public:
 
     /** Table 1 shows oscillator 2, any other oscillator 1. */
     int getNumWaveformTables() const override { return 2; }
-    void getWaveformTable (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
+    void getWaveformTableValues (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
 
     /** The kit waveform of a "WaveForm" value 1 ... 9, or -1. */
     static int kitWaveformFor (int value) noexcept;

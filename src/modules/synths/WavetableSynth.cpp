@@ -388,7 +388,7 @@ void WavetableSynth::loadWavetableInternal()
 
     if (index <= 0)
     {
-        loadWavetableData ({});
+        loadBankTree ({});
         return;
     }
 
@@ -397,8 +397,8 @@ void WavetableSynth::loadWavetableInternal()
     if (monolith != juce::File() && monolith.existsAsFile())
     {
         juce::FileInputStream in (monolith);
-        loadWavetableData (in.openedOk() ? WavetableBanks::readMonolithBank (in, project::productName, index)
-                                         : juce::ValueTree());
+        loadBankTree (in.openedOk() ? WavetableBanks::readMonolithBank (in, project::productName, index)
+                                    : juce::ValueTree());
         return;
     }
 
@@ -406,11 +406,11 @@ void WavetableSynth::loadWavetableInternal()
 
     if (index < 1 || index > files.size())
     {
-        loadWavetableData ({});
+        loadBankTree ({});
         return;
     }
 
-    loadWavetableData (WavetableBanks::readBankFile (files.getReference (index - 1)));
+    loadBankTree (WavetableBanks::readBankFile (files.getReference (index - 1)));
 }
 
 // Resynthesis -------------------------------------------------------------------------------------
@@ -708,7 +708,7 @@ int WavetableSynth::getNumPostFXProcessors() const
     return (int) postFxProcessors.size();
 }
 
-void WavetableSynth::applyPostFX (WavetableTableSet& set)
+void WavetableSynth::applyPostFx (WavetableTableSet& set)
 {
     const int n = (int) set.tables.size();
 
@@ -797,7 +797,7 @@ juce::AudioBuffer<float> WavetableSynth::getTablesAsBuffer() const
     return b;
 }
 
-void WavetableSynth::resynthesiseAllNotes (WavetableTableSet& set)
+void WavetableSynth::buildMipMapBank (WavetableTableSet& set)
 {
     const auto o = getResynthesisOptions();
     const WavetableWriteOptions wo{ o.reverseOrder, false, o.phaseMode };
@@ -810,7 +810,7 @@ void WavetableSynth::resynthesiseAllNotes (WavetableTableSet& set)
     for (int k = 0, root = step / 2; root < 128; ++k, root += step)
         WavetableMipMap::build (root, k * step, k * step + step - 1, set).writeTree (wo);
 
-    loadWavetableData (set.bankTree);
+    loadBankTree (set.bankTree);
 }
 
 void WavetableSynth::loadResynthesisBank()
@@ -829,7 +829,7 @@ void WavetableSynth::loadResynthesisBank()
     if (source.getNumChannels() == 0 || source.getNumSamples() == 0)
     {
         currentBankIndex.store (0);
-        loadWavetableData ({});
+        loadBankTree ({});
         return;
     }
 
@@ -851,8 +851,8 @@ void WavetableSynth::loadResynthesisBank()
 
     if (readResynthesisCache (set))
     {
-        applyPostFX (set);
-        resynthesiseAllNotes (set);
+        applyPostFx (set);
+        buildMipMapBank (set);
         return;
     }
 
@@ -884,7 +884,7 @@ void WavetableSynth::loadResynthesisBank()
 
     if (result.failed() || set.tables.empty())
     {
-        loadWavetableData ({});
+        loadBankTree ({});
         return;
     }
 
@@ -898,8 +898,8 @@ void WavetableSynth::loadResynthesisBank()
         cacheBlob = std::move (blob);
     }
 
-    applyPostFX (set);
-    resynthesiseAllNotes (set);
+    applyPostFx (set);
+    buildMipMapBank (set);
 }
 
 WavetableResynthesis::Reporter WavetableSynth::makeReporter()
@@ -931,8 +931,8 @@ void WavetableSynth::rebuildFromStoredTables()
         return;
     }
 
-    applyPostFX (set);
-    resynthesiseAllNotes (set);
+    applyPostFx (set);
+    buildMipMapBank (set);
 }
 
 void WavetableSynth::applyPostFXAndRebuild (std::vector<PostFXProcessor> newProcessors)
@@ -956,7 +956,7 @@ void WavetableSynth::applyPostFXAndRebuild (std::vector<PostFXProcessor> newProc
         f (this);
 }
 
-void WavetableSynth::loadWavetableData (const juce::ValueTree& bankTree)
+void WavetableSynth::loadBankTree (const juce::ValueTree& bankTree)
 {
     // Sounds are built (and the old ones freed) here, never on the audio thread.
     juce::ReferenceCountedArray<WavetableSound> newSounds;
@@ -1008,7 +1008,7 @@ void WavetableSynth::externalDataLinked (DataType t, int index)
 
 // Display and state ------------------------------------------------------------------------------
 
-void WavetableSynth::getWaveformTable (int, const float*& data, int& numValues, float& normalisation)
+void WavetableSynth::getWaveformTableValues (int, const float*& data, int& numValues, float& normalisation)
 {
     auto* v = dynamic_cast<WavetableSynthVoice*> (getLastStartedVoice());
 

@@ -75,7 +75,7 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** The table the last started voice reads at the display's table index. */
-    void getWaveformTable (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
+    void getWaveformTableValues (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
 
     // Banks ---------------------------------------------------------------------------------------
 
@@ -96,7 +96,7 @@ public:
 
     /** Replaces the sounds by one per "wavetable" child of a "wavetableData" tree. Loading
         thread, voices killed (or no audio running). */
-    void loadWavetableData (const juce::ValueTree& wavetableData);
+    void loadBankTree (const juce::ValueTree& wavetableData);
 
     // Resynthesis of the slot's audio (index 900000) ---------------------------------------------------
 
@@ -191,10 +191,10 @@ public:
     juce::AudioBuffer<float> getTablesAsBuffer() const;
 
     /** Loading thread. The post-processing, then the tables scaled to a peak of 1. */
-    void applyPostFX (WavetableTableSet& set);
+    void applyPostFx (WavetableTableSet& set);
 
     /** Loading thread, voices killed. One mip-mapped sound per note range, loaded. */
-    void resynthesiseAllNotes (WavetableTableSet& set);
+    void buildMipMapBank (WavetableTableSet& set);
 
     /** The error of the last resynthesis; empty when it succeeded. Any thread. */
     juce::String getLastResynthesisError() const;

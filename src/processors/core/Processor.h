@@ -28,6 +28,8 @@
 namespace vezu
 {
 
+class ModulatorChain;
+
 class Processor : public ControlledObject, public EngineModule, public dispatch::SourceOwner, public RestorableObject
 {
 public:
@@ -146,6 +148,12 @@ public:
     void setId (const juce::String& newId);
 
     static bool isValidId (const juce::String& id);
+
+    /** A knob drag over a chain's intensities: begin records every active member's intensity;
+        later calls set each recorded member to its recorded value + delta x 0.333 (limited to
+        0 ... 1 in gain mode, -1 ... 1 otherwise). False, doing nothing, for a bypassed chain or
+        one without active members. */
+    static bool offsetChainIntensities (ModulatorChain& chain, bool begin, double delta);
 
     // Attributes -------------------------------------------------------------------------------
 

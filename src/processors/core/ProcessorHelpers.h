@@ -92,6 +92,19 @@ struct ProcessorHelpers
         return result;
     }
 
+    /** The ids of the modules of the type below the root, in the same order; none without a root. */
+    template <class T> static juce::StringArray getIdsOfType (Processor* root)
+    {
+        juce::StringArray ids;
+
+        if (root != nullptr)
+            for (auto& p : collectProcessorsOfType<T> (root))
+                if (p != nullptr)
+                    ids.add (p->getId());
+
+        return ids;
+    }
+
     /** Pseudo-parameters that are no attributes. */
     static constexpr int intensityIndex = -2, bypassIndex = -3, enabledIndex = -4;
 

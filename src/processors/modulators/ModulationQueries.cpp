@@ -10,7 +10,7 @@ namespace vezu
 bool ModulationDisplayValue::QueryFunction::onDrag (Processor* module, bool begin, double delta)
 {
     auto* c = getChain (module);
-    return c != nullptr && c->offsetIntensities (begin, delta);
+    return c != nullptr && Processor::offsetChainIntensities (*c, begin, delta);
 }
 
 ModulationDisplayValue ModulatorChain::SelfQueryFunction::getDisplayValue (Processor*, double value,

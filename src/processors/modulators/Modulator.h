@@ -78,7 +78,7 @@ public:
 
     /** The value computed for the latest note-on not yet given to a voice (1.0 before the first,
         -1 once a voice took it when resetUnsavedValue is set). */
-    float getLastNoteOnValue() const noexcept { return unsavedValue; }
+    float lastNoteOnValue() const noexcept { return unsavedValue; }
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;

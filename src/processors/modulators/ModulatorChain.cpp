@@ -645,18 +645,18 @@ ModulatorChain::CombinedRange ModulatorChain::getCombinedRange() const
     return r;
 }
 
-bool ModulatorChain::offsetIntensities (bool begin, double delta)
+bool Processor::offsetChainIntensities (ModulatorChain& chain, bool begin, double delta)
 {
-    if (isBypassed() || !handler.hasActiveMods)
+    if (chain.isBypassed() || !chain.handler.hasActiveMods)
         return false;
 
     if (begin)
     {
-        dragStartIntensities.clear();
+        chain.dragStartIntensities.clear();
 
-        for (auto* mod : handler.activeAllList)
+        for (auto* mod : chain.handler.activeAllList)
             if (auto* m = Modulator::asModulation (mod))
-                dragStartIntensities.push_back (m->getIntensity());
+                chain.dragStartIntensities.push_back (m->getIntensity());
 
         return true;
     }
@@ -664,18 +664,18 @@ bool ModulatorChain::offsetIntensities (bool begin, double delta)
     // Only the positions recorded at the start of the drag are moved.
     int i = 0;
 
-    for (auto* mod : handler.activeAllList)
+    for (auto* mod : chain.handler.activeAllList)
     {
         auto* m = Modulator::asModulation (mod);
 
         if (m == nullptr)
             continue;
 
-        if (i >= (int) dragStartIntensities.size())
+        if (i >= (int) chain.dragStartIntensities.size())
             break;
 
-        const double lower = m->getMode() == GainMode ? 0.0 : -1.0;
-        m->setIntensity ((float) juce::jlimit (lower, 1.0, dragStartIntensities[(size_t) i] + delta * 0.333));
+        const double lower = m->getMode() == Modulation::GainMode ? 0.0 : -1.0;
+        m->setIntensity ((float) juce::jlimit (lower, 1.0, chain.dragStartIntensities[(size_t) i] + delta * 0.333));
         ++i;
     }
 

@@ -112,9 +112,6 @@ public:
 
     CombinedRange getCombinedRange() const;
 
-    /** Knob drags move every member's intensity: begin records them. False for an inactive chain. */
-    bool offsetIntensities (bool begin, double delta);
-
     std::function<juce::String (float)> getPlotterValueText() const override;
 
     // Runtime target ------------------------------------------------------------------------
@@ -231,6 +228,7 @@ protected:
 
 private:
     friend class BufferedChain;
+    friend class Processor;
 
     struct CombinedModeBuffers
     {

@@ -365,7 +365,7 @@ void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const VezuEven
             d.noteValues[(size_t) e.getNoteNumber()] = v;
 
             if (e.isNoteOn())
-                sendVoiceStartValuesToCables (vs, v);
+                sendVoiceStartValueToCables (vs, v);
 
             if (voiceStartHook.load (std::memory_order_acquire))
                 sendVoiceStartToValueListeners (vs, e);
@@ -428,7 +428,7 @@ float GlobalModulatorContainer::getConstantVoiceValue (const Processor* source, 
             continue;
 
         auto* vs = dynamic_cast<const VoiceStartModulator*> (source);
-        const float last = vs != nullptr ? vs->getLastNoteOnValue() : 1.0f;
+        const float last = vs != nullptr ? vs->lastNoteOnValue() : 1.0f;
 
         if (last != -1.0f)
             return last;
@@ -667,7 +667,7 @@ void GlobalModulatorContainer::sendTimeVariantValuesToCables (int startSample) n
     }
 }
 
-void GlobalModulatorContainer::sendVoiceStartValuesToCables (const Processor* source, float value) noexcept
+void GlobalModulatorContainer::sendVoiceStartValueToCables (const Processor* source, float value) noexcept
 {
     const SimpleReadWriteLock::ScopedTryReadLock sl (cableLock);
 

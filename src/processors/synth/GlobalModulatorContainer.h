@@ -295,7 +295,7 @@ private:
     };
 
     void sendTimeVariantValuesToCables (int startSample) noexcept;
-    void sendVoiceStartValuesToCables (const Processor* source, float value) noexcept;
+    void sendVoiceStartValueToCables (const Processor* source, float value) noexcept;
 
     void sizeRecords (int blockSize);
 

@@ -15,8 +15,8 @@ NetworkBlock::NetworkBlock (DspNetwork& n, vezu::VezuEvent* e, int ne, float* co
         channelPointers[(size_t) i] = channels[i] + startSample;
 }
 
-void NetworkBlock::applyModulation (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation,
-                                    int samplePosition) noexcept
+void NetworkBlock::sendParameterValues (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation,
+                                        int samplePosition) noexcept
 {
     if (modulation == nullptr || !table.isActive())
         return;
@@ -34,7 +34,7 @@ bool NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTar
 
     if (!(table.isActive() && chunk > 0 && numSamples > chunk))
     {
-        applyModulation (modulation, startSample);
+        sendParameterValues (modulation, startSample);
 
         ProcessDataDyn d{ channelPointers.data(), events, numSamples, numEvents, numChannels };
         return lockHeld ? network.processHeld (d) : network.process (d);
@@ -50,7 +50,7 @@ bool NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTar
             for (int c = 0; c < numChannels; ++c)
                 chunkChannels[(size_t) c] = channelPointers[(size_t) c] + offset;
 
-            applyModulation (modulation, startSample + offset);
+            sendParameterValues (modulation, startSample + offset);
 
             ProcessDataDyn data{ chunkChannels.data(), pieceEvents, n, numPieceEvents, numChannels };
             processed = (lockHeld ? network.processHeld (data) : network.process (data)) && processed;

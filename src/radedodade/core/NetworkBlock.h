@@ -144,8 +144,8 @@ struct NetworkBlock
     bool lockHeld = false;
 
 private:
-    void applyModulation (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation,
-                          int samplePosition) noexcept;
+    void sendParameterValues (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation,
+                              int samplePosition) noexcept;
 };
 
 } // namespace radedodade

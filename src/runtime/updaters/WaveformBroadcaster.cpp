@@ -45,7 +45,7 @@ void WaveformBroadcaster::BroadcasterPropertyObject::transformReadBuffer (juce::
     const float* values = nullptr;
     int numValues = 0;
     float normalisation = 1.0f;
-    source->getWaveformTable (0, values, numValues, normalisation);
+    source->getWaveformTableValues (0, values, numValues, normalisation);
 
     if (values == nullptr || numValues != tableLength)
         return;
@@ -67,7 +67,7 @@ juce::Path WaveformBroadcaster::BroadcasterPropertyObject::createPath (juce::Ran
     const float* values = nullptr;
     int numValues = 0;
     float normalisation = 1.0f;
-    source->getWaveformTable (0, values, numValues, normalisation);
+    source->getWaveformTableValues (0, values, numValues, normalisation);
 
     // The three starts keep the outline's bounds at 0 ... -1 whatever the table holds.
     p.startNewSubPath (0.0f, 0.0f);
@@ -145,7 +145,7 @@ void WaveformBroadcaster::updateData()
         const float* values = nullptr;
         int numValues = 0;
         float normalisation = 1.0f;
-        getWaveformTable (i, values, numValues, normalisation);
+        getWaveformTableValues (i, values, numValues, normalisation);
 
         // A display may leave while another rebuilds.
         const auto current = displays;

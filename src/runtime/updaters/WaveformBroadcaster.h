@@ -69,7 +69,7 @@ public:
 
     /** The values of the table at the index, their count, and the factor a display multiplies
         them by. */
-    virtual void getWaveformTable (int tableIndex, const float*& data, int& numValues, float& normalisation) = 0;
+    virtual void getWaveformTableValues (int tableIndex, const float*& data, int& numValues, float& normalisation) = 0;
 
     /** Any thread: the updater delivers the tables at its next tick. */
     void triggerWaveformUpdate() noexcept { updatePending.store (true, std::memory_order_release); }

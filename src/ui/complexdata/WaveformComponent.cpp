@@ -93,7 +93,7 @@ WaveformComponent::WaveformComponent (Processor* p, int index) : displayIndex (i
         const float* values = nullptr;
         int numValues = 0;
         float normalisation = 1.0f;
-        b->getWaveformTable (displayIndex, values, numValues, normalisation);
+        b->getWaveformTableValues (displayIndex, values, numValues, normalisation);
         setTableValues (values, numValues, normalisation);
     }
 }
@@ -222,7 +222,7 @@ void WaveformComponent::Panel::listSelectableModules (juce::StringArray& ids)
     fillModuleListWithType<WavetableSynth> (ids);
 }
 
-juce::Component* WaveformComponent::Panel::buildContent (int index)
+juce::Component* WaveformComponent::Panel::createContentComponent (int index)
 {
     auto* module = getConnectedProcessor();
 

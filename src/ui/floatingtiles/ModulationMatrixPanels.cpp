@@ -52,7 +52,7 @@ void ModulationMatrixBasePanel::listSelectableModules (juce::StringArray& ids)
     fillModuleListWithType<MatrixModulator> (ids);
 }
 
-juce::Component* ModulationMatrixBasePanel::buildContent (int)
+juce::Component* ModulationMatrixBasePanel::createContentComponent (int)
 {
     auto* p = getConnectedProcessor();
 

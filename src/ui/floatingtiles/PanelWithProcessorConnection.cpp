@@ -220,7 +220,7 @@ void PanelWithProcessorConnection::rebuildContent()
         }
 
         content.reset();
-        content.reset (buildContent (currentIndex));
+        content.reset (createContentComponent (currentIndex));
 
         if (content != nullptr)
             addAndMakeVisible (*content);

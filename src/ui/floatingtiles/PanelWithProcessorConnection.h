@@ -57,7 +57,7 @@ public:
     virtual void restoreExtraUndoValue (const juce::var&) {}
 
     /** The new content for the connected module, or null. */
-    virtual juce::Component* buildContent (int index) = 0;
+    virtual juce::Component* createContentComponent (int index) = 0;
     virtual void afterContentBuilt() {}
     virtual void listSelectableModules (juce::StringArray& ids) = 0;
     virtual void listSelectableIndexes (juce::StringArray&) {}
@@ -96,13 +96,10 @@ public:
     /** The root of the module tree of the tile's main controller, or null. */
     Processor* getRootModule() const;
 
-    /** The ids of the modules of type T below the root, depth first, in walk order. */
+    /** Appends the ids of the modules of type T below the root, depth first, in walk order. */
     template <class T> void fillModuleListWithType (juce::StringArray& ids) const
     {
-        if (auto* root = getRootModule())
-            for (auto& p : ProcessorHelpers::collectProcessorsOfType<T> (root))
-                if (p != nullptr)
-                    ids.add (p->getId());
+        ids.addArray (ProcessorHelpers::getIdsOfType<T> (getRootModule()));
     }
 
 private:

@@ -328,7 +328,7 @@ TEST_F (PolyshapeFXTest, TheDisplayCurveNormalisesTheAtanAndAsinhModes)
         const float* data = nullptr;
         int n = 0;
         float normalisation = 0.0f;
-        fx->getWaveformTable (0, data, n, normalisation);
+        fx->getWaveformTableValues (0, data, n, normalisation);
 
         // An empty chain shows 1: a = D.
         const float a = std::pow (10.0f, 0.6f);

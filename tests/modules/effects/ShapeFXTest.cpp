@@ -433,7 +433,7 @@ TEST_F (ShapeFXTest, TheDisplayCurveFollowsTheTable)
     const float* data = nullptr;
     int n = 0;
     float normalisation = 0.0f;
-    fx->getWaveformTable (0, data, n, normalisation);
+    fx->getWaveformTableValues (0, data, n, normalisation);
     ASSERT_EQ (n, 512);
     EXPECT_EQ (normalisation, fx->getCompensationGain());
 

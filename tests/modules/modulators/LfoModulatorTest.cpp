@@ -229,7 +229,7 @@ TEST_F (LfoModulatorTest, StepsPlayOneSliderPerCycleWithAMeanAtEachChange)
     const float* data = nullptr;
     int num = 0;
     float normalisation = 0.0f;
-    lfo.getWaveformTable (0, data, num, normalisation);
+    lfo.getWaveformTableValues (0, data, num, normalisation);
     ASSERT_EQ (num, 512);
     EXPECT_FALSE (lfo.isWaveformInterpolated());
     EXPECT_FLOAT_EQ (data[0], 0.2f);
@@ -425,7 +425,7 @@ TEST_F (LfoModulatorTest, DisplayTables)
     float normalisation = 0.0f;
     const auto& t = LfoModulator::getSharedTables();
 
-    lfo.getWaveformTable (0, data, num, normalisation);
+    lfo.getWaveformTableValues (0, data, num, normalisation);
     EXPECT_EQ (data, t.sine.data());
     EXPECT_EQ (num, 512);
     EXPECT_EQ (normalisation, 1.0f);
@@ -435,16 +435,16 @@ TEST_F (LfoModulatorTest, DisplayTables)
     // A quarter-cycle offset rotates the display by 128 entries; a negative one not at all.
     set (LfoModulator::PhaseOffset, 0.25f);
     EXPECT_TRUE (lfo.takeWaveformUpdate());
-    lfo.getWaveformTable (0, data, num, normalisation);
+    lfo.getWaveformTableValues (0, data, num, normalisation);
     EXPECT_EQ (data[0], t.sine[128]);
     EXPECT_EQ (data[400], t.sine[(400 + 128) % 512]);
 
     set (LfoModulator::PhaseOffset, -0.25f);
-    lfo.getWaveformTable (0, data, num, normalisation);
+    lfo.getWaveformTableValues (0, data, num, normalisation);
     EXPECT_EQ (data[5], t.sine[5]);
 
     set (LfoModulator::WaveFormType, LfoModulator::Random);
-    lfo.getWaveformTable (0, data, num, normalisation);
+    lfo.getWaveformTableValues (0, data, num, normalisation);
     EXPECT_EQ (data, t.randomDisplay.data());
     EXPECT_FALSE (lfo.isWaveformInterpolated());
     EXPECT_EQ (t.randomDisplay[0], t.randomDisplay[31]);

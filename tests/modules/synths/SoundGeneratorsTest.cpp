@@ -211,7 +211,7 @@ TEST (SineSynth, TheShaperTakesOneAs0_99AndTheDisplayAs0_999)
     const float* data = nullptr;
     int size = 0;
     float norm = 0.0f;
-    r.synth.getWaveformTable (0, data, size, norm);
+    r.synth.getWaveformTableValues (0, data, size, norm);
     ASSERT_EQ (size, SineSynth::displaySize);
     EXPECT_EQ (norm, 1.0f);
 

@@ -305,7 +305,7 @@ TEST (WaveSynth, DisplayUsesTheSharedTables)
         const float* data = nullptr;
         int size = -1;
         float norm = 0.0f;
-        r.synth.getWaveformTable (1, data, size, norm);
+        r.synth.getWaveformTableValues (1, data, size, norm);
         EXPECT_EQ (data, c.table) << c.value;
         EXPECT_EQ (size, c.table != nullptr ? 512 : 0);
         EXPECT_EQ (norm, 1.0f);
@@ -315,7 +315,7 @@ TEST (WaveSynth, DisplayUsesTheSharedTables)
     const float* data = nullptr;
     int size = 0;
     float norm = 0.0f;
-    r.synth.getWaveformTable (0, data, size, norm);
+    r.synth.getWaveformTableValues (0, data, size, norm);
     EXPECT_EQ (data, t.sine.data());
     EXPECT_EQ (r.synth.transformWaveformValue (0.0f), -1.0f);
     EXPECT_EQ (r.synth.transformWaveformValue (1.0f), 1.0f);

@@ -756,7 +756,7 @@ TEST (WavetableSynth, NotesPlayAtThePitchOfTheirTables)
 {
     WavetableSynthRig r;
     auto& s = *r.synth;
-    s.loadWavetableData (sineSawBank());
+    s.loadBankTree (sineSawBank());
     r.start();
     r.set (WavetableSynth::TableIndexValue, 0.0f);
 
@@ -786,7 +786,7 @@ TEST (WavetableSynth, TheTableIndexBlendsTwoTables)
 {
     WavetableSynthRig r;
     auto& s = *r.synth;
-    s.loadWavetableData (sineSawBank());
+    s.loadBankTree (sineSawBank());
     r.start();
 
     auto playAt = [&] (float index)
@@ -840,7 +840,7 @@ TEST (WavetableSynth, EmptyAndForeignTablesAreSafe)
 
     for (const auto& spec : { empty, tooMany })
     {
-        s.loadWavetableData (makeBank ({ makeWavetable (spec) }));
+        s.loadBankTree (makeBank ({ makeWavetable (spec) }));
         const auto out = r.play (60, 4);
         EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f);
     }
@@ -851,7 +851,7 @@ TEST (WavetableSynth, EmptyAndForeignTablesAreSafe)
     odd.root = 60;
     odd.loKey = 0;
     odd.hiKey = 127;
-    s.loadWavetableData (makeBank ({ makeWavetable (odd) }));
+    s.loadBankTree (makeBank ({ makeWavetable (odd) }));
     const auto out = r.play (67, 8);
     const auto expected = WavetableSound::noteToFrequency (67);
     EXPECT_NEAR (wavetableSynthFrequencyOf (out), expected, expected * 1.0e-3);
@@ -872,7 +872,7 @@ TEST (WavetableSynth, RefreshedVoicesSwitchMipMapLevels)
     high.root = 72;
     high.loKey = 64;
     high.hiKey = 127;
-    s.loadWavetableData (makeBank ({ makeWavetable (low), makeWavetable (high) }));
+    s.loadBankTree (makeBank ({ makeWavetable (low), makeWavetable (high) }));
     r.start();
 
     // The read position keeps its place in the cycle.
@@ -921,7 +921,7 @@ TEST (WavetableSynth, RenderingNeitherAllocatesNorFrees)
     high.root = 72;
     high.loKey = 64;
     high.hiKey = 127;
-    s.loadWavetableData (makeBank ({ makeWavetable (low), makeWavetable (high) }));
+    s.loadBankTree (makeBank ({ makeWavetable (low), makeWavetable (high) }));
     r.set (WavetableSynth::RefreshMipmap, 1.0f);
     r.start();
 
@@ -960,30 +960,30 @@ TEST (WavetableSynth, TheDisplayShowsTheTableOfTheLastVoice)
 {
     WavetableSynthRig r;
     auto& s = *r.synth;
-    s.loadWavetableData (sineSawBank());
+    s.loadBankTree (sineSawBank());
     r.start();
 
     const float* data = nullptr;
     int size = -1;
     float gain = 0.0f;
-    s.getWaveformTable (0, data, size, gain);
+    s.getWaveformTableValues (0, data, size, gain);
     EXPECT_EQ (data, nullptr);
     EXPECT_EQ (size, 0);
     EXPECT_EQ (gain, 1.0f);
 
     r.set (WavetableSynth::TableIndexValue, 1.0f);
     r.play (60, 2);
-    s.getWaveformTable (0, data, size, gain);
+    s.getWaveformTableValues (0, data, size, gain);
     auto* sound = dynamic_cast<WavetableSound*> (s.getSound (0).get());
     EXPECT_EQ (size, 2048);
     EXPECT_EQ (data, sound->getTable (0, 1));
     EXPECT_EQ (gain, 1.0f);
 
     // A replaced bank's table is never handed out, even to a voice that still holds it.
-    s.loadWavetableData (sineSawBank (512));
+    s.loadBankTree (sineSawBank (512));
     data = nullptr;
     size = 0;
-    s.getWaveformTable (0, data, size, gain);
+    s.getWaveformTableValues (0, data, size, gain);
     EXPECT_EQ (data, nullptr);
     EXPECT_EQ (size, 0);
 }

@@ -664,12 +664,12 @@ TEST_F (ModulatorChainTest, KnobsShowTheModulationRange)
     EXPECT_NEAR (0.7, o.modMax, 1e-6);
 
     // A drag moves every recorded intensity by a third of the delta, limited by mode.
-    EXPECT_TRUE (gain.offsetIntensities (true, 0.0));
-    EXPECT_TRUE (gain.offsetIntensities (false, 3.0));
+    EXPECT_TRUE (Processor::offsetChainIntensities (gain, true, 0.0));
+    EXPECT_TRUE (Processor::offsetChainIntensities (gain, false, 3.0));
     EXPECT_FLOAT_EQ (1.0f, Modulator::asModulation (gain.getChildProcessor (0))->getIntensity());
 
     gain.setBypassed (true);
-    EXPECT_FALSE (gain.offsetIntensities (true, 0.0));
+    EXPECT_FALSE (Processor::offsetChainIntensities (gain, true, 0.0));
 }
 
 TEST (ModulatorChainRuntimeTarget, HashesNameTheModulatedQuantity)

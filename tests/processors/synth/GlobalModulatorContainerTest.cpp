@@ -432,7 +432,7 @@ TEST_F (GlobalModulatorContainerTest, EveryNoteOfAChordInOneBlockKeepsItsOwnVoic
         EXPECT_NEAR (container->getConstantVoiceValue (vs, n.number), (float) n.velocity / 127.0f, 1e-6f) << n.number;
 
     // Taken by a voice, the value is no longer pending.
-    EXPECT_FLOAT_EQ (vs->getLastNoteOnValue(), -1.0f);
+    EXPECT_FLOAT_EQ (vs->lastNoteOnValue(), -1.0f);
 }
 
 TEST_F (GlobalModulatorContainerTest, TheMatrixIsTidiedThroughTheUndoManager)

@@ -38,7 +38,7 @@ public:
 
     int getNumWaveformTables() const override { return 2; }
 
-    void getWaveformTable (int index, const float*& data, int& numValues, float& normalisation) override
+    void getWaveformTableValues (int index, const float*& data, int& numValues, float& normalisation) override
     {
         auto& t = tables[(size_t) juce::jlimit (0, 1, index)];
         data = t.empty() ? nullptr : t.data();

@@ -221,7 +221,7 @@ protected:
         }
     }
 
-    void updateProcessingMode() noexcept;
+    void updateConnectionState() noexcept;
     void resetVoiceStates (int voiceIndex) noexcept;
     bool isPolyphonicFetch() const noexcept;
     bool isFirstVoice() const noexcept;

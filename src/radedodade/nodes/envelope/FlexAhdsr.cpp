@@ -66,15 +66,15 @@ float flex_ahdsr_base::FlexAhdsrVoiceState::tick() noexcept
     {
         // only when the mode changed while the voice sustains
         if (mode != Note)
-            advance();
+            advanceSegment();
     }
     else if (++position > length)
-        advance();
+        advanceSegment();
 
     return out;
 }
 
-void flex_ahdsr_base::FlexAhdsrVoiceState::advance() noexcept
+void flex_ahdsr_base::FlexAhdsrVoiceState::advanceSegment() noexcept
 {
     startValue = value;
     ++stage;
@@ -139,7 +139,7 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::setGate (bool on) noexcept
     {
         keyDown = true;
         stage = Idle;
-        advance();
+        advanceSegment();
         return;
     }
 

@@ -85,7 +85,7 @@ public:
         float tick() noexcept;
 
         /** Into the next segment of non-zero length (zero-length ones complete at once). */
-        void advance() noexcept;
+        void advanceSegment() noexcept;
 
         /** Gate on: from the current value into the attack. Gate off: into the release. */
         void setGate (bool on) noexcept;
