@@ -96,7 +96,7 @@ WaveSynth::WaveSynth (ModuleHost* mc, const juce::String& id, int numVoices) : M
 WaveSynth::~WaveSynth()
 {
     // The voices read the chains' buffers: stop them before the chains go.
-    clearVoicesUnderAudioLock();
+    deleteAllVoices();
 }
 
 // Attributes -----------------------------------------------------------------------------------

@@ -93,7 +93,7 @@ WavetableSynth::~WavetableSynth()
     listenedBuffer->removeListener (this);
 
     // The voices read the chains' buffers and the sounds: stop them before those go.
-    clearVoicesUnderAudioLock();
+    deleteAllVoices();
 }
 
 // Attributes -----------------------------------------------------------------------------------

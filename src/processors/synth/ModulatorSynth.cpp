@@ -105,7 +105,7 @@ ModulatorSynth::Documentation::Documentation()
 
 ModulatorSynth::~ModulatorSynth()
 {
-    clearVoicesUnderAudioLock();
+    deleteAllVoices();
 
     effectChain = nullptr;
     midiProcessorChain = nullptr;
@@ -128,7 +128,7 @@ void ModulatorSynth::notifyVoicePending (bool deferred, int voiceIndex)
             chain->setVoiceStartDeferred (voiceIndex, deferred);
 }
 
-void ModulatorSynth::clearVoicesUnderAudioLock()
+void ModulatorSynth::deleteAllVoices()
 {
     LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
     forgetVoiceLists();

@@ -373,7 +373,7 @@ protected:
 
     /** For destructors: deletes the voices under the audio lock while the members they read
         (chains, buffers, sounds) are still there, so each class calls it before its own go. */
-    void clearVoicesUnderAudioLock();
+    void deleteAllVoices();
 
     /** Under the audio lock, before the voices are deleted or taken out: the active and pending
         lists and the last started voice point at them. */

@@ -98,7 +98,7 @@ ModulatorSynthGroup::ModulatorSynthGroup (ModuleHost* mc, const juce::String& id
 
 ModulatorSynthGroup::~ModulatorSynthGroup()
 {
-    clearVoicesUnderAudioLock();
+    deleteAllVoices();
 
     // No FM state to follow for a group that goes.
     handler.destroying = true;
