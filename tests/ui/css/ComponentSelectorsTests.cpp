@@ -9,27 +9,44 @@
 namespace vezu::simple_css
 {
 
-TEST (ComponentSelectors, TaggingDropsTheCachedSheetUnderARoot)
+namespace
+{
+/** A label in a root whose sheet it caches (an inline style makes it keep one). */
+struct LabelInRoot
 {
     struct Root : juce::Component, CSSRootComponent
     {
     };
 
+    explicit LabelInRoot (const juce::String& css)
+    {
+        root.addAndMakeVisible (label);
+        Parser p (css);
+        p.parse();
+        root.css = p.getCSSValues();
+        label.getProperties().set ("inline-style", "height: 1px");
+    }
+
+    juce::String property (const juce::String& name)
+    {
+        return root.css.getForComponent (&label)->getPropertyValueString ({ name, 0 });
+    }
+
     Root root;
     juce::Label label;
-    root.addAndMakeVisible (label);
+};
+} // namespace
 
-    Parser p ("label { color: red; } .warn { color: blue; } #big { width: 9px; }");
-    p.parse();
-    root.css = p.getCSSValues();
-    label.getProperties().set ("inline-style", "height: 1px"); // so that its sheet is cached
-
-    auto colour = [&] { return root.css.getForComponent (&label)->getPropertyValueString ({ "color", 0 }); };
+TEST (ComponentSelectors, TaggingDropsTheCachedSheetUnderARoot)
+{
+    LabelInRoot r ("label { color: red; } .warn { color: blue; } #big { width: 9px; }");
+    auto& label = r.label;
+    auto colour = [&] { return r.property ("color"); };
     EXPECT_EQ (colour(), "0xFFFF0000");
 
     setSelectorsOfComponent (&label, { ".warn", "#big" });
     EXPECT_EQ (colour(), "0xFF0000FF");
-    EXPECT_EQ (root.css.getForComponent (&label)->getPropertyValueString ({ "width", 0 }), "9px");
+    EXPECT_EQ (r.property ("width"), "9px");
 
     setClassesOfComponent (&label, std::vector<Selector>(), false);
     EXPECT_EQ (colour(), "0xFFFF0000");
@@ -46,20 +63,9 @@ TEST (ComponentSelectors, TaggingDropsTheCachedSheetUnderARoot)
 
 TEST (ComponentSelectors, ClearingTheCachedStyleResolvesAChangedClassAgain)
 {
-    struct Root : juce::Component, CSSRootComponent
-    {
-    };
-
-    Root root;
-    juce::Label label;
-    root.addAndMakeVisible (label);
-
-    Parser p ("label { color: red; } .warn { color: blue; }");
-    p.parse();
-    root.css = p.getCSSValues();
-    label.getProperties().set ("inline-style", "height: 1px"); // so that its sheet is cached
-
-    auto colour = [&] { return root.css.getForComponent (&label)->getPropertyValueString ({ "color", 0 }); };
+    LabelInRoot r ("label { color: red; } .warn { color: blue; }");
+    auto& label = r.label;
+    auto colour = [&] { return r.property ("color"); };
     EXPECT_EQ (colour(), "0xFFFF0000");
 
     // Written past the tagging functions: the cached sheet stays until it is dropped.
