@@ -7,7 +7,7 @@ namespace vezu
 
 juce::LookAndFeel* mainLookAndFeelOf (const MainController& mc) noexcept
 {
-    return mc.getMainLookAndFeel();
+    return mc.getGlobalLookAndFeel();
 }
 
 CustomKeyboardState& keyboardStateOf (MainController& mc) noexcept

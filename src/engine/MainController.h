@@ -539,7 +539,7 @@ public:
         (the engine knows only its base). Replacing it deletes the old one, which no component may
         still use. The receiver (may be empty) is told each later change of the global font. */
     void setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf, GlobalFontReceiver fontReceiver = {});
-    juce::LookAndFeel* getMainLookAndFeel() const noexcept { return mainLookAndFeel.get(); }
+    juce::LookAndFeel* getGlobalLookAndFeel() const noexcept { return mainLookAndFeel.get(); }
 
     // Fonts (engine/MainControllerFonts.cpp) ---------------------------------------------------
 

@@ -29,7 +29,7 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
     // Widgets without a look-and-feel of their own draw with the instance's main one. The
     // desktop's default is process-wide and so the editor's own plain one: another instance's
     // look (a script's, drawing through its engine) must not draw this one's parentless popups.
-    if (auto* laf = p.getMainLookAndFeel())
+    if (auto* laf = p.getGlobalLookAndFeel())
         shownLookAndFeel = laf;
 
     setLookAndFeel (shownLookAndFeel);

@@ -46,11 +46,11 @@ TEST (MainController, TheFirstLookAndFeelMayComeFromTheThreadThatBuildsTheInstan
                    [&]
                    { runOnOtherThread ([&] { mc.setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> (first)); }); }),
                0);
-    EXPECT_EQ (mc.getMainLookAndFeel(), first);
+    EXPECT_EQ (mc.getGlobalLookAndFeel(), first);
 
     auto* second = new juce::LookAndFeel_V4();
     EXPECT_EQ (countJuceAssertions ([&] { mc.setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> (second)); }), 0);
-    EXPECT_EQ (mc.getMainLookAndFeel(), second);
+    EXPECT_EQ (mc.getGlobalLookAndFeel(), second);
 }
 
 // A host that builds the instance on a thread of its own while the message thread runs: a

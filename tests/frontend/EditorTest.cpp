@@ -218,9 +218,9 @@ TEST (Editor, TheDesktopDefaultIsTheEditorsOwnPlainLookWhileTheEditorDrawsWithTh
         auto& desktopDefault = juce::LookAndFeel::getDefaultLookAndFeel();
         EXPECT_NE (dynamic_cast<juce::LookAndFeel_V3*> (&desktopDefault), nullptr);
         EXPECT_EQ (dynamic_cast<PopupLookAndFeel*> (&desktopDefault), nullptr);
-        EXPECT_NE (&desktopDefault, p->getMainLookAndFeel());
-        ASSERT_NE (p->getMainLookAndFeel(), nullptr);
-        EXPECT_EQ (&editor.getLookAndFeel(), p->getMainLookAndFeel());
+        EXPECT_NE (&desktopDefault, p->getGlobalLookAndFeel());
+        ASSERT_NE (p->getGlobalLookAndFeel(), nullptr);
+        EXPECT_EQ (&editor.getLookAndFeel(), p->getGlobalLookAndFeel());
     }
 
     // Closed: the desktop's own default again.

@@ -134,7 +134,8 @@ TEST (InterfaceControls, TheInterfaceScriptFindsItsControlsAndStartsWithoutAnErr
     int images = 0;
 
     for (int i = 0; i < content->getNumComponents(); ++i)
-        images += dynamic_cast<ScriptingApi::Content::ScriptImage*> (content->getComponent (i)) != nullptr ? 1 : 0;
+        images +=
+            dynamic_cast<ScriptingApi::Content::ScriptImage*> (content->getComponentByIndex (i)) != nullptr ? 1 : 0;
 
     EXPECT_EQ (images, 9);
     ASSERT_NE (dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (content->getComponentWithName ("PresetSelector")),

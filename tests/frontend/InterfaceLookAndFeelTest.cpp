@@ -28,7 +28,7 @@ TEST (InterfaceLookAndFeel, SelectorsMenusAndButtonsDrawThroughTheScriptAndThree
     for (const auto& line : test::drainConsole (*p))
         EXPECT_FALSE (line.contains ("LookAndFeel.js")) << line;
 
-    auto* main = dynamic_cast<ScriptLaf::Laf*> (p->getMainLookAndFeel());
+    auto* main = dynamic_cast<ScriptLaf::Laf*> (p->getGlobalLookAndFeel());
     ASSERT_NE (main, nullptr);
     ASSERT_NE (main->get(), nullptr);
 

@@ -47,7 +47,7 @@ TEST (InterfaceTiles, TheSevenTilesCarryTheirPanelDataAndCoverNoControl)
 
     for (int i = 0; i < content->getNumComponents(); ++i)
     {
-        auto* c = content->getComponent (i);
+        auto* c = content->getComponentByIndex (i);
         const auto type = c->getObjectName().toString();
 
         if (auto* tile = dynamic_cast<Tile*> (c))
@@ -184,7 +184,7 @@ TEST (InterfaceTiles, EverySectionFrameHoldsVisibleContent)
 
     for (int i = 0; i < content->getNumComponents(); ++i)
     {
-        auto* frame = content->getComponent (i);
+        auto* frame = content->getComponentByIndex (i);
         const auto name = frame->getName().toString();
 
         if (!name.startsWith ("Frame"))
@@ -195,7 +195,7 @@ TEST (InterfaceTiles, EverySectionFrameHoldsVisibleContent)
 
         for (int j = 0; j < content->getNumComponents(); ++j)
         {
-            auto* c = content->getComponent (j);
+            auto* c = content->getComponentByIndex (j);
             const auto type = c->getObjectName().toString();
             const auto bounds = c->getPosition();
 

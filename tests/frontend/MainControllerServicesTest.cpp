@@ -24,7 +24,7 @@ TEST (FrontendServices, TheProjectsFontsAndIncludeScriptsReachTheMainController)
     const auto name = scripts.getChild (0)["FileName"].toString();
     EXPECT_EQ (processor->getEmbeddedScriptContent (name), scripts.getChild (0)["Content"].toString());
 
-    auto* main = dynamic_cast<GlobalVezuLookAndFeel*> (processor->getMainLookAndFeel());
+    auto* main = dynamic_cast<GlobalVezuLookAndFeel*> (processor->getGlobalLookAndFeel());
     ASSERT_NE (main, nullptr);
 
     // The main look takes each new global font.

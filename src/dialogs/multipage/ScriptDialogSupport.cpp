@@ -373,7 +373,7 @@ void installScriptDialogSupport()
         "ScriptMultipageDialog",
         [] (ScriptContentComponent& content, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
         {
-            auto* c = content.getContent() != nullptr ? content.getContent()->getComponent (index) : nullptr;
+            auto* c = content.getContent() != nullptr ? content.getContent()->getComponentByIndex (index) : nullptr;
 
             if (dynamic_cast<ScriptDialog*> (c) == nullptr)
                 return nullptr;

@@ -68,7 +68,7 @@ juce::Result PluginParameterCheck::checkMetaParameter (ScriptingApi::Content& co
 
     for (int i = 0; i < content.getNumComponents(); ++i)
     {
-        auto* other = content.getComponent (i);
+        auto* other = content.getComponentByIndex (i);
 
         if (other != nullptr && other != &c && isStoredPluginParameter (*other))
         {

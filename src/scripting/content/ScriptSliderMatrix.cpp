@@ -39,7 +39,7 @@ int indexInContent (Content::ScriptComponent& c)
     auto& content = c.getContent();
 
     for (int i = 0; i < content.getNumComponents(); ++i)
-        if (content.getComponent (i) == &c)
+        if (content.getComponentByIndex (i) == &c)
             return i;
 
     return -1;

@@ -658,7 +658,8 @@ public:
     // Components -------------------------------------------------------------------------------
 
     int getNumComponents() const noexcept { return components.size(); }
-    ScriptComponent* getComponent (int index) const { return components[index].get(); }
+    /** Null outside the list (and for -1). */
+    ScriptComponent* getComponentByIndex (int index) const { return components[index].get(); }
     ScriptComponent* getComponentWithName (const juce::Identifier& name) const;
 
     /** ".*" gives every component; any other pattern those whose name holds a match. */

@@ -304,7 +304,7 @@ void Arpeggiator::onInit()
     // The mirrors follow the packs the components show (the same objects on every run).
     for (int i = 0; i < 3; ++i)
     {
-        auto* data = static_cast<Pack*> (content->getComponent (SemiToneSliderPack + i))->getSliderPackData();
+        auto* data = static_cast<Pack*> (content->getComponentByIndex (SemiToneSliderPack + i))->getSliderPackData();
 
         if (packs[(size_t) i] == nullptr || packs[(size_t) i]->data.get() != data)
             packs[(size_t) i] = std::make_unique<PackMirror> (data);
@@ -331,9 +331,9 @@ void Arpeggiator::onControl (ScriptComponent* c, const juce::var& value)
         const auto n = juce::jlimit (1, 128, (int) value);
 
         for (int i = SemiToneSliderPack; i <= LengthSliderPack; ++i)
-            content->getComponent (i)->setScriptObjectProperty ("sliderAmount", n);
+            content->getComponentByIndex (i)->setScriptObjectProperty ("sliderAmount", n);
 
-        content->getComponent (CurrentValue)->setScriptObjectProperty ("max", n);
+        content->getComponentByIndex (CurrentValue)->setScriptObjectProperty ("max", n);
         return;
     }
 
@@ -472,7 +472,7 @@ void Arpeggiator::addEventsQueuedElsewhere() noexcept
 
 double Arpeggiator::controlValue (int index) const
 {
-    if (auto* c = content->getComponent (index))
+    if (auto* c = content->getComponentByIndex (index))
         return (double) c->getValue();
 
     return 0.0;
@@ -656,7 +656,7 @@ void Arpeggiator::setCurrentValue (int v)
 
 void Arpeggiator::StepDisplay::handleAsyncUpdate()
 {
-    if (auto* c = owner.content->getComponent (CurrentValue))
+    if (auto* c = owner.content->getComponentByIndex (CurrentValue))
         c->setValue (step.load (std::memory_order_relaxed));
 }
 

@@ -120,7 +120,7 @@ public:
     void bypassStateChanged (Processor* p, bool bypassed) override;
 
     /** The component of that index (null outside). */
-    ScriptComponent* getControl (int index) const { return content->getComponent (index); }
+    ScriptComponent* getControl (int index) const { return content->getComponentByIndex (index); }
 
     // Audio thread (tests read them between events).
     const NoteList& getSequence() const noexcept { return sequence; }

@@ -66,7 +66,7 @@ void HardcodedScriptProcessor::updateParameterSlots()
     parameterNames.clearQuick();
 
     for (int i = 0; i < content->getNumComponents(); ++i)
-        parameterNames.add (content->getComponent (i)->getName());
+        parameterNames.add (content->getComponentByIndex (i)->getName());
 
     updateNumAttributes (content->getNumComponents());
 }
@@ -163,7 +163,7 @@ void HardcodedScriptProcessor::restoreFromValueTree (const juce::ValueTree& v)
 
     for (int i = 0; i < content->getNumComponents(); ++i)
     {
-        auto* c = content->getComponent (i);
+        auto* c = content->getComponentByIndex (i);
         controlCallback (c, c->getValue());
     }
 }

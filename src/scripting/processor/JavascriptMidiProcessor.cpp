@@ -47,7 +47,7 @@ ScriptBaseMidiProcessor::~ScriptBaseMidiProcessor()
 float ScriptBaseMidiProcessor::getDefaultValue (int index) const
 {
     if (auto* content = getScriptingContent())
-        if (auto* c = content->getComponent (index))
+        if (auto* c = content->getComponentByIndex (index))
             return (float) (double) c->getScriptObjectProperty ("defaultValue");
 
     return 0.0f;
@@ -57,7 +57,7 @@ juce::String ScriptBaseMidiProcessor::getParameterName (int index) const
 {
     if (auto* content = getScriptingContent())
     {
-        if (auto* c = content->getComponent (index))
+        if (auto* c = content->getComponentByIndex (index))
         {
             static const juce::Identifier matrixTarget ("matrixTargetId");
 
@@ -75,7 +75,7 @@ juce::String ScriptBaseMidiProcessor::getParameterName (int index) const
 void ScriptBaseMidiProcessor::forwardParameterCall (int index, float value)
 {
     auto* content = getScriptingContent();
-    auto* c = content != nullptr ? content->getComponent (index) : nullptr;
+    auto* c = content != nullptr ? content->getComponentByIndex (index) : nullptr;
 
     if (c == nullptr)
         return;
@@ -191,7 +191,8 @@ juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const
         for (auto* parameter : hostParameterOwner->getParameters())
         {
             auto* s = dynamic_cast<ScriptedControlAudioParameter*> (parameter);
-            auto* c = s != nullptr && s->isControlOf (*this) ? content->getComponent (s->getComponentIndex()) : nullptr;
+            auto* c = s != nullptr && s->isControlOf (*this) ? content->getComponentByIndex (s->getComponentIndex())
+                                                             : nullptr;
 
             if (float value = 0.0f; c != nullptr && s->getPendingHostValue (value))
                 waiting.emplace_back (c->getName().toString(), value);
@@ -225,7 +226,7 @@ void JavascriptMidiProcessor::createHostParameters (juce::AudioProcessor& plugin
 
     for (int i = 0; i < content->getNumComponents(); ++i)
     {
-        auto* c = content->getComponent (i);
+        auto* c = content->getComponentByIndex (i);
 
         if ((bool) c->getPropertyValue ("isPluginParameter") && c->hasAutomatableValue())
             list.push_back (std::make_unique<ScriptedControlAudioParameter> (*c, &plugin, this, (int) list.size(), i));

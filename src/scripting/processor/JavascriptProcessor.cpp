@@ -139,7 +139,7 @@ juce::String JavascriptProcessor::getPluginParameterName (int componentIndex) co
     if (content == nullptr)
         return {};
 
-    if (auto* c = content->getComponent (componentIndex))
+    if (auto* c = content->getComponentByIndex (componentIndex))
         return c->getPropertyValue ("pluginParameterName").toString();
 
     return {};

@@ -163,7 +163,7 @@ std::optional<juce::Range<double>>
 ProcessorWithScriptingContent::ContentParameterHandler::getParameterRange (int index) const
 {
     if (auto* content = host.getScriptingContent())
-        if (auto* c = content->getComponent (index))
+        if (auto* c = content->getComponentByIndex (index))
             return c->getValueLimits();
 
     return std::nullopt;
@@ -172,7 +172,7 @@ ProcessorWithScriptingContent::ContentParameterHandler::getParameterRange (int i
 float ProcessorWithScriptingContent::getControlValue (int index) const
 {
     if (content != nullptr)
-        if (auto* c = content->getComponent (index))
+        if (auto* c = content->getComponentByIndex (index))
             return (float) (double) c->getValue();
 
     return 1.0f;
@@ -193,7 +193,7 @@ void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
     if (content == nullptr || !juce::isPositiveAndBelow (index, content->getNumComponents()))
         return;
 
-    auto* c = content->getComponent (index);
+    auto* c = content->getComponentByIndex (index);
     static const juce::Identifier linkedTo ("linkedTo"), radioGroup ("radioGroup");
 
     // Most controls link nowhere: an empty name is no identifier to look up.
@@ -211,7 +211,7 @@ void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
     {
         for (int i = 0; i < content->getNumComponents(); ++i)
         {
-            auto* other = content->getComponent (i);
+            auto* other = content->getComponentByIndex (i);
 
             if (i != index && other != c && other->getObjectName() == c->getObjectName() &&
                 (int) other->getScriptObjectProperty (radioGroup) == group)
@@ -226,7 +226,7 @@ int ProcessorWithScriptingContent::getControlIndex (const juce::Identifier& id) 
 {
     if (content != nullptr)
         for (int i = 0; i < content->getNumComponents(); ++i)
-            if (content->getComponent (i)->getName() == id)
+            if (content->getComponentByIndex (i)->getName() == id)
                 return i;
 
     return -1;
@@ -237,7 +237,7 @@ juce::Identifier ProcessorWithScriptingContent::getControlId (int index) const
     if (content == nullptr)
         return {};
 
-    if (auto* c = content->getComponent (index))
+    if (auto* c = content->getComponentByIndex (index))
         return c->getName();
 
     const auto child = content->getContentProperties().getChild (index);
@@ -250,7 +250,7 @@ juce::String ProcessorWithScriptingContent::getControlText (int index) const
     static const juce::Identifier textId ("text");
 
     if (content != nullptr)
-        if (auto* c = content->getComponent (index))
+        if (auto* c = content->getComponentByIndex (index))
             return c->getScriptObjectProperty (textId).toString();
 
     return {};
@@ -631,7 +631,7 @@ int ProcessorWithScriptingContent::getNumRestorableContentControls() const
 
 void ProcessorWithScriptingContent::restoreContentControl (int index)
 {
-    auto* c = content != nullptr ? content->getComponent (index) : nullptr;
+    auto* c = content != nullptr ? content->getComponentByIndex (index) : nullptr;
 
     // The custom data restores the values; each component only links to its automation slot again.
     if (c != nullptr && usesCustomDataModel())

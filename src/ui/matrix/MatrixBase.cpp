@@ -659,7 +659,7 @@ void MatrixBase::RowBase::setupFromScriptSlider (JavascriptMidiProcessor* jmp, i
 
     auto* content = jmp != nullptr ? jmp->getScriptingContent() : nullptr;
     auto* ss = content != nullptr
-                   ? dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponent (componentIndex))
+                   ? dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponentByIndex (componentIndex))
                    : nullptr;
 
     if (ss == nullptr || getNumSliders() == 0)
@@ -709,7 +709,7 @@ void MatrixBase::RowBase::updateTextConverters()
         return;
 
     for (int i = 0; i < content->getNumComponents(); ++i)
-        if (auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponent (i)))
+        if (auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponentByIndex (i)))
             if (ss->getPropertyValue ("matrixTargetId").toString() == targetId)
                 setupFromScriptSlider (jmp, i);
 }

@@ -70,7 +70,7 @@ juce::StringArray MatrixHelpers::getTargetItems (MainController* mc)
     if (auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc))
         if (auto* content = jmp->getScriptingContent())
             for (int i = 0; i < content->getNumComponents(); ++i)
-                if (const auto id = content->getComponent (i)->getPropertyValue ("matrixTargetId").toString();
+                if (const auto id = content->getComponentByIndex (i)->getPropertyValue ("matrixTargetId").toString();
                     id.isNotEmpty())
                     ids.addIfNotAlreadyThere (id);
 
@@ -457,7 +457,7 @@ void MatrixContent::Row::onPropertyChange (const juce::Identifier& id, const juc
             {
                 for (int i = 0; i < content->getNumComponents(); ++i)
                 {
-                    auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponent (i));
+                    auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponentByIndex (i));
 
                     if (ss == nullptr || ss->getPropertyValue ("matrixTargetId").toString() != target)
                         continue;

@@ -85,7 +85,7 @@ void MatrixContent::Controller::ModulationDragger::mouseDown (const juce::MouseE
 
 void MatrixContent::Controller::ModulationDragger::mouseUp (const juce::MouseEvent&)
 {
-    MatrixIds::Helpers::endModulationDrag (this);
+    MatrixIds::Helpers::stopModulationDrag (this);
 }
 
 void MatrixContent::Controller::ModulationDragger::paint (juce::Graphics& g)

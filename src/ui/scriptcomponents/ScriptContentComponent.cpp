@@ -300,7 +300,7 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
 
     for (int i = 0; i < newContent->getNumComponents(); ++i)
     {
-        auto* sc = newContent->getComponent (i);
+        auto* sc = newContent->getComponentByIndex (i);
         auto* w = wrappers.add (ScriptCreatedComponentWrappers::create (*this, i));
         shownValues.add (sc->getValue());
         sc->addChangeListener (this);
@@ -413,7 +413,7 @@ void ScriptContentComponent::checkMacroConnections()
 
     for (int i = 0; i < wrappers.size(); ++i)
     {
-        auto* sc = c->getComponent (i);
+        auto* sc = c->getComponentByIndex (i);
         auto* macro = macros.getMacroControlData (macros.getMacroIndexForParameter (proc, i));
 
         if (sc == nullptr || macro == nullptr)

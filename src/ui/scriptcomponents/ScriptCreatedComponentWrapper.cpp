@@ -25,7 +25,7 @@ using Content = ScriptingApi::Content;
 Content::ScriptComponent* componentAt (ScriptContentComponent& cc, int index)
 {
     auto* content = cc.getContent();
-    return content != nullptr ? content->getComponent (index) : nullptr;
+    return content != nullptr ? content->getComponentByIndex (index) : nullptr;
 }
 
 // The main controller's dispatcher, not the content's: that one runs only once the script made

@@ -64,7 +64,7 @@ void registerWrapperCreator (const juce::String& componentType, WrapperCreator f
 
 std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& content, int index)
 {
-    auto* sc = content.getContent() != nullptr ? content.getContent()->getComponent (index) : nullptr;
+    auto* sc = content.getContent() != nullptr ? content.getContent()->getComponentByIndex (index) : nullptr;
     const auto type = sc != nullptr ? sc->getObjectName().toString() : juce::String();
 
     if (const auto it = upperLayerWrappers().find (type); it != upperLayerWrappers().end())

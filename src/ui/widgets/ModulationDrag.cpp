@@ -69,7 +69,7 @@ void startModulationDrag (juce::Component* source, int sourceIndex)
                               false);
 }
 
-void endModulationDrag (juce::Component* source)
+void stopModulationDrag (juce::Component* source)
 {
     if (auto* c = dynamic_cast<juce::Component*> (findContainer (source)))
         setModulationDragStateBelow (*c, 0);

@@ -23,7 +23,7 @@ int getModulationDragSourceIndex (const juce::var& description);
 void startModulationDrag (juce::Component* source, int sourceIndex);
 
 /** On the dragger's mouse-up: the sliders under the container are unmarked. */
-void endModulationDrag (juce::Component* source);
+void stopModulationDrag (juce::Component* source);
 
 /** Only for a slider with a modulation target: sets its drag state and repaints it. */
 void setModulationDragState (DiVivada& slider, int state);

@@ -63,7 +63,7 @@ ScriptingApi::Content::ScriptSlider* scriptSliderOf (Processor* p, int index)
     if (content == nullptr || !juce::isPositiveAndBelow (index, content->getNumComponents()))
         return nullptr;
 
-    return dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponent (index));
+    return dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponentByIndex (index));
 }
 
 /** The matrix modulator a slider for that target drives: its own processor, the module its
@@ -77,7 +77,7 @@ MatrixModulator* matrixModulatorFor (Processor* p, int index, const juce::String
     auto* content = host != nullptr ? host->getScriptingContent() : nullptr;
 
     if (content != nullptr && juce::isPositiveAndBelow (index, content->getNumComponents()))
-        if (auto* c = content->getComponent (index))
+        if (auto* c = content->getComponentByIndex (index))
             if (auto* mm = dynamic_cast<MatrixModulator*> (c->connectedProcessor.get()))
                 return mm;
 

@@ -511,7 +511,7 @@ TEST_F (PanelFixture, TheUndoableValueRestoresNumbersAndObjects)
     auto& content = *module->getScriptingContent();
     content.rebuildComponentListFromValueTree();
     ASSERT_TRUE (undo->undo());
-    EXPECT_FLOAT_EQ ((float) (double) content.getComponent (0)->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ ((float) (double) content.getComponentByIndex (0)->getValue(), 0.3f);
 }
 
 TEST_F (PanelFixture, CursorAndImageChecksReportTheirTextsAndGoOn)

@@ -319,13 +319,13 @@ TEST_F (ScriptingContentContent, AnyTextNamesAComponentAndItsValueSurvivesTheXml
     compile ("Content.setPropertiesFromJSON(\"Knob 1\", { \"y\": 90 });");
 
     ASSERT_EQ (content().getNumComponents(), 6);
-    EXPECT_EQ (content().getComponentWithName ("Knob 1"), content().getComponent (0));
-    EXPECT_EQ (content().getComponent (4)->getName().toString(), "Knob 1");
-    EXPECT_EQ ((int) content().getComponent (4)->getPropertyValue ("x"), 70);
+    EXPECT_EQ (content().getComponentWithName ("Knob 1"), content().getComponentByIndex (0));
+    EXPECT_EQ (content().getComponentByIndex (4)->getName().toString(), "Knob 1");
+    EXPECT_EQ ((int) content().getComponentByIndex (4)->getPropertyValue ("x"), 70);
     EXPECT_NE (content().getComponentWithName ("Inner"), nullptr);
 
     for (int i : { 0, 4 })
-        EXPECT_EQ ((int) content().getComponent (i)->getPropertyValue ("y"), 90) << i;
+        EXPECT_EQ ((int) content().getComponentByIndex (i)->getPropertyValue ("y"), 90) << i;
 
     EXPECT_TRUE (eval ("Content.addKnob(\"\", 0, 0)").isVoid());
 }
@@ -1200,7 +1200,7 @@ TEST_F (ScriptingContentContent, NewInterfaceDataRebuildsTheComponentListAtOnce)
     juce::StringArray names;
 
     for (int i = 0; i < content().getNumComponents(); ++i)
-        names.add (content().getComponent (i)->getName().toString());
+        names.add (content().getComponentByIndex (i)->getName().toString());
 
     EXPECT_EQ (names.joinIntoString ("|"), "Keep|Frame|Inner");
     EXPECT_EQ (screen.rebuilds, 1);

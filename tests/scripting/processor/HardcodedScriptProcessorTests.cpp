@@ -111,7 +111,7 @@ TEST_F (HardcodedFixture, EveryTypeRestoresItsExportedStateWithoutDuplicatingCom
         // A value of its own for every numeric control: the middle of its range.
         for (int i = 0; i < content->getNumComponents(); ++i)
         {
-            auto* c = content->getComponent (i);
+            auto* c = content->getComponentByIndex (i);
 
             if (auto range = c->getValueLimits())
                 p->setControlValue (i, (float) std::round (range->getStart() + range->getLength() * 0.5));

@@ -119,16 +119,16 @@ TEST_F (NetworkModuleScripts, AnAbortOrANewEngineDropsTheComponentsPendingCallba
         ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
         ASSERT_EQ (content->getNumComponents(), 1);
 
-        content->getComponent (0)->setPendingCallback (true);
+        content->getComponentByIndex (0)->setPendingCallback (true);
         script.abortRunningScript();
-        EXPECT_FALSE (content->getComponent (0)->hasPendingCallback()) << "abort";
+        EXPECT_FALSE (content->getComponentByIndex (0)->hasPendingCallback()) << "abort";
 
         // The old engine dies when the next compilation makes a new one.
-        content->getComponent (0)->setPendingCallback (true);
+        content->getComponentByIndex (0)->setPendingCallback (true);
         script.compileScript();
         ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
         ASSERT_EQ (content->getNumComponents(), 1);
-        EXPECT_FALSE (content->getComponent (0)->hasPendingCallback()) << "new engine";
+        EXPECT_FALSE (content->getComponentByIndex (0)->hasPendingCallback()) << "new engine";
     }
 }
 
@@ -150,13 +150,13 @@ TEST_F (NetworkModuleScripts, EveryKindGivesItsControlsBackTheirValuesAfterAReco
         script.compileScript();
         ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
 
-        host.getScriptingContent()->getComponent (0)->setValue (0.7);
+        host.getScriptingContent()->getComponentByIndex (0)->setValue (0.7);
         script.compileScript();
         ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
 
         // The new engine's control callback hears the kept value, so the script's state matches
         // the knob again.
-        EXPECT_DOUBLE_EQ ((double) host.getScriptingContent()->getComponent (0)->getValue(), 0.7);
+        EXPECT_DOUBLE_EQ ((double) host.getScriptingContent()->getComponentByIndex (0)->getValue(), 0.7);
         EXPECT_DOUBLE_EQ ((double) script.getScriptEngine()->evaluate ("last"), 0.7);
     }
 }

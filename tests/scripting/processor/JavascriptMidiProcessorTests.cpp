@@ -437,7 +437,7 @@ TEST_F (ScriptMidi, TheDispatchFollowsMacrosConnectionsAndRadioGroupsBeforeTheCa
     ASSERT_EQ (content->getNumComponents(), 3);
 
     for (int i = 0; i < 3; ++i)
-        content->getComponent (i)->setValue (1);
+        content->getComponentByIndex (i)->setValue (1);
 
     module.setAttribute (0, 1.0f, juce::dontSendNotification);
     EXPECT_FLOAT_EQ (module.getAttribute (1), 0.0f);
@@ -446,7 +446,7 @@ TEST_F (ScriptMidi, TheDispatchFollowsMacrosConnectionsAndRadioGroupsBeforeTheCa
 
     // Bypass connections: -3 bypasses above 0.5, -4 enables above 0.5; the callback stays out.
     JavascriptMidiProcessor target (mc.controller(), "Target");
-    auto* knob = content->getComponent (2);
+    auto* knob = content->getComponentByIndex (2);
     knob->connectedProcessor = &target;
     module.getScriptEngine()->evaluate ("lastControl = -1");
 
@@ -490,7 +490,7 @@ TEST_F (ScriptMidi, AConnectedParameterIndexSetsIntensityOrBypassAndAConnectedPa
                            "p.setPaintRoutine(function(g) { paints++; });\n") +
              countingScript);
     ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
-    auto* panel = module.getScriptingContent()->getComponent (0);
+    auto* panel = module.getScriptingContent()->getComponentByIndex (0);
     ASSERT_NE (panel, nullptr);
 
     // A shown interface: the panel's repaints run its routine.
@@ -540,7 +540,7 @@ TEST_F (ScriptMidi, AConnectedControlReadsTheIntensityTheBypassOrTheAttributeOfI
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n" + juce::String (countingScript));
     ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
-    auto* knob = module.getScriptingContent()->getComponent (0);
+    auto* knob = module.getScriptingContent()->getComponentByIndex (0);
     ASSERT_NE (knob, nullptr);
 
     JavascriptVoiceStartModulator modulator (mc.controller(), "Mod", 8, Modulation::GainMode);
@@ -615,7 +615,7 @@ TEST_F (ScriptMidi, ControlCallbacksQueuedWhileTheAudioRunsEndOnTheLatestValue)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n" + juce::String (countingScript));
     ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
-    auto* knob = module.getScriptingContent()->getComponent (0);
+    auto* knob = module.getScriptingContent()->getComponentByIndex (0);
     ASSERT_NE (knob, nullptr);
 
     // With the audio running, callbacks from the message thread wait for the scripting thread.

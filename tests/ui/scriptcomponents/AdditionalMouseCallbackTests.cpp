@@ -60,7 +60,7 @@ struct MouseListeners : ::testing::Test
         widget.addAndMakeVisible (child);
     }
 
-    ScriptingApi::Content::ScriptComponent* button() { return module.getScriptingContent()->getComponent (0); }
+    ScriptingApi::Content::ScriptComponent* button() { return module.getScriptingContent()->getComponentByIndex (0); }
 
     Entry entryAt (int level)
     {

@@ -472,7 +472,7 @@ TEST_F (HoverPopupFixture, DropsAddConnectionsAndDragsMarkTheSlidersThatTakeThem
     EXPECT_EQ ((int) matrix.getChild (0)[MatrixIds::SourceIndex], 2);
     EXPECT_NE (slider.getHoverPopup(), nullptr) << "the new connection shows at once";
 
-    MatrixIds::Helpers::endModulationDrag (&source);
+    MatrixIds::Helpers::stopModulationDrag (&source);
     EXPECT_EQ (state (slider), 0);
 
     juce::DragAndDropTarget::SourceDetails other (juce::var (new juce::DynamicObject()), &source, {});

@@ -645,7 +645,7 @@ ScriptBroadcaster::RadioGroupListener::RadioGroupListener (ScriptBroadcaster& b,
     {
         for (int i = 0; i < content->getNumComponents(); ++i)
         {
-            auto* c = content->getComponent (i);
+            auto* c = content->getComponentByIndex (i);
 
             if (c == nullptr || (int) c->getPropertyValue ("radioGroup") != radioGroup)
                 continue;

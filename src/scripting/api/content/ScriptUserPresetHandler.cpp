@@ -152,7 +152,7 @@ struct ScriptUserPresetHandlerMethods
     {
         if (auto* content = contentOf (self (o).getScriptProcessor()))
             for (int i = 0; i < content->getNumComponents(); ++i)
-                content->getComponent (i)->updateValueFromProcessorConnection();
+                content->getComponentByIndex (i)->updateValueFromProcessorConnection();
 
         return juce::var::undefined();
     }

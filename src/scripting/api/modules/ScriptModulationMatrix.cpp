@@ -369,7 +369,7 @@ juce::var Matrix::getComponent (const juce::String& targetId) const
 
     for (int i = 0; i < content->getNumComponents(); ++i)
     {
-        auto* c = content->getComponent (i);
+        auto* c = content->getComponentByIndex (i);
 
         if (auto* m = getConnectedMatrixModulator (*c); m != nullptr && m->getId() == targetId)
             return juce::var (c);

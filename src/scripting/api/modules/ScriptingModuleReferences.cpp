@@ -64,7 +64,7 @@ juce::var getScriptParameters (Processor* m)
     if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (m))
         if (auto* content = c->getScriptingContent())
             for (int i = 0; i < content->getNumComponents(); ++i)
-                if (auto* sc = content->getComponent (i); sc != nullptr && !sc->getName().isNull())
+                if (auto* sc = content->getComponentByIndex (i); sc != nullptr && !sc->getName().isNull())
                     names->setProperty (sc->getName(), i);
 
     return juce::var (names);
