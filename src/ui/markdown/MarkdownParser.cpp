@@ -136,7 +136,7 @@ bool MarkdownParser::MarkdownTextIterator::match (juce::juce_wchar expected)
 
 //==============================================================================
 MarkdownParser::Element::Element (MarkdownParser& p, int line)
-    : hyperLinks (p.currentLinks), parent (p), lineNumber (line)
+    : hyperLinks (p.pendingLinks), parent (p), lineNumber (line)
 {
 }
 
@@ -469,7 +469,7 @@ bool MarkdownParser::gotoLink (const MarkdownLink& link)
 
 void MarkdownParser::setNewText (const juce::String& newText)
 {
-    resetParseState();
+    resetCurrentBlock();
     elements.clear();
 
     juce::String text = newText;

@@ -30,7 +30,7 @@ public:
         MarkdownLink url;
         juce::String tooltip;
         juce::String displayString;
-        juce::Range<int> urlRange;
+        juce::Range<int> textRange;
     };
 
     struct ParsedCell
@@ -288,7 +288,7 @@ private:
     void parseInline();
     void parseLink();
 
-    void resetParseState();
+    void resetCurrentBlock();
     void resetForNewBlock();
     void addCharacter (juce::juce_wchar c);
     void skipTagAndBlank();
@@ -310,8 +310,8 @@ private:
     MarkdownTextIterator iterator;
     juce::Result currentParseResult;
     juce::OwnedArray<ImageProvider> imageProviders;
-    AttributedTextBuilder currentlyParsedBlock;
-    juce::Array<HyperLink> currentLinks;
+    AttributedTextBuilder currentBlock;
+    juce::Array<HyperLink> pendingLinks;
     juce::OwnedArray<LinkResolver> linkResolvers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownParser)

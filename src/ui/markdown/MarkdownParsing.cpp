@@ -46,22 +46,22 @@ juce::Font MarkdownParser::getStyleFont (float height) const
     return styleData.font.withHeight (height);
 }
 
-void MarkdownParser::resetParseState()
+void MarkdownParser::resetCurrentBlock()
 {
-    currentlyParsedBlock.clear();
-    currentLinks.clear();
+    currentBlock.clear();
+    pendingLinks.clear();
 }
 
 void MarkdownParser::resetForNewBlock()
 {
     currentFont = getStyleFont (styleData.fontSize);
     currentColour = styleData.textColour;
-    resetParseState();
+    resetCurrentBlock();
 }
 
 void MarkdownParser::addCharacter (juce::juce_wchar c)
 {
-    currentlyParsedBlock.append (c, currentFont, currentColour);
+    currentBlock.append (c, currentFont, currentColour);
 }
 
 void MarkdownParser::skipTagAndBlank()
@@ -194,12 +194,12 @@ void MarkdownParser::parseTextBlock()
         parseInline();
     } while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()));
 
-    elements.add (new TextBlock (*this, line, currentlyParsedBlock.toAttributedString()));
+    elements.add (new TextBlock (*this, line, currentBlock.toAttributedString()));
 }
 
 void MarkdownParser::parseHeadline()
 {
-    resetParseState();
+    resetCurrentBlock();
     const int line = iterator.lineNumber;
     currentColour = linkTextColour;
 
@@ -239,7 +239,7 @@ void MarkdownParser::parseHeadline()
     isBold = false;
 
     const bool first = elements.isEmpty();
-    elements.add (new Headline (*this, line, level, iconLinkText, currentlyParsedBlock.toAttributedString(), first));
+    elements.add (new Headline (*this, line, level, iconLinkText, currentBlock.toAttributedString(), first));
 }
 
 void MarkdownParser::parseBulletList()
@@ -252,11 +252,11 @@ void MarkdownParser::parseBulletList()
     while (iterator.peek() == '-')
     {
         skipTagAndBlank();
-        resetParseState();
+        resetCurrentBlock();
         resetForNewBlock();
         parseInline();
-        itemLinks.add (currentLinks);
-        items.add (currentlyParsedBlock.toAttributedString());
+        itemLinks.add (pendingLinks);
+        items.add (currentBlock.toAttributedString());
     }
 
     elements.add (new BulletPointList (*this, line, items, itemLinks));
@@ -299,15 +299,15 @@ void MarkdownParser::parseEnumeration()
         }
 
         skipTagAndBlank();
-        resetParseState();
+        resetCurrentBlock();
         resetForNewBlock();
 
         // An item goes on over lines until one starts a block; one that starts so is empty.
         while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()))
             parseInline();
 
-        itemLinks.add (currentLinks);
-        items.add (currentlyParsedBlock.toAttributedString());
+        itemLinks.add (pendingLinks);
+        items.add (currentBlock.toAttributedString());
     }
 }
 
@@ -318,7 +318,7 @@ void MarkdownParser::parseComment()
 
     const int line = iterator.lineNumber;
     parseInline();
-    elements.add (new Comment (*this, line, currentlyParsedBlock.toAttributedString()));
+    elements.add (new Comment (*this, line, currentBlock.toAttributedString()));
 }
 
 MarkdownParser::Element* MarkdownParser::parseImage()
@@ -447,14 +447,14 @@ bool MarkdownParser::parseTableCell (ParsedCell& cell, bool isHeader)
 
         if (isHeader)
         {
-            currentlyParsedBlock.setFont (styleData.getBoldFont());
+            currentBlock.setFont (styleData.getBoldFont());
         }
         else
         {
-            cell.cellLinks = currentLinks;
+            cell.cellLinks = pendingLinks;
         }
 
-        cell.content = currentlyParsedBlock.toAttributedString();
+        cell.content = currentBlock.toAttributedString();
     }
 
     return cell.imageLink.getType() != MarkdownLink::invalid || cell.content.getText().isNotEmpty();
@@ -475,7 +475,7 @@ void MarkdownParser::parseTable()
 
         firstCell = false;
         resetForNewBlock();
-        resetParseState();
+        resetCurrentBlock();
 
         ParsedCell cell;
 
@@ -490,10 +490,10 @@ void MarkdownParser::parseTable()
 
     while (!isLineEnd (iterator.peek()))
     {
-        resetParseState();
+        resetCurrentBlock();
         parseInline();
 
-        const auto blockText = currentlyParsedBlock.getText();
+        const auto blockText = currentBlock.getText();
         const auto s = blockText.trim();
         int value = 0;
 
@@ -543,7 +543,7 @@ MarkdownParser::ParsedRow MarkdownParser::parseTableRow()
 
         skipCellSeparator (firstCell);
         firstCell = false;
-        resetParseState();
+        resetCurrentBlock();
         resetForNewBlock();
 
         ParsedCell cell;
@@ -764,15 +764,15 @@ void MarkdownParser::parseLink()
 
     if (!complete)
     {
-        currentlyParsedBlock.append ("[" + linkText + "]");
+        currentBlock.append ("[" + linkText + "]");
         return;
     }
 
-    const int start = currentlyParsedBlock.length();
+    const int start = currentBlock.length();
 
     currentFont = codeInLink ? MarkdownFonts::getCode (styleData.fontSize) : getStyleFont (styleData.fontSize);
     currentFont.setUnderline (true);
-    currentlyParsedBlock.append (linkText, currentFont, linkTextColour);
+    currentBlock.append (linkText, currentFont, linkTextColour);
 
     currentFont.setUnderline (false);
     currentFont = isCode ? MarkdownFonts::getCode (styleData.fontSize) : getStyleFont (styleData.fontSize);
@@ -782,8 +782,8 @@ void MarkdownParser::parseLink()
     l.url =
         MarkdownLink (databaseHolder != nullptr ? databaseHolder->getDatabaseRootDirectory() : juce::File(), target);
     l.displayString = linkText;
-    l.urlRange = { start, start + linkText.length() };
-    currentLinks.add (l);
+    l.textRange = { start, start + linkText.length() };
+    pendingLinks.add (l);
     containsLinks = true;
 }
 

@@ -330,7 +330,7 @@ void MarkdownTextLayout::updateHyperlinkAreas (juce::Array<MarkdownParser::Hyper
 
     for (int i = 0; i < links.size(); ++i)
     {
-        const auto r = links.getReference (i).urlRange;
+        const auto r = links.getReference (i).textRange;
         firstLinkOfRange.emplace (std::make_pair (r.getStart(), r.getEnd()), i);
     }
 

@@ -310,7 +310,7 @@ TEST (MarkdownParser, InlineRunsCarryFontsColoursAndLinks)
     const auto& link = block->getHyperLinks()[0];
     EXPECT_TRUE (link.valid);
     EXPECT_EQ (link.displayString, "the link");
-    EXPECT_EQ (text.substring (link.urlRange.getStart(), link.urlRange.getEnd()), "the link");
+    EXPECT_EQ (text.substring (link.textRange.getStart(), link.textRange.getEnd()), "the link");
     EXPECT_EQ (link.url.toString (MarkdownLink::UrlWithAnchor), "/target#a");
     EXPECT_TRUE (t.parser.hasLinks());
 }
@@ -603,7 +603,7 @@ TEST (MarkdownParser, LinksAndImagesKeepTheirTargetsInLongDocuments)
     ASSERT_EQ (links.parser.getNumElements(), 1);
     const auto& hyperLinks = links.parser.getElement (0)->getHyperLinks();
     ASSERT_EQ (hyperLinks.size(), 50000);
-    EXPECT_EQ (hyperLinks.getLast().urlRange, juce::Range<int> (49999 * 5, 49999 * 5 + 4));
+    EXPECT_EQ (hyperLinks.getLast().textRange, juce::Range<int> (49999 * 5, 49999 * 5 + 4));
 
     ParsedText images (test::repeated ("![a](b)\n", 50000));
     EXPECT_EQ (images.parser.getImageLinks().size(), 50000);
