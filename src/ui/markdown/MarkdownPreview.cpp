@@ -340,7 +340,7 @@ void MarkdownPreview::InternalComponent::setZoomFactor (float z)
     renderer.setStyleData (styleData);
     const auto y = renderer.getYForTextPosition (topPosition);
     renderer.setSuppressScrollRequests (wasSuppressing);
-    renderer.requestScrollTo (y);
+    renderer.scrollToY (y);
 }
 
 void MarkdownPreview::InternalComponent::mouseMove (const juce::MouseEvent& e)

@@ -30,7 +30,7 @@ void ViewportWithScrollCallback::visibleAreaChanged (const juce::Rectangle<int>&
 struct MarkdownRenderer::NavigationAction : public juce::UndoableAction
 {
     NavigationAction (MarkdownRenderer& r, const MarkdownLink& target)
-        : lastY (r.lastScrollPosition), lastLink (r.getLastLink()), newLink (target), renderer (&r)
+        : lastY (r.lastScrollY), lastLink (r.getLastLink()), newLink (target), renderer (&r)
     {
     }
 
@@ -50,7 +50,7 @@ struct MarkdownRenderer::NavigationAction : public juce::UndoableAction
         if (auto* r = renderer.get())
         {
             r->MarkdownParser::gotoLink (lastLink);
-            r->requestScrollTo (lastY);
+            r->scrollToY (lastY);
             return true;
         }
 
@@ -88,7 +88,7 @@ void MarkdownRenderer::sendParsed()
 void MarkdownRenderer::parse()
 {
     lastWidth = -1.0f;
-    firstDraw = true;
+    fullRepaintPending = true;
     MarkdownParser::parse();
     sendParsed();
 }
@@ -118,7 +118,7 @@ float MarkdownRenderer::getHeightForWidth (float width, bool forceUpdate)
 
     lastWidth = width;
     cachedHeight = y;
-    firstDraw = true;
+    fullRepaintPending = true;
     return y;
 }
 
@@ -126,7 +126,7 @@ void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area, juc
 {
     float y = area.getY();
     float remaining = area.getHeight();
-    const bool drawEverything = firstDraw || clip.getWidth() == 0 || clip.getHeight() == 0;
+    const bool drawEverything = fullRepaintPending || clip.getWidth() == 0 || clip.getHeight() == 0;
     // Even a draw of everything leaves out what the context cannot show: JUCE's edge tables hold
     // coordinates in 24.8 fixed point, which overflows for an element millions of pixels away in a
     // long document.
@@ -151,7 +151,7 @@ void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area, juc
             e->draw (g, elementArea);
     }
 
-    firstDraw = false;
+    fullRepaintPending = false;
 }
 
 void MarkdownRenderer::setTargetComponent (juce::Component* c)
@@ -302,7 +302,7 @@ void MarkdownRenderer::jumpToCurrentAnchor()
 
     if (anchor.isEmpty())
     {
-        requestScrollTo (0.0f);
+        scrollToY (0.0f);
         return;
     }
 
@@ -310,15 +310,15 @@ void MarkdownRenderer::jumpToCurrentAnchor()
 
     for (auto* e : elements)
         if (auto* h = dynamic_cast<Headline*> (e); h != nullptr && h->getAnchorURL() == anchor)
-            requestScrollTo (h->yPosition);
+            scrollToY (h->yPosition);
 }
 
-void MarkdownRenderer::requestScrollTo (float y)
+void MarkdownRenderer::scrollToY (float y)
 {
-    if (suppressScrollRequests)
+    if (suppressScrollNotifications)
         return;
 
-    lastScrollPosition = y;
+    lastScrollY = y;
     juce::WeakReference<MarkdownRenderer> safeThis (this);
 
     juce::MessageManager::callAsync (
@@ -333,10 +333,10 @@ void MarkdownRenderer::requestScrollTo (float y)
 
 void MarkdownRenderer::updateHeight()
 {
-    const auto position = lastScrollPosition;
+    const auto position = lastScrollY;
     getHeightForWidth (lastWidth, true);
     sendParsed();
-    requestScrollTo (position);
+    scrollToY (position);
 }
 
 void MarkdownRenderer::updateSelection (juce::Rectangle<float> area)

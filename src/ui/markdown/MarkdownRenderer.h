@@ -42,7 +42,7 @@ public:
     void jumpToCurrentAnchor() override;
     bool gotoLink (const MarkdownLink& link) override;
 
-    void scrolled (juce::Rectangle<int> visibleArea) override { lastScrollPosition = (float) visibleArea.getY(); }
+    void scrolled (juce::Rectangle<int> visibleArea) override { lastScrollY = (float) visibleArea.getY(); }
 
     float getHeightForWidth (float width, bool forceUpdate = false);
     void draw (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<int> clip = {});
@@ -79,16 +79,16 @@ public:
     int getTextPositionForY (float y) const;
     float getYForTextPosition (int position) const;
 
-    void requestScrollTo (float y);
+    void scrollToY (float y);
     void updateHeight();
 
     void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
     void removeListener (Listener* l) { listeners.removeAllInstancesOf (l); }
 
     /** The scroll lock: while set, neither scroll requests nor a new text move the preview. */
-    void setSuppressScrollRequests (bool shouldSuppress) { suppressScrollRequests = shouldSuppress; }
-    bool isSuppressingScrollRequests() const noexcept { return suppressScrollRequests; }
-    float getLastScrollPosition() const noexcept { return lastScrollPosition; }
+    void setSuppressScrollRequests (bool shouldSuppress) { suppressScrollNotifications = shouldSuppress; }
+    bool isSuppressingScrollRequests() const noexcept { return suppressScrollNotifications; }
+    float getLastScrollPosition() const noexcept { return lastScrollY; }
 
 private:
     struct NavigationAction;
@@ -96,13 +96,13 @@ private:
     float elementHeight (Element& e, float width, bool force = false);
     void sendParsed();
 
-    bool suppressScrollRequests = false;
-    float lastScrollPosition = 0.0f;
+    bool suppressScrollNotifications = false;
+    float lastScrollY = 0.0f;
     juce::UndoManager navigationHistory{ 30000, 30 };
     juce::WeakReference<LayoutCache> layoutCache;
     juce::Component::SafePointer<juce::Component> targetComponent;
     juce::Array<juce::WeakReference<Listener>> listeners;
-    bool firstDraw = true;
+    bool fullRepaintPending = true;
     float cachedHeight = -1.0f;
     int componentX = 0;
     float componentY = 0.0f;

@@ -196,7 +196,7 @@ TEST (MarkdownRenderer, GoesBackToThePreviousPageAndItsScrollPosition)
     }
 
     r.setSuppressScrollRequests (true);
-    r.requestScrollTo (500.0f);
+    r.scrollToY (500.0f);
     EXPECT_EQ (r.getLastScrollPosition(), 120.0f);
 }
 
