@@ -766,7 +766,7 @@ void WaterfallComponent::Panel::listSelectableIndexes (juce::StringArray& names)
                 names.add (juce::MidiMessage::getMidiNoteName (s->rootNote, true, true, 1));
 }
 
-juce::Component* WaterfallComponent::Panel::createContentComponent (int index)
+juce::Component* WaterfallComponent::Panel::buildContent (int index)
 {
     auto* synth = dynamic_cast<WavetableSynth*> (getConnectedProcessor());
 

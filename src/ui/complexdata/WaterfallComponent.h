@@ -206,7 +206,7 @@ public:
     /** The note names of the synth's wavetable sounds ("C1" for note 60). */
     void listSelectableIndexes (juce::StringArray& names) override;
 
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
 
     WaterfallComponent* getWaterfall() const { return getContent<WaterfallComponent>(); }
 };

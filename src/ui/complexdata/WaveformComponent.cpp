@@ -222,7 +222,7 @@ void WaveformComponent::Panel::listSelectableModules (juce::StringArray& ids)
     fillModuleListWithType<WavetableSynth> (ids);
 }
 
-juce::Component* WaveformComponent::Panel::createContentComponent (int index)
+juce::Component* WaveformComponent::Panel::buildContent (int index)
 {
     auto* module = getConnectedProcessor();
 

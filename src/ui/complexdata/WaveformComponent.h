@@ -85,7 +85,7 @@ public:
 
     /** A display of the module's table (0 for index -1) in the panel's colours; nothing when
         the module hands out no waveform. */
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
 
     WaveformComponent* getDisplay() const { return getContent<WaveformComponent>(); }
 };

@@ -27,7 +27,7 @@ void AudioAnalyserComponent::Panel::listSelectableModules (juce::StringArray& id
     fillModuleListWithType<AnalyserEffect> (ids);
 }
 
-juce::Component* AudioAnalyserComponent::Panel::createContentComponent (int index)
+juce::Component* AudioAnalyserComponent::Panel::buildContent (int index)
 {
     auto* module = getConnectedProcessor();
     std::unique_ptr<juce::Component> c;

@@ -28,7 +28,7 @@ public:
 
     /** Analyser: 0 goniometer, 1 oscilloscope, 2 spectrum. Another module: the display of its
         display buffer at the index. Null for anything else. */
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
 
     bool usesIndexList() const override { return true; }
 };

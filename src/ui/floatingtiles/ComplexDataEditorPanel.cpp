@@ -40,7 +40,7 @@ void ComplexDataEditorPanel::listSelectableIndexes (juce::StringArray& names)
     }
 }
 
-juce::Component* ComplexDataEditorPanel::createContentComponent (int index)
+juce::Component* ComplexDataEditorPanel::buildContent (int index)
 {
     if (auto* holder = dynamic_cast<ProcessorWithExternalData*> (getConnectedProcessor()))
         if (juce::isPositiveAndBelow (index, holder->getNumDataObjects (dataType)))
@@ -61,7 +61,7 @@ void PlotterPanel::listSelectableModules (juce::StringArray& ids)
                 ids.add (p->getId());
 }
 
-juce::Component* PlotterPanel::createContentComponent (int)
+juce::Component* PlotterPanel::buildContent (int)
 {
     auto* host = getModuleHost();
     auto plotter = std::make_unique<Plotter> (host != nullptr ? host->getGlobalUIUpdater() : nullptr);
@@ -101,7 +101,7 @@ void ModuleListPanel::listSelectableModules (juce::StringArray& ids)
                 ids.add (p->getId());
 }
 
-juce::Component* ModuleListPanel::createContentComponent (int)
+juce::Component* ModuleListPanel::buildContent (int)
 {
     auto* p = getConnectedProcessor();
 
@@ -158,7 +158,7 @@ void FlexAhdsrPanel::listSelectableIndexes (juce::StringArray& names)
             names.add ("DisplayBuffer #" + juce::String (i + 1));
 }
 
-juce::Component* FlexAhdsrPanel::createContentComponent (int index)
+juce::Component* FlexAhdsrPanel::buildContent (int index)
 {
     index = juce::jmax (0, index);
     auto* holder = dynamic_cast<ProcessorWithExternalData*> (getConnectedProcessor());

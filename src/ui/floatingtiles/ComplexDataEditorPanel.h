@@ -26,7 +26,7 @@ public:
     bool usesIndexList() const override { return true; }
 
     /** The editor the object at the index makes, or null. */
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
 
     DataType getDataType() const noexcept { return dataType; }
 
@@ -66,7 +66,7 @@ public:
     void listSelectableModules (juce::StringArray& ids) override;
 
     /** A plotter; a modulator feeds it and it takes the panel's colours and font. */
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
 };
 
 /** A panel whose display comes later: it offers the modules of its accepted type and shows
@@ -84,7 +84,7 @@ public:
     /** "AHDSRGraph": a graph of the module's display buffer in the panel's background and
         item colours (its colours 0 ... 3), opaque with an opaque background; null for the
         others. */
-    juce::Component* createContentComponent (int) override;
+    juce::Component* buildContent (int) override;
 
 private:
     const juce::Identifier id, moduleType;
@@ -112,7 +112,7 @@ public:
     bool usesIndexList() const override { return true; }
 
     /** A graph of buffer index (negative: 0) when the flexible envelope's display type is on it. */
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
 };
 
 namespace ComplexDataPanels

@@ -90,7 +90,7 @@ void DraggableFilterPanel::fromDynamicObject (const juce::var& object)
     o->setSpectrumAnalyserMode (spectrumMode);
 }
 
-juce::Component* DraggableFilterPanel::createContentComponent (int)
+juce::Component* DraggableFilterPanel::buildContent (int)
 {
     auto* module = getConnectedProcessor();
     auto* holder = dynamic_cast<ProcessorFilterStatistics::Holder*> (module);

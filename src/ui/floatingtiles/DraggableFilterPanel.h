@@ -34,7 +34,7 @@ public:
     void fromDynamicObject (const juce::var& object) override;
 
     juce::Identifier getAcceptedModuleType() const override { return "CurveEq"; }
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
     void listSelectableModules (juce::StringArray& ids) override;
 
     FilterDragOverlay* getOverlay() const { return getContent<FilterDragOverlay>(); }

@@ -83,7 +83,7 @@ void FilterGraph::Panel::fromDynamicObject (const juce::var& object)
     }
 }
 
-juce::Component* FilterGraph::Panel::createContentComponent (int index)
+juce::Component* FilterGraph::Panel::buildContent (int index)
 {
     auto* module = getConnectedProcessor();
 

@@ -37,7 +37,7 @@ public:
     void fromDynamicObject (const juce::var& object) override;
 
     juce::Identifier getAcceptedModuleType() const override { return "PolyphonicFilter"; }
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
     void listSelectableModules (juce::StringArray& ids) override;
 
     /** The updater's callback: new coefficients, enabled states, or all bands anew. */

@@ -31,7 +31,7 @@ public:
 
     /** "Skip": a connector is never the target of another connector. */
     juce::Identifier getAcceptedModuleType() const override { return "Skip"; }
-    juce::Component* createContentComponent (int) override { return new juce::Component(); }
+    juce::Component* buildContent (int) override { return new juce::Component(); }
     void afterContentBuilt() override { connectSameTypePanels (ModuleType::getClassType()); }
     void listSelectableModules (juce::StringArray& ids) override { fillModuleListWithType<ModuleType> (ids); }
     bool followsWorkspaceModule (Processor* module, const juce::Identifier& typeId) const override;

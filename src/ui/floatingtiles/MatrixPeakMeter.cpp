@@ -90,7 +90,7 @@ float MatrixPeakMeter::computeDecayFactor (float timeMs, double blocksPerSecond)
     return std::isnormal (c) ? juce::jlimit (0.0f, 1.0f, c) : 0.0f;
 }
 
-juce::Component* MatrixPeakMeter::createContentComponent (int)
+juce::Component* MatrixPeakMeter::buildContent (int)
 {
     auto* module = getConnectedProcessor();
     auto* routable = dynamic_cast<RoutableProcessor*> (module);

@@ -49,7 +49,7 @@ public:
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
 
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
     void listSelectableModules (juce::StringArray& ids) override;
 
     /** exp (-2 pi 1000 / time / blocks per second): 1 for a time of 0 or an unknown rate, 0 for

@@ -21,7 +21,7 @@ int MidiOverlayPanel::getFixedHeight() const
     return overlay != nullptr ? overlay->getPreferredOverlayHeight() : 0;
 }
 
-juce::Component* MidiOverlayPanel::createContentComponent (int index)
+juce::Component* MidiOverlayPanel::buildContent (int index)
 {
     auto* player = dynamic_cast<MidiPlayer*> (getConnectedProcessor());
 

@@ -23,7 +23,7 @@ public:
 
     /** The overlay of the index for the connected player, in the panel's font and colours;
         null without a player or for an index outside the overlay types. */
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
 
     /** The ids of the MIDI players of the module tree, depth first. */
     void listSelectableModules (juce::StringArray& ids) override;

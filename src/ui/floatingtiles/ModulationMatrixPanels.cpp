@@ -52,7 +52,7 @@ void ModulationMatrixBasePanel::listSelectableModules (juce::StringArray& ids)
     fillModuleListWithType<MatrixModulator> (ids);
 }
 
-juce::Component* ModulationMatrixBasePanel::createContentComponent (int)
+juce::Component* ModulationMatrixBasePanel::buildContent (int)
 {
     auto* p = getConnectedProcessor();
 

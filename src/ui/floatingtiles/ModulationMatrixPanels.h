@@ -23,7 +23,7 @@ public:
 
     /** Null without a module; a container's content shows every target, a matrix
         modulator's its own. */
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
 
     /** The content for the target id (empty: every target). */
     virtual juce::Component* createMatrixComponent (const juce::String& targetId) = 0;

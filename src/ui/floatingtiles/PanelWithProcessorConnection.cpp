@@ -220,7 +220,7 @@ void PanelWithProcessorConnection::rebuildContent()
         }
 
         content.reset();
-        content.reset (createContentComponent (currentIndex));
+        content.reset (buildContent (currentIndex));
 
         if (content != nullptr)
             addAndMakeVisible (*content);

@@ -57,7 +57,7 @@ public:
     virtual void restoreExtraUndoValue (const juce::var&) {}
 
     /** The new content for the connected module, or null. */
-    virtual juce::Component* createContentComponent (int index) = 0;
+    virtual juce::Component* buildContent (int index) = 0;
     virtual void afterContentBuilt() {}
     virtual void listSelectableModules (juce::StringArray& ids) = 0;
     virtual void listSelectableIndexes (juce::StringArray&) {}

@@ -205,7 +205,7 @@ DspNetwork* DspNetworkPanel::getNetworkForIndex (int index) const
     return id.isNotEmpty() ? holder->getOrCreate (id) : nullptr;
 }
 
-juce::Component* DspNetworkPanel::createContentComponent (int index)
+juce::Component* DspNetworkPanel::buildContent (int index)
 {
     if (auto* network = getNetworkForIndex (index))
         return createNetworkContent (*network);

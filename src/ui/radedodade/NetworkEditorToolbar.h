@@ -61,7 +61,7 @@ public:
 
     juce::Identifier getAcceptedModuleType() const override { return "ScriptProcessor"; }
     /** The network content; null (the empty content) past the module's networks. */
-    juce::Component* createContentComponent (int index) override;
+    juce::Component* buildContent (int index) override;
     void listSelectableModules (juce::StringArray& ids) override;
     void listSelectableIndexes (juce::StringArray& ids) override;
     bool usesIndexList() const override { return true; }

@@ -59,11 +59,11 @@ TEST_F (AudioAnalyserPanelTest, AnAnalyserOffersItsThreeDisplaysAndNothingBeyond
     ASSERT_NE (panel.getContent<Goniometer>(), nullptr);
     EXPECT_EQ (panel.getContent<Goniometer>()->getRingBuffer(), analyser->getRingBuffer());
 
-    std::unique_ptr<juce::Component> c (panel.createContentComponent (1));
+    std::unique_ptr<juce::Component> c (panel.buildContent (1));
     EXPECT_NE (dynamic_cast<Oscilloscope*> (c.get()), nullptr);
-    c.reset (panel.createContentComponent (2));
+    c.reset (panel.buildContent (2));
     EXPECT_NE (dynamic_cast<FFTDisplay*> (c.get()), nullptr);
-    c.reset (panel.createContentComponent (3));
+    c.reset (panel.buildContent (3));
     EXPECT_EQ (c, nullptr);
 
     // The panel's own colours, current and default alike; text and third item keep the base's.
@@ -107,7 +107,7 @@ TEST_F (AudioAnalyserPanelTest, AnotherModuleShowsTheDisplayOfItsDisplayBuffer)
     auto& panel = panelOf (*tile);
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (std::unique_ptr<juce::Component> (panel.createContentComponent (i)), nullptr) << i;
+        EXPECT_EQ (std::unique_ptr<juce::Component> (panel.buildContent (i)), nullptr) << i;
 }
 
 } // namespace

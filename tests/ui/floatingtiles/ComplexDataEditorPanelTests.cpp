@@ -123,9 +123,9 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels, ATableEditorOffersTheModulesTab
     EXPECT_EQ (editor->object, tables->getTable (1));
 
     // Beyond the module's tables, or without editors, there is no content.
-    EXPECT_EQ (panel.createContentComponent (3), nullptr);
+    EXPECT_EQ (panel.buildContent (3), nullptr);
     ComplexDataEditorFactory::set (nullptr);
-    EXPECT_EQ (panel.createContentComponent (0), nullptr);
+    EXPECT_EQ (panel.buildContent (0), nullptr);
 }
 
 TEST_F (ComplexDataEditorPanelComplexDataPanels, ASliderPackPanelOffersNoModuleWithoutSliderPacksAndShowsNothing)
@@ -248,14 +248,14 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels, TheFlexibleEnvelopePanelShowsIt
     // A negative index shows the first buffer; a translucent background, a graph that is not
     // opaque.
     panel.getColourHolder().setColour (CH::bgColour, juce::Colour (0x80000000));
-    std::unique_ptr<juce::Component> first (panel.createContentComponent (-1));
+    std::unique_ptr<juce::Component> first (panel.buildContent (-1));
     ASSERT_NE (dynamic_cast<FlexAhdsrGraph*> (first.get()), nullptr);
     EXPECT_EQ (dynamic_cast<FlexAhdsrGraph*> (first.get())->getRingBuffer(), flex->getDisplayBuffer (0));
     EXPECT_FALSE (first->isOpaque());
 
     // An index past the buffers, a module without buffers, a buffer the flexible envelope does
     // not write: nothing.
-    EXPECT_EQ (std::unique_ptr<juce::Component> (panel.createContentComponent (1)), nullptr);
+    EXPECT_EQ (std::unique_ptr<juce::Component> (panel.buildContent (1)), nullptr);
     panel.connectWithUndo (tables, 0);
     EXPECT_EQ (panel.getContent(), nullptr);
     flex->getDisplayBuffer (0)->setPropertyTypeId (0);

@@ -23,7 +23,7 @@ public:
     explicit IndexPanel (FloatingTile* t) : PanelWithProcessorConnection (t) {}
 
     juce::Identifier getIdentifierForBaseClass() const override { return "IndexPanel"; }
-    juce::Component* createContentComponent (int) override { return new juce::Component(); }
+    juce::Component* buildContent (int) override { return new juce::Component(); }
     void listSelectableModules (juce::StringArray& ids) override { ids.add (getRootModule()->getId()); }
     void listSelectableIndexes (juce::StringArray& list) override { list.addArray ({ "a", "b", "c" }); }
     bool usesIndexList() const override { return true; }

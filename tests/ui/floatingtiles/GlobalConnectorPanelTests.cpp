@@ -28,7 +28,7 @@ public:
 
     juce::Identifier getIdentifierForBaseClass() const override { return "TargetPanel"; }
     juce::Identifier getAcceptedModuleType() const override { return type; }
-    juce::Component* createContentComponent (int) override { return new juce::Component(); }
+    juce::Component* buildContent (int) override { return new juce::Component(); }
     void listSelectableModules (juce::StringArray&) override {}
 
     const juce::Identifier type;

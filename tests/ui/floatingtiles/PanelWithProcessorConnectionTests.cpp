@@ -25,7 +25,7 @@ public:
     }
 
     juce::Identifier getIdentifierForBaseClass() const override { return "IndexPanel"; }
-    juce::Component* createContentComponent (int) override { return new juce::Component(); }
+    juce::Component* buildContent (int) override { return new juce::Component(); }
     void listSelectableModules (juce::StringArray& ids) override { ids.add (getRootModule()->getId()); }
     void listSelectableIndexes (juce::StringArray& list) override { list.addArray (entries); }
     bool usesIndexList() const override { return true; }

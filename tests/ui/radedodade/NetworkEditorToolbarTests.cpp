@@ -416,7 +416,7 @@ TEST (NetworkGraphPanel, TheEqualiserNetworkOfTheProductMatchesItsReferenceImage
     panel->listSelectableIndexes (indexes);
     EXPECT_TRUE (modules.contains ("UltraEqs"));
     EXPECT_EQ (indexes, juce::StringArray ("script_fx1"));
-    EXPECT_EQ (panel->createContentComponent (1), nullptr) << "past the holder's networks";
+    EXPECT_EQ (panel->buildContent (1), nullptr) << "past the holder's networks";
 
     tile.setSize (900, 560);
     tile.addToDesktop (0);
@@ -457,7 +457,7 @@ TEST (NetworkPropertyPanel, ShowsTheEditorsOfTheSelectedNodesOfTheChosenNetwork)
     panel->listSelectableIndexes (indexes);
     EXPECT_TRUE (modules.contains ("UltraEqs"));
     EXPECT_EQ (indexes, juce::StringArray ("script_fx1"));
-    EXPECT_EQ (panel->createContentComponent (1), nullptr) << "past the holder's networks";
+    EXPECT_EQ (panel->buildContent (1), nullptr) << "past the holder's networks";
 
     tile.setSize (400, 600);
     runToolbarLoop (100);

@@ -63,14 +63,14 @@ template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash
 
     table = incoming;
     hasIncoming.store (false, std::memory_order_relaxed);
-    updateConnectionState();
+    updateProcessingMode();
 
     // The voices' signals point into the old table's objects: fetch them again.
     resetVoiceStates (-1);
 }
 
 template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::updateConnectionState() noexcept
+void mod_base<NV, Type, Hash, Config>::updateProcessingMode() noexcept
 {
     status = NotReady;
     ready = false;
@@ -118,7 +118,7 @@ void mod_base<NV, Type, Hash, Config>::prepare (PrepareSpecs newSpecs)
     }
 
     specs = newSpecs;
-    updateConnectionState();
+    updateProcessingMode();
 
     if (status == SampleRateMismatch)
         Error::throwError (Error::SampleRateMismatch, (int) table.sampleRate, (int) specs.sampleRate);

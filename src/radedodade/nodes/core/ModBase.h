@@ -221,7 +221,7 @@ protected:
         }
     }
 
-    void updateConnectionState() noexcept;
+    void updateProcessingMode() noexcept;
     void resetVoiceStates (int voiceIndex) noexcept;
     bool isPolyphonicFetch() const noexcept;
     bool isFirstVoice() const noexcept;
