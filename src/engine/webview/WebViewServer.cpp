@@ -72,10 +72,7 @@ void WebViewData::TCPServer::BufferEntry::refresh()
 void WebViewData::TCPServer::BufferEntry::sendIfDirty (juce::StreamingSocket& client)
 {
     if (dirty.exchange (false))
-    {
-        refresh();
         message->send (client);
-    }
 }
 
 // Threads ------------------------------------------------------------------------------------
@@ -218,6 +215,7 @@ void WebViewData::TCPServer::registerBuffer (uint8_t index, VariantBuffer::Ptr b
 
             // The frame keeps the size of the first registration: never copy more than it holds.
             e->numSamples = juce::jmin (e->numSamples, buffer != nullptr ? buffer->size() : 0);
+            e->refresh();
             e->dirty = true;
             return;
         }
@@ -230,11 +228,17 @@ void WebViewData::TCPServer::markBufferDirty (uint8_t index)
 {
     const juce::ScopedLock sl (bufferLock);
 
-    // Only marked: the server's thread takes the samples when it sends, so what the script
-    // writes until then goes out too.
+    // The samples are taken here, on the thread that wrote them: read by the server's thread
+    // when it sends, they would race the script's next writes and a frame could mix two
+    // updates. The server's thread only copies the frame.
     for (auto* e : buffers)
+    {
         if (e->index == index)
+        {
+            e->refresh();
             e->dirty = true;
+        }
+    }
 }
 
 void WebViewData::TCPServer::setMessageCallback (Callback f)
@@ -498,10 +502,7 @@ void WebViewData::TCPServer::runCommunicationCycle (juce::Thread& thread)
 
         for (auto* e : buffers)
             if (e->dirty.exchange (false))
-            {
-                e->refresh();
                 outgoing.add (e->message->stream.getMemoryBlock());
-            }
     }
 
     juce::ReferenceCountedArray<Data> taken;

@@ -538,14 +538,14 @@ TEST (WebViewServer, AFloodingClientHoldsTheScriptsBufferUpdateNoLongerThanOneCa
     EXPECT_GT (received, 10);
 }
 
-TEST (WebViewServer, ASyncedBufferSendsTheSamplesItHoldsWhenTheServerSendsIt)
+TEST (WebViewServer, ASyncedBufferSendsTheSamplesItHeldWhenItWasUpdated)
 {
     WebViewServerRecorder r;
     auto data = startServer (r);
     ASSERT_NE (data, nullptr);
 
-    // Marked before anyone listens, written after: the frame carries what the buffer holds
-    // when it goes out.
+    // Marked before anyone listens, written after: the frame carries what the buffer held
+    // at the update (later writes wait for the next one).
     VariantBuffer::Ptr buffer = new VariantBuffer (4);
     buffer->fill (0.25f);
     data->addBufferToWebSocket (2, buffer);
@@ -573,8 +573,8 @@ TEST (WebViewServer, ASyncedBufferSendsTheSamplesItHoldsWhenTheServerSendsIt)
 
         if (m.id == "2")
         {
-            EXPECT_EQ (f[0], 0.5f);
-            EXPECT_EQ (f[3], 0.5f);
+            EXPECT_EQ (f[0], 0.25f);
+            EXPECT_EQ (f[3], 0.25f);
         }
         else
         {
