@@ -13,7 +13,7 @@ namespace
 // walk ends where the reader's walk ends, at the first chunk that runs past the end.
 juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool strict,
                          const std::function<juce::Result (const WavFormatFields&)>& checkFormat,
-                         juce::Array<juce::int64>* xmlChunkIds = nullptr)
+                         juce::Array<juce::int64>* hiddenChunkIds = nullptr)
 {
     const auto total = in.getTotalLength();
     char riff[4] = {}, wave[4] = {};
@@ -32,12 +32,18 @@ juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool s
     // JUCE's reader walks every chunk, so the walk that guards it does too.
     for (juce::int64 chunks = 0; (chunks < 1024 || !strict) && !in.isExhausted(); ++chunks)
     {
+        const auto header = in.getPosition();
         char id[4] = {};
         if (in.read (id, 4) != 4)
             break;
 
         auto size = (juce::int64) (juce::uint32) in.readInt();
         const auto start = in.getPosition();
+
+        // A header cut short ends the walk, as it ends the reader's: its id is not where a
+        // whole header's would be, and hiding it would overwrite the chunk before.
+        if (start != header + 8)
+            break;
 
         if (std::memcmp (id, "ds64", 4) == 0 && !isRiff && size >= 16)
         {
@@ -94,7 +100,17 @@ juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool s
         if (size > total - start)
         {
             if (!strict && std::memcmp (id, "LIST", 4) != 0)
+            {
+                // The reader allocates these by the size they claim before it reads them: a
+                // claim of gigabytes past the end would take that much memory, or fail to get it.
+                // Hidden, the reader skips them, and its walk ends here as this one does.
+                if (hiddenChunkIds != nullptr)
+                    for (const auto* sized : { "bext", "smpl", "inst", "INST", "cue " })
+                        if (std::memcmp (id, sized, 4) == 0)
+                            hiddenChunkIds->add (header);
+
                 return juce::Result::ok();
+            }
 
             const auto chunkName = juce::String (id, 4).retainCharacters (
                 "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ");
@@ -106,8 +122,8 @@ juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool s
         // there makes the parser read past the text's end, an overlong one loops it for good.
         if (std::memcmp (id, "iXML", 4) == 0 || std::memcmp (id, "axml", 4) == 0)
         {
-            if (xmlChunkIds != nullptr)
-                xmlChunkIds->add (start - 8);
+            if (hiddenChunkIds != nullptr)
+                hiddenChunkIds->add (header);
 
             juce::MemoryBlock text;
             in.readIntoMemoryBlock (text, (ssize_t) size);
@@ -142,18 +158,19 @@ juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool s
     return juce::Result::ok();
 }
 
-// The source as it is, except that the ids of the XML chunks read as "JUNK": JUCE's XML parser
-// reads past its text or loops for good on some damaged texts, and the metadata it would give
-// is read by nothing here.
-class XmlChunksHidden final : public juce::InputStream
+// The source as it is, except that the ids of some chunks read as "JUNK": the XML chunks
+// (JUCE's XML parser reads past its text or loops for good on some damaged texts, and the
+// metadata it would give is read by nothing here) and the metadata chunks that claim more than
+// the file holds.
+class ChunksHidden final : public juce::InputStream
 {
 public:
-    XmlChunksHidden (juce::InputStream* s, juce::Array<juce::int64> ids, bool ownsSource)
-        : source (s), xmlChunkIds (std::move (ids)), owns (ownsSource)
+    ChunksHidden (juce::InputStream* s, juce::Array<juce::int64> ids, bool ownsSource)
+        : source (s), hiddenChunkIds (std::move (ids)), owns (ownsSource)
     {
     }
 
-    ~XmlChunksHidden() override
+    ~ChunksHidden() override
     {
         if (owns)
             delete source;
@@ -171,7 +188,7 @@ public:
         const auto from = source->getPosition();
         const auto n = source->read (dest, numBytes);
 
-        for (const auto id : xmlChunkIds)
+        for (const auto id : hiddenChunkIds)
             for (juce::int64 i = juce::jmax (id, from); i < juce::jmin (id + 4, from + (juce::int64) n); ++i)
                 static_cast<char*> (dest)[i - from] = "JUNK"[i - id];
 
@@ -180,7 +197,7 @@ public:
 
 private:
     juce::InputStream* source;
-    juce::Array<juce::int64> xmlChunkIds;
+    juce::Array<juce::int64> hiddenChunkIds;
     bool owns;
 };
 } // namespace
@@ -199,9 +216,9 @@ juce::AudioFormatReader* CheckedWavAudioFormat::createReaderFor (juce::InputStre
 
     const auto position = sourceStream->getPosition();
 
-    juce::Array<juce::int64> xmlChunkIds;
+    juce::Array<juce::int64> hiddenChunkIds;
 
-    if (walkChunks (*sourceStream, "the file", false, nullptr, &xmlChunkIds).failed() ||
+    if (walkChunks (*sourceStream, "the file", false, nullptr, &hiddenChunkIds).failed() ||
         !sourceStream->setPosition (position))
     {
         if (deleteStreamIfOpeningFails)
@@ -210,12 +227,12 @@ juce::AudioFormatReader* CheckedWavAudioFormat::createReaderFor (juce::InputStre
         return nullptr;
     }
 
-    if (xmlChunkIds.isEmpty())
+    if (hiddenChunkIds.isEmpty())
         return juce::WavAudioFormat::createReaderFor (sourceStream, deleteStreamIfOpeningFails);
 
     // The reader owns the stream it opened; a failed opening deletes the wrapper, and with it
     // the source only when the caller asked for that.
-    auto* hidden = new XmlChunksHidden (sourceStream, std::move (xmlChunkIds), deleteStreamIfOpeningFails);
+    auto* hidden = new ChunksHidden (sourceStream, std::move (hiddenChunkIds), deleteStreamIfOpeningFails);
     auto* reader = juce::WavAudioFormat::createReaderFor (hidden, true);
 
     if (reader != nullptr)

@@ -113,6 +113,18 @@ TEST (WavChunkCheck, ListsPastTheEndAreRefusedAndOtherFilesOpenAsBefore)
         { "a chunk of labels past the end, not a list",
           wave (false, bytes ({ chunk ("fmt ", fmtMono16()), data, chunk ("cue ", zeros (4), 4096) })),
           "the file has a \"cue \" chunk of 4096 bytes, beyond its end: the file is truncated or damaged", 4 },
+        // A header cut short after an XML chunk's id: nothing before it is rewritten.
+        { "an iXML id cut short after a chunk of labels",
+          wave (false, bytes ({ chunk ("fmt ", fmtMono16()), data, chunk ("cue ", {}), text ("iXMLR") })),
+          {},
+          4 },
+        // The reader would allocate the claimed gigabytes for these before reading them.
+        { "a chunk of labels claiming gigabytes past the end",
+          wave (false, bytes ({ chunk ("fmt ", fmtMono16()), data, chunk ("cue ", zeros (4), 0xc0000000) })),
+          "the file has a \"cue \" chunk of 3221225472 bytes, beyond its end: the file is truncated or damaged", 4 },
+        { "a sampler chunk claiming gigabytes past the end",
+          wave (false, bytes ({ chunk ("fmt ", fmtMono16()), data, chunk ("smpl", zeros (36), 0xfffffff0) })),
+          "the file has a \"smpl\" chunk of 4294967280 bytes, beyond its end: the file is truncated or damaged", 4 },
         { "audio before its format", wave (false, bytes ({ data, chunk ("fmt ", fmtMono16()) })),
           "the file has audio data before its format chunk", 0 },
 
