@@ -24,8 +24,7 @@ int limitGrainSize (float v) noexcept
 NoiseGrainPlayer::NoiseGrainPlayer (ModuleHost* mc, const juce::String& id, int numVoices)
     : VoiceEffectProcessor (mc, id, numVoices), AudioSampleProcessor (mc), voices ((size_t) maxVoices)
 {
-    listenedBuffer = &getBuffer();
-    listenedBuffer->addListener (this);
+    listenToSlotFile (*this);
 
     addModulationChain ("Table Index Modulation", Modulation::GainMode);
     addModulationChain ("Table Index Bipolar", Modulation::OffsetMode);
@@ -41,8 +40,7 @@ NoiseGrainPlayer::NoiseGrainPlayer (ModuleHost* mc, const juce::String& id, int 
 
 NoiseGrainPlayer::~NoiseGrainPlayer()
 {
-    if (listenedBuffer != nullptr)
-        listenedBuffer->removeListener (this);
+    stopListeningToSlotFile();
 }
 
 float NoiseGrainPlayer::getAttribute (int index) const
@@ -89,17 +87,10 @@ void NoiseGrainPlayer::applyAttribute (int index, float value)
     }
 }
 
-void NoiseGrainPlayer::externalDataLinked (DataType t, int)
+void NoiseGrainPlayer::externalDataLinked (DataType t, int index)
 {
-    if (t != DataType::AudioFile || listenedBuffer.get() == &getBuffer())
-        return;
-
-    if (listenedBuffer != nullptr)
-        listenedBuffer->removeListener (this);
-
-    listenedBuffer = &getBuffer();
-    listenedBuffer->addListener (this);
-    requestGrainRebuild();
+    if (followLinkedSlotFile (t, index))
+        requestGrainRebuild();
 }
 
 void NoiseGrainPlayer::requestGrainRebuild()

@@ -159,8 +159,6 @@ private:
     std::atomic<double> grainPeriod{ 0.0 }, playbackRatio{ 1.0 }, fileSampleRate{ 0.0 };
     std::atomic<bool> rebuildRequested{ false }, rebuildScheduled{ false };
 
-    MultiChannelAudioBuffer::Ptr listenedBuffer;
-
     // Audio thread state.
     std::vector<GrainVoice> voices;
     int lastStartedVoice = -1;

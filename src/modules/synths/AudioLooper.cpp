@@ -31,8 +31,7 @@ AudioLooper::Documentation::Documentation()
 AudioLooper::AudioLooper (ModuleHost* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices), AudioSampleProcessor (mc)
 {
-    listenedBuffer = &getBuffer();
-    listenedBuffer->addListener (this);
+    listenToSlotFile (*this);
     tempoSyncer.clockSync.store (true);
 
     for (auto* name : { "SyncMode", "LoopEnabled", "PitchTracking", "RootNote", "SampleStartMod", "Reversed" })
@@ -51,7 +50,7 @@ AudioLooper::~AudioLooper()
     if (auto* host = getModuleHost())
         host->removeTempoListener (&tempoSyncer);
 
-    listenedBuffer->removeListener (this);
+    stopListeningToSlotFile();
 }
 
 float AudioLooper::getAttribute (int index) const
@@ -259,14 +258,8 @@ void AudioLooper::prepareToPlay (double sampleRate, int blockSize)
 
 void AudioLooper::externalDataLinked (DataType t, int index)
 {
-    if (t != DataType::AudioFile || index != 0 || listenedBuffer.get() == &getBuffer())
-        return;
-
-    // The slot holds another module's file now: its loads are the ones to follow.
-    listenedBuffer->removeListener (this);
-    listenedBuffer = &getBuffer();
-    listenedBuffer->addListener (this);
-    bufferWasLoaded();
+    if (followLinkedSlotFile (t, index))
+        bufferWasLoaded();
 }
 
 void AudioLooper::bufferWasLoaded()

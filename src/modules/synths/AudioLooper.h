@@ -100,9 +100,6 @@ private:
     juce::HeapBlock<float> stretchBuffer;
     int stretchBufferSize = 0;
 
-    // The slot's file this looper listens to (the slot may be linked to another module's file).
-    juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer> listenedBuffer;
-
     JUCE_DECLARE_NON_COPYABLE (AudioLooper)
 };
 

@@ -55,8 +55,7 @@ juce::File audioFileFolderOf (const MainController* mc)
 WavetableSynth::WavetableSynth (ModuleHost* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices), AudioSampleProcessor (mc)
 {
-    listenedBuffer = &getBuffer();
-    listenedBuffer->addListener (this);
+    listenToSlotFile (*this);
 
     using Holder = ModulatorChain::BufferedChain;
     tableIndexHolder =
@@ -90,7 +89,7 @@ WavetableSynth::WavetableSynth (ModuleHost* mc, const juce::String& id, int numV
 
 WavetableSynth::~WavetableSynth()
 {
-    listenedBuffer->removeListener (this);
+    stopListeningToSlotFile();
 
     // The voices read the chains' buffers and the sounds: stop them before those go.
     deleteAllVoices();
@@ -994,15 +993,7 @@ void WavetableSynth::audioBufferChanged()
 
 void WavetableSynth::externalDataLinked (DataType t, int index)
 {
-    if (t != DataType::AudioFile || index != 0 || listenedBuffer.get() == &getBuffer())
-        return;
-
-    // The slot holds another module's file now: its loads are the ones to follow.
-    listenedBuffer->removeListener (this);
-    listenedBuffer = &getBuffer();
-    listenedBuffer->addListener (this);
-
-    if (currentBankIndex.load() == resynthesisIndex)
+    if (followLinkedSlotFile (t, index) && currentBankIndex.load() == resynthesisIndex)
         loadWavetableAtIndex (resynthesisIndex);
 }
 

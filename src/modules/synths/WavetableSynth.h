@@ -288,8 +288,6 @@ private:
 
     std::atomic<float> reversedAmount{ 0.0f };
     std::atomic<int> currentBankIndex{ 0 }, numBankLoads{ 0 };
-    // The slot's file this synth listens to (the slot may be linked to another module's file).
-    juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer> listenedBuffer;
     std::atomic<bool> hqMode{ true }, refreshMipmap{ false };
 
     JUCE_DECLARE_NON_COPYABLE (WavetableSynth)

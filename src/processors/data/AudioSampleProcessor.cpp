@@ -28,6 +28,32 @@ AudioSampleProcessor::~AudioSampleProcessor()
         p->removeListener (this);
 }
 
+void AudioSampleProcessor::listenToSlotFile (MultiChannelAudioBuffer::Listener& l)
+{
+    fileListener = &l;
+    listenedFile = &getBuffer();
+    listenedFile->addListener (fileListener);
+}
+
+bool AudioSampleProcessor::followLinkedSlotFile (DataType t, int index)
+{
+    if (t != DataType::AudioFile || index != 0 || fileListener == nullptr || listenedFile.get() == &getBuffer())
+        return false;
+
+    listenedFile->removeListener (fileListener);
+    listenedFile = &getBuffer();
+    listenedFile->addListener (fileListener);
+    return true;
+}
+
+void AudioSampleProcessor::stopListeningToSlotFile()
+{
+    if (listenedFile != nullptr && fileListener != nullptr)
+        listenedFile->removeListener (fileListener);
+
+    listenedFile = nullptr;
+}
+
 juce::String AudioSampleProcessor::getFileName() const
 {
     return getBuffer().toBase64String();

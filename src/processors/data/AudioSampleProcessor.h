@@ -38,8 +38,23 @@ public:
         becomes the start). */
     void restoreFromValueTree (const juce::ValueTree& v);
 
+protected:
+    /** Listens to the file the slot holds. */
+    void listenToSlotFile (MultiChannelAudioBuffer::Listener& l);
+
+    /** After a link put another module's file in the slot: the listener follows that file
+        (its loads are the ones to hear). False for other data, or when nothing moved. */
+    bool followLinkedSlotFile (DataType t, int index);
+
+    /** For destructors, before the listener's own members go. */
+    void stopListeningToSlotFile();
+
 private:
     juce::WeakReference<AudioSampleBufferPool> pool;
+
+    // The slot's file listened to: the slot may hold another module's file since.
+    MultiChannelAudioBuffer::Ptr listenedFile;
+    MultiChannelAudioBuffer::Listener* fileListener = nullptr;
 };
 
 } // namespace vezu
