@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -25,7 +24,8 @@ namespace
 // plain ctest) it starts a virtual one of its own, which ends with the program. The number is
 // looked for from 99 up, as xvfb-run -a does, never 0: JUCE connects a program without DISPLAY to
 // ":0.0", so a server of ours there would be joined by every display-less test program beside it,
-// and each would die with it. A taken number makes Xvfb exit at once, and the next is tried.
+// and each would die with it. A taken number (its lock file held) makes Xvfb exit at once, and the
+// next is tried.
 class OwnDisplay
 {
 public:
@@ -52,22 +52,29 @@ public:
         return false;
     }
 
-    /** Xvfb on display :number; true once it serves it. */
+    /** Xvfb on display :number; true once it serves it. Started as xvfb-run starts it: the server
+        takes the display's lock file, so an xvfb-run -a beside this program passes the number by
+        (Xvfb's -displayfd would skip the lock, and a later server there would take over the
+        display's socket path under the tests), and tells its parent it is ready with SIGUSR1,
+        which it sends when it finds that signal ignored. */
     bool startOn (int number)
     {
-        int fds[2];
+        sigset_t ready, previous;
+        sigemptyset (&ready);
+        sigaddset (&ready, SIGUSR1);
 
-        if (::pipe (fds) != 0)
+        // Held until it is waited for below; the program has no other thread yet.
+        if (::sigprocmask (SIG_BLOCK, &ready, &previous) != 0)
             return false;
 
-        const auto fdText = std::to_string (fds[1]);
         server = ::fork();
 
         if (server == 0)
         {
             // The server goes when this program does, also after a crash.
             ::prctl (PR_SET_PDEATHSIG, SIGTERM);
-            ::close (fds[0]);
+            ::signal (SIGUSR1, SIG_IGN);
+            ::sigprocmask (SIG_SETMASK, &previous, nullptr);
 
             if (const int devNull = ::open ("/dev/null", O_WRONLY); devNull >= 0)
             {
@@ -76,41 +83,52 @@ public:
             }
 
             const auto name = ":" + std::to_string (number);
-            ::execlp ("Xvfb", "Xvfb", name.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
-                      "-nolisten", "tcp", static_cast<char*> (nullptr));
+            ::execlp ("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                      static_cast<char*> (nullptr));
             ::_exit (127);
         }
 
-        ::close (fds[1]);
+        bool serving = false;
 
-        if (server < 0)
+        if (server > 0)
         {
-            ::close (fds[0]);
-            return false;
-        }
-
-        // Xvfb writes the number once it serves the display; a taken one ends it with nothing written.
-        std::string written;
-        pollfd p{ fds[0], POLLIN, 0 };
-        char c = 0;
-
-        while (::poll (&p, 1, 20000) > 0 && ::read (fds[0], &c, 1) == 1 && c != '\n')
-            written += c;
-
-        ::close (fds[0]);
-
-        if (written.empty())
-        {
+            // A taken number makes the server exit at once, with nothing sent.
+            const timespec step{ 0, 50 * 1000 * 1000 };
             int status = 0;
-            ::kill (server, SIGTERM);
-            ::waitpid (server, &status, 0);
-            unavailable = WIFEXITED (status) && WEXITSTATUS (status) == 127; // no Xvfb to run
-            server = -1;
-            return false;
+            bool exited = false;
+
+            for (int waited = 0; waited < 20000 / 50 && !serving && !exited; ++waited)
+            {
+                serving = ::sigtimedwait (&ready, nullptr, &step) == SIGUSR1;
+                exited = !serving && ::waitpid (server, &status, WNOHANG) == server;
+            }
+
+            if (!serving)
+            {
+                if (!exited)
+                {
+                    ::kill (server, SIGTERM);
+                    ::waitpid (server, &status, 0);
+                }
+
+                unavailable = WIFEXITED (status) && WEXITSTATUS (status) == 127; // no Xvfb to run
+                server = -1;
+
+                // A server that became ready as it was stopped must not end this program when
+                // the signal is let through.
+                const timespec none{ 0, 0 };
+                while (::sigtimedwait (&ready, nullptr, &none) == SIGUSR1)
+                {
+                }
+            }
         }
 
-        ::setenv ("DISPLAY", (":" + written).c_str(), 1);
-        return true;
+        ::sigprocmask (SIG_SETMASK, &previous, nullptr);
+
+        if (serving)
+            ::setenv ("DISPLAY", (":" + std::to_string (number)).c_str(), 1);
+
+        return serving;
     }
 
 private:
@@ -231,6 +249,14 @@ int main (int argc, char** argv)
 
     if (std::string (vezu::test::paths::needsDisplay()) == "yes" && !hasDisplay() && !ownDisplay.start())
     {
+        // The test script installs Xvfb and asks for it: its tests must not pass as skipped.
+        if (std::getenv ("VEZU_TEST_DISPLAY_REQUIRED") != nullptr)
+        {
+            std::printf ("%s: these tests open windows, and Xvfb could not be started for them\n",
+                         argc > 0 ? argv[0] : "test");
+            return 1;
+        }
+
         // ctest reads this code as a skipped test (SKIP_RETURN_CODE), not a failure.
         std::printf ("%s: these tests open windows and need an X display, but DISPLAY is not set and Xvfb could "
                      "not be started (install xvfb, or run under xvfb-run -a): skipped\n",
