@@ -395,6 +395,46 @@ TEST (ScriptFxNetworkScript, AChainBuiltFromNestedNodesHalvesABufferThroughProce
         EXPECT_NEAR (std::abs ((double) engine->evaluate (sample)), 0.5, 1.0e-5) << sample;
 }
 
+TEST (ScriptFxFlags, BothScriptEffectsTakeTheirTailAndSilenceFlagsFromTheNetworkAndClearThemWithout)
+{
+    rt::ScopedTestFactories factories;
+    HeadlessModuleHost mc;
+    JavascriptMasterEffect master (mc.controller(), "Master");
+    JavascriptPolyphonicEffect poly (mc.controller(), "Poly", 4);
+
+    struct Case
+    {
+        const char* name;
+        JavascriptProcessor& script;
+        EffectProcessor& effect;
+    };
+
+    const Case cases[] = { { "ScriptFX", master, master }, { "PolyScriptFX", poly, poly } };
+
+    for (const auto& c : cases)
+    {
+        c.effect.prepareToPlay (48000.0, 64);
+        EXPECT_FALSE (c.effect.hasTail()) << c.name << " without a network";
+        EXPECT_FALSE (c.effect.isSuspendableOnSilence()) << c.name << " without a network";
+
+        for (const bool suspends : { true, false })
+        {
+            auto network = rt::makeNetwork ("net", { makeGain ("g", 1.0) });
+            network.setProperty (PropertyIds::SuspendOnSilence, suspends, nullptr);
+            network.setProperty (PropertyIds::HasTail, !suspends, nullptr);
+
+            juce::ValueTree state ("Processor"), networks ("Networks");
+            networks.appendChild (network, nullptr);
+            state.appendChild (networks, nullptr);
+            c.script.restoreNetworks (state);
+            c.effect.prepareToPlay (48000.0, 64);
+
+            EXPECT_EQ (c.effect.isSuspendableOnSilence(), suspends) << c.name;
+            EXPECT_EQ (c.effect.hasTail(), !suspends) << c.name;
+        }
+    }
+}
+
 TEST (ScriptFxInAChain, AScriptEffectAddedToAnEffectChainCompilesItsScript)
 {
     RootChainHost mc;
