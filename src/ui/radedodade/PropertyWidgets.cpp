@@ -48,7 +48,9 @@ std::unique_ptr<juce::PropertyComponent> createPropertyComponent (const juce::Va
     auto t = tree;
     auto value = t.getPropertyAsValue (id, um, true);
     const auto full = id.toString();
-    const auto shortName = full.containsChar ('.') ? full.fromLastOccurrenceOf (".", false, false) : full;
+    // The network's own description of this factory cuts the id after its first "."; the graph
+    // editor's panel says after its last one. The factory is the network's, so its rule holds.
+    const auto shortName = full.containsChar ('.') ? full.fromFirstOccurrenceOf (".", false, false) : full;
 
     if (id == PropertyIds::NodeColour)
         return std::make_unique<ColourSelectorPropertyComponent> (tree, id, um);

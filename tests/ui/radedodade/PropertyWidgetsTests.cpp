@@ -64,7 +64,7 @@ TEST (PropertyWidgets, EachPropertyIdGetsItsRow)
         bool multiLine;
     };
 
-    // The colour and slider rows take the full id, the others the part after the last ".".
+    // The colour and slider rows take the full id, the others the part after the first ".".
     const Case cases[] = {
         { "NodeColour", Kind::colour, 0, false },
         { "x.NodeColour", Kind::text, 256, false },
@@ -77,8 +77,9 @@ TEST (PropertyWidgets, EachPropertyIdGetsItsRow)
         { "TextToValueConverter", Kind::choice, 0, false },
         { "AllowCompilation", Kind::toggle, 0, false },
         { "core.HasTail", Kind::toggle, 0, false },
-        { "a.b.HasTail", Kind::toggle, 0, false },
-        { "a.b.TextToValueConverter", Kind::choice, 0, false },
+        { "a.b.HasTail", Kind::text, 256, false },
+        { "a.b.TextToValueConverter", Kind::text, 256, false },
+        { "a.b.ExternalModulation", Kind::text, 256, false },
         { "HasTail.Name", Kind::text, 256, false },
         { "Inverted", Kind::text, 256, false }, // not one of the on/off rows
         { "Comment", Kind::text, 2048, true },
