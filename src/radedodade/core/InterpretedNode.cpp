@@ -295,17 +295,10 @@ ParameterDataList InterpretedModNode::createInternalParameterList() const
 
 void InterpretedModNode::setBypassed (bool shouldBeBypassed)
 {
-    const auto wasBypassed = obj.bypassed.load (std::memory_order_relaxed);
+    // The switch only stops processing and reset; the node keeps its state and its output keeps
+    // the value it last sent. The wrapper's own description says so; the compiled-node binding's
+    // reads a reset on a bypass change into it, but the wrapper belongs to the network core.
     ModulationSourceNode::setBypassed (shouldBeBypassed);
-
-    // Leaving the bypass starts from a fresh state and sends its value, so the output does not
-    // keep what it had before the bypass. Done while the flag still keeps the audio thread out.
-    if (wasBypassed && !shouldBeBypassed && !getLastSpecs().isEmpty())
-    {
-        getOpaqueNode().reset();
-        checkModulation();
-    }
-
     obj.bypassed = shouldBeBypassed;
 }
 

@@ -431,7 +431,7 @@ TEST_F (InterpretedNodeTest, AModNodeWhoseObjectReportsNothingNeverSends)
     }
 }
 
-TEST_F (InterpretedNodeTest, AModNodeLeavingItsBypassResetsAndSendsOnceItIsPrepared)
+TEST_F (InterpretedNodeTest, AModNodeSwitchedInAndOutOfItsBypassIsNeitherResetNorSends)
 {
     auto node = make<InterpretedModNode>();
     auto& source = dynamic_cast<ModulationSourceNode&> (*node);
@@ -451,25 +451,15 @@ TEST_F (InterpretedNodeTest, AModNodeLeavingItsBypassResetsAndSendsOnceItIsPrepa
     node->prepare (ps);
     const auto resets = object.calls.reset;
 
-    struct Step
+    // Prepared: the switch only stops processing; the output keeps what it had.
+    for (const bool bypass : { true, true, false, false })
     {
-        bool bypass;
-        int newResets;
-        bool sends;
-    };
-
-    const Step steps[] = { { true, 0, false }, { true, 0, false }, { false, 1, true }, { false, 0, false } };
-
-    for (const auto& s : steps)
-    {
-        const auto before = object.calls.reset;
         source.getParameterHolder()->setLastValue (-1.0);
-        node->setBypassed (s.bypass);
-        EXPECT_EQ (object.calls.reset - before, s.newResets) << s.bypass;
-        EXPECT_EQ (source.getParameterHolder()->getDisplayValue(), s.sends ? 0.25 : -1.0) << s.bypass;
+        node->setBypassed (bypass);
+        EXPECT_EQ (source.getParameterHolder()->getDisplayValue(), -1.0) << bypass;
     }
 
-    EXPECT_EQ (object.calls.reset, resets + 1);
+    EXPECT_EQ (object.calls.reset, resets);
 }
 
 TEST_F (InterpretedNodeTest, ACableNodeReachesItsObjectsOutputHolder)
