@@ -455,7 +455,7 @@ juce::String DspInstance::getInfo() const
         info << "Parameter #" << i << ": current value: " << juce::String (module->getParameter (i)) << "\n";
 
     const auto numConstants = module->getNumConstants();
-    info << "Constants: " << numConstants << "\n";
+    info << "\nConstants: " << numConstants << "\n";
 
     for (int i = 0; i < numConstants; ++i)
         info << "Constant #" << i << ": " << getConstantId (i) << " = " << getConstantValue (i).toString() << "\n";

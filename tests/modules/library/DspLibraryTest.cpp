@@ -351,11 +351,12 @@ TEST (DspInstance, TheInfoTextListsNameParametersAndConstantsLineByLine)
     auto probe = create (*factoryPtr, "names");
     const auto lines = juce::StringArray::fromLines (probe->getInfo());
 
-    ASSERT_GE (lines.size(), 6);
+    ASSERT_GE (lines.size(), 7);
     EXPECT_EQ (lines[0], "Name: names");
     EXPECT_EQ (lines[1], "Parameters: 3");
     EXPECT_EQ (lines[2], "Parameter #0: current value: 0");
-    EXPECT_EQ (lines[5].upToFirstOccurrenceOf (" ", false, false), "Constants:") << "no empty line before it";
+    EXPECT_EQ (lines[5], "") << "an empty line before the constants";
+    EXPECT_EQ (lines[6].upToFirstOccurrenceOf (" ", false, false), "Constants:");
 }
 
 TEST (DspInstance, CrossfadeOutputIsCleanedOfWhatTheModuleWrote)
