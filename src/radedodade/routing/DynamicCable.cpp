@@ -302,7 +302,7 @@ template <int NV> std::pair<float, float> dynamic_cable<NV>::getPeakValues() con
         return { 0.0f, 0.0f };
 
     if (isFrameMode())
-        return { v.frame[0], numChannels == 2 ? v.frame[1] : v.frame[0] };
+        return { v.frame[0], numChannels >= 2 ? v.frame[1] : v.frame[0] };
 
     auto peak = [&v] (int c)
     {

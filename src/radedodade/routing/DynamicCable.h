@@ -50,7 +50,8 @@ public:
     dynamic();
     virtual ~dynamic();
 
-    /** Left and right level of the first voice (the first channel twice unless there are two). */
+    /** Left and right level of the first voice: frame values 0 and 1 in frame mode (value 0
+        twice for one channel); in block mode the first channel twice unless there are two. */
     virtual std::pair<float, float> getPeakValues() const = 0;
 
     /** The first mismatch of the send side against the receive side, in the order channels,

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace radedodade::routing
@@ -366,6 +367,31 @@ TEST (BlockCable, GrowsNeverShrinksAndWrapsBlocksAroundItsRing)
 
     c.disconnect (r);
     EXPECT_FALSE (r.isConnected());
+}
+
+TEST (BlockCable, InFrameModeTheEditorsPeakValuesAreTheFirstTwoFrameValues)
+{
+    struct Case
+    {
+        int numChannels;
+        float left, right;
+    };
+
+    // One channel shows value 0 twice; two or more show values 0 and 1.
+    const Case cases[] = { { 1, 0.5f, 0.5f }, { 2, 0.5f, -0.25f }, { 3, 0.5f, -0.25f }, { 16, 0.5f, -0.25f } };
+    const std::array<float, 16> frame{ 0.5f, -0.25f, 0.75f, 0.125f };
+
+    for (const auto& c : cases)
+    {
+        cable::dynamic_cable<1> cable;
+        cable.prepare (signalRoutingSpecs (c.numChannels, 1));
+        ASSERT_TRUE (cable.isFrameMode());
+        cable.writeFrame (frame.data(), c.numChannels);
+
+        const auto [left, right] = cable.getPeakValues();
+        EXPECT_EQ (left, c.left) << c.numChannels;
+        EXPECT_EQ (right, c.right) << c.numChannels;
+    }
 }
 
 TEST (Receive, FeedbackIsLimitedAndAddsOnlyToChannelsItsCableHas)
