@@ -1390,6 +1390,40 @@ int ModulatorSynth::getFreeTimerSlot() const
     return -1;
 }
 
+void ModulatorSynth::setClockSpeed (int speed) noexcept
+{
+    int exponent = 0;
+
+    switch (speed)
+    {
+    case 0:
+        exponent = clockGridOff;
+        break;
+    case 1:
+        exponent = -2;
+        break;
+    case 2:
+        exponent = -1;
+        break;
+    case 4:
+        exponent = 0;
+        break;
+    case 8:
+        exponent = 1;
+        break;
+    case 16:
+        exponent = 2;
+        break;
+    case 32:
+        exponent = 3;
+        break;
+    default:
+        return;
+    }
+
+    clockGridExponent.store (exponent, std::memory_order_relaxed);
+}
+
 // State ----------------------------------------------------------------------------------------
 
 void ModulatorSynth::setIconColour (juce::Colour c)

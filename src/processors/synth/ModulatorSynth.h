@@ -49,6 +49,7 @@ public:
 
     static constexpr int numTimers = 4;
     static constexpr int maxListSize = 256;
+    static constexpr int clockGridOff = 4095;
 
     /** A note-on whose voice start was delayed by a sound collector. */
     struct PendingNoteOn
@@ -352,6 +353,14 @@ public:
     double getTimerInterval (int index) const;
     int getFreeTimerSlot() const;
 
+    /** Any thread: 0 switches the clock off; 1, 2, 4, 8, 16 and 32 give a grid point every 4 ...
+        1/8 quarter notes; any other speed changes nothing. The main synth chain places its MIDI
+        clock events on its own grid. */
+    void setClockSpeed (int speed) noexcept;
+
+    /** The grid's exponent (0: one point per quarter note), clockGridOff while it is off. */
+    int getClockGridExponent() const noexcept { return clockGridExponent.load (std::memory_order_relaxed); }
+
     // Icon colour and state ---------------------------------------------------------------------
 
     void setIconColour (juce::Colour c);
@@ -442,6 +451,7 @@ private:
     std::atomic<double> timerIntervals[numTimers];
     std::atomic<double> nextTimerCallbacks[numTimers];
     std::atomic<bool> anyTimerStarted{ false };
+    std::atomic<int> clockGridExponent{ clockGridOff };
 
     juce::Colour iconColour{ 0xff414141 };
     ModulatorSynthGroup* group = nullptr;

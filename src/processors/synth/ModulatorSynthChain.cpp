@@ -272,7 +272,7 @@ void ModulatorSynthChain::addMidiClockEvents (int numSamples)
     const bool playing = mc->isHostPlaying();
 
     const int clockOffset = playing ? getClockOffset (mc->getPlayPositionInQuarters(), mc->getBpm(), getSampleRate(),
-                                                      numSamples, clockGridExponent, &lastClockGridIndex)
+                                                      numSamples, getClockGridExponent(), &lastClockGridIndex)
                                     : -1;
 
     if (playing != storedPlayState)
@@ -361,36 +361,6 @@ int ModulatorSynthChain::exportChannelsToBits() const noexcept
             mask |= 1 << c;
 
     return mask;
-}
-
-void ModulatorSynthChain::setClockSpeed (int speed) noexcept
-{
-    switch (speed)
-    {
-    case 0:
-        clockGridExponent = clockGridOff;
-        break;
-    case 1:
-        clockGridExponent = -2;
-        break;
-    case 2:
-        clockGridExponent = -1;
-        break;
-    case 4:
-        clockGridExponent = 0;
-        break;
-    case 8:
-        clockGridExponent = 1;
-        break;
-    case 16:
-        clockGridExponent = 2;
-        break;
-    case 32:
-        clockGridExponent = 3;
-        break;
-    default:
-        break;
-    }
 }
 
 // State ----------------------------------------------------------------------------------------

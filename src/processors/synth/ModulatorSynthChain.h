@@ -25,7 +25,6 @@ class ModulatorSynthChain : public ModulatorSynth, public MacroControlBroadcaste
 {
 public:
     static constexpr int numMidiChannels = 16;
-    static constexpr int clockGridOff = 4095;
 
     ModulatorSynthChain (ModuleHost* mc, const juce::String& id, int numVoices);
     ~ModulatorSynthChain() override;
@@ -71,10 +70,6 @@ public:
     /** Bit 0 is the all-channels flag, bit n (1 to 16) channel n. */
     void restoreChannelsFromBits (int mask) noexcept;
     int exportChannelsToBits() const noexcept;
-
-    /** 0 disables; 1, 2, 4, 8, 16 and 32 give a grid point every 4 ... 1/8 quarter notes. */
-    void setClockSpeed (int speed) noexcept;
-    int getClockGridExponent() const noexcept { return clockGridExponent; }
 
     /** The sample offset of the next grid point inside a block, or -1 when the block holds none. */
     static int getClockOffset (double positionInQuarters, double bpm, double sampleRate, int numSamples,
@@ -125,7 +120,6 @@ private:
     std::atomic<bool> nonFiniteOutputReport{ false };
     bool lastBlockWasNonFinite = false; // audio thread
 
-    int clockGridExponent = clockGridOff;
     int lastClockGridIndex = 0;
     bool storedPlayState = false;
 

@@ -314,8 +314,8 @@ void Synth::setClockSpeed (int clockSpeed)
     case 8:
     case 16:
     case 32:
-        if (auto* chain = dynamic_cast<ModulatorSynthChain*> (getOwner()))
-            chain->setClockSpeed (clockSpeed);
+        if (auto* owner = getOwner())
+            owner->setClockSpeed (clockSpeed);
         break;
     default:
         reportScriptError ("Unknown clockspeed. Use 1,2,4,8,16 or 32");

@@ -673,6 +673,37 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndShowNothing)
 
 // A development reader on the console (a command-line runner) gets each refused call's text as
 // an error line; the audio thread still builds none and allocates nothing.
+TEST_F (SynthFixture, TheClockSpeedIsSetOnTheOwnerSynthWhateverItsType)
+{
+    auto* child = new WavetableSynth (mc.host(), "Wavetable", 2);
+    mc.root().getHandler()->add (child, nullptr);
+
+    struct Step
+    {
+        int speed;
+        int exponent; // after the call
+    };
+
+    // 3 is refused and keeps the speed before it.
+    const Step steps[] = { { 1, -2 }, { 2, -1 }, { 4, 0 },
+                           { 8, 1 },  { 3, 1 },  { 16, 2 },
+                           { 32, 3 }, { -4, 3 }, { 0, ModulatorSynth::clockGridOff } };
+
+    for (ModulatorSynth* owner : { static_cast<ModulatorSynth*> (&mc.root()), static_cast<ModulatorSynth*> (child) })
+    {
+        module.setOwnerSynth (owner);
+        compile ("");
+
+        for (const auto& step : steps)
+        {
+            eval ("Synth.setClockSpeed(" + juce::String (step.speed) + ")");
+            EXPECT_EQ (owner->getClockGridExponent(), step.exponent) << owner->getId() << " " << step.speed;
+        }
+    }
+
+    EXPECT_EQ (mc.root().getClockGridExponent(), ModulatorSynth::clockGridOff) << "the child's calls leave the chain";
+}
+
 TEST_F (SynthFixture, ADevelopmentReaderHearsOfRefusedCallsOffTheAudioThreadOnly)
 {
     collectReports();
