@@ -214,15 +214,12 @@ void Settings::registerMethods()
     addFunction0 ("getCurrentBufferSize",
                   [] (ApiClass* o)
                   {
-                      // The size the engine was last prepared with, which is what it renders in
-                      // (a device may open with another size than the one asked for).
-                      auto& settings = ApiClass::as<Settings> (o);
-                      auto* mc = settings.getMainController();
-
-                      if (settings.getDeviceManager() == nullptr || mc == nullptr)
-                          return juce::var (0);
-
-                      return juce::var (juce::jmax (0, mc->getOriginalBufferSize()));
+                      // The device set-up's size: the device manager writes the size the device
+                      // opened with back into it, so it is what the device renders in, also when
+                      // it opened with another size than the one asked for, and also before the
+                      // engine is prepared again after a change.
+                      auto* m = ApiClass::as<Settings> (o).getDeviceManager();
+                      return juce::var (m != nullptr ? m->getAudioDeviceSetup().bufferSize : 0);
                   });
     addFunction1 ("setBufferSize",
                   [] (ApiClass* o, V size)

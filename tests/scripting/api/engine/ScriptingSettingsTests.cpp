@@ -159,8 +159,6 @@ TEST_F (SettingsWithDevice, SettersChangeOneFieldOfTheSetupAndARefusedOneKeepsTh
     run ("Settings.setBufferSize(256)");
     run ("Settings.setSampleRate(48000)");
     EXPECT_EQ (devices.getAudioDeviceSetup().bufferSize, 256);
-    EXPECT_EQ (run ("Settings.getCurrentBufferSize()"), "480") << "the engine has not been prepared again yet";
-    mc.prepareToPlay (48000.0, 256);
     EXPECT_EQ (run ("Settings.getCurrentBufferSize()"), "256");
     EXPECT_EQ (run ("Settings.getCurrentSampleRate()"), "48000.0");
     EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveOutputChannels().toString (2), "1100")
@@ -177,11 +175,26 @@ TEST_F (SettingsWithDevice, SettersChangeOneFieldOfTheSetupAndARefusedOneKeepsTh
     EXPECT_EQ (run ("Settings.getCurrentSampleRate()"), "48000.0");
 }
 
-TEST_F (SettingsWithDevice, TheCurrentBufferSizeIsTheOneTheEngineWasPreparedWith)
+TEST_F (SettingsWithDevice, TheCurrentBufferSizeIsTheDeviceSetupsAsTheDeviceOpenedIt)
 {
-    // A device may render in another size than its setup asked for: the engine's size counts.
-    mc.prepareToPlay (44100.0, 333);
-    EXPECT_EQ (run ("Settings.getCurrentBufferSize()"), "333");
+    struct Case
+    {
+        int asked, prepared;
+        const char* expected;
+    };
+
+    // The engine's own block size does not count; a size the device does not offer opens as
+    // the one the device manager chose instead (the device's default), which the set-up holds.
+    const Case cases[] = { { 256, 333, "256" }, { 1024, 64, "1024" }, { 300, 300, "512" } };
+
+    for (const auto& c : cases)
+    {
+        run ("Settings.setBufferSize(" + juce::String (c.asked) + ")");
+        mc.prepareToPlay (44100.0, c.prepared);
+        EXPECT_EQ (run ("Settings.getCurrentBufferSize()"), c.expected) << c.asked;
+        EXPECT_EQ (juce::String (devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples()), c.expected)
+            << c.asked;
+    }
 
     driver.attachAudioDevices (nullptr, nullptr);
     EXPECT_EQ (run ("Settings.getCurrentBufferSize()"), "0") << "without a device manager";
