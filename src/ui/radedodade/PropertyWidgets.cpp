@@ -5,6 +5,8 @@
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/ValueToCodeString.h"
+#include "runtime/gui/ComponentTreeSearch.h"
+#include "ui/look/UiColours.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 #include <cmath>
@@ -186,16 +188,27 @@ ColourSelectorPropertyComponent::ColourComp::Popup::Popup (ColourComp& owner)
                     juce::ColourSelector::showColourspace,
                 4, 7)
 {
-    laf.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xccffffff));
-    laf.setColour (juce::Slider::backgroundColourId, juce::Colour (0x4c000000));
-    laf.setColour (juce::Slider::thumbColourId, juce::Colour (0xccffffff));
-    laf.setColour (juce::Slider::trackColourId, juce::Colour (0x80ffffff));
     selector.setLookAndFeel (&laf);
     selector.setColour (juce::ColourSelector::backgroundColourId, juce::Colour (0x00000000));
     selector.setColour (juce::ColourSelector::labelTextColourId, juce::Colours::white);
     selector.setCurrentColour (juce::Colour (owner.getColour()), juce::dontSendNotification);
     selector.addChangeListener (&owner);
     addAndMakeVisible (selector);
+
+    // Every component of the selector (its sliders) draws in the engine's interface colours.
+    const juce::Colour light (vezu::UiColours::first), dark (vezu::UiColours::second);
+
+    vezu::callRecursive<juce::Component> (
+        &selector,
+        [&] (juce::Component* c)
+        {
+            c->setColour (juce::Slider::textBoxTextColourId, light.withAlpha ((juce::uint8) 0xcc));
+            c->setColour (juce::Slider::thumbColourId, light.withAlpha ((juce::uint8) 0xcc));
+            c->setColour (juce::Slider::trackColourId, light.withAlpha ((juce::uint8) 0x80));
+            c->setColour (juce::Slider::backgroundColourId, dark.withAlpha ((juce::uint8) 0x4c));
+            return false;
+        });
+
     setSize (300, 300);
 }
 

@@ -6,6 +6,8 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
+#include "runtime/gui/ComponentTreeSearch.h"
+#include "ui/look/UiColours.h"
 #include "ui/radedodade/PropertyWidgets.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +251,41 @@ TEST (PropertyWidgets, TheColourRowReadsTypedTextAndTheSelector)
     EXPECT_EQ ((juce::int64) tree[PropertyIds::NodeColour], (juce::int64) 0xFF112233);
     row.refresh();
     EXPECT_EQ (label.getText(), "#FF112233");
+}
+
+TEST (PropertyWidgets, TheColourPopupsSlidersTakeTheEngineInterfaceColours)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    juce::ValueTree tree (PropertyIds::Node);
+    ColourSelectorPropertyComponent row (tree, PropertyIds::NodeColour, nullptr);
+    ColourSelectorPropertyComponent::ColourComp::Popup popup (row.getColourComp());
+
+    const juce::Colour light (vezu::UiColours::first), dark (vezu::UiColours::second);
+    const std::pair<int, juce::Colour> expected[] = {
+        { juce::Slider::textBoxTextColourId, light.withAlpha ((juce::uint8) 0xcc) },
+        { juce::Slider::thumbColourId, light.withAlpha ((juce::uint8) 0xcc) },
+        { juce::Slider::trackColourId, light.withAlpha ((juce::uint8) 0x80) },
+        { juce::Slider::backgroundColourId, dark.withAlpha ((juce::uint8) 0x4c) },
+    };
+
+    int sliders = 0;
+
+    vezu::callRecursive<juce::Slider> (&popup.getSelector(),
+                                       [&] (juce::Slider* s)
+                                       {
+                                           ++sliders;
+
+                                           for (const auto& [id, colour] : expected)
+                                           {
+                                               EXPECT_TRUE (s->isColourSpecified (id))
+                                                   << juce::String::toHexString (id);
+                                               EXPECT_EQ (s->findColour (id), colour) << juce::String::toHexString (id);
+                                           }
+
+                                           return false;
+                                       });
+
+    EXPECT_EQ (sliders, 4) << "red, green, blue and alpha";
 }
 
 TEST (PropertyWidgets, TheToggleRowWritesOneUndoableChange)

@@ -231,7 +231,7 @@ void slot_editor::paintOverChildren (juce::Graphics& g)
     if (index == -1)
         return;
 
-    g.setColour (juce::Colour (frameColour));
+    g.setColour (getFrameColour());
     g.setFont (juce::Font (14.0f, juce::Font::bold));
     g.fillPath (outlinePath);
 

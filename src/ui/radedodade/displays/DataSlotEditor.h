@@ -12,6 +12,7 @@
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 #include "ui/look/ExternalDataIcons.h"
 #include "ui/look/RadedodadeComboBoxLookAndFeel.h"
+#include "ui/look/UiColours.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/displays/ComplexUiLaf.h"
 #include "ui/radedodade/displays/RadedodadeExtraComponent.h"
@@ -49,7 +50,11 @@ public:
     static constexpr int menuEditProperties = 9000;
     static constexpr int menuShowInBigPopup = 9001;   // offered, but it opens nothing here
     static constexpr int nodeTableDisplaySetting = 3; // given to every table editor it shows
-    static constexpr juce::uint32 frameColour = 0xE6FFFFFF;
+    /** The frame and slot number of a shared slot: the engine's first interface colour. */
+    static juce::Colour getFrameColour()
+    {
+        return juce::Colour (vezu::UiColours::first).withAlpha ((juce::uint8) 0xe6);
+    }
 
     /** "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer" by the object's class, else
         empty. */

@@ -73,7 +73,7 @@ void ahdsr_display_graph::paintOverChildren (juce::Graphics& g)
     if (index == -1)
         return;
 
-    g.setColour (juce::Colour (frameColour));
+    g.setColour (getFrameColour());
     g.fillPath (outlinePath);
     g.setFont (vezu::EmbeddedTypefaces::getUIFont (true, 14.0f));
 

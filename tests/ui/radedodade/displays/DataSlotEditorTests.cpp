@@ -9,6 +9,7 @@
 #include "support/radedodade/TestDataNodes.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/NodeComponent.h"
+#include "ui/look/UiColours.h"
 #include "ui/radedodade/displays/DataSlotEditor.h"
 #include "ui/radedodade/displays/OpaqueNodeDataEditor.h"
 #include "ui/complexdata/AnalyserDisplays.h"
@@ -218,7 +219,7 @@ TEST_F (DataSlotEditorTest, AnExternalSlotIsFramedAndNumberedAnEmbeddedOneIsNot)
     auto expected = embedded.createCopy();
     {
         juce::Graphics g (expected);
-        g.setColour (juce::Colour (slot_editor::frameColour));
+        g.setColour (juce::Colour (vezu::UiColours::first).withAlpha ((juce::uint8) 0xe6));
         g.setFont (juce::Font (14.0f, juce::Font::bold));
         g.drawText ("#2", textArea, juce::Justification::topLeft, true);
     }
