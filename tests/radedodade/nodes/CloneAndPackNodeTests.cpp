@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -58,6 +60,39 @@ struct Catcher : public parameter::dynamic_base
     }
 
     std::vector<double> values;
+};
+
+/** Another thread holds the lock for writing (its pack or table being rewritten) until release. */
+struct HeldByAWriter
+{
+    explicit HeldByAWriter (vezu::SimpleReadWriteLock& l)
+        : lock (l), thread (
+                        [this]
+                        {
+                            vezu::SimpleReadWriteLock::ScopedWriteLock sl (lock);
+                            held = true;
+
+                            while (!released)
+                                std::this_thread::yield();
+                        })
+    {
+        while (!held)
+            std::this_thread::yield();
+    }
+
+    ~HeldByAWriter() { release(); }
+
+    void release()
+    {
+        released = true;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    vezu::SimpleReadWriteLock& lock;
+    std::atomic<bool> held{ false }, released{ false };
+    std::thread thread;
 };
 
 void expectValues (const std::vector<double>& actual, const std::vector<double>& expected, const juce::String& label)
@@ -245,6 +280,84 @@ TEST (CloneAndPackNodes, APackCableAndATableCableSendWhatTheirValuePointsAt)
 
     for (const auto& [x, expected] : lookups)
         EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, x), expected) << x;
+}
+
+TEST (CloneAndPackNodes, ASendThatMeetsItsDataBeingRewrittenIsMadeAtTheNextBlock)
+{
+    auto pack = packOf ({ 0.1f, 0.2f, 0.3f, 0.4f });
+    control::cable_pack cablePack;
+    auto packCatcher = new Catcher();
+    cablePack.getParameterHolder()->setParameter (nullptr, packCatcher);
+    cablePack.setExternalData (diza::ExternalData (pack.get()), 0);
+
+    vezu::SampleLookupTable::Ptr table (new vezu::SampleLookupTable());
+
+    for (int i = 0; i < table->getLookupSize(); ++i)
+        table->getLookupWritePointer()[i].store ((float) i / (float) table->getLookupSize());
+
+    control::cable_table cableTable;
+    auto tableCatcher = new Catcher();
+    cableTable.getParameterHolder()->setParameter (nullptr, tableCatcher);
+    cableTable.setExternalData (diza::ExternalData (table.get()), 0);
+
+    auto clonedPack = packOf ({ 0.2f, 0.4f, 0.6f, 0.8f });
+    control::clone_pack clonePack;
+    clonePack.setExternalData (diza::ExternalData (clonedPack.get()), 0);
+    clonePack.setNumClones (4);
+
+    struct Case
+    {
+        const char* name;
+        vezu::SimpleReadWriteLock& lock;
+        std::function<void()> send, block;
+        std::function<double()> sent;
+        double before, after;
+    };
+
+    const Case cases[] = {
+        { "cable_pack", pack->getDataLock(), [&] { cablePack.setValue (0.99); },
+          [&]
+          {
+              ProcessDataDyn d;
+              cablePack.process (d);
+          },
+          [&] { return packCatcher->values.empty() ? -1.0 : packCatcher->values.back(); }, -1.0, 0.4 },
+        { "cable_table", table->getDataLock(), [&] { cableTable.setValue (0.5); },
+          [&]
+          {
+              MonoFrame f;
+              cableTable.processFrame (f);
+          },
+          [&] { return tableCatcher->values.empty() ? -1.0 : tableCatcher->values.back(); }, -1.0, 0.5 },
+        { "clone_pack", clonedPack->getDataLock(), [&] { clonePack.setValue (0.5); },
+          [&]
+          {
+              ProcessDataDyn d;
+              clonePack.process (d);
+          },
+          [&] { return clonePack.getHolder().getCloneValue (3); }, 0.8, 0.4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        packCatcher->values.clear();
+        tableCatcher->values.clear();
+
+        HeldByAWriter writer (c.lock);
+        c.send();
+        EXPECT_NEAR (c.sent(), c.before, 1.0e-6) << c.name << ": nothing is read while the writer is inside";
+
+        c.block();
+        EXPECT_NEAR (c.sent(), c.before, 1.0e-6) << c.name << ": the writer is still inside";
+
+        writer.release();
+        c.block();
+        EXPECT_NEAR (c.sent(), c.after, 1.0e-6) << c.name << ": the next block sends it";
+
+        const auto sends = packCatcher->values.size() + tableCatcher->values.size();
+        c.block();
+        EXPECT_EQ (packCatcher->values.size() + tableCatcher->values.size(), sends) << c.name << ": once";
+    }
 }
 
 TEST (CloneAndPackNodes, ACableTableKeepsOnlyInputsThatReachedATable)
@@ -514,4 +627,19 @@ TEST (CloneAndPackNodes, ASliderBankScalesItsValueBySliderForEachOutput)
     EXPECT_FLOAT_EQ (gainOf (n, "b"), 5.0f);
     object->node.onComplexDataEvent (vezu::ComplexDataUIUpdaterBase::EventType::ValueChange, 5);
     EXPECT_FLOAT_EQ (gainOf (n, "c"), 3.0f);
+
+    // A value that meets the pack being rewritten reaches the outputs with the network's next block.
+    {
+        HeldByAWriter writer (pack->getDataLock());
+        node->getParameterFromName ("Value")->setValueProperty (0.25);
+        EXPECT_FLOAT_EQ (gainOf (n, "b"), 5.0f);
+    }
+
+    juce::AudioSampleBuffer audio (2, 64);
+    audio.clear();
+    ProcessDataDyn block{ const_cast<float**> (audio.getArrayOfWritePointers()), nullptr, 64, 0, 2 };
+    n.process (block);
+    EXPECT_FLOAT_EQ (gainOf (n, "a"), 0.5f);
+    EXPECT_FLOAT_EQ (gainOf (n, "b"), 2.5f);
+    EXPECT_FLOAT_EQ (gainOf (n, "c"), 1.5f);
 }

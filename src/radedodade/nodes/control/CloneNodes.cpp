@@ -318,11 +318,14 @@ void clone_pack::sendRange (int from, int to)
     if (pack == nullptr || sliders.data == nullptr)
         return;
 
-    // Never waits: while another thread rewrites the pack the values are sent next time.
+    // Never waits: while another thread rewrites the pack the values are sent at the next block.
     vezu::SimpleReadWriteLock::ScopedTryReadLock sl (pack->getDataLock());
 
-    if (!sl.holdsLock() && !pack->getDataLock().writeAccessIsLockedByCurrentThread())
+    if (!sl.holdsLock() && !pack->getDataLock().writeAccessIsLockedByCurrentThread() && pack->getDataLock().isEnabled())
+    {
+        pending.add (from, to);
         return;
+    }
 
     const auto* values = static_cast<const float*> (sliders.data);
     const auto v = value.load();
@@ -330,6 +333,14 @@ void clone_pack::sendRange (int from, int to)
 
     for (int i = juce::jmax (0, from); i < to; ++i)
         p.callEachClone (i, (double) values[i] * v);
+}
+
+void clone_pack::sendPending() noexcept
+{
+    int from = 0, to = 0;
+
+    if (pending.take (from, to))
+        sendRange (from, juce::jmin (to, getNumClones()));
 }
 
 void clone_pack::setNumClones (double v)

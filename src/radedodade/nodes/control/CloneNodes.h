@@ -168,12 +168,20 @@ public:
     /** A changed slider below the clone count is sent to its clone. */
     void onComplexDataEvent (vezu::ComplexDataUIUpdaterBase::EventType t, juce::var v) override;
 
+    /** Audio thread: the clones whose send met the pack being rewritten get their values now. */
+    void process (ProcessDataDyn&) noexcept { sendPending(); }
+    void processFrame (MonoFrame&) noexcept { sendPending(); }
+    void processFrame (StereoFrame&) noexcept { sendPending(); }
+
 private:
-    /** Clones from..to - 1 (within the sliders) get slider i times the value. */
+    /** Clones from..to - 1 (within the sliders) get slider i times the value; while another
+        thread rewrites the pack they wait for the next block. */
     void sendRange (int from, int to);
+    void sendPending() noexcept;
 
     diza::ExternalData sliders;
     juce::WeakReference<vezu::ComplexDataUIBase> listenedPack;
+    pimpl::pending_sends pending;
 };
 
 } // namespace radedodade::control

@@ -68,6 +68,63 @@ template <typename Logic> struct combined_parameter_base
     JUCE_DECLARE_WEAK_REFERENCEABLE (combined_parameter_base)
 };
 
+/** The outputs a node could not send because the data it reads was being rewritten on another
+    thread (its read lock is only tried, so the audio thread never waits): the node sends them at
+    its next block. Any thread adds; ranges that meet widen into one. */
+class pending_sends
+{
+public:
+    void add (int from, int to) noexcept
+    {
+        auto current = range.load (std::memory_order_relaxed);
+
+        for (;;)
+        {
+            auto f = from, t = to;
+
+            if (current != none)
+            {
+                f = juce::jmin (f, lowerOf (current));
+                t = juce::jmax (t, upperOf (current));
+            }
+
+            if (range.compare_exchange_weak (current, pack (f, t), std::memory_order_acq_rel))
+                return;
+        }
+    }
+
+    /** Audio thread: hands out and forgets the waiting range; false when none waits. */
+    bool take (int& from, int& to) noexcept
+    {
+        if (range.load (std::memory_order_relaxed) == none)
+            return false;
+
+        const auto taken = range.exchange (none, std::memory_order_acq_rel);
+
+        if (taken == none)
+            return false;
+
+        from = lowerOf (taken);
+        to = upperOf (taken);
+        return true;
+    }
+
+    bool isPending() const noexcept { return range.load (std::memory_order_relaxed) != none; }
+
+private:
+    static constexpr juce::uint64 none = ~(juce::uint64) 0;
+
+    static juce::uint64 pack (int from, int to) noexcept
+    {
+        return ((juce::uint64) (juce::uint32) to << 32) | (juce::uint64) (juce::uint32) from;
+    }
+
+    static int lowerOf (juce::uint64 v) noexcept { return (int) (juce::uint32) (v & 0xffffffffu); }
+    static int upperOf (juce::uint64 v) noexcept { return (int) (juce::uint32) (v >> 32); }
+
+    std::atomic<juce::uint64> range{ none };
+};
+
 /** A control node that processes no audio. */
 struct no_processing
 {

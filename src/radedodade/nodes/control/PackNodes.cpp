@@ -156,18 +156,28 @@ void pack_reader::setExternalData (const diza::ExternalData& d, int)
     dataChanged();
 }
 
-template <typename F> bool pack_reader::withSliders (F&& f) const
+template <typename F> void pack_reader::withSliders (int from, int to, F&& f)
 {
     if (data.data == nullptr || data.numSamples <= 0)
-        return false;
+        return;
 
     const TryDataLock sl (data);
 
     if (!sl.ok)
-        return false;
+    {
+        pending.add (from, to);
+        return;
+    }
 
     f (static_cast<const float*> (data.data), data.numSamples);
-    return true;
+}
+
+void pack_reader::sendPending() noexcept
+{
+    int from = 0, to = 0;
+
+    if (pending.take (from, to))
+        resend (from, to);
 }
 
 //==============================================================================
@@ -193,14 +203,14 @@ void sliderbank::sendRange (int from, int to)
 {
     const auto v = lastValue.load();
 
-    withSliders (
-        [&] (const float* values, int numSliders)
-        {
-            const auto end = juce::jmin (to, numSliders, p.getNumOutputs(), maxOutputs);
+    withSliders (from, to,
+                 [&] (const float* values, int numSliders)
+                 {
+                     const auto end = juce::jmin (to, numSliders, p.getNumOutputs(), maxOutputs);
 
-            for (int i = juce::jmax (0, from); i < end; ++i)
-                p.call (i, (double) values[i] * v);
-        });
+                     for (int i = juce::jmax (0, from); i < end; ++i)
+                         p.call (i, (double) values[i] * v);
+                 });
 }
 
 void sliderbank::setValue (double v)
@@ -234,14 +244,14 @@ void cable_pack::setValue (double x)
 {
     lastValue.store (x);
 
-    withSliders (
-        [&] (const float* values, int n)
-        {
-            const auto scaled = (double) n * x;
-            const auto index = std::isnan (scaled) ? 0 : (int) juce::jlimit (0.0, (double) (n - 1), scaled);
-            p.call ((double) values[index]);
-            data.setDisplayedValue ((double) index);
-        });
+    withSliders (0, 1,
+                 [&] (const float* values, int n)
+                 {
+                     const auto scaled = (double) n * x;
+                     const auto index = std::isnan (scaled) ? 0 : (int) juce::jlimit (0.0, (double) (n - 1), scaled);
+                     p.call ((double) values[index]);
+                     data.setDisplayedValue ((double) index);
+                 });
 }
 
 //==============================================================================
@@ -288,10 +298,21 @@ void cable_table::setValue (double x)
     const TryDataLock sl (data);
 
     if (!sl.ok)
+    {
+        pending.add (0, 1);
         return;
+    }
 
     p.call ((double) lookup (static_cast<const float*> (data.data), data.numSamples, x));
     data.setDisplayedValue (x);
+}
+
+void cable_table::sendPending() noexcept
+{
+    int from = 0, to = 0;
+
+    if (pending.take (from, to))
+        setValue (lastValue.load());
 }
 
 } // namespace radedodade::control

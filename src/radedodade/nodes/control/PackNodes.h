@@ -3,9 +3,9 @@
 // pack; "control.sliderbank" scales its value by each slider for one output each,
 // "control.cable_pack" sends the slider its value points at and "control.cable_table" the table
 // value at its value. They send from their parameter callbacks, which may run on the audio
-// thread: the data is read and written without waiting (a value that meets a pack being
-// rewritten on another thread is not applied), and the pack resize, which allocates, is handed
-// to the message thread.
+// thread: the data is read and written without waiting, and the pack resize, which allocates, is
+// handed to the message thread. A send that meets its pack or table being rewritten on another
+// thread is made at the node's next block.
 
 #pragma once
 
@@ -104,18 +104,26 @@ public:
 
     void setExternalData (const diza::ExternalData& d, int index) override;
 
-    void process (ProcessDataDyn&) noexcept {}
-    void processFrame (MonoFrame&) noexcept {}
-    void processFrame (StereoFrame&) noexcept {}
+    /** Audio thread: the sends that met a writer are made now. */
+    void process (ProcessDataDyn&) noexcept { sendPending(); }
+    void processFrame (MonoFrame&) noexcept { sendPending(); }
+    void processFrame (StereoFrame&) noexcept { sendPending(); }
 
 protected:
-    /** Calls f (values, count) with the values readable; false when they are not. */
-    template <typename F> bool withSliders (F&& f) const;
+    /** Calls f (values, count) with the values readable. While another thread rewrites them the
+        outputs from .. to - 1 wait for the next block instead. */
+    template <typename F> void withSliders (int from, int to, F&& f);
 
     /** The pack was bound or replaced. */
     virtual void dataChanged() = 0;
 
+    /** Sends outputs from .. to - 1 again with the current value. */
+    virtual void resend (int from, int to) = 0;
+
+    void sendPending() noexcept;
+
     diza::ExternalData data;
+    pimpl::pending_sends pending;
     juce::WeakReference<vezu::ComplexDataUIBase> listenedPack;
     std::atomic<double> lastValue{ 0.0 };
 };
@@ -152,6 +160,7 @@ public:
 
 private:
     void dataChanged() override { setValue (lastValue.load()); }
+    void resend (int from, int to) override { sendRange (from, to); }
     void sendRange (int from, int to);
 };
 
@@ -177,6 +186,7 @@ public:
 
 private:
     void dataChanged() override { setValue (lastValue.load()); }
+    void resend (int, int) override { setValue (lastValue.load()); }
 };
 
 class cable_table : public data::base,
@@ -203,13 +213,17 @@ public:
     /** The table value at x, as setValue reads it. */
     static float lookup (const float* values, int numValues, double x) noexcept;
 
-    void process (ProcessDataDyn&) noexcept {}
-    void processFrame (MonoFrame&) noexcept {}
-    void processFrame (StereoFrame&) noexcept {}
+    /** Audio thread: a value that met the table being rewritten is sent now. */
+    void process (ProcessDataDyn&) noexcept { sendPending(); }
+    void processFrame (MonoFrame&) noexcept { sendPending(); }
+    void processFrame (StereoFrame&) noexcept { sendPending(); }
 
 private:
+    void sendPending() noexcept;
+
     diza::ExternalData data;
     std::atomic<double> lastValue{ 0.0 };
+    pimpl::pending_sends pending;
 };
 
 } // namespace radedodade::control
