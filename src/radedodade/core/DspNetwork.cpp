@@ -1,4 +1,5 @@
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/containers/DeferredRebuild.h"
 #include "radedodade/core/RingBufferPropertyObjects.h"
 #include "radedodade/core/DspNetworkFaustManager.h"
 #include "radedodade/core/DspNetworkSelection.h"
@@ -223,6 +224,7 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
     }
 
     descriptionListener = std::make_unique<DescriptionListener> (*this);
+    modulationRetry = std::make_unique<DeferredRebuild> ([this] { applyModulationChange (0); });
 
     runPostInitFunctions();
     refreshModulation();
@@ -231,6 +233,7 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
 DspNetwork::~DspNetwork()
 {
     modulationDestroyed = true;
+    modulationRetry = nullptr;
     modulationRecord.reset();
     descriptionListener = nullptr;
     rootIdListener.clear();

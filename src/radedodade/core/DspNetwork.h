@@ -43,6 +43,8 @@ namespace routing
 class GlobalRoutingManager;
 }
 
+class DeferredRebuild;
+
 class DspNetwork : public vezu::ConstScriptingObject,
                    private juce::Timer,
                    public vezu::AssignableObject,
@@ -447,8 +449,20 @@ private:
     /** Runs f; whatever it throws becomes an error of the node. True when nothing was thrown. */
     bool catchPrepareErrors (NodeBase* node, const std::function<void()>& f);
 
-    void refreshModulation();
-    void updateModulationBlockSize();
+    // What a change of the external-modulation settings asks for: the whole record (connections,
+    // modes, ranges, the holder's source told) or only the block size.
+    enum ModulationChange
+    {
+        modulationRefresh = 1,
+        modulationBlockSize = 2
+    };
+
+    void refreshModulation() { applyModulationChange (modulationRefresh); }
+    void updateModulationBlockSize() { applyModulationChange (modulationBlockSize); }
+
+    /** Under a write section that is only tried: while the audio thread is inside a block, the
+        change is owed and made on the message thread once a try succeeds. */
+    void applyModulationChange (int changes);
     void reprepareForModulation();
     vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterInitData getParameterInitData (int index);
 
@@ -506,6 +520,8 @@ private:
     modulation::ParameterProperties modulationRecord;
     std::array<ParameterRange, modulation::ParameterProperties::numSlots> modulationRanges;
     bool modulationDestroyed = false;
+    std::atomic<int> owedModulationChanges{ 0 };
+    std::unique_ptr<DeferredRebuild> modulationRetry;
     std::unique_ptr<DescriptionListener> descriptionListener;
 
     // Shared with the message thread's change messages; released there.

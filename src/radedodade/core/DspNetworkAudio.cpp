@@ -2,6 +2,7 @@
 // of its root parameters by the holder's extra modulation chains.
 
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/containers/DeferredRebuild.h"
 #include "runtime/converters/ValueToTextConverter.h"
 
 #include <optional>
@@ -12,7 +13,8 @@ namespace radedodade
 namespace
 {
 using WriteLock = vezu::SimpleReadWriteLock::ScopedWriteLock;
-}
+using TryWriteLock = vezu::SimpleReadWriteLock::ScopedTryWriteLock;
+} // namespace
 
 vezu::SimpleReadWriteLock& DspNetwork::getNetworkLock()
 {
@@ -166,57 +168,68 @@ int DspNetwork::getModulatedBlockSize (int requested) const noexcept
     return modulationRecord.getBlockSize (requested);
 }
 
-void DspNetwork::refreshModulation()
+void DspNetwork::applyModulationChange (int changes)
 {
     if (modulationDestroyed)
         return;
 
-    const bool wasActive = modulationRecord.isActive();
+    changes |= owedModulationChanges.exchange (0);
 
-    std::optional<WriteLock> sl;
+    if (changes == 0)
+        return;
+
+    // The audio thread reads the record inside its block, under a read lock it only tries. A
+    // writer that waited for that block to end would keep the lock's flag taken meanwhile, and
+    // every other voice and network of the holder would skip its block: the write is tried
+    // once, and when the audio thread is inside, it is owed and made on the message thread as
+    // soon as a try succeeds. An uninitialised network is not read, so it needs no lock.
+    auto& lock = getNetworkLock();
+    std::optional<TryWriteLock> sl;
 
     if (isInitialised())
-        sl.emplace (getNetworkLock());
-
-    modulationRecord.buildFromNetworkTree (data);
-
-    for (int slot = 0; slot < modulation::ParameterProperties::numSlots; ++slot)
     {
-        const auto index = modulationRecord.getParameterIndex (slot);
-        modulationRanges[(size_t) slot] = {};
+        sl.emplace (lock);
 
-        if (index != -1)
+        if (!sl->hasAccess())
         {
-            const auto init = getParameterInitData (index);
-            modulationRanges[(size_t) slot] =
-                ParameterRange (init.range.start, init.range.end, init.range.interval, init.range.skew, init.inverted);
+            owedModulationChanges.fetch_or (changes);
+            lock.setWritePending();
+
+            if (modulationRetry != nullptr)
+                modulationRetry->requestLater();
+
+            return;
         }
     }
 
-    if (wasActive != modulationRecord.isActive())
-        reprepareForModulation();
+    const bool wasActive = modulationRecord.isActive();
+    modulationRecord.buildFromNetworkTree (data);
 
-    if (auto* h = getParentHolder())
-        if (auto* source = h->getExtraModulatorSource())
-            source->onModulationPropertiesChanged (modulationRecord,
-                                                   [this] (int i) { return getParameterInitData (i); });
-}
-
-void DspNetwork::updateModulationBlockSize()
-{
-    if (modulationDestroyed)
-        return;
-
+    if ((changes & modulationRefresh) != 0)
     {
-        std::optional<WriteLock> sl;
+        for (int slot = 0; slot < modulation::ParameterProperties::numSlots; ++slot)
+        {
+            const auto index = modulationRecord.getParameterIndex (slot);
+            modulationRanges[(size_t) slot] = {};
 
-        if (isInitialised())
-            sl.emplace (getNetworkLock());
-
-        modulationRecord.buildFromNetworkTree (data);
+            if (index != -1)
+            {
+                const auto init = getParameterInitData (index);
+                modulationRanges[(size_t) slot] = ParameterRange (init.range.start, init.range.end, init.range.interval,
+                                                                  init.range.skew, init.inverted);
+            }
+        }
     }
 
-    reprepareForModulation();
+    // Prepared again inside this write section: the preparation's own write lock re-enters it.
+    if ((changes & modulationBlockSize) != 0 || wasActive != modulationRecord.isActive())
+        reprepareForModulation();
+
+    if ((changes & modulationRefresh) != 0)
+        if (auto* h = getParentHolder())
+            if (auto* source = h->getExtraModulatorSource())
+                source->onModulationPropertiesChanged (modulationRecord,
+                                                       [this] (int i) { return getParameterInitData (i); });
 }
 
 void DspNetwork::reprepareForModulation()

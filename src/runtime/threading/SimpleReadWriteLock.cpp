@@ -89,8 +89,24 @@ void SimpleReadWriteLock::enterWrite() noexcept
         pause (10);
 }
 
+bool SimpleReadWriteLock::tryEnterWrite() noexcept
+{
+    if (numReaders.load (std::memory_order_seq_cst) != 0 || !tryTakeSpinFlag())
+        return false;
+
+    // A reader counts itself in before it looks at the flag, this side the other way round
+    // (all sequentially consistent): a reader that came in meanwhile is seen here, one that
+    // comes later sees the flag and leaves.
+    if (numReaders.load (std::memory_order_seq_cst) == 0)
+        return true;
+
+    spinFlag.store (0, std::memory_order_release);
+    return false;
+}
+
 void SimpleReadWriteLock::exitWrite() noexcept
 {
+    writePending.store (false, std::memory_order_release);
     numWrites.fetch_add (1, std::memory_order_acq_rel);
     writer.exchange (nullptr, std::memory_order_acq_rel);
     spinFlag.store (0, std::memory_order_release);
@@ -131,6 +147,32 @@ void SimpleReadWriteLock::ScopedWriteLock::release() noexcept
         lock.exitWrite();
         holds = false;
     }
+}
+
+SimpleReadWriteLock::ScopedTryWriteLock::ScopedTryWriteLock (SimpleReadWriteLock& l) noexcept : lock (l)
+{
+    if (!lock.enabled || lock.isWriterThread())
+    {
+        access = true;
+        return;
+    }
+
+    if (lock.tryEnterWrite())
+    {
+        lock.writer.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
+        holds = access = true;
+    }
+}
+
+void SimpleReadWriteLock::ScopedTryWriteLock::release() noexcept
+{
+    if (holds)
+    {
+        lock.exitWrite();
+        holds = false;
+    }
+
+    access = false;
 }
 
 } // namespace vezu

@@ -31,7 +31,18 @@ public:
 
     /** Waits for the readers inside to leave; returns holding the spin flag. Prefer ScopedWriteLock. */
     void enterWrite() noexcept;
+
+    /** One attempt, never waits: takes the write lock only when no reader is inside and no other
+        writer holds it. Prefer ScopedTryWriteLock. */
+    bool tryEnterWrite() noexcept;
+
+    /** Ends a write section; the pending flag is cleared with it. */
     void exitWrite() noexcept;
+
+    /** A writer whose try found the lock busy marks its write as owed: its owner makes it later,
+        when a try succeeds. The end of the next write section clears the mark. */
+    void setWritePending() noexcept { writePending.store (true, std::memory_order_release); }
+    bool isWritePending() const noexcept { return writePending.load (std::memory_order_acquire); }
 
     void spinUntilLocked() noexcept;
 
@@ -99,6 +110,28 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedWriteLock)
     };
 
+    /** A write section for a caller that must not wait (a reader may be the audio thread, which
+        skips its block while a writer waits for it): one attempt; check hasAccess() and make the
+        write later when it is false. */
+    class ScopedTryWriteLock
+    {
+    public:
+        explicit ScopedTryWriteLock (SimpleReadWriteLock& l) noexcept;
+        ~ScopedTryWriteLock() { release(); }
+
+        bool holdsLock() const noexcept { return holds; }
+
+        /** The caller may write: it took the lock, was its writer already, or locking is off. */
+        bool hasAccess() const noexcept { return access; }
+
+        void release() noexcept;
+
+    private:
+        SimpleReadWriteLock& lock;
+        bool holds = false, access = false;
+        JUCE_DECLARE_NON_COPYABLE (ScopedTryWriteLock)
+    };
+
 private:
     static void pause (int times) noexcept;
     bool tryTakeSpinFlag() noexcept { return spinFlag.exchange (1, std::memory_order_seq_cst) == 0; }
@@ -109,6 +142,7 @@ private:
     std::atomic<juce::uint32> numWrites{ 0 };
     std::atomic<juce::Thread::ThreadID> writer{ nullptr };
     std::atomic<bool> enabled{ true };
+    std::atomic<bool> writePending{ false };
 
     JUCE_DECLARE_NON_COPYABLE (SimpleReadWriteLock)
 };

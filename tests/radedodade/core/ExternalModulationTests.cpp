@@ -3,9 +3,14 @@
 
 #include "radedodade/core/NetworkBlock.h"
 #include "runtime/converters/ValueToTextConverter.h"
+#include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace radedodade::testing
 {
@@ -142,6 +147,76 @@ TEST_F (ExternalModulationTest, HostedBlocksSetModulatedParametersInTheirRange)
 
     // Chain 0 sits at 0.5: the middle of 20 ... 220.
     EXPECT_DOUBLE_EQ (n->getRootNode()->getParameterFromIndex (0)->getValue(), 120.0);
+}
+
+// A change of the settings while the audio thread is inside a block: the message thread does not
+// wait for the block to end (a waiting writer keeps every other voice of the holder out), and the
+// change is made on the message thread once the block is over.
+TEST_F (ExternalModulationTest, ASettingsChangeThatMeetsTheAudioThreadIsMadeOnceItsBlockIsOver)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    auto* n = rebuildWithCombinedModulation();
+    n->setNumChannels (1);
+    n->prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (n->isInitialised());
+    ASSERT_EQ (n->getCurrentSpecs().blockSize, 64);
+    auto& lock = n->getNetworkLock();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> made;
+    };
+
+    auto rootParameter = n->getRootNode()->getValueTree().getChildWithName (PropertyIds::Parameters).getChild (0);
+
+    const Case cases[] = {
+        { "ModulationBlockSize", [&] { n->getValueTree().setProperty (PropertyIds::ModulationBlockSize, 16, nullptr); },
+          [&] { return n->getCurrentSpecs().blockSize == 16; } },
+        { "ExternalModulation",
+          [&] { rootParameter.setProperty (PropertyIds::ExternalModulation, "Disabled", nullptr); },
+          [&] { return !n->getModulationProperties().isActive() && n->getCurrentSpecs().blockSize == 64; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::atomic<bool> inside{ false }, release{ false }, timedOut{ false };
+
+        std::thread audio (
+            [&]
+            {
+                vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+                inside = sl.holdsLock();
+                const auto end = juce::Time::getMillisecondCounter() + 3000;
+
+                while (!release)
+                {
+                    if (juce::Time::getMillisecondCounter() > end)
+                    {
+                        timedOut = true;
+                        break;
+                    }
+
+                    std::this_thread::yield();
+                }
+            });
+
+        while (!inside)
+            std::this_thread::yield();
+
+        c.change();
+        const bool returnedWhileInside = !timedOut;
+        EXPECT_FALSE (c.made()) << c.name << ": made while the block runs";
+        EXPECT_TRUE (lock.isWritePending()) << c.name;
+
+        release = true;
+        audio.join();
+        EXPECT_TRUE (returnedWhileInside) << c.name << ": the change waited for the block";
+
+        EXPECT_TRUE (vezu::test::pumpUntil (c.made, 2000)) << c.name << ": never made";
+        EXPECT_FALSE (lock.isWritePending()) << c.name;
+    }
 }
 
 } // namespace

@@ -163,3 +163,62 @@ TEST (SimpleReadWriteLock, AWriteScopeAskedNotToAcquireHoldsNothing)
     SimpleReadWriteLock::ScopedWriteLock sl (lock, true);
     EXPECT_TRUE (sl.holdsLock());
 }
+
+TEST (SimpleReadWriteLock, ATryWriteNeverWaitsAndItsOwedWriteIsMarkedUntilAWriteEnds)
+{
+    SimpleReadWriteLock lock;
+    std::atomic<bool> reading{ false }, release{ false };
+
+    // A reader inside (the audio thread in its block): the try fails at once and takes nothing.
+    std::thread reader (
+        [&]
+        {
+            SimpleReadWriteLock::ScopedTryReadLock rl (lock);
+            reading = rl.holdsLock();
+            while (!release)
+                std::this_thread::yield();
+        });
+
+    while (!reading)
+        std::this_thread::yield();
+
+    {
+        SimpleReadWriteLock::ScopedTryWriteLock sl (lock);
+        EXPECT_FALSE (sl.holdsLock());
+        EXPECT_FALSE (sl.hasAccess());
+        lock.setWritePending();
+    }
+
+    EXPECT_FALSE (lock.writeAccessIsLocked());
+    EXPECT_TRUE (lock.isWritePending());
+
+    {
+        SimpleReadWriteLock::ScopedTryReadLock rl (lock);
+        EXPECT_TRUE (rl.holdsLock()) << "a failed try leaves readers free";
+    }
+
+    release = true;
+    reader.join();
+
+    {
+        SimpleReadWriteLock::ScopedTryWriteLock sl (lock);
+        ASSERT_TRUE (sl.holdsLock());
+        EXPECT_TRUE (lock.writeAccessIsLockedByCurrentThread());
+
+        SimpleReadWriteLock::ScopedTryReadLock rl (lock);
+        EXPECT_FALSE (rl.holdsLock());
+
+        SimpleReadWriteLock::ScopedTryWriteLock nested (lock);
+        EXPECT_FALSE (nested.holdsLock());
+        EXPECT_TRUE (nested.hasAccess()) << "the writer's own thread writes on";
+        EXPECT_TRUE (lock.isWritePending());
+    }
+
+    EXPECT_FALSE (lock.isWritePending()) << "the write section that ended made the owed write";
+    EXPECT_FALSE (lock.writeAccessIsLocked());
+
+    SimpleReadWriteLock disabled (false);
+    SimpleReadWriteLock::ScopedTryWriteLock sl (disabled);
+    EXPECT_FALSE (sl.holdsLock());
+    EXPECT_TRUE (sl.hasAccess());
+}
