@@ -159,7 +159,9 @@ ParameterSlider::ParameterSlider (NodeBase* n, int index)
     valueListener.setCallback (parameterTree, { PropertyIds::Value }, vezu::valuetree::DeliveryMode::Asynchronous,
                                [this] (const juce::Identifier&, const juce::var& v)
                                {
-                                   if (externalModulationSlot == -1)
+                                   // A knob being dragged keeps the value under the mouse: the
+                                   // tree's echo of an earlier drag step would pull it back.
+                                   if (externalModulationSlot == -1 && getThumbBeingDragged() == -1)
                                    {
                                        setValue ((double) v, juce::dontSendNotification);
                                        refreshLabel();

@@ -465,6 +465,40 @@ TEST (ParameterSlider, LeavingTheKnobKeepsAValueBeingTyped)
     knob.hideTextBox (true);
 }
 
+TEST (ParameterSlider, AKnobBeingDraggedIgnoresValuesFromItsTree)
+{
+    KnobNetwork f ({ makeKnobParameter ("A", 0.0, 10.0, 2.0) });
+    ParameterSlider knob (f.network->getRootNode(), 0);
+    knob.setSize (100, 66);
+    runKnobLoop (50);
+    auto* parameter = f.network->getRootNode()->getParameterFromIndex (0);
+
+    const juce::Point<float> centre (50.0f, 27.0f);
+
+    struct Step
+    {
+        bool dragging;
+        double treeValue, shown;
+    };
+
+    // While the mouse holds the knob the tree's value is not shown; after it lets go it is.
+    const Step steps[] = { { false, 3.0, 3.0 }, { true, 7.0, 3.0 }, { false, 8.0, 8.0 } };
+
+    for (const auto& step : steps)
+    {
+        if (step.dragging)
+            knob.mouseDown (knobMouseEvent (knob, centre, centre));
+        else if (knob.getThumbBeingDragged() != -1)
+            knob.mouseUp (knobMouseEvent (knob, centre, centre));
+
+        ASSERT_EQ (knob.getThumbBeingDragged() != -1, step.dragging);
+
+        parameter->setValueProperty (step.treeValue);
+        runKnobLoop (50);
+        EXPECT_DOUBLE_EQ (knob.getValue(), step.shown) << step.treeValue;
+    }
+}
+
 TEST (ParameterSlider, DefaultValueFlashAndLearnableRootParameters)
 {
     KnobNetwork f ({ makeKnobParameter ("A", 0.0, 10.0, 2.0), makeKnobParameter ("B", 0.0, 10.0, 2.0) });
