@@ -96,7 +96,7 @@ function cb()
 }
 ]=] OUTPUT [=[
 callback 0.0
-Line 2, column 92: function not found
+Line 2, column 92: function not found: knob.nothing
 report: Line 6, column 17: Aborting script execution after error occured during changed() callback
 after changed
 ]=])
@@ -202,7 +202,7 @@ k.setValue(1);
 one
 report: Line 2, column 35: Component with name Gian wasn't found.
 two
-Line 4, column 11: function not found 
+Line 4, column 11: function not found: k.setValue 
 ]=])
 
 # --help is asked for: the usage on standard output and success; a wrong option keeps standard
@@ -403,7 +403,7 @@ zidi_case(paint-error-fails-the-run EXIT 1 ARGS --paint Meter=meter-bad.png SCRI
 const var p = Content.addPanel("Meter", 0, 0);
 p.setPaintRoutine(function(g) { g.fillRectt([0, 0, 10, 10]); });
 ]=] OUTPUT [=[
-Meter: Line 2, column 44: function not found 
+Meter: Line 2, column 44: function not found: g.fillRectt 
 ]=])
 
 # A panel too big to paint (a mistyped size) is refused by its name and size before any image
@@ -584,7 +584,7 @@ T.startTimr(100);
 Console.print("not reached");
 ]=] OUTPUT [=[
 ms 1
-Line 3, column 12: function not found 
+Line 3, column 12: function not found: T.startTimr 
 ]=])
 zidi_case(misspelt-method-of-a-variable EXIT 1 SCRIPT [=[
 var T = Engine.createTimerObject();
@@ -592,13 +592,13 @@ Console.print("ms " + (T.getMilliSecondsSinceCounterReset(1, 2) >= 0));
 T.startTimr(100);
 ]=] OUTPUT [=[
 ms 1
-Line 3, column 12: function not found 
+Line 3, column 12: function not found: T.startTimr 
 ]=])
 zidi_case(misspelt-method-of-a-module-reference EXIT 1 ARGS --project SCRIPT [=[
 const var Preamp = Synth.getEffect("Preamp");
 Preamp.setAtribute(0, 0.5);
 ]=] OUTPUT [=[
-Line 2, column 19: function not found 
+Line 2, column 19: function not found: Preamp.setAtribute 
 ]=])
 
 # A preset named with a dot saves, lists and loads under that name.
@@ -808,7 +808,7 @@ kept tick
 ]=])
 foreach(row "Math.max(1, 5, 9)@Line 1, column 30: Too many arguments in API call Math.max(). Expected: 2 "
             "Math.atan2(1, 2)@Line 1, column 25: Function / constant not found: Math.atan2 "
-            "isNaN(0 / 0)@Line 1, column 20: function not found ")
+            "isNaN(0 / 0)@Line 1, column 20: function not found: isNaN ")
     string(REPLACE "@" ";" row "${row}")
     list(GET row 0 expression)
     list(GET row 1 error)
@@ -819,7 +819,7 @@ zidi_case(readme-calling-a-number EXIT 1 SCRIPT [=[
 var x = 5;
 x();
 ]=] OUTPUT [=[
-Line 2, column 2: function not found 
+Line 2, column 2: function not found: x 
 ]=])
 zidi_case(readme-undeclared-assignment EXIT 1 SCRIPT [=[
 undeclared = 5;
@@ -854,7 +854,7 @@ zidi_case(readme-functions-are-not-hoisted EXIT 1 SCRIPT [=[
 f();
 function f() { Console.print("hoisted"); }
 ]=] OUTPUT [=[
-Line 1, column 2: function not found 
+Line 1, column 2: function not found: f 
 ]=])
 zidi_case(readme-no-regular-expression-literals EXIT 1 SCRIPT [=[
 var re = /ab+/;
@@ -880,7 +880,7 @@ Line 1, column 17: Maximum call depth exceeded: 1000 nested calls
 zidi_case(readme-no-synth-in-a-plain-run EXIT 1 SCRIPT [=[
 Synth.deferCallbacks(true);
 ]=] OUTPUT [=[
-Line 1, column 21: function not found 
+Line 1, column 21: function not found: Synth.deferCallbacks 
 ]=])
 zidi_case(readme-onnoteon-without-an-event EXIT 0 ARGS --callback onNoteOn SCRIPT [=[
 function onNoteOn() { Console.print("note " + Message.getNoteNumber()); }
@@ -1188,6 +1188,17 @@ function go() { flush(false); flush(true); }
 ]=] OUTPUT [=[
 samples 0
 ticks 2
+]=])
+
+# "function not found" names what the call looked for, where several calls share a line.
+zidi_case(function-not-found-names-the-function EXIT 1 SCRIPT [=[
+const var list = [1, 2];
+const var knob = Content.addKnob("Knob", 0, 0);
+list.push(3); knob.setValue(1); Console.print(list.length);
+list.push(4); knob.setValu(2); Console.print(list.length);
+]=] OUTPUT [=[
+3
+Line 4, column 27: function not found: knob.setValu 
 ]=])
 
 if(failures GREATER 0)
