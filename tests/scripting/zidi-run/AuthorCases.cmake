@@ -272,8 +272,8 @@ report: Line 11, column 26: Do not load user presets at startup.
 Gain after the load: 3.0
 ]=])
 
-# A preset name may name a sub-folder, as a load's does; the preset handler reports a refused
-# name when the save runs.
+# A preset name may name a sub-folder, as a load's does; a refused name is reported at the call,
+# though the save runs later.
 zidi_case(preset-into-a-sub-folder EXIT 0 ARGS --user-presets presets-bank --wait 700 FRESH presets-bank SCRIPT [=[
 Content.makeFrontInterface(600, 400);
 Engine.saveUserPreset("Bank/First");
@@ -282,7 +282,7 @@ const var t = Engine.createTimerObject();
 t.setTimerCallback(function() { Console.print(Engine.getUserPresetList()); t.stopTimer(); });
 t.startTimer(500);
 ]=] OUTPUT [=[
-report: "Bank//Second" is no user preset name
+report: Line 3, column 22: "Bank//Second" is no user preset name
 ["Bank/First"]
 ]=])
 
@@ -1188,6 +1188,86 @@ function go() { flush(false); flush(true); }
 ]=] OUTPUT [=[
 samples 0
 ticks 2
+]=])
+
+# A macro connection the handler refuses is reported at the call, element by element, and the
+# elements it takes are still connected; an attribute the module does not have is refused too.
+zidi_case(macro-refusals-are-reported EXIT 0 ARGS --project SCRIPT [=[
+const var mh = Engine.createMacroHandler();
+mh.setMacroDataFromObject([{"MacroIndex": 0, "Processor": "Preampp", "Attribute": "Drive"},
+                           {"Processor": "Preamp", "Attribute": "Drive"},
+                           {"MacroIndex": 0, "Processor": "Preamp"},
+                           {"MacroIndex": 9, "Processor": "Preamp", "Attribute": "Drive"},
+                           {"MacroIndex": 1, "Processor": "Preamp", "Attribute": "Drivee"},
+                           {"MacroIndex": 1, "Processor": "Preamp", "Attribute": 999},
+                           {"MacroIndex": 2, "Processor": "Preamp", "Attribute": "Drive"}]);
+for (c in mh.getMacroDataObject())
+    Console.print(c.MacroIndex + " " + c.Processor + " " + c.Attribute);
+]=] OUTPUT [=[
+report: Line 2, column 26: module with ID Preampp does not exist
+report: Line 2, column 26: macro object needs property MacroIndex
+report: Line 2, column 26: macro object needs property Attribute
+report: Line 2, column 26: macroIndex must be between 0 and 8
+report: Line 2, column 26: Can't find parameter ID Drivee
+report: Line 2, column 26: Can't find parameter ID 999
+2 Preamp Drive
+]=])
+
+# Message calls that need the event of a MIDI callback say so where there is none; reading it
+# gives 0 as before, in a plain run and in the project's interface.
+foreach(run_kind plain project)
+    set(run_args "")
+    if(run_kind STREQUAL "project")
+        set(run_args --project)
+    endif()
+    zidi_case(message-outside-a-midi-callback-${run_kind} EXIT 0 ARGS ${run_args} SCRIPT [=[
+Message.ignoreEvent(true);
+Message.setNoteNumber(61);
+Console.print("artificial " + Message.makeArtificial() + " " + Message.makeArtificialOrLocal());
+Message.setPolyAfterTouchNoteNumberAndPressureValue(60, 10);
+Console.print("note " + Message.getNoteNumber());
+]=] OUTPUT [=[
+report: Line 1, column 20: Call of ignoreEvent() outside of midi event callback
+report: Line 2, column 22: Call of setNoteNumber() outside of noteOn / noteOff callback
+report: Line 3, column 53: Call of makeArtificial() outside of midi event callback
+report: Line 3, column 93: Call of makeArtificialOrLocal() outside of midi event callback
+artificial 0 0
+report: Line 4, column 52: Call of setPolyAfterTouchNoteNumberAndPressureValue() outside of midi event callback
+note 0
+]=])
+endforeach()
+
+# A sample's property read or written by a name it does not have is reported where it is used;
+# it stands for the property no sample has (0), as a number index outside the list does.
+zidi_case(misspelt-sample-property-is-reported EXIT 0 ARGS --project --callback go SCRIPT [=[
+const var b = Synth.createBuilder();
+b.create(b.SoundGenerators.StreamingSampler, "Sampler1", 0, b.ChainIndexes.Direct);
+b.flush();
+const var sampler = Synth.getSampler("Sampler1");
+sampler.loadSampleMapFromJSON([{"FileName": "/nothere/missing.wav", "Root": 60, "LoKey": 0, "HiKey": 100}]);
+function go()
+{
+    var S = sampler.createSelection(".*")[0];
+    S["HiKy"] = 90;
+    Console.print("Root " + S["Root"] + ", Rooot " + S["Rooot"] + ", HiKey " + S["HiKey"]);
+}
+]=] OUTPUT [=[
+report: Line 9, column 13: Can't find property HiKy
+report: Line 10, column 63: Can't find property Rooot
+Root 60, Rooot 0, HiKey 100
+]=])
+
+# A preset name the save would refuse is reported at the call, though the save comes later.
+zidi_case(refused-preset-name-has-its-line EXIT 0 FRESH refused-name ARGS --user-presets refused-name --callback save SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+function save()
+{
+    Engine.saveUserPreset("   ");
+    Engine.saveUserPreset("Bank/");
+}
+]=] OUTPUT [=[
+report: Line 4, column 26: "   " is no user preset name
+report: Line 5, column 26: "Bank/" is no user preset name
 ]=])
 
 # "function not found" names what the call looked for, where several calls share a line.
