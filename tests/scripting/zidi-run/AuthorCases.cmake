@@ -1257,6 +1257,61 @@ report: Line 10, column 63: Can't find property Rooot
 Root 60, Rooot 0, HiKey 100
 ]=])
 
+# Option values are read whole and within their range: anything else is refused with the value
+# and what the option takes, before anything runs.
+foreach(row "--wait@1OOO@a whole number of milliseconds from 0 to 60000"
+            "--wait@abc@a whole number of milliseconds from 0 to 60000"
+            "--wait@1e3@a whole number of milliseconds from 0 to 60000"
+            "--wait@-5@a whole number of milliseconds from 0 to 60000"
+            "--wait@70000@a whole number of milliseconds from 0 to 60000"
+            "--callback-timeout@-1@a number of seconds above 0 and at most 3600"
+            "--callback-timeout@0@a number of seconds above 0 and at most 3600"
+            "--callback-timeout@5s@a number of seconds above 0 and at most 3600"
+            "--compile-timeout@-2@a number of seconds from 0 to 3600"
+            "--compile-timeout@1e9@a number of seconds from 0 to 3600"
+            "--answer@Yes@OK or Cancel")
+    string(REPLACE "@" ";" row "${row}")
+    list(GET row 0 option)
+    list(GET row 1 value)
+    list(GET row 2 takes)
+    zidi_case(refused${option}-${value} EXIT 2 ARGS ${option} ${value} SCRIPT [=[
+Console.print("not run");
+]=] OUTPUT "zidi-run: ${option} takes ${takes}, not '${value}'\n")
+endforeach()
+
+# --paint says which part of PANEL=FILE.png is missing, and writes only PNG files.
+foreach(row "=x.png@names no panel before the '=' (give PANEL=FILE.png)"
+            "P=@names no file after the '=' (give PANEL=FILE.png)"
+            "P=a.jpg@the picture is written as PNG: name a .png file"
+            "P@give PANEL=FILE.png")
+    string(REPLACE "@" ";" row "${row}")
+    list(GET row 0 request)
+    list(GET row 1 problem)
+    string(MD5 case_id "${request}")
+    zidi_case(paint-refused-${case_id} EXIT 2 ARGS --paint ${request} SCRIPT [=[
+const var P = Content.addPanel("P", 0, 0);
+P.setPaintRoutine(function(g) { g.fillAll(0xFF000000); });
+]=] OUTPUT "zidi-run: --paint ${request}: ${problem}\n")
+endforeach()
+
+# A background task still working when the run ends is cut off as a callback is: the run fails
+# saying so, with --wait or without. One that ends in time passes.
+set(background_task_script [=[
+const var task = Engine.createBackgroundTask("Work");
+function endless(t) { while (!t.shouldAbort()) { var x = 0; for (j = 0; j < 1000; j++) x += j; } }
+function brief(t) { Console.print("brief ran"); }
+function go(which) { task.callOnBackgroundThread(which == 1 ? endless : brief); }
+]=])
+zidi_case(background-task-running-at-the-end EXIT 1 ARGS --callback go --arg 1 SCRIPT "${background_task_script}" OUTPUT [=[
+zidi-run: the run ended the background task Work still running (give it time with --wait)
+]=])
+zidi_case(background-task-running-after-the-wait EXIT 1 ARGS --callback go --arg 1 --wait 100 SCRIPT "${background_task_script}" OUTPUT [=[
+zidi-run: the --wait time (100 ms) ended the background task Work still running
+]=])
+zidi_case(background-task-that-ends EXIT 0 ARGS --callback go --arg 0 --wait 300 SCRIPT "${background_task_script}" OUTPUT [=[
+brief ran
+]=])
+
 # A preset name the save would refuse is reported at the call, though the save comes later.
 zidi_case(refused-preset-name-has-its-line EXIT 0 FRESH refused-name ARGS --user-presets refused-name --callback save SCRIPT [=[
 Content.makeFrontInterface(600, 400);
