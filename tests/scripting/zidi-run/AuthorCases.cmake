@@ -1250,11 +1250,13 @@ function go()
     var S = sampler.createSelection(".*")[0];
     S["HiKy"] = 90;
     Console.print("Root " + S["Root"] + ", Rooot " + S["Rooot"] + ", HiKey " + S["HiKey"]);
+    Console.print("get(S.Rooot) " + S.get(S.Rooot) + ", get(S.Root) " + S.get(S.Root));
 }
 ]=] OUTPUT [=[
 report: Line 9, column 13: Can't find property HiKy
 report: Line 10, column 63: Can't find property Rooot
 Root 60, Rooot 0, HiKey 100
+get(S.Rooot) 0, get(S.Root) 60
 ]=])
 
 # Option values are read whole and within their range: anything else is refused with the value
@@ -1334,6 +1336,75 @@ list.push(4); knob.setValu(2); Console.print(list.length);
 ]=] OUTPUT [=[
 3
 Line 4, column 27: function not found: knob.setValu 
+]=])
+
+# The README's lines of a sixth week, as the runner shows them.
+zidi_case(readme-sixth-week-values EXIT 0 ARGS --callback go --arg "${WORK_DIR}" SCRIPT [=[
+const var b = Buffer.create(8);
+b[1] = 0.5;
+b[6] = 0.25;
+const var z = Buffer.create(6);
+z[0] = 1; z[1] = -1; z[2] = -1; z[3] = 1; z[4] = 1; z[5] = -1;
+const var pack = Engine.createAndRegisterSliderPackData(0);
+const var table = Engine.createAndRegisterTableData(0);
+const var slot = Engine.createAndRegisterAudioFile(0);
+function go(dir)
+{
+    Console.print("magnitude " + b.getMagnitude(4) + " " + b.getMagnitude(4, 4));
+    Console.print("zero crossing " + z.getNextZeroCrossing(0));
+    Console.print("resampled " + b.resample(0.5).length + " " + b.resample(2).length);
+    pack.setRange(0, 1, 0.25);
+    pack.setValue(0, 0.5 + 0.125);
+    Console.print("slider " + pack.getValue(0));
+    table.setTablePointsFromArray([[0.5, 0.5]]);
+    Console.print("table points " + table.getTablePointsAsArray().length);
+    Console.print("regex " + isDefined(Engine.getRegexMatches("abc", "(")) + " " +
+                  isDefined(Engine.getRegexMatches("abc", "x")) + " " + Engine.matchesRegex("abc", "("));
+    var f = FileSystem.fromAbsolutePath(dir + "/sixth-week-not-json.txt");
+    f.writeString("{ not json");
+    Console.print("loadAsObject " + isDefined(f.loadAsObject()));
+    slot.loadFile(dir + "/sixth-week-missing.wav");
+    Console.print("slot samples " + slot.getNumSamples());
+}
+]=] OUTPUT [=[
+magnitude 0.5 0.25
+zero crossing 2
+resampled 16 4
+slider 0.625
+table points 2
+regex 0 0 0
+loadAsObject 0
+slot samples 0
+]=])
+zidi_case(readme-print-takes-one-argument EXIT 1 SCRIPT [=[
+Console.print("one", "two");
+]=] OUTPUT [=[
+Line 1, column 22: Too many arguments in API call Console.print(). Expected: 1 
+]=])
+zidi_case(readme-note-offs-headless EXIT 0 ARGS --project --callback go --wait 100 SCRIPT [=[
+function go()
+{
+    var a = Synth.playNote(60, 100);
+    Synth.noteOff(60);
+    var b = Synth.playNote(62, 100);
+    Synth.addNoteOff(1, 62, 10);
+    var c = Synth.playNote(64, 100);
+    Synth.noteOffByEventId(c);
+    Console.print("active " + Synth.isArtificialEventActive(a) + " " + Synth.isArtificialEventActive(b) + " " +
+                  Synth.isArtificialEventActive(c));
+}
+]=] OUTPUT [=[
+active 1 1 0
+]=])
+zidi_case(readme-onnoteon-without-an-event-in-the-project EXIT 0 ARGS --project --callback onNoteOn SCRIPT [=[
+function onNoteOn()
+{
+    Console.print("note " + Message.getNoteNumber() + " velocity " + Message.getVelocity());
+    Synth.playNote(Message.getNoteNumber(), Message.getVelocity());
+}
+]=] OUTPUT [=[
+note 0 velocity 0
+report: Line 4, column 19: A velocity of 0 is not valid!
 ]=])
 
 if(failures GREATER 0)
