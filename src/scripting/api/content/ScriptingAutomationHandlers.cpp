@@ -438,7 +438,7 @@ void ScriptedMacroHandler::addConnection (const juce::var& element)
     }
 
     // A misspelt attribute would be kept as a connection that moves nothing.
-    if (!customAutomation && !juce::isPositiveAndBelow (index, p->getNumParameters()))
+    if (!customAutomation && !juce::isPositiveAndBelow (index, p->getNumAttributes()))
     {
         report ("Can't find parameter ID " + attribute.toString());
         return;
