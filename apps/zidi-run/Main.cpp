@@ -21,6 +21,7 @@
 #include "runtime/text/JSONReader.h"
 #include "scripting/api/content/ScriptUserInteraction.h"
 #include "scripting/api/engine/ScriptingApiColours.h"
+#include "scripting/api/engine/ScriptBackgroundTask.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/api/files/ScriptingApiFileSystem.h"
 #include "scripting/api/engine/ScriptingConsole.h"
@@ -44,6 +45,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -56,7 +58,7 @@ void printUsage (std::ostream& out)
 {
     out << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] "
            "[--callback-timeout SECONDS] [--include-anywhere] [--project] [--user-presets FOLDER] "
-           "[--answer OK|Cancel] [--wait MILLISECONDS] [--paint PANEL=FILE.png]... | --help\n"
+           "[--answer OK|Cancel] [--wait MILLISECONDS (at most 60000)] [--paint PANEL=FILE.png]... | --help\n"
            "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n"
            "Included files are read from FILE's folder and below unless --include-anywhere is given.\n"
            "--project runs FILE as the embedded project's \"Interface\" script.\n"
@@ -413,6 +415,9 @@ struct CallbackErrors
     JUCE_DECLARE_WEAK_REFERENCEABLE (CallbackErrors)
 };
 
+/** How long a callback or background task still running when the run ends may take to end. */
+constexpr int endGraceMs = 200;
+
 /** Ends a callback still running when the --wait time is over: the message loop cannot end while
     one runs (a timer callback that never returns would hold it to its time limit at every tick).
     A short grace keeps a callback that merely started near the end from being cut. */
@@ -421,7 +426,7 @@ class WaitDeadline final : public juce::Thread
 public:
     WaitDeadline (vezu::MainController& mc, vezu::JavascriptProcessor& p, int ms)
         : juce::Thread ("zidi-run wait"), pool (mc.getJavascriptThreadPool()), processor (p),
-          deadline (juce::Time::getMillisecondCounter() + (juce::uint32) ms + graceMs)
+          deadline (juce::Time::getMillisecondCounter() + (juce::uint32) (ms + endGraceMs))
     {
         startThread();
     }
@@ -447,7 +452,6 @@ public:
     bool endedACallback() const { return ended.load(); }
 
 private:
-    static constexpr juce::uint32 graceMs = 200;
     vezu::JavascriptThreadPool& pool;
     vezu::JavascriptProcessor& processor;
     const juce::uint32 deadline;
@@ -613,6 +617,76 @@ juce::var findCallbackFunction (Engine& engine, const juce::String& name)
     return {};
 }
 
+constexpr int maxWaitMs = 60000;
+constexpr double maxTimeoutSeconds = 3600.0;
+
+/** Refuses an option's value, saying what the option takes: exit code 2. */
+int refuseValue (const juce::String& option, const juce::String& value, const juce::String& takes)
+{
+    std::cerr << "zidi-run: " << option << " takes " << takes << ", not '" << value << "'\n";
+    return 2;
+}
+
+/** The --wait milliseconds: digits only (a typed letter O or an exponent is no number), at most
+    maxWaitMs. */
+std::optional<int> parseMilliseconds (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 5 || !text.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    const auto ms = text.getIntValue();
+    return ms <= maxWaitMs ? std::optional<int> (ms) : std::nullopt;
+}
+
+/** A time limit in seconds: the whole text a number, at most maxTimeoutSeconds and above 0 (a
+    callback limit of 0 or less would end every call at once), or 0 too where allowed. */
+std::optional<double> parseSeconds (const juce::String& text, bool mayBeZero)
+{
+    const auto utf8 = text.trim().toStdString();
+    char* end = nullptr;
+    const auto seconds = utf8.empty() ? 0.0 : std::strtod (utf8.c_str(), &end);
+    const auto inRange = (mayBeZero ? seconds >= 0.0 : seconds > 0.0) && seconds <= maxTimeoutSeconds;
+
+    if (utf8.empty() || end != utf8.c_str() + utf8.size() || !inRange)
+        return std::nullopt;
+
+    return seconds;
+}
+
+/** What is wrong with a --paint PANEL=FILE.png value, or empty. */
+juce::String checkPaintRequest (const juce::String& request)
+{
+    if (!request.containsChar ('='))
+        return "give PANEL=FILE.png";
+
+    if (request.upToFirstOccurrenceOf ("=", false, false).isEmpty())
+        return "names no panel before the '=' (give PANEL=FILE.png)";
+
+    const auto fileName = request.fromFirstOccurrenceOf ("=", false, false);
+
+    if (fileName.isEmpty())
+        return "names no file after the '=' (give PANEL=FILE.png)";
+
+    // The picture is always PNG data: another extension would name it wrongly.
+    if (!fileName.endsWithIgnoreCase (".png"))
+        return "the picture is written as PNG: name a .png file";
+
+    return {};
+}
+
+/** Waits up to timeoutMs for the processor's background tasks to end their runs; the names of
+    those still running then. */
+juce::StringArray waitForBackgroundTasks (const vezu::JavascriptProcessor& processor, int timeoutMs)
+{
+    using Task = vezu::ScriptingObjects::ScriptBackgroundTask;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (!Task::getRunningTaskNames (&processor).isEmpty() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (10);
+
+    return Task::getRunningTaskNames (&processor);
+}
+
 int fail (const juce::String& text)
 {
     std::cerr << text << "\n";
@@ -649,21 +723,54 @@ int main (int argc, char* argv[])
         else if (a == "--arg" && hasValue)
             callbackArguments.add (parseArgument (args[++i]));
         else if (a == "--compile-timeout" && hasValue)
-            compileTimeout = args[++i].getDoubleValue();
+        {
+            // Compiling gets at least its minimum: 0 asks for that.
+            const auto seconds = parseSeconds (args[++i], true);
+
+            if (!seconds.has_value())
+                return refuseValue (a, args[i], "a number of seconds from 0 to " + juce::String (maxTimeoutSeconds));
+
+            compileTimeout = *seconds;
+        }
         else if (a == "--callback-timeout" && hasValue)
-            callbackTimeout = args[++i].getDoubleValue();
+        {
+            const auto seconds = parseSeconds (args[++i], false);
+
+            if (!seconds.has_value())
+                return refuseValue (a, args[i],
+                                    "a number of seconds above 0 and at most " + juce::String (maxTimeoutSeconds));
+
+            callbackTimeout = *seconds;
+        }
         else if (a == "--include-anywhere")
             includeAnywhere = true;
         else if (a == "--project")
             useProject = true;
         else if (a == "--user-presets" && hasValue)
             presetFolder = args[++i];
-        else if (a == "--answer" && hasValue && (args[i + 1] == "OK" || args[i + 1] == "Cancel"))
+        else if (a == "--answer" && hasValue)
+        {
+            if (args[i + 1] != "OK" && args[i + 1] != "Cancel")
+                return refuseValue (a, args[i + 1], "OK or Cancel");
+
             answer = args[++i] == "OK";
-        else if (a == "--paint" && hasValue && args[i + 1].containsChar ('='))
+        }
+        else if (a == "--paint" && hasValue)
+        {
+            if (const auto problem = checkPaintRequest (args[i + 1]); problem.isNotEmpty())
+                return std::cerr << "zidi-run: --paint " << args[i + 1] << ": " << problem << "\n", 2;
+
             paintRequests.add (args[++i]);
+        }
         else if (a == "--wait" && hasValue)
-            waitMs = juce::jlimit (0, 60000, args[++i].getIntValue());
+        {
+            const auto ms = parseMilliseconds (args[++i]);
+
+            if (!ms.has_value())
+                return refuseValue (a, args[i], "a whole number of milliseconds from 0 to " + juce::String (maxWaitMs));
+
+            waitMs = *ms;
+        }
         else if (a == "--help" || a == "-h")
             return printUsage (std::cout), 0;
         else if (fileName.isEmpty() && !a.startsWith ("-"))
@@ -803,6 +910,32 @@ int main (int argc, char* argv[])
             if (cut)
                 std::cerr << "zidi-run: the --wait time (" << waitMs << " ms) ended a callback still running"
                           << std::endl;
+        }
+
+        // A background task still working is cut off at the end as a callback is: given the
+        // same grace, then the run fails saying so.
+        if (exitCode == 0 && !cut && !callbackErrors.any())
+        {
+            if (const auto running = waitForBackgroundTasks (*processor, endGraceMs); !running.isEmpty())
+            {
+                const auto tasks = (running.size() == 1 ? "the background task " : "the background tasks ") +
+                                   running.joinIntoString (", ");
+
+                if (waitMs > 0)
+                    std::cerr << "zidi-run: the --wait time (" << waitMs << " ms) ended " << tasks << " still running"
+                              << std::endl;
+                else
+                    std::cerr << "zidi-run: the run ended " << tasks << " still running (give it time with --wait)"
+                              << std::endl;
+
+                exitCode = 1;
+            }
+            else if (!waitForQueuedJobs (mc, *processor, queueTimeoutMs))
+            {
+                // What the tasks queued at their end (their finish callbacks).
+                std::cerr << "zidi-run: the scripting thread did not finish the queued callbacks" << std::endl;
+                exitCode = 1;
+            }
         }
 
         mc.getConsoleHandler().drainMessages();

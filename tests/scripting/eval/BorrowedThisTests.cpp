@@ -105,7 +105,7 @@ const NamedProgramCase borrowedThisCases[] = {
       "int64 5" },
     { "CallLeftByAnError",
       "function bad(n) { return n.missing(); } function outer() { return bad(1); } var r = 1; outer();",
-      "error: Line 1, column 35: function not found" },
+      "error: Line 1, column 35: function not found: n.missing" },
 };
 
 INSTANTIATE_TEST_SUITE_P (Cases, BorrowedThis, ::testing::ValuesIn (borrowedThisCases),

@@ -111,7 +111,7 @@ TEST (ConstObjectCalls, AMissingMethodIsNotFoundAndTheMethodTakesItsOwnCount)
         const char* code; // "holder" stands for the declaration
         const char* expected;
     } cases[] = {
-        { "holder c = make(1);\nvar r = [c.nothing(), 1];", "error: function not found" },
+        { "holder c = make(1);\nvar r = [c.nothing(), 1];", "error: function not found: c.nothing" },
         { "holder c = make(1);\nvar r = c.add(5);", "5" },
         // Too many: the first two, every one evaluated.
         { "holder c = make(1);\nvar n = 0;\nvar r = [c.add(1, 2, n++, n++, n++, n++, n++), n];", "[3, 5]" },
@@ -131,14 +131,14 @@ TEST (ConstObjectCalls, AMissingMethodIsNotFoundAndTheMethodTakesItsOwnCount)
         // The arguments of a missing method are evaluated before the report.
         ConstCallScript evaluated;
         EXPECT_EQ (evaluated.run (juce::String (holder) + " c = make(1);\nvar n = 0;\nc.nothing(n++, n++);"),
-                   "error: function not found");
+                   "error: function not found: c.nothing");
         EXPECT_EQ (evaluated.run ("var r = n;"), "2") << holder;
 
         // A call site that found no such method reports it again on its next run.
         ConstCallScript script;
         EXPECT_EQ (script.run (juce::String (holder) + " c = make(2);\nfunction f() { return c.nothing(); }"), "null");
-        EXPECT_EQ (script.run ("var r = f();"), "error: function not found") << holder;
-        EXPECT_EQ (script.run ("var r = f();"), "error: function not found") << holder;
+        EXPECT_EQ (script.run ("var r = f();"), "error: function not found: c.nothing") << holder;
+        EXPECT_EQ (script.run ("var r = f();"), "error: function not found: c.nothing") << holder;
     }
 }
 

@@ -224,16 +224,17 @@ const ProgramCase pushOfCallResultCases[] = {
       "array [int64 0, int64 1]" },
     // Errors: the callee and the receiver, from the first run and after the site took its own
     // path.
-    { "var r = []; var f = 5; r.push(f(1));", "error: Line 2, column 32: function not found" },
-    { "var r = []; r.push(nothingDeclared(1));", "error: Line 2, column 35: function not found" },
-    { "var r = {}; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 47: function not found" },
-    { "var r = 'ab'; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 49: function not found" },
-    { "var r; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 42: function not found" },
+    { "var r = []; var f = 5; r.push(f(1));", "error: Line 2, column 32: function not found: f" },
+    { "var r = []; r.push(nothingDeclared(1));", "error: Line 2, column 35: function not found: nothingDeclared" },
+    { "var r = {}; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 47: function not found: r.push" },
+    { "var r = 'ab'; function f(v) { return v; } r.push(f(1));",
+      "error: Line 2, column 49: function not found: r.push" },
+    { "var r; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 42: function not found: r.push" },
     { "var r = []; var f = function(v) { return v; }; for (var i = 0; i < 3; i++) { r.push(f(i)); if (i == 1) { f = 5; "
       "} }",
-      "error: Line 2, column 86: function not found" },
+      "error: Line 2, column 86: function not found: f" },
     { "var r = []; function f(v) { return v; } for (var i = 0; i < 3; i++) { r.push(f(i)); if (i == 1) { r = {}; } }",
-      "error: Line 2, column 77: function not found" },
+      "error: Line 2, column 77: function not found: r.push" },
 };
 
 INSTANTIATE_TEST_SUITE_P (Evaluation, PushOfCallResult, ::testing::ValuesIn (pushOfCallResultCases));

@@ -96,7 +96,7 @@ function cb()
 }
 ]=] OUTPUT [=[
 callback 0.0
-Line 2, column 92: function not found
+Line 2, column 92: function not found: knob.nothing
 report: Line 6, column 17: Aborting script execution after error occured during changed() callback
 after changed
 ]=])
@@ -202,7 +202,7 @@ k.setValue(1);
 one
 report: Line 2, column 35: Component with name Gian wasn't found.
 two
-Line 4, column 11: function not found 
+Line 4, column 11: function not found: k.setValue 
 ]=])
 
 # --help is asked for: the usage on standard output and success; a wrong option keeps standard
@@ -272,8 +272,8 @@ report: Line 11, column 26: Do not load user presets at startup.
 Gain after the load: 3.0
 ]=])
 
-# A preset name may name a sub-folder, as a load's does; the preset handler reports a refused
-# name when the save runs.
+# A preset name may name a sub-folder, as a load's does; a refused name is reported at the call,
+# though the save runs later.
 zidi_case(preset-into-a-sub-folder EXIT 0 ARGS --user-presets presets-bank --wait 700 FRESH presets-bank SCRIPT [=[
 Content.makeFrontInterface(600, 400);
 Engine.saveUserPreset("Bank/First");
@@ -282,7 +282,7 @@ const var t = Engine.createTimerObject();
 t.setTimerCallback(function() { Console.print(Engine.getUserPresetList()); t.stopTimer(); });
 t.startTimer(500);
 ]=] OUTPUT [=[
-report: "Bank//Second" is no user preset name
+report: Line 3, column 22: "Bank//Second" is no user preset name
 ["Bank/First"]
 ]=])
 
@@ -403,7 +403,7 @@ zidi_case(paint-error-fails-the-run EXIT 1 ARGS --paint Meter=meter-bad.png SCRI
 const var p = Content.addPanel("Meter", 0, 0);
 p.setPaintRoutine(function(g) { g.fillRectt([0, 0, 10, 10]); });
 ]=] OUTPUT [=[
-Meter: Line 2, column 44: function not found 
+Meter: Line 2, column 44: function not found: g.fillRectt 
 ]=])
 
 # A panel too big to paint (a mistyped size) is refused by its name and size before any image
@@ -584,7 +584,7 @@ T.startTimr(100);
 Console.print("not reached");
 ]=] OUTPUT [=[
 ms 1
-Line 3, column 12: function not found 
+Line 3, column 12: function not found: T.startTimr 
 ]=])
 zidi_case(misspelt-method-of-a-variable EXIT 1 SCRIPT [=[
 var T = Engine.createTimerObject();
@@ -592,13 +592,13 @@ Console.print("ms " + (T.getMilliSecondsSinceCounterReset(1, 2) >= 0));
 T.startTimr(100);
 ]=] OUTPUT [=[
 ms 1
-Line 3, column 12: function not found 
+Line 3, column 12: function not found: T.startTimr 
 ]=])
 zidi_case(misspelt-method-of-a-module-reference EXIT 1 ARGS --project SCRIPT [=[
 const var Preamp = Synth.getEffect("Preamp");
 Preamp.setAtribute(0, 0.5);
 ]=] OUTPUT [=[
-Line 2, column 19: function not found 
+Line 2, column 19: function not found: Preamp.setAtribute 
 ]=])
 
 # A preset named with a dot saves, lists and loads under that name.
@@ -808,7 +808,7 @@ kept tick
 ]=])
 foreach(row "Math.max(1, 5, 9)@Line 1, column 30: Too many arguments in API call Math.max(). Expected: 2 "
             "Math.atan2(1, 2)@Line 1, column 25: Function / constant not found: Math.atan2 "
-            "isNaN(0 / 0)@Line 1, column 20: function not found ")
+            "isNaN(0 / 0)@Line 1, column 20: function not found: isNaN ")
     string(REPLACE "@" ";" row "${row}")
     list(GET row 0 expression)
     list(GET row 1 error)
@@ -819,7 +819,7 @@ zidi_case(readme-calling-a-number EXIT 1 SCRIPT [=[
 var x = 5;
 x();
 ]=] OUTPUT [=[
-Line 2, column 2: function not found 
+Line 2, column 2: function not found: x 
 ]=])
 zidi_case(readme-undeclared-assignment EXIT 1 SCRIPT [=[
 undeclared = 5;
@@ -854,7 +854,7 @@ zidi_case(readme-functions-are-not-hoisted EXIT 1 SCRIPT [=[
 f();
 function f() { Console.print("hoisted"); }
 ]=] OUTPUT [=[
-Line 1, column 2: function not found 
+Line 1, column 2: function not found: f 
 ]=])
 zidi_case(readme-no-regular-expression-literals EXIT 1 SCRIPT [=[
 var re = /ab+/;
@@ -880,7 +880,7 @@ Line 1, column 17: Maximum call depth exceeded: 1000 nested calls
 zidi_case(readme-no-synth-in-a-plain-run EXIT 1 SCRIPT [=[
 Synth.deferCallbacks(true);
 ]=] OUTPUT [=[
-Line 1, column 21: function not found 
+Line 1, column 21: function not found: Synth.deferCallbacks 
 ]=])
 zidi_case(readme-onnoteon-without-an-event EXIT 0 ARGS --callback onNoteOn SCRIPT [=[
 function onNoteOn() { Console.print("note " + Message.getNoteNumber()); }
@@ -1188,6 +1188,223 @@ function go() { flush(false); flush(true); }
 ]=] OUTPUT [=[
 samples 0
 ticks 2
+]=])
+
+# A macro connection the handler refuses is reported at the call, element by element, and the
+# elements it takes are still connected; an attribute the module does not have is refused too.
+zidi_case(macro-refusals-are-reported EXIT 0 ARGS --project SCRIPT [=[
+const var mh = Engine.createMacroHandler();
+mh.setMacroDataFromObject([{"MacroIndex": 0, "Processor": "Preampp", "Attribute": "Drive"},
+                           {"Processor": "Preamp", "Attribute": "Drive"},
+                           {"MacroIndex": 0, "Processor": "Preamp"},
+                           {"MacroIndex": 9, "Processor": "Preamp", "Attribute": "Drive"},
+                           {"MacroIndex": 1, "Processor": "Preamp", "Attribute": "Drivee"},
+                           {"MacroIndex": 1, "Processor": "Preamp", "Attribute": 999},
+                           {"MacroIndex": 2, "Processor": "Preamp", "Attribute": "Drive"}]);
+for (c in mh.getMacroDataObject())
+    Console.print(c.MacroIndex + " " + c.Processor + " " + c.Attribute);
+]=] OUTPUT [=[
+report: Line 2, column 26: module with ID Preampp does not exist
+report: Line 2, column 26: macro object needs property MacroIndex
+report: Line 2, column 26: macro object needs property Attribute
+report: Line 2, column 26: macroIndex must be between 0 and 8
+report: Line 2, column 26: Can't find parameter ID Drivee
+report: Line 2, column 26: Can't find parameter ID 999
+2 Preamp Drive
+]=])
+
+# Message calls that need the event of a MIDI callback say so where there is none; reading it
+# gives 0 as before, in a plain run and in the project's interface.
+foreach(run_kind plain project)
+    set(run_args "")
+    if(run_kind STREQUAL "project")
+        set(run_args --project)
+    endif()
+    zidi_case(message-outside-a-midi-callback-${run_kind} EXIT 0 ARGS ${run_args} SCRIPT [=[
+Message.ignoreEvent(true);
+Message.setNoteNumber(61);
+Console.print("artificial " + Message.makeArtificial() + " " + Message.makeArtificialOrLocal());
+Message.setPolyAfterTouchNoteNumberAndPressureValue(60, 10);
+Console.print("note " + Message.getNoteNumber());
+]=] OUTPUT [=[
+report: Line 1, column 20: Call of ignoreEvent() outside of midi event callback
+report: Line 2, column 22: Call of setNoteNumber() outside of noteOn / noteOff callback
+report: Line 3, column 53: Call of makeArtificial() outside of midi event callback
+report: Line 3, column 93: Call of makeArtificialOrLocal() outside of midi event callback
+artificial 0 0
+report: Line 4, column 52: Call of setPolyAfterTouchNoteNumberAndPressureValue() outside of midi event callback
+note 0
+]=])
+endforeach()
+
+# A sample's property read or written by a name it does not have is reported where it is used;
+# it stands for the property no sample has (0), as a number index outside the list does.
+zidi_case(misspelt-sample-property-is-reported EXIT 0 ARGS --project --callback go SCRIPT [=[
+const var b = Synth.createBuilder();
+b.create(b.SoundGenerators.StreamingSampler, "Sampler1", 0, b.ChainIndexes.Direct);
+b.flush();
+const var sampler = Synth.getSampler("Sampler1");
+sampler.loadSampleMapFromJSON([{"FileName": "/nothere/missing.wav", "Root": 60, "LoKey": 0, "HiKey": 100}]);
+function go()
+{
+    var S = sampler.createSelection(".*")[0];
+    S["HiKy"] = 90;
+    Console.print("Root " + S["Root"] + ", Rooot " + S["Rooot"] + ", HiKey " + S["HiKey"]);
+    Console.print("get(S.Rooot) " + S.get(S.Rooot) + ", get(S.Root) " + S.get(S.Root));
+}
+]=] OUTPUT [=[
+report: Line 9, column 13: Can't find property HiKy
+report: Line 10, column 63: Can't find property Rooot
+Root 60, Rooot 0, HiKey 100
+get(S.Rooot) 0, get(S.Root) 60
+]=])
+
+# Option values are read whole and within their range: anything else is refused with the value
+# and what the option takes, before anything runs.
+foreach(row "--wait@1OOO@a whole number of milliseconds from 0 to 60000"
+            "--wait@abc@a whole number of milliseconds from 0 to 60000"
+            "--wait@1e3@a whole number of milliseconds from 0 to 60000"
+            "--wait@-5@a whole number of milliseconds from 0 to 60000"
+            "--wait@70000@a whole number of milliseconds from 0 to 60000"
+            "--callback-timeout@-1@a number of seconds above 0 and at most 3600"
+            "--callback-timeout@0@a number of seconds above 0 and at most 3600"
+            "--callback-timeout@5s@a number of seconds above 0 and at most 3600"
+            "--compile-timeout@-2@a number of seconds from 0 to 3600"
+            "--compile-timeout@1e9@a number of seconds from 0 to 3600"
+            "--answer@Yes@OK or Cancel")
+    string(REPLACE "@" ";" row "${row}")
+    list(GET row 0 option)
+    list(GET row 1 value)
+    list(GET row 2 takes)
+    zidi_case(refused${option}-${value} EXIT 2 ARGS ${option} ${value} SCRIPT [=[
+Console.print("not run");
+]=] OUTPUT "zidi-run: ${option} takes ${takes}, not '${value}'\n")
+endforeach()
+
+# --paint says which part of PANEL=FILE.png is missing, and writes only PNG files.
+foreach(row "=x.png@names no panel before the '=' (give PANEL=FILE.png)"
+            "P=@names no file after the '=' (give PANEL=FILE.png)"
+            "P=a.jpg@the picture is written as PNG: name a .png file"
+            "P@give PANEL=FILE.png")
+    string(REPLACE "@" ";" row "${row}")
+    list(GET row 0 request)
+    list(GET row 1 problem)
+    string(MD5 case_id "${request}")
+    zidi_case(paint-refused-${case_id} EXIT 2 ARGS --paint ${request} SCRIPT [=[
+const var P = Content.addPanel("P", 0, 0);
+P.setPaintRoutine(function(g) { g.fillAll(0xFF000000); });
+]=] OUTPUT "zidi-run: --paint ${request}: ${problem}\n")
+endforeach()
+
+# A background task still working when the run ends is cut off as a callback is: the run fails
+# saying so, with --wait or without. One that ends in time passes.
+set(background_task_script [=[
+const var task = Engine.createBackgroundTask("Work");
+function endless(t) { while (!t.shouldAbort()) { var x = 0; for (j = 0; j < 1000; j++) x += j; } }
+function brief(t) { Console.print("brief ran"); }
+function go(which) { task.callOnBackgroundThread(which == 1 ? endless : brief); }
+]=])
+zidi_case(background-task-running-at-the-end EXIT 1 ARGS --callback go --arg 1 SCRIPT "${background_task_script}" OUTPUT [=[
+zidi-run: the run ended the background task Work still running (give it time with --wait)
+]=])
+zidi_case(background-task-running-after-the-wait EXIT 1 ARGS --callback go --arg 1 --wait 100 SCRIPT "${background_task_script}" OUTPUT [=[
+zidi-run: the --wait time (100 ms) ended the background task Work still running
+]=])
+zidi_case(background-task-that-ends EXIT 0 ARGS --callback go --arg 0 --wait 300 SCRIPT "${background_task_script}" OUTPUT [=[
+brief ran
+]=])
+
+# A preset name the save would refuse is reported at the call, though the save comes later.
+zidi_case(refused-preset-name-has-its-line EXIT 0 FRESH refused-name ARGS --user-presets refused-name --callback save SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+function save()
+{
+    Engine.saveUserPreset("   ");
+    Engine.saveUserPreset("Bank/");
+}
+]=] OUTPUT [=[
+report: Line 4, column 26: "   " is no user preset name
+report: Line 5, column 26: "Bank/" is no user preset name
+]=])
+
+# "function not found" names what the call looked for, where several calls share a line.
+zidi_case(function-not-found-names-the-function EXIT 1 SCRIPT [=[
+const var list = [1, 2];
+const var knob = Content.addKnob("Knob", 0, 0);
+list.push(3); knob.setValue(1); Console.print(list.length);
+list.push(4); knob.setValu(2); Console.print(list.length);
+]=] OUTPUT [=[
+3
+Line 4, column 27: function not found: knob.setValu 
+]=])
+
+# The README's lines of a sixth week, as the runner shows them.
+zidi_case(readme-sixth-week-values EXIT 0 ARGS --callback go --arg "${WORK_DIR}" SCRIPT [=[
+const var b = Buffer.create(8);
+b[1] = 0.5;
+b[6] = 0.25;
+const var z = Buffer.create(6);
+z[0] = 1; z[1] = -1; z[2] = -1; z[3] = 1; z[4] = 1; z[5] = -1;
+const var pack = Engine.createAndRegisterSliderPackData(0);
+const var table = Engine.createAndRegisterTableData(0);
+const var slot = Engine.createAndRegisterAudioFile(0);
+function go(dir)
+{
+    Console.print("magnitude " + b.getMagnitude(4) + " " + b.getMagnitude(4, 4));
+    Console.print("zero crossing " + z.getNextZeroCrossing(0));
+    Console.print("resampled " + b.resample(0.5).length + " " + b.resample(2).length);
+    pack.setRange(0, 1, 0.25);
+    pack.setValue(0, 0.5 + 0.125);
+    Console.print("slider " + pack.getValue(0));
+    table.setTablePointsFromArray([[0.5, 0.5]]);
+    Console.print("table points " + table.getTablePointsAsArray().length);
+    Console.print("regex " + isDefined(Engine.getRegexMatches("abc", "(")) + " " +
+                  isDefined(Engine.getRegexMatches("abc", "x")) + " " + Engine.matchesRegex("abc", "("));
+    var f = FileSystem.fromAbsolutePath(dir + "/sixth-week-not-json.txt");
+    f.writeString("{ not json");
+    Console.print("loadAsObject " + isDefined(f.loadAsObject()));
+    slot.loadFile(dir + "/sixth-week-missing.wav");
+    Console.print("slot samples " + slot.getNumSamples());
+}
+]=] OUTPUT [=[
+magnitude 0.5 0.25
+zero crossing 2
+resampled 16 4
+slider 0.625
+table points 2
+regex 0 0 0
+loadAsObject 0
+slot samples 0
+]=])
+zidi_case(readme-print-takes-one-argument EXIT 1 SCRIPT [=[
+Console.print("one", "two");
+]=] OUTPUT [=[
+Line 1, column 22: Too many arguments in API call Console.print(). Expected: 1 
+]=])
+zidi_case(readme-note-offs-headless EXIT 0 ARGS --project --callback go --wait 100 SCRIPT [=[
+function go()
+{
+    var a = Synth.playNote(60, 100);
+    Synth.noteOff(60);
+    var b = Synth.playNote(62, 100);
+    Synth.addNoteOff(1, 62, 10);
+    var c = Synth.playNote(64, 100);
+    Synth.noteOffByEventId(c);
+    Console.print("active " + Synth.isArtificialEventActive(a) + " " + Synth.isArtificialEventActive(b) + " " +
+                  Synth.isArtificialEventActive(c));
+}
+]=] OUTPUT [=[
+active 1 1 0
+]=])
+zidi_case(readme-onnoteon-without-an-event-in-the-project EXIT 0 ARGS --project --callback onNoteOn SCRIPT [=[
+function onNoteOn()
+{
+    Console.print("note " + Message.getNoteNumber() + " velocity " + Message.getVelocity());
+    Synth.playNote(Message.getNoteNumber(), Message.getVelocity());
+}
+]=] OUTPUT [=[
+note 0 velocity 0
+report: Line 4, column 19: A velocity of 0 is not valid!
 ]=])
 
 if(failures GREATER 0)

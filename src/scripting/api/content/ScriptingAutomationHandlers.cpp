@@ -5,6 +5,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/scripting/ScriptIdentifiers.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <bitset>
@@ -425,13 +426,22 @@ void ScriptedMacroHandler::addConnection (const juce::var& element)
     }
     else if (attribute.isString())
     {
-        index = p->getParameterIndexForIdentifier (juce::Identifier (attribute.toString()));
-        name = attribute.toString();
+        const auto text = attribute.toString();
+        index = juce::Identifier::isValidIdentifier (text) ? p->getParameterIndexForIdentifier (juce::Identifier (text))
+                                                           : -1;
+        name = text;
     }
     else
     {
         index = (int) attribute;
         name = p->getIdentifierForParameterIndex (index).toString();
+    }
+
+    // A misspelt attribute would be kept as a connection that moves nothing.
+    if (!customAutomation && !juce::isPositiveAndBelow (index, p->getNumAttributes()))
+    {
+        report ("Can't find parameter ID " + attribute.toString());
+        return;
     }
 
     auto full = readRange (*o, "FullStart", "FullEnd");
@@ -462,9 +472,10 @@ void ScriptedMacroHandler::addConnection (const juce::var& element)
         added->setInverted (true);
 }
 
-void ScriptedMacroHandler::report (const juce::String&) const
+void ScriptedMacroHandler::report (const juce::String& message) const
 {
-    // The plug-in discards these: the call goes on with what it could do.
+    // The plug-in shows none of these: the call goes on with what it could do.
+    ScriptReports::report (getScriptProcessor(), message);
 }
 
 void ScriptedMacroHandler::setUpdateCallback (const juce::var& f)

@@ -76,7 +76,7 @@ public:
     juce::var getMacroDataObject() const;
 
     /** Removes every connection, then adds one per element that names a macro, a module and a
-        parameter; elements that do not are skipped (their reports are discarded). */
+        parameter; elements that do not are skipped, each with a report. */
     void setMacroDataFromObject (const juce::var& data);
 
     void setUpdateCallback (const juce::var& f);

@@ -26,6 +26,19 @@ MainController* mainControllerOf (JavascriptProcessor* p)
 
 constexpr auto taskPriority = juce::Thread::Priority::high;
 
+/** The tasks whose run has started and not ended, of every processor. */
+struct RunningBackgroundTasks
+{
+    juce::CriticalSection lock;
+    juce::Array<const Task*> tasks;
+};
+
+RunningBackgroundTasks& runningBackgroundTasks()
+{
+    static RunningBackgroundTasks running;
+    return running;
+}
+
 // The process loop's pause after each pass, and the further pause after each line it delivers.
 constexpr int processPassPauseMs = 1;
 constexpr int processLinePauseMs = 10;
@@ -187,9 +200,37 @@ void ScriptBackgroundTask::startRun()
 
     // Released at the end of run(); taken here, where the caller still holds the task.
     incReferenceCount();
+    setRunListed (true);
 
     if (!startThread (taskPriority))
+    {
+        setRunListed (false);
         decReferenceCountWithoutDeleting();
+    }
+}
+
+void ScriptBackgroundTask::setRunListed (bool shouldBeListed)
+{
+    auto& running = runningBackgroundTasks();
+    const juce::ScopedLock sl (running.lock);
+
+    if (shouldBeListed)
+        running.tasks.addIfNotAlreadyThere (this);
+    else
+        running.tasks.removeFirstMatchingValue (this);
+}
+
+juce::StringArray ScriptBackgroundTask::getRunningTaskNames (const JavascriptProcessor* p)
+{
+    auto& running = runningBackgroundTasks();
+    const juce::ScopedLock sl (running.lock);
+    juce::StringArray names;
+
+    for (auto* t : running.tasks)
+        if (t->processor.get() == p)
+            names.add (t->getThreadName());
+
+    return names;
 }
 
 //==============================================================================
@@ -436,6 +477,8 @@ void ScriptBackgroundTask::run()
 
         callFinishCallback (true, threadShouldExit());
     }
+
+    setRunListed (false);
 
     // The last reference may be this one: the task is then deleted on the message thread, whose
     // destructor waits for this thread to be gone.

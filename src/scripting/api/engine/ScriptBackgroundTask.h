@@ -71,6 +71,9 @@ public:
         at blanks (with " and ' quoting); empty entries dropped, every entry trimmed. */
     static juce::StringArray buildArgumentList (const juce::var& command, const juce::var& args);
 
+    /** The names of the processor's tasks whose run has started and not ended. Any thread. */
+    static juce::StringArray getRunningTaskNames (const JavascriptProcessor* p);
+
     /** The task viewer, made by the factory the interface installs (none without it). */
     juce::Component* createDebugPopupComponent (juce::Component* parent) override;
 
@@ -94,6 +97,9 @@ private:
 
     /** Starts the thread, holding a reference to the task until the run ends. */
     void startRun();
+
+    /** Counts the run among the running ones (or no longer, at its end). */
+    void setRunListed (bool shouldBeListed);
 
     void callFinishCallback (bool isFinished, bool wasCancelled);
     void extendEngineDeadline();

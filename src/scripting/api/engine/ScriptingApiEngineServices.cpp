@@ -161,6 +161,15 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
         return juce::var::undefined();
     }
 
+    // The save comes later, away from the call: a name it would refuse is refused here, where
+    // the report can give the line. An empty name saves the current file again.
+    if (juce::File target; name.isNotEmpty())
+        if (const auto r = handler.getSaveTarget (name, target); r.failed())
+        {
+            e.reportFailure (r.getErrorMessage());
+            return juce::var::undefined();
+        }
+
     handler.savePresetLater (name);
     return juce::var::undefined();
 }

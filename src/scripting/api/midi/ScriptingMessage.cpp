@@ -23,6 +23,18 @@ struct MessageMethods
         return e != nullptr ? juce::var (f (*e)) : fallback;
     }
 
+    /** makeArtificial as a script calls it: 0 without an event, which the script hears of (a
+        note it would end by that id does not exist). */
+    static juce::var artificial (ApiClass* o, bool orLocal, const char* call)
+    {
+        auto& m = self (o);
+
+        if (m.writableEvent == nullptr)
+            m.reportIllegalCall (call, "midi event");
+
+        return m.makeArtificial (orLocal);
+    }
+
     template <class F> static juce::var write (ApiClass* o, F&& f)
     {
         if (auto* e = self (o).writableEvent)
@@ -135,7 +147,7 @@ int Message::makeArtificial (bool orLocal) noexcept
     return e->getEventId();
 }
 
-void Message::ignoreEvent (bool shouldBeIgnored) noexcept
+void Message::ignoreEvent (bool shouldBeIgnored)
 {
     auto* e = writableEvent;
 
@@ -198,15 +210,14 @@ void Message::registerMethods()
     addFunction1 ("setNoteNumber",
                   [] (ApiClass* o, V n)
                   {
-                      // Note numbers stop at 127 (a byte read as signed would be negative).
-                      return M::write (o,
-                                       [&] (E& e)
-                                       {
-                                           if (!e.isNoteOn() && !e.isNoteOff())
-                                               Message::reportIllegalCall ("setNoteNumber()", "noteOn / noteOff");
+                      auto& m = M::self (o);
 
-                                           e.setNumber (juce::jmin (127, M::lowByte (n)));
-                                       });
+                      // Without an event there is nothing to write, and no note callback runs.
+                      if (m.writableEvent == nullptr || (!m.writableEvent->isNoteOn() && !m.writableEvent->isNoteOff()))
+                          m.reportIllegalCall ("setNoteNumber()", "noteOn / noteOff");
+
+                      // Note numbers stop at 127 (a byte read as signed would be negative).
+                      return M::write (o, [&] (E& e) { e.setNumber (juce::jmin (127, M::lowByte (n))); });
                   });
     addFunction1 ("setVelocity",
                   [] (ApiClass* o, V v) { return M::write (o, [&] (E& e) { e.setValue (M::lowByte (v)); }); });
@@ -316,7 +327,7 @@ void Message::registerMethods()
                       auto& m = M::self (o);
 
                       if (m.writableEvent == nullptr)
-                          Message::reportIllegalCall ("setPolyAfterTouchNoteNumberAndPressureValue()", "midi event");
+                          m.reportIllegalCall ("setPolyAfterTouchNoteNumberAndPressureValue()", "midi event");
                       else if (m.writableEvent->isAftertouch())
                       {
                           m.writableEvent->setNumber (M::lowByte (n));
@@ -336,8 +347,9 @@ void Message::registerMethods()
                   [] (ApiClass* o) { return M::read (o, [] (const E& e) { return e.getTimeStamp() & 0x0FFFFFFF; }); });
     addFunction0 ("getStartOffset",
                   [] (ApiClass* o) { return M::read (o, [] (const E& e) { return (int) e.getStartOffset(); }); });
-    addFunction0 ("makeArtificial", [] (ApiClass* o) { return juce::var (M::self (o).makeArtificial (false)); });
-    addFunction0 ("makeArtificialOrLocal", [] (ApiClass* o) { return juce::var (M::self (o).makeArtificial (true)); });
+    addFunction0 ("makeArtificial", [] (ApiClass* o) { return M::artificial (o, false, "makeArtificial()"); });
+    addFunction0 ("makeArtificialOrLocal",
+                  [] (ApiClass* o) { return M::artificial (o, true, "makeArtificialOrLocal()"); });
     addFunction0 ("isArtificial",
                   [] (ApiClass* o)
                   {

@@ -9,6 +9,7 @@
 
 #include "runtime/events/VezuEvent.h"
 #include "runtime/scripting/ConstScriptingObject.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 
 #include <array>
@@ -84,16 +85,20 @@ public:
 
     // The calls with behaviour of their own (the field accessors are inline in the method table).
     int makeArtificial (bool orLocal) noexcept;
-    void ignoreEvent (bool shouldBeIgnored) noexcept;
+    void ignoreEvent (bool shouldBeIgnored);
     void sendToMidiOut();
     void store (const juce::var& holder) const;
     void setAllNotesOffCallback (const juce::var& function);
 
-    /** A failed check hands its text here, in parts. The report goes nowhere: it neither stops
-        the call nor shows, and nothing is built for it (the caller may be the audio thread). */
-    template <typename... Parts> static void reportScriptError (const Parts&...) noexcept {}
+    /** A failed check hands its text here, in parts. The report neither stops the call nor
+        shows in the plug-in; the text is built only for a development reader, never on the
+        audio thread (where the calls normally run). */
+    template <typename... Parts> void reportScriptError (const Parts&... parts) const
+    {
+        ScriptReports::report (getScriptProcessor(), parts...);
+    }
 
-    static void reportIllegalCall (const char* method, const char* callback) noexcept
+    void reportIllegalCall (const char* method, const char* callback) const
     {
         reportScriptError ("Call of ", method, " outside of ", callback, " callback");
     }

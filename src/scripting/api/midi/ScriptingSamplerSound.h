@@ -7,6 +7,7 @@
 #include "runtime/scripting/AssignableObject.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/scripting/ScriptObjectTypeNames.h"
+#include "scripting/api/core/ScriptReports.h"
 
 namespace vezu::ScriptingObjects
 {
@@ -66,7 +67,12 @@ public:
 private:
     static juce::Identifier idForIndex (int index);
     bool checkSound() const;
-    void reportScriptError (const juce::String& message) const { lastErrorMessage = message; }
+    /** Kept for the last error, and shown to a development reader (the plug-in shows none). */
+    void reportScriptError (const juce::String& message) const
+    {
+        lastErrorMessage = message;
+        ScriptReports::report (getScriptProcessor(), message);
+    }
 
     juce::WeakReference<Processor> sampler;
     ModulatorSamplerSound::Ptr sound;

@@ -165,13 +165,10 @@ Matrix::ScriptModulationMatrix (JavascriptProcessor* p, const juce::var& contain
 
     using V = const juce::var&;
 
-    // A script reads false whether or not the edit was made: canConnect tells it the state.
-    addFunction3 ("connect",
-                  [] (ApiClass* o, V s, V t, V add)
-                  {
-                      ApiClass::as<Matrix> (o).connect (s.toString(), t.toString(), (bool) add);
-                      return juce::var (false);
-                  });
+    // True once the edit is made or queued: a script that checks the answer must not read a
+    // connection it made as a failure.
+    addFunction3 ("connect", [] (ApiClass* o, V s, V t, V add)
+                  { return juce::var (ApiClass::as<Matrix> (o).connect (s.toString(), t.toString(), (bool) add)); });
     addFunction2 ("canConnect", [] (ApiClass* o, V s, V t)
                   { return juce::var (ApiClass::as<Matrix> (o).canConnect (s.toString(), t.toString())); });
     addFunction1 ("clearAllConnections",
@@ -307,6 +304,25 @@ bool Matrix::connect (const juce::String& sourceId, const juce::String& targetId
 
     if (index == -1 || getContainer() == nullptr)
         return false;
+
+    // Targets are asked for now: a slider or matrix modulator made after this object counts.
+    if (addConnection)
+    {
+        juce::StringArray targets;
+
+        if (mc != nullptr)
+            hostOf (mc)->collectMatrixTargetIds (targets, ModuleHost::MatrixTargets::All);
+
+        // The list's placeholder names no target.
+        targets.removeString ("No connection");
+
+        if (targetId.isEmpty() || !targets.contains (targetId))
+        {
+            report ("Can't connect " + sourceId + " to " + targetId +
+                    ": no slider or matrix modulator has that target id");
+            return false;
+        }
+    }
 
     return runOnMatrix (
         [index, targetId, addConnection] (ScriptModulationMatrix& m)

@@ -50,7 +50,9 @@ public:
     juce::Identifier getObjectTypeName() const override { return "ScriptModulationMatrix"; }
     bool objectExists() const override { return getContainer() != nullptr; }
 
-    /** True when the source is known and the change was made or queued. */
+    /** True when the edit was made or queued (the matrix then holds the connection, or to
+        remove, does not); false for an unknown source and for a target that no slider or matrix
+        modulator has (reported). */
     bool connect (const juce::String& sourceId, const juce::String& targetId, bool addConnection);
     bool canConnect (const juce::String& sourceId, const juce::String& targetId) const;
 

@@ -67,11 +67,44 @@ void bindParameters (const RootObject::FunctionObject& f, juce::DynamicObject& s
         scopeObject.setProperty (captured.name, captured.value);
 }
 
+// The name a call looked for, as the script wrote it: "knob.nothing" for a method of what a
+// name (or a chain of names) holds, the method alone after any other expression ("[1].nothing"
+// gives "nothing"), the plain name of a function; empty when the call names nothing.
+juce::String functionEvalCalledName (const RootObject::FunctionCall& call)
+{
+    auto isNamePath = [] (const juce::String& text)
+    {
+        if (text.isEmpty())
+            return false;
+
+        for (const auto& part : juce::StringArray::fromTokens (text, ".", {}))
+            if (!juce::Identifier::isValidIdentifier (part))
+                return false;
+
+        return true;
+    };
+
+    if (call.object == nullptr)
+        return {};
+
+    if (auto* dot = dynamic_cast<const RootObject::DotOperator*> (call.object.get()))
+    {
+        const auto owner = dot->parent != nullptr ? dot->parent->getStatementText() : juce::String();
+        return isNamePath (owner) ? owner + "." + dot->child.toString() : dot->child.toString();
+    }
+
+    const auto text = call.object->getStatementText();
+    return isNamePath (text) ? text : juce::String();
+}
+
 // A call that finds nothing to call fails with a located error rather than giving void: a
-// misspelt name would otherwise run on as a success with void in its place.
+// misspelt name would otherwise run on as a success with void in its place. The error names
+// the function, as several calls may share the line.
 [[noreturn]] void throwFunctionNotFound (const RootObject::FunctionCall& call)
 {
-    throw RootObject::Error::fromLocation (call.location, "function not found");
+    const auto name = functionEvalCalledName (call);
+    throw RootObject::Error::fromLocation (call.location, name.isEmpty() ? juce::String ("function not found")
+                                                                         : "function not found: " + name);
 }
 
 // Runs a native method; a text it throws becomes a located error.

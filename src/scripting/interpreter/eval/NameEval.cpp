@@ -339,7 +339,13 @@ juce::var RootObject::ArraySubscript::getElement (const Scope& scope, const juce
     }
 
     if (auto* assignable = dynamic_cast<AssignableObject*> (value.getObject()))
-        return assignable->getByIndex (assignable->getIndexForKey (index->getResult (scope)));
+    {
+        const auto key = index->getResult (scope);
+
+        // A key the object does not know is reported at this place.
+        const NativeCallSite site (location);
+        return assignable->getByIndex (assignable->getIndexForKey (key));
+    }
 
     if (auto* dynamicObject = value.getDynamicObject())
     {
@@ -421,7 +427,9 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
         // a plain text would not carry to the engine's report.
         try
         {
-            assignable->assignByIndex (assignable->getIndexForKey (index->getResult (scope)), newValue);
+            const auto key = index->getResult (scope);
+            const NativeCallSite site (location);
+            assignable->assignByIndex (assignable->getIndexForKey (key), newValue);
         }
         catch (const juce::String& message)
         {

@@ -184,19 +184,39 @@ TEST_F (ScriptModulationMatrixTest, MethodsEditAndReadTheContainersConnections)
     };
 
     // Audio is not running: edits through the kill-state handler run at once. "connect" answers
-    // false whether or not it made the connection.
+    // true once the matrix holds the connection (or, to remove, does not); a target no slider or
+    // matrix modulator has is refused with a report (the placeholder names none).
     const Case cases[] = {
-        { "mm.connect('A', 'T', true)", "0" }, // false also when it adds the connection
-        { "mm.canConnect('A', 'T')", "0" },         { "mm.canConnect('B', 'T')", "1" },
-        { "mm.canConnect('Unknown', 'T')", "0" },   { "mm.connect('Unknown', 'T', true)", "0" },
-        { "mm.connect('A', 'T', true)", "0" }, // already there: nothing changes
-        { "mm.connect('B', 'Cutoff', true)", "0" }, { "mm.getTargetId(k1)", "T" },
-        { "mm.getTargetId('K3')", "Cutoff" },       { "mm.getTargetId('Missing')", "" },
+        { "mm.connect('A', 'T', true)", "1" },
+        { "mm.canConnect('A', 'T')", "0" },
+        { "mm.canConnect('B', 'T')", "1" },
+        { "mm.canConnect('Unknown', 'T')", "0" },
+        { "mm.connect('Unknown', 'T', true)", "0" },
+        { "mm.connect('A', 'T', true)", "1" }, // already there: nothing changes
+        { "mm.connect('B', 'Cutoff', true)", "1" },
+        { "mm.connect('B', 'Cutof', true)", "0" },
+        { "mm.connect('B', 'No connection', true)", "0" },
+        { "mm.connect('B', '', true)", "0" },
+        { "mm.connect('A', 'Cutoff', false)", "1" },
+        { "mm.getTargetId(k1)", "T" },
+        { "mm.getTargetId('K3')", "Cutoff" },
+        { "mm.getTargetId('Missing')", "" },
         { "mm.getComponent('Cutoff') == k3", "1" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (eval (c.code).toString(), c.expected) << c.code;
+
+    const auto console = reports();
+    EXPECT_TRUE (console.contains ("Can't connect B to Cutof: no slider or matrix modulator has that target id"))
+        << console;
+    EXPECT_TRUE (console.contains ("Can't connect B to No connection:")) << console;
+
+    // A slider made after the object is a target at once.
+    run ("const var k4 = Content.getComponent('K1'); k4.set('matrixTargetId', 'Late');");
+    EXPECT_EQ (eval ("mm.connect('A', 'Late', true)").toString(), "1");
+    EXPECT_EQ (eval ("mm.connect('A', 'Late', false)").toString(), "1");
+    run ("k4.set('matrixTargetId', 'T');");
 
     // No component with that target id: the void value, not undefined.
     const auto none = eval ("mm.getComponent('Nothing')");
@@ -289,12 +309,13 @@ TEST_F (ScriptModulationMatrixTest, ThePlaceholderLeadsEveryTargetListAlsoAnEmpt
 
 TEST_F (ScriptModulationMatrixTest, AnEditWhileAudioRunsWaitsForTheScriptingThread)
 {
-    compile ("const var mm = Engine.createModulationMatrix('gmc');");
+    compile ("const var k = Content.addKnob('K', 0, 0); k.set('matrixTargetId', 'T');"
+             "const var mm = Engine.createModulationMatrix('gmc');");
     auto& ksh = mc.getKillStateHandler();
     const auto ticket = ksh.beginSuspension();
     ASSERT_NE (ticket, 0);
 
-    EXPECT_FALSE ((bool) eval ("mm.connect('A', 'T', true)"));
+    EXPECT_TRUE ((bool) eval ("mm.connect('A', 'T', true)")) << "queued";
     EXPECT_TRUE (pumpUntil ([&] { return matrix().getNumChildren() == 1; }));
     EXPECT_FALSE ((bool) eval ("mm.canConnect('A', 'T')"));
     ksh.endSuspension (ticket);
@@ -302,7 +323,8 @@ TEST_F (ScriptModulationMatrixTest, AnEditWhileAudioRunsWaitsForTheScriptingThre
 
 TEST_F (ScriptModulationMatrixTest, CallbacksAreQueuedWithTheirArguments)
 {
-    compile (R"(const var mm = Engine.createModulationMatrix("gmc");
+    compile (R"(const var k = Content.addKnob("K", 0, 0); k.set("matrixTargetId", "T");
+                const var mm = Engine.createModulationMatrix("gmc");
                 var log = [];
                 mm.setConnectionCallback(function(s, t, added) { log.push(s + ":" + t + ":" + (added ? "added" : "removed")); });
                 mm.setSourceSelectionCallback(function(s) { log.push("selected " + s); });
@@ -482,7 +504,8 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
 
 TEST_F (ScriptModulationMatrixTest, UserPresetsCarryTheConnectionsAndAResetClearsThem)
 {
-    compile ("const var mm = Engine.createModulationMatrix('gmc'); mm.connect('A', 'T', true);"
+    compile ("const var k = Content.addKnob('K', 0, 0); k.set('matrixTargetId', 'T');"
+             "const var mm = Engine.createModulationMatrix('gmc'); mm.connect('A', 'T', true);"
              "mm.connect('B', 'T', true);");
     auto& presets = mc.getUserPresetHandler();
     const auto saved = presets.createPresetTree();
