@@ -1,7 +1,7 @@
 // Custom automation slots made by an interface script in the real frontend: they become host
 // parameters ahead of the flagged controls, the host drives modules through them, values
-// change as one undoable step, a script function orders the host parameters, and gestures go
-// both ways.
+// change as one undoable step, a script function orders the host parameters, gestures go both
+// ways, and a switch's edit stands against the host's answer to its gesture.
 
 #include "FrontendTestSupport.h"
 
@@ -17,7 +17,9 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/widgets/DiVivada.h"
+#include "ui/widgets/HiToggleButton.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 
 namespace
 {
@@ -383,4 +385,74 @@ TEST (ScriptAutomation, AWidgetWhoseAutomationIdLosesItsSlotTellsTheHostOfTheLos
     }
 
     p->removeListener (&listener);
+}
+
+// A host that sets the parameter in answer to a gesture call (some write their automation back
+// there) does not overrule the switch's edit next to that call: the end after a normal switch's
+// click, the begin before a momentary one's press. Outside the calls the host is heard again.
+TEST (ScriptAutomation, TheHostsAnswerToASwitchsGestureDoesNotOverruleItsEdit)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* ui = test::replaceInterfaceScript (*p, "Content.makeFrontInterface(1000, 600);\n"
+                                                 "const var b = Content.addButton(\"Switch\", 0, 0);\n"
+                                                 "b.set(\"isPluginParameter\", true);\n");
+    ASSERT_NE (ui, nullptr);
+    p->setupParameters();
+
+    struct Answer final : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override
+        {
+            if (starting != onStart)
+                return;
+
+            parameter->setValue (value);
+            valueAfterAnswer = parameter->getValue();
+        }
+
+        juce::AudioProcessorParameter* parameter = nullptr;
+        bool onStart = false;
+        float value = 0.0f, valueAfterAnswer = -1.0f;
+    };
+
+    struct Case
+    {
+        bool momentary;
+        float answer; // what the host sets in answer to the gesture call
+        float valueAfterAnswer, valueAfterRelease;
+    };
+
+    const juce::Point<float> inside (10.0f, 10.0f);
+
+    for (const auto& c : { Case{ false, 0.0f, 1.0f, 1.0f }, Case{ true, 1.0f, 0.0f, 0.0f } })
+    {
+        SCOPED_TRACE (c.momentary ? "momentary" : "normal");
+        ui->setAttribute (0, 0.0f, juce::sendNotificationSync);
+
+        HiToggleButton button ("Switch");
+        button.setBounds (0, 0, 40, 20);
+        button.setVisible (true);
+        button.setIsMomentary (c.momentary);
+        button.setup (ui, 0, "Switch");
+        button.updateHostParameter();
+        auto* hostParameter = dynamic_cast<juce::AudioProcessorParameter*> (button.getConnectedHostParameter());
+        ASSERT_NE (hostParameter, nullptr);
+
+        Answer answer;
+        answer.parameter = hostParameter;
+        answer.onStart = c.momentary;
+        answer.value = c.answer;
+        hostParameter->addListener (&answer);
+        button.mouseDown (test::mouseEventAt (button, inside, inside, false));
+        button.mouseUp (test::mouseEventAt (button, inside, inside, true));
+        hostParameter->removeListener (&answer);
+
+        EXPECT_FLOAT_EQ (answer.valueAfterAnswer, c.valueAfterAnswer);
+        EXPECT_FLOAT_EQ (ui->getAttribute (0), c.valueAfterRelease);
+
+        hostParameter->setValue (1.0f - c.valueAfterRelease);
+        EXPECT_FLOAT_EQ (ui->getAttribute (0), 1.0f - c.valueAfterRelease);
+    }
 }

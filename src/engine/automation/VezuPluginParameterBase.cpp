@@ -41,6 +41,8 @@ void VezuPluginParameterBase::handleValueChange (float newPlainValue)
             ? (float) range.convertTo0to1 (juce::jlimit (range.start, range.end, (double) newPlainValue))
             : 0.0f;
 
+    ignoreHostValue.store (false);
+
     if (!sendToHost.load())
     {
         // The host knows this value (it set it, or reads it as the start state): a change still

@@ -85,6 +85,12 @@ public:
         setValue then, so that the value is not fed back. */
     bool isNotifyingHost() const noexcept { return notifying.load(); }
 
+    /** Any thread, no lock. While set, derived classes ignore the host's setValue too: a
+        control that has already set its value raises it around its gesture call, so that the
+        host's answer to the gesture does not undo the edit. The next value change clears it. */
+    void setIgnoreHostValue (bool shouldIgnore) noexcept { ignoreHostValue.store (shouldIgnore); }
+    bool isIgnoringHostValue() const noexcept { return ignoreHostValue.load(); }
+
     /** Whether the calling thread is handing one of these values to the host right now: the
         processor's parameter listeners then hear the instance's own change, not the host's. */
     static bool isTellingHostOnThisThread() noexcept;
@@ -101,6 +107,7 @@ private:
     std::atomic<bool> notifying{ false };
     dispatch::SingleValueSource<float>::Listener valueListener;
     std::atomic<bool> sendToHost{ true };
+    std::atomic<bool> ignoreHostValue{ false };
     std::atomic<bool> disconnected{ false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VezuPluginParameterBase)

@@ -304,7 +304,8 @@ public:
     bool isRoundRobinEnabled() const noexcept { return roundRobinEnabled.load(); }
 
     /** Audio thread: the group of the event's record in this block, else the current group.
-        Other threads get the group of the last note-on (the state itself is the audio thread's). */
+        Other threads get the current group as it is shown: the audio thread's, or the one set
+        last and not yet taken over. */
     int getActiveGroupForEvent (int eventId) const noexcept;
 
     void receiveEvent (const VezuEvent& e) override;

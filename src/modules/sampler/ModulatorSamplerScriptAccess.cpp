@@ -9,9 +9,11 @@ int ModulatorSampler::getActiveGroupForEvent (int eventId) const noexcept
 {
     auto* host = getModuleHost();
 
-    // The group state and the event records belong to the audio thread.
+    // The group state and the event records belong to the audio thread. Elsewhere the records
+    // of a block are gone (or not this thread's to read): the single active group is the one
+    // set last, also before the audio thread has taken it over.
     if (host == nullptr || host->getCurrentThread() != KillStateTypes::AudioThread)
-        return lastStartedGroup.load();
+        return currentGroupShown.load();
 
     if (eventId != -1)
         for (int i = 0; i < numEventGroupRecords; ++i)

@@ -32,14 +32,16 @@ juce::var none()
     return juce::var::undefined();
 }
 
-/** A holder that keeps its function alive and runs it as a high-priority job. */
-std::unique_ptr<WeakCallbackHolder> makeHolder (Child& owner, const juce::var& f, int numArgs, const char* name)
+/** A holder that keeps its function alive; only a value's callback jumps the queue of the
+    other script callbacks. */
+std::unique_ptr<WeakCallbackHolder> makeHolder (Child& owner, const juce::var& f, int numArgs, const char* name,
+                                                bool highPriority)
 {
     auto h = std::make_unique<WeakCallbackHolder> (owner.getScriptProcessor(), &owner, f, numArgs);
     h->setThisObject (&owner);
     h->incRefCount();
     h->addAsSource (&owner, name);
-    h->setHighPriority (true);
+    h->setHighPriority (highPriority);
     return h;
 }
 } // namespace
@@ -530,7 +532,7 @@ void Child::setControlCallback (const juce::var& f)
     if (!isValidOrReported() || !scriptDynamicContainerChildIsCallable (f))
         return;
 
-    controlCallback = makeHolder (*this, f, 1, "onValue");
+    controlCallback = makeHolder (*this, f, 1, "onValue", true);
 
     if (const auto key = getValueKey(); !key.isNull())
         valueSyncer.setCallback (data->getTree (true), { key }, valuetree::DeliveryMode::Synchronous,
@@ -542,7 +544,7 @@ void Child::setChildCallback (const juce::var& f)
     if (!isValidOrReported() || !scriptDynamicContainerChildIsCallable (f))
         return;
 
-    childCallback = makeHolder (*this, f, 2, "onChild");
+    childCallback = makeHolder (*this, f, 2, "onChild", false);
     childListener.setCallback (tree, valuetree::DeliveryMode::Synchronous,
                                [this] (juce::ValueTree child, bool wasAdded)
                                {
@@ -559,7 +561,7 @@ void Child::setPaintRoutine (const juce::var& f)
     if (!isValidOrReported() || !scriptDynamicContainerChildIsCallable (f))
         return;
 
-    paintRoutine = makeHolder (*this, f, 1, "paintRoutine");
+    paintRoutine = makeHolder (*this, f, 1, "paintRoutine", false);
     graphics = data->getGraphicsObject (this, tree);
     repaint();
 }
@@ -755,6 +757,8 @@ juce::var Child::getDotProperty (const juce::Identifier& name) const
     return tree[name];
 }
 
+// There is no binary form to hand on to: the object the tree converts to is a plain dynamic
+// object, which the dependency's binary writer takes as no value at all (as it takes this one).
 void Child::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) const
 {
     ObjectWithJSONConverter::writeJSON (out, ValueTreeConverters::convertValueTreeToContent (tree), indentLevel,

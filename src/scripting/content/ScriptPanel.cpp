@@ -809,8 +809,9 @@ void Panel::repaintWithChildren()
 
 juce::StringArray Panel::getPopupMenuItems() const
 {
+    // Only empty lines go: a line of spaces is an item, and the result numbers after it count it.
     auto items = juce::StringArray::fromLines (getPropertyValue (panelId (popupMenuItems)).toString());
-    items.removeEmptyStrings();
+    items.removeEmptyStrings (false);
     return items;
 }
 

@@ -225,7 +225,7 @@ float ScriptedControlAudioParameter::getValue() const
 
 void ScriptedControlAudioParameter::setValue (float x)
 {
-    if (isNotifyingHost() || isDisconnected())
+    if (isNotifyingHost() || isIgnoringHostValue() || isDisconnected())
         return;
 
     auto* p = scriptProcessor.get();

@@ -682,6 +682,10 @@ void Content::rebuildComponentListFromValueTree()
     rebuildFromTreePending = false;
 
     const auto saved = exportAsValueTree();
+
+    // The script may still hold the dropped components: they let go of its functions, looks,
+    // timers and data before they leave the list.
+    prepareComponentsForRebuild();
     releaseScriptObjects();
 
     if (const auto n = contentProperties.getNumChildren(); n > 0)
@@ -697,6 +701,8 @@ void Content::rebuildComponentListFromValueTree()
 
 void Content::prepareComponentsForRebuild()
 {
+    ready = false;
+
     for (auto* c : components)
     {
         c->cancelPendingCallbacks();

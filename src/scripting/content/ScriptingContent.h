@@ -953,7 +953,7 @@ private:
     void orderScriptMethods();
 
     /** Drops what each component holds of the script: callbacks, looks, a panel's routines and
-        data. */
+        data. The content is not ready again until the next definition ends. */
     void prepareComponentsForRebuild();
 
     /** The error report: it neither stops the call nor shows the text. */

@@ -387,7 +387,6 @@ void Content::watchContentProperties()
 void Content::prepareForRecompile()
 {
     prepareComponentsForRebuild();
-    ready = false;
     sendRebuildMessage();
 }
 

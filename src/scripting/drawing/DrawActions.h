@@ -23,7 +23,7 @@ namespace vezu::DrawActions
 {
 
 /** One recorded drawing operation. Actions are shared by reference count, so one action may
-    stand in several lists. */
+    stand in several lists; a weak reference sees one go with the last list that held it. */
 class ActionBase : public juce::ReferenceCountedObject
 {
 public:
@@ -56,6 +56,9 @@ public:
 protected:
     juce::Image layerImage, parent;
     float scaleFactor = 1.0f;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ActionBase)
 };
 
 /** What a layer hands its effects for one replay: its image, the scale of the drawing and its

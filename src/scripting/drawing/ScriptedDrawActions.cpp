@@ -148,16 +148,15 @@ ActionBase* drawDropShadow (juce::Rectangle<int> area, juce::Colour c, int radiu
 
 namespace
 {
-// Both blurs are the stack blur. The layer has physical pixels, so the radius is scaled: an
-// unscaled radius would blur half as wide on a display with scale 2, and the same interface
-// would look sharper there than on a plain display.
+// Both blurs are the stack blur with the amount as its radius (held to 2 ... 254 there), whatever
+// the scale of the replay.
 DrawActions::PostActionBase* blur (const char* name, int amount)
 {
     return new PostEffect (name, { amount },
-                           [amount] (juce::Image& image, float scale)
+                           [amount] (juce::Image& image, float)
                            {
                                if (amount != 0)
-                                   StackBlur::apply (image, (int) ((float) amount * scale));
+                                   StackBlur::apply (image, amount);
                            });
 }
 } // namespace

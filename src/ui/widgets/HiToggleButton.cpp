@@ -71,7 +71,9 @@ void HiToggleButton::setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf
 
 void HiToggleButton::mouseDown (const juce::MouseEvent& e)
 {
-    beginHostGesture();
+    // What the host sets in answer to the gesture call next to the edit (the begin before a
+    // momentary press, the end after a normal click) must not overrule the edit.
+    beginHostGesture (isMomentary());
 
     if (!e.mods.isLeftButtonDown())
     {
@@ -129,7 +131,7 @@ void HiToggleButton::mouseUp (const juce::MouseEvent& e)
 {
     abortTouch();
     MomentaryToggleButton::mouseUp (e);
-    endHostGesture();
+    endHostGesture (!isMomentary());
 }
 
 void HiToggleButton::clicked()

@@ -411,21 +411,46 @@ VezuPluginParameterBase* MacroControlledObject::getConnectedHostParameter() cons
     return hostParameter.get();
 }
 
-void MacroControlledObject::beginHostGesture()
+namespace
+{
+/** For the length of a gesture call: the host parameter turns away what the host sets. */
+struct HostAnswerIgnored
+{
+    explicit HostAnswerIgnored (VezuPluginParameterBase* p) : parameter (p)
+    {
+        if (parameter != nullptr)
+            parameter->setIgnoreHostValue (true);
+    }
+
+    ~HostAnswerIgnored()
+    {
+        if (auto* p = parameter.get())
+            p->setIgnoreHostValue (false);
+    }
+
+    juce::WeakReference<VezuPluginParameterBase> parameter;
+};
+} // namespace
+
+void MacroControlledObject::beginHostGesture (bool ignoreHostAnswer)
 {
     endHostGesture();
 
     if (auto* p = dynamic_cast<juce::AudioProcessorParameter*> (hostParameter.get()))
     {
         gestureParameter = hostParameter.get();
+        const HostAnswerIgnored ignored (ignoreHostAnswer ? gestureParameter.get() : nullptr);
         p->beginChangeGesture();
     }
 }
 
-void MacroControlledObject::endHostGesture()
+void MacroControlledObject::endHostGesture (bool ignoreHostAnswer)
 {
     if (auto* p = dynamic_cast<juce::AudioProcessorParameter*> (gestureParameter.get()))
+    {
+        const HostAnswerIgnored ignored (ignoreHostAnswer ? gestureParameter.get() : nullptr);
         p->endChangeGesture();
+    }
 
     gestureParameter = nullptr;
 }

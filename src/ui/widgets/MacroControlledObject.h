@@ -102,9 +102,10 @@ public:
     VezuPluginParameterBase* getConnectedHostParameter() const;
 
     /** A press or drag of the control: the host hears that the user holds its parameter (one
-        end for each begin, also when the link changed in between). */
-    void beginHostGesture();
-    void endHostGesture();
+        end for each begin, also when the link changed in between). With ignoreHostAnswer the
+        values the host sets during the call are turned away (the control's edit stands). */
+    void beginHostGesture (bool ignoreHostAnswer = false);
+    void endHostGesture (bool ignoreHostAnswer = false);
 
     void macroConnectionChanged (int macroIndex, Processor* p, int parameterIndex, bool wasAdded) override;
 

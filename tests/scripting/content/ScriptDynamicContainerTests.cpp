@@ -584,6 +584,50 @@ TEST_F (ContainerFixture, ValueChangesOnAnotherThreadQueueTheCallbacksAsScriptin
         << calls();
 }
 
+// A value's callback jumps the queue; a child's callback waits with the other ordinary jobs, so a
+// value change made after a child was added runs its callback first.
+TEST_F (ContainerFixture, AChildCallbackQueuesBehindTheValueCallbacks)
+{
+    compile (rows + juce::String ("var calls = [];\n"
+                                  "row.setChildCallback(function(id, added) { calls.push(id + \":\" + added); });\n"
+                                  "k2.setControlCallback(function(v) { calls.push(\"k2:\" + v); });\n"));
+    eval ("calls = [];");
+
+    juce::WaitableEvent release, started;
+    runOnOtherThread (
+        [&]
+        {
+            mc.getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, module.get(),
+                                                 [&] (JavascriptProcessor*)
+                                                 {
+                                                     started.signal();
+                                                     release.wait (5000);
+                                                     return juce::Result::ok();
+                                                 });
+        });
+    ASSERT_TRUE (started.wait (5000));
+
+    auto rowTree = container().getData()->getTree (false).getChild (0);
+    auto values = container().getData()->getTree (true);
+    runOnOtherThread (
+        [&]
+        {
+            juce::ValueTree k3 ("Component");
+            k3.setProperty ("id", "k3", nullptr);
+            rowTree.appendChild (k3, nullptr);
+            values.setProperty ("k2", 5, nullptr);
+        });
+    release.signal();
+
+    auto calls = [&]
+    {
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
+        return json (module->getScriptEngine()->evaluate ("calls"));
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return calls() == "[\"k2:5\", \"k3:1\"]"; })) << calls();
+}
+
 TEST_F (ContainerFixture, ChildCallbacksAndPaintRoutinesFollowTheirTrees)
 {
     compile (rows + juce::String ("var children = []; var paints = [];\n"

@@ -153,6 +153,27 @@ TEST_F (PanelFixture, TheDataObjectIsOneObjectThatKeepsWhatScriptsWrite)
     EXPECT_EQ (panel().getDataObject().getDynamicObject(), eval ("P.data").getDynamicObject());
 }
 
+// The popup menu's items are the lines of "popupMenuItems" without the empty ones; a line of
+// spaces stays an item, so the results after it keep their numbers.
+TEST_F (PanelFixture, PopupMenuItemsDropOnlyEmptyLines)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);");
+
+    struct Case
+    {
+        const char* text;
+        juce::StringArray expected;
+    };
+
+    for (const auto& c :
+         { Case{ "one\\ntwo", { "one", "two" } }, Case{ "one\\n\\ntwo\\n", { "one", "two" } },
+           Case{ "one\\n  \\ntwo", { "one", "  ", "two" } }, Case{ "\\t\\nA", { "\t", "A" } }, Case{ "", {} } })
+    {
+        eval ("P.set(\"popupMenuItems\", \"" + juce::String (c.text) + "\");");
+        EXPECT_EQ (panel().getPopupMenuItems(), c.expected) << c.text;
+    }
+}
+
 TEST_F (PanelFixture, RepaintOnTheMessageThreadRecordsOnlyWhenThereIsSomethingToShow)
 {
     struct Case

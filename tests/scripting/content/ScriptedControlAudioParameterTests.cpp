@@ -308,6 +308,48 @@ TEST_F (HostParameters, HostValuesSetTheControlAndScriptChangesReachTheHost)
     p.removeListener (&hostSide);
 }
 
+// While the ignore flag is up the host's values change nothing, from either thread; the next
+// value change of the control takes it down.
+TEST_F (HostParameters, WhileTheIgnoreFlagIsUpHostValuesAreTurnedAway)
+{
+    compile ("var b = Content.addButton(\"Switch\", 0, 0); b.set(\"isPluginParameter\", true);");
+    auto& p = parameter ("Switch");
+    const auto index = p.getComponentIndex();
+
+    struct Step
+    {
+        const char* what;
+        bool raise;
+        float hostValue; // -1: the control changes to 1 instead
+        bool fromAudioThread;
+        float expected;
+        bool flagAfter;
+    };
+
+    for (const auto& s : { Step{ "message thread", true, 1.0f, false, 0.0f, true },
+                           Step{ "audio thread", false, 1.0f, true, 0.0f, true },
+                           Step{ "the control changes", false, -1.0f, false, 1.0f, false },
+                           Step{ "heard again", false, 0.0f, false, 0.0f, false } })
+    {
+        if (s.raise)
+            p.setIgnoreHostValue (true);
+
+        if (s.hostValue < 0.0f)
+            module.setAttribute (index, 1.0f, juce::sendNotificationSync);
+        else if (s.fromAudioThread)
+        {
+            const ScriptedControlAudioParameterAsAudioThread audio (mc);
+            p.setValue (s.hostValue);
+        }
+        else
+            p.setValue (s.hostValue);
+
+        EXPECT_FLOAT_EQ (p.getValue(), s.expected) << s.what;
+        EXPECT_FLOAT_EQ (module.getAttribute (index), s.expected) << s.what;
+        EXPECT_EQ (p.isIgnoringHostValue(), s.flagAfter) << s.what;
+    }
+}
+
 TEST_F (HostParameters, AHostValueFromTheAudioThreadIsStoredAndAppliedOnTheScriptingThread)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"

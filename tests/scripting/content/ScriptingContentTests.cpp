@@ -1241,3 +1241,58 @@ TEST_F (ScriptingContentContent, ANodesOwnParentWinsOverTheNesting)
     EXPECT_FALSE (root.getChildWithProperty ("id", "Plain").hasProperty ("parentComponent"));
 }
 } // namespace vezu::test
+
+namespace vezu::test
+{
+// A rebuild from the tree (as a compile-all starts with) drops the old components, which the old
+// script may still hold: they no longer reach its functions, looks, data or timers, and the
+// content is not ready again before the next definition ends.
+TEST_F (ScriptingContentContent, ARebuildDetachesTheComponentsItDrops)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "const var K = Content.addKnob(\"K\", 0, 0);\n"
+             "const var laf = Content.createLocalLookAndFeel();\n"
+             "P.data.level = 3;\n"
+             "P.setPaintRoutine(function(g) { g.fillAll(0xFF000000); });\n"
+             "P.setTimerCallback(function() {});\n"
+             "P.startTimer(1000);\n"
+             "P.setLocalLookAndFeel(laf); K.setLocalLookAndFeel(laf);\n"
+             "K.set(\"text\", \"Drive\");\n"
+             "K.setControlCallback(function(c, v) {});");
+    ASSERT_TRUE (content().isReady());
+
+    ScriptingApi::Content::ScriptComponent::Ptr oldPanel (content().getComponentWithName ("P"));
+    ScriptingApi::Content::ScriptComponent::Ptr oldKnob (content().getComponentWithName ("K"));
+    auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (oldPanel.get());
+    ASSERT_NE (panel, nullptr);
+    ASSERT_NE (oldKnob, nullptr);
+    ASSERT_TRUE (panel->isTimerRunning());
+    ASSERT_TRUE (panel->hasPaintRoutine());
+    ASSERT_FALSE (oldKnob->getScriptChangedProperties().isEmpty());
+
+    content().rebuildComponentListFromValueTree();
+    ASSERT_NE (content().getComponentWithName ("P"), oldPanel.get()) << "made anew";
+    EXPECT_FALSE (content().isReady());
+
+    struct Case
+    {
+        const char* what;
+        bool released;
+    };
+
+    auto* data = panel->getDataObject().getDynamicObject();
+
+    for (const auto& c :
+         { Case{ "panel timer", !panel->isTimerRunning() }, Case{ "paint routine", !panel->hasPaintRoutine() },
+           Case{ "panel data", data == nullptr || data->getProperties().isEmpty() },
+           Case{ "panel look", panel->getLocalLookAndFeel().getObject() == nullptr },
+           Case{ "knob look", oldKnob->getLocalLookAndFeel().getObject() == nullptr },
+           Case{ "knob's script-set properties", oldKnob->getScriptChangedProperties().isEmpty() },
+           Case{ "control callback",
+                 oldKnob->getCustomControlCallback() == nullptr || !oldKnob->getCustomControlCallback()->isValid() } })
+        EXPECT_TRUE (c.released) << c.what;
+
+    compile ("");
+    EXPECT_TRUE (content().isReady());
+}
+} // namespace vezu::test

@@ -12,6 +12,7 @@
 #include "support/ScriptedInterface.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace vezu::test
@@ -255,6 +256,30 @@ TEST (DrawActionHandler, AFlushTellsTheListenersInTheOrderTheyWereAdded)
     }
 }
 
+// A weak reference to a recorded action follows it until the last list that holds it goes.
+TEST (DrawActionReferences, AWeakReferenceSeesTheActionGoWithItsLastHolder)
+{
+    DrawActions::ActionBase::Ptr strong (ScriptedDrawActions::fillAll (juce::Colours::red));
+    const juce::WeakReference<DrawActions::ActionBase> weak (strong.get());
+    DrawActions::ActionBase::List list;
+    list.add (strong);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> release;
+        bool alive;
+    };
+
+    for (const auto& s : { Step{ "held by the list and a pointer", [] {}, true },
+                           Step{ "held by the list", [&] { strong = nullptr; }, true },
+                           Step{ "released", [&] { list.clear(); }, false } })
+    {
+        s.release();
+        EXPECT_EQ (weak.get() != nullptr, s.alive) << s.what;
+    }
+}
+
 TEST_F (Recording, AnIteratorWalksACopyOfThePublishedActionsAndTellsWhatTheyNeed)
 {
     struct Case
@@ -380,24 +405,29 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
         EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), c.expected) << c.effect;
     }
 
-    // Blurs of amount 1 and 2 are both the stack blur of radius 2.
-    std::vector<juce::Image> blurred;
-
-    for (const auto* amount : { "1", "2" })
+    // Blurs of amount 1 and 2 are both the stack blur of radius 2, at every pixel scale: the
+    // radius is the amount, not scaled with the replay.
+    for (int scale : { 1, 2 })
     {
-        record (
-            juce::String ("g.beginLayer(false); g.setColour(0xFFFFFFFF); g.fillRect([4, 4, 2, 2]); g.gaussianBlur(") +
-            amount + "); g.endLayer();");
-        auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
-        blurred.push_back (p->getDrawActionHandler()->drawToImage (10, 10));
+        std::vector<juce::Image> blurred;
+
+        for (const auto* amount : { "1", "2" })
+        {
+            record (juce::String (
+                        "g.beginLayer(false); g.setColour(0xFFFFFFFF); g.fillRect([4, 4, 2, 2]); g.gaussianBlur(") +
+                    amount + "); g.endLayer();");
+            auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+            blurred.push_back (p->getDrawActionHandler()->drawToImage (10, 10, (float) scale));
+        }
+
+        for (int y = 0; y < 10 * scale; ++y)
+            for (int x = 0; x < 10 * scale; ++x)
+                ASSERT_EQ (blurred[0].getPixelAt (x, y), blurred[1].getPixelAt (x, y))
+                    << x << " " << y << " scale " << scale;
+
+        EXPECT_LT (blurred[0].getPixelAt (4 * scale, 4 * scale).getAlpha(), 255) << scale;
+        EXPECT_GT (blurred[0].getPixelAt (4 * scale - 2, 4 * scale).getAlpha(), 0) << scale;
     }
-
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            ASSERT_EQ (blurred[0].getPixelAt (x, y), blurred[1].getPixelAt (x, y)) << x << " " << y;
-
-    EXPECT_LT (blurred[0].getPixelAt (4, 4).getAlpha(), 255);
-    EXPECT_GT (blurred[0].getPixelAt (2, 4).getAlpha(), 0);
 
     // A mask keeps the layer inside the path (outside it when inverted), at every pixel scale.
     for (const auto* invert : { "false", "true" })

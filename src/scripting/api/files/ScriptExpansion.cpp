@@ -299,6 +299,7 @@ ScriptExpansionHandler::ScriptExpansionHandler (JavascriptProcessor* p)
       expansionCallback (p, this, juce::var(), 1), installCallback (p, this, juce::var(), 1)
 {
     addConstant ("FileBased", 0);
+    addConstant ("Intermediate", 1);
 
     if (auto* h = getHandler())
         h->addListener (this);

@@ -163,11 +163,17 @@ struct ScriptFileMethods
     {
         auto* other = ScriptFile::fromVar (target);
 
-        if (other == nullptr || !f (o).isDirectory())
+        if (other == nullptr)
+        {
+            self (o).reportScriptError ("target is not a directory");
             return false;
+        }
 
-        // A target that is no folder yet is made by the copy.
-        return f (o).copyDirectoryTo (other->file);
+        // A target that is no folder yet is reported, and made by the copy.
+        if (!other->file.isDirectory())
+            self (o).reportScriptError ("target is not a directory");
+
+        return f (o).isDirectory() && f (o).copyDirectoryTo (other->file);
     }
 
     static juce::var moveOrCopy (ApiClass* o, V target, bool move)
@@ -175,7 +181,10 @@ struct ScriptFileMethods
         auto* t = ScriptFile::fromVar (target);
 
         if (t == nullptr)
+        {
+            self (o).reportScriptError ("target is not a file");
             return false;
+        }
 
         return move ? f (o).moveFileTo (t->file) : f (o).copyFileTo (t->file);
     }

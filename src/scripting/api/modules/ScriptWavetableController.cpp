@@ -15,6 +15,7 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/files/ScriptingApiFileSystem.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -120,8 +121,14 @@ ScriptWavetableController::~ScriptWavetableController()
 
 WavetableSynth* ScriptWavetableController::getSynth() const
 {
-    // Without a wavetable synth every method quietly does nothing.
-    return dynamic_cast<WavetableSynth*> (getModule());
+    // Without a wavetable synth every method does nothing; the script error report says why (a
+    // development reader shows it, the plug-in does not).
+    auto* s = dynamic_cast<WavetableSynth*> (getModule());
+
+    if (s == nullptr)
+        ScriptReports::report (getScriptProcessor(), "No wavetable synth");
+
+    return s;
 }
 
 juce::var ScriptWavetableController::getResynthesisOptions() const

@@ -51,6 +51,17 @@ juce::String callableName (const WeakCallbackHolder& f)
     return {};
 }
 
+// From the function's debug information; a callable without it may still know where it was made.
+DebugableObjectBase::Location cableCallbackLocation (const WeakCallbackHolder& f)
+{
+    auto* c = f.getCallable();
+
+    if (auto* d = dynamic_cast<const DebugableObjectBase*> (c))
+        return d->getLocation();
+
+    return c != nullptr ? c->getDefinitionLocation() : DebugableObjectBase::Location();
+}
+
 // The script constants of the asynchronous modes, and false, give an asynchronous callback.
 bool isSynchronousMode (const juce::var& mode)
 {
@@ -173,7 +184,7 @@ struct GlobalCableReference::DummyTarget final : public CableTargetBase
     GlobalCableReference& owner;
 };
 
-struct GlobalCableReference::Callback final : public CableTargetBase, public PooledUIUpdater::SimpleTimer
+struct GlobalCableReference::Callback final : public FunctionTarget, public PooledUIUpdater::SimpleTimer
 {
     Callback (GlobalCableReference& o, const juce::var& f, bool isSync)
         : SimpleTimer (updaterOf (o), true), owner (o), function (o.getScriptProcessor(), &o, f, 1),
@@ -182,6 +193,7 @@ struct GlobalCableReference::Callback final : public CableTargetBase, public Poo
         function.incRefCount();
         function.setHighPriority (true);
         id = owner.getProcessorId() + "." + callableName (function);
+        location = cableCallbackLocation (function);
     }
 
     ~Callback() override
@@ -253,13 +265,14 @@ struct GlobalCableReference::Callback final : public CableTargetBase, public Poo
     juce::String id;
 };
 
-struct GlobalCableReference::DataCallback final : public CableTargetBase
+struct GlobalCableReference::DataCallback final : public FunctionTarget
 {
     DataCallback (GlobalCableReference& o, const juce::var& f) : owner (o), function (o.getScriptProcessor(), &o, f, 1)
     {
         function.incRefCount();
         function.setHighPriority (true);
         id = owner.getProcessorId() + ".dataCallback" + callableName (function);
+        location = cableCallbackLocation (function);
         owner.cable->addTarget (this);
     }
 

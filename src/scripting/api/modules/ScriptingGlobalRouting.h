@@ -63,6 +63,15 @@ public:
     /** The owning module's id, which the target ids start with. */
     juce::String getProcessorId() const;
 
+    /** A value or data callback of the reference: it keeps where its function was defined. */
+    struct FunctionTarget : public CableTargetBase
+    {
+        const DebugableObjectBase::Location& getDefinitionLocation() const noexcept { return location; }
+
+    protected:
+        DebugableObjectBase::Location location;
+    };
+
     struct Callback;
     struct DataCallback;
     struct DummyTarget;

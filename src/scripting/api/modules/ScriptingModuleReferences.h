@@ -337,7 +337,8 @@ public:
 
 /** Script control over a wavetable synthesiser's tables from audio: the audio, the options,
     the post-processing, the cache and the export. Without a wavetable synthesiser every method
-    does nothing and reports nothing. Resynthesis errors reach the error callback, called
+    does nothing and, but for saveAsAudioFile and setErrorHandler, tells the script error report
+    "No wavetable synth". Resynthesis errors reach the error callback, called
     asynchronously on the scripting thread. */
 class ScriptWavetableController final : public ModuleReference, public WeakErrorHandler
 {
@@ -360,7 +361,7 @@ public:
     void handleErrorMessage (const juce::String& message) override;
 
 private:
-    /** The module as a wavetable synth, or null (reporting nothing) when it is none. */
+    /** The module as a wavetable synth, or null (reported) when it is none. */
     WavetableSynth* getSynth() const;
 
     juce::CriticalSection callbackLock;

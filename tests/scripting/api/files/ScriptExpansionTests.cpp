@@ -94,7 +94,7 @@ TEST_F (ScriptExpansions, TheHandlerListsSwitchesAndUnloadsExpansions)
         { "eh.getExpansion('Beta').getWildcardReference('Images/a.png')", "{EXP::Beta}Images/a.png" },
         { "eh.getExpansion('Beta').getExpansionType()", "0" },
         { "eh.FileBased", "0" },
-        { "typeof eh.Intermediate", "undefined" },
+        { "eh.Intermediate", "1" },
         { "eh.setCurrentExpansion('Nobody')", "0" },
         { "eh.getCurrentExpansion() == undefined", "1" },
         { "eh.setCurrentExpansion('Alpha')", "1" },

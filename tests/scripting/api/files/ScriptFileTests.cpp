@@ -2,16 +2,19 @@
 // renames, moves and copies with wrong arguments, relations between paths, redirected folders
 // and reference strings.
 
+#include "engine/CodeHandler.h"
 #include "runtime/scripting/DebugInformationBase.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/builtins/StringEncryption.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ApiCalls.h"
 
 #include "ScriptFileFolder.h"
 
 #include "support/FakeXdgOpen.h"
 #include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +217,57 @@ TEST_F (ScriptFileTest, MovesAndCopiesNeedFileObjects)
     EXPECT_TRUE ((bool) callApiMethod (src, "move", { file ("moved.txt") }));
     EXPECT_TRUE (path ("moved.txt").existsAsFile());
     EXPECT_FALSE (path ("src/inner.txt").exists());
+}
+
+// A target that is no File object is reported; a directory copy into a File that is no folder yet
+// is reported too, and still made.
+TEST_F (ScriptFileTest, WrongTargetsOfMovesAndCopiesAreReported)
+{
+    juce::StringArray reports;
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
+    mc.getConsoleHandler().setMessageHandler (
+        [&reports] (int level, EngineModule*, const juce::String& text)
+        {
+            if (level > 0)
+                reports.add (text);
+        });
+    mc.getConsoleHandler().setShowsScriptReports (true);
+
+    auto at = [&] (const char* relativePath) { return juce::var (new ScriptFile (&module, path (relativePath))); };
+    path ("src/inner.txt").create();
+
+    struct Case
+    {
+        const char* source;
+        const char* method;
+        juce::var target;
+        bool result;
+        const char* report;
+    };
+
+    const Case cases[] = {
+        { "src/inner.txt", "move", path ("moved.txt").getFullPathName(), false, "target is not a file" },
+        { "src/inner.txt", "copy", 5, false, "target is not a file" },
+        { "src", "copyDirectory", path ("copied").getFullPathName(), false, "target is not a directory" },
+        { "src", "copyDirectory", at ("copied"), true, "target is not a directory" },
+        { "src", "copyDirectory", at ("copied"), true, "" },
+        { "src/inner.txt", "copy", at ("copy.txt"), true, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.method) + " " + c.target.toString());
+        reports.clear();
+        EXPECT_EQ ((bool) callApiMethod (at (c.source), c.method, { c.target }), c.result);
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_EQ (reports.joinIntoString ("|"), c.report);
+    }
+
+    EXPECT_TRUE (path ("copied/inner.txt").existsAsFile());
+    EXPECT_FALSE (path ("moved.txt").exists());
+    mc.getConsoleHandler().setShowsScriptReports (false);
+    mc.getConsoleHandler().setMessageHandler ({});
 }
 
 TEST_F (ScriptFileTest, RelationsBetweenPaths)

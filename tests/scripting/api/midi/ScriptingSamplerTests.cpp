@@ -345,6 +345,47 @@ TEST_F (SamplerObject, GroupSettersQueueWholeChangesForTheAudioThread)
     EXPECT_EQ (sampler->getGroupState().currentGroup, 4) << "refused while round robin is on";
 }
 
+// Off the audio thread (a timer, the interface script) the active group reads back as it was set,
+// before the next block takes it over and after notes played with another one.
+TEST_F (SamplerObject, TheActiveGroupReadsBackAsSetOffTheAudioThread)
+{
+    sampler->prepareToPlay (44100.0, 256);
+    eval ("s.enableRoundRobin(false);");
+
+    struct Step
+    {
+        const char* code;
+        int note; // -1: no block; 0: a block without notes; else a block with that note-on
+        int expected;
+    };
+
+    const Step steps[]{
+        { "s.setActiveGroup(2);", -1, 2 }, { "", 0, 2 },  { "s.setActiveGroup(3);", 60, 3 },
+        { "s.setActiveGroup(1);", -1, 1 }, { "", 62, 1 }, { "s.setActiveGroup(9);", -1, 1 }, // refused: 4 groups
+        { "s.setActiveGroup(0);", -1, 0 },
+    };
+
+    for (const auto& step : steps)
+    {
+        if (*step.code != 0)
+            eval (step.code);
+
+        if (step.note == 0)
+            renderBlock();
+        else if (step.note > 0)
+        {
+            VezuEventList events;
+            events.addEvent (VezuEvent (VezuEvent::Type::NoteOn, step.note, 100, 1));
+            juce::AudioSampleBuffer out (2, 256);
+            out.clear();
+            sampler->renderNextBlock (out, events);
+        }
+
+        EXPECT_EQ ((int) eval ("s.getActiveRRGroup()"), step.expected) << step.code << " " << step.note;
+        EXPECT_EQ ((int) eval ("s.getActiveRRGroupForEventId(77)"), step.expected) << step.code << " " << step.note;
+    }
+}
+
 // Refused group calls from a MIDI callback build no text for their report: nothing allocated.
 TEST_F (SamplerObject, RefusedGroupCallsOnTheAudioThreadAllocateNothing)
 {

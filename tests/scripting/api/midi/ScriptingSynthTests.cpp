@@ -1240,7 +1240,7 @@ TEST_F (SynthFixture, AWavetableControllerLoadsAProjectFileByItsPoolReference)
     EXPECT_GT (synth->getNumSounds(), 0);
 }
 
-TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
+TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothingAndSaysWhy)
 {
     const ScopedTemporaryHome home;
     auto* synth = new WavetableSynth (mc.host(), "Wavetable", 2);
@@ -1249,6 +1249,7 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
              "wc.setErrorHandler(function(message) {});");
 
     collectReports();
+    mc.getConsoleHandler().setShowsScriptReports (true);
 
     mc.root().getHandler()->remove (synth);
 
@@ -1284,12 +1285,19 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
         EXPECT_FALSE (dynamic_cast<ConstScriptingObject*> (eval ("wc").getObject())->objectExists());
     }
 
-    // Without a wavetable synth the calls do nothing and report nothing.
+    // Every call but saveAsAudioFile and setErrorHandler tells the error report why it did
+    // nothing.
     mc.getConsoleHandler().drainMessages();
-    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
+    juce::StringArray expected;
+
+    for (int i = 0; i < 7; ++i)
+        expected.add ("No wavetable synth");
+
+    EXPECT_EQ (reports, expected) << reports.joinIntoString ("|");
     EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_TRUE (dir.getChildFile ("1_2.tmp").existsAsFile());
 
+    mc.getConsoleHandler().setShowsScriptReports (false);
     mc.getConsoleHandler().setMessageHandler ({});
 }
 

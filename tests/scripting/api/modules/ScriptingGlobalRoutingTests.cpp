@@ -105,6 +105,35 @@ TEST_F (ScriptCables, ValuesPassThroughTheScriptRange)
     EXPECT_DOUBLE_EQ ((double) eval ("c.getValue()"), 0.5);
 }
 
+// The value and data callbacks on a cable keep where their functions were defined.
+TEST_F (ScriptCables, CallbackTargetsKeepWhereTheirFunctionsWereDefined)
+{
+    compile ("const var c = Engine.getGlobalRoutingManager().getCable(\"x\");\n"
+             "inline function onSync(v) { }\n"
+             "function onAsync(v) { }\n"
+             "const var onData = function(d) { };\n"
+             "c.registerCallback(onSync, SyncNotification);\n"
+             "c.registerCallback(onAsync, AsyncNotification);\n"
+             "c.registerDataCallback(onData);");
+
+    juce::Array<DebugableObjectBase::Location> kept;
+
+    for (auto& t : cable ("x")->getCableTargets())
+        if (auto* f = dynamic_cast<ScriptingObjects::GlobalCableReference::FunctionTarget*> (t.get()))
+            kept.add (f->getDefinitionLocation());
+
+    EXPECT_EQ (kept.size(), 3);
+
+    for (const auto* function : { "onSync", "onAsync", "onData" })
+    {
+        auto* d = dynamic_cast<DebugableObjectBase*> (eval (function).getObject());
+        ASSERT_NE (d, nullptr) << function;
+        const auto where = d->getLocation();
+        EXPECT_GT (where.charNumber, 0) << function;
+        EXPECT_TRUE (kept.contains (where)) << function << " at " << where.charNumber;
+    }
+}
+
 TEST_F (ScriptCables, CallbacksHearTheCableSynchronouslyOrOncePerTick)
 {
     compile ("const var c = Engine.getGlobalRoutingManager().getCable(\"x\");\n"
