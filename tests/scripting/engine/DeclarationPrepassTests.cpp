@@ -2,6 +2,7 @@
 // entry points and directly.
 
 #include "scripting/interpreter/DeclarationPrepass.h"
+#include "scripting/support/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ juce::String prepass (const juce::String& code, Includes* includes = nullptr)
     }
     catch (const R::Error& e)
     {
-        return "error: " + e.toString();
+        return "error: " + locatedErrorText (e);
     }
 
     juce::StringArray found;
