@@ -49,6 +49,7 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "ScriptModulationMatrix"; }
     bool objectExists() const override { return getContainer() != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** True when the source is known and the change was made or queued. */
     bool connect (const juce::String& sourceId, const juce::String& targetId, bool addConnection);
