@@ -1,6 +1,8 @@
 #include "engine/CodeHandler.h"
 #include "control/EngineModule.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include <cstring>
 
 namespace vezu
@@ -8,7 +10,13 @@ namespace vezu
 
 using Console = CodeHandler;
 
-Console::CodeHandler() = default;
+Console::CodeHandler() : consoleDocument (std::make_unique<juce::CodeDocument>())
+{
+    // A console is read, not edited back: its history is cleared and kept as small as the
+    // dependency allows.
+    consoleDocument->clearUndoHistory();
+    consoleDocument->getUndoManager().setMaxNumberOfStoredUnits (0, 0);
+}
 
 Console::~CodeHandler() = default;
 

@@ -7,6 +7,13 @@
 #include "runtime/realtime/BoundedQueue.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"
 
+#include <memory>
+
+namespace juce
+{
+class CodeDocument;
+}
+
 namespace vezu
 {
 
@@ -70,6 +77,11 @@ public:
     void setShowsScriptReports (bool shouldShow) noexcept { scriptReports.store (shouldShow); }
     bool showsScriptReports() const noexcept { return scriptReports.load(); }
 
+    /** Message thread. The console's text document, for a view that shows the console; nothing
+        writes to it in the plug-in. Its edits keep no undo history beyond the last one (the
+        dependency's undo manager holds at least one transaction). */
+    juce::CodeDocument& getConsoleDocument() noexcept { return *consoleDocument; }
+
     size_t getNumPendingMessages() const noexcept { return queue.approximateSize(); }
     int getNumDroppedMessages() const noexcept { return totalDropped.load(); }
 
@@ -82,6 +94,7 @@ private:
     std::atomic<int> totalDropped{ 0 };
     MessageHandler handler, immediateHandler;
     std::atomic<bool> scriptReports{ false };
+    std::unique_ptr<juce::CodeDocument> consoleDocument;
 
     JUCE_DECLARE_NON_COPYABLE (CodeHandler)
 };

@@ -12,6 +12,7 @@
 #include "pools/compression/ZCompressor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/events/MidiChannelFilterData.h"
 
 #include <cmath>
 #include <mutex>
@@ -21,9 +22,6 @@ namespace vezu
 
 namespace
 {
-
-// Bits 0 (all channels) to 16 (channel 16); anything above is not ours.
-constexpr int channelMaskBits = 0x1ffff;
 
 juce::File currentPresetFolder (MainController& mc)
 {
@@ -198,11 +196,14 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
 
         if (mask != -1)
         {
-            const auto kept = mask & channelMaskBits;
-            globalSettings->setMidiChannelSetting (kept);
+            // The setting keeps the integer form the filter was read as (the magnitude, known bits
+            // only), so that the settings file never carries what the chunk added.
+            MidiChannelFilterData read;
+            read.restoreFromData (mask);
+            globalSettings->setMidiChannelSetting (read.exportData());
 
             if (chain != nullptr)
-                chain->restoreChannelsFromBits (kept);
+                chain->restoreChannelsFromBits (mask);
         }
 
         const auto tempo = (double) state.getProperty ("HostTempo", -1.0);

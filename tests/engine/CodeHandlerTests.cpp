@@ -104,4 +104,25 @@ TEST (CodeHandler, TheTimerDrainsTheQueueWithoutAHandler)
     EXPECT_TRUE (runMessageLoopUntil ([&] { return console.getNumPendingMessages() == 0; }));
 }
 
+TEST (CodeHandler, TheConsoleDocumentStartsEmptyAndKeepsNoUndoHistory)
+{
+    HeadlessMainController mc;
+    auto& doc = mc.getConsoleHandler().getConsoleDocument();
+    EXPECT_EQ (doc.getAllContent(), "");
+    EXPECT_EQ (doc.getUndoManager().getNumActionsInCurrentTransaction(), 0);
+    EXPECT_FALSE (doc.getUndoManager().canUndo());
+
+    // Three edits: only the last one can be taken back, the earlier ones are gone.
+    for (auto* text : { "first ", "second ", "third" })
+    {
+        doc.newTransaction();
+        doc.insertText (doc.getNumCharacters(), text);
+    }
+
+    doc.undo();
+    doc.undo();
+    doc.undo();
+    EXPECT_EQ (doc.getAllContent(), "first second ");
+}
+
 } // namespace vezu::test

@@ -183,7 +183,8 @@ TEST (StateChunk, NonFiniteTemposAndForeignMaskBitsAreNoOverridesAndPresetPathsS
     const Case cases[] = {
         { 120.0, 120.0, 1, 1 },
         { std::numeric_limits<double>::quiet_NaN(), -1.0, (1 << 17) | 4, 4 },
-        { std::numeric_limits<double>::infinity(), -1.0, -2, 0x1fffe },
+        { std::numeric_limits<double>::infinity(), -1.0, -2, 2 }, // the magnitude: channel 1
+        { 90.0, 90.0, -5, 5 },                                    // all channels and channel 2
         { 1.0e9, 1.0e9, 0x7fff0000, 0x10000 },
         { 1500.0, 1500.0, 2, 2 },
         { -5.0, -5.0, 2, 2 },

@@ -236,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase{ "namespace N { var v; } v;", "{{(var v undefined)}; v}" },
         ParseCase{ "namespace Engine { }", "error: Line 1, column 18: Illegal namespace ID" },
         ParseCase{ "namespace A { namespace B {} }", "error: Line 1, column 25: Nested namespaces are not allowed" },
-        ParseCase{ "namespace A {} namespace A {}", "error: Line 1, column 26: Duplicate namespace A" },
+        ParseCase{ "namespace A { const var x = 1; } namespace A { const var y = x; } A.y;",
+                   "{{(const A.x 1); nop}; {(const A.y const:A.x); nop}; const:A.y}" },
         ParseCase{ "namespace N { include(\"x.js\"); }",
                    "error: Line 1, column 22: Including files inside namespaces is not supported" },
         ParseCase{ "namespace N { x", "error: Line 1, column 16: Found eof when expecting '}'" }));

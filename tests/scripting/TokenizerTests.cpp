@@ -131,7 +131,7 @@ TEST (Tokenizer, ExpectNamesBothKindsAndAcceptChangesNothingOnAMismatch)
     }
     catch (const RootObject::Error& e)
     {
-        EXPECT_EQ (e.toString(), "Line 1, column 3: Found ')' when expecting identifier");
+        EXPECT_EQ (locatedErrorText (e), "Line 1, column 3: Found ')' when expecting identifier");
         EXPECT_EQ (e.charIndex, 2);
     }
 }
@@ -191,6 +191,22 @@ TEST (CodeLocation, ErrorsCarryOffsetLineColumnAndTheExternalFile)
     EXPECT_EQ (e.columnNumber, 2);
     EXPECT_EQ (e.errorMessage, "bad");
     EXPECT_EQ (e.externalLocation, "Scripts/x.js");
+}
+
+TEST (CodeLocation, AnErrorsTextIsItsLocationFollowedByATab)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "", "Line 2, column 2\t" },
+        { "Scripts/x.js", "Scripts/x.js (2)\t" },
+        { "onNoteOn()", "Line 2, column 2\t" }, // a callback's debug name is no file
+    };
+
+    for (const auto& [file, expected] : cases)
+    {
+        RootObject::CodeLocation l (juce::String ("a\nbc"), file);
+        l.position = 3;
+        EXPECT_EQ (RootObject::Error::fromLocation (l, "bad").toString(), expected) << file;
+    }
 }
 
 } // namespace vezu::test

@@ -43,6 +43,7 @@ public:
     juce::String getDebugName() const override { return "DSP object"; }
     juce::String getDebugValue() const override { return moduleName; }
     bool objectExists() const override { return module != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** The processor whose debug logger hears about this instance's blocks. */
     void setProcessor (Processor* p);

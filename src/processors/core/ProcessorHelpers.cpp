@@ -2,12 +2,14 @@
 
 #include "pools/compression/ValueTreeFileHelpers.h"
 #include "control/CompilableScript.h"
+#include "control/LockHelpers.h"
 #include "control/ModuleHost.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "processors/synth/ModulatorSynthGroup.h"
+#include "processors/state/ModuleStateTree.h"
 
 namespace vezu
 {
@@ -190,15 +192,6 @@ juce::StringArray ProcessorHelpers::getIdsOfModulesWithData (Processor* root, di
     return ids;
 }
 
-namespace
-{
-juce::String withoutTrailingNumber (const juce::String& name)
-{
-    const auto number = juce::String (name.getTrailingIntValue());
-    return name.contains (number) ? name.upToLastOccurrenceOf (number, false, false) : name;
-}
-} // namespace
-
 void ProcessorHelpers::makeIdsUnique (Processor* module)
 {
     if (module == nullptr)
@@ -234,23 +227,14 @@ juce::String ProcessorHelpers::getUniqueName (Processor* module, juce::String pr
     if (module == root)
         return module->getId();
 
-    const auto base = withoutTrailingNumber (preferredName.isNotEmpty() ? preferredName : module->getId());
+    const auto base = ModuleStateTree::getBaseId (preferredName.isNotEmpty() ? preferredName : module->getId());
     int count = 0;
 
     if (root != nullptr)
     {
-        ProcessorIterator<Processor> it (root);
-
-        while (auto* p = it.getNextProcessor())
-        {
-            if (withoutTrailingNumber (p->getId()) == base)
-            {
-                ++count;
-
-                if (p == module)
-                    break;
-            }
-        }
+        // The tree's one count of a base name, walked under the iterator lock.
+        LockHelper itLock (root->getModuleHost(), LockHelpers::Type::IteratorLock);
+        count = ModuleStateTree::countModulesWithBaseName (*root, module, base);
     }
 
     return base + juce::String (count);

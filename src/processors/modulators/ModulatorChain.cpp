@@ -481,6 +481,9 @@ void ModulatorChain::updateCombinedModeFlags() noexcept
         return false;
     };
 
+    // All three flags count only the offset-mode members, as the modulators' own description of
+    // the chain and its record gives them (the chain is theirs); the runtime-source summary sets
+    // the time and envelope flags for any time-variant modulator or envelope.
     b.hasOffsetVoiceStartMods = anyOffset (handler.activeVoiceStartList);
     b.hasOffsetMonophonicMods = anyOffset (handler.activeTimeVariantList) || anyOffset (handler.activeMonoEnvelopeList);
     b.hasOffsetPolyEnvelopes = anyOffset (handler.activeEnvelopeList);

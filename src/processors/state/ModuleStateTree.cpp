@@ -268,6 +268,8 @@ juce::String ModuleStateTree::getBaseId (const juce::String& id)
 {
     const auto number = id.getTrailingIntValue();
 
+    // An id that ends in no digit is its own base: cutting at the last "0" it holds elsewhere
+    // would make "Mix0er" and "Mix" one name, and a new "Mix0er" would be renamed "Mix1".
     if (number == 0 && !id.endsWithChar ('0'))
         return id;
 

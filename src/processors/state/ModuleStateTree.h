@@ -87,7 +87,9 @@ struct ModuleStateTree
     static juce::ValueTree compressedTextToValueTree (const juce::String& text);
 
     /** Counts modules whose base id (the id without its trailing number) equals the base name,
-        walking from the root in tree order up to and including the given module. */
+        walking from the root in tree order up to and including the given module. The unique
+        module names of ProcessorHelpers::getUniqueName are built from it; the caller holds the
+        iterator lock. */
     static int countModulesWithBaseName (const Processor& root, const Processor* module, const juce::String& baseName);
 
     /** The id without its trailing number ("Gain12" -> "Gain"). */

@@ -16,6 +16,7 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthGroup.h"
+#include "runtime/events/MidiChannelFilterData.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -346,10 +347,14 @@ bool ModulatorSynthChain::isMidiChannelEnabled (int channel) const noexcept
 
 void ModulatorSynthChain::restoreChannelsFromBits (int mask) noexcept
 {
-    setAllChannelsEnabled ((mask & 1) != 0);
+    // Read as the filter's integer form is read everywhere: from the magnitude of the value
+    // (-5 is all channels and channel 2), with the bits above channel 16 ignored.
+    MidiChannelFilterData data;
+    data.restoreFromData (mask);
+    setAllChannelsEnabled (data.areAllChannelsEnabled());
 
     for (int c = 1; c <= numMidiChannels; ++c)
-        setMidiChannelEnabled (c, (mask & (1 << c)) != 0);
+        setMidiChannelEnabled (c, data.isChannelEnabled (c - 1));
 }
 
 int ModulatorSynthChain::exportChannelsToBits() const noexcept

@@ -38,6 +38,7 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "Connection"; }
     bool objectExists() const override { return connection.getParent().isValid(); }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** The first record of the list with the pair, or a new one appended with the undo manager. */
     static juce::ValueTree getOrCreateConnection (juce::ValueTree connectionsTree, const juce::String& nodeId,

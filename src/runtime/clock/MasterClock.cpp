@@ -257,9 +257,12 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid (int numSamples, const Po
     if (g0 == g1 && ((first < 0.0) == (last < 0.0)))
         return gi;
 
-    // The offset follows the host's tempo, the one its positions are counted in: measured with
-    // a tempo of the clock's own (an override), the tick would land off its grid line, beyond the
-    // block's end when that tempo is the lower one.
+    // The offset follows the host's tempo, the one its positions are counted in, not the clock's
+    // own: with a tempo override the clock keeps the override while the host plays at its own
+    // tempo, and the distance to the grid line, measured in the host's quarters, would be placed
+    // at the wrong sample, beyond the block's end when the override is the slower tempo (a host
+    // at 120 and an override of 60 put a tick found in a 512-sample block up to 1024 samples in).
+    // The same holds, for one block, when the host's tempo changes.
     const auto offset = truncated ((double) (float) ((double) g1 * q - ppq) * samplesPerQuarter);
 
     gi.timestamp = offsetInBlock (offset, numSamples);

@@ -13,7 +13,9 @@ juce::Rectangle<float> ScrollbarFader::Laf::getThumbArea (int x, int y, int widt
             ? juce::Rectangle<float> ((float) x, (float) (y + juce::jmin (height, thumbStart)), (float) width, size)
             : juce::Rectangle<float> ((float) (x + juce::jmin (width, thumbStart)), (float) y, size, (float) height);
 
-    // Thickness is across the bar: a horizontal thumb's width is its length.
+    // The inset follows the bar's thickness, not the thumb's width: a horizontal thumb's width is
+    // its length, so on a bar 8 pixels high a long thumb would lose 4 pixels on each side and
+    // vanish.
     auto thickness = vertical ? area.getWidth() : area.getHeight();
     auto inset = thickness > 10.0f ? 4.0f : 2.0f;
     return area.reduced (juce::jmin (inset, area.getWidth() * 0.5f), juce::jmin (inset, area.getHeight() * 0.5f));
@@ -61,7 +63,8 @@ void ScrollbarFader::addScrollBarToAnimate (juce::ScrollBar& b)
         b.repaint();
     }
 
-    scrollbars.addIfNotAlreadyThere (&b);
+    // No duplicate check: a bar registered twice has two entries (and one listener), faded together.
+    scrollbars.add (&b);
 }
 
 void ScrollbarFader::scrollBarMoved (juce::ScrollBar* bar, double)

@@ -34,7 +34,7 @@ public:
     ScrollbarFader() = default;
     ~ScrollbarFader() override;
 
-    /** Registers a bar once; a second call for the same bar changes nothing. */
+    /** Listens to the bar (once) and gives it the fader's look; every call appends an entry. */
     void addScrollBarToAnimate (juce::ScrollBar& b);
 
     int getNumAnimatedBars() const noexcept { return scrollbars.size(); }

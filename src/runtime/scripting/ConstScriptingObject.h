@@ -29,9 +29,9 @@ public:
     ConstScriptingObject (JavascriptProcessor* p, int numConstants);
     ~ConstScriptingObject() override;
 
-    /** The wrapped thing is not there: always the negation of objectExists, which is what
-        wrappers override (one answering both could contradict itself). */
-    virtual bool objectDeleted() const { return !objectExists(); }
+    /** The wrapped thing is gone. The base answers false: a wrapper of something that can go
+        overrides both, answering one as the negation of the other. */
+    virtual bool objectDeleted() const { return false; }
 
     /** The wrapped thing is there. */
     virtual bool objectExists() const { return false; }

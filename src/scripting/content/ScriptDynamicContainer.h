@@ -83,6 +83,7 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ChildReference)
 
     bool objectExists() const override { return isValid(); }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** Inside the current data tree of a living container. A reference found outside leaves
         the refresh broadcaster and stays invalid. */

@@ -68,6 +68,7 @@ public:
     juce::Identifier getObjectTypeName() const override { return "MarkdownRenderer"; }
     juce::String getDebugName() const override { return "MarkdownRenderer"; }
     bool objectExists() const override { return action != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     DrawActions::MarkdownAction* getAction() const noexcept { return action.get(); }
 

@@ -44,7 +44,7 @@ RootObject::Error RootObject::Error::fromLocation (const CodeLocation& location,
 
 juce::String RootObject::Error::toString() const
 {
-    return "Line " + juce::String (lineNumber) + ", column " + juce::String (columnNumber) + ": " + errorMessage;
+    return getLocationString() + "\t";
 }
 
 juce::String RootObject::Error::getLocationString() const

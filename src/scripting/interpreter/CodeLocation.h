@@ -38,8 +38,8 @@ struct VezuJavascriptEngine::RootObject::Error
 {
     static Error fromLocation (const CodeLocation& location, const juce::String& message);
 
-    /** "Line L, column C: message", the form tests and logs read. The message stays in it:
-        the breakpoint condition check reports an error by this text alone. */
+    /** The location string and a tab, without the message: the last line of a call-stack
+        text. Texts that report the error add ": " and errorMessage to getLocationString. */
     juce::String toString() const;
 
     /** "file (L)" inside an included file, else "Line L, column C". */

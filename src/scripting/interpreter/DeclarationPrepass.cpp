@@ -33,6 +33,11 @@ void RootObject::DeclarationPrepass::run (ScriptParser& builder, const juce::Str
         {
             t.advance();
 
+            // Refused, though the pass's description lets it go on: the main parse goes back to
+            // the root after an inner block, while the pass would keep the inner namespace, so the
+            // outer block's later constants, registers and inline functions would be registered
+            // where the parser never looks for them (a constant read as "undeclared", a register
+            // refused at its definition).
             if (current != root)
                 t.throwError ("Nested namespaces are not allowed");
 
@@ -40,13 +45,20 @@ void RootObject::DeclarationPrepass::run (ScriptParser& builder, const juce::Str
             {
                 const juce::Identifier name (t.currentValue.toString());
 
-                if (root->getNamespace (name) != nullptr)
-                    t.throwError ("Duplicate namespace " + name.toString());
-
-                JavascriptNamespace::Ptr ns (new JavascriptNamespace (name));
-                ns->location = { t.location.externalFile, t.location.position };
-                root->namespaces.add (ns.get());
-                current = ns.get();
+                // A second block of a name continues the namespace, as the main parse does; the
+                // root would get its declarations otherwise, and the parser would meet its
+                // registers and inline functions in a namespace that has none of them.
+                if (auto* existing = root->getNamespace (name))
+                {
+                    current = existing;
+                }
+                else
+                {
+                    JavascriptNamespace::Ptr ns (new JavascriptNamespace (name));
+                    ns->location = { t.location.externalFile, t.location.position };
+                    root->namespaces.add (ns.get());
+                    current = ns.get();
+                }
             }
 
             t.advance();

@@ -28,7 +28,7 @@ juce::Result checkSingleExpression (const juce::String& text)
     }
     catch (const RootObject::Error& e)
     {
-        return juce::Result::fail (e.toString());
+        return juce::Result::fail (e.getLocationString() + ": " + e.errorMessage);
     }
     catch (...)
     {

@@ -70,6 +70,10 @@ std::unique_ptr<RootObject::BlockStatement> Parser::parseStatementSequence()
 
         if (auto* scoped = dynamic_cast<ScopedBlockStatement*> (s.get()))
         {
+            // The parser's own description refuses a dot statement after an ordinary one; the
+            // scoped statements' description would let it stand anywhere and still set up before
+            // the first statement. What the text may hold is the parser's to say, and a lock or
+            // setter written after some lines would otherwise also cover the lines before it.
             if (seenOrdinaryStatement)
                 throwError ("Scoped block statements must be added at the scope start.");
 

@@ -148,6 +148,11 @@ juce::Result RootObject::VezuSpecialData::checkIfExistsInOtherStorage (StorageKi
     if (!checked)
         return juce::Result::ok();
 
+    // A conflict is refused, as the parser's description of declarations gives it; the special
+    // data's own description lets the declaration go ahead and leaves a report open. Going ahead
+    // would leave one name in two storages, and which one a use reaches would follow the
+    // parser's lookup order, not the declaration the script meant.
+    //
     // Every storage is searched, not only the first that holds the name: the pre-pass has
     // already put constants and registers in place, so a name found under its own kind may
     // still sit in a conflicting storage too.

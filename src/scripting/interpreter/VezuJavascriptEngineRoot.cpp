@@ -353,7 +353,7 @@ juce::String RootObject::getErrorMessage (Error error, const juce::Identifier& c
     }
 
     if (!callbackSeen)
-        text << ":\t\t\t" << callbackName.toString() << "() - " << current.getLocationString() << "\t\n";
+        text << ":\t\t\t" << callbackName.toString() << "() - " << current.toString() << "\n";
 
     callStack.clear();
     return text;

@@ -99,10 +99,10 @@ public:
     // Script sources ------------------------------------------------------------------------------
 
     /** Gives every callback its part of a joined script text. All or nothing: when a callback's
-        header is missing, no callback changes and false is returned. The reason goes to an
-        alert on the message thread when alertOnFailure, else to the console (restores: the
-        plug-in is built on the message thread, where no window may open). */
-    bool splitScriptIntoCallbacks (const juce::String& joinedText, bool alertOnFailure = true);
+        header is missing, no callback changes and false is returned. The reason goes to the
+        "Invalid script" alert on the message thread (module-state restores included), to the
+        console on any other thread. */
+    bool splitScriptIntoCallbacks (const juce::String& joinedText);
 
     /** Appends each callback's text followed by the separator. */
     void joinCallbacks (juce::String& output, const juce::String& separator) const;
@@ -110,8 +110,8 @@ public:
     /** The joined text as the module state stores it. */
     juce::String getJoinedScript() const;
 
-    /** alertOnFailure as for splitScriptIntoCallbacks (restores pass false). */
-    void loadExternalScript (const juce::String& reference, bool compileAfterwards, bool alertOnFailure = true);
+    /** A refused text is reported as splitScriptIntoCallbacks reports it. */
+    void loadExternalScript (const juce::String& reference, bool compileAfterwards);
     void reloadExternalScript();
 
     /** A ".cjs" file's content: memory-block base-64 of a zlib stream of the joined text. */

@@ -16,13 +16,14 @@
 namespace vezu
 {
 
-bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedText, bool alertOnFailure)
+bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedText)
 {
     const auto num = getNumSnippets();
 
     // Every part is found first: a missing header changes nothing (replacing the callbacks found
-    // before it would leave half the old script and half the new). Off the message thread the
-    // refusal goes to the console, where it would otherwise pass unseen.
+    // before it would leave half the old script and half the new). Off the message thread, where
+    // no alert is shown, the refusal goes to the console: a stored script that is dropped
+    // without a word would look restored.
     juce::StringArray parts;
 
     for (int i = 0; i < num; ++i)
@@ -37,15 +38,15 @@ bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedTe
         {
             const auto reason = "The callback " + header + " is not defined.";
 
-            if (alertOnFailure && ModuleHost::isMessageThread())
+            if (ModuleHost::isMessageThread())
                 hostOf (scriptMainController)
                     ->showMessageWindow ("Invalid script",
                                          "The script you are trying to load is not a valid VEZU script file.\n" +
                                              reason,
                                          3); // the error icon
-            else if (!alertOnFailure)
+            else
                 hostOf (scriptMainController)
-                    ->writeToConsole ("The stored script is not valid, the callbacks stay as they were: " + reason,
+                    ->writeToConsole ("The script is not valid, the callbacks stay as they were: " + reason,
                                       CodeHandler::Error, getScriptModule());
 
             return false;
@@ -88,8 +89,7 @@ juce::String JavascriptProcessor::getJoinedScript() const
 
 // External and compressed scripts ----------------------------------------------------------------
 
-void JavascriptProcessor::loadExternalScript (const juce::String& reference, bool compileAfterwards,
-                                              bool alertOnFailure)
+void JavascriptProcessor::loadExternalScript (const juce::String& reference, bool compileAfterwards)
 {
     if (reference.isEmpty())
         return;
@@ -98,9 +98,9 @@ void JavascriptProcessor::loadExternalScript (const juce::String& reference, boo
     const auto text = hostOf (scriptMainController)->getEmbeddedScriptContent (reference);
 
     if (reference.endsWith (".cjs"))
-        splitScriptIntoCallbacks (decompressScript (text), alertOnFailure);
+        splitScriptIntoCallbacks (decompressScript (text));
     else
-        splitScriptIntoCallbacks (text, alertOnFailure);
+        splitScriptIntoCallbacks (text);
 
     if (compileAfterwards)
         compileScript();

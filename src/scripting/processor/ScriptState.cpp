@@ -79,9 +79,9 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
     }
 
     if (!script.startsWith (externalScriptMarker))
-        splitScriptIntoCallbacks (script, false);
+        splitScriptIntoCallbacks (script);
     else
-        loadExternalScript (script.fromFirstOccurrenceOf (externalScriptMarker, false, false), false, false);
+        loadExternalScript (script.fromFirstOccurrenceOf (externalScriptMarker, false, false), false);
 
     // A module outside a tree (being built, or a copy) compiles once it is added.
     auto* p = dynamic_cast<Processor*> (this);

@@ -58,6 +58,8 @@ void GotoMapItem::buttonClicked (juce::Button*)
 }
 
 //==============================================================================
+// The broadcasters' own description of the call item gives its text width plus 50; the script
+// processors' summary of the map items gives 54 for both kinds (the object item keeps 54).
 CallItem::CallItem (PooledUIUpdater* updater, JavascriptProcessor* p, const juce::String& name,
                     std::function<bool()> isActive, std::function<int()> callCount)
     : GotoMapItem (p, name, 24, 50), SimpleTimer (updater), activeFunction (std::move (isActive)),

@@ -234,7 +234,9 @@ public:
     void resized() override;
 
 private:
-    static void grabFocusLater (juce::Component* c);
+    /** 100 ms later, when the component still exists and is showing, it takes the keyboard focus
+        (and is repainted when asked: a new popup). */
+    static void grabFocusLater (juce::Component* c, bool repaintAfterwards = false);
     static void collectPanelsInto (FloatingTile* t, FloatingTile* start,
                                    const std::function<void (FloatingTileContent*)>& f);
 

@@ -12,15 +12,21 @@
 namespace vezu
 {
 
-// Focus follows a key press or a new popup a little later, if the component is still there.
-void FloatingTile::grabFocusLater (juce::Component* c)
+// Focus follows a key press or a new popup a little later, if the component is still there
+// and on screen (a hidden one cannot take it).
+void FloatingTile::grabFocusLater (juce::Component* c, bool repaintAfterwards)
 {
     juce::Component::SafePointer<juce::Component> safe (c);
     juce::Timer::callAfterDelay (100,
-                                 [safe]
+                                 [safe, repaintAfterwards]
                                  {
-                                     if (safe != nullptr)
-                                         safe->grabKeyboardFocus();
+                                     if (safe == nullptr || !safe->isShowing())
+                                         return;
+
+                                     safe->grabKeyboardFocus();
+
+                                     if (repaintAfterwards)
+                                         safe->repaint();
                                  });
 }
 

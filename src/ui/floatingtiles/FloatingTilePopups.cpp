@@ -80,7 +80,7 @@ FloatingTilePopup* FloatingTile::showPopupForComponent (juce::Component* c, juce
         {
             p->setVisible (false);
             animator.fadeIn (p, 150);
-            grabFocusLater (p);
+            grabFocusLater (p, true);
         }
     }
     else

@@ -230,8 +230,9 @@ void SampleDataImporter::run()
     if (auto* controller = window != nullptr ? window->getMainController() : nullptr)
         options.maxUnpackedBytes = hostOf (controller)->readMaxUnpackedBytesSetting();
 
-    // A reported error is a failure even when the extraction went on to its end.
-    if (!archiver.extractSampleData (options) || criticalError.isNotEmpty())
+    // A critical error reported by an extraction that still ends well moves the sample location
+    // all the same; the finish shows the error and leaves the found flag and the archive alone.
+    if (!archiver.extractSampleData (options))
     {
         result = "Something went wrong during extraction";
         return;

@@ -131,8 +131,10 @@ TEST_F (ProcessorHelpersTest, UniqueNamesCountTheModulesOfTheSameBaseNameInTreeO
 {
     LinearMasterEffect* gain1 = nullptr;
     LinearMasterEffect* gain3 = nullptr;
+    LinearMasterEffect* mixer = nullptr;
     root().getEffectChain()->getHandler()->add (gain1 = new LinearMasterEffect (mc.host(), "Gain1"), nullptr);
     root().getEffectChain()->getHandler()->add (gain3 = new LinearMasterEffect (mc.host(), "Gain3"), nullptr);
+    root().getEffectChain()->getHandler()->add (mixer = new LinearMasterEffect (mc.host(), "Mix0er"), nullptr);
 
     const struct
     {
@@ -146,6 +148,9 @@ TEST_F (ProcessorHelpersTest, UniqueNamesCountTheModulesOfTheSameBaseNameInTreeO
         { plain, "", "Plain1" },
         { table, "Plain", "Plain1" }, // not counted itself: every "Plain" of the tree
         { &root(), "Other", "Master Chain" },
+        { mixer, "", "Mix0er1" },       // no trailing number: the whole id is the base
+        { gain1, "Mix0er", "Mix0er0" }, // a name no module before it has
+        { mixer, "Gain10", "Gain2" },   // the walk stops at the module: the two before it
     };
 
     for (const auto& c : cases)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vezu::test
 {
 namespace
@@ -177,6 +179,33 @@ TEST_F (SynthChainTest, TheChannelFilterIgnoresDisabledChannels)
 
     EXPECT_EQ (recorder->numSeen, 3);
     EXPECT_TRUE (root.getEventBuffer().getEvent (1).isIgnored());
+}
+
+// The settings' and the plug-in state's integer form is read from its magnitude; bits above
+// channel 16 mean nothing.
+TEST_F (SynthChainTest, TheChannelFilterIsRestoredFromTheMagnitudeOfItsIntegerForm)
+{
+    struct Case
+    {
+        int mask;
+        int expectedBits;
+    };
+
+    const Case cases[] = {
+        { 1, 1 },
+        { 6, 6 },
+        { -5, 5 },               // all channels and channel 2
+        { -2, 2 },               // channel 1 alone
+        { (1 << 17) | 4, 4 },    // above channel 16: ignored
+        { 0x7fff0000, 1 << 16 }, // channel 16 and nothing else
+        { std::numeric_limits<int>::min(), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        root.restoreChannelsFromBits (c.mask);
+        EXPECT_EQ (root.exportChannelsToBits(), c.expectedBits) << c.mask;
+    }
 }
 
 TEST_F (SynthChainTest, MidiActivityDecaysPerSilentBlock)

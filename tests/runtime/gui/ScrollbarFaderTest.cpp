@@ -83,7 +83,6 @@ TEST (ScrollbarFader, MovedBarsStayOpaqueThenFadeToTheRestLevelIn18Steps)
     makeScrollable (b);
 
     fader.addScrollBarToAnimate (a);
-    fader.addScrollBarToAnimate (a); // registered once
     fader.addScrollBarToAnimate (b);
     EXPECT_EQ (2, fader.getNumAnimatedBars());
     EXPECT_EQ (&fader.laf, &a.getLookAndFeel());
@@ -120,6 +119,37 @@ TEST (ScrollbarFader, MovedBarsStayOpaqueThenFadeToTheRestLevelIn18Steps)
     b.setCurrentRangeStart (10.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (1.0f, a.getAlpha());
     EXPECT_EQ (ScrollbarFader::holdMilliseconds, fader.getTimerInterval());
+}
+
+TEST (ScrollbarFader, ABarRegisteredTwiceHasTwoEntriesAndOneListener)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    struct CountingFader : public ScrollbarFader
+    {
+        void scrollBarMoved (juce::ScrollBar* bar, double start) override
+        {
+            ++moves;
+            ScrollbarFader::scrollBarMoved (bar, start);
+        }
+
+        int moves = 0;
+    } fader;
+
+    juce::ScrollBar a (true);
+    makeScrollable (a);
+    fader.addScrollBarToAnimate (a);
+    fader.addScrollBarToAnimate (a);
+    EXPECT_EQ (2, fader.getNumAnimatedBars());
+
+    a.setCurrentRangeStart (50.0, juce::sendNotificationSync);
+    EXPECT_EQ (1, fader.moves);
+    EXPECT_FLOAT_EQ (1.0f, a.getAlpha());
+
+    // Both entries fade the one bar: one step of 0.05 per tick, not two.
+    fader.timerCallback();
+    fader.timerCallback();
+    EXPECT_NEAR (0.9f, a.getAlpha(), 1.0f / 255.0f);
 }
 
 TEST (ScrollbarFader, ABarWhoseContentFitsNeverLightsUp)

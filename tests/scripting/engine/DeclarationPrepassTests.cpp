@@ -2,6 +2,7 @@
 // entry points and directly.
 
 #include "scripting/interpreter/DeclarationPrepass.h"
+#include "scripting/support/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ juce::String prepass (const juce::String& code, Includes* includes = nullptr)
     }
     catch (const R::Error& e)
     {
-        return "error: " + e.toString();
+        return "error: " + locatedErrorText (e);
     }
 
     juce::StringArray found;
@@ -67,7 +68,10 @@ TEST (DeclarationPrepass, RegistersDeclarationsBeforeTheMainParse)
         { "namespace N { reg q; inline function h() {} }", "N:reg q N:inline h" },
         { "extern { const var hidden = 1; } const var shown = 1;", "root:shown=undeclared" },
         { "namespace A { extern { } const var after = 1; }", "" },
-        { "namespace A { } namespace A { }", "error: Line 1, column 27: Duplicate namespace A" },
+        { "namespace A { const var x = 1; } namespace A { const var y = 2; reg r; inline function f() {} }",
+          "A:x=undeclared A:y=undeclared A:reg r A:inline f" }, // one namespace, both blocks' declarations
+        { "namespace A { namespace B { } const var y = 1; }",
+          "error: Line 1, column 25: Nested namespaces are not allowed" },
         { "", "" },
     };
 

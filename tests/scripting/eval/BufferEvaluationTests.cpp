@@ -69,20 +69,21 @@ const BufferCase bufferCases[] = {
       1.0f, 2.0f },
     { "copy into a shorter buffer", 8, 1.0f, 4, 2.0f, "var r = a >> b;", "error: destination buffer too small: 8", 1.0f,
       2.0f },
-    { "copy from a longer buffer takes its first samples", 4, 1.0f, 8, 2.0f, "var r = a << b;", "buffer", 2.0f, 2.0f },
+    { "copy from a longer buffer", 4, 1.0f, 8, 2.0f, "var r = a << b;", "error: second buffer too small: 4", 1.0f,
+      2.0f },
     { "copy from a shorter buffer", 16, 1.0f, 8, 2.0f, "var r = a << b;", "error: second buffer too small: 16", 1.0f,
       2.0f },
 };
 
 INSTANTIATE_TEST_SUITE_P (Evaluation, BufferOperations, ::testing::ValuesIn (bufferCases));
 
-TEST (BufferEvaluation, CopyFromALongerBufferStopsAtThisBuffersEnd)
+TEST (BufferEvaluation, CopyBetweenBuffersOfOneSizeCleansTheSamples)
 {
     EvalFixture f;
     auto& a = f.addBuffer ("a", 8, 0.0f);
-    auto& b = f.addBuffer ("b", 16, 0.0f);
+    auto& b = f.addBuffer ("b", 8, 0.0f);
 
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 8; ++i)
         b.getWritePointer()[i] = (float) i;
 
     b.getWritePointer()[3] = std::numeric_limits<float>::infinity();

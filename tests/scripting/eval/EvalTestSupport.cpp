@@ -80,7 +80,7 @@ juce::String EvalFixture::run (const juce::String& code)
     }
     catch (const RootObject::Error& e)
     {
-        return "error: " + e.toString();
+        return "error: " + locatedErrorText (e);
     }
     catch (const juce::String& s)
     {

@@ -105,6 +105,34 @@ TEST (ScriptSources, AFailedSplitChangesNoCallback)
     EXPECT_EQ (alerts.size(), 1);
 }
 
+// A stored script without a callback's header: a module-state restore on the message thread
+// shows the same alert as any other split there; on another thread the console gets the reason.
+TEST (ScriptSources, ARefusedStoredScriptAlertsOnTheMessageThreadAndGoesToTheConsoleElsewhere)
+{
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller(),
+                             { { "onInit", "" }, { "onNoteOn", "" }, { "onControl", "number value" } });
+    module.setText (0, "var old = 0;");
+
+    juce::StringArray alerts;
+    mc.setMessageWindowFunction ([&] (const juce::String& title, const juce::String&, int icon)
+                                 { alerts.add (title + " [" + juce::String (icon) + "]"); });
+
+    juce::ValueTree state ("Processor");
+    state.setProperty ("Script", "var fresh = 0;\nfunction onControl(number, value){}", nullptr);
+
+    module.restoreScriptState (state);
+    EXPECT_EQ (alerts, juce::StringArray ("Invalid script [3]"));
+    EXPECT_EQ (module.snippets[0]->getAllContent(), "var old = 0;");
+
+    const auto missing = juce::String ("The callback function onNoteOn( is not defined.");
+    EXPECT_FALSE (mc.drainConsole().joinIntoString ("\n").contains (missing));
+    runOnOtherThread ([&] { module.restoreScriptState (state); });
+    EXPECT_EQ (alerts.size(), 1);
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (missing));
+    EXPECT_EQ (module.snippets[0]->getAllContent(), "var old = 0;");
+}
+
 TEST (ScriptSources, ExternalAndCompressedScriptsLoadFromTheEmbeddedCollection)
 {
     HeadlessModuleHost mc;

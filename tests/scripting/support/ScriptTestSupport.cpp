@@ -285,7 +285,7 @@ juce::String printTokens (const juce::String& code)
     }
     catch (const R::Error& e)
     {
-        return "error: " + e.toString();
+        return "error: " + locatedErrorText (e);
     }
 
     return out.joinIntoString (" ");
@@ -348,7 +348,7 @@ juce::String ScriptFixture::parse (const juce::String& code)
     }
     catch (const RootObject::Error& e)
     {
-        return "error: " + e.toString();
+        return "error: " + locatedErrorText (e);
     }
 }
 
@@ -364,7 +364,7 @@ std::unique_ptr<RootObject::BlockStatement> ScriptFixture::parseTree (const juce
     }
     catch (const RootObject::Error& e)
     {
-        ADD_FAILURE() << e.toString();
+        ADD_FAILURE() << locatedErrorText (e);
         return {};
     }
 }

@@ -10,6 +10,12 @@ namespace vezu::test
 
 using RootObject = VezuJavascriptEngine::RootObject;
 
+/** "Line L, column C: message", the form the tests compare errors by. */
+inline juce::String locatedErrorText (const RootObject::Error& e)
+{
+    return "Line " + juce::String (e.lineNumber) + ", column " + juce::String (e.columnNumber) + ": " + e.errorMessage;
+}
+
 /** S-expression form of a tree: (op a b), {statement; statement}, .scoped(...) and so on. */
 juce::String printTree (RootObject::Statement* s);
 

@@ -1,5 +1,6 @@
 // The popup's geometry and where it sits next to its target.
 
+#include "support/JuceAssertions.h"
 #include "support/MessageLoop.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -114,6 +115,72 @@ TEST (FloatingTilePopup, ADetachedPopupStaysWhereItIsWhenItsTargetMoves)
 
     popup->deleteAndClose();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+}
+
+// 100 ms after it opens, a popup that is still on screen takes the focus and is repainted; one
+// that went out of sight or closed is left alone.
+TEST (FloatingTilePopup, AShowingPopupIsRepaintedWhenItTakesTheFocus)
+{
+    // Counts repaints of the whole popup; a child that repaints itself (a button that takes the
+    // focus) marks only its own area.
+    struct RepaintCounter : public juce::CachedComponentImage
+    {
+        explicit RepaintCounter (std::shared_ptr<int> c) : count (std::move (c)) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++*count > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return true; }
+        void releaseResources() override {}
+        std::shared_ptr<int> count;
+    };
+
+    enum class Then
+    {
+        staysShown,
+        tileHidden,
+        closed
+    };
+
+    const std::pair<Then, bool> cases[] = { { Then::staysShown, true },
+                                            { Then::tileHidden, false },
+                                            { Then::closed, false } };
+
+    for (const auto& [then, repainted] : cases)
+    {
+        SCOPED_TRACE ((int) then);
+        FloatingTile root (nullptr, nullptr);
+        root.setSize (400, 400);
+        root.addToDesktop (0);
+        root.setVisible (true);
+        juce::Component target;
+        root.addAndMakeVisible (target);
+        target.setBounds (0, 0, 400, 400);
+
+        auto* content = new juce::Component();
+        content->setSize (100, 50);
+        juce::Component::SafePointer<juce::Component> popup (
+            root.showPopupForComponent (content, &target, { 100, 100 }));
+        ASSERT_NE (popup, nullptr);
+
+        // The fade ends at once, so that only the focus step can repaint the popup from here on.
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
+        auto count = std::make_shared<int> (0);
+        popup->setCachedComponentImage (new RepaintCounter (count));
+
+        if (then == Then::tileHidden)
+            root.setVisible (false);
+        else if (then == Then::closed)
+            root.showPopupForComponent (nullptr, &target, {});
+
+        *count = 0;
+        const auto assertions =
+            test::countJuceAssertions ([] { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); });
+
+        EXPECT_EQ (*count > 0, repainted);
+        EXPECT_EQ (assertions, 0);
+
+        if (popup != nullptr)
+            popup->setCachedComponentImage (nullptr);
+    }
 }
 
 // A popup without a resize corner of its own gets a resizable viewport sized by the window

@@ -444,21 +444,6 @@ TEST_F (ImporterTest, AFailureLeavesLocationFlagAndArchiveAsTheyWere)
     }
 
     {
-        SCOPED_TRACE ("an error reported by an extraction that still ends well");
-        writeArchive ("readme.txt");
-        auto d = open (0, true);
-        ASSERT_TRUE (d->checkConditionsBeforeStartingThread());
-        d->reportError ("File write error for readme.txt");
-        d->runSynchronous();
-        EXPECT_TRUE (test::pumpUntil ([&] { return d == nullptr; }));
-
-        const auto m = takeMessageWindow();
-        EXPECT_EQ (m.title, "Error during sample installation");
-        EXPECT_EQ (m.text, "File write error for readme.txt");
-        expectNothingChanged();
-    }
-
-    {
         SCOPED_TRACE ("the target gone before the task");
         writeArchive ("readme.txt");
         auto d = open (0, true);
@@ -473,6 +458,29 @@ TEST_F (ImporterTest, AFailureLeavesLocationFlagAndArchiveAsTheyWere)
         expectNothingChanged();
         ASSERT_TRUE (target.createDirectory());
     }
+}
+
+TEST_F (ImporterTest, ACriticalErrorOfAnExtractionThatEndsWellMovesOnlyTheSampleLocation)
+{
+    const auto before = home.home.getChildFile ("Before");
+    ASSERT_TRUE (before.createDirectory());
+    ASSERT_TRUE (mc.getFrontendHandler()->setSampleLocation (before).wasOk());
+
+    writeArchive ("readme.txt");
+    auto d = open (0, true);
+    ASSERT_TRUE (d->checkConditionsBeforeStartingThread());
+    d->reportError ("File write error for readme.txt");
+    d->runSynchronous();
+    EXPECT_TRUE (test::pumpUntil ([&] { return d == nullptr; }));
+
+    // The extractor answered true: the target becomes the sample location; the error is shown
+    // and the found flag and the archive stay as they were.
+    const auto m = takeMessageWindow();
+    EXPECT_EQ (m.title, "Error during sample installation");
+    EXPECT_EQ (m.text, "File write error for readme.txt");
+    EXPECT_EQ (mc.getFrontendHandler()->getSampleLocation(), target);
+    EXPECT_FALSE (mc.getFrontendHandler()->areAllSamplesFound());
+    EXPECT_TRUE (archive.existsAsFile());
 }
 
 TEST_F (ImporterTest, CancelStopsARunningExtractionAndClosesTheDialog)

@@ -34,6 +34,7 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptErrorHandler)
 
     bool objectExists() const override { return mc != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** A value that is no function changes nothing. */
     void setErrorCallback (const juce::var& f);

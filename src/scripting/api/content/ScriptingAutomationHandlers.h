@@ -31,6 +31,7 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "MidiAutomationHandler"; }
     bool objectExists() const override { return handler != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** One object per "Controller" entry of the exported tree (assignments kept for a missing
         module included, so that handing the list back changes nothing). */
@@ -71,6 +72,7 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "MacroHandler"; }
     bool objectExists() const override { return macros != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** One object per connection, macro 0 to 7 in order. */
     juce::var getMacroDataObject() const;

@@ -30,6 +30,7 @@ public:
     ~ScriptComplexDataReferenceBase() override;
 
     bool objectExists() const override { return dataObject != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** Display positions go to the display callback, every other event to the content one. */
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value) override;

@@ -31,6 +31,7 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "NeuralNetwork"; }
     bool objectExists() const override { return network != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     // Script methods ------------------------------------------------------------------------------
 

@@ -28,6 +28,7 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "Expansion"; }
     bool objectExists() const override { return expansion != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     Expansion* getExpansion() const { return expansion.get(); }
 
@@ -85,6 +86,7 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "ExpansionHandler"; }
     bool objectExists() const override { return getHandler() != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     void setErrorFunction (const juce::var& f);
     void setErrorMessage (const juce::String& message) { logMessage (message, false); }

@@ -34,6 +34,7 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptedMidiPlayer)
 
     bool objectExists() const override { return getPlayer() != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** The playback position with two decimals; empty when there is no current sequence. */
     juce::String getDebugValue() const override;

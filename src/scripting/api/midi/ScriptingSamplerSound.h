@@ -24,6 +24,7 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingSamplerSound)
 
     bool objectExists() const override { return sound != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** "FileName" as text, every other property as an integer; void without a sound. */
     juce::var get (int propertyIndex) const;

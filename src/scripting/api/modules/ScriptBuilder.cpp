@@ -347,7 +347,7 @@ void ScriptBuilder::connectToScript (int index, const juce::String& path)
     auto* m = checkValidObject() ? getModule (index) : nullptr;
 
     if (auto* script = dynamic_cast<JavascriptProcessor*> (m))
-        script->loadExternalScript (path, true, false);
+        script->loadExternalScript (path, true);
 }
 
 void ScriptBuilder::clear()

@@ -31,6 +31,7 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptBuilder)
 
     bool objectExists() const override { return scriptModule != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** Only during onInit. The builder index of a new module of the type in the parent's chain
         (the parent itself for -1), or of a module of that id already below the parent (nothing

@@ -49,6 +49,7 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "ScriptModulationMatrix"; }
     bool objectExists() const override { return getContainer() != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** True when the edit was made or queued (the matrix then holds the connection, or to
         remove, does not); false for an unknown source and for a target that no slider or matrix

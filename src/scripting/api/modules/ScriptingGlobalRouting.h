@@ -30,6 +30,7 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "GlobalCable"; }
     bool objectExists() const override { return cable != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     double getValue() const;
     double getValueNormalised() const;
@@ -103,6 +104,7 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "GlobalRoutingManager"; }
     bool objectExists() const override { return manager != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** The viewer of every global cable and signal. */
     juce::Component* createDebugPopupComponent (juce::Component*) override

@@ -39,6 +39,7 @@ public:
 
     Processor* getModule() const noexcept { return module.get(); }
     bool objectExists() const override { return module != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** The type name, also for the kinds whose debug name is their module. */
     juce::String getDebugDataType() const override { return getObjectTypeName().toString(); }
@@ -384,6 +385,7 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptDisplayBufferSource)
 
     bool objectExists() const override { return holder != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     /** A new ring buffer object for the module's display buffer at the index, or void. */
     juce::var getDisplayBuffer (int index) const;
@@ -411,6 +413,7 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (Sampler)
 
     bool objectExists() const override { return sampler != nullptr; }
+    bool objectDeleted() const override { return !objectExists(); }
 
     ModulatorSampler* getSampler() const noexcept { return sampler.get(); }
 

@@ -550,9 +550,9 @@ VEZU_OBJECTS (LeftShiftOp)
     {
         const BufferLocks locks (*dst, src);
 
-        // The first samples of a longer source fill this buffer; a shorter one would be read
-        // past its end.
-        if (src->size() < dst->size())
+        // A longer source is refused with the size of this buffer; a shorter one is refused too,
+        // as it would be read past its end. Only buffers of one size copy.
+        if (dst->size() != src->size())
             throw juce::String ("second buffer too small: " + juce::String (dst->size()));
 
         if (src != dst)

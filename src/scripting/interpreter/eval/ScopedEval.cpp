@@ -195,7 +195,8 @@ template <int checkOnEntry> void ScopedAssert<checkOnEntry>::check (const RootOb
     if (scope.root != nullptr && scope.root->ownerMainController != nullptr)
         hostOf (scope.root->ownerMainController)
             ->getConsoleHandler()
-            .writeToConsole (RootObject::Error::fromLocation (location, lastFailure).toString(), CodeHandler::Error);
+            .writeToConsole (RootObject::Error::fromLocation (location, {}).getLocationString() + ": " + lastFailure,
+                             CodeHandler::Error);
 }
 
 template struct ScopedAssert<1>;
