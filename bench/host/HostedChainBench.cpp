@@ -12,8 +12,12 @@
 // plug-in's loads and parameter glides then end during the silence, and two renders of the
 // same build agree to the bit. bench/host/reference-renders renders and compares whole sets.
 //
+// --avx512 off runs the plug-in as on a processor without AVX-512 (its 8-lane tanh, the
+// convolution's 256-bit heads), through the engine's VEZU_HIDE_AVX512, for measuring those
+// forms on any machine.
+//
 //   vezu_host_bench [--plugin PATH|URI] [--oversampling TEXT] [--seconds N] [--warmup N]
-//                   [--block N] [--rate HZ] [--render OUT.wav [--preset FILE]]
+//                   [--block N] [--rate HZ] [--avx512 on|off] [--render OUT.wav [--preset FILE]]
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,6 +27,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -39,6 +44,7 @@ struct Options
     double warmupSeconds = 5.0;
     int block = 64;
     double rate = 48000.0;
+    bool avx512 = true;
     juce::File render, preset;
 };
 
@@ -77,6 +83,8 @@ bool parseOptions (int argc, char** argv, Options& o)
             o.block = value.getIntValue();
         else if (arg == "--rate")
             o.rate = value.getDoubleValue();
+        else if (arg == "--avx512" && (value == "on" || value == "off"))
+            o.avx512 = value == "on";
         else if (arg == "--render")
             o.render = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (arg == "--preset")
@@ -283,9 +291,13 @@ int main (int argc, char** argv)
     if (!parseOptions (argc, argv, o))
     {
         std::cerr << "usage: vezu_host_bench [--plugin PATH|URI] [--oversampling TEXT] [--seconds N] [--warmup N] "
-                     "[--block N] [--rate HZ] [--render OUT.wav [--preset FILE]]\n";
+                     "[--block N] [--rate HZ] [--avx512 on|off] [--render OUT.wav [--preset FILE]]\n";
         return 2;
     }
+
+    // Read by the plug-in's engine once, on its first processor check: set before it loads.
+    if (!o.avx512)
+        setenv ("VEZU_HIDE_AVX512", "1", 1);
 
     juce::String error;
     auto plugin = load (o, error);
@@ -358,9 +370,10 @@ int main (int argc, char** argv)
     plugin->releaseResources();
 
     std::cout << "plugin=\"" << plugin->getName() << "\" oversampling=\""
-              << (o.oversampling.isEmpty() ? juce::String ("default") : o.oversampling) << "\" rate=" << o.rate
-              << " block=" << o.block << " audio_s=" << audioSeconds << " cpu_s=" << f.cpuSeconds
-              << " wall_s=" << f.wallSeconds << " cpu_rtf=" << (f.cpuSeconds > 0.0 ? audioSeconds / f.cpuSeconds : 0.0)
+              << (o.oversampling.isEmpty() ? juce::String ("default") : o.oversampling)
+              << "\" avx512=" << (o.avx512 ? "on" : "off") << " rate=" << o.rate << " block=" << o.block
+              << " audio_s=" << audioSeconds << " cpu_s=" << f.cpuSeconds << " wall_s=" << f.wallSeconds
+              << " cpu_rtf=" << (f.cpuSeconds > 0.0 ? audioSeconds / f.cpuSeconds : 0.0)
               << " wall_rtf=" << (f.wallSeconds > 0.0 ? audioSeconds / f.wallSeconds : 0.0) << " peak=" << f.peak
               << "\n";
     return 0;

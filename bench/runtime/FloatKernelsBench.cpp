@@ -15,15 +15,22 @@ template <class Kernel>
 void runKernel (benchmark::State& state, FloatKernels::Variant v, float lo, float hi, Kernel&& kernel)
 {
     const int n = (int) state.range (0);
-    std::vector<float> source ((size_t) n), data ((size_t) n);
+    // The source and the data in one allocation, the data 2 KiB past the source's end. As two
+    // vectors of 4 KiB the copy went 16 bytes past a multiple of 4 KiB from its source, where
+    // glibc's memcpy (the string-move instruction from 2112 bytes on) takes 1.4 us on some AMD
+    // processors: 1.4 us more on every /1024 row, the C library's included.
+    constexpr size_t apart = 512;
+    std::vector<float> buffer (2 * (size_t) n + apart);
+    float* const source = buffer.data();
+    float* const data = buffer.data() + n + apart;
     for (int i = 0; i < n; ++i)
-        source[(size_t) i] = lo + (hi - lo) * (float) i / (float) n;
+        source[i] = lo + (hi - lo) * (float) i / (float) n;
 
     for (auto _ : state)
     {
-        std::copy (source.begin(), source.end(), data.begin());
-        kernel (v, data.data(), n);
-        benchmark::DoNotOptimize (data.data());
+        std::copy (source, source + n, data);
+        kernel (v, data, n);
+        benchmark::DoNotOptimize (data);
     }
 
     state.SetItemsProcessed (state.iterations() * n);
@@ -67,7 +74,8 @@ void mapBest (benchmark::State& s)
 } // namespace
 
 // The audio path's tanh: the standard library's against the correctly rounded kernel in each
-// variant, at the lengths of a 64-sample block at 1, 4 and 16 times.
+// variant, at the lengths of a 64-sample block at 1, 4 and 16 times. avx2fma is the 8-lane form
+// on any processor; avx512 the 16-lane form, where the processor has AVX-512 with DQ.
 void tanhStd (benchmark::State& s)
 {
     runKernel (s, FloatKernels::Variant::Scalar, -4.0f, 4.0f,
@@ -96,6 +104,7 @@ BENCHMARK_CAPTURE (tanhVariant, sse2, FloatKernels::Variant::Sse2)->Arg (64)->Ar
 BENCHMARK_CAPTURE (tanhVariant, sse41, FloatKernels::Variant::Sse41)->Arg (64)->Arg (256)->Arg (1024);
 BENCHMARK_CAPTURE (tanhVariant, avx, FloatKernels::Variant::Avx)->Arg (64)->Arg (256)->Arg (1024);
 BENCHMARK_CAPTURE (tanhVariant, avx2fma, FloatKernels::Variant::Avx2Fma)->Arg (64)->Arg (256)->Arg (1024);
+BENCHMARK_CAPTURE (tanhVariant, avx512, FloatKernels::Variant::Avx512)->Arg (64)->Arg (256)->Arg (1024);
 
 BENCHMARK (exp2Scalar)->Arg (511);
 BENCHMARK (exp2Best)->Arg (511);

@@ -100,7 +100,7 @@ float mpfrTanh (float x)
 struct Counts
 {
     uint64_t checked = 0, undecided = 0, spotChecks = 0, spotMisses = 0;
-    uint64_t variantMisses[5] = {}, variantChecked[5] = {}, singleMisses = 0;
+    uint64_t variantMisses[6] = {}, variantChecked[6] = {}, singleMisses = 0;
     uint64_t rawMisses[2] = {}, libraryMisses = 0;
     long double worstError[2] = {}; // relative, of the double evaluation in the middle range
     std::set<std::tuple<long double, uint32_t, uint32_t>> hardest; // (nearness, |x| bits, right result bits)
@@ -228,10 +228,11 @@ void checkChunk (uint32_t firstMagnitude, uint32_t count, const std::vector<Vari
 int main (int argc, char** argv)
 {
     const int threads = argc > 1 ? std::max (1, std::atoi (argv[1])) : 6;
-    const char* names[] = { "scalar", "sse2", "sse41", "avx", "avx2fma" };
+    const char* names[] = { "scalar", "sse2", "sse41", "avx", "avx2fma", "avx512" };
 
     std::vector<Variant> variants;
-    for (const auto v : { Variant::Scalar, Variant::Sse2, Variant::Sse41, Variant::Avx, Variant::Avx2Fma })
+    for (const auto v :
+         { Variant::Scalar, Variant::Sse2, Variant::Sse41, Variant::Avx, Variant::Avx2Fma, Variant::Avx512 })
         if (FloatKernels::isSupported (v))
             variants.push_back (v);
 
@@ -262,7 +263,7 @@ int main (int argc, char** argv)
         total.spotChecks += c.spotChecks;
         total.spotMisses += c.spotMisses;
         total.singleMisses += c.singleMisses;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 6; ++i)
         {
             total.variantMisses[i] += c.variantMisses[i];
             total.variantChecked[i] += c.variantChecked[i];
@@ -305,8 +306,6 @@ int main (int argc, char** argv)
                      total.variantChecked[(int) v]);
         ok = ok && total.variantMisses[(int) v] == 0;
     }
-    if (FloatKernels::isSupported (Variant::Avx2Fma))
-        std::printf ("(avx2fma runs its 16-lane form where the processor has AVX-512 with DQ)\n");
     std::printf ("single value: %" PRIu64 " wrong\n", total.singleMisses);
 
     for (auto m : total.firstMisses)

@@ -69,6 +69,8 @@ bool processorHasKernelSet (FloatKernels::Variant v) noexcept
 {
     switch (v)
     {
+    case FloatKernels::Variant::Avx512:
+        return processor::hasAvx2Fma() && processor::hasAvx512Dq();
     case FloatKernels::Variant::Avx2Fma:
         return processor::hasAvx2Fma();
     case FloatKernels::Variant::Avx:
@@ -85,12 +87,14 @@ bool processorHasKernelSet (FloatKernels::Variant v) noexcept
 FloatKernels::Variant FloatKernels::getBestVariant() noexcept
 {
 #if VEZU_FLOAT_KERNELS_X86
-    // AVX2 with FMA first: its fused tanh takes well under half the time of the 128-bit one.
-    // Then SSE4.1 before AVX: the AVX variant (without AVX2) splits its integer steps in halves
-    // and its division is no faster per lane on every processor; it lost every kernel where it
-    // was timed (bench/runtime/FloatKernelsBench.cpp).
+    // AVX-512 for its tanh in 16 lanes, then AVX2 with FMA: its fused tanh takes well under half
+    // the time of the 128-bit one. Then SSE4.1 before AVX: the AVX variant (without AVX2) splits
+    // its integer steps in halves and its division is no faster per lane on every processor; it
+    // lost every kernel where it was timed (bench/runtime/FloatKernelsBench.cpp).
     static const Variant best = []
     {
+        if (processorHasKernelSet (Variant::Avx512))
+            return Variant::Avx512;
         if (processorHasKernelSet (Variant::Avx2Fma))
             return Variant::Avx2Fma;
         if (processorHasKernelSet (Variant::Sse41))
@@ -117,6 +121,7 @@ bool FloatKernels::isSupported (Variant v) noexcept
     case Variant::Sse41:
     case Variant::Avx:
     case Variant::Avx2Fma:
+    case Variant::Avx512:
         return processorHasKernelSet (v);
 #endif
     default:
@@ -128,6 +133,8 @@ int FloatKernels::getNumLanes (Variant v) noexcept
 {
     switch (v)
     {
+    case Variant::Avx512:
+        return 16;
     case Variant::Avx:
     case Variant::Avx2Fma:
         return 8;
@@ -143,6 +150,7 @@ int FloatKernels::getNumLanes (Variant v) noexcept
 #define VEZU_CALL_VARIANT(v, fn, ...)                                                                                  \
     switch (v)                                                                                                         \
     {                                                                                                                  \
+    case Variant::Avx512:                                                                                              \
     case Variant::Avx2Fma:                                                                                             \
         floatkernels::avx2fma::fn (__VA_ARGS__);                                                                       \
         break;                                                                                                         \
@@ -184,8 +192,7 @@ void FloatKernels::mapFrom0To1 (Variant v, float* values, int count, Range range
 void FloatKernels::tanh (Variant v, float* values, int count) noexcept
 {
 #if VEZU_FLOAT_KERNELS_X86
-    // The same bits in 16 lanes by a quicker method where the processor has AVX-512 with DQ.
-    if (v == Variant::Avx2Fma && processor::hasAvx512Dq())
+    if (v == Variant::Avx512)
     {
         if (count > 0)
             floatkernels::avx512::tanh (values, count);

@@ -20,11 +20,12 @@ struct FloatKernels
 
     enum class Variant
     {
-        Scalar, ///< standard library functions, one by one
-        Sse2,   ///< 4 lanes; also used for SSE3 and SSSE3
-        Sse41,  ///< 4 lanes with hardware rounding and blend; also used for SSE4.2
-        Avx,    ///< 8 lanes
-        Avx2Fma ///< 8 lanes with fused multiply-add; its tanh takes 16 where AVX-512 is there
+        Scalar,  ///< standard library functions, one by one
+        Sse2,    ///< 4 lanes; also used for SSE3 and SSSE3
+        Sse41,   ///< 4 lanes with hardware rounding and blend; also used for SSE4.2
+        Avx,     ///< 8 lanes
+        Avx2Fma, ///< 8 lanes with fused multiply-add
+        Avx512   ///< AVX-512 with DQ: a tanh of 16 lanes; the other kernels are Avx2Fma's
     };
 
     /** x -> log2(x) * 0.5 + 0.5 */

@@ -1,4 +1,4 @@
-// The fused variant's tanh in 512-bit vectors. Built with -mavx512f -mavx512dq and without
+// The Avx512 variant's tanh in 512-bit vectors. Built with -mavx512f -mavx512dq and without
 // contraction; only called where the processor has both. Correctly rounded results are the same bits
 // whatever the method, so it takes a cheaper one than the other variants: e^(2a) from a
 // 16-entry table of 2^(j/16) held in two registers and a degree-5 expm1, within 2^-36 of tanh,

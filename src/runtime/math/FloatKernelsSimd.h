@@ -99,7 +99,8 @@ inline __m256 narrow (__m256d lo, __m256d hi) noexcept
 }
 #endif
 
-template <class Arch, bool fused> inline void tanh (float* values, int count) noexcept
+/** The correctly rounded tanh of one vector by the accurate evaluation of RoundedTanh.h. */
+template <class Arch, bool fused> inline xsimd::batch<float, Arch> tanhOf (xsimd::batch<float, Arch> x) noexcept
 {
     using B = xsimd::batch<float, Arch>;
     using D = xsimd::batch<double, Arch>;
@@ -111,24 +112,27 @@ template <class Arch, bool fused> inline void tanh (float* values, int count) no
         return xsimd::bitwise_cast<D> (xsimd::bitwise_cast<I> (shifted) << 52);
     };
 
-    forEachBatch<Arch> (values, count, 0.0f,
-                        [powerOfTwo] (B x)
-                        {
-                            const B ax = xsimd::abs (x);
-                            const B a = xsimd::select (ax < B (roundedtanh::clampAt), ax, B (roundedtanh::clampAt));
-                            R lo, hi;
-                            widen (a, lo, hi);
-                            const D yLo = roundedtanh::evaluate<fused> (D (lo), powerOfTwo);
-                            const D yHi = roundedtanh::evaluate<fused> (D (hi), powerOfTwo);
-                            const B y = narrow (yLo, yHi);
-                            // Tiny inputs, signed zeros and NaN fail the test and pass as they are.
-                            return xsimd::select (ax >= B (roundedtanh::tinyBelow), xsimd::copysign (y, x), x);
-                        });
+    const B ax = xsimd::abs (x);
+    const B a = xsimd::select (ax < B (roundedtanh::clampAt), ax, B (roundedtanh::clampAt));
+    R lo, hi;
+    widen (a, lo, hi);
+    const D yLo = roundedtanh::evaluate<fused> (D (lo), powerOfTwo);
+    const D yHi = roundedtanh::evaluate<fused> (D (hi), powerOfTwo);
+    const B y = narrow (yLo, yHi);
+    // Tiny inputs, signed zeros and NaN fail the test and pass as they are.
+    return xsimd::select (ax >= B (roundedtanh::tinyBelow), xsimd::copysign (y, x), x);
+}
+
+template <class Arch, bool fused> inline void tanh (float* values, int count) noexcept
+{
+    using B = xsimd::batch<float, Arch>;
+    forEachBatch<Arch> (values, count, 0.0f, [] (B x) { return tanhOf<Arch, fused> (x); });
 }
 
 } // namespace vezu::floatkernels::simd
 
-#define VEZU_DEFINE_FLOAT_KERNEL_VARIANT(ns, Arch, fused)                                                              \
+// Every kernel but the tanh, for a variant that has a tanh of its own.
+#define VEZU_DEFINE_FLOAT_KERNEL_VARIANT_BUT_TANH(ns, Arch)                                                            \
     namespace vezu::floatkernels::ns                                                                                   \
     {                                                                                                                  \
     void log2Normalised (float* values, int count) noexcept                                                            \
@@ -143,6 +147,12 @@ template <class Arch, bool fused> inline void tanh (float* values, int count) no
     {                                                                                                                  \
         simd::mapFrom0To1<Arch> (values, count, range, skew);                                                          \
     }                                                                                                                  \
+    }
+
+#define VEZU_DEFINE_FLOAT_KERNEL_VARIANT(ns, Arch, fused)                                                              \
+    VEZU_DEFINE_FLOAT_KERNEL_VARIANT_BUT_TANH (ns, Arch)                                                               \
+    namespace vezu::floatkernels::ns                                                                                   \
+    {                                                                                                                  \
     void tanh (float* values, int count) noexcept                                                                      \
     {                                                                                                                  \
         simd::tanh<Arch, fused> (values, count);                                                                       \

@@ -23,7 +23,7 @@ VEZU_DECLARE_FLOAT_KERNEL_VARIANT (avx2fma)
 
 #undef VEZU_DECLARE_FLOAT_KERNEL_VARIANT
 
-// The fused tanh in 16 lanes, which Avx2Fma runs where the processor has AVX-512 with DQ.
+// The tanh of the Avx512 variant, in 16 lanes.
 namespace avx512
 {
 void tanh (float* values, int count) noexcept;

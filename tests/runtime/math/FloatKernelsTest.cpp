@@ -6,6 +6,7 @@
 
 #include "runtime/math/DenormalCleaner.h"
 #include "runtime/math/FloatKernels.h"
+#include "runtime/math/ProcessorFeatures.h"
 #include "support/TanhHardCases.h"
 
 using vezu::FloatKernels;
@@ -17,7 +18,7 @@ namespace
 std::vector<Variant> supportedVariants()
 {
     std::vector<Variant> out;
-    for (auto v : { Variant::Scalar, Variant::Sse2, Variant::Sse41, Variant::Avx, Variant::Avx2Fma })
+    for (auto v : { Variant::Scalar, Variant::Sse2, Variant::Sse41, Variant::Avx, Variant::Avx2Fma, Variant::Avx512 })
         if (FloatKernels::isSupported (v))
             out.push_back (v);
     return out;
@@ -35,6 +36,8 @@ const char* nameOf (Variant v)
         return "avx";
     case Variant::Avx2Fma:
         return "avx2+fma";
+    case Variant::Avx512:
+        return "avx-512";
     default:
         return "scalar";
     }
@@ -367,6 +370,9 @@ TEST (FloatKernels, ACountOfZeroTouchesNothing)
     EXPECT_EQ (3.0f, canary);
 }
 
+// The 16-lane tanh is a variant of its own, so the 8-lane form runs (and is measured) on any
+// processor with AVX2 and FMA; the 16-lane one is chosen wherever AVX-512 with DQ is there and
+// not hidden by the measuring setting.
 TEST (FloatKernels, ChoosesTheBestSupportedVariant)
 {
     const auto best = FloatKernels::getBestVariant();
@@ -374,5 +380,21 @@ TEST (FloatKernels, ChoosesTheBestSupportedVariant)
     EXPECT_EQ (best, FloatKernels::getBestVariant());
     EXPECT_EQ (8, FloatKernels::getNumLanes (Variant::Avx));
     EXPECT_EQ (8, FloatKernels::getNumLanes (Variant::Avx2Fma));
+    EXPECT_EQ (16, FloatKernels::getNumLanes (Variant::Avx512));
     EXPECT_EQ (4, FloatKernels::getNumLanes (Variant::Sse41));
+
+    EXPECT_EQ (FloatKernels::isSupported (Variant::Avx512),
+               vezu::processor::hasAvx2Fma() && vezu::processor::hasAvx512Dq());
+    if (FloatKernels::isSupported (Variant::Avx2Fma))
+    {
+        EXPECT_EQ (best, FloatKernels::isSupported (Variant::Avx512) ? Variant::Avx512 : Variant::Avx2Fma);
+    }
+
+    // The setting hides AVX-512 when set to anything but empty or "0".
+    using vezu::processor::hidesAvx512;
+    EXPECT_FALSE (hidesAvx512 (nullptr));
+    EXPECT_FALSE (hidesAvx512 (""));
+    EXPECT_FALSE (hidesAvx512 ("0"));
+    EXPECT_TRUE (hidesAvx512 ("1"));
+    EXPECT_TRUE (hidesAvx512 ("yes"));
 }
