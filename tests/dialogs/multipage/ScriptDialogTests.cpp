@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace vezu::test
 {
 namespace
@@ -108,22 +110,24 @@ TEST_F (ScriptDialogOnInterface, CancelClosesHidesAndKeepsTheValues)
     ASSERT_NE (b->getDialog(), nullptr);
     EXPECT_EQ (evaluateLocked (module, "d.getState().rigName").toString(), "Clean");
 
-    int finished = 0;
+    // The state calls what is bound to it once more when the module goes, after this body has
+    // returned: the count lives in the function, not on this frame.
+    auto finished = std::make_shared<int> (0);
     component().getOrCreateState()->setNativeFunction ("onFinish",
-                                                       [&finished] (const juce::var::NativeFunctionArgs&)
+                                                       [finished] (const juce::var::NativeFunctionArgs&)
                                                        {
-                                                           ++finished;
+                                                           ++*finished;
                                                            return juce::var();
                                                        });
 
     run ("d.cancel();");
     EXPECT_EQ (b->getDialog(), nullptr);
     EXPECT_FALSE ((bool) evaluateLocked (module, "d.get(\"visible\")"));
-    EXPECT_EQ (finished, 0) << "a close only stops the jobs: the state keeps what is bound to it";
+    EXPECT_EQ (*finished, 0) << "a close only stops the jobs: the state keeps what is bound to it";
     EXPECT_EQ (evaluateLocked (module, "d.getState().rigName").toString(), "Clean");
 
     run ("d.cancel();");
-    EXPECT_EQ (finished, 0);
+    EXPECT_EQ (*finished, 0);
 
     // Shown again, twice in a row: one dialog.
     run ("d.show(false); d.show(false);");

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace vezu::test
@@ -890,28 +891,37 @@ TEST_F (MidiPlayerTest, ASequenceReplacedWhileItsEndIsPlayedIsNotFreedOnTheRende
 
 TEST_F (MidiPlayerTest, TheListIsReplacedAndClearedWhileTheRenderingThreadPlaysIt)
 {
-    // Counts where the sequences end.
+    // Counts where the sequences end. The sequences share the counts: the last one goes with
+    // the player, after this body has returned.
+    struct Counts
+    {
+        std::atomic<int> created{ 0 }, deleted{ 0 }, deletedOnAudio{ 0 };
+    };
+
     struct Tracked final : public VezuMidiSequence
     {
-        Tracked (std::atomic<int>& d, std::atomic<int>& a) : deleted (d), deletedOnAudio (a) {}
+        explicit Tracked (std::shared_ptr<Counts> c) : counts (std::move (c)) {}
 
         ~Tracked() override
         {
-            ++deleted;
+            ++counts->deleted;
 
             if (AudioThreadMark::isCurrentThreadAudio())
-                ++deletedOnAudio;
+                ++counts->deletedOnAudio;
         }
 
-        std::atomic<int>&deleted, &deletedOnAudio;
+        std::shared_ptr<Counts> counts;
     };
 
-    std::atomic<int> created{ 0 }, deleted{ 0 }, deletedOnAudio{ 0 };
+    const auto counts = std::make_shared<Counts>();
+    auto& created = counts->created;
+    auto& deleted = counts->deleted;
+    auto& deletedOnAudio = counts->deletedOnAudio;
     ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
     const auto stored = player->getCurrentSequence()->exportAsValueTree();
     auto copy = [&]
     {
-        VezuMidiSequence::Ptr s (new Tracked (deleted, deletedOnAudio));
+        VezuMidiSequence::Ptr s (new Tracked (counts));
         s->restoreFromValueTree (stored);
         ++created;
         return s;
