@@ -176,5 +176,55 @@ TEST (MultipagePageLayout, ANarrowPageKeepsEveryLineOfItsTextAndAUsablePathField
     }
 }
 
+/** Counts its paints; it lies over the header, where a scroll of the content alone draws nothing. */
+struct PaintCounter : juce::Component
+{
+    PaintCounter() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+// A move of the content's scroll bar draws the whole dialog again, not only the scrolled area.
+TEST (MultipagePageLayout, AScrollOfTheContentDrawsTheWholeDialogAgain)
+{
+    juce::StringArray inputs;
+
+    for (int i = 0; i < 16; ++i)
+        inputs.add (R"({ "Type": "TextInput", "ID": "f)" + juce::String (i) + R"(", "Text": "Field" })");
+
+    test::ActionDialog d ({ inputs.joinIntoString (", ") });
+    showSettled (d, "Dark", 420, 300);
+
+    auto* viewport = dynamic_cast<simple_css::FlexboxViewport*> (&d.dialog->getContentComponent());
+    ASSERT_NE (viewport, nullptr);
+    auto& bar = viewport->getViewport().getVerticalScrollBar();
+    ASSERT_GT (bar.getMaximumRangeLimit(), bar.getCurrentRangeSize()) << "the page scrolls";
+    ASSERT_GT (viewport->getY(), 20) << "the header lies above the content";
+
+    PaintCounter counter;
+    d.dialog->addAndMakeVisible (counter);
+    counter.setBounds (0, 0, 20, 20);
+    auto* peer = d.dialog->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto settle = [&]
+    {
+        test::ActionDialog::pump (50);
+        peer->performAnyPendingRepaintsNow();
+    };
+
+    settle();
+    counter.paints = 0;
+    settle();
+    ASSERT_EQ (counter.paints, 0) << "nothing draws the header by itself";
+
+    bar.setCurrentRangeStart (60.0);
+    settle();
+    EXPECT_GT (viewport->getViewport().getViewPositionY(), 0) << "the content moved";
+    EXPECT_GT (counter.paints, 0);
+
+    d.dialog->removeChildComponent (&counter);
+}
+
 } // namespace
 } // namespace vezu
