@@ -357,10 +357,13 @@ juce::var TextInput::getValueFromText() const
     return parseArray ? splitCommaList (text) : juce::var (text);
 }
 
-void TextInput::textEditorTextChanged (juce::TextEditor&)
+void TextInput::textEditorTextChanged (juce::TextEditor& e)
 {
     writeState (getValueFromText());
-    startTimer (pauseMilliseconds);
+
+    // The mix-in notes the time of the change as it restarts the pause: an early tick measures
+    // from it, and would report the change at once without it.
+    TextEditorWithAutocompleteComponent::textEditorTextChanged (e);
 }
 
 void TextInput::pauseElapsed()
