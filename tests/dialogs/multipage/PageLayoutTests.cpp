@@ -134,16 +134,29 @@ TEST (MultipagePageLayout, ALongLabelIsElidedAndTheFieldsKeepAUsableWidth)
 }
 
 // A narrow page (the bright style pads its content 100 px on each side) shows every line of its
-// text, and a file selector's path keeps a usable width beside Browse.
-TEST (MultipagePageLayout, ANarrowPageKeepsEveryLineOfItsTextAndAUsablePathField)
+// text, and a file selector keeps its whole "Browse" button: the path field takes what the label
+// and the button leave of the row.
+TEST (MultipagePageLayout, ANarrowPageKeepsEveryLineOfItsTextAndTheWholeBrowseButton)
 {
+    const std::vector<juce::String> page = {
+        R"({ "Type": "MarkdownText", "Text": "The impulse response shapes the sound of the cabinet; pick a file of any length and the engine trims it to the page width." },
+                                  { "Type": "FileSelector", "ID": "ir", "Text": "Impulse" })"
+    };
+    const auto* const state = R"({ "ir": "/tmp/cabinets/closed-back-4x12.wav" })";
+
     for (const auto* sheet : { "Bright", "Dark" })
     {
         SCOPED_TRACE (sheet);
-        test::ActionDialog d (
-            { R"({ "Type": "MarkdownText", "Text": "The impulse response shapes the sound of the cabinet; pick a file of any length and the engine trims it to the page width." },
-                                  { "Type": "FileSelector", "ID": "ir", "Text": "Impulse" })" },
-            R"({ "ir": "/tmp/cabinets/closed-back-4x12.wav" })");
+
+        // The button on a page with room to spare.
+        test::ActionDialog wide (page, state);
+        showSettled (wide, sheet, 900, 500);
+        auto* wideFiles = wide.first<multipage::factory::FileSelector>();
+        ASSERT_NE (wideFiles, nullptr);
+        const auto browseWidth = wideFiles->getSelector().getBrowseButton().getWidth();
+        ASSERT_GT (browseWidth, 40);
+
+        test::ActionDialog d (page, state);
         showSettled (d, sheet, 420, 500);
 
         auto* text = d.first<multipage::factory::MarkdownText>();
@@ -170,7 +183,10 @@ TEST (MultipagePageLayout, ANarrowPageKeepsEveryLineOfItsTextAndAUsablePathField
         auto* files = d.first<multipage::factory::FileSelector>();
         ASSERT_NE (files, nullptr);
         auto& path = files->getSelector().getTextEditor();
-        EXPECT_GE (path.getWidth(), 80) << "a usable path field";
+        auto& browse = files->getSelector().getBrowseButton();
+        EXPECT_EQ (browse.getWidth(), browseWidth) << "the button keeps its label";
+        EXPECT_GT (path.getWidth(), 20) << "the path takes the rest";
+        EXPECT_LT (path.getRight(), browse.getX());
         EXPECT_GE (boundsIn (*d.dialog, *files).getY(), textArea.getBottom()) << "below the text";
         EXPECT_LE (boundsIn (*d.dialog, files->getSelector()).getRight(), textArea.getRight()) << "in the page";
     }
