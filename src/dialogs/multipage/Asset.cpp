@@ -165,6 +165,8 @@ bool Asset::writeToFile (const juce::File& target, std::atomic<double>* progress
     target.deleteFile();
     juce::FileOutputStream out (target, 16384);
 
+    // The assets' own description follows the prefix with the stream's error text (why it
+    // failed); the page services' summary of it gives the path.
     if (!out.openedOk())
         throw juce::Result::fail ("Error at writing file: " + out.getStatus().getErrorMessage());
 

@@ -141,12 +141,18 @@ Dialog::Dialog (const juce::var& description, State& s)
 
     prevButton.onClick = [this] { navigate (false); };
     cancelButton.onClick = [this] { cancel(); };
+
+    for (auto* bar : getScrollBars())
+        bar->addListener (this);
 }
 
 Dialog::~Dialog()
 {
     finishCallback = nullptr;
     masterReference.clear();
+
+    for (auto* bar : getScrollBars())
+        bar->removeListener (this);
 
     // Elements reach back into the dialog while they go: they go first.
     if (popup != nullptr)
@@ -159,6 +165,14 @@ Dialog::~Dialog()
 
     currentPage.reset();
     pages.clear();
+}
+
+juce::Array<juce::ScrollBar*> Dialog::getScrollBars()
+{
+    if (auto* viewport = dynamic_cast<simple_css::FlexboxViewport*> (&getContentComponent()))
+        return { &viewport->getViewport().getVerticalScrollBar(), &viewport->getViewport().getHorizontalScrollBar() };
+
+    return {};
 }
 
 void Dialog::updateStyleVariables()

@@ -219,7 +219,8 @@ public:
     // PathFactory: "stop", "retry", "close", "help", "add", "edit".
     juce::Path createPath (const juce::String& name) const override;
 
-    // ScrollBar::Listener
+    // ScrollBar::Listener: the content's scroll bars move what the dialog's background and the
+    // elements' marks lie under, so the whole dialog is drawn again.
     void scrollBarMoved (juce::ScrollBar*, double) override { repaint(); }
 
     // State::Client
@@ -246,6 +247,9 @@ public:
 private:
     void postFinishCallback();
     void updateStyleVariables();
+
+    /** The scroll bars of the content viewport; none without a viewport. */
+    juce::Array<juce::ScrollBar*> getScrollBars();
 
     PositionInfo positionInfo;
     std::vector<std::pair<juce::Identifier, ContentCreator>> placeholderContentTypes;

@@ -264,32 +264,7 @@ constexpr Registration registrations[] = {
     { "CoallascatedTask", "Actions", false },
 };
 
-struct CreatorRegistry
-{
-    juce::CriticalSection lock;
-    std::vector<std::pair<juce::Identifier, PageInfo::CreateFunction>> creators;
-};
-
-CreatorRegistry& getCreatorRegistry()
-{
-    static CreatorRegistry r;
-    return r;
-}
 } // namespace
-
-void Factory::registerCreator (const juce::Identifier& type, PageInfo::CreateFunction f)
-{
-    auto& r = getCreatorRegistry();
-    const juce::ScopedLock sl (r.lock);
-
-    // An empty function withdraws the registration: the built-in creator applies again.
-    auto& list = r.creators;
-    list.erase (std::remove_if (list.begin(), list.end(), [&type] (const auto& c) { return c.first == type; }),
-                list.end());
-
-    if (f)
-        list.emplace_back (type, std::move (f));
-}
 
 void Factory::registerType (const juce::Identifier& id, const juce::Identifier& category, bool isContainer,
                             PageInfo::CreateFunction create)
@@ -305,9 +280,6 @@ void Factory::registerType (const juce::Identifier& id, const juce::Identifier& 
 Factory::Factory()
 {
     items.reserve (std::size (registrations));
-
-    auto& r = getCreatorRegistry();
-    const juce::ScopedLock sl (r.lock);
 
     for (const auto& reg : registrations)
     {
@@ -328,10 +300,6 @@ Factory::Factory()
 
         if (!create)
             create = factory::getListElementCreator (id);
-
-        for (const auto& [registeredId, f] : r.creators)
-            if (registeredId == id)
-                create = f;
 
         registerType (id, reg.category, reg.isContainer, std::move (create));
     }

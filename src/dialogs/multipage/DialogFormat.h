@@ -135,8 +135,10 @@ struct PageInfo : public juce::ReferenceCountedObject
 };
 
 /** The element types by name and category, in registration order. Types whose classes are not
-    built yet are registered without creator: their pages count but show nothing. The path
-    factory base draws nothing and plays no part in registration or lookup. */
+    built yet are registered without creator: their pages count but show nothing. The list is
+    the same in every factory; a page info made in code takes another element through
+    setCreateFunction. The path factory base draws nothing and plays no part in registration
+    or lookup. */
 class Factory : public PathFactory
 {
 public:
@@ -152,10 +154,6 @@ public:
     ~Factory() override;
 
     juce::Path createPath (const juce::String&) const override { return {}; }
-
-    /** Installs the creator of a type for every factory made afterwards; an empty function
-        withdraws it. */
-    static void registerCreator (const juce::Identifier& type, PageInfo::CreateFunction f);
 
     /** Null when "Type" is missing or empty; an unknown type gives a page info without creator. */
     PageInfo::Ptr create (const juce::var& description) const;

@@ -357,10 +357,13 @@ juce::var TextInput::getValueFromText() const
     return parseArray ? splitCommaList (text) : juce::var (text);
 }
 
-void TextInput::textEditorTextChanged (juce::TextEditor&)
+void TextInput::textEditorTextChanged (juce::TextEditor& e)
 {
     writeState (getValueFromText());
-    startTimer (pauseMilliseconds);
+
+    // The mix-in notes the time of the change as it restarts the pause: an early tick measures
+    // from it, and would report the change at once without it.
+    TextEditorWithAutocompleteComponent::textEditorTextChanged (e);
 }
 
 void TextInput::pauseElapsed()
@@ -711,9 +714,9 @@ BetterFileSelector::BetterFileSelector (const juce::String& name, const juce::Fi
     addFlexItem (browseButton);
 
     simple_css::setDefaultInlineStyle (this, "display: flex; gap: 10px; height: auto; flex-grow: 1;");
-    // In a narrow row the button gives up room before the path does: shrinking alike, the field
-    // of a narrow page came down to some 36 px and hid the chosen path.
-    simple_css::setDefaultInlineStyle (&pathField, "flex-grow: 1; flex-shrink: 0; min-width: 80px; height: 100%;");
+    // The field takes what the label and "Browse" leave of the row, little on a narrow page;
+    // held at a least width, it would squeeze the button's label to its first letter instead.
+    simple_css::setDefaultInlineStyle (&pathField, "flex-grow: 1; height: 100%;");
 
     pathField.setTextToShowWhenEmpty (directory ? "No folder selected" : "No file selected",
                                       juce::Colours::black.withAlpha ((juce::uint8) 76));

@@ -119,9 +119,10 @@ PageBase::ModalHelp::ModalHelp (const juce::String& markdown, PageBase& owner)
     if (auto* root = simple_css::CSSRootComponent::findRootComponent (&owner))
         setCSS (root->css);
 
+    // At least 400 wide here; the help toggle that shows it widens it to at least 500.
     const auto width = juce::jmax (owner.getWidth() + 20, 400);
     setSize (width, 10);
-    setSize (width, juce::roundToInt (getAutoHeightForWidth ((float) width)));
+    setSize (width, (int) getAutoHeightForWidth ((float) width));
 }
 
 PageBase::ModalHelp::~ModalHelp() = default;
@@ -520,6 +521,8 @@ void PageBase::setModalHelp (const juce::String& markdown)
 
     popup->toFront (false);
 
+    // The element base places the popup it shows: the popup's own description sizes it at
+    // least 400 wide, the help toggle's gives "at least 500", and the toggle sets the bounds.
     const auto area = top->getLocalArea (this, getLocalBounds());
     const auto usedWidth = juce::jmax (popup->getWidth(), 500);
     const auto x = area.getX() + (area.getWidth() - usedWidth) / 2;

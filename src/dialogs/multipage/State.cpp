@@ -525,8 +525,10 @@ juce::Image State::loadImage (const juce::String& reference) const
 
     const auto id = idOfReference (reference);
 
+    // Only an image asset answers: an earlier asset of another kind with the same id would
+    // hide the picture behind a null image.
     for (auto* a : assets)
-        if (a->id == id)
+        if (a->type == Asset::Image && a->id == id)
             return a->toImage();
 
     return {};
@@ -553,7 +555,7 @@ juce::Font State::loadFont (const juce::String& reference) const
         const auto id = idOfReference (reference);
 
         for (auto* a : assets)
-            if (a->id == id)
+            if (a->type == Asset::Font && a->id == id)
                 return a->toFont();
     }
 

@@ -307,34 +307,45 @@ void ScriptWatchTable::rebuildRows()
     allRoots.clear();
     rows.clear();
 
-    if (auto* provider = getProvider())
+    auto* provider = getProvider();
+
+    if (provider == nullptr)
     {
-        const auto numEntries = provider->getNumEntries();
+        // Without entries no row can tell whether the root still exists, so a root set by an
+        // import or kept over a cleared list stays for the next provider. The list box is still
+        // told, or it would go on drawing and selecting the rows just dropped.
+        if (listBox != nullptr)
+            listBox->updateContent();
 
-        for (int i = 0; i < numEntries; ++i)
+        repaint();
+        return;
+    }
+
+    const auto numEntries = provider->getNumEntries();
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        auto entry = provider->getEntry (i);
+
+        if (entry == nullptr || !entry->isWatchable())
+            continue;
+
+        Info::Ptr r (new Info (entry, nullptr, 0));
+        allRoots.add (r);
+
+        auto restore = [this, &rootFound] (Info& x)
         {
-            auto entry = provider->getEntry (i);
+            if (viewSettings.expandedEntries.contains (x.name))
+                x.expanded = true;
 
-            if (entry == nullptr || !entry->isWatchable())
-                continue;
+            rootFound |= viewSettings.isRoot (x);
+            return false;
+        };
 
-            Info::Ptr r (new Info (entry, nullptr, 0));
-            allRoots.add (r);
+        restore (*r);
 
-            auto restore = [this, &rootFound] (Info& x)
-            {
-                if (viewSettings.expandedEntries.contains (x.name))
-                    x.expanded = true;
-
-                rootFound |= viewSettings.isRoot (x);
-                return false;
-            };
-
-            restore (*r);
-
-            for (auto* c : r->children)
-                c->forEach (restore, true);
-        }
+        for (auto* c : r->children)
+            c->forEach (restore, true);
     }
 
     if (!rootWasEmpty && !rootFound)

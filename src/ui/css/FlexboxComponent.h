@@ -1,6 +1,6 @@
-// A flex box. Under a style-sheet root with rules it lays its children out by the flexbox rules
-// of its own and its children's sheets; elsewhere it keeps a plain wrapping row made from the
-// widths and heights of the inline styles.
+// A flex box. Under a style-sheet root it lays its children out by the flexbox rules of its own
+// and its children's sheets; without a sheet of its own (no root, or no rule that reaches it) it
+// leaves its children where they are and paints nothing.
 //
 // Threads: message thread.
 #pragma once
@@ -39,13 +39,12 @@ public:
     first true and returns it. */
 bool visitFlexContainers (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f);
 
-/** A flex box. Under a root whose collection has rules, its sheet's "display: flex" and the
-    child sheets drive a juce::FlexBox in the content area (inside margin and padding), children
-    with "position: absolute" or "fixed" are placed by their sheets, and the box paints itself
-    through the renderer. Without such a root it lays its visible items out from the left, wrapping
-    into new lines, each item as wide and high as its inline "width" and "height" (in px, or
-    "100%"); "flex-grow" lets an item take what is left of its line, and the box's own "gap"
-    separates the items. */
+/** A flex box. Once a collection gives it a sheet (setCSS), the sheet and the child sheets drive
+    a juce::FlexBox in the content area (inside margin and padding): a child without a sheet of
+    its own is an item of its "defaultWidth" and "defaultHeight" properties, children with
+    "position: absolute" or "fixed" are placed by their sheets, and the box paints itself through
+    the renderer. Without a sheet it moves no child and paints nothing; its auto height is then the
+    largest "defaultHeight" of its visible children. */
 class FlexboxComponent : public juce::Component, public FlexboxContainer
 {
 public:

@@ -283,6 +283,11 @@ void LanguageManager::CssTokens::addTokens (mcl::TokenCollection::List& tokens)
 
 LanguageManager::LanguageManager (juce::CodeDocument& editedDocument) : document (editedDocument) {}
 
+std::unique_ptr<juce::CodeTokeniser> LanguageManager::createCodeTokeniser()
+{
+    return std::make_unique<Tokeniser>();
+}
+
 void LanguageManager::addTokenProviders (mcl::TokenCollection& collection)
 {
     collection.addProvider (std::make_unique<mcl::SimpleDocumentTokenProvider> (document));

@@ -1,9 +1,11 @@
 // Lets code views show and edit CSS: a tokeniser that colours CSS text and a completion source
 // that offers the engine's whole vocabulary. Both classify words by the keyword database, so
-// what the editor colours and suggests is what the parser and the sheets understand.
+// what the editor colours and suggests is what the parser and the sheets understand. The manager
+// is a language of the code editor, so an editor can take it as its own.
 #pragma once
 
 #include "scripting/completion/TokenCollection.h"
+#include "ui/codeeditor/LanguageManager.h"
 #include "ui/css/KeywordDatabase.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -30,7 +32,7 @@ enum class CssTokenType
     numTokenTypes
 };
 
-class LanguageManager
+class LanguageManager : public mcl::LanguageManager
 {
 public:
     static constexpr const char* languageId = "CSS";
@@ -72,13 +74,22 @@ public:
     /** The document must outlive the manager and every collection it sets up. */
     explicit LanguageManager (juce::CodeDocument& editedDocument);
 
+    /** A new Tokeniser. */
+    std::unique_ptr<juce::CodeTokeniser> createCodeTokeniser() override;
+
+    /** "CSS", the identifier of the collections it sets up. */
+    juce::Identifier getLanguageId() const override { return languageId; }
+
+    /** A rule's first line is its own label. */
+    void processFoldLabel (juce::String&) override {}
+
     /** Gives the collection (which owns them) the words of the document and the CSS tokens,
         and has it rebuilt: at once, unless it builds in the background. */
-    void addTokenProviders (mcl::TokenCollection& collection);
+    void addTokenProviders (mcl::TokenCollection& collection) override;
 
     /** Sets up an editor's token collection for CSS: a new one, which builds in the background,
         when the editor has none yet. */
-    void setupEditor (mcl::TokenCollection::Ptr& editorTokens);
+    void setupEditor (mcl::TokenCollection::Ptr& editorTokens) override;
 
 private:
     juce::CodeDocument& document;

@@ -288,6 +288,64 @@ TEST_F (AssetState, ReferenceLookups)
     EXPECT_EQ (State::Ptr (new State (assetJson ("{}")))->getAssetListAsJSON().size(), 0);
 }
 
+// An id that several kinds of asset share: a picture comes from the image asset, a font from the
+// font asset, whichever stands first.
+TEST (DialogAsset, PicturesAndFontsComeFromTheAssetOfTheirKindWithTheId)
+{
+    juce::Image picture (juce::Image::ARGB, 20, 10, true);
+    picture.clear (picture.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+    juce::MemoryBlock ttf;
+    ASSERT_TRUE (juce::File ("/usr/share/fonts/truetype/lato/Lato-Regular.ttf").loadFileAsData (ttf));
+
+    const auto assetOf = [] (const char* id, Asset::Type t, const juce::MemoryBlock& data)
+    {
+        Asset::Ptr a = new Asset();
+        a->id = id;
+        a->type = t;
+        a->data = data;
+        return a;
+    };
+
+    State::Ptr state (new State (assetJson ("{}")));
+    state->assets.add (assetOf ("art", Asset::Text, png.getMemoryBlock()));
+    state->assets.add (assetOf ("art", Asset::Font, ttf));
+    state->assets.add (assetOf ("art", Asset::Image, png.getMemoryBlock()));
+    state->assets.add (assetOf ("note", Asset::Text, ttf));
+    state->assets.add (assetOf ("note", Asset::File, png.getMemoryBlock()));
+
+    const struct
+    {
+        const char* reference;
+        int pictureWidth;     // 0: a null image
+        const char* typeface; // null: the plain font
+    } cases[] = {
+        { "${art}", 20, "Lato" },
+        { "${note}", 0, nullptr }, // no image and no font asset has the id
+        { "${none}", 0, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reference);
+        const auto image = state->loadImage (c.reference);
+        EXPECT_EQ (image.isValid() ? image.getWidth() : 0, c.pictureWidth);
+
+        const auto font = state->loadFont (c.reference);
+
+        if (c.typeface != nullptr)
+        {
+            EXPECT_EQ (font.getTypefacePtr()->getName(), c.typeface);
+        }
+        else
+        {
+            EXPECT_EQ (font.getHeight(), 13.0f);
+            EXPECT_EQ (font.getTypefaceName(), juce::Font (13.0f).getTypefaceName());
+        }
+    }
+}
+
 // The blocks of a bundle, walked by their markers.
 struct BundleBlocks
 {

@@ -4,6 +4,8 @@
 
 #include "dialogs/multipage/Containers.h"
 #include "dialogs/multipage/Dialog.h"
+#include "dialogs/multipage/DisplayElements.h"
+#include "dialogs/multipage/InputElements.h"
 
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
@@ -11,6 +13,8 @@
 #include "ui/css/ComponentSelectors.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -79,24 +83,11 @@ struct ProbeElement : PageBase
     juce::var checkedState;
 };
 
-/** Registers the probe for the leaf types the tests use, for the test's lifetime. */
-struct ProbeTypes
+/** Makes the probe for a page info made in code. */
+PageInfo::CreateFunction probeCreator()
 {
-    ProbeTypes()
-    {
-        for (const auto* t : types)
-            Factory::registerCreator (
-                t, [] (Dialog& d, int w, const juce::var& info) -> PageBase* { return new ProbeElement (d, w, info); });
-    }
-
-    ~ProbeTypes()
-    {
-        for (const auto* t : types)
-            Factory::registerCreator (t, {});
-    }
-
-    static constexpr const char* types[] = { "TextInput", "MarkdownText" };
-};
+    return [] (Dialog& d, int w, const juce::var& info) -> PageBase* { return new ProbeElement (d, w, info); };
+}
 
 /** A dialog over its own state, set up the way a host does it. */
 struct DialogHarness
@@ -141,7 +132,6 @@ struct DialogHarness
     int finishCalls = 0;
     double finishTime = 0.0;
     bool shown = false;
-    ProbeTypes probes;
 };
 
 bool hasClass (juce::Component* c, const char* cls)
@@ -210,7 +200,7 @@ TEST (MultipageDialog, NavigationTable)
         { "back on the first page", twoPages, { false }, { true }, 0, 0 },
         { "forward, back, forward", twoPages, { true, false, true }, { true, true, true }, 1, 0 },
         { "a failing check",
-          R"({"Children": [{"Type": "List", "Children": [{"Type": "TextInput", "Fail": "bad"}]},
+          R"({"Children": [{"Type": "List", "Children": [{"Type": "TextInput", "Required": true}]},
             {"Type": "List"}]})",
           { true, true },
           { false, false },
@@ -292,20 +282,25 @@ TEST (MultipageDialog, TheDelayedFinishCallbackRunsNothingOnceTheDialogIsGone)
 TEST (MultipageDialog, AFailingCheckMarksTheElementAndTogglesItsPopup)
 {
     DialogHarness h (R"({"Children": [{"Type": "List", "Children": [
-        {"Type": "TextInput", "ID": "ok", "Submit": 1}, {"Type": "TextInput", "ID": "bad", "Fail": "Enter a name"},
+        {"Type": "TextInput", "ID": "ok"}, {"Type": "TextInput", "ID": "bad", "Text": "Name", "Required": true},
         {"Type": "TextInput", "ID": "later"}]}]})");
 
-    auto* bad = h.findById<ProbeElement> ("bad");
-    auto* later = h.findById<ProbeElement> ("later");
-    ASSERT_NE (bad, nullptr);
+    auto* ok = h.findById<factory::TextInput> ("ok");
+    auto* bad = h.findById<factory::TextInput> ("bad");
+    auto* later = h.findById<factory::TextInput> ("later");
+    ASSERT_TRUE (ok != nullptr && bad != nullptr && later != nullptr);
+
+    // Typed without telling the elements: only a check stores the texts.
+    ok->getTextEditor()->setText ("submitted", false);
+    later->getTextEditor()->setText ("not checked", false);
 
     EXPECT_FALSE (h.dialog->navigate (true));
     EXPECT_EQ (h.state->currentPageIndex, 0);
     EXPECT_EQ (h.dialog->getCurrentErrorElement(), bad);
     EXPECT_TRUE (hasClass (bad, ".error"));
     ASSERT_NE (bad->getModalHelp(), nullptr);
-    EXPECT_EQ (later->checks, 0) << "the first failure ends the check";
-    EXPECT_EQ ((int) h.state->globalState["ok"], 1) << "children before it were submitted";
+    EXPECT_FALSE (h.state->globalState.hasProperty ("later")) << "the first failure ends the check";
+    EXPECT_EQ (h.state->globalState["ok"].toString(), "submitted") << "children before it were submitted";
 
     // Next again closes the popup; the mark stays until the navigation clears it.
     EXPECT_FALSE (h.dialog->navigate (true));
@@ -338,7 +333,7 @@ TEST (MultipageDialog, CancelWithAndWithoutConfirmation)
     auto* list = dynamic_cast<factory::List*> (popup->getContent());
     ASSERT_NE (list, nullptr);
     ASSERT_EQ (list->getNumChildElements(), 1);
-    auto* text = dynamic_cast<ProbeElement*> (list->getChildElement (0));
+    auto* text = dynamic_cast<factory::MarkdownText*> (list->getChildElement (0));
     ASSERT_NE (text, nullptr);
     EXPECT_EQ (text->getInfoObject()["Text"].toString(), "Leave?");
 
@@ -373,6 +368,7 @@ TEST (MultipageDialog, ModalPopupPressesAndStateObjects)
     // Without a state object the content starts on a void global state and "OK" checks
     // against the real one.
     auto info = PageInfo::makeShared ("TextInput", { { DialogPropertyIds::ID, "field" } });
+    info->setCreateFunction (probeCreator());
     d.showModalPopup (info);
     auto* popup = d.getPopup();
     ASSERT_NE (popup, nullptr);
@@ -390,6 +386,7 @@ TEST (MultipageDialog, ModalPopupPressesAndStateObjects)
     // With one, the check sees it; a failing check keeps the popup open.
     auto own = dialogJson (R"({"own": 2})");
     auto failing = PageInfo::makeShared ("TextInput", { { "Fail", "no" } });
+    failing->setCreateFunction (probeCreator());
     failing->setStateObject (own);
     d.showModalPopup (failing);
     popup = d.getPopup();
@@ -511,15 +508,15 @@ TEST (MultipageDialog, VisitingJsonPassesArrayElementsByReferenceAndPropertyValu
 TEST (MultipageDialog, ARepaintBroadcastReachesEachElementWithItsBool)
 {
     DialogHarness h (twoPages);
-    auto* name = h.findById<ProbeElement> ("name");
-    ASSERT_NE (name, nullptr);
+    ProbeElement name (*h.dialog, 200, dialogJson (R"({"Type": "TextInput", "ID": "name"})"));
+    name.postInit();
 
     h.dialog->repaintBroadcaster.sendMessage (juce::sendNotificationSync, true);
     h.dialog->repaintBroadcaster.sendMessage (juce::sendNotificationSync, false);
 
-    ASSERT_EQ (name->repaints.size(), 2);
-    EXPECT_TRUE (name->repaints[0]);
-    EXPECT_FALSE (name->repaints[1]);
+    ASSERT_EQ (name.repaints.size(), 2);
+    EXPECT_TRUE (name.repaints[0]);
+    EXPECT_FALSE (name.repaints[1]);
 }
 
 TEST (MultipageDialog, IconsForTheSixNames)
@@ -703,8 +700,9 @@ TEST (MultipageElement, SelectorsFromIdAndClass)
 
 TEST (MultipageElement, ValueIsWrittenOnceThroughTheUndoManager)
 {
-    DialogHarness h (
-        R"({"Children": [{"Type": "List", "Children": [{"Type": "TextInput", "ID": "zero", "Value": 0}]}]})");
+    DialogHarness h (R"({"Children": [{"Type": "List"}]})");
+    ProbeElement zero (*h.dialog, 200, dialogJson (R"({"Type": "TextInput", "ID": "zero", "Value": 0})"));
+    zero.postInit();
 
     juce::StringArray log;
     struct LogOwner
@@ -720,8 +718,7 @@ TEST (MultipageElement, ValueIsWrittenOnceThroughTheUndoManager)
         },
         false);
 
-    auto* e = h.findById<ProbeElement> ("zero");
-    ASSERT_NE (e, nullptr);
+    auto* e = &zero;
     EXPECT_TRUE (h.state->globalState.hasProperty ("zero"));
     EXPECT_EQ ((int) h.state->globalState["zero"], 0);
     EXPECT_TRUE (e->getInitValue().isVoid());
@@ -1094,7 +1091,7 @@ juce::Image shownSnapshot (Dialog& d)
 
 TEST (MultipageDialogPictures, TwoPagesInDarkAndBright)
 {
-    // The real elements, not the probes of the harness: what a user sees.
+    // Built as a host builds it: what a user sees.
     for (const auto* sheet : { "Dark", "Bright" })
     {
         auto description = dialogJson (juce::String (pictureDialog).replace ("%SHEET%", sheet));
@@ -1136,5 +1133,28 @@ TEST (MultipageHelpPopup, TheHeightIsTheLayoutsOwnEvenWhenItIsEmpty)
     const PageBase::ModalHelp unstyled ("some *help*", *x);
     parent->addChildComponent (x);
     EXPECT_EQ (unstyled.getHeight(), 0);
+}
+
+// The layout's content height is cut to whole pixels, not rounded: a headline's margins give a
+// fraction near one.
+TEST (MultipageHelpPopup, TheHeightIsTheContentHeightCutToWholePixels)
+{
+    DialogHarness h (R"({"Children": [{"Type": "List", "Children": [{"Type": "TextInput", "ID": "x"}]}]})");
+    auto* x = h.findById ("x");
+    ASSERT_NE (x, nullptr);
+    auto fractions = 0;
+
+    for (const auto* text : { "some *help*", "# Head\n\ntext", "## Two\n\nheadlines\n\n### and text" })
+    {
+        SCOPED_TRACE (text);
+        PageBase::ModalHelp popup (text, *x);
+        const auto content = popup.getAutoHeightForWidth ((float) popup.getWidth());
+        EXPECT_EQ (popup.getHeight(), (int) content);
+
+        if (content - std::floor (content) >= 0.5f)
+            ++fractions;
+    }
+
+    EXPECT_GT (fractions, 0) << "a text whose height rounds up";
 }
 } // namespace vezu::multipage

@@ -154,6 +154,46 @@ TEST (MultipageTextInput, AChosenCompletionIsStored)
     EXPECT_EQ (input->getAutocomplete(), nullptr);
 }
 
+// The pause is counted from the last change: a tick that comes before it (the toolkit's timer
+// can fire early) waits out the rest and reports nothing yet.
+TEST (MultipageTextInput, ATickBeforeThePauseAfterTheLastChangeReportsNoChange)
+{
+    const struct
+    {
+        const char* what;
+        int msBeforeTheLastChange; // an earlier change this long before the last, or 0
+    } cases[] = { { "one change", 0 }, { "a second change within the pause", 300 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::ActionDialog d ({ R"({ "Type": "TextInput", "ID": "v", "CallOnTyping": true,
+                                     "Code": "state.changes = state.changes + 1;" })" },
+                              R"({ "changes": 0 })");
+        auto* input = d.find<TextInput> ("v");
+        ASSERT_NE (input, nullptr);
+        auto& editor = *input->getTextEditor();
+
+        if (c.msBeforeTheLastChange > 0)
+        {
+            input->textEditorTextChanged (editor);
+            test::ActionDialog::pump (c.msBeforeTheLastChange);
+        }
+
+        editor.setText ("a", false);
+        input->textEditorTextChanged (editor);
+        const auto changed = juce::Time::getMillisecondCounterHiRes();
+        input->timerCallback(); // an early tick
+        EXPECT_EQ ((int) d.value ("changes"), 0) << "reported before the pause";
+        EXPECT_TRUE (input->isTimerRunning()) << "the rest of the pause is waited out";
+
+        ASSERT_TRUE (test::pumpUntil ([&] { return (int) d.value ("changes") > 0; }, 3000));
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - changed, 390.0);
+        EXPECT_EQ ((int) d.value ("changes"), 1);
+        EXPECT_EQ (d.value ("v").toString(), "a");
+    }
+}
+
 TEST (MultipageTextInput, InitValueOnlyWhenTheStateHasNone)
 {
     for (const auto& [state, expected] : { std::pair{ "{}", 5 }, std::pair{ R"({ "v": 7 })", 7 } })

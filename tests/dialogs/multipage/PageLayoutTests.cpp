@@ -134,16 +134,29 @@ TEST (MultipagePageLayout, ALongLabelIsElidedAndTheFieldsKeepAUsableWidth)
 }
 
 // A narrow page (the bright style pads its content 100 px on each side) shows every line of its
-// text, and a file selector's path keeps a usable width beside Browse.
-TEST (MultipagePageLayout, ANarrowPageKeepsEveryLineOfItsTextAndAUsablePathField)
+// text, and a file selector keeps its whole "Browse" button: the path field takes what the label
+// and the button leave of the row.
+TEST (MultipagePageLayout, ANarrowPageKeepsEveryLineOfItsTextAndTheWholeBrowseButton)
 {
+    const std::vector<juce::String> page = {
+        R"({ "Type": "MarkdownText", "Text": "The impulse response shapes the sound of the cabinet; pick a file of any length and the engine trims it to the page width." },
+                                  { "Type": "FileSelector", "ID": "ir", "Text": "Impulse" })"
+    };
+    const auto* const state = R"({ "ir": "/tmp/cabinets/closed-back-4x12.wav" })";
+
     for (const auto* sheet : { "Bright", "Dark" })
     {
         SCOPED_TRACE (sheet);
-        test::ActionDialog d (
-            { R"({ "Type": "MarkdownText", "Text": "The impulse response shapes the sound of the cabinet; pick a file of any length and the engine trims it to the page width." },
-                                  { "Type": "FileSelector", "ID": "ir", "Text": "Impulse" })" },
-            R"({ "ir": "/tmp/cabinets/closed-back-4x12.wav" })");
+
+        // The button on a page with room to spare.
+        test::ActionDialog wide (page, state);
+        showSettled (wide, sheet, 900, 500);
+        auto* wideFiles = wide.first<multipage::factory::FileSelector>();
+        ASSERT_NE (wideFiles, nullptr);
+        const auto browseWidth = wideFiles->getSelector().getBrowseButton().getWidth();
+        ASSERT_GT (browseWidth, 40);
+
+        test::ActionDialog d (page, state);
         showSettled (d, sheet, 420, 500);
 
         auto* text = d.first<multipage::factory::MarkdownText>();
@@ -170,10 +183,63 @@ TEST (MultipagePageLayout, ANarrowPageKeepsEveryLineOfItsTextAndAUsablePathField
         auto* files = d.first<multipage::factory::FileSelector>();
         ASSERT_NE (files, nullptr);
         auto& path = files->getSelector().getTextEditor();
-        EXPECT_GE (path.getWidth(), 80) << "a usable path field";
+        auto& browse = files->getSelector().getBrowseButton();
+        EXPECT_EQ (browse.getWidth(), browseWidth) << "the button keeps its label";
+        EXPECT_GT (path.getWidth(), 20) << "the path takes the rest";
+        EXPECT_LT (path.getRight(), browse.getX());
         EXPECT_GE (boundsIn (*d.dialog, *files).getY(), textArea.getBottom()) << "below the text";
         EXPECT_LE (boundsIn (*d.dialog, files->getSelector()).getRight(), textArea.getRight()) << "in the page";
     }
+}
+
+/** Counts its paints; it lies over the header, where a scroll of the content alone draws nothing. */
+struct PaintCounter : juce::Component
+{
+    PaintCounter() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+// A move of the content's scroll bar draws the whole dialog again, not only the scrolled area.
+TEST (MultipagePageLayout, AScrollOfTheContentDrawsTheWholeDialogAgain)
+{
+    juce::StringArray inputs;
+
+    for (int i = 0; i < 16; ++i)
+        inputs.add (R"({ "Type": "TextInput", "ID": "f)" + juce::String (i) + R"(", "Text": "Field" })");
+
+    test::ActionDialog d ({ inputs.joinIntoString (", ") });
+    showSettled (d, "Dark", 420, 300);
+
+    auto* viewport = dynamic_cast<simple_css::FlexboxViewport*> (&d.dialog->getContentComponent());
+    ASSERT_NE (viewport, nullptr);
+    auto& bar = viewport->getViewport().getVerticalScrollBar();
+    ASSERT_GT (bar.getMaximumRangeLimit(), bar.getCurrentRangeSize()) << "the page scrolls";
+    ASSERT_GT (viewport->getY(), 20) << "the header lies above the content";
+
+    PaintCounter counter;
+    d.dialog->addAndMakeVisible (counter);
+    counter.setBounds (0, 0, 20, 20);
+    auto* peer = d.dialog->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto settle = [&]
+    {
+        test::ActionDialog::pump (50);
+        peer->performAnyPendingRepaintsNow();
+    };
+
+    settle();
+    counter.paints = 0;
+    settle();
+    ASSERT_EQ (counter.paints, 0) << "nothing draws the header by itself";
+
+    bar.setCurrentRangeStart (60.0);
+    settle();
+    EXPECT_GT (viewport->getViewport().getViewPositionY(), 0) << "the content moved";
+    EXPECT_GT (counter.paints, 0);
+
+    d.dialog->removeChildComponent (&counter);
 }
 
 } // namespace

@@ -242,6 +242,69 @@ TEST (ScriptWatchTable, ARebuildKeepsTheRootWhileARowOfThatNameExists)
     EXPECT_FALSE (f.row ("Engine")->expanded);
 }
 
+/** The fixture's holder, whose provider can be taken away (a processor between scripts). */
+struct WatchHolderWithoutProvider : DevToolsHolder
+{
+    ApiProviderBase* getProvider() override { return providerGone ? nullptr : DevToolsHolder::getProvider(); }
+    bool providerGone = false;
+};
+
+TEST (ScriptWatchTable, WithoutAProviderARebuildKeepsTheRootAndListsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ScriptWatchTable&)> act;
+    };
+
+    const std::vector<Case> cases = {
+        { "an imported root",
+          [] (ScriptWatchTable& t) { t.getViewSettings().fromJSON (juce::JSON::parse (R"({"Root": "Engine"})")); } },
+        { "a root kept over a cleared list",
+          [] (ScriptWatchTable& t)
+          {
+              t.getViewSettings().root = "Engine";
+              t.getViewSettings().clearList (ScriptWatchTable::ViewSettings::PinnedRows);
+          } },
+        { "a rebuild",
+          [] (ScriptWatchTable& t)
+          {
+              t.getViewSettings().root = "Engine";
+              t.rebuildRows();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        WatchHolderWithoutProvider holder;
+        auto* engine = new WatchTreeEntry ("Engine", 4, "Object", "Engine");
+        engine->add (new WatchTreeEntry ("%PARENT%.Foo", 1, "double"));
+        holder.provider.entries.add (engine);
+        holder.provider.entries.add (new WatchTreeEntry ("volume", 1, "double", "0.5"));
+
+        ScriptWatchTable table (&holder);
+        table.setSize (600, 400);
+        ASSERT_EQ (table.getNumVisibleRows(), 2) << c.what;
+
+        holder.providerGone = true;
+        c.act (table);
+        EXPECT_EQ (table.getViewSettings().root, "Engine") << c.what;
+        EXPECT_TRUE (table.getRootRows().isEmpty()) << c.what;
+        EXPECT_EQ (table.getNumVisibleRows(), 0) << c.what;
+
+        // Once the entries are back the root finds its row and shows only what lies under it.
+        holder.providerGone = false;
+        table.rebuildRows();
+        EXPECT_EQ (table.getViewSettings().root, "Engine") << c.what;
+        EXPECT_EQ (table.getNumVisibleRows(), 1) << c.what;
+    }
+
+    // A table without a holder keeps an imported root as well.
+    ScriptWatchTable orphan (nullptr);
+    orphan.getViewSettings().fromJSON (juce::JSON::parse (R"({"Root": "Engine"})"));
+    EXPECT_EQ (orphan.getViewSettings().root, "Engine");
+}
+
 TEST (ScriptWatchTable, TheNameColumnShowsTheLastPartIndentedAndTheFullNameWhenPinned)
 {
     WatchFixture f;

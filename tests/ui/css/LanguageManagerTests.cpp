@@ -3,6 +3,8 @@
 
 #include "ui/css/LanguageManager.h"
 
+#include "ui/codeeditor/TextEditor.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -212,6 +214,37 @@ TEST (CssLanguage, SetupGivesTheEditorACssCollectionWithBothSources)
     auto* existing = editorTokens.get();
     manager.setupEditor (editorTokens);
     EXPECT_EQ (editorTokens.get(), existing);
+}
+
+// A code editor takes the CSS language as its own: it colours by the CSS tokeniser and completes
+// from the CSS collection the language sets up for it.
+TEST (CssLanguage, ACodeEditorTakesItAsItsLanguage)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent (".panel { color: red; }");
+    mcl::TextDocument doc (code);
+    mcl::TextEditor editor (doc);
+
+    std::unique_ptr<mcl::LanguageManager> language = std::make_unique<LanguageManager> (code);
+    EXPECT_EQ (language->getLanguageId().toString(), "CSS");
+    editor.setLanguageManager (std::move (language));
+
+    auto* tokeniser = editor.getTokeniser();
+    ASSERT_NE (dynamic_cast<LanguageManager::Tokeniser*> (tokeniser), nullptr);
+    juce::CodeDocument::Iterator it (code);
+    EXPECT_EQ ((T) tokeniser->readNextToken (it), T::Class);
+    EXPECT_EQ (it.getPosition(), 6) << ".panel";
+
+    ASSERT_NE (editor.tokenCollection, nullptr);
+    EXPECT_EQ (editor.tokenCollection->getLanguage().toString(), "CSS");
+    EXPECT_EQ (editor.tokenCollection->getNumTokenProviders(), 2) << "the document's words and the CSS tokens";
+
+    // Another CSS editor can share that collection without filling it again.
+    mcl::TextEditor second (doc);
+    second.setLanguageManager (std::make_unique<LanguageManager> (code));
+    second.setTokenCollectionForLanguage ("CSS", editor.tokenCollection);
+    EXPECT_EQ (second.tokenCollection, editor.tokenCollection);
+    EXPECT_EQ (editor.tokenCollection->getNumTokenProviders(), 2);
 }
 
 } // namespace

@@ -65,6 +65,9 @@ editor_base::~editor_base()
 }
 
 //==============================================================================
+// The name as written ("SliderPack"), not in lower case: the icon factory's own description keys
+// its icons by the data types' singular ids, and the inline editors' description names the
+// button so; the data slot editors' summary asks for "sliderpack".
 juce::String slot_editor::getKindName (const vezu::ComplexDataUIBase* d)
 {
     const auto kind = slotEditorKindOf (d);
