@@ -1,22 +1,29 @@
 // Preset switches and the host's bypass while a tone plays, through the built bundle in JUCE's
 // VST3 hosting (the preset browser's load in the plug-in itself) and paced to real time: a switch
 // may duck, but it is never louder than the louder of the two presets, and the bypass crossfades
-// instead of stepping.
+// instead of stepping. A switch in this process, its threads held in the order that lost the
+// race, shows the same for a network that another thread holds when the sound fades back in.
 
 #include "PlayingHost.h"
 #include "SettingsFolder.h"
 
+#include "support/SleepUntil.h"
 #include "support/TestPaths.h"
 #include "hosting/PluginLoader.h"
 #include "hosting/StateChunk.h"
 
 #include "engine/KillStateHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "runtime/threading/SimpleReadWriteLock.h"
+#include "scripting/processor/JavascriptMasterEffect.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -99,7 +106,7 @@ struct PresetAsHostSeesIt
     double onsetLevel = -200.0;
 };
 
-double loudestOnset (juce::AudioPluginInstance& plugin)
+double loudestOnset (juce::AudioProcessor& plugin)
 {
     constexpr int blockSize = 512;
     const auto length = (int) (2.0 * PlayingHost::sampleRate);
@@ -424,6 +431,178 @@ INSTANTIATE_TEST_SUITE_P (LongBlocks, PresetSwitchWhilePlaying,
                                                                  Route::UserPreset),
                                               ::testing::Values (512)),
                           presetSwitchCaseName);
+
+namespace
+{
+
+/** A preset switch of the fixture below: from one factory preset to another. */
+struct BusyNetworkSwitch
+{
+    const char* from;
+    const char* to;
+};
+
+std::ostream& operator<< (std::ostream& s, const BusyNetworkSwitch& p)
+{
+    return s << p.from << " -> " << p.to;
+}
+
+class PresetSwitchWithABusyNetwork : public ::testing::TestWithParam<BusyNetworkSwitch>
+{
+};
+
+/** A factory preset's state as a second instance gives it (its user preset loaded), with that
+    instance's loudest window of its answer to the tone starting from rest. */
+juce::MemoryBlock busyNetworkStateOf (const juce::String& name, double& onsetLevel)
+{
+    auto source = vezu::test::createProductProcessor();
+    source->prepareToPlay (PlayingHost::sampleRate, 512);
+
+    for (const auto& file : presetSwitchFactoryPresets())
+    {
+        if (file.getFileNameWithoutExtension() == name)
+        {
+            EXPECT_TRUE (source->getUserPresetHandler().loadUserPreset (file).wasOk());
+        }
+    }
+
+    pumpMessages (300);
+    const auto state = presetSwitchStateOf (*source);
+    onsetLevel = loudestOnset (*source);
+    vezu::test::drainConsole (*source);
+    return state;
+}
+
+} // namespace
+
+// A one-thread host restores a state between two blocks while a tone plays; the switch changes
+// the preamp's drive and level and its oversampling, whose rebuild the restore leaves to the
+// message thread. Here the host's thread is held at the block that fades back in, the message
+// thread (the test's) ends the duck, and then holds the preamp's network as that rebuild does
+// (or any other edit of the network) while the fade-in block starts the effects afresh. The new
+// preset must still start from its own values: gliding from the old drive and level behind the
+// fade-in came out up to 5 dB louder than either preset.
+TEST_P (PresetSwitchWithABusyNetwork, IsNeverLouderThanTheLouderPreset)
+{
+    constexpr int blockSize = 64;
+    vezu::test::ScopedSettingsFolder settings;
+    double onsetFrom = -200.0, onsetTo = -200.0;
+    const auto from = busyNetworkStateOf (GetParam().from, onsetFrom);
+    const auto to = busyNetworkStateOf (GetParam().to, onsetTo);
+
+    auto product = vezu::test::createProductProcessor();
+    ASSERT_NE (product, nullptr);
+    auto& ksh = product->getKillStateHandler();
+    auto* preamp = dynamic_cast<vezu::JavascriptMasterEffect*> (
+        vezu::ProcessorHelpers::findProcessorById (&product->getRootChain(), "Preamp"));
+    ASSERT_NE (preamp, nullptr);
+
+    const auto blocksOf = [] (double seconds) { return (int) (seconds * PlayingHost::sampleRate / blockSize); };
+    PlayingHost host (*product, 6, blockSize, bassTone);
+    product->setStateInformation (from.getData(), (int) from.getSize());
+    pumpMessages (300);
+
+    // The host's thread: restores between two blocks, then holds itself before the block that
+    // comes after the silence until told, and once more after that block.
+    enum Step
+    {
+        playing,
+        restoreNow,
+        silent,
+        heldBeforeFadeIn,
+        fadeInRendered,
+        playingOn
+    };
+
+    std::atomic<int> step{ playing }, switchBlock{ -1 }, stateAfterHeldBlock{ -1 };
+    std::atomic<bool> release{ false };
+
+    host.hook = [&] (int block, juce::MidiBuffer&)
+    {
+        const auto waitForRelease = [&]
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+            while (!release.exchange (false) && juce::Time::getMillisecondCounter() < end)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        };
+
+        switch (step.load())
+        {
+        case restoreNow:
+            switchBlock.store (block);
+            product->setStateInformation (to.getData(), (int) to.getSize());
+            step.store (silent);
+            break;
+        case silent:
+            // Once the block after the restore faded out the last one heard (the next fades in as
+            // soon as the duck ends).
+            if (ksh.getState() == vezu::KillStateTypes::Suspended || block >= switchBlock.load() + 8)
+            {
+                step.store (heldBeforeFadeIn);
+                waitForRelease();
+            }
+
+            break;
+        case heldBeforeFadeIn:
+            stateAfterHeldBlock.store ((int) ksh.getState());
+            step.store (fadeInRendered);
+            waitForRelease();
+            step.store (playingOn);
+            break;
+        default:
+            break;
+        }
+    };
+
+    host.start();
+    ASSERT_TRUE (host.playFor (blocksOf (1.4)));
+    step.store (restoreNow);
+    ASSERT_TRUE (host.playUntil ([&] { return step.load() == heldBeforeFadeIn; }));
+
+    // No block renders now: the message loop ends the duck.
+    ASSERT_TRUE (host.playUntil ([&] { return !ksh.isDucking(); }));
+
+    {
+        const vezu::SimpleReadWriteLock::ScopedWriteLock held (preamp->getNetworkLock());
+        release.store (true);
+        ASSERT_TRUE (vezu::test::sleepUntil ([&] { return step.load() == fadeInRendered; }));
+    }
+
+    release.store (true);
+    ASSERT_TRUE (host.playUntil ([&] { return step.load() == playingOn; }));
+    ASSERT_TRUE (host.playFor (blocksOf (1.4)));
+    host.stop();
+
+    EXPECT_EQ (stateAfterHeldBlock.load(), (int) vezu::KillStateTypes::FadingIn)
+        << "the block rendered while the network was held is the one that fades in";
+
+    const auto& out = host.getOutput();
+    const auto at = (juce::int64) switchBlock.load() * blockSize;
+    const auto end = (juce::int64) host.getNumBlocks() * blockSize;
+    const auto steady = (juce::int64) (0.6 * PlayingHost::sampleRate);
+    const auto before = loudestWindow (out, at - steady, at - windowLength);
+    const auto after = loudestWindow (out, end - steady, end - windowLength);
+    const auto louder = juce::jmax (before, after, onsetFrom, onsetTo);
+    const auto over = loudestWindow (out, at, at + (juce::int64) (0.4 * PlayingHost::sampleRate)) - louder;
+
+    std::printf ("[ busy network ] %s -> %s: before %.2f dB, after %.2f dB, loudest window %+.2f dB over the louder "
+                 "preset\n",
+                 GetParam().from, GetParam().to, before, after, over);
+    EXPECT_GT (after, -40.0) << "the new preset plays";
+    EXPECT_LE (over, 1.0);
+
+    vezu::test::drainConsole (*product);
+}
+
+INSTANTIATE_TEST_SUITE_P (NetworkHeldAtTheFadeIn, PresetSwitchWithABusyNetwork,
+                          ::testing::Values (BusyNetworkSwitch{ "Thrash Rhythm", "Velvet Solo" },
+                                             BusyNetworkSwitch{ "Warm Tube", "Ambient Wash" }),
+                          [] (const auto& info)
+                          {
+                              auto name = juce::String (info.param.from) + "To" + info.param.to;
+                              return name.removeCharacters (" ").toStdString();
+                          });
 
 // The host's bypass button pressed and released while a sine plays: the output crossfades
 // between the processed and the dry (latency-delayed) signal, so no step between two samples is

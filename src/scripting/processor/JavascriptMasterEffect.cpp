@@ -157,13 +157,20 @@ bool JavascriptMasterEffect::isSuspendableOnSilence() const
 
 void JavascriptMasterEffect::clearAudioState() noexcept
 {
-    // Also called on the audio thread, which never waits: a network that another thread is
-    // rebuilding now is prepared afresh anyway.
+    // Also called on the audio thread, which never waits. A network that another thread holds
+    // now starts afresh in the first block that gets it: a rebuild of its oversampling prepares
+    // only the container it rebuilds, and the smoothers outside it (the preamp's drive and
+    // level) would glide from the old preset's values behind the fade-in, louder than either.
     auto& lock = getNetworkLock();
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     if (!mayUseNetwork (sl))
+    {
+        freshStartOwed.store (true, std::memory_order_release);
         return;
+    }
+
+    freshStartOwed.store (false, std::memory_order_relaxed);
 
     if (auto* n = getActiveNetworkForAudio())
         n->resetHeld();
@@ -189,6 +196,9 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
     // Not yet built or in error: the block stays as it is.
     if (n == nullptr || !n->isInitialised())
         return;
+
+    if (freshStartOwed.exchange (false, std::memory_order_acq_rel))
+        n->resetHeld();
 
     const auto preparations = n->getNumPreparations();
 

@@ -78,7 +78,8 @@ public:
     bool hasTail() const override;
     bool isSuspendableOnSilence() const override;
 
-    /** The network forgets what it heard (filter memories, delay lines, smoother states). */
+    /** The network forgets what it heard (filter memories, delay lines, smoother states); one
+        that another thread holds forgets it in the first block that gets it. */
     void clearAudioState() noexcept override;
 
     /** Audio thread: two connected channels take the standard rendering, any other number is
@@ -140,6 +141,9 @@ private:
     const void* networkHeard = nullptr;
     int preparationsHeard = 0;
     std::atomic<bool> forgetPreparations{ true };
+
+    // A start afresh asked for while another thread held the network.
+    std::atomic<bool> freshStartOwed{ false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptMasterEffect)
     JUCE_DECLARE_NON_COPYABLE (JavascriptMasterEffect)
