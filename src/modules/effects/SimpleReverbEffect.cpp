@@ -99,8 +99,9 @@ void SimpleReverbEffect::applyEffect (juce::AudioSampleBuffer& b, int startSampl
     else
         reverb.processMono (b.getWritePointer (0, startSample), numSamples);
 
-    // Only the processed range: halving samples outside it would halve them again next call.
-    for (int c = 0; c < juce::jmin (2, b.getNumChannels()); ++c)
+    // Every channel, also those the reverb does not process; only the processed range: halving
+    // samples outside it would halve them again next call.
+    for (int c = 0; c < b.getNumChannels(); ++c)
         b.applyGain (c, startSample, numSamples, 0.5f);
 }
 

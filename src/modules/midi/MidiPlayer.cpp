@@ -948,8 +948,9 @@ void MidiPlayer::gridReached (int gridIndex, int timestampInBlock, bool firstGri
 
     if (playState.load() == PlayState::Stop)
     {
-        // An armed recording is taken once.
-        if (recordOnNextClockStart.exchange (false))
+        // An armed recording stays armed until stop, an all-notes-off or the sequence's end
+        // clears it: a host that stops and starts again records again.
+        if (recordOnNextClockStart.load())
             startRecording (timestampInBlock);
         else
             startPlayback (timestampInBlock);

@@ -186,6 +186,10 @@ void FlexAhdsrEnvelope::calculateBlock (int startSample, int numSamples)
     for (int i = 0; i < numSamples; ++i)
         out[i] = s.tick();
 
+    // In monophonic mode every block moves the display: only the first rendered voice computes
+    // the shared envelope, and it need not be the last one started (a note released while an
+    // older one is held plays on in both voices), so asking for the last started voice would
+    // leave the display frozen while the envelope runs.
     if (isMonophonic.load() || voice == getLastStartedVoice())
         node.updateDisplay (s, index);
 }

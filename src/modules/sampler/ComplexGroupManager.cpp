@@ -440,6 +440,9 @@ public:
         previousNote.clear();
     }
 
+    /** The keys made groups when the layer was added. */
+    const std::bitset<128>& getKeys() const noexcept { return keys; }
+
     void takeOverRuntimeValues (const Layer& previous) noexcept override
     {
         Layer::takeOverRuntimeValues (previous);
@@ -930,33 +933,13 @@ ComplexGroupManager::buildState (juce::StringArray& errors, juce::Array<juce::Va
         if (ignorable)
             l->ignoreBit = (juce::uint64) 1 << offset++;
 
-        if (type == LayerType::TableFade)
-            s->tableFadeIndex = l->index;
-
-        const auto addTo = [l] (std::array<Layer*, maxLayersPerRole>& list, int& num)
-        {
-            // Past the limit the last slot is overwritten, so the list never grows.
-            list[(size_t) num] = l;
-            num = juce::jmin (num + 1, maxLayersPerRole - 1);
-        };
-
-        if (l->hasFlag (ProcessesEvents))
-            addTo (s->eventLayers, s->numEventLayers);
-
-        if (l->hasFlag (ProcessesCollectedSounds))
-            addTo (s->postLayers, s->numPostLayers);
-
-        if (l->hasFlag (ProcessesGain))
-            addTo (s->gainLayers, s->numGainLayers);
-
+        addToRoles (*s, l);
         s->layers.add (layer.release());
     }
 
     // A sound cannot both carry a value and ignore a layer.
     for (auto* bs : sounds)
     {
-        s->soundRefs.add (bs);
-
         for (auto* l : s->layers)
         {
             const auto m = bs->getGroupMask();
@@ -965,6 +948,17 @@ ComplexGroupManager::buildState (juce::StringArray& errors, juce::Array<juce::Va
                 bs->setGroupMask (m & ~(l->ignoreBit | l->valueMask), true);
         }
     }
+
+    fillPartitions (*s, sounds);
+    return s;
+}
+
+void ComplexGroupManager::fillPartitions (State& state, const juce::Array<SynthSoundWithBitmask*>& sounds) const
+{
+    auto* s = &state;
+
+    for (auto* bs : sounds)
+        s->soundRefs.add (bs);
 
     std::vector<Filter> filters;
     int numCached = 0;
@@ -1014,7 +1008,91 @@ ComplexGroupManager::buildState (juce::StringArray& errors, juce::Array<juce::Va
         l->resetState (*s);
 
     s->builtValues = { s->mainFilter, s->conditions, s->numConditions, s->cachedValue };
-    return s;
+}
+
+void ComplexGroupManager::rebuildPartitions()
+{
+    // Before the first build there is no layout to keep; a restore rebuilds once at its end.
+    if (latest == nullptr)
+    {
+        rebuild();
+        return;
+    }
+
+    if (updatesDelayed)
+        return;
+
+    // Fresh layers of the same kinds, tokens and bit fields: those the audio thread uses stay
+    // untouched until it takes the new state up, and every layer starts afresh. Nothing is
+    // refused and the sampler's crossfade attributes stay as they are.
+    const auto sounds = getSounds();
+    auto next = std::make_unique<State>();
+
+    for (auto* old : latest->layers)
+    {
+        const auto* legato = dynamic_cast<const LegatoLayer*> (old);
+        auto fresh = createLayer (old->data, old->type, old->id, old->tokens, old->flags,
+                                  legato != nullptr ? legato->getKeys() : std::bitset<128>(), sounds);
+        auto* l = fresh.get();
+        l->index = old->index;
+        l->bitOffset = old->bitOffset;
+        l->valueMask = old->valueMask;
+        l->ignoreBit = old->ignoreBit;
+        addToRoles (*next, l);
+        next->layers.add (fresh.release());
+    }
+
+    fillPartitions (*next, sounds);
+    next->generation = ++numGenerations;
+    publish (std::move (next));
+}
+
+void ComplexGroupManager::soundsChanged()
+{
+    const auto isBuilt = [this] (const juce::ValueTree& child)
+    {
+        for (auto* l : latest->layers)
+            if (l->data == child)
+                return true;
+
+        return false;
+    };
+
+    if (latest != nullptr)
+    {
+        for (const auto& child : stateTree)
+        {
+            if (getLayerType (child) == LayerType::Legato && !isBuilt (child))
+            {
+                rebuild();
+                return;
+            }
+        }
+    }
+
+    rebuildPartitions();
+}
+
+void ComplexGroupManager::addToRoles (State& s, Layer* l)
+{
+    if (l->type == LayerType::TableFade)
+        s.tableFadeIndex = l->index;
+
+    const auto addTo = [l] (std::array<Layer*, maxLayersPerRole>& list, int& num)
+    {
+        // Past the limit the last slot is overwritten, so the list never grows.
+        list[(size_t) num] = l;
+        num = juce::jmin (num + 1, maxLayersPerRole - 1);
+    };
+
+    if (l->hasFlag (ProcessesEvents))
+        addTo (s.eventLayers, s.numEventLayers);
+
+    if (l->hasFlag (ProcessesCollectedSounds))
+        addTo (s.postLayers, s.numPostLayers);
+
+    if (l->hasFlag (ProcessesGain))
+        addTo (s.gainLayers, s.numGainLayers);
 }
 
 juce::Array<SynthSoundWithBitmask*> ComplexGroupManager::getSounds() const

@@ -272,15 +272,22 @@ public:
     juce::Result getLastResult() const { return lastResult; }
 
     /** Rebuilds the layers and note tables from the tree and the current sounds (message
-        thread); also the reaction to a changed sample map or a changed group mask. */
+        thread). */
     juce::Result rebuild();
+
+    /** Keeps the layers and their bit layout and rebuilds the note tables from the current
+        sounds (message thread): the layers start afresh (current values, start data, held
+        notes), a legato layer reads its sounds' crossings again. The reaction to a changed
+        sample map or a changed group mask. */
+    void rebuildPartitions();
 
     void prepare (const PrepareSpec& spec);
 
-    // SampleMap::Listener: a new map or sound count rebuilds at once, a changed group mask later.
-    void sampleMapWasChanged (const juce::String&) override { rebuild(); }
-    void sampleAmountChanged() override { rebuild(); }
-    void sampleMapCleared() override { rebuild(); }
+    // SampleMap::Listener: a new map, sound count or a cleared map rebuilds the note tables at
+    // once, a changed group mask later.
+    void sampleMapWasChanged (const juce::String&) override { soundsChanged(); }
+    void sampleAmountChanged() override { soundsChanged(); }
+    void sampleMapCleared() override { soundsChanged(); }
     void samplePropertyWasChanged (const juce::var& sound, const juce::Identifier& id, const juce::var& v) override;
 
     /** For editors: (layer index, flag); the manager itself sends nothing on it. */
@@ -341,6 +348,17 @@ public:
 
 private:
     std::unique_ptr<State> buildState (juce::StringArray& errors, juce::Array<juce::ValueTree>& skipped) const;
+
+    /** The note tables, gain buffer, preparation and fresh layer states of a state whose layers
+        are in place. */
+    void fillPartitions (State& s, const juce::Array<SynthSoundWithBitmask*>& sounds) const;
+
+    /** rebuildPartitions, or rebuild while a legato layer of the tree is not built (it may have
+        been refused for want of sounds, as when its map loads after the layers are restored). */
+    void soundsChanged();
+
+    /** Puts the layer in the role lists its flags name (and marks a table-fade layer). */
+    static void addToRoles (State& s, Layer* l);
     void reportFailure (const juce::Result& r) const;
 
     /** One layer's own settings changed ("fader", "sourceType", "slotIndex", "LoKey",
@@ -352,7 +370,7 @@ private:
     void publish (std::unique_ptr<State> s);
     void freeRetired();
     void timerCallback() override;
-    void handleAsyncUpdate() override { rebuild(); }
+    void handleAsyncUpdate() override { soundsChanged(); }
     juce::Array<SynthSoundWithBitmask*> getSounds() const;
 
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;

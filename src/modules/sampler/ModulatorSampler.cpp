@@ -349,6 +349,14 @@ void ModulatorSampler::rebuildVoices()
 
     oldVoices.clear();
 
+    // New voices stream the kind the voice buffer holds (16-bit under a monolith map): a loader of
+    // the other kind copies nothing across a buffer end, so the block would play stale samples.
+    const bool useFloat = voiceBuffer == nullptr || voiceBuffer->isFloatingPoint();
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
+            v->setStreamingBufferDataType (useFloat);
+
     if (getSampleRate() > 0.0)
         for (int i = 0; i < getNumVoices(); ++i)
             if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))

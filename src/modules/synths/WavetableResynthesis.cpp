@@ -394,11 +394,12 @@ std::vector<WavetableResynthesis::Peak> WavetableResynthesis::filterHarmonics (c
 {
     std::vector<Peak> kept;
 
-    // A ratio that rounds to 0 says nothing about harmonics; only whole multiples count.
+    // Whole numbers from 0: a peak at a lag within the tolerance of 0 times a stronger one goes
+    // too (a half rounds up).
     auto isWhole = [tolerance] (double ratio)
     {
         const double nearest = std::floor (ratio + 0.5);
-        return nearest >= 1.0 && std::abs (ratio - nearest) < tolerance;
+        return std::abs (ratio - nearest) < tolerance;
     };
 
     for (const auto& p : sortedPeaks)

@@ -88,7 +88,7 @@ private:
 class DllBoundaryTempoSyncer : public vezu::TempoListener
 {
 public:
-    static constexpr int maxListeners = 255;
+    static constexpr int maxListeners = 256;
 
     void tempoChanged (double newTempo) override;
     void transportChanged (bool isPlaying, double ppqPosition) override;
@@ -98,7 +98,7 @@ public:
     double getPpqPosition() const noexcept { return ppq.load (std::memory_order_relaxed); }
     bool isPlaying() const noexcept { return playing.load (std::memory_order_relaxed); }
 
-    /** Adds the listener once (at most 255 are kept), then tells it the current tempo and
+    /** Adds the listener once (at most 256 are kept), then tells it the current tempo and
         transport so that it starts in step. Message or scripting thread. */
     void addTempoListener (vezu::TempoListener* listener);
     void removeTempoListener (vezu::TempoListener* listener);

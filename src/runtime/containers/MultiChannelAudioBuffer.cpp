@@ -436,8 +436,13 @@ void MultiChannelAudioBuffer::applyReference (const juce::String& newReference, 
                                         : (newReference.isEmpty() ? juce::String() : "Can't load " + newReference));
 
             range = { 0, length };
+
+            // A file without loop points stores the empty loop, which reads as the whole range:
+            // storing the range itself would make a later internal buffer with no loop of its own
+            // loop over this file's length.
             const auto loop = ok ? loaded->loopRange : juce::Range<int>();
-            loopRange = loop.isEmpty() ? range : range.getIntersectionWith (loop);
+            const int loopStart = range.clipValue (loop.getStart());
+            loopRange = { loopStart, juce::jlimit (loopStart, range.getEnd(), loop.getEnd()) };
         }
 
         sendRedirect();

@@ -1,5 +1,6 @@
-// A byte buffer that keeps up to 63 bytes inline and larger contents on the heap: event
-// payloads and other small blobs that are mostly tiny.
+// A byte buffer that keeps up to 63 bytes inline and larger contents on the heap, for small
+// blobs that are mostly tiny. The dispatch library carries no byte payload to keep in it: its
+// events are fixed records and its state changes a path and a state.
 #pragma once
 
 #include <juce_core/juce_core.h>

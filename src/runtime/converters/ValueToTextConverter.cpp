@@ -281,6 +281,9 @@ juce::String ValueToTextConverter::getTextForValue (double v) const
     if (auto* custom = customConverter.get())
         return custom->getText (v);
 
+    // The converter's own description limits the index to the item count, where there is no
+    // item, so a value at or past it reads empty; the summary its users are given says "clamped
+    // to the list" (the last item).
     if (!itemList.isEmpty())
         return itemList[juce::jlimit (0, itemList.size(), juce::roundToInt (v))];
 

@@ -66,6 +66,10 @@ void Listener::handleEvent (ListenerQueue::EventData& e, const ListenerQueue& fr
 
         switch (r.kind)
         {
+        // The library's own description gives its helpers kinds 8 to 11 only (any change of a
+        // sender is kind 8, a single-value source kind 9); the summary its users are given names
+        // helpers of kind 12 and kind 9 for every change of a source. No helper registers kind
+        // 12: it is delivered to a registration made directly at a queue.
         case EventType::SenderQueue:
         case EventType::SlotSetQueue:
             send ([&r] (auto& copy) { copy.changedSlots = r.slots; });

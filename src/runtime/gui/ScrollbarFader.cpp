@@ -69,6 +69,8 @@ void ScrollbarFader::addScrollBarToAnimate (juce::ScrollBar& b)
 
 void ScrollbarFader::scrollBarMoved (juce::ScrollBar* bar, double)
 {
+    // The fader's own description leaves a move of a bar with nothing to scroll alone; the
+    // summary its users are given lights every bar on any move.
     if (bar == nullptr || bar->getCurrentRange() == bar->getRangeLimit())
         return;
 

@@ -204,7 +204,8 @@ int TimeStretcher::preRoll (const float* const* input, int numAvailable, double 
         const int chunk = juce::jmin (preRollChunk, needed - consumed);
         // Truncated, but never 0: an engine asked for no output takes none of the chunk either,
         // so a last short chunk at a ratio above 1 would be lost and the input would slip
-        // against the position the caller moves by. At the smallest ratio 512 gives 8192.
+        // against the position the caller moves by. Below 1/16 the dropped output is held at
+        // the scratch's 8192 samples.
         const int out = juce::jlimit (1, preRollOutput, (int) ((double) chunk / r));
         const float* in[maxChannels];
 

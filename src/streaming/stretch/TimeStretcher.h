@@ -154,8 +154,8 @@ public:
     void setTransposition (double semitones, double tonalityLimit);
     void setTranspositionFactor (double factor, double tonalityLimit);
 
-    /** The engine's latency at a stretch ratio (input to output samples), the ratio held at
-        minimumRatio. */
+    /** The engine's latency at a stretch ratio (input to output samples); a ratio of 0 or less
+        is read as minimumRatio. */
     double getLatency (double ratio) const;
 
     static juce::String getDefaultEngineId() { return timestretch_engine_base::getDefaultEngineId(); }
@@ -166,11 +166,13 @@ public:
     /** Appends a factory; the next setEnabled with a new id asks it after the earlier ones. */
     void addEngineFactory (EngineFactory f);
 
-    /** The smallest stretch ratio: ratios of 0 or less (or not finite) are held here. */
+    /** The smallest ratio the sampler plays; ratios of 0 or less (or not finite), which mean no
+        speed at all, are read as it. Every positive ratio passes: the callers keep their own
+        limits. */
     static constexpr double minimumRatio = 0.0625;
     static double limitRatio (double ratio) noexcept
     {
-        return ratio > minimumRatio && std::isfinite (ratio) ? ratio : minimumRatio;
+        return ratio > 0.0 && std::isfinite (ratio) ? ratio : minimumRatio;
     }
 
     timestretch_engine_base* getEngine() const noexcept { return engine.get(); }

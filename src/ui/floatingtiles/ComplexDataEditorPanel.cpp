@@ -117,7 +117,9 @@ juce::Component* ModuleListPanel::buildContent (int)
     if (buffer == nullptr)
         return nullptr;
 
+    // The panel's colours draw the shape, not the global style.
     auto graph = std::make_unique<AhdsrGraph>();
+    graph->enableFlatLook();
 
     const int holderIds[] = { ColourHolder::bgColour, ColourHolder::itemColour1, ColourHolder::itemColour2,
                               ColourHolder::itemColour3 };

@@ -759,6 +759,9 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, VezuAudioT
             return;
     }
 
+    // The default is the thumbnail's own, which outlines the range through a pixel-aligned drawer
+    // made for this call: the only line a script look-and-feel draws itself. Everything else it
+    // draws is the script's, replayed as recorded.
     if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods> (name))
         css->drawThumbnailRange (g, th, a, areaIndex, areaColour, areaEnabled);
     else

@@ -118,6 +118,31 @@ TEST_F (SimpleReverbEffectTest, OnlyTheGivenRangeIsProcessed)
         ASSERT_EQ (b.getSample (0, i), 0.25f) << i;
 }
 
+TEST_F (SimpleReverbEffectTest, EveryChannelIsHalvedAlsoThoseTheReverbDoesNotProcess)
+{
+    reverb.setAttribute (R::WetLevel, 0.0f, juce::dontSendNotification);
+
+    juce::AudioSampleBuffer b (4, 64);
+
+    for (int c = 0; c < 4; ++c)
+        fillConstant (b, c, 0.5f);
+
+    reverb.applyEffect (b, 32, 32);
+
+    const struct
+    {
+        int channel;
+        float before, inRange;
+    } cases[] = { { 2, 0.5f, 0.25f }, { 3, 0.5f, 0.25f } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (b.getSample (c.channel, 0), c.before) << c.channel << ": outside the range";
+        EXPECT_EQ (b.getSample (c.channel, 40), c.inRange) << c.channel;
+        EXPECT_EQ (b.getSample (c.channel, 63), c.inRange) << c.channel;
+    }
+}
+
 TEST_F (SimpleReverbEffectTest, BothEffectsRestoreThroughTheCatalogueAndRoundTrip)
 {
     reverb.setAttribute (R::RoomSize, 0.4f, juce::dontSendNotification);

@@ -310,6 +310,13 @@ TEST_F (MidiPlayerTest, TransportStates)
         { "play, record goes on", PS::Play, false, [] (MidiPlayer& p) { return p.record (0); }, PS::Record, true },
         { "play, stop", PS::Play, false, [] (MidiPlayer& p) { return p.stop (0); }, PS::Stop, false },
         { "synced: play does nothing", PS::Stop, true, [] (MidiPlayer& p) { return p.play (0); }, PS::Stop, false },
+        { "synced: grid starts playback", PS::Stop, true,
+          [] (MidiPlayer& p)
+          {
+              p.gridReached (0, 100, true);
+              return true;
+          },
+          PS::Play, false },
         { "synced: record only arms", PS::Stop, true, [] (MidiPlayer& p) { return p.record (0); }, PS::Stop, false },
         { "synced: armed, first grid records", PS::Stop, true,
           [] (MidiPlayer& p)
@@ -319,9 +326,32 @@ TEST_F (MidiPlayerTest, TransportStates)
               return true;
           },
           PS::Record, false },
-        { "synced: grid starts playback", PS::Stop, true,
+        // The arming outlives a host's stop: the next start records again.
+        { "synced: still armed after the clock stopped", PS::Stop, true,
           [] (MidiPlayer& p)
           {
+              p.record (0);
+              p.gridReached (0, 100, true);
+              p.transportChanged (false, 0.0);
+              p.gridReached (0, 100, true);
+              return true;
+          },
+          PS::Record, false },
+        { "synced: an all-notes-off disarms", PS::Stop, true,
+          [] (MidiPlayer& p)
+          {
+              VezuEvent off (VezuEvent::Type::AllNotesOff, 0, 0, 1);
+              p.record (0);
+              p.processEvent (off);
+              p.gridReached (0, 100, true);
+              return true;
+          },
+          PS::Play, false },
+        { "synced: stop disarms", PS::Stop, true,
+          [] (MidiPlayer& p)
+          {
+              p.record (0);
+              p.stop (0);
               p.gridReached (0, 100, true);
               return true;
           },

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <thread>
@@ -673,6 +674,71 @@ TEST (ComplexGroupManager, FollowsTheSamplersMapAndGroupMasks)
     EXPECT_EQ (r.sampler->getAttribute (ModulatorSampler::CrossfadeGroups), 1.0f);
     EXPECT_EQ (r.sampler->getAttribute (ModulatorSampler::RRGroupAmount), 4.0f);
     EXPECT_EQ (manager.getTableFadeValue ((juce::uint64) 3 << 2), 3);
+}
+
+TEST (ComplexGroupManager, ANewOrClearedMapRebuildsTheNoteTablesAndKeepsTheLayers)
+{
+    // Sounds on keys 60 to 62, the first in the given table-fade group.
+    const auto legatoSamples = [] (test::SamplerRig& r, const char* id, int group)
+    {
+        const auto file = r.writeSample ("legato.wav", 300);
+        juce::Array<juce::ValueTree> samples;
+
+        for (int key = 60; key <= 62; ++key)
+            samples.add (test::SamplerRig::sampleTree (file, { { "LoKey", key },
+                                                               { "HiKey", key },
+                                                               { "LoVel", 0 },
+                                                               { "HiVel", 127 },
+                                                               { "RRGroup", key == 60 ? group : 0 } }));
+
+        return test::SamplerRig::mapTree (id, samples);
+    };
+
+    // The group amount is what the map gives (its highest group), or, without a map, what was
+    // set; only a build of the layers sets the table-fade layer's 4.
+    const struct
+    {
+        const char* what;
+        bool soundsFirst;
+        std::function<void (test::SamplerRig&)> change;
+        float groupAmount;
+    } cases[] = {
+        { "a new map", true, [&] (test::SamplerRig& r) { r.load (legatoSamples (r, "Other", 3)); }, 3.0f },
+        { "a cleared map", true, [] (test::SamplerRig& r) { r.sampler->clearSampleMap(); }, 2.0f },
+        // A legato layer restored before its map is refused for want of sounds; the map's
+        // arrival builds the layers.
+        { "the first map after the layers", false,
+          [&] (test::SamplerRig& r) { r.load (legatoSamples (r, "First", 3)); }, 4.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::SamplerRig r;
+
+        if (c.soundsFirst)
+            r.load (legatoSamples (r, "Legato", 1));
+
+        test::SamplerRig::settle();
+        Manager manager (*r.sampler);
+        auto tree = manager.getStateTree();
+        tree.appendChild (test::SamplerRig::groupLayer ("TableFade", "a,b,c,d"), nullptr);
+        tree.appendChild (test::SamplerRig::groupLayer ("Legato", ""), nullptr);
+        tree.appendChild (test::SamplerRig::groupLayer ("Custom", "x,y", { { "id", "After" } }), nullptr);
+        EXPECT_EQ (manager.getActiveState().getNumLayers(), c.soundsFirst ? 3 : 2);
+
+        r.sampler->setAttribute (ModulatorSampler::RRGroupAmount, 2.0f, juce::dontSendNotification);
+
+        c.change (r);
+        test::SamplerRig::settle();
+
+        auto& state = manager.getActiveState();
+        ASSERT_EQ (state.getNumLayers(), 3);
+        EXPECT_EQ (state.getLayer (1)->type, Manager::LayerType::Legato);
+        EXPECT_EQ (state.getLayer (2)->id.toString(), "After");
+        EXPECT_EQ (state.getLayer (2)->bitOffset, state.getLayer (1)->bitOffset + 2) << "the layout is kept";
+        EXPECT_EQ (r.sampler->getAttribute (ModulatorSampler::RRGroupAmount), c.groupAmount);
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "support/ScopedTemporaryHome.h"
 
+#include <functional>
+
 namespace vezu::test
 {
 
@@ -209,6 +211,48 @@ TEST (ModulatorSamplerPreload, EveryLoaderStreamsTheKindTheSampleMapStores)
 
         const auto preload = (juce::int64) rig.sound (0)->getReferenceToSound()->getMemoryUsage();
         EXPECT_EQ (s.getMemoryUsage(), (juce::int64) c.bytesPerVoice * 1 * 4096 * s.getNumVoices() + preload);
+    }
+}
+
+TEST (ModulatorSamplerPreload, VoicesRebuiltUnderAMonolithMapStreamItsKind)
+{
+    // Rebuilt voices are told the voice buffer's kind at once; a later map of the same kind
+    // changes nothing that would tell them.
+    const struct
+    {
+        const char* what;
+        std::function<void (ModulatorSampler&)> rebuild;
+    } cases[] = {
+        { "more voices", [] (ModulatorSampler& s) { s.setVoiceAmount (s.getNumVoices() + 3); } },
+        { "fewer voices", [] (ModulatorSampler& s) { s.setVoiceAmount (2); } },
+        { "another mic count", [] (ModulatorSampler& s) { s.setNumChannels (2); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SamplerRig rig;
+        auto& s = *rig.sampler;
+        s.prepareToPlay (44100.0, 512);
+        rig.load (SamplerRig::mapTree ("mono", { SamplerRig::sampleTree (rig.writeSample ("a.wav", 30000),
+                                                                         { { "Root", 60 }, { "RRGroup", 1 } }) }));
+        ASSERT_NE (s.getSampleMap(), nullptr);
+        auto mapTree = s.getSampleMap()->getValueTree();
+        mapTree.setProperty ("SaveMode", 2, nullptr);
+        s.refreshStreamingBuffers (false);
+
+        c.rebuild (s);
+        SamplerRig::settle();
+        ASSERT_GT (s.getNumVoices(), 0);
+
+        for (int i = 0; i < s.getNumVoices(); ++i)
+        {
+            auto* v = dynamic_cast<ModulatorSamplerVoice*> (s.getVoice (i));
+            ASSERT_NE (v, nullptr);
+
+            for (int mic = 0; mic < v->getNumMicPositions(); ++mic)
+                EXPECT_FALSE (v->getStreamingVoice (mic).getLoader().isStreamingBufferFloat()) << i << " " << mic;
+        }
     }
 }
 

@@ -333,6 +333,28 @@ TEST (WavetableResynthesisTest, AutocorrelationPeaksAndHarmonicFilter)
     EXPECT_EQ (kept[1].position, 620.0f); // 133 is a third of 400, 1243 about twice 620
 }
 
+TEST (WavetableResynthesisTest, APeakCloseToAWholeNumberTimesAStrongerOneIsDroppedCountingFromZero)
+{
+    using P = WavetableResynthesis::Peak;
+
+    const struct
+    {
+        float later;
+        bool kept;
+    } cases[] = {
+        { 30.0f, false },  // 0.03 of 1000: near 0 (and 1000 / 30 is no whole number)
+        { 60.0f, true },   // 0.06: past the tolerance of 0, 16.7 is no whole number
+        { 1490.0f, true }, // 1.49
+        { 2010.0f, false } // about twice
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto kept = WavetableResynthesis::filterHarmonics ({ P{ 1000.0f, 0.9f }, P{ c.later, 0.5f } }, 0.05f);
+        EXPECT_EQ (kept.size(), c.kept ? 2u : 1u) << c.later;
+    }
+}
+
 TEST (WavetableResynthesisTest, CycleLengthOfFilesOfSingleCycles)
 {
     struct Case

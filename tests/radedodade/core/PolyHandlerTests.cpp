@@ -162,7 +162,7 @@ TEST (PolyHandlerTest, TheRestoreScopeGivesTheSecondHolderItsPreviousVoiceBackWh
     EXPECT_EQ (alone.voiceIndex.load(), -1);
 }
 
-TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo255)
+TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo256)
 {
     struct Listener : public vezu::TempoListener
     {
@@ -194,13 +194,14 @@ TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo255)
         relay.addTempoListener (more.back().get());
     }
 
-    EXPECT_EQ (relay.getNumListeners(), 255);
+    EXPECT_EQ (relay.getNumListeners(), 256);
 
     relay.removeTempoListener (&first);
-    EXPECT_EQ (relay.getNumListeners(), 254);
+    EXPECT_EQ (relay.getNumListeners(), 255);
     relay.tempoChanged (100.0);
     EXPECT_EQ (first.tempi.back(), 140.0);
     EXPECT_EQ (more.front()->tempi.back(), 100.0);
+    EXPECT_EQ (more[254]->tempi.back(), 100.0) << "the 256th listed, moved into the freed slot";
 }
 
 TEST (PolyHandlerTest, ARemovedTempoListenersPlaceGoesToTheLast)

@@ -1150,6 +1150,32 @@ TEST_F (EnvelopeNodeTest, TheFlexibleEnvelopeAnswersPerSegmentAndBothFormsResetT
     }
 }
 
+// Unlike the other display objects, the flexible envelope's answers true when it had to change
+// the value: one channel of its ten values, whatever is asked.
+TEST (FlexAhdsrDisplayObject, ValidatingAShapeAnswersTrueWhenTheValueHadToChange)
+{
+    const vezu::flex_ahdsr_base::Properties flex (nullptr);
+
+    const struct
+    {
+        const char* id;
+        int proposed, result;
+        bool changed;
+    } cases[] = {
+        { "BufferLength", 10, 10, false }, { "BufferLength", 512, 10, true }, { "NumChannels", 1, 1, false },
+        { "NumChannels", 2, 1, true },     { "Other", 5, 5, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        int v = c.proposed;
+        EXPECT_EQ (flex.validateInt (juce::Identifier (c.id), v), c.changed) << c.id << " " << c.proposed;
+        EXPECT_EQ (v, c.result) << c.id << " " << c.proposed;
+    }
+
+    EXPECT_EQ (flex.getClassIndex(), 2003);
+}
+
 // The display buffer's text form carries the nine values (the mode stays out) from one envelope
 // to another, through the network parameters; unreadable values arrive as 0.
 TEST_F (EnvelopeNodeTest, TheFlexibleEnvelopeStateTravelsAsTextWithoutItsMode)

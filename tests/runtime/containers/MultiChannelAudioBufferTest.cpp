@@ -12,8 +12,8 @@ namespace vezu
 namespace
 {
 
-// Serves a ramp of the asked length for "len:N" references, a failed sample reference for
-// "fail:" ones; nothing for others.
+// Serves a ramp of the asked length for "len:N" references (with loop points for "len:N@A-B"), a failed sample
+// reference for "fail:" ones; nothing for others.
 struct RampProvider : public MultiChannelAudioBuffer::DataProvider
 {
     MultiChannelAudioBuffer::SampleReference::Ptr loadFile (const juce::String& ref) override
@@ -32,6 +32,14 @@ struct RampProvider : public MultiChannelAudioBuffer::DataProvider
 
         for (int i = 0; i < n; ++i)
             s->buffer.setSample (0, i, (float) i), s->buffer.setSample (1, i, (float) -i);
+
+        // "len:N@A-B" carries the loop points A to B, as a file with a loop chunk does.
+        if (ref.contains ("@"))
+        {
+            const auto loop = ref.fromFirstOccurrenceOf ("@", false, false);
+            s->loopRange = { loop.upToFirstOccurrenceOf ("-", false, false).getIntValue(),
+                             loop.fromFirstOccurrenceOf ("-", false, false).getIntValue() };
+        }
 
         s->sampleRate = 48000.0;
         return s;
@@ -104,6 +112,31 @@ TEST (MultiChannelAudioBuffer, TheLoopRangeOutlivesANarrowerSampleRange)
     {
         b->setRange (c.range);
         EXPECT_EQ (b->getLoopRange(), c.loop) << c.range.getStart() << " " << c.range.getEnd();
+    }
+}
+
+TEST (MultiChannelAudioBuffer, AFileWithoutLoopPointsLeavesNoLoopForALaterInternalBuffer)
+{
+    const struct
+    {
+        const char* file;
+        juce::Range<int> loopAfterFile, loopAfterBuffer;
+    } cases[] = {
+        { "len:100", { 0, 100 }, { 0, 300 } },          // no loop: the whole of whatever comes next
+        { "len:100@20-80", { 20, 80 }, { 20, 80 } },    // the file's loop stays for a buffer without one
+        { "len:100@50-500", { 50, 100 }, { 50, 100 } }, // clamped into the file
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        RampProvider* p = nullptr;
+        auto b = withProvider (p);
+        ASSERT_TRUE (b->fromBase64String (c.file));
+        EXPECT_EQ (b->getLoopRange(), c.loopAfterFile);
+
+        b->loadBuffer (juce::AudioBuffer<float> (1, 300), 44100.0, {});
+        EXPECT_EQ (b->getLoopRange(), c.loopAfterBuffer);
     }
 }
 

@@ -218,6 +218,37 @@ TEST (TimeStretcher, LatencyAndPreRollFollowTheBlock)
     EXPECT_EQ (CountingEngine::numProcessCalls, 5);
 }
 
+// The wrapper holds no positive ratio: only one of 0 or less (no speed at all) is read as the
+// smallest the sampler plays.
+TEST (TimeStretcher, EveryPositiveRatioIsTakenAsItIs)
+{
+    TimeStretcher counted (false);
+    counted.addEngineFactory (countingFactory);
+    counted.setEnabled (true, "counting");
+    counted.configure (2, 44100.0);
+    TimeStretcher stretcher;
+    stretcher.configure (2, 44100.0);
+    const auto input = sine (441.0, 20000);
+    const float* in[2] = { input.data(), input.data() };
+
+    const struct
+    {
+        double ratio, latency;
+        int consumed;
+    } cases[] = {
+        { 0.03, 2048.0 + 2048.0 * 0.03, 2109 },
+        { 0.01, 2048.0 + 2048.0 * 0.01, 2068 },
+        { TimeStretcher::minimumRatio, 2176.0, 2176 },
+        { 0.0, 2176.0, 2176 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_DOUBLE_EQ (stretcher.getLatency (c.ratio), c.latency) << c.ratio;
+        EXPECT_EQ (counted.preRoll (in, 20000, c.ratio), c.consumed) << c.ratio;
+    }
+}
+
 // Below the limit partials are scaled by the factor, above it they move by what the limit moves;
 // no limit (0, or one above half the rate) scales them all.
 TEST (TimeStretcher, TheTonalityLimitShiftsThePartialsAboveItInsteadOfScalingThem)

@@ -263,7 +263,8 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels, TheFlexibleEnvelopePanelShowsIt
     EXPECT_EQ (panel.getContent(), nullptr);
 }
 
-TEST_F (ComplexDataEditorPanelComplexDataPanels, TheEnvelopeGraphTakesThePanelColoursAsItsOwnAndIsOpaqueOnAnOpaqueOne)
+TEST_F (ComplexDataEditorPanelComplexDataPanels,
+        TheEnvelopeGraphTakesThePanelColoursAsItsOwnInItsFlatLookAndIsOpaqueOnAnOpaqueOne)
 {
     auto* ahdsr = new AhdsrEnvelope (mc.host(), "Env", 1, Modulation::GainMode);
     mc.root().getGainChain()->getHandler()->add (ahdsr, nullptr);
@@ -291,6 +292,7 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels, TheEnvelopeGraphTakesThePanelCo
         EXPECT_EQ (graph->findColour (1), juce::Colour (0x1affffff));
         EXPECT_EQ (graph->findColour (2), juce::Colour (0x80ffffff));
         EXPECT_EQ (graph->findColour (3), juce::Colour (0x0dffffff));
+        EXPECT_TRUE (graph->isFlatLook()) << "the shape is drawn in those colours";
         EXPECT_EQ (graph->isOpaque(), c.opaque);
     }
 }

@@ -188,6 +188,9 @@ void MPEModulator::installInputText()
     }
 }
 
+// The MPE modulator's own description has the table's input axis follow the gesture (pitch-bend
+// text for Glide); the modulators' summary of the table hook gives MIDI values for a linked
+// table whatever the gesture.
 void MPEModulator::externalDataLinked (DataType t, int)
 {
     if (t == DataType::Table)
@@ -352,6 +355,9 @@ void MPEModulator::setSmoothingTime (float ms)
 
 void MPEModulator::resetToDefaults()
 {
+    // The table's axis text follows the gesture here too (the voices are not reset): set alone,
+    // a reset to another gesture would leave the axis in the old one's values, pitch-bend
+    // values under Press or MIDI values under Glide.
     const int g = (int) getDefaultValue (GestureCC);
     gesture.store (g);
     gestureForText->store (g);

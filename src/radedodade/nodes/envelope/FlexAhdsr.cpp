@@ -187,16 +187,16 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::setSustainLevel (float x) noexcept
 //==============================================================================
 bool flex_ahdsr_base::Properties::validateInt (const juce::Identifier& id, int& value) const
 {
-    // One channel of the ten values, whatever is asked.
+    // One channel of the ten values, whatever is asked; true when the value had to change.
     const bool isLength = id == juce::Identifier ("BufferLength");
 
     if (!isLength && id != juce::Identifier ("NumChannels"))
         return false;
 
     const int wanted = isLength ? numDisplayValues : 1;
-    const bool allowed = wanted == value;
+    const bool differed = wanted != value;
     value = wanted;
-    return allowed;
+    return differed;
 }
 
 void flex_ahdsr_base::Properties::initialiseRingBuffer (SimpleRingBuffer* b)

@@ -7,14 +7,19 @@ namespace vezu::dispatch::library
 {
 
 Processor::Processor (ProcessorHandler& handler, SourceOwner* owner, const HashedCharPtr& id)
-    : Source (handler, owner, id), nameAndColour (this, NameAndColour, IDs::namecolour),
-      bypassSender (this, Bypassed, IDs::bypassed), otherChange (this, OtherChange, IDs::other),
-      attributes (this, Attributes, IDs::attribute)
+    : Processor (handler, owner, id, 0)
+{
+    finishConstruction();
+}
+
+Processor::Processor (ProcessorHandler& handler, SourceOwner* owner, const HashedCharPtr& id, int numReservedSenders)
+    : Source (handler, owner, id), maxExtraSenders (255 - numFixedSenders - juce::jlimit (0, 251, numReservedSenders)),
+      nameAndColour (this, NameAndColour, IDs::namecolour), bypassSender (this, Bypassed, IDs::bypassed),
+      otherChange (this, OtherChange, IDs::other), attributes (this, Attributes, IDs::attribute)
 {
     nameAndColour.setNumSlots (2);
     bypassSender.setNumSlots (1);
     otherChange.setNumSlots (numOtherSlots);
-    finishConstruction();
 }
 
 Processor::~Processor()
@@ -74,8 +79,6 @@ void Processor::setNumAttributes (int n)
 
     attributes.setNumSlots (SlotChangeSender::maxSlots);
 
-    // Sender indexes are bytes.
-    constexpr int maxExtraSenders = 255 - numFixedSenders;
     const int numExtra = juce::jmin (maxExtraSenders, (n - 1) / SlotChangeSender::maxSlots);
 
     // A host's message thread flushes the senders while a restore or compile on another thread

@@ -68,7 +68,16 @@ public:
     // The sender of an attribute, or null.
     SlotChangeSender* getAttributeSender (uint16_t attributeIndex) noexcept;
 
+protected:
+    // For sources with senders of their own at the top of the index range: attribute blocks
+    // stop below numReservedSenders indexes, and the derived constructor calls
+    // finishConstruction once its senders are built.
+    Processor (ProcessorHandler& handler, SourceOwner* owner, const HashedCharPtr& id, int numReservedSenders);
+
 private:
+    // Sender indexes are bytes: a source walks indexes 0 to 254.
+    const int maxExtraSenders;
+
     std::atomic<bool> bypassed{ false };
     SlotChangeSender nameAndColour, bypassSender, otherChange, attributes;
     juce::OwnedArray<SlotChangeSender> extraAttributes;
