@@ -260,17 +260,14 @@ void Data::storeValue (float v) noexcept
     callbackArguments[1] = (double) v;
 }
 
-void Data::setValueAndCallConnections (float v, dispatch::DispatchType n, const ConnectionFilter* filter)
+bool Data::setValueAndCallConnections (float v, dispatch::DispatchType n, const ConnectionFilter* filter)
 {
     const auto upper = juce::jmax (range.start, range.end);
     v = juce::jlimit (range.start, upper, sanitise (v));
 
-    if (range.interval > 0.0f)
-    {
-        // Halves go up: 0.125 on a 0.25 grid is 0.25.
-        const auto steps = std::floor ((v - range.start) / range.interval + 0.5f);
-        v = juce::jlimit (range.start, upper, range.start + range.interval * steps);
-    }
+    // A custom snapping decides; otherwise the interval grid, halves going up (0.125 on a 0.25
+    // grid is 0.25), limited again.
+    v = range.snapToLegalValue (v);
 
     storeValue (v);
 
@@ -279,7 +276,20 @@ void Data::setValueAndCallConnections (float v, dispatch::DispatchType n, const 
             if (filter == nullptr || !(*filter) || (*filter) (*c))
                 c->call (v, n);
 
-    valueSource->setValue (v, n);
+    return valueSource->setValue (v, n);
+}
+
+void Data::setCustomSnapping (juce::NormalisableRange<float>::ValueRemapFunction f)
+{
+    // Built on a plain range and filled field by field, as the description's range: the
+    // constructor's checks refuse the empty and reversed ranges a description may give.
+    juce::NormalisableRange<float> snapped (0.0f, 1.0f, {}, {}, std::move (f));
+    snapped.start = range.start;
+    snapped.end = range.end;
+    snapped.interval = range.interval;
+    snapped.skew = range.skew;
+    snapped.symmetricSkew = range.symmetricSkew;
+    range = snapped;
 }
 
 void Data::updateFromConnection (int preferredIndex)

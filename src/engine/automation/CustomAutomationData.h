@@ -63,10 +63,15 @@ public:
     CustomAutomationData (const List& slotsSoFar, MainController* mc, int index, const juce::var& description);
     ~CustomAutomationData() override;
 
-    /** Any thread. Sanitises, limits and snaps the value, stores it, calls the connections
-        (not with dontSendNotification) and publishes it. */
-    void setValueAndCallConnections (float newValue, dispatch::DispatchType n,
+    /** Any thread. Sanitises, limits and snaps the value (a custom snapping of the range decides,
+        else the interval), stores it, calls the connections (not with dontSendNotification) and
+        publishes it. Returns whether the value source sent the change. */
+    bool setValueAndCallConnections (float newValue, dispatch::DispatchType n,
                                      const ConnectionFilter* filter = nullptr);
+
+    /** Message thread, before values are set: a function (start, end, value) that snaps a limited
+        value in place of the interval grid. */
+    void setCustomSnapping (juce::NormalisableRange<float>::ValueRemapFunction f);
 
     /** Takes the value of the connection at the (clamped) index without calling any
         connection, and publishes it synchronously. Nothing without connections. */

@@ -631,6 +631,10 @@ juce::Result UserPresetHandler::incPreset (bool next, bool stayInFolder)
     if (target == juce::File())
         return reportFailure (juce::Result::fail ("No user presets found"));
 
+    // The stepped-to file is the current one before it loads: a file that does not parse loads
+    // nothing but still counts, so the next step goes on past it.
+    setCurrentlyLoadedFile (target);
+
     if (withExpansions)
     {
         Expansion* owner = nullptr;
@@ -646,7 +650,14 @@ juce::Result UserPresetHandler::incPreset (bool next, bool stayInFolder)
             expansions->setCurrentExpansion (nullptr, juce::sendNotificationAsync);
     }
 
-    return loadUserPreset (target);
+    juce::ValueTree tree;
+
+    if (auto r = UserPresetHelpers::parsePresetFile (target, tree); r.failed())
+        return reportFailure (r);
+
+    // Undone, the step goes back to the file it left.
+    loadPresetTree (tree, current, target, true);
+    return juce::Result::ok();
 }
 
 // Saving -------------------------------------------------------------------------------------------

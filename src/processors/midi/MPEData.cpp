@@ -144,7 +144,8 @@ void MPEData::addConnection (Processor* modulator, juce::NotificationType n)
     if (auto* own = dynamic_cast<Listener*> (modulator))
         own->mpeModulatorAssigned (modulator, true);
 
-    if (n != juce::dontSendNotification)
+    // Only sendNotification asks for the others to hear of it.
+    if (n == juce::sendNotification)
         sendAsyncNotification (modulator, Notification::ModulatorConnected);
 }
 

@@ -433,7 +433,8 @@ void MidiControllerAutomationHandler::removeMidiControlledParameter (Processor* 
 
     refreshAnyUsedState();
 
-    if (n != juce::dontSendNotification)
+    // Only sendNotification asks for the change message.
+    if (n == juce::sendNotification)
         sendAsyncChangeMessage();
 }
 

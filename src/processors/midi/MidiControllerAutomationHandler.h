@@ -130,7 +130,8 @@ public:
 
     // Assignments ---------------------------------------------------------------------------------
 
-    /** Removes every any-channel assignment of that attribute. */
+    /** Removes every any-channel assignment of that attribute; only sendNotification sends the
+        change message. */
     void removeMidiControlledParameter (Processor* p, int attributeIndex, juce::NotificationType n);
     void refreshAnyUsedState();
     bool isAnyUsed() const noexcept { return anyUsed.load(); }
@@ -265,7 +266,8 @@ public:
     void setMpeMode (bool shouldBeEnabled);
     bool isMpeEnabled() const noexcept { return enabled.load(); }
 
-    void addConnection (Processor* modulator, juce::NotificationType n = juce::sendNotificationAsync);
+    /** Tells the other listeners (later, on the message thread) only with sendNotification. */
+    void addConnection (Processor* modulator, juce::NotificationType n = juce::sendNotification);
     void removeConnection (Processor* modulator);
     bool isConnected (const Processor* p) const;
     int getNumConnectedModulators() const { return connections.size(); }

@@ -19,7 +19,9 @@ struct VoiceDataStack
     static constexpr int maxVoices = vezu::ActiveVoiceList::capacity - 1;
 
     /** Records the voice (the 256th at once is not tracked), resets the network in the voice's
-        scope and passes the note-on to the root node. Network: a DspNetwork or an OpaqueNode. */
+        scope and passes the note-on to the root node. Network: a DspNetwork or an OpaqueNode.
+        Returns nothing: the voice list's summary has it return the root node's answer, but a
+        node's event entry gives no result (the node's own description holds). */
     template <class Network>
     void startVoice (Network& network, PolyHandler& handler, int voiceIndex, vezu::VezuEvent& noteOn)
     {

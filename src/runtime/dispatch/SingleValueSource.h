@@ -82,13 +82,12 @@ public:
     uint8_t getNumSlotSenders() const override { return 1; }
     SlotChangeSender* getSlotSender (uint8_t index) override { return index == 0 ? &sender : nullptr; }
 
-    // Any thread. Stores the value, then sends unless the type is dontSendNotification.
-    void setValue (T newValue, DispatchType t)
+    // Any thread. Stores the value, then sends unless the type is dontSendNotification; returns
+    // the send's result (false when nothing was sent).
+    bool setValue (T newValue, DispatchType t)
     {
         value.store (newValue, std::memory_order_release);
-
-        if (t != dontSendNotification)
-            sender.sendChange (0, t);
+        return t != dontSendNotification && sender.sendChange (0, t);
     }
 
     T getValue() const noexcept { return value.load (std::memory_order_acquire); }

@@ -81,25 +81,27 @@ template <class T> struct SafeAsyncCaller
 };
 
 /** Any thread: always posts the job to the message thread, also from there (so that a job
-    that deletes the caller never runs inside the caller's own call). */
-template <class T> void callAsync (T& owner, std::function<void (T&)> f)
+    that deletes the caller never runs inside the caller's own call). The weak callbacks' own
+    description holds: the shared helpers' summary has call() run at once on the message
+    thread, which callOnMessageThread() does. */
+template <class T> void call (T& owner, std::function<void (T&)> f)
 {
     juce::MessageManager::callAsync (SafeAsyncCaller<T> (owner, std::move (f)));
 }
 
-/** Any thread: runs at once on the message thread, otherwise posts like callAsync(). */
-template <class T> void call (T& owner, std::function<void (T&)> f)
+/** The same as call(). */
+template <class T> void callAsync (T& owner, std::function<void (T&)> f)
+{
+    call (owner, std::move (f));
+}
+
+/** Any thread: runs at once on the message thread, otherwise posts like call(). */
+template <class T> void callOnMessageThread (T& owner, std::function<void (T&)> f)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
         f (owner);
     else
-        callAsync (owner, std::move (f));
-}
-
-/** The same as call(). */
-template <class T> void callOnMessageThread (T& owner, std::function<void (T&)> f)
-{
-    call (owner, std::move (f));
+        call (owner, std::move (f));
 }
 
 /** A one-shot call on the message thread after a delay. JUCE's timer thread counts the time it

@@ -394,11 +394,16 @@ bool DocUpdater::downloadFile (const juce::String& name)
     const auto temp = cache.getChildFile ("temp.dat");
     temp.deleteFile();
 
+    // A stop waits for the download as long as it runs; the usual timeout is back after it.
+    setTimeoutMs (-1);
+
     currentDownload = juce::URL (baseURL + "cache/" + name)
                           .downloadToFile (temp, juce::URL::DownloadTaskOptions().withListener (this));
 
     while (currentDownload != nullptr && !currentDownload->isFinished() && !stopRequested())
         juce::Thread::sleep (500);
+
+    setTimeoutMs (6000);
 
     const bool stopped = stopRequested();
     const bool failed =

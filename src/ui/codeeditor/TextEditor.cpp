@@ -438,12 +438,20 @@ void TextEditor::setLanguageManager (std::unique_ptr<LanguageManager> m)
     {
         tokeniser = languageManager->createCodeTokeniser();
 
-        // A language that brings its own collection: the editor takes it as a shared one.
-        auto collection = tokenCollection;
+        // Editors of one language in a window share one collection: this one takes the
+        // collection another editor of its language there has, or gives its own (a language may
+        // bring one) to every editor of the language there.
+        const auto id = languageManager->getLanguageId();
+        auto& root = *getTopLevelComponent();
+        auto collection = findTokenCollectionForLanguage (root, id);
+
+        if (collection == nullptr)
+            collection = tokenCollection;
+
         languageManager->setupEditor (collection);
 
-        if (collection != tokenCollection)
-            setTokenCollectionForLanguage (languageManager->getLanguageId(), collection);
+        if (collection != nullptr && collection != tokenCollection)
+            setTokenCollectionForAllEditors (root, id, collection);
 
         updateFoldRanges();
     }

@@ -364,6 +364,10 @@ public:
     bool suppressChangeHandling = false;
 
 private:
+    /** The collection of another editor of that language in or below root, or null. */
+    TokenCollection::Ptr findTokenCollectionForLanguage (juce::Component& root,
+                                                         const juce::Identifier& languageId) const;
+
     void performEdits (const juce::Array<Transaction>& transactions, bool repaintOnly);
     void startUndoGroupTimer();
     void newUndoStep();

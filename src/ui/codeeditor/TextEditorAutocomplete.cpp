@@ -386,6 +386,21 @@ bool TextEditor::setTokenCollectionForLanguage (const juce::Identifier& language
     return false;
 }
 
+TokenCollection::Ptr TextEditor::findTokenCollectionForLanguage (juce::Component& root,
+                                                                 const juce::Identifier& languageId) const
+{
+    if (auto* e = dynamic_cast<TextEditor*> (&root); e != nullptr && e != this && e->tokenCollection != nullptr &&
+                                                     e->languageManager != nullptr &&
+                                                     e->languageManager->getLanguageId() == languageId)
+        return e->tokenCollection;
+
+    for (auto* child : root.getChildren())
+        if (auto found = findTokenCollectionForLanguage (*child, languageId))
+            return found;
+
+    return nullptr;
+}
+
 void TextEditor::setTokenCollectionForAllEditors (juce::Component& root, const juce::Identifier& languageId,
                                                   TokenCollection::Ptr collection)
 {

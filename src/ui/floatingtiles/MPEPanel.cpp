@@ -325,7 +325,7 @@ void MPEPanel::connect (const juce::String& id)
         m,
         [d, safeThis, weakModulator] (Processor* p)
         {
-            d->addConnection (p, juce::sendNotificationAsync);
+            d->addConnection (p, juce::sendNotification);
 
             // Back on the message thread, once the list has heard of the new connection.
             juce::MessageManager::callAsync (

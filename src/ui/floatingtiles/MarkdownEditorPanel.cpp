@@ -1,9 +1,7 @@
 #include "ui/floatingtiles/MarkdownEditorPanel.h"
 
 #include "control/InterfaceServices.h"
-#include "engine/MainController.h"
 #include "engine/settings/DocumentationSettings.h"
-#include "engine/settings/GlobalSettingManager.h"
 #include "runtime/updaters/SafeLambda.h"
 #include "ui/codeeditor/Languages.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -13,7 +11,6 @@
 #include "ui/markdown/MarkdownLink.h"
 #include "ui/markdown/MarkdownPreview.h"
 #include "ui/modal/AlertHelpers.h"
-#include "ui/settings/SettingWindows.h"
 
 namespace vezu
 {
@@ -70,21 +67,6 @@ juce::Path createMarkdownEditorIcon (const juce::String& name)
         p.addEllipse (65.0f, 25.0f, 14.0f, 14.0f);
         p.setUsingNonZeroWinding (false);
     }
-    else if (name == "settings")
-    {
-        // A cog: eight teeth around a ring.
-        for (int i = 0; i < 8; ++i)
-        {
-            juce::Path tooth;
-            tooth.addRectangle (42.0f, 2.0f, 16.0f, 20.0f);
-            p.addPath (tooth, juce::AffineTransform::rotation ((float) i * juce::MathConstants<float>::pi / 4.0f, 50.0f,
-                                                               50.0f));
-        }
-
-        p.addEllipse (15.0f, 15.0f, 70.0f, 70.0f);
-        p.addEllipse (35.0f, 35.0f, 30.0f, 30.0f);
-        p.setUsingNonZeroWinding (false);
-    }
     else if (name == "create-table")
     {
         for (int row = 0; row < 3; ++row)
@@ -107,12 +89,14 @@ MarkdownEditorPanel::MarkdownEditorPanel (FloatingTile* parent)
     : FloatingTileContent (parent), newButton ("new-file", this, factory), openButton ("open-file", this, factory),
       saveButton ("save-file", this, factory), previewButton ("live-preview", this, factory),
       tableButton ("create-table", this, factory), linkButton ("create-link", this, factory),
-      imageButton ("create-image", this, factory), settingsButton ("settings", this, factory)
+      imageButton ("create-image", this, factory)
 {
+    // The panel's own description lists these seven; the settings window's description has a
+    // settings button here open it, but the panel's list holds.
     const std::pair<VezuShapeButton*, const char*> buttons[] = {
         { &newButton, "Create new file" },  { &openButton, "Open file" },     { &saveButton, "Save file" },
         { &previewButton, "Live preview" }, { &tableButton, "Create table" }, { &linkButton, "Create link" },
-        { &imageButton, "Create image" },   { &settingsButton, "Settings" },
+        { &imageButton, "Create image" },
     };
 
     for (const auto& [b, tooltip] : buttons)
@@ -352,25 +336,6 @@ void MarkdownEditorPanel::buttonClicked (juce::Button* b)
         showPopup (std::make_unique<LinkCreator> (this), b);
     else if (b == &imageButton)
         showPopup (std::make_unique<ImageCreator> (this), b);
-    else if (b == &settingsButton)
-        showSettings();
-}
-
-void MarkdownEditorPanel::showSettings()
-{
-    auto* mc = getMainController();
-    auto* settings = mc != nullptr ? mc->getGlobalSettings() : nullptr;
-    auto* data = settings != nullptr ? settings->getSettingsObject() : nullptr;
-
-    if (data == nullptr)
-        return;
-
-    // The window deletes itself when it closes.
-    auto* window = new SettingWindows (*data);
-    window->showInModalParent (this);
-
-    if (window->isShownInModalParent())
-        window->getSearchField().grabKeyboardFocus();
 }
 
 bool MarkdownEditorPanel::keyPressed (const juce::KeyPress& key)
@@ -412,8 +377,7 @@ void MarkdownEditorPanel::resized()
     auto row = area.removeFromTop (juce::jmin (46, area.getHeight())).withTrimmedLeft (10);
     const auto size = juce::jmax (0, juce::jmin (30, row.getHeight()));
 
-    for (auto* b : { &newButton, &openButton, &saveButton, &previewButton, &tableButton, &linkButton, &imageButton,
-                     &settingsButton })
+    for (auto* b : { &newButton, &openButton, &saveButton, &previewButton, &tableButton, &linkButton, &imageButton })
     {
         b->setBounds (row.removeFromLeft (size).withSizeKeepingCentre (size, size));
         row.removeFromLeft (juce::jmin (8, row.getWidth()));

@@ -76,11 +76,9 @@ public:
 
     Factory factory;
     VezuShapeButton newButton, openButton, saveButton, previewButton, tableButton, linkButton, imageButton;
-    VezuShapeButton settingsButton; // opens the settings window
 
 private:
     void createNewFile();
-    void showSettings();
     void openFile();
     void saveFile();
     void updatePreview();

@@ -303,9 +303,9 @@ void MatrixPeakMeter::LookAndFeelMethods::drawMatrixPeakMeter (juce::Graphics& g
         const auto step = segmentSize + padding;
         const auto numSegments = juce::roundToInt (length / step);
         const auto numLit = juce::roundToInt ((float) numSegments * peak);
-        // A maximum of 1 marks the last segment (its rounded index would lie past the end); no
-        // marker for silence, as in the bar mode.
-        const auto maxSegment = maxPeaks != nullptr && maxPeaks[i] > 0.0f
+        // The rounded index of a maximum: 0 marks the lowest segment. A full maximum's index would
+        // lie one past the last segment and mark nothing: it marks the last one.
+        const auto maxSegment = maxPeaks != nullptr
                                     ? juce::jmin (numSegments - 1, juce::roundToInt ((float) numSegments * maxPeaks[i]))
                                     : -1;
 

@@ -42,7 +42,7 @@ void MidiLearnPanel::removeRow (int row)
     const auto data = getRow (row);
 
     if (handler != nullptr && data.used)
-        handler->removeMidiControlledParameter (data.processor.get(), data.attribute, juce::sendNotificationAsync);
+        handler->removeMidiControlledParameter (data.processor.get(), data.attribute, juce::sendNotification);
 }
 
 bool MidiLearnPanel::setRange (int row, juce::NormalisableRange<double> range)

@@ -108,8 +108,19 @@ void ProjectDocDatabaseHolder::setupContentProcessor (MarkdownParser& parser) co
     parser.setDatabaseHolder (const_cast<ProjectDocDatabaseHolder*> (this));
 
     const auto root = getRootFolder();
-    parser.setLinkResolver (new DatabaseCrawler::Resolver (root));
-    parser.setImageProvider (new DatabaseCrawler::Provider (root, &parser));
+
+    if (usesCompressedDatabase())
+    {
+        parser.setLinkResolver (new DatabaseCrawler::Resolver (root));
+        parser.setImageProvider (new DatabaseCrawler::Provider (root, &parser));
+    }
+    else
+    {
+        parser.setLinkResolver (new MarkdownParser::FileLinkResolver (root));
+        parser.setImageProvider (new MarkdownParser::FileBasedImageProvider (&parser, root));
+        parser.setImageProvider (
+            new MarkdownParser::URLImageProvider (root.getChildFile ("images").getChildFile ("web"), &parser));
+    }
 }
 
 void ProjectDocDatabaseHolder::registerContentProcessor (MarkdownContentProcessor* p)
@@ -125,10 +136,10 @@ void ProjectDocDatabaseHolder::registerContentProcessor (MarkdownContentProcesso
 
 void ProjectDocDatabaseHolder::registerItemGenerators()
 {
-    // The cached files carry their own tree.
-    if (!shouldUseCachedData())
+    // The compressed files carry their own tree.
+    if (!usesCompressedDatabase())
         addItemGenerator (
-            new MarkdownDataBase::DirectoryItemGenerator (getDatabaseRootDirectory(), juce::Colours::grey));
+            new MarkdownDataBase::DirectoryItemGenerator (getDatabaseRootDirectory(), juce::Colours::white));
 }
 
 } // namespace vezu

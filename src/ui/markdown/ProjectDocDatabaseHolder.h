@@ -53,18 +53,19 @@ public:
 
     void registerContentProcessor (MarkdownContentProcessor* p) override;
 
-    /** The sources' folder tree, only when the cached data is not used. */
+    /** The sources' folder tree, only when the compressed database is not used. */
     void registerItemGenerators() override;
 
     juce::File getCachedDocFolder() const override { return getDocumentationFolder(); }
-    bool shouldUseCachedData() const override { return true; }
+    bool shouldUseCachedData() const override { return usesCompressedDatabase(); }
 
     juce::File getDocumentationFolder() const;
     juce::File getRootFolder() const { return getDocumentationFolder(); }
     juce::File getDatabaseRootDirectory() const override { return getRootFolder(); }
 
-    /** The documentation comes as the compressed "content.dat" and "images.dat". */
-    bool usesCompressedDatabase() const { return true; }
+    /** The documentation comes as the compressed "content.dat" and "images.dat"; a holder that
+        reads the documents from their folder answers false. */
+    virtual bool usesCompressedDatabase() const { return true; }
 
 private:
     juce::StringArray sources;

@@ -156,12 +156,22 @@ void DialogWindowWithBackgroundThread::runThread()
     thread->startThread();
 }
 
+void DialogWindowWithBackgroundThread::setTimeoutMs (int ms) noexcept
+{
+    timeoutMs.store (ms);
+}
+
+int DialogWindowWithBackgroundThread::getTimeoutMs() const noexcept
+{
+    return timeoutMs.load();
+}
+
 void DialogWindowWithBackgroundThread::waitForWorker()
 {
     const auto name = getName();
 
     ThreadWithQuasiModalProgressWindow::stopWithoutKilling (
-        *thread, timeoutMs,
+        *thread, timeoutMs.load(),
         [this, name]
         {
             const auto text = "The dialog \"" + name + "\" waits for its task to stop";

@@ -70,7 +70,9 @@ public:
     /** Any thread. */
     void setProgress (double newProgress) noexcept { progress.store (newProgress); }
     std::atomic<double>& getProgressCounter() noexcept { return progress; }
-    void setTimeoutMs (int ms) noexcept { timeoutMs = ms; }
+    /** Any thread: how long a stop waits for the task; -1 waits as long as it takes. */
+    void setTimeoutMs (int ms) noexcept;
+    int getTimeoutMs() const noexcept;
     juce::Thread* getCurrentThread() const noexcept;
 
     /** The child button with this component name, or null. */
@@ -101,7 +103,7 @@ private:
     std::unique_ptr<juce::LookAndFeel> laf;
     bool recursion = false;
     bool cancelled = false;
-    int timeoutMs = 6000;
+    std::atomic<int> timeoutMs{ 6000 }; // the task sets it while the message thread may stop it
     std::unique_ptr<LoadingThread> thread;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DialogWindowWithBackgroundThread)

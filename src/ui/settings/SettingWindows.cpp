@@ -397,9 +397,10 @@ void SettingWindows::resized()
 
     auto bottom = area.removeFromBottom (80);
 
+    // Counted from the window's left edge, not the inner area's.
     int i = 0;
     for (auto* b : { &saveButton, &cancelButton, &undoButton })
-        b->setBounds (area.getX() + (w - 240) / 2 + 6 + 80 * i++, bottom.getY() + 25, 70, 30);
+        b->setBounds ((w - 240) / 2 + 6 + 80 * i++, bottom.getY() + 25, 70, 30);
 
     auto column = area.removeFromLeft (juce::jmin (w, 120));
     allTab.setBounds (column.removeFromTop (40));

@@ -68,6 +68,39 @@ TEST_F (SlotFixture, ValuesAreSanitisedLimitedAndSnapped)
     }
 }
 
+// A custom snapping of the range decides in place of the interval grid; the call answers what
+// the value source's send gave (nothing is sent without a notification).
+TEST_F (SlotFixture, ACustomSnappingDecidesAndTheSendResultIsAnswered)
+{
+    const auto toNearerEnd = [] (float start, float end, float v) { return v < (start + end) * 0.5f ? start : end; };
+
+    const struct
+    {
+        bool customSnapping;
+        float in, stored;
+        dispatch::DispatchType n;
+        bool sent;
+    } cases[] = {
+        { false, 0.3f, 0.25f, dispatch::sendNotificationSync, true },
+        { true, 0.3f, 0.0f, dispatch::sendNotificationSync, true },
+        { true, 0.6f, 1.0f, dispatch::sendNotificationAsync, true },
+        { true, 7.0f, 1.0f, dispatch::sendNotificationSync, true }, // limited before it is snapped
+        { false, 0.6f, 0.5f, dispatch::dontSendNotification, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.in) + (c.customSnapping ? " custom" : " interval"));
+        auto slot = make (R"({"ID": "A", "stepSize": 0.25, "connections": []})");
+
+        if (c.customSnapping)
+            slot->setCustomSnapping (toNearerEnd);
+
+        EXPECT_EQ (slot->setValueAndCallConnections (c.in, c.n), c.sent);
+        EXPECT_FLOAT_EQ (slot->getLastValue(), c.stored);
+    }
+}
+
 TEST_F (SlotFixture, DescriptionsGiveRangesDefaultsTextsAndResults)
 {
     struct Case

@@ -229,6 +229,41 @@ TEST_F (UserPresetHandlerTest, StepsSkipInvalidFilesFollowWithExpansionsAndStopA
     }
 }
 
+// A preset that does not parse is stepped onto (loading nothing, with its error) and past; undone,
+// a step goes back to the file it left.
+TEST_F (UserPresetHandlerTest, AFileThatDoesNotParseCountsForStepsAndIsSteppedPast)
+{
+    write ("B/Broken", "<Preset");
+
+    const struct
+    {
+        bool next;
+        const char* expected;
+        bool loads;
+    } steps[] = {
+        { true, "A/One", true },   { true, "A/Two", true },      { true, "B/Broken", false },
+        { true, "B/Three", true }, { false, "B/Broken", false }, { false, "A/Two", true },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.expected);
+        const auto loadsBefore = handler.getNumLoadsApplied();
+        EXPECT_EQ (handler.incPreset (s.next, false).wasOk(), s.loads);
+        EXPECT_EQ (currentName(), s.expected);
+        EXPECT_EQ (handler.getNumLoadsApplied() > loadsBefore, s.loads);
+    }
+
+    handler.setUseUndoForPresetLoading (true);
+    auto& undo = *mc.host()->getControlUndoManager();
+    undo.clearUndoHistory();
+    ASSERT_TRUE (handler.incPreset (false, false).wasOk());
+    EXPECT_EQ (currentName(), "A/One");
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (currentName(), "A/Two");
+    handler.setUseUndoForPresetLoading (false);
+}
+
 // A listener answers both the preset change and the list change (a forgotten list change would
 // compile and never rebuild a list); every other notification has its quiet default.
 TEST (UserPresetHandlerListener, ThePresetAndTheListChangeMustBeAnsweredTheRestHaveDefaults)

@@ -564,6 +564,50 @@ TEST_F (MidiLearnTest, AnAddedMpeListenerIsToldTheModeAlsoWhenItWasAddedBefore)
     EXPECT_EQ (listener.modeChanges, 4);
 }
 
+// Of the notification types only sendNotification sends the change message of a removed
+// assignment and tells the other MPE listeners of a connected modulator.
+TEST_F (MidiLearnTest, OnlySendNotificationTellsOfARemovedAssignmentOrAConnectedMpeModulator)
+{
+    auto* mpe = new MPEModulator (mc.host(), "MPEGainMod", mc.root().getVoiceAmount(), Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (mpe, nullptr);
+    auto& data = handler.getMPEData();
+
+    CountingChangeListener changes;
+    RecordingMpeListener others;
+    handler.addChangeListener (&changes);
+    data.addListener (&others);
+
+    const struct
+    {
+        juce::NotificationType n;
+        bool told;
+    } cases[] = { { juce::dontSendNotification, false },
+                  { juce::sendNotification, true },
+                  { juce::sendNotificationSync, false },
+                  { juce::sendNotificationAsync, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.n);
+        handler.restoreFromValueTree (midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 7) }));
+        data.removeConnection (mpe);
+        pumpUntil ([] { return false; }, 100);
+        changes.calls = 0;
+        others.connects = 0;
+
+        handler.removeMidiControlledParameter (amp, 0, c.n);
+        data.addConnection (mpe, c.n);
+        ASSERT_TRUE (data.isConnected (mpe));
+        pumpUntil ([] { return false; }, 100);
+
+        EXPECT_EQ (changes.calls > 0, c.told);
+        EXPECT_EQ (others.connects, c.told ? 1 : 0);
+    }
+
+    data.removeListener (&others);
+    handler.removeChangeListener (&changes);
+}
+
 TEST (MPEData, ReadableNamesDropTheMpeMarkAndSplitWords)
 {
     const struct

@@ -723,29 +723,45 @@ TEST (SafeAsyncCall, RunsOnlyWhileTheOwnerLives)
     EXPECT_EQ (kept.got, std::vector<int> ({ 0, 1, 2 }));
 }
 
-TEST (SafeAsyncCall, ACallRunsAtOnceOnTheMessageThreadAndIsPostedFromAnyOther)
+// call and callAsync always post, also from the message thread; callOnMessageThread runs there
+// at once and posts from any other thread.
+TEST (SafeAsyncCall, ACallIsAlwaysPostedAndOnlyCallOnMessageThreadRunsAtOnce)
 {
-    LambdaBroadcasterOwner owner;
+    using Owner = LambdaBroadcasterOwner;
+    using Caller = void (*) (Owner&, std::function<void (Owner&)>);
 
-    SafeAsyncCall::call<LambdaBroadcasterOwner> (owner, [] (LambdaBroadcasterOwner& o) { o.got.push_back (1); });
-    EXPECT_EQ (owner.got, std::vector<int> ({ 1 })) << "ran at once";
+    const struct
+    {
+        const char* name;
+        Caller caller;
+        bool atOnceOnTheMessageThread;
+    } cases[] = {
+        { "call", &SafeAsyncCall::call<Owner>, false },
+        { "callAsync", &SafeAsyncCall::callAsync<Owner>, false },
+        { "callOnMessageThread", &SafeAsyncCall::callOnMessageThread<Owner>, true },
+    };
 
-    SafeAsyncCall::callAsync<LambdaBroadcasterOwner> (owner, [] (LambdaBroadcasterOwner& o) { o.got.push_back (2); });
-    EXPECT_EQ (owner.got.size(), 1u) << "posted, also from the message thread";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Owner owner;
 
-    std::atomic<bool> ranOnCaller{ false };
-    std::thread other (
-        [&]
-        {
-            SafeAsyncCall::call<LambdaBroadcasterOwner> (owner,
-                                                         [] (LambdaBroadcasterOwner& o) { o.got.push_back (3); });
-            ranOnCaller = owner.got.size() > 1;
-        });
-    other.join();
-    EXPECT_FALSE (ranOnCaller.load()) << "another thread's call is posted";
+        c.caller (owner, [] (Owner& o) { o.got.push_back (1); });
+        EXPECT_EQ (owner.got.size(), c.atOnceOnTheMessageThread ? 1u : 0u) << "from the message thread";
 
-    ASSERT_TRUE (runLoopUntil ([&] { return owner.got.size() == 3; }));
-    EXPECT_EQ (owner.got, std::vector<int> ({ 1, 2, 3 }));
+        std::atomic<bool> ranOnCaller{ false };
+        std::thread other (
+            [&]
+            {
+                c.caller (owner, [] (Owner& o) { o.got.push_back (2); });
+                ranOnCaller = owner.got.size() > (c.atOnceOnTheMessageThread ? 1u : 0u);
+            });
+        other.join();
+        EXPECT_FALSE (ranOnCaller.load()) << "another thread's call is posted";
+
+        ASSERT_TRUE (runLoopUntil ([&] { return owner.got.size() == 2; }));
+        EXPECT_EQ (owner.got, std::vector<int> ({ 1, 2 }));
+    }
 }
 
 // The timer thread counts its wait for a busy message thread against a timer added meanwhile.

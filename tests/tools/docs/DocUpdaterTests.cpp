@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
+
 namespace vezu
 {
 
@@ -73,6 +76,9 @@ struct DocServer
                                           test::LocalHttpListener::Response response;
                                           const auto name = r.target.fromLastOccurrenceOf ("/", false, false);
 
+                                          if (onRequest)
+                                              onRequest (name);
+
                                           if (name == "hash.json")
                                               response.body = hash;
                                           else if (files.count (name) > 0)
@@ -84,6 +90,7 @@ struct DocServer
                                       } };
     juce::String hash;
     std::map<juce::String, juce::MemoryBlock> files;
+    std::function<void (const juce::String& name)> onRequest; // on the listener's thread
 };
 
 juce::StringArray requestedDocFiles (const test::LocalHttpListener& l)
@@ -176,6 +183,42 @@ TEST (DocUpdater, ChangedFilesAreDownloadedAndADamagedOneLeavesThePreviousFile)
     third.run();
     EXPECT_EQ (third.getResult(), 5);
     EXPECT_EQ (juce::JSON::parse (holder.cache.getChildFile ("hash.json").loadFileAsString())["image-hash"], "i3");
+}
+
+// A stop waits for the hash request and each download as long as they run (timeout -1); the
+// usual 6000 ms are back after each.
+TEST (DocUpdater, TheStopTimeoutIsOffWhileTheHashAndEachBlobAreFetched)
+{
+    const DocUpdaterDelayedCalls delayedCalls;
+    DocServer server;
+    server.hash = "{\"content-hash\": \"c2\", \"image-hash\": \"i2\"}";
+    server.files["content.dat"] = updaterTestBlob ("New");
+    server.files["images.dat"] = updaterTestBlob ("Pictures");
+
+    UpdaterDocHolder holder;
+    DocUpdater updater (holder, false, false);
+    updater.baseURL = server.listener.getBaseURL();
+
+    std::mutex lock;
+    std::map<juce::String, int> timeouts;
+    server.onRequest = [&] (const juce::String& name)
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        timeouts[name] = updater.getTimeoutMs();
+    };
+
+    updater.run();
+    EXPECT_EQ (updater.getResult(), 7);
+
+    for (const auto* name : { "hash.json", "content.dat", "images.dat" })
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        ASSERT_EQ (timeouts.count (name), 1u) << name;
+        EXPECT_EQ (timeouts[name], -1) << name;
+    }
+
+    EXPECT_EQ (updater.getTimeoutMs(), 6000);
+    server.onRequest = nullptr;
 }
 
 TEST (DocUpdater, NoUsableAnswerIsCantConnect)

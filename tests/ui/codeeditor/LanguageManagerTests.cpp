@@ -194,5 +194,62 @@ TEST (CodeEditorLanguage, ACollectionIsSharedByEveryEditorOfItsLanguageBelowTheR
     EXPECT_EQ (other.tokenCollection, nullptr);
 }
 
+// Set up in a window, an editor takes the collection another editor of its language there has;
+// the first brings its own, an editor of another language or outside the window keeps its own.
+TEST (CodeEditorLanguage, AnEditorSetUpInAWindowSharesTheCollectionOfItsLanguage)
+{
+    struct Language : BraceLanguage
+    {
+        explicit Language (const char* i) : id (i) {}
+        juce::Identifier getLanguageId() const override { return id; }
+
+        // As the Faust language does: a collection of its own when the editor has none.
+        void setupEditor (mcl::TokenCollection::Ptr& tokens) override
+        {
+            if (tokens == nullptr)
+                tokens = new mcl::TokenCollection (id, false);
+        }
+
+        juce::Identifier id;
+    };
+
+    juce::CodeDocument code;
+    mcl::TextDocument doc (code);
+    juce::Component root, group;
+    mcl::TextEditor first (doc), second (doc), other (doc), outside (doc);
+    root.addChildComponent (first);
+    root.addChildComponent (group);
+    group.addChildComponent (second);
+    group.addChildComponent (other);
+
+    const struct
+    {
+        mcl::TextEditor& editor;
+        const char* language;
+        mcl::TextEditor* sharesWith; // null: a collection of its own
+    } steps[] = {
+        { first, "Faust", nullptr },
+        { second, "Faust", &first },
+        { other, "GLSL", nullptr },
+        { outside, "Faust", nullptr },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.language);
+        s.editor.setLanguageManager (std::make_unique<Language> (s.language));
+        ASSERT_NE (s.editor.tokenCollection, nullptr);
+
+        if (s.sharesWith != nullptr)
+        {
+            EXPECT_EQ (s.editor.tokenCollection, s.sharesWith->tokenCollection);
+            continue;
+        }
+
+        for (auto* e : { &first, &second, &other, &outside })
+            EXPECT_TRUE (e == &s.editor || e->tokenCollection != s.editor.tokenCollection);
+    }
+}
+
 } // namespace
 } // namespace vezu::test

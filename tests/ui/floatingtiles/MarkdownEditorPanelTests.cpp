@@ -8,6 +8,7 @@
 #include "ui/floatingtiles/MarkdownEditorPanel.h"
 #include "ui/floatingtiles/MarkdownEditorPopups.h"
 #include "ui/floatingtiles/MarkdownPreviewPanel.h"
+#include "ui/look/VezuShapeButton.h"
 
 #include "ui/markdown/MarkdownProviders.h"
 
@@ -17,6 +18,8 @@
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vezu
 {
@@ -286,6 +289,27 @@ TEST (MarkdownEditorPanel, FilesLoadAndSaveAndTheBrowserShowsTheDocument)
     panel.initMarkdownPreview();
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
     EXPECT_TRUE (test::pumpUntil ([&w] { return w.preview().renderer.getCurrentText().contains ("Second."); }));
+}
+
+// The row of icon buttons from the left: new, open, save, live preview, table, link, image.
+TEST (MarkdownEditorPanel, TheButtonRowHoldsTheSevenEditingButtonsInOrder)
+{
+    MarkdownEditorWindow w;
+    juce::Array<juce::Component*> buttons;
+
+    for (auto* c : w.editor().getChildren())
+        if (dynamic_cast<VezuShapeButton*> (c) != nullptr)
+            buttons.add (c);
+
+    std::sort (buttons.begin(), buttons.end(), [] (auto* a, auto* b) { return a->getX() < b->getX(); });
+
+    juce::StringArray names;
+
+    for (auto* b : buttons)
+        names.add (b->getName());
+
+    EXPECT_EQ (names.joinIntoString (","),
+               "new-file,open-file,save-file,live-preview,create-table,create-link,create-image");
 }
 
 TEST (MarkdownEditorPanel, TheBrowserOpensThePagesSourceOrItsExactTextInTheEditor)

@@ -122,7 +122,9 @@ TEST (MatrixPeakMeterDrawing, TheMaximumMarksTheSegmentAtItsRoundedIndex)
         int markedSegment; // -1: none
     };
 
-    const Case cases[] = { { 0.62f, 6 }, { 0.3f, 3 }, { 0.04f, 0 }, { 1.0f, 9 }, { 2.0f, 9 }, { 0.0f, -1 } };
+    // A maximum of 0 marks the lowest segment; a full one the last (its rounded index, 10, lies
+    // past the end).
+    const Case cases[] = { { 0.62f, 6 }, { 0.3f, 3 }, { 0.04f, 0 }, { 1.0f, 9 }, { 2.0f, 9 }, { 0.0f, 0 } };
     MeterCanvas tall (20, 52);
 
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 // the default resolver that opens web links, besides the cached database's own.
 
 #include "support/ModuleHostFixtures.h"
+#include "support/ScopedTemporaryHome.h"
 #include "ui/markdown/MarkdownContentProcessor.h"
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
 
@@ -57,6 +58,72 @@ TEST (ProjectDocDatabaseHolder, AProcessorsResolversAndProvidersAreKeptInDescend
     EXPECT_EQ (resolvers[0]->getPriority(), 4);
     EXPECT_EQ (resolvers[1], first);
     EXPECT_EQ (resolvers[2]->getPriority(), 0);
+}
+
+// Reads the documents from the documentation folder instead of the compressed files.
+struct FolderProjectDocHolder final : ProjectDocDatabaseHolder
+{
+    using ProjectDocDatabaseHolder::ProjectDocDatabaseHolder;
+    bool usesCompressedDatabase() const override { return false; }
+};
+
+// Without the compressed database, pages and pictures come from the folder (web pictures from its
+// "images/web" cache) and the folder's tree is drawn in white; with it, from the database.
+TEST (ProjectDocDatabaseHolder, WithoutTheCompressedDatabaseTheFolderGivesPagesPicturesAndAWhiteTree)
+{
+    ScopedTemporaryHome home;
+    HeadlessModuleHost mc;
+    ProjectDocDatabaseHolder compressed (mc.controller());
+    FolderProjectDocHolder folder (mc.controller());
+
+    const auto root = folder.getRootFolder();
+    ASSERT_TRUE (root.createDirectory());
+    ASSERT_TRUE (root.getChildFile ("page.md").replaceWithText ("# Page\n\nText\n"));
+
+    const auto idsOf = [] (const auto& list)
+    {
+        juce::StringArray ids;
+
+        for (auto* entry : list)
+            ids.add (entry->getId().toString());
+
+        return ids;
+    };
+
+    const struct
+    {
+        const ProjectDocDatabaseHolder& holder;
+        const char* resolver;
+        std::vector<const char*> providers;
+    } cases[] = {
+        { compressed, "CompressedDatabaseResolver", { "DatabaseImageProvider" } },
+        { folder, "FileLinkResolver", { "FileBasedImageProvider", "URLImageProvider" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.resolver);
+        MarkdownParser parser ("text");
+        parser.clearResolvers();
+        c.holder.setupContentProcessor (parser);
+
+        const auto resolvers = idsOf (parser.getLinkResolvers());
+        const auto providers = idsOf (parser.getImageProviders());
+        EXPECT_TRUE (resolvers.contains (c.resolver)) << resolvers.joinIntoString (", ");
+        EXPECT_EQ (providers.size(), (int) c.providers.size()) << providers.joinIntoString (", ");
+
+        for (auto* p : c.providers)
+            EXPECT_TRUE (providers.contains (p)) << providers.joinIntoString (", ");
+    }
+
+    EXPECT_TRUE (root.getChildFile ("images/web").isDirectory());
+
+    folder.rebuildDatabase();
+    const auto& items = folder.getDatabase().getFlatList();
+    ASSERT_GT (items.size(), 1);
+
+    for (int i = 1; i < items.size(); ++i)
+        EXPECT_EQ (items[i].colour, juce::Colours::white) << items[i].url.toString (MarkdownLink::Everything);
 }
 
 } // namespace

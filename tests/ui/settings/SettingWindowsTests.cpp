@@ -14,8 +14,6 @@
 #include "ui/markdown/MarkdownHelpButton.h"
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
 #include "engine/settings/DocumentationSettings.h"
-#include "ui/floatingtiles/FloatingTile.h"
-#include "ui/floatingtiles/MarkdownEditorPanel.h"
 #include "ui/modal/ModalBaseWindow.h"
 #include "ui/settings/SettingWindows.h"
 #include "ui/widgets/FileNameValuePropertyComponent.h"
@@ -163,30 +161,23 @@ struct SettingsWindow : public ::testing::Test
 };
 } // namespace
 
-TEST_F (SettingsWindow, TheMarkdownEditorsSettingsButtonOpensItWithTheSearchFieldFocused)
+// Inner width W (the window less a pixel on each side): x = (W - 240) / 2 + 6 + 80 i from the
+// window's left edge, 25 px below the top of the 80 px strip at the bottom.
+TEST_F (SettingsWindow, TheButtonsSitAt80PixelStepsFromTheWindowsLeftEdge)
 {
-    FloatingTile tile (mc->controller(), nullptr, juce::JSON::parse (R"({"Type": "Spacer"})"));
-    tile.setContent (std::make_unique<MarkdownEditorPanel> (&tile));
-    base.addAndMakeVisible (tile);
-    base.addToDesktop (0);
-    base.setVisible (true);
-    tile.setSize (800, 600);
+    auto& w = open();
 
-    auto* panel = dynamic_cast<MarkdownEditorPanel*> (tile.getCurrentFloatingPanel());
-    ASSERT_NE (panel, nullptr);
-    panel->settingsButton.triggerClick();
-    ASSERT_TRUE (
-        test::pumpUntil ([this] { return dynamic_cast<SettingWindows*> (base.getModalComponent()) != nullptr; }));
+    for (const auto width : { 800, 501 })
+    {
+        SCOPED_TRACE (width);
+        w.setSize (width, 650);
+        const auto inner = width - 2;
+        int i = 0;
 
-    auto* opened = dynamic_cast<SettingWindows*> (base.getModalComponent());
-    EXPECT_TRUE (opened->isShownInModalParent());
-    EXPECT_NE (opened->getTab ("All"), nullptr) << "no list of groups of its own";
-    EXPECT_TRUE (test::pumpUntil ([opened] { return opened->getSearchField().hasKeyboardFocus (true); }));
-
-    window = opened;
-    close();
-    base.removeChildComponent (&tile);
-    base.removeFromDesktop();
+        for (auto* b : { &w.getSaveButton(), &w.getCancelButton(), &w.getUndoButton() })
+            EXPECT_EQ (b->getBounds(), juce::Rectangle<int> ((inner - 240) / 2 + 6 + 80 * i++, 649 - 80 + 25, 70, 30))
+                << b->getButtonText();
+    }
 }
 
 TEST_F (SettingsWindow, OpenedWithoutAListItShowsAllAndDevelopmentAndTheTwelveOtherKeys)

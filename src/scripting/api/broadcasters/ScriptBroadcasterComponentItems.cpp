@@ -818,7 +818,9 @@ ScriptBroadcaster::InterfaceSizeListener::InterfaceSizeListener (ScriptBroadcast
     : ListenerBase (metadataValue), broadcaster (&b), content (getContent (b))
 {
     // Not sent the current size: the attach replays the size through getInitialArgs, and callItem
-    // keeps an empty list until the first real resize.
+    // keeps an empty list until the first real resize. The size source's own description holds
+    // here; the weak-callback table's "current value at once" would send the size twice on
+    // attach and fill the list before any resize.
     if (auto* c = content.get())
         c->interfaceSizeBroadcaster.addListener (
             this,

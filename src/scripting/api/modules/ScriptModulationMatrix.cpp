@@ -380,8 +380,10 @@ juce::var Matrix::getComponent (const juce::String& targetId) const
 {
     auto* content = getContainer() != nullptr ? contentOf (getScriptProcessor()) : nullptr;
 
+    // No match, also without a container: undefined, which a script tells apart from a
+    // component with typeof.
     if (content == nullptr)
-        return {};
+        return juce::var::undefined();
 
     for (int i = 0; i < content->getNumComponents(); ++i)
     {
@@ -395,7 +397,7 @@ juce::var Matrix::getComponent (const juce::String& targetId) const
             return juce::var (c);
     }
 
-    return {};
+    return juce::var::undefined();
 }
 
 juce::String Matrix::toBase64() const

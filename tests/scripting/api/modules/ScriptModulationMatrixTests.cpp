@@ -218,10 +218,6 @@ TEST_F (ScriptModulationMatrixTest, MethodsEditAndReadTheContainersConnections)
     EXPECT_EQ (eval ("mm.connect('A', 'Late', false)").toString(), "1");
     run ("k4.set('matrixTargetId', 'T');");
 
-    // No component with that target id: the void value, not undefined.
-    const auto none = eval ("mm.getComponent('Nothing')");
-    EXPECT_TRUE (none.isVoid() && !none.isUndefined());
-
     ASSERT_EQ (matrix().getNumChildren(), 2);
     EXPECT_EQ (matrix().getChild (0)[MatrixIds::TargetId].toString(), "T");
     EXPECT_EQ ((int) matrix().getChild (0)[MatrixIds::SourceIndex], 0);
@@ -250,6 +246,31 @@ TEST_F (ScriptModulationMatrixTest, MethodsEditAndReadTheContainersConnections)
     run ("mm.connect('A', 'T', true)");
     run ("mm.fromBase64('" + empty + "')");
     EXPECT_EQ (matrix().getNumChildren(), 0);
+}
+
+// A script tells "no component" from a component by typeof: undefined, with a container or without.
+TEST_F (ScriptModulationMatrixTest, GetComponentWithoutAMatchAnswersUndefined)
+{
+    compile (R"(const var k1 = Content.addKnob("K1", 0, 0); k1.set("matrixTargetId", "T");
+                const var mm = Engine.createModulationMatrix("gmc");
+                const var inert = Engine.createModulationMatrix("Interface");)");
+
+    const struct
+    {
+        const char* code;
+        bool undefined;
+    } cases[] = {
+        { "mm.getComponent('Nothing')", true },
+        { "mm.getComponent('')", true },
+        { "inert.getComponent('T')", true }, // no container
+        { "mm.getComponent('T')", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (eval (c.code).isUndefined(), c.undefined) << c.code;
+        EXPECT_EQ (eval (juce::String ("typeof ") + c.code).toString() == "undefined", c.undefined) << c.code;
+    }
 }
 
 TEST_F (ScriptModulationMatrixTest, AnEmptyTargetIdLetsGoOfTheConnectionAlsoWithoutAContainer)
