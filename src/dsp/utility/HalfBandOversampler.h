@@ -1,14 +1,14 @@
 // Oversampling by 1, 2, 4, 8 or 16 through cascaded half-band stages, as the networks'
 // oversampling containers and the hand-written DSP beside them run it.
 //
-// The polyphase IIR stages have the design of juce::dsp::Oversampling (the same allpass
-// coefficients, the same snapping of tiny states to zero), but a pair of channels runs in one
-// four-lane vector: both polyphase branches of both channels advance together, one vector step
-// per low-rate sample, with no branch inside the sample loop. Without fused multiply-add the
-// order of operations is the framework's too, and so are the samples; with it each allpass
-// state is updated in one fused step, and the samples round apart from the framework's by a few
-// steps of the last bit. The FIR stages are the framework's own (they already skip the zero
-// taps and fold the symmetric ones).
+// The filters are juce::dsp::Oversampling's at its normal quality, with its latency unrounded:
+// the polyphase IIR stages have its allpass coefficients, its order of operations (no fused
+// multiply-add) and its snapping of tiny states to zero, so the samples are its own, bit for
+// bit. What differs is the loop: a pair of channels runs in one four-lane vector (both
+// polyphase branches of both channels advance together), and every stage of the cascade runs
+// in one walk over the block, so that each stage's recursion overlaps the others' instead of
+// waiting for a whole block of them. The FIR stages are the framework's own (they already skip
+// the zero taps and fold the symmetric ones).
 #pragma once
 
 #include <juce_dsp/juce_dsp.h>
@@ -38,6 +38,10 @@ public:
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     FilterType getFilterType() const noexcept { return type; }
 
+    /** The filters' delay in samples at the original rate, unrounded: what the framework's
+        oversampler of the same design reports. */
+    float getLatencyInSamples() const noexcept { return latency; }
+
     /** Audio thread: clears every filter state. */
     void reset() noexcept;
 
@@ -60,7 +64,12 @@ public:
         over the block less). Not for the FIR design (false from canFilterUp). */
     float* const* processSamplesUp (float* const* channels, int numChannels, int numSamples,
                                     const OnePole& then) noexcept;
-    bool canFilterUp() const noexcept { return fir == nullptr && numStages > 0; }
+    bool canFilterUp() const noexcept { return iir != nullptr; }
+
+    /** False where the framework's design gave the polyphase stages other allpass counts than
+        the walks are built for: the same samples, from a slower walk that reads the counts as it
+        goes and runs the one-poles apart. */
+    bool runsWithFixedShapes() const noexcept;
 
     /** Audio thread: brings what processSamplesUp returned, processed in place, back into the
         channels at the original rate. Same channels and length as the call before. */
@@ -73,7 +82,7 @@ public:
                              const OnePole& second) noexcept;
 
 private:
-    struct IirStage;
+    struct Iir;
 
     float* const* runUp (float* const* channels, int numChannels, int numSamples, const OnePole* then) noexcept;
     void runDown (float* const* channels, int numChannels, int numSamples, const OnePole* first,
@@ -81,7 +90,8 @@ private:
 
     const int numChannels, numStages, maxBlockSize;
     const FilterType type;
-    std::vector<std::unique_ptr<IirStage>> stages;
+    float latency = 0.0f;
+    std::unique_ptr<Iir> iir; // null for the FIR design and at factor 1
     std::unique_ptr<juce::dsp::Oversampling<float>> fir;
     std::vector<float*> firChannels;
 

@@ -116,6 +116,7 @@ void OversampleBase::rebuild()
 std::unique_ptr<OversampleBase::Oversampler> OversampleBase::createOversampler (const PrepareSpecs& specs, int factor,
                                                                                 int filterType)
 {
+    // The framework oversampler's normal-quality filters, latency unrounded, in our walk.
     const auto numChannels = juce::jlimit (1, maxChannels, specs.numChannels);
     const auto stages = juce::roundToInt (std::log2 ((double) factor));
     return std::make_unique<Oversampler> (numChannels, stages, (Oversampler::FilterType) filterType,

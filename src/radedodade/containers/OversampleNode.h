@@ -1,8 +1,9 @@
 // The oversampling containers: each block is up-sampled by 1, 2, 4, 8 or 16 with the framework's
 // half-band oversampler, the children process the longer block at the raised rate, and the
 // result is down-sampled back. OversampleNode<-1> ("container.oversample") takes its factor
-// from its "Oversampling" parameter. The half-band filters are HalfBandOversampler's: the
-// framework oversampler's design, with two channels per vector.
+// from its "Oversampling" parameter. The half-band filters are juce::dsp::Oversampling's at its
+// normal quality without integer latency; HalfBandOversampler runs them, the same samples bit
+// for bit in a faster walk. The container reports no latency for them.
 //
 // The oversampler is built on the preparing thread or, for a factor or filter change, on the
 // message, scripting or loading thread that made it (a change that arrives on another thread,

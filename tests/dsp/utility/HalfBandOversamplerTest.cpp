@@ -6,7 +6,6 @@
 
 #include "dsp/filters/SimpleOnePoleSubType.h"
 #include "dsp/utility/HalfBandOversampler.h"
-#include "runtime/math/ProcessorFeatures.h"
 
 namespace vezu
 {
@@ -48,10 +47,12 @@ void shape (float* const* channels, int numChannels, int numSamples)
 
 struct Differences
 {
-    float up = 0.0f, roundTrip = 0.0f;
+    float up = 0.0f, roundTrip = 0.0f, latency = 0.0f;
+    bool sameFactor = true;
 };
 
-// Up, shape, down through both oversamplers, in blocks of varying length.
+// Up, shape, down through both oversamplers, in blocks of varying length (one shorter than the
+// oversampler's block, one of a single sample), with a reset on the way.
 Differences largestDifferences (int numChannels, int numStages, HalfBandOversampler::FilterType type)
 {
     constexpr int maxBlock = 64;
@@ -65,10 +66,12 @@ Differences largestDifferences (int numChannels, int numStages, HalfBandOversamp
 
     Channels a (numChannels, maxBlock), b (numChannels, maxBlock);
     Differences worst;
+    worst.latency = std::abs (ours.getLatencyInSamples() - theirs.getLatencyInSamples());
+    worst.sameFactor = ours.getFactor() == (int) theirs.getOversamplingFactor();
 
     for (int block = 0; block < 60; ++block)
     {
-        const int n = block % 7 == 3 ? 17 : maxBlock;
+        const int n = block % 7 == 3 ? 17 : (block == 11 ? 1 : maxBlock);
         const int nc = numChannels;
         a.fill (block);
         b.fill (block);
@@ -104,31 +107,34 @@ Differences largestDifferences (int numChannels, int numStages, HalfBandOversamp
     return worst;
 }
 
-// Where the processor has fused multiply-add, the polyphase stages round apart from the
-// framework's by a few steps of the last bit, up and down (more with more stages).
-TEST (HalfBandOversampler, GivesTheFrameworkOversamplersSamplesForEveryFactorAndChannelCount)
+// The framework's normal-quality cascade without integer latency: the same samples, bit for bit,
+// up and down, and the same latency, at every factor and channel count (odd ones end in an
+// unpaired channel).
+TEST (HalfBandOversampler, GivesTheFrameworkOversamplersSamplesAndLatencyForEveryFactorAndChannelCount)
 {
     for (auto type : { HalfBandOversampler::FilterType::polyphaseIir, HalfBandOversampler::FilterType::firEquiripple })
-    {
-        const bool roundsApart = type == HalfBandOversampler::FilterType::polyphaseIir && processor::hasAvx2Fma();
-
         for (int channels : { 1, 2, 3, 4 })
             for (int stages : { 0, 1, 2, 3, 4 })
             {
                 const auto d = largestDifferences (channels, stages, type);
                 const auto where = "type " + std::to_string ((int) type) + ", " + std::to_string (channels) +
                                    " channels, factor " + std::to_string (1 << stages);
-                if (roundsApart)
-                {
-                    EXPECT_LE (d.up, 1.0e-6f) << where;
-                    EXPECT_LE (d.roundTrip, 5.0e-7f) << where;
-                }
-                else
-                {
-                    EXPECT_EQ (d.up, 0.0f) << where;
-                    EXPECT_EQ (d.roundTrip, 0.0f) << where;
-                }
+                EXPECT_TRUE (d.sameFactor) << where;
+                EXPECT_EQ (d.up, 0.0f) << where;
+                EXPECT_EQ (d.roundTrip, 0.0f) << where;
+                EXPECT_EQ (d.latency, 0.0f) << where;
             }
+
+    // Each factor's delay, as the framework's phase at DC gives it (none at factor 1).
+    const float latencies[] = { 0.0f, 2.3396f, 3.4189f, 3.8248f, 4.0278f };
+
+    for (int stages = 0; stages <= 4; ++stages)
+    {
+        HalfBandOversampler os (2, stages, HalfBandOversampler::FilterType::polyphaseIir, 16);
+        EXPECT_NEAR (os.getLatencyInSamples(), latencies[stages], 1.0e-4f) << stages;
+        // The walks are built for the shapes of the framework's designs: a slower walk
+        // would give the same samples.
+        EXPECT_TRUE (os.runsWithFixedShapes()) << stages;
     }
 }
 

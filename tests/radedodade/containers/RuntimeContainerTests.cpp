@@ -12,6 +12,9 @@
 #include "support/AllocationCounter.h"
 #include "support/ModuleHostFixtures.h"
 
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
 #include <thread>
 #include <utility>
 
@@ -501,6 +504,68 @@ TEST_F (ContainerTest, TheSelectableOversamplerStartsAtTwoTimesAndCutsItsFactor)
     EXPECT_EQ (recorder (*n)->blockSizes.back(), 512);
     os->applyPendingChanges();
     EXPECT_EQ (os->getFactorInUse(), 2);
+}
+
+// The container's samples are those of the framework's normal-quality oversampler without
+// integer latency, bit for bit, at every "Oversampling" step and "FilterType", over blocks of
+// the prepared size, a shorter one and a longer one (which the container cuts into prepared
+// pieces, as the baseline does here).
+TEST_F (ContainerTest, OversamplingContainersGiveTheFrameworkOversamplersSamplesAtEveryFactor)
+{
+    using Framework = juce::dsp::Oversampling<float>;
+    constexpr int prepared = 64;
+    const int lengths[] = { 64, 64, 17, 64, 150, 64 };
+
+    for (int step = 0; step <= 4; ++step)
+        for (int filter = 0; filter <= 1; ++filter)
+        {
+            auto os = container ("os", "oversample", { offset ("off", 0.25) });
+            os = withParameter (withParameter (os, "Oversampling", step, 4.0), "FilterType", filter, 1.0);
+            auto n = build ({ os }, 2, prepared);
+            ASSERT_EQ (n->getErrorHandler().getNumErrors(), 0);
+            ASSERT_EQ (dynamic_cast<OversampleBase*> (n->getNodeWithId ("os"))->getFactorInUse(), 1 << step);
+
+            Framework theirs (2, (size_t) step,
+                              filter == 0 ? Framework::filterHalfBandPolyphaseIIR
+                                          : Framework::filterHalfBandFIREquiripple,
+                              false, false);
+            theirs.initProcessing (prepared);
+            float worst = 0.0f;
+            int done = 0;
+
+            for (int length : lengths)
+            {
+                juce::AudioBuffer<float> ours (2, length), expected (2, length);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < length; ++i)
+                        ours.setSample (c, i, 0.8f * std::sin (0.031f * (float) ((done + i) * (c + 1))));
+
+                expected.makeCopyOf (ours);
+                ProcessDataDyn d{ const_cast<float**> (ours.getArrayOfWritePointers()), nullptr, length, 0, 2 };
+                n->process (d);
+
+                for (int start = 0; start < length; start += prepared)
+                {
+                    const auto piece = juce::jmin (prepared, length - start);
+                    auto block = juce::dsp::AudioBlock<float> (expected).getSubBlock ((size_t) start, (size_t) piece);
+                    auto up = theirs.processSamplesUp (block);
+
+                    for (size_t c = 0; c < up.getNumChannels(); ++c)
+                        juce::FloatVectorOperations::add (up.getChannelPointer (c), 0.25f, (int) up.getNumSamples());
+
+                    theirs.processSamplesDown (block);
+                }
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < length; ++i)
+                        worst = juce::jmax (worst, std::abs (ours.getSample (c, i) - expected.getSample (c, i)));
+
+                done += length;
+            }
+
+            EXPECT_EQ (worst, 0.0f) << "step " << step << ", filter type " << filter;
+        }
 }
 
 TEST_F (ContainerTest, OversamplersRefuseFrameProcessingNestingAndPolyphony)
