@@ -123,7 +123,7 @@ inline __m256 tanhOfEight (const float* eight, const Constants& c) noexcept
 // registers.
 [[gnu::noinline]] void tanhOfBlocks (float* values, int blocks) noexcept
 {
-    const Constants c;
+    Constants c;
     const auto at = [values] (int b) { return values + 8 * b; };
 
     __m256d quotientLo = divide (start (reduce (at (0), c), c));
@@ -133,6 +133,10 @@ inline __m256 tanhOfEight (const float* eight, const Constants& c) noexcept
 
     for (int b = 3; b < blocks; ++b)
     {
+        // The constants read again from memory in every pass, as operands of the arithmetic: so
+        // they take no registers from the four steps' state, which would otherwise be stored and
+        // loaded again (a round trip that costs more than the loads).
+        __asm__ volatile("" : "+m"(c));
         const Reduced nextReducedLo = reduce (at (b), c), nextReducedHi = reduce (at (b) + 4, c);
         const Fraction nextFractionLo = start (reducedLo, c), nextFractionHi = start (reducedHi, c);
         const __m256d nextQuotientLo = divide (fractionLo), nextQuotientHi = divide (fractionHi);
