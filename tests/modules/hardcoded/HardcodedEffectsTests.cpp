@@ -336,7 +336,7 @@ TEST_F (HardcodedEffectsTest, LoadingSwappingAndClearingFollowTheLibrary)
     EXPECT_EQ (other->getCurrentEffectId(), "gain");
     EXPECT_TRUE (other->hasNode());
     EXPECT_EQ (other->getModuleList().joinIntoString (","),
-               "gain,gain4,modgain,invmodgain,failing,sampled,script_fx1,tailless");
+               "gain,gain4,modgain,invmodgain,glidinggain,failing,sampled,script_fx1,tailless");
 
     // A polyphonic module swaps with no master effect.
     HardcodedPolyphonicFX poly (mc.controller(), "poly", 4);
