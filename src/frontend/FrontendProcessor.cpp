@@ -551,9 +551,9 @@ void FrontendProcessor::HostJumpWatcher::audioProcessorParameterChanged (juce::A
     if (!takeSnapshotAt (index, (juce::uint32) juce::Time::getMillisecondCounterHiRes()))
         return;
 
-    // On the message thread the interface takes a host value at once: it is in place before
-    // the next block, which then must not play it. Elsewhere the values wait for the interface
-    // script, which the duck waits for in turn.
+    // On the message thread the interface takes a host value at once while no audio plays: it
+    // may be in place before the next block, which then must not play it. Elsewhere, and while
+    // the audio plays, the values wait for the interface script, which the duck waits for.
     auto& ksh = owner.getKillStateHandler();
 
     if (ksh.getCurrentThread() == KillStateTypes::MessageThread)

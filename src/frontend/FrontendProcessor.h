@@ -5,6 +5,7 @@
 
 #include "engine/MainController.h"
 #include "engine/automation/PluginParameterAudioProcessor.h"
+#include "engine/automation/VezuPluginParameterBase.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/realtime/LinearRamp.h"
 
@@ -141,7 +142,7 @@ private:
     struct HostJumpWatcher final : juce::AudioProcessorListener
     {
         static constexpr int maxWatched = 64;
-        static constexpr float jumpSize = 0.1f; // of the normalised range
+        static constexpr float jumpSize = VezuPluginParameterBase::snapshotJumpSize;
         static constexpr juce::uint32 togetherMs = 20;
         static constexpr int snapshotJumps = 5; // one more than the lanes automation steps together
         static constexpr juce::uint32 holdOffMs = 1000;

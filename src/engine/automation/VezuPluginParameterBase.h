@@ -70,6 +70,10 @@ public:
         the instance set its start state). */
     virtual void takeCurrentValueSilently() {}
 
+    /** How far (of the normalised range) a host value moves to count as a jump: enough jumps
+        together make a host's snapshot, which ducks the sound while its values go in. */
+    static constexpr float snapshotJumpSize = 0.1f;
+
     /** A value the host set waits to be applied: it is newer than the last value, so that one
         is not told to the host over it. */
     virtual bool isHostValueWaiting() const noexcept { return false; }

@@ -226,17 +226,30 @@ void CurveEq::prepareToPlay (double newSampleRate, int newBlockSize)
 
 void CurveEq::clearAudioState() noexcept
 {
-    // A restore that holds the write lock rebuilds the bands, with fresh filters, anyway.
-    const bool ownWrite = bandLock.writeAccessIsLockedByCurrentThread();
+    // Bands that another thread holds now start afresh in the first block that gets them: the
+    // reset also puts the gain glides at their targets, and a band gliding from the old
+    // preset's gain behind a fade-in plays louder than either preset.
+    clearNowOrOwe (
+        [this]() noexcept
+        {
+            const bool ownWrite = bandLock.writeAccessIsLockedByCurrentThread();
 
-    if (ownWrite || enterBandReadForAudio())
-    {
-        for (auto& band : bands)
-            band->filter.reset();
+            if (!ownWrite && !enterBandReadForAudio())
+                return false;
 
-        if (!ownWrite)
-            bandLock.exitRead();
-    }
+            resetBands();
+
+            if (!ownWrite)
+                bandLock.exitRead();
+
+            return true;
+        });
+}
+
+void CurveEq::resetBands() noexcept
+{
+    for (auto& band : bands)
+        band->filter.reset();
 }
 
 bool CurveEq::enterBandReadForAudio() const noexcept
@@ -263,6 +276,7 @@ void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numS
 
     if (ownWrite || enterBandReadForAudio())
     {
+        clearIfOwed ([this]() noexcept { resetBands(); });
         const int numChannels = b.getNumChannels();
 
         BlockSplitter::forEachPiece (numSamples, pieceSize,

@@ -96,7 +96,21 @@ void HardcodedMasterFX::voicesKilled()
 
 void HardcodedMasterFX::clearAudioState() noexcept
 {
-    voicesKilled();
+    // A node that another thread holds now starts afresh in the first block that gets it: its
+    // smoothers would glide from the old values behind a fade-in.
+    clearNowOrOwe (
+        [this]() noexcept
+        {
+            ReadLock sl (lock);
+
+            if (!mayUseNode (sl))
+                return false;
+
+            if (node != nullptr)
+                node->reset();
+
+            return true;
+        });
 }
 
 bool HardcodedMasterFX::hasTail() const
@@ -157,6 +171,13 @@ void HardcodedMasterFX::applyEffect (juce::AudioSampleBuffer& b, int startSample
     // Being exchanged: the block passes unchanged.
     if (!mayUseNode (sl))
         return;
+
+    clearIfOwed (
+        [this]() noexcept
+        {
+            if (node != nullptr)
+                node->reset();
+        });
 
     auto* mc = getModuleHost();
     const bool suspend = isSuspendableOnSilence() && !(mc != nullptr && mc->isNonRealtime());

@@ -209,6 +209,25 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
+protected:
+    /** clearAudioState for an effect whose state the audio thread only tries to lock: clear
+        tries the lock and clears, and answers false when another thread held it. The clear is
+        then owed: the first block that gets the lock makes it through clearIfOwed. Skipped, the
+        start afresh behind a preset switch's fade-in would glide from the old preset's values,
+        louder than either preset. */
+    template <class TryToClear> void clearNowOrOwe (TryToClear&& clear) noexcept
+    {
+        audioStateClearOwed.store (!clear(), std::memory_order_release);
+    }
+
+    /** Audio thread, holding the lock: makes a clear that was owed. */
+    template <class Clear> void clearIfOwed (Clear&& clear) noexcept
+    {
+        if (audioStateClearOwed.load (std::memory_order_relaxed) &&
+            audioStateClearOwed.exchange (false, std::memory_order_acq_rel))
+            clear();
+    }
+
 private:
     void renderFading (juce::AudioSampleBuffer& view, int numSamples);
     void finishBypassFade() noexcept;
@@ -228,6 +247,7 @@ private:
     int silentBlockCounter = 0;
     std::atomic<bool> suspended{ false }, silenceReset{ false };
     bool outputSounding = false;
+    std::atomic<bool> audioStateClearOwed{ false };
 };
 
 class VoiceEffectProcessor : public EffectProcessor

@@ -253,8 +253,23 @@ void ScriptedControlAudioParameter::setValue (float x)
     auto* host = getModuleHost();
     const auto onAudioThread = host != nullptr && host->getCurrentThread() == KillStateTypes::AudioThread;
 
-    if (onAudioThread || !juce::MessageManager::existsAndIsCurrentThread())
+    // While the audio plays, a value from the message thread waits for the scripting thread as
+    // well: a host that sets a snapshot control by control there would play each value as it
+    // comes (see jumpHoldMs).
+    const auto audioPlays = host != nullptr && host->getKillStateHandler().isAudioTicking();
+
+    if (onAudioThread || audioPlays || !juce::MessageManager::existsAndIsCurrentThread())
     {
+        // A jump told between blocks waits for the rest of a snapshot it may start; told with a
+        // block, the snapshot's other values come with it. Held already, it keeps its deadline.
+        const auto applied = normalise (p->getAttribute (componentIndex));
+        const auto jump = !onAudioThread && std::abs (stepped - applied) > snapshotJumpSize;
+
+        if (!jump)
+            jumpHeldUntilMs.store (0);
+        else if (!isHostValuePending() || jumpHeldUntilMs.load() == 0)
+            jumpHeldUntilMs.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter() + jumpHoldMs));
+
         // Script code runs under the script lock: never here. The timer hands it on.
         pendingPlainValue.store (v);
         pendingNormalisedValue.store (stepped);
@@ -331,6 +346,17 @@ void ScriptedControlAudioParameter::timerCallback()
     {
         markHostValuesApplied (hostValueNumber.load());
         return;
+    }
+
+    // A held jump goes in once its time is up, or at once when a duck covers it (the snapshot
+    // it belongs to was recognised).
+    if (const auto until = jumpHeldUntilMs.load(); until != 0)
+    {
+        if ((juce::int32) (juce::Time::getMillisecondCounter() - until) < 0 &&
+            !p->getModuleHost()->getKillStateHandler().isDucking())
+            return;
+
+        jumpHeldUntilMs.store (0);
     }
 
     // The number first: the value and serial read after it are at least as new as it.

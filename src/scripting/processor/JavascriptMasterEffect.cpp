@@ -161,19 +161,19 @@ void JavascriptMasterEffect::clearAudioState() noexcept
     // now starts afresh in the first block that gets it: a rebuild of its oversampling prepares
     // only the container it rebuilds, and the smoothers outside it (the preamp's drive and
     // level) would glide from the old preset's values behind the fade-in, louder than either.
-    auto& lock = getNetworkLock();
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    clearNowOrOwe (
+        [this]() noexcept
+        {
+            SimpleReadWriteLock::ScopedTryReadLock sl (getNetworkLock());
 
-    if (!mayUseNetwork (sl))
-    {
-        freshStartOwed.store (true, std::memory_order_release);
-        return;
-    }
+            if (!mayUseNetwork (sl))
+                return false;
 
-    freshStartOwed.store (false, std::memory_order_relaxed);
+            if (auto* n = getActiveNetworkForAudio())
+                n->resetHeld();
 
-    if (auto* n = getActiveNetworkForAudio())
-        n->resetHeld();
+            return true;
+        });
 }
 
 void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, int numSamples)
@@ -197,8 +197,7 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
     if (n == nullptr || !n->isInitialised())
         return;
 
-    if (freshStartOwed.exchange (false, std::memory_order_acq_rel))
-        n->resetHeld();
+    clearIfOwed ([n]() noexcept { n->resetHeld(); });
 
     const auto preparations = n->getNumPreparations();
 

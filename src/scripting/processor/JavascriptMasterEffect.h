@@ -76,6 +76,10 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void setBypassed (bool shouldBeBypassed, juce::NotificationType n = juce::dontSendNotification) override;
     bool hasTail() const override;
+
+    /** A rebuild of a network (its oversampling, say) waits for the message thread: a state
+        restored on the host's thread leaves it there, and a start afresh waits for it. */
+    bool hasPendingChange() const noexcept override { return hasPendingRebuild(); }
     bool isSuspendableOnSilence() const override;
 
     /** The network forgets what it heard (filter memories, delay lines, smoother states); one
@@ -141,9 +145,6 @@ private:
     const void* networkHeard = nullptr;
     int preparationsHeard = 0;
     std::atomic<bool> forgetPreparations{ true };
-
-    // A start afresh asked for while another thread held the network.
-    std::atomic<bool> freshStartOwed{ false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptMasterEffect)
     JUCE_DECLARE_NON_COPYABLE (JavascriptMasterEffect)

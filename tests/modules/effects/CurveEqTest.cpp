@@ -606,5 +606,68 @@ TEST (EffectDocumentationTest, TheEqualiserAnalyserAndChorusDescribeEachIdentifi
     }
 }
 
+// The start afresh behind a preset switch's fade-in (the first block after the duck clears every
+// effect) finds the bands held by another thread: the first block that gets them clears them,
+// so the new gain does not glide in from the old one. Gliding from +12 dB down to -12 dB behind
+// the fade-in played the switch louder than either setting.
+TEST_F (CurveEqTest, ABlockThatGetsTheBandsAfterAHeldStartAfreshStartsFromTheNewGain)
+{
+    constexpr int blockSize = 64;
+    const auto toneThrough = [] (CurveEq& eq, int firstBlock, int numBlocks)
+    {
+        juce::AudioBuffer<float> b (2, blockSize);
+        double sum = 0.0;
+
+        for (int block = firstBlock; block < firstBlock + numBlocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    b.setSample (c, i, 0.25f * std::sin (0.0285f * (float) (block * blockSize + i)));
+
+            eq.applyEffect (b, 0, blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+                sum += (double) b.getSample (0, i) * b.getSample (0, i);
+        }
+
+        return juce::Decibels::gainToDecibels (std::sqrt (sum / (numBlocks * blockSize)));
+    };
+
+    auto eq = restored (eq2Xml);
+    eq->setAttribute (CurveEq::Gain, 12.0f, juce::dontSendNotification);
+    toneThrough (*eq, 0, 400);
+
+    // The new setting is in place; the fade-in block clears while a writer holds the bands.
+    eq->setAttribute (CurveEq::Gain, -12.0f, juce::dontSendNotification);
+    {
+        juce::WaitableEvent writerIn, releaseWriter;
+        std::thread writer (
+            [&]
+            {
+                SimpleReadWriteLock::ScopedWriteLock sl (eq->getBandLock());
+                writerIn.signal();
+                releaseWriter.wait();
+            });
+        writerIn.wait();
+
+        eq->clearAudioState();
+        toneThrough (*eq, 400, 1);
+        releaseWriter.signal();
+        writer.join();
+    }
+
+    // The same tone through bands that were at -12 dB all along.
+    auto settled = restored (eq2Xml);
+    settled->setAttribute (CurveEq::Gain, -12.0f, juce::dontSendNotification);
+    toneThrough (*settled, 0, 401);
+
+    // Past the filters' own start (a reset starts them from rest), well within the glide.
+    toneThrough (*eq, 401, 9);
+    toneThrough (*settled, 401, 9);
+    const auto afterHeld = toneThrough (*eq, 410, 20);
+    const auto expected = toneThrough (*settled, 410, 20);
+    EXPECT_NEAR (afterHeld, expected, 0.5) << "the band glided from the old gain";
+}
+
 } // namespace
 } // namespace vezu::test
