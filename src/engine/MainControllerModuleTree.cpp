@@ -133,7 +133,7 @@ void MainController::loadPresetInternal (const juce::ValueTree& tree)
             prepareToPlay (getOriginalSamplerate(), getOriginalBufferSize());
         }
 
-        automation->applyPendingState();
+        automation->applyPendingAutomationData();
         chain->loadMacrosFromValueTree (v, true);
         setIsLoadingFullTree (false);
 

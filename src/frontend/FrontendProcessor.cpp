@@ -173,7 +173,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
                 MessageWithIcon::Question);
         });
 
-    initData (this);
+    initialiseSettingsData (this);
     readGlobalSettingsFile (false);
 
     poolStreams[0] = std::move (imageData);
@@ -359,7 +359,7 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
             automation.isValid())
             getMidiAutomationHandler()->restoreFromValueTree (automation);
 
-        // With their connections, which find their modules by id.
+        // The connections find their modules by id; true applies the stored values as well.
         rootChain->loadMacrosFromValueTree (moduleTree, true);
     }
 

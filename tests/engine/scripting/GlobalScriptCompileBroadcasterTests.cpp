@@ -159,7 +159,7 @@ TEST (MainControllerScripting, SettingsReadStoredValuesOrDefaultsWithTheirFloors
     GlobalSettingManager::setSettingsDirectoryForTesting (folder);
     auto settingsHolder = std::make_unique<GlobalSettingManager>();
     auto& settings = *settingsHolder;
-    settings.initData (&mc);
+    settings.initialiseSettingsData (&mc);
     mc.setGlobalSettings (&settings);
 
     auto store = [&] (const juce::Identifier& id, const juce::var& v)

@@ -181,7 +181,7 @@ TEST (JavascriptProcessor, CompileTimeoutSettingGivesTheEngineLimitWithItsFloor)
     const auto folder = juce::File::createTempFile ("settings");
     GlobalSettingManager::setSettingsDirectoryForTesting (folder);
     auto settings = std::make_unique<GlobalSettingManager>();
-    settings->initData (mc.controller());
+    settings->initialiseSettingsData (mc.controller());
     mc.setGlobalSettings (settings.get());
 
     for (auto [setting, expected] : { std::pair (1.0, 2.0), std::pair (10.0, 10.0) })
