@@ -331,6 +331,14 @@ public:
     virtual void collectMatrixTargetIds (juce::StringArray& ids, MatrixTargets which) = 0;
     void collectMatrixTargetIds (juce::StringArray& ids) { collectMatrixTargetIds (ids, MatrixTargets::All); }
 
+    /** 0 for an empty id, 1 when a matrix modulator of the tree answers to it (its custom id,
+        else its module id), 2 for any other id. */
+    virtual int getMatrixTargetIndex (const juce::String& targetId) = 0;
+
+    /** Appends the ids of the modulators of the first global modulator container's modulator
+        chain, in chain order and without checking for duplicates; nothing without a container. */
+    virtual void getGlobalModulatorIds (juce::StringArray& ids) = 0;
+
     // The main controller's services ----------------------------------------------------------
 
     virtual KillStateHandler& getKillStateHandler() noexcept = 0;

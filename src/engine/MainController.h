@@ -581,6 +581,8 @@ public:
     void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
     void collectMatrixTargetIds (juce::StringArray& ids, MatrixTargets which) override;
     using ModuleHost::collectMatrixTargetIds;
+    int getMatrixTargetIndex (const juce::String& targetId) override;
+    void getGlobalModulatorIds (juce::StringArray& ids) override;
 
     void addRuntimeTargetSource (RuntimeTargetSource* s) override;
     void removeRuntimeTargetSource (RuntimeTargetSource* s);

@@ -13,6 +13,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/DeviceSimulator.h"
 
@@ -302,6 +303,31 @@ void MainController::collectMatrixTargetIds (juce::StringArray& ids, MatrixTarge
     ids.sort (false);
     ids.removeString ("No connection");
     ids.insert (0, "No connection");
+}
+
+int MainController::getMatrixTargetIndex (const juce::String& targetId)
+{
+    if (targetId.isEmpty())
+        return 0;
+
+    // A matrix modulator names its value attribute (index 2) after its target id.
+    if (auto* root = getMainSynthChain())
+    {
+        static const juce::Identifier matrixModulator ("MatrixModulator");
+        ProcessorIterator<Processor> it (root);
+
+        while (auto* p = it.getNextProcessor())
+            if (p->getType() == matrixModulator && p->getParameterName (2) == targetId)
+                return 1;
+    }
+
+    return 2;
+}
+
+void MainController::getGlobalModulatorIds (juce::StringArray& ids)
+{
+    if (auto* c = ModulationMatrixHelpers::getFirstContainer (getMainSynthChain()))
+        ids.addArray (c->getGlobalModulatorIds());
 }
 
 void MainController::addRuntimeTargetSource (RuntimeTargetSource* s)
