@@ -63,7 +63,6 @@ class OverlayMessageBroadcaster;
 class GlobalScriptCompileBroadcaster;
 class FontProvider;
 class VezuEvent;
-class WebViewData;
 class RLottieManager;
 
 namespace dispatch
@@ -423,9 +422,8 @@ public:
     virtual void setGlobalRoutingObject (juce::ReferenceCountedObject* o) = 0;
     virtual juce::CriticalSection& getGlobalRoutingLock() const noexcept = 0;
     virtual juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
-    fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make) = 0;
-    virtual WebViewData& getOrCreateWebViewData (const juce::String& id) = 0;
-    virtual RLottieManager* getRLottieManager() = 0;
+    obtainScriptPreprocessor (const std::function<juce::ReferenceCountedObject*()>& make) = 0;
+    virtual juce::WeakReference<RLottieManager> obtainLottieManager() = 0;
 
 protected:
     /** The implementing destructor calls this first, so objects torn down with it no longer

@@ -20,7 +20,6 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "engine/userpresets/UserPresetHandler.h"
-#include "engine/webview/WebViewRegistry.h"
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/dispatch/library/ProcessorHandler.h"
 #include "runtime/updaters/PooledUIUpdater.h"
@@ -101,6 +100,7 @@ MainController::MainController() : ModuleHost (this)
 
     // The project's handler comes first: the expansion handler falls back to it.
     frontendHandler = std::make_unique<FrontendHandler> (this);
+    setWebViewRoot (frontendHandler->getRootFolder().getFullPathName());
     expansionHandler = std::make_unique<ExpansionHandler> (this);
     autoSaver = std::make_unique<AutoSaver> (this);
     debugLogger = std::make_unique<DebugLogger> (this);
@@ -166,7 +166,7 @@ MainController::~MainController()
     currentMainControllerInstance.store (nullptr);
 
     notifyShutdown();
-    webview::releaseWebViewData (*this);
+    clearWebViewData();
 
     javascriptThreadPool->stopAndDiscardJobs();
     sampleManager->stopLoadingThread();

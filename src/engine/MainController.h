@@ -601,21 +601,20 @@ public:
     void setGlobalRoutingObject (juce::ReferenceCountedObject* o) override;
     juce::CriticalSection& getGlobalRoutingLock() const noexcept final { return globalRoutingLock; }
 
-    /** The slot of the scripts' shared preprocessor: empty until the first script engine
-        fills it with what make gives; every call gives what the slot then holds (the scripting
-        layer owns the type). Threads that compile scripts. */
+    /** The scripts' shared preprocessor: made on the first call with what make gives, then the
+        same object (the scripting layer owns the type and so passes its maker). Threads that
+        compile scripts. */
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
-    fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make) override;
+    obtainScriptPreprocessor (const std::function<juce::ReferenceCountedObject*()>& make) override;
 
-    /** The web view data of an id, made on first use; it stays until a reset or the end of this
-        instance, and "WebViewResources" trees restore into it (webview/WebViewRegistry.cpp).
-        Any thread. */
-    WebViewData& getOrCreateWebViewData (const juce::String& id) override;
+    /** Drops the web views' data, then restores one data object per child of a
+        "WebViewResources" tree (its "ID"). */
     void loadWebViewResources (const juce::ValueTree& webViewResources);
 
-    /** The Lottie manager of this instance, made and initialised on first request; it lives as
-        long as the instance. Message or scripting thread. */
-    RLottieManager* getRLottieManager() override;
+    /** The Lottie manager of this instance, made and initialised on first request (an error it
+        reports then is posted as an overlay message); it lives as long as the instance.
+        Message or scripting thread. */
+    juce::WeakReference<RLottieManager> obtainLottieManager() override;
 
     // Host state -------------------------------------------------------------------------------
 

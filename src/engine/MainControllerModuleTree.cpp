@@ -9,7 +9,6 @@
 #include "engine/SampleManager.h"
 #include "engine/keyboard/CustomKeyboardState.h"
 #include "engine/userpresets/UserPresetHandler.h"
-#include "engine/webview/WebViewRegistry.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
@@ -204,7 +203,7 @@ void MainController::resetMainController (int)
     masterClock.reset();
 
     // Views that still show keep their data objects; new ones start from nothing.
-    webview::releaseWebViewData (*this);
+    clearWebViewData();
 
     if (auto* chain = getMainSynthChain())
         chain->resetRootChain();

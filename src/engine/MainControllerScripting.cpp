@@ -8,6 +8,7 @@
 #include "engine/lottie/RLottieManager.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "engine/webview/WebViewData.h"
 #include "neural/NeuralNetworksOf.h"
 #include "neural/ONNXLoader.h"
 #include "processors/core/ProcessorIterator.h"
@@ -341,7 +342,7 @@ void MainController::removeRuntimeTargetSource (RuntimeTargetSource* s)
     runtimeTargetSources.removeAllInstancesOf (s);
 }
 
-RLottieManager* MainController::getRLottieManager()
+juce::WeakReference<RLottieManager> MainController::obtainLottieManager()
 {
     const juce::ScopedLock sl (rlottieManagerLock);
 
@@ -350,6 +351,11 @@ RLottieManager* MainController::getRLottieManager()
         auto m = std::make_unique<VezuRLottieManager> (this);
         m->init();
         rlottieManager = std::move (m);
+
+        // A manager that could not be readied says why, unless a critical message stands.
+        if (const auto& error = rlottieManager->getErrorMessage();
+            error.isNotEmpty() && getCurrentOverlayState() != CriticalCustomErrorMessage)
+            postOverlayMessage (CustomErrorMessage, error);
     }
 
     return rlottieManager.get();
@@ -368,7 +374,7 @@ void MainController::setGlobalRoutingObject (juce::ReferenceCountedObject* o)
 }
 
 juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
-MainController::fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make)
+MainController::obtainScriptPreprocessor (const std::function<juce::ReferenceCountedObject*()>& make)
 {
     const juce::ScopedLock sl (globalRoutingLock);
 
@@ -376,6 +382,14 @@ MainController::fillScriptPreprocessorSlot (const std::function<juce::ReferenceC
         scriptPreprocessorSlot = make();
 
     return scriptPreprocessorSlot;
+}
+
+void MainController::loadWebViewResources (const juce::ValueTree& webViewResources)
+{
+    clearWebViewData();
+
+    for (const auto& child : webViewResources)
+        findOrAddWebViewData (child.getProperty ("ID").toString()).restoreFromValueTree (child);
 }
 
 } // namespace vezu

@@ -1,6 +1,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/MainController.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "engine/webview/WebViewData.h"
 #include "support/ExternalScripts.h"
 
 namespace vezu
@@ -95,6 +96,25 @@ TEST (GlobalScriptCompileBroadcaster, OneRecordPerFileAndOutOfRangeIndexesAreHar
 
     b.clearExternalScriptFiles();
     EXPECT_EQ (b.getNumExternalScriptFiles(), 0);
+}
+
+// The web views' data lives with the broadcaster: one object per id until the list is cleared;
+// a view that still holds its object keeps it.
+TEST (GlobalScriptCompileBroadcaster, KeepsOneWebViewDataPerIdUntilCleared)
+{
+    GlobalScriptCompileBroadcaster b;
+    b.setWebViewRoot ("/tmp/orvallis-test");
+
+    auto& first = b.findOrAddWebViewData ("view");
+    EXPECT_EQ (&b.findOrAddWebViewData ("view"), &first);
+    EXPECT_NE (&b.findOrAddWebViewData ("other"), &first);
+
+    WebViewData::Ptr held (&first);
+    held->setIndexFile ("/held.html");
+    b.clearWebViewData();
+
+    EXPECT_NE (&b.findOrAddWebViewData ("view"), held.get());
+    EXPECT_EQ (held->getIndexFile(), "/held.html");
 }
 
 TEST (MainControllerScripting, SavingWritesFileRecordsAndDropsMissingOnes)
