@@ -105,9 +105,10 @@ MainController::MainController() : ModuleHost (this)
     autoSaver = std::make_unique<AutoSaver> (this);
     debugLogger = std::make_unique<DebugLogger> (this);
     userPresetHandler = std::make_unique<UserPresetHandler> (this);
-    midiAutomationHandler = std::make_unique<MidiControllerAutomationHandler> (this);
+    macroManager = std::make_unique<MacroManager> (*this);
+    auto* midiAutomationHandler = getMidiAutomationHandler();
     midiAutomationHandler->setCustomAutomationTarget (userPresetHandler->getCustomAutomationTarget());
-    userPresetHandler->addStateManager (midiAutomationHandler.get());
+    userPresetHandler->addStateManager (midiAutomationHandler);
     userPresetHandler->addStateManager (&midiAutomationHandler->getMPEData());
     userPresetHandler->addStateManager (moduleStateManager.get());
     keyboardMidiInput.ensureSize ((size_t) numPreparedKeyboardEvents * 8);
@@ -184,7 +185,7 @@ MainController::~MainController()
     stopTimer();
 
     userPresetHandler = nullptr;
-    midiAutomationHandler = nullptr;
+    macroManager = nullptr;
     scriptedEngineSettings = nullptr;
     autoSaver = nullptr;
     debugLogger = nullptr;
@@ -261,6 +262,11 @@ MarkdownDatabaseHolder* MainController::getProjectDocHolder()
 void MainController::timerCallback()
 {
     controlUndoManager.beginNewTransaction();
+}
+
+MidiControllerAutomationHandler* MainController::getMidiAutomationHandler() noexcept
+{
+    return macroManager != nullptr ? &macroManager->getMidiControllerAutomationHandler() : nullptr;
 }
 
 AudioDebugLog* MainController::getAudioDebugLog() noexcept

@@ -11,6 +11,7 @@
 #include "control/FontProvider.h"
 #include "control/LockHelpers.h"
 #include "control/ModuleHost.h"
+#include "engine/MacroManager.h"
 #include "engine/OverlayMessageBroadcaster.h"
 #include "control/RuntimeTargets.h"
 #include "engine/TempoListener.h"
@@ -71,6 +72,7 @@ public:
     using CodeHandler = vezu::CodeHandler;
     using PluginBypassHandler = vezu::PluginBypassHandler;
     using ProcessorChangeHandler = vezu::ProcessorChangeHandler;
+    using MacroManager = vezu::MacroManager;
 
     /** Message thread (the thread that creates the plug-in instance). */
     MainController();
@@ -100,8 +102,8 @@ public:
         pool and the sample-loading thread stop. */
     void stopForShutdown (const std::function<void()>& beforeThreadsStop = {});
 
-    /** A module other than the main chain leaves the chain's macros. Any thread but the audio
-        thread; never once the shutdown began. */
+    /** A module leaves the macros (the macro manager's removeMacroControlsFor). Any thread but
+        the audio thread; never once the shutdown began. */
     void moduleDestroyed (Processor* p) override;
 
     // Locks -----------------------------------------------------------------------------------
@@ -155,11 +157,11 @@ public:
     AudioDebugLog* getAudioDebugLog() noexcept override;
     UserPresetHandler& getUserPresetHandler() noexcept final { return *userPresetHandler; }
 
-    /** MIDI learn and the MPE settings, for the instance's whole lifetime. */
-    MidiControllerAutomationHandler* getMidiAutomationHandler() noexcept override
-    {
-        return midiAutomationHandler.get();
-    }
+    /** The macro chain and MIDI learn, for the instance's whole lifetime. */
+    MacroManager& getMacroManager() noexcept { return *macroManager; }
+
+    /** MIDI learn and the MPE settings (the macro manager's). */
+    MidiControllerAutomationHandler* getMidiAutomationHandler() noexcept override;
 
     /** The engine-wide values that scripts set (pitch factor, keyboard, minimum sample rate). */
     ScriptedEngineSettings& getScriptedEngineSettings() noexcept final { return *scriptedEngineSettings; }
@@ -257,7 +259,8 @@ public:
     CustomKeyboardState& getKeyboardState() noexcept { return *keyboardState; }
 
     /** Any thread: whether MIDI input arrived since the last call, clearing the flag. The audio
-        thread sets it when a block receives MIDI. */
+        thread sets it when a block receives the keyboard's notes (never for host MIDI): the
+        keyboard panel's description holds over the note that nothing sets it. */
     bool takeMidiInputFlag() noexcept { return midiInputFlag.exchange (false); }
 
     /** The pending keyboard events the buffer holds without growing. */
@@ -699,7 +702,7 @@ private:
     std::unique_ptr<AutoSaver> autoSaver;
     std::unique_ptr<DebugLogger> debugLogger;
     std::unique_ptr<UserPresetHandler> userPresetHandler;
-    std::unique_ptr<MidiControllerAutomationHandler> midiAutomationHandler;
+    std::unique_ptr<MacroManager> macroManager;
     std::unique_ptr<ScriptedEngineSettings> scriptedEngineSettings;
 
     juce::SpinLock keyboardMidiLock;

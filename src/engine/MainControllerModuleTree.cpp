@@ -253,10 +253,8 @@ void MainController::refreshSynthEffectChains (bool reapply)
 
 void MainController::moduleDestroyed (Processor* p)
 {
-    // The chain's macros drop every connection to the module (one asynchronous message each)
-    // and the chain sends its macro change.
-    if (auto* chain = getMainSynthChain(); chain != nullptr && p != chain)
-        chain->removeAllConnectionsOf (p, dispatch::sendNotificationAsync);
+    if (macroManager != nullptr)
+        macroManager->removeMacroControlsFor (p);
 }
 
 void MainController::reapplyBypassStates()

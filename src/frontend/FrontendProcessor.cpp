@@ -240,6 +240,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         }
     }
 
+    getMacroManager().setMacroChain (rootChain.get());
     rootChain->setId (moduleTree.isValid() ? moduleTree[ModuleStateTree::Ids::ID].toString() : juce::String());
     restoreModuleTree (moduleTree);
     updateVoiceLimits();
@@ -298,6 +299,7 @@ FrontendProcessor::~FrontendProcessor()
     // Runtime targets and cables are let go while every module still exists, and the reset runs
     // at once: the threads are stopped.
     clearModuleTree();
+    getMacroManager().setMacroChain (nullptr);
     rootChain = nullptr;
 
     // Deferred deletions of the torn-down tree run while the dispatcher still exists. A host that
