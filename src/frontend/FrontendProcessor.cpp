@@ -173,7 +173,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
                 MessageWithIcon::Question);
         });
 
-    initData (this);
+    initialiseSettingsData (this);
     readGlobalSettingsFile (false);
 
     poolStreams[0] = std::move (imageData);
@@ -240,6 +240,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         }
     }
 
+    getMacroManager().setMacroChain (rootChain.get());
     rootChain->setId (moduleTree.isValid() ? moduleTree[ModuleStateTree::Ids::ID].toString() : juce::String());
     restoreModuleTree (moduleTree);
     updateVoiceLimits();
@@ -298,6 +299,7 @@ FrontendProcessor::~FrontendProcessor()
     // Runtime targets and cables are let go while every module still exists, and the reset runs
     // at once: the threads are stopped.
     clearModuleTree();
+    getMacroManager().setMacroChain (nullptr);
     rootChain = nullptr;
 
     // Deferred deletions of the torn-down tree run while the dispatcher still exists. A host that
@@ -359,7 +361,7 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
             automation.isValid())
             getMidiAutomationHandler()->restoreFromValueTree (automation);
 
-        // With their connections, which find their modules by id.
+        // The connections find their modules by id; true applies the stored values as well.
         rootChain->loadMacrosFromValueTree (moduleTree, true);
     }
 

@@ -214,7 +214,7 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
     hostileStateRestore (*p, state);
 
     ASSERT_EQ (handler.getNumActiveConnections(), 1);
-    auto data = handler.getAutomationDataAtIndex (0);
+    auto data = handler.getDataFromIndex (0);
     EXPECT_EQ (data.fullRange.start, -12.0);
     EXPECT_EQ (data.fullRange.end, 12.0);
     EXPECT_EQ (data.parameterRange.start, 12.0);
@@ -226,15 +226,15 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
 
     // An edit of the learned range stays inside the full one.
     ASSERT_TRUE (handler.setParameterRangeAtIndex (0, { -1.0e9, 1.0e9 }));
-    data = handler.getAutomationDataAtIndex (0);
+    data = handler.getDataFromIndex (0);
     EXPECT_EQ (data.parameterRange.start, -12.0);
     EXPECT_EQ (data.parameterRange.end, 12.0);
 
     data.parameterRange.start = 500.0;
     data.fullRange = { -500.0, 500.0 };
-    ASSERT_TRUE (handler.setDataAtIndex (0, data));
-    EXPECT_EQ (handler.getAutomationDataAtIndex (0).parameterRange.start, 12.0);
-    EXPECT_EQ (handler.getAutomationDataAtIndex (0).fullRange.start, -12.0);
+    ASSERT_TRUE (handler.setDataFromIndex (0, data));
+    EXPECT_EQ (handler.getDataFromIndex (0).parameterRange.start, 12.0);
+    EXPECT_EQ (handler.getDataFromIndex (0).fullRange.start, -12.0);
 }
 
 TEST (HostileStates, MidiLearnRangesOfModuleAttributesAreLimitedToTheAttributesRange)
@@ -288,7 +288,7 @@ TEST (HostileStates, MidiLearnRangesOfModuleAttributesAreLimitedToTheAttributesR
         hostileStateRestore (*p, state);
 
         ASSERT_EQ (handler.getNumActiveConnections(), 1);
-        const auto data = handler.getAutomationDataAtIndex (0);
+        const auto data = handler.getDataFromIndex (0);
         const auto limits = source->getAttributeRange (data.attribute);
         ASSERT_TRUE (limits.has_value());
         const auto nearest = limits->clipValue (c.stored);

@@ -290,8 +290,8 @@ TEST (ScriptAutomation, ALearnedSlotHearsNoHostControllers)
     auto& learn = *p->getMidiAutomationHandler();
     learn.restoreFromValueTree (automation);
     ASSERT_EQ (learn.getNumActiveConnections(), 1);
-    EXPECT_EQ (learn.getAutomationDataAtIndex (0).attribute, 1);
-    EXPECT_EQ (MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (learn.getAutomationDataAtIndex (0)),
+    EXPECT_EQ (learn.getDataFromIndex (0).attribute, 1);
+    EXPECT_EQ (MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (learn.getDataFromIndex (0)),
                "Beta");
 
     // The engine reads no MIDI from the host: its controllers reach no assignment (the MIDI

@@ -1,5 +1,7 @@
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 
+#include "engine/webview/WebViewData.h"
+
 namespace vezu
 {
 
@@ -11,6 +13,7 @@ GlobalScriptCompileBroadcaster::GlobalScriptCompileBroadcaster()
 
 GlobalScriptCompileBroadcaster::~GlobalScriptCompileBroadcaster()
 {
+    clearWebViewData();
     clearExternalScriptFiles();
     pendingObject = nullptr;
     currentScriptLookAndFeel = nullptr;
@@ -50,6 +53,37 @@ void GlobalScriptCompileBroadcaster::removeExternalScriptFile (int index)
 void GlobalScriptCompileBroadcaster::clearExternalScriptFiles()
 {
     externalScriptFiles.clear();
+}
+
+WebViewData& GlobalScriptCompileBroadcaster::findOrAddWebViewData (const juce::String& id)
+{
+    const juce::ScopedLock sl (webViewLock);
+
+    for (auto& [entryId, data] : webViewData)
+        if (entryId == id)
+            return *data;
+
+    webViewData.emplace_back (id, new WebViewData (storedText));
+    return *webViewData.back().second;
+}
+
+void GlobalScriptCompileBroadcaster::clearWebViewData()
+{
+    WebViewEntries released;
+
+    {
+        const juce::ScopedLock sl (webViewLock);
+        std::swap (released, webViewData);
+    }
+
+    // Outside the lock: a data object's server waits for its threads when it goes.
+    released.clear();
+}
+
+void GlobalScriptCompileBroadcaster::setWebViewRoot (const juce::String& t)
+{
+    const juce::ScopedLock sl (webViewLock);
+    storedText = t;
 }
 
 void GlobalScriptCompileBroadcaster::addScriptCompileListener (GlobalScriptCompileListener* l, bool firstList)

@@ -62,7 +62,7 @@ void GlobalSettingManager::setSettingsDirectoryForTesting (const juce::File& fol
     settingsDirectoryOverride() = folder;
 }
 
-void GlobalSettingManager::initData (MainController* mc)
+void GlobalSettingManager::initialiseSettingsData (MainController* mc)
 {
     mainController = mc;
     settingsData = std::make_unique<VezuSettings::Data> (mc);

@@ -345,7 +345,7 @@ void MidiControllerAutomationHandler::setPendingTree (const juce::ValueTree& v)
     pendingState = v;
 }
 
-void MidiControllerAutomationHandler::applyPendingState()
+void MidiControllerAutomationHandler::applyPendingAutomationData()
 {
     const SimpleReadWriteLock::ScopedWriteLock sl (stateLock);
 
@@ -503,8 +503,7 @@ MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler
     return found;
 }
 
-MidiControllerAutomationHandler::AutomationData
-MidiControllerAutomationHandler::getAutomationDataAtIndex (int index) const
+MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler::getDataFromIndex (int index) const
 {
     if (auto* a = getAtIndex (index))
         return *a;
@@ -512,7 +511,7 @@ MidiControllerAutomationHandler::getAutomationDataAtIndex (int index) const
     return AutomationData (host);
 }
 
-bool MidiControllerAutomationHandler::setDataAtIndex (int index, const AutomationData& data)
+bool MidiControllerAutomationHandler::setDataFromIndex (int index, const AutomationData& data)
 {
     LockHelper audioLock (host, LockHelpers::Type::AudioLock);
 
@@ -529,7 +528,7 @@ bool MidiControllerAutomationHandler::setDataAtIndex (int index, const Automatio
     return false;
 }
 
-bool MidiControllerAutomationHandler::setInvertedAtIndex (int index, bool shouldBeInverted)
+bool MidiControllerAutomationHandler::setInvertedFromIndex (int index, bool shouldBeInverted)
 {
     LockHelper audioLock (host, LockHelpers::Type::AudioLock);
 
@@ -624,7 +623,7 @@ void MidiControllerAutomationHandler::cancelLearning()
 
 void MidiControllerAutomationHandler::learnPendingTarget (ControllerKey k)
 {
-    if (!isControllerAllowed (k.controller) || !Table::isValid (k))
+    if (!isControllerNumberAllowed (k.controller) || !Table::isValid (k))
         return;
 
     {
@@ -686,7 +685,7 @@ bool MidiControllerAutomationHandler::hasSelectedControllers() const noexcept
     return low != 0 || high != 0;
 }
 
-bool MidiControllerAutomationHandler::isControllerAllowed (int controllerNumber) const noexcept
+bool MidiControllerAutomationHandler::isControllerNumberAllowed (int controllerNumber) const noexcept
 {
     const auto [low, high] = allowedControllers.load();
 
@@ -700,12 +699,12 @@ bool MidiControllerAutomationHandler::isControllerAllowed (int controllerNumber)
     return ((bits >> (controllerNumber % 64)) & 1u) != 0;
 }
 
-bool MidiControllerAutomationHandler::isControllerAvailable (int controllerNumber) const
+bool MidiControllerAutomationHandler::isMappable (int controllerNumber) const
 {
     if (!juce::isPositiveAndBelow (controllerNumber, Table::numControllers))
         return false;
 
-    if (!isControllerAllowed (controllerNumber))
+    if (!isControllerNumberAllowed (controllerNumber))
         return false;
 
     if (!exclusiveMode.load())

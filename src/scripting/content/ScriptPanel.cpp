@@ -846,8 +846,8 @@ void Panel::setAnimation (const juce::String& text)
     if (text.isNotEmpty())
     {
         auto* mc = getMainController();
-        animation =
-            std::make_unique<RLottieAnimation> (mc != nullptr ? hostOf (mc)->getRLottieManager() : nullptr, text);
+        animation = std::make_unique<RLottieAnimation> (
+            mc != nullptr ? hostOf (mc)->obtainLottieManager().get() : nullptr, text);
 
         if (const auto& r = animation->getLoadResult(); r.failed())
             reportScriptError ("setAnimation: " + r.getErrorMessage());

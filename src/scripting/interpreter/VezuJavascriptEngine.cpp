@@ -212,8 +212,7 @@ void VezuJavascriptEngine::setOwner (JavascriptProcessor* processor, MainControl
 
     if (mainController != nullptr && preprocessor == nullptr)
     {
-        auto slot =
-            hostOf (mainController)->fillScriptPreprocessorSlot ([] { return new VezuJavascriptPreprocessor(); });
+        auto slot = hostOf (mainController)->obtainScriptPreprocessor ([] { return new VezuJavascriptPreprocessor(); });
         preprocessor = dynamic_cast<VezuJavascriptPreprocessor*> (slot.get());
         root->preprocessor = preprocessor;
     }

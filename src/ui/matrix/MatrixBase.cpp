@@ -699,7 +699,7 @@ void MatrixBase::RowBase::updateTextConverters()
         return;
     }
 
-    if (ModulationMatrixHelpers::getMatrixTargetIndex (hostOf (mc), targetId) == 1)
+    if (auto* host = hostOf (mc); host != nullptr && host->getMatrixTargetIndex (targetId) == 1)
         return;
 
     auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc);

@@ -24,19 +24,16 @@ namespace
 {
 const juce::Identifier plotterId ("Plotter");
 const juce::String noConnection ("No connection");
-
-GlobalModulatorContainer* firstContainer (MainController* mc)
-{
-    return mc != nullptr ? ModulationMatrixHelpers::getFirstContainer (hostOf (mc)->getMainSynthChain()) : nullptr;
-}
 } // namespace
 
 juce::StringArray MatrixHelpers::getSourceIds (MainController* mc)
 {
-    if (auto* c = firstContainer (mc))
-        return c->getGlobalModulatorIds();
+    juce::StringArray ids;
 
-    return {};
+    if (auto* host = hostOf (mc))
+        host->getGlobalModulatorIds (ids);
+
+    return ids;
 }
 
 MatrixModulator* MatrixHelpers::findMatrixModulator (MainController* mc, const juce::String& targetId)

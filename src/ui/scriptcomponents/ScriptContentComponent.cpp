@@ -14,7 +14,7 @@
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/widgets/MacroControlledObject.h"
-#include "ui/widgets/ModulationDrag.h"
+#include "ui/matrix/MatrixController.h"
 
 #include <optional>
 
@@ -976,8 +976,8 @@ bool ScriptContentComponent::startInternalDrag (ScriptComponent* source, const j
 
     currentDragInfo = std::move (info);
 
-    if (MatrixIds::Helpers::getModulationDragSourceIndex (dragData) != -1)
-        MatrixIds::Helpers::setModulationDragStateBelow (*this, 1);
+    if (MatrixContent::Controller::ModulationDragger::getSourceIndex (dragData) != -1)
+        MatrixContent::Controller::ModulationDragger::setSliderDragState (*this, 1);
 
     for (auto* w : wrappers)
         if (w->getScriptComponent() == source)
@@ -1063,19 +1063,20 @@ void ScriptContentComponent::dragOperationEnded (const juce::DragAndDropTarget::
 {
     juce::DragAndDropContainer::dragOperationEnded (details);
 
-    auto modulationDrag = MatrixIds::Helpers::getModulationDragSourceIndex (details.description) != -1;
+    auto modulationDrag = MatrixContent::Controller::ModulationDragger::getSourceIndex (details.description) != -1;
 
     if (currentDragInfo != nullptr)
     {
         if (!currentDragInfo->isFinished())
             currentDragInfo->drop();
 
-        modulationDrag |= MatrixIds::Helpers::getModulationDragSourceIndex (currentDragInfo->getDragData()) != -1;
+        modulationDrag |=
+            MatrixContent::Controller::ModulationDragger::getSourceIndex (currentDragInfo->getDragData()) != -1;
         currentDragInfo = nullptr;
     }
 
     if (modulationDrag)
-        MatrixIds::Helpers::setModulationDragStateBelow (*this, 0);
+        MatrixContent::Controller::ModulationDragger::setSliderDragState (*this, 0);
 }
 
 } // namespace vezu

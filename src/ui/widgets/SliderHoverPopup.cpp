@@ -382,7 +382,8 @@ void DiVivada::HoverPopup::rebuild()
 
     // A matrix modulator target reads in the units of the modulator's value; script sliders
     // describe their target per source.
-    if (p != nullptr && ModulationMatrixHelpers::getMatrixTargetIndex (p->getModuleHost(), targetId) == 1)
+    if (auto* host = p != nullptr ? p->getModuleHost() : nullptr;
+        host != nullptr && host->getMatrixTargetIndex (targetId) == 1)
     {
         if (auto* mm = matrixModulatorFor (p, s->getAttributeIndex(), targetId))
         {
