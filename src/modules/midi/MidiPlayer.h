@@ -180,8 +180,8 @@ public:
     void sendPlaybackChange (int timestamp);
 
     /** 3 (async) goes through the updater's timer; anything else is delivered at once, or on the
-        next tick when the listener lock is busy. */
-    void sendSequenceUpdate (int notificationType);
+        next tick when the listener lock is busy. False when it could not be delivered at once. */
+    bool sendSequenceUpdate (int notificationType);
 
     // Edits --------------------------------------------------------------------------------------
 
