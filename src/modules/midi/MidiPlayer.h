@@ -318,7 +318,8 @@ public:
     MidiPlayer* getConnectedPlayer() const { return player.get(); }
     void stopListening();
 
-    virtual int getPreferredOverlayHeight() const { return 0; }
+    /** The height the hosting panel gives the view; 0 in the base. */
+    virtual int getPreferredHeight() const { return 0; }
 
     juce::Font getFont() const { return font; }
     void setFont (const juce::Font& f) { font = f; }
