@@ -11,6 +11,7 @@
 #include "engine/webview/WebViewData.h"
 #include "neural/NeuralNetworksOf.h"
 #include "neural/ONNXLoader.h"
+#include "pools/files/ProjectHandler.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -248,7 +249,7 @@ void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callbac
 
 juce::ReferenceCountedObjectPtr<ONNXLoader> MainController::makeOnnxModelLoader() const
 {
-    return new ONNXLoader (FrontendHandler::getAppDataDirectory());
+    return new ONNXLoader (ProjectHandler::getAppDataDirectory());
 }
 
 NeuralNetwork::Holder& neuralNetworksOf (MainController& mc) noexcept

@@ -196,6 +196,9 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     {
         const auto mask = (int) state.getProperty ("MidiChannelFilterData", -1);
 
+        // The plug-in state's own description reads -1 as no filter stored (a chunk without the
+        // property leaves the filter alone); the packing's reads any integer by its magnitude, so
+        // -1 would be the all-channels flag alone. The export never writes a negative number.
         if (mask != -1)
         {
             // The setting keeps the integer form the filter was read as (the magnitude, known bits

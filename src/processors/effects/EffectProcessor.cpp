@@ -221,6 +221,9 @@ bool isLoud (const float* a, const float* b, int n, float threshold) noexcept
 }
 } // namespace
 
+// The test of the shared engine templates' own description: groups of four by their summed
+// magnitudes (each channel pair at once). The effect bases' summary reads it as every sample of
+// every channel below the threshold, with a second routine for the first two channels.
 bool EffectProcessor::isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept
 {
     const int numChannels = b.getNumChannels();

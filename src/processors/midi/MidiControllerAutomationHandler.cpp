@@ -277,7 +277,7 @@ juce::ValueTree MidiControllerAutomationHandler::exportAsValueTree() const
     juce::ValueTree v (typeId);
 
     // Every row: restored channel assignments are written back, never lost on the next save.
-    Table::Iterator (assignments)
+    Table::AutomationTableIterator (assignments)
         .forEachList (
             [&] (const ControllerKey&, std::vector<AutomationData>& list)
             {
@@ -419,7 +419,7 @@ void MidiControllerAutomationHandler::removeMidiControlledParameter (Processor* 
     {
         LockHelper audioLock (host, LockHelpers::Type::AudioLock);
 
-        Table::Iterator (assignments, true)
+        Table::AutomationTableIterator (assignments, true)
             .forEachList (
                 [&] (const ControllerKey&, std::vector<AutomationData>& list)
                 {
@@ -444,7 +444,7 @@ void MidiControllerAutomationHandler::refreshAnyUsedState()
     bool any = false;
 
     // Only the any-channel row counts, as for counting and index access.
-    Table::Iterator (assignments, true)
+    Table::AutomationTableIterator (assignments, true)
         .forEachList (
             [&] (const ControllerKey&, std::vector<AutomationData>& list)
             {
@@ -465,7 +465,7 @@ MidiControllerAutomationHandler::getControllerKeyForParameter (const Processor* 
     if (!anyUsed.load())
         return result;
 
-    Table::Iterator (assignments, true)
+    Table::AutomationTableIterator (assignments, true)
         .forEachList (
             [&] (const ControllerKey&, std::vector<AutomationData>& list)
             {
@@ -484,7 +484,7 @@ MidiControllerAutomationHandler::getControllerKeyForParameter (const Processor* 
 
 int MidiControllerAutomationHandler::getNumActiveConnections() const
 {
-    return anyUsed.load() ? Table::Iterator (assignments, true).getNumAssignments() : 0;
+    return anyUsed.load() ? Table::AutomationTableIterator (assignments, true).getNumAssignments() : 0;
 }
 
 MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler::getAtIndex (int index) const
@@ -492,7 +492,7 @@ MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler
     AutomationData* found = nullptr;
 
     if (anyUsed.load())
-        Table::Iterator (assignments, true)
+        Table::AutomationTableIterator (assignments, true)
             .callForIndex (index,
                            [&] (AutomationData& a)
                            {
@@ -556,7 +556,7 @@ bool MidiControllerAutomationHandler::setParameterRangeAtIndex (int index, const
 }
 
 const std::vector<MidiControllerAutomationHandler::AutomationData>&
-MidiControllerAutomationHandler::getAssignmentsForKey (const ControllerKey& k) const
+MidiControllerAutomationHandler::getAutomationVector (const ControllerKey& k) const
 {
     return assignments.getAutomationVector (k);
 }
@@ -568,7 +568,7 @@ int MidiControllerAutomationHandler::removeAssignmentsForKey (const ControllerKe
     {
         LockHelper audioLock (host, LockHelpers::Type::AudioLock);
         // Restored channel rows are kept (and saved again); only a clear takes them.
-        removed = Table::Iterator (assignments, true).removeMatching (k);
+        removed = Table::AutomationTableIterator (assignments, true).removeMatching (k);
     }
 
     refreshAnyUsedState();

@@ -152,8 +152,10 @@ public:
     bool setParameterRangeAtIndex (int index, const juce::NormalisableRange<double>& range);
 
     /** The list of a cell; empty for a key outside the table. Message thread. */
-    const std::vector<AutomationData>& getAssignmentsForKey (const ControllerKey& k) const;
-    /** Removes the any-channel assignments that match the key; returns how many. */
+    const std::vector<AutomationData>& getAutomationVector (const ControllerKey& k) const;
+    /** Removes the any-channel assignments that match the key; returns how many. The table
+        iterator's removeMatching under the audio lock, with the used state and listeners kept up
+        to date: the name is the one the panels' summary gives this entry point. */
     int removeAssignmentsForKey (const ControllerKey& k);
 
     /** The text shown for an assignment's target: the module's own name for the attribute

@@ -81,7 +81,7 @@ TEST_F (MidiLearnTest, OnlyTheAnyChannelRowMarksTheTableAsUsed)
     // Removing the last any-channel assignment leaves the table unused, though a channel row is left.
     handler.removeMidiControlledParameter (amp, 0, juce::dontSendNotification);
     EXPECT_FALSE (handler.isAnyUsed());
-    EXPECT_EQ (handler.getAssignmentsForKey ({ 2, 9 }).size(), 1u);
+    EXPECT_EQ (handler.getAutomationVector ({ 2, 9 }).size(), 1u);
 }
 
 TEST_F (MidiLearnTest, AssignmentsLandInTheirCellsAndExportAsTheyCame)
@@ -92,9 +92,9 @@ TEST_F (MidiLearnTest, AssignmentsLandInTheirCellsAndExportAsTheyCame)
 
     handler.restoreFromValueTree (tree);
 
-    ASSERT_EQ (handler.getAssignmentsForKey ({ Key::anyChannel, 7 }).size(), 1u);
-    ASSERT_EQ (handler.getAssignmentsForKey ({ 2, 9 }).size(), 1u);
-    EXPECT_EQ (handler.getAssignmentsForKey ({ 2, 9 })[0].attribute, 1);
+    ASSERT_EQ (handler.getAutomationVector ({ Key::anyChannel, 7 }).size(), 1u);
+    ASSERT_EQ (handler.getAutomationVector ({ 2, 9 }).size(), 1u);
+    EXPECT_EQ (handler.getAutomationVector ({ 2, 9 })[0].attribute, 1);
 
     // Counting and index access see the any-channel row.
     EXPECT_EQ (handler.getNumActiveConnections(), 1);
@@ -362,8 +362,8 @@ TEST_F (MidiLearnTest, LearningFilesThePendingTargetUnderTheKey)
     EXPECT_FALSE (handler.isMappable (64));
     handler.setPendingLearnTarget (amp, 3, { 0.0, 1.0 });
     handler.learnPendingTarget ({ Key::anyChannel, 65 });
-    ASSERT_EQ (handler.getAssignmentsForKey ({ Key::anyChannel, 65 }).size(), 1u);
-    EXPECT_EQ (handler.getAssignmentsForKey ({ Key::anyChannel, 65 })[0].attribute, 3);
+    ASSERT_EQ (handler.getAutomationVector ({ Key::anyChannel, 65 }).size(), 1u);
+    EXPECT_EQ (handler.getAutomationVector ({ Key::anyChannel, 65 })[0].attribute, 3);
 
     // A refused controller learns nothing.
     std::bitset<128> allowed;
@@ -371,7 +371,7 @@ TEST_F (MidiLearnTest, LearningFilesThePendingTargetUnderTheKey)
     handler.setAllowedControllers (allowed);
     handler.setPendingLearnTarget (amp, 2, { 0.0, 1.0 });
     handler.learnPendingTarget ({ Key::anyChannel, 70 });
-    EXPECT_TRUE (handler.getAssignmentsForKey ({ Key::anyChannel, 70 }).empty());
+    EXPECT_TRUE (handler.getAutomationVector ({ Key::anyChannel, 70 }).empty());
     handler.cancelLearning();
 
     // Every assignment of the attribute goes, on any controller.

@@ -5,6 +5,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "pools/files/ProjectHandler.h"
 #include "pools/references/PoolEntryReference.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/content/ScriptUserInteraction.h"
@@ -288,7 +289,7 @@ juce::File FileSystem::getFolderForLocation (JavascriptProcessor* p, int locatio
     case UserPresets:
         return mc != nullptr ? hostOf (mc)->getUserPresetHandler().getUserPresetFolder() : juce::File();
     case AppData:
-        return FrontendHandler::getAppDataDirectory();
+        return ProjectHandler::getAppDataDirectory();
     case UserHome:
         return juce::File::getSpecialLocation (SL::userHomeDirectory);
     case Documents:
