@@ -321,10 +321,6 @@ public:
     juce::Colour getColour() const;
     HelpManager& getHelpManager() const { return *helpManager; }
 
-    /** The colour a "NodeColour" value stands for: an integer is ARGB, a text starting with
-        "0x" hexadecimal, any other text decimal; everything else transparent black. */
-    static juce::Colour getColourFromVar (const juce::var& value);
-
 protected:
     juce::ValueTree data;
     PrepareSpecs lastSpecs;
@@ -392,5 +388,10 @@ private:
     juce::Range<double> enabledRange;
     juce::String previousSource;
 };
+
+/** The colour a "NodeColour" value stands for: an integer is ARGB, a text starting with "0x"
+    hexadecimal, any other text its leading decimal integer (white space and a sign before it);
+    everything else transparent black. */
+juce::Colour getColourFromVar (const juce::var& value);
 
 } // namespace radedodade
