@@ -395,7 +395,7 @@ TEST (ScriptFxNetworkScript, AChainBuiltFromNestedNodesHalvesABufferThroughProce
         EXPECT_NEAR (std::abs ((double) engine->evaluate (sample)), 0.5, 1.0e-5) << sample;
 }
 
-TEST (ScriptFxFlags, BothScriptEffectsTakeTheirTailAndSilenceFlagsFromTheNetworkAndClearThemWithout)
+TEST (ScriptFxFlags, BothScriptEffectsTakeTheirTailAndSilenceFlagsFromTheNetworkAndOnlyThePolyphonicOneSuspendsWithout)
 {
     rt::ScopedTestFactories factories;
     HeadlessModuleHost mc;
@@ -407,15 +407,16 @@ TEST (ScriptFxFlags, BothScriptEffectsTakeTheirTailAndSilenceFlagsFromTheNetwork
         const char* name;
         JavascriptProcessor& script;
         EffectProcessor& effect;
+        bool suspendsWithoutNetwork;
     };
 
-    const Case cases[] = { { "ScriptFX", master, master }, { "PolyScriptFX", poly, poly } };
+    const Case cases[] = { { "ScriptFX", master, master, false }, { "PolyScriptFX", poly, poly, true } };
 
     for (const auto& c : cases)
     {
         c.effect.prepareToPlay (48000.0, 64);
         EXPECT_FALSE (c.effect.hasTail()) << c.name << " without a network";
-        EXPECT_FALSE (c.effect.isSuspendableOnSilence()) << c.name << " without a network";
+        EXPECT_EQ (c.effect.isSuspendableOnSilence(), c.suspendsWithoutNetwork) << c.name << " without a network";
 
         for (const bool suspends : { true, false })
         {

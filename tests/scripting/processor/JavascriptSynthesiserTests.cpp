@@ -415,9 +415,9 @@ struct PolyScriptFxTest : public ::testing::Test
 };
 } // namespace
 
-TEST_F (PolyScriptFxTest, WithoutANetworkEveryVoicePassesUnchangedAndTheEffectNeverSuspends)
+TEST_F (PolyScriptFxTest, WithoutANetworkEveryVoicePassesUnchangedAndTheEffectSuspendsOnSilence)
 {
-    EXPECT_FALSE (fx.isSuspendableOnSilence());
+    EXPECT_TRUE (fx.isSuspendableOnSilence());
     EXPECT_FALSE (fx.hasTail());
     EXPECT_FALSE (fx.getVoiceResetter().managesVoiceEnd()) << "the resetter answers with the tail";
     EXPECT_TRUE (fx.isPolyphonic()) << "the network holder stays polyphonic";
