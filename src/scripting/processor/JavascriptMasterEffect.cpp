@@ -348,7 +348,7 @@ void JavascriptMasterEffect::postCompileCallback()
 
 juce::ValueTree JavascriptMasterEffect::exportInterfaceState() const
 {
-    if (auto* content = getScriptingContent())
+    if (auto* content = getContent())
         return content->exportAsValueTree();
 
     return juce::ValueTree ("Content");

@@ -26,7 +26,7 @@ const juce::Result busyFailure = juce::Result::fail ("The last result is being w
 ScriptingApi::Content* interfaceContentOf (JavascriptProcessor& p)
 {
     auto* c = dynamic_cast<ProcessorWithScriptingContent*> (&p);
-    return c != nullptr ? c->getScriptingContent() : nullptr;
+    return c != nullptr ? c->getContent() : nullptr;
 }
 } // namespace
 
@@ -134,7 +134,7 @@ void JavascriptProcessor::fileChanged()
 juce::String JavascriptProcessor::getPluginParameterName (int componentIndex) const
 {
     auto* host = dynamic_cast<const ProcessorWithScriptingContent*> (this);
-    auto* content = host != nullptr ? host->getScriptingContent() : nullptr;
+    auto* content = host != nullptr ? host->getContent() : nullptr;
 
     if (content == nullptr)
         return {};

@@ -162,7 +162,7 @@ int ProcessorWithScriptingContent::getNumControlDefinitions() const
 std::optional<juce::Range<double>>
 ProcessorWithScriptingContent::ContentParameterHandler::getParameterRange (int index) const
 {
-    if (auto* content = host.getScriptingContent())
+    if (auto* content = host.getContent())
         if (auto* c = content->getComponentByIndex (index))
             return c->getValueLimits();
 

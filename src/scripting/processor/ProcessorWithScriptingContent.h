@@ -69,7 +69,11 @@ public:
     /** Makes the content (replacing any previous one); the module types call it once built. */
     void createContent();
 
-    ScriptingApi::Content* getScriptingContent() const noexcept { return content.get(); }
+    ScriptingApi::Content* getContent() const noexcept { return content.get(); }
+
+    /** The content host's description calls this getMainController; every script module is also
+        a controlled object whose getMainController gives the same controller, and two bases with
+        one name would make each call in a module ambiguous. */
     MainController* getMainControllerOfContent() const noexcept { return contentMainController; }
     ContentParameterHandler& getContentParameterHandler() noexcept { return parameterHandler; }
 

@@ -237,7 +237,7 @@ TEST_F (ScriptFx, ANetworkThatKeepsItsControlsLeavesTheAttributesToTheInterface)
 
     hostNetwork (network);
     fx.getActiveNetwork()->setForwardControlsToParameters (false);
-    fx.getScriptingContent()->getComponentByIndex (0)->setValue (0.3);
+    fx.getContent()->getComponentByIndex (0)->setValue (0.3);
 
     EXPECT_FLOAT_EQ (fx.getAttribute (0), 0.3f);
     EXPECT_EQ (fx.getIdentifierForParameterIndex (0).toString(), "Knob1");

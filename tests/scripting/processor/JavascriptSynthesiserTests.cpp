@@ -348,7 +348,7 @@ TEST (ScriptSynth, PastTheSynthsOwnAttributesComeTheControlsWhileTheNetworkKeeps
     ASSERT_TRUE (synth.wasLastCompileOk()) << synth.getLastResult().getErrorMessage();
 
     synth.getActiveNetwork()->setForwardControlsToParameters (false);
-    synth.getScriptingContent()->getComponentByIndex (0)->setValue (0.3);
+    synth.getContent()->getComponentByIndex (0)->setValue (0.3);
 
     EXPECT_EQ (synth.getNumAttributes(), 5);
     EXPECT_FLOAT_EQ (synth.getAttribute (4), 0.3f);
