@@ -171,7 +171,7 @@ void RootObject::execute (const juce::String& code, bool allowConstDeclarations)
     parser.currentNamespace = specialData.get();
 
     if (allowConstDeclarations && code.isNotEmpty())
-        DeclarationPrepass::run (parser, code, {});
+        DeclarationPrepass::preprocessCode (parser, code, {});
 
     auto block = parser.parseProgram();
     block->perform (Scope (nullptr, this, this), nullptr);
@@ -191,7 +191,7 @@ juce::var RootObject::evaluate (const juce::String& code)
     parser.currentNamespace = specialData.get();
 
     if (code.isNotEmpty())
-        DeclarationPrepass::run (parser, code, {});
+        DeclarationPrepass::preprocessCode (parser, code, {});
 
     juce::DynamicObject::Ptr scopeObject (this);
 
@@ -319,7 +319,7 @@ void RootObject::expireDeadline() noexcept
 //==============================================================================
 juce::String RootObject::getErrorMessage (Error error, const juce::Identifier& callbackName)
 {
-    auto* callback = specialData->getCallback (callbackName);
+    auto* callback = specialData->findCallback (callbackName);
 
     if (!enableCallStack)
     {
@@ -342,7 +342,7 @@ juce::String RootObject::getErrorMessage (Error error, const juce::Identifier& c
 
     for (auto it = callStack.rbegin(); it != callStack.rend(); ++it)
     {
-        if (auto* c = specialData->getCallback (it->functionName))
+        if (auto* c = specialData->findCallback (it->functionName))
         {
             current.externalLocation = c->getDebugName();
             callbackSeen = true;
