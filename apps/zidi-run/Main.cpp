@@ -600,7 +600,7 @@ juce::var findCallbackFunction (Engine& engine, const juce::String& name)
         return {};
     }
 
-    if (auto* ns = data.getNamespace (juce::Identifier (owner)))
+    if (auto* ns = data.findNamespace (juce::Identifier (owner)))
         if (auto* f = ns->getInlineFunction (juce::Identifier (member)))
             return juce::var (f);
 

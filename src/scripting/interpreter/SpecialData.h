@@ -110,7 +110,7 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     ~Callback() override;
 
     void setBody (std::unique_ptr<BlockStatement> newBody);
-    BlockStatement* getBody() const noexcept { return body.get(); }
+    BlockStatement* getBody() const noexcept { return statements.get(); }
 
     /** Installs a body; the callback counts as defined when it has at least one statement. */
     void setStatements (std::unique_ptr<BlockStatement> newBody);
@@ -119,7 +119,9 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     juce::var perform (RootObject& rootObject);
 
     /** Every local keeps its name and becomes void; the first numArgs parameters become void, so
-        that nothing of one run is seen by the next. */
+        that nothing of one run is seen by the next. The callback's own description calls this
+        clearValues, the scripting glue's description cleanLocalProperties; the second name is
+        kept, the one its callers have used since the two were told apart. */
     void cleanLocalProperties();
 
     void setParameterValue (int index, const juce::var& value);
@@ -140,7 +142,9 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     /** The last run's share of an audio block, as the debugger shows it ("0.00%"). */
     juce::String getDebugValue() const override;
 
-    /** Parameters (name -> value), then locals. */
+    /** Parameters (name -> value), then locals. The callback's own description calls this
+        createScope; it overrides the local-scope creator's operation, whose own description
+        names it createLocalScope, and an override takes its base's name. */
     juce::DynamicObject::Ptr createLocalScope() override;
 
     /** {"args": parameters, "locals": locals}: what a breakpoint shows. */
@@ -164,7 +168,7 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     double lastExecutionTime = 0.0;
 
 private:
-    std::unique_ptr<BlockStatement> body;
+    std::unique_ptr<BlockStatement> statements;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Callback)
 };
@@ -212,14 +216,15 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
         the order constants, registers, globals, root variables. */
     juce::Result checkIfExistsInOtherStorage (StorageKind declared, const juce::Identifier& name) const;
 
-    Callback* getCallback (const juce::Identifier& name) const;
+    /** The first callback of that name, else null. */
+    Callback* findCallback (const juce::Identifier& name) const;
 
     /** Appends the names of the inline functions with that many parameters (-1: any number):
         the root's by plain name, then each namespace's as "namespace.function". */
     void collectInlineFunctionNames (int numParameters, juce::StringArray& names) const;
 
     /** "root" gives this root data, other names a namespace of the list, else null. */
-    JavascriptNamespace* getNamespace (const juce::Identifier& name);
+    JavascriptNamespace* findNamespace (const juce::Identifier& name);
 
     /** Registers a class under its type name (a later class of the same name replaces it). */
     void addApiClass (ApiClass::Ptr apiClass);

@@ -391,8 +391,8 @@ TEST_F (EngineFixture, ClearingTheSpecialDataEmptiesWhatPointsBackIntoTheEngine)
     EXPECT_EQ (data.globals, nullptr);
 
     // What the clear does not name stays.
-    ASSERT_NE (data.getNamespace ("N"), nullptr);
-    EXPECT_EQ ((int) data.getNamespace ("N")->constObjects["d"], 1);
+    ASSERT_NE (data.findNamespace ("N"), nullptr);
+    EXPECT_EQ ((int) data.findNamespace ("N")->constObjects["d"], 1);
     EXPECT_EQ ((int) engine.evaluate ("v"), 1);
 }
 } // namespace vezu::test

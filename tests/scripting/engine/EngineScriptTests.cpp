@@ -459,7 +459,7 @@ TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesLis
     }
 
     // The namespace's children: registers, inline functions, then constants, named after it.
-    auto& ns = *engine.getRootObject()->getSpecialData().getNamespace ("N");
+    auto& ns = *engine.getRootObject()->getSpecialData().findNamespace ("N");
     EXPECT_EQ (ns.getObjectTypeName().toString(), "Namespace");
     EXPECT_EQ (engine.getRootObject()->getSpecialData().getObjectTypeName().toString(), "RootNamespace");
     EXPECT_EQ (engine.getRootObject()->getSpecialData().id.toString(), "root");
@@ -862,7 +862,7 @@ TEST (EngineLifetime, InlineFunctionsThatCallThemselvesAreReleasedWithTheEngine)
                          .wasOk());
         auto& data = engine.getRootObject()->getSpecialData();
         atRoot = data.getInlineFunction ("f");
-        inNamespace = data.getNamespace ("N")->getInlineFunction ("g");
+        inNamespace = data.findNamespace ("N")->getInlineFunction ("g");
         ASSERT_NE (atRoot, nullptr);
         ASSERT_NE (inNamespace, nullptr);
     }

@@ -201,7 +201,7 @@ TEST_F (ScriptFx, ACallbackIsNamedByItsNameAndShowsNoShareOfTheBlockAfterItRan)
     fx.compileScript();
     ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
 
-    auto* callback = fx.getScriptEngine()->getRootObject()->getSpecialData().getCallback ("processBlock");
+    auto* callback = fx.getScriptEngine()->getRootObject()->getSpecialData().findCallback ("processBlock");
     ASSERT_NE (callback, nullptr);
     EXPECT_EQ (callback->getDebugValue(), "0.00%");
     EXPECT_EQ (callback->getObjectTypeName().toString(), "processBlock");
