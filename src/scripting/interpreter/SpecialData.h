@@ -48,7 +48,8 @@ struct VezuJavascriptEngine::RootObject::RegisterStorage
 };
 
 struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject,
-                                                               public DebugableObject
+                                                               public DebugableObject,
+                                                               public CyclicReferenceCheckBase
 {
     using Ptr = juce::ReferenceCountedObjectPtr<JavascriptNamespace>;
 
@@ -67,8 +68,8 @@ struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     /** Index of the constant in constObjects, -1 when absent. */
     int getConstIndex (const juce::Identifier& name) const;
 
-    // What the debugger shows: the used registers, then the constants, then the inline
-    // functions, each named "id.name" and read on demand.
+    // What the debugger shows: the used registers, then the inline functions, then the
+    // constants, each named "id.name" and read on demand.
     juce::Identifier getObjectTypeName() const override;
     juce::String getDebugName() const override { return id.toString(); }
     juce::String getDebugDataType() const override { return "Namespace"; }
@@ -78,6 +79,12 @@ struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     /** Entries of one constant or register, read through a weak reference (void once this is
         gone); the location and comment are those the parser recorded. */
     DebugInformationBase::Ptr createConstantEntry (int index, const juce::String& namePrefix);
+
+    /** The cyclic-reference check (ReferenceCheck.h): prepares the checked values of the used
+        registers, the constants and the inline functions; collects the constants, the used
+        registers and the inline functions' locals, each named "id.name". */
+    void prepareReferenceCheck() override;
+    bool collectReferences (ReferenceCheckState& state, const juce::Identifier& checkId) override;
     DebugInformationBase::Ptr createRegisterEntry (int index, const juce::String& namePrefix);
 
     /** Sets a constant as its declaration runs. Counts the write in constWrites, odd while it
@@ -209,6 +216,11 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
     ~VezuSpecialData() override;
 
     juce::Identifier getObjectTypeName() const override;
+
+    /** The root namespace's part, then every named namespace's, in list order; the check's
+        progress moves with the namespaces. */
+    void prepareReferenceCheck() override;
+    bool collectReferences (ReferenceCheckState& state, const juce::Identifier& checkId) override;
 
     /** Fails with "Identifier x is already defined as ..." when the name is also stored
         under a kind that conflicts with the declared one (var, reg, const and global conflict

@@ -13,6 +13,7 @@
 #include "scripting/api/core/ApiProviderBase.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/interpreter/VezuJavascriptPreprocessor.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 
 #include <juce_core/juce_core.h>
@@ -261,13 +262,41 @@ private:
     JUCE_DECLARE_NON_COPYABLE (VezuJavascriptEngine)
 };
 
+/** Made on the stack around the work of a long-running API method (a file search, a
+    look-and-feel call, a panel's paint routine): it records when the work began and holds the
+    engine weakly, so it may outlive it. It reads no clock when it ends and moves no deadline;
+    the limits that end a long script are the engine's (see setMaximumExecutionTime). */
+struct EngineTimeoutGuard
+{
+    explicit EngineTimeoutGuard (VezuJavascriptEngine* e) noexcept
+        : startTime (juce::Time::getMillisecondCounter()), engine (e)
+    {
+    }
+
+    const juce::uint32 startTime;
+    juce::WeakReference<VezuJavascriptEngine> engine;
+
+    JUCE_DECLARE_NON_COPYABLE (EngineTimeoutGuard)
+};
+
 /** The root of one engine: its properties are the script's global variables. */
-struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
+struct VezuJavascriptEngine::RootObject : public juce::DynamicObject,
+                                          public ObjectWithJSONConverter,
+                                          public CyclicReferenceCheckBase
 {
     using Ptr = juce::ReferenceCountedObjectPtr<RootObject>;
 
     RootObject();
     ~RootObject() override;
+
+    /** Its properties, as any dynamic object writes them. */
+    void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
+                      int maximumDecimalPlaces) const override;
+
+    /** The cyclic-reference check: the root prepares nothing (the special data prepares the
+        namespaces); it checks every root variable, then the special data as "rootNamespace". */
+    void prepareReferenceCheck() override {}
+    bool collectReferences (ReferenceCheckState& state, const juce::Identifier& id) override;
 
     // Locations, errors and scopes.
     struct CodeLocation;
@@ -477,7 +506,7 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
 
     /** The namespaces, registers, constants, globals, callbacks, includes and API classes of
         this engine. It is itself the root namespace. */
-    VezuSpecialData& getSpecialData() noexcept { return *specialData; }
+    VezuSpecialData& getSpecialData() noexcept { return *vezuSpecialData; }
 
 private:
     static constexpr std::chrono::steady_clock::rep noDeadline =
@@ -498,7 +527,8 @@ private:
         return index > 0 ? deadlineSlots[index - 1].deadline : sharedDeadline;
     }
 
-    std::unique_ptr<VezuSpecialData> specialData;
+    // Held through a pointer: its type is defined after the root, in its own header.
+    std::unique_ptr<VezuSpecialData> vezuSpecialData;
 
     // Threads without a slot of their own (none running, or more runners than slots) use the
     // shared deadline.
