@@ -482,6 +482,13 @@ void JavascriptProcessor::releaseScriptResources()
         const juce::ScopedLock el (engineLock);
         old = std::move (scriptEngine);
     }
+
+    old = nullptr;
+
+    // The interface content goes with the engine, while the module's own members are whole:
+    // its components' callbacks and timers reach into the module.
+    if (auto* contentHost = dynamic_cast<ProcessorWithScriptingContent*> (this))
+        contentHost->releaseContent();
 }
 
 void JavascriptProcessor::closeScriptWindows()

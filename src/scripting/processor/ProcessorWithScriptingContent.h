@@ -69,6 +69,10 @@ public:
     /** Makes the content (replacing any previous one); the module types call it once built. */
     void createContent();
 
+    /** The content lets its script objects go and empties its component list; this host lets
+        the content go (a view that shows it may keep it). None afterwards. */
+    void releaseContent();
+
     ScriptingApi::Content* getContent() const noexcept { return content.get(); }
 
     /** The content host's description calls this getMainController; every script module is also

@@ -190,6 +190,48 @@ TEST_F (ScriptFx, AScriptBlockThatStartsInsideTheBufferIsLoggedWithItsStart)
     EXPECT_TRUE (text.contains ("ScriptFXRendering`  \n- AdditionalInfo: **16.000**")) << text;
 }
 
+TEST_F (ScriptFx, WithoutTheStandardRenderingEachChannelIsCheckedForBurstsBeforeTheScriptGetsIt)
+{
+    ScopedTemporaryHome home;
+    fx.getMatrix().setNumSourceChannels (4);
+    fx.getMatrix().setNumDestinationChannels (4);
+    fx.prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (fx.splitScriptIntoCallbacks ("function prepareToPlay(sampleRate, blockSize) {}\n"
+                                              "var runs = 0; function processBlock(channels) { runs++; }\n"
+                                              "function onControl(number, value) {}\n"));
+    fx.compileScript();
+    ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
+
+    auto& logger = mc.host()->getDebugLogger();
+
+    // Two channels take the standard rendering, which checks nothing here; one and three do.
+    for (const int numConnected : { 1, 2, 3 })
+    {
+        SCOPED_TRACE (numConnected);
+        fx.getMatrix().clearAllConnections();
+
+        for (int c = 0; c < numConnected; ++c)
+            fx.getMatrix().addConnection (c, c);
+
+        fx.prepareToPlay (48000.0, 64);
+        logger.startLogging();
+
+        auto buffer = ramp (4, 64);
+        buffer.setSample (numConnected - 1, 10, 40.0f); // a click far beyond full scale on the last connected channel
+        fx.renderMasterBlock (buffer);
+
+        logger.flush();
+        const auto text = logger.getLogFile().loadFileAsString();
+        logger.stopLogging();
+
+        const bool checked = numConnected != 2;
+        EXPECT_EQ (text.contains ("- Location: `FX::ScriptFXRendering`"), checked) << text;
+        EXPECT_EQ (text.contains (numConnected == 1 ? "### ClickLeft" : "### ClickRight"), checked) << text;
+    }
+
+    EXPECT_EQ ((int) fx.getScriptEngine()->evaluate ("runs"), 3);
+}
+
 TEST_F (ScriptFx, ACallbackIsNamedByItsNameAndShowsNoShareOfTheBlockAfterItRan)
 {
     fx.prepareToPlay (48000.0, 64);
@@ -278,7 +320,7 @@ TEST_F (ScriptFx, TheNetworkGetsTheBlocksEventsAndOffersItsModulationHost)
     EXPECT_EQ (offers, 1);
 }
 
-TEST_F (ScriptFx, SwitchingTheEffectBackOnResetsTheNetwork)
+TEST_F (ScriptFx, TheEndOfAFadeToBypassedAndSwitchingTheEffectBackOnResetTheNetwork)
 {
     hostNetwork (rt::makeNetwork ("net", { rt::makeNode ("rec", "core.recorder") }));
     fx.prepareToPlay (48000.0, 64);
@@ -301,6 +343,7 @@ TEST_F (ScriptFx, SwitchingTheEffectBackOnResetsTheNetwork)
     EXPECT_EQ (recorder->numResets, resets);
     ASSERT_TRUE (renderUntil (MasterEffectProcessor::Bypassed));
     const auto stopped = recorder->numResets;
+    EXPECT_EQ (stopped, resets + 1) << "the fade to bypassed ended";
     fx.setBypassed (false);
     EXPECT_EQ (recorder->numResets, stopped + 1);
     ASSERT_TRUE (renderUntil (MasterEffectProcessor::Active));
@@ -434,6 +477,27 @@ TEST (ScriptFxFlags, BothScriptEffectsTakeTheirTailAndSilenceFlagsFromTheNetwork
             EXPECT_EQ (c.effect.hasTail(), !suspends) << c.name;
         }
     }
+}
+
+TEST (ScriptFxTeardown, ReleasingTheScriptResourcesDeletesTheEngineAndLetsTheContentGo)
+{
+    rt::ScopedTestFactories factories;
+    HeadlessModuleHost mc;
+    JavascriptMasterEffect fx (mc.controller(), "FX");
+    ASSERT_TRUE (fx.splitScriptIntoCallbacks ("Content.addButton(\"b\", 0, 0);\n"
+                                              "function prepareToPlay(sampleRate, blockSize) {}\n"
+                                              "function processBlock(channels) {}\n"
+                                              "function onControl(number, value) {}\n"));
+    fx.compileScript();
+    ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
+
+    const ScriptingApi::Content::Ptr shown (fx.getContent()); // as a view on screen would hold it
+    ASSERT_EQ (shown->getNumComponents(), 1);
+
+    fx.releaseScriptResources();
+    EXPECT_EQ (fx.getScriptEngine(), nullptr);
+    EXPECT_EQ (fx.getContent(), nullptr);
+    EXPECT_EQ (shown->getNumComponents(), 0) << "the components went with the script objects";
 }
 
 TEST (ScriptFxInAChain, AScriptEffectAddedToAnEffectChainCompilesItsScript)
