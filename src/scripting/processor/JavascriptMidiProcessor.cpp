@@ -467,6 +467,9 @@ void JavascriptMidiProcessor::runDeferredEvent (const VezuEvent& e)
                  });
 }
 
+// A job of the scripting thread rather than the call on the message thread that the module's
+// description gives: run from the timer, the script would run beside the scripting thread
+// without the "ScriptLock" that the thread's jobs hold, two threads in one engine.
 void JavascriptMidiProcessor::timerCallback()
 {
     hostOf (getScriptMainController())

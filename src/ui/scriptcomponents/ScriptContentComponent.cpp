@@ -855,7 +855,9 @@ void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rec
             if (safeThis == nullptr)
                 return;
 
-            // Neither outcome is reported; a failed write keeps the old file.
+            // Neither outcome is reported, as the interface rendering's own description gives it;
+            // the callbacks' summary names a "Screenshot exported as " message. A failed write
+            // keeps the old file.
             safeThis->writeScreenshot (target, area);
         });
 }
