@@ -139,16 +139,16 @@ void VezuJavascriptEngine::registerApiClass (ApiClass* apiClass)
 void VezuJavascriptEngine::addCallbackSource (DebugableObjectBase* source,
                                               std::function<void (DebugInformationBase::Ptr)> notify)
 {
-    const juce::ScopedLock sl (callbackSourceLock);
-    callbackSources.add ({ source, std::move (notify) });
+    const juce::ScopedLock sl (debugWatcherLock);
+    debugWatchers.add ({ source, std::move (notify) });
 }
 
 juce::Array<VezuJavascriptEngine::CallbackSource> VezuJavascriptEngine::getCallbackSources() const
 {
-    const juce::ScopedLock sl (callbackSourceLock);
+    const juce::ScopedLock sl (debugWatcherLock);
     juce::Array<CallbackSource> live;
 
-    for (const auto& c : callbackSources)
+    for (const auto& c : debugWatchers)
         if (c.source != nullptr)
             live.add (c);
 
@@ -225,8 +225,7 @@ void VezuJavascriptEngine::extendTimeout (int milliseconds)
 
 void VezuJavascriptEngine::abortEverything()
 {
-    if (onAbort)
-        onAbort (true);
+    abortBroadcaster.sendMessage (juce::sendNotificationSync, true);
 
     if (root != nullptr)
         root->expireDeadline();
@@ -253,6 +252,32 @@ void VezuJavascriptEngine::rebuildDebugInformation()
         }
     }
 }
+void VezuJavascriptEngine::clearDebugInformation()
+{
+    root->getSpecialData().clearDebugInformation();
+}
+
+int VezuJavascriptEngine::getNumIncludedFiles() const
+{
+    return root->getSpecialData().includedFiles.size();
+}
+
+juce::String VezuJavascriptEngine::getIncludedFile (int n) const
+{
+    if (auto* r = root->getSpecialData().includedFiles[n])
+        return r->filePath.isNotEmpty() ? r->filePath : r->referenceName;
+
+    return {};
+}
+
+juce::String VezuJavascriptEngine::getIncludedFileResult (int n) const
+{
+    if (auto* r = root->getSpecialData().includedFiles[n])
+        return r->result.getErrorMessage();
+
+    return {};
+}
+
 int VezuJavascriptEngine::getNumDebugObjects() const
 {
     return root->getSpecialData().getNumDebugObjects();

@@ -86,6 +86,10 @@ public:
         that another thread holds forgets it in the first block that gets it. */
     void clearAudioState() noexcept override;
 
+    /** A fade to bypassed has ended, or the chain's tail ran out or its master effects were
+        reset: the network starts afresh (at its next block when another thread holds it). */
+    void voicesKilled() override { clearAudioState(); }
+
     /** Audio thread: two connected channels take the standard rendering, any other number is
         processed here. */
     void renderMasterBlock (juce::AudioSampleBuffer& chainBuffer) override;

@@ -121,8 +121,8 @@ TEST_F (ScriptEngine, ABreakpointWithoutLocalsInACodePieceLeavesTheDebugInformat
     EXPECT_EQ ((int) engine.evaluate ("after"), 2);
 }
 
-// A function handed to an API object is listed under the object's name while it lives.
-TEST_F (ScriptEngine, TheDebugListShowsWhatAnApiObjectWasHandedUnderItsName)
+// A function handed to an API object is no entry of the listing of its own.
+TEST_F (ScriptEngine, TheDebugListHoldsOneEntryPerApiObjectAndNothingItWasHanded)
 {
     ASSERT_TRUE (engine.execute ("function handed(a) { return a; }\nTest.keep(handed);\nTest.keep(5);").wasOk());
     engine.rebuildDebugInformation();
@@ -141,8 +141,9 @@ TEST_F (ScriptEngine, TheDebugListShowsWhatAnApiObjectWasHandedUnderItsName)
     const auto listed = names();
     const auto at = listed.indexOf ("Test");
     ASSERT_GE (at, 0);
-    EXPECT_TRUE (listed[at + 1].startsWith ("Test.handed")) << listed.joinIntoString (", ");
-    EXPECT_FALSE (listed[at + 2].startsWith ("Test.")) << "a number is no debug object";
+
+    for (const auto& name : listed)
+        EXPECT_FALSE (name.startsWith ("Test.")) << listed.joinIntoString (", ");
 }
 
 TEST_F (ScriptEngine, EngineStaysUsableAfterAFailedCallback)
@@ -459,7 +460,7 @@ TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesLis
     }
 
     // The namespace's children: registers, inline functions, then constants, named after it.
-    auto& ns = *engine.getRootObject()->getSpecialData().getNamespace ("N");
+    auto& ns = *engine.getRootObject()->getSpecialData().findNamespace ("N");
     EXPECT_EQ (ns.getObjectTypeName().toString(), "Namespace");
     EXPECT_EQ (engine.getRootObject()->getSpecialData().getObjectTypeName().toString(), "RootNamespace");
     EXPECT_EQ (engine.getRootObject()->getSpecialData().id.toString(), "root");
@@ -862,7 +863,7 @@ TEST (EngineLifetime, InlineFunctionsThatCallThemselvesAreReleasedWithTheEngine)
                          .wasOk());
         auto& data = engine.getRootObject()->getSpecialData();
         atRoot = data.getInlineFunction ("f");
-        inNamespace = data.getNamespace ("N")->getInlineFunction ("g");
+        inNamespace = data.findNamespace ("N")->getInlineFunction ("g");
         ASSERT_NE (atRoot, nullptr);
         ASSERT_NE (inNamespace, nullptr);
     }
