@@ -9,6 +9,7 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/SleepUntil.h"
 
@@ -288,6 +289,31 @@ TEST_F (CurveEqTest, AttributesClampAndIgnoreMissingBands)
 
     EXPECT_EQ (eq->getNumFilterBands(), 2);
     EXPECT_FLOAT_EQ (eq->getDefaultValue (3), 1.0f);
+}
+
+// The editor redraws from the band-change slot; a write to a band that is missing tells it too.
+TEST_F (CurveEqTest, AWriteToAMissingBandStillSignalsTheBandChangeSlot)
+{
+    const auto state = parse (eq1Xml);
+    auto eq = create (state["ID"].toString());
+
+    struct SlotCounter : public Processor::OtherListener
+    {
+        using Processor::OtherListener::OtherListener;
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    } bands (eq.get(), Processor::CustomChange);
+
+    // The restore's own band writes are heard first.
+    eq->prepareToPlay (sampleRate, 512);
+    eq->restoreFromValueTree (state);
+    ASSERT_TRUE (pumpUntil ([&] { return bands.count >= 1; }));
+    bands.count = 0;
+
+    eq->setAttribute (12, 500.0f, juce::dontSendNotification); // band 2 of two
+    EXPECT_TRUE (pumpUntil ([&] { return bands.count >= 1; }, 3000));
+    EXPECT_FLOAT_EQ (eq->getAttribute (12), 0.0f);
+    EXPECT_EQ (eq->getNumFilterBands(), 2);
 }
 
 // A controller drives an attribute over its reported range, so the range is what the attribute reads.
