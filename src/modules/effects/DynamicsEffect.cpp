@@ -17,9 +17,11 @@ DynamicsEffect::DynamicsEffect (ModuleHost* mc, const juce::String& id) : Master
     completeModulationChains();
 }
 
+// The module's text as users know it: DynamicsCore's stages follow that kit's gate, compressor
+// and limiter.
 juce::String DynamicsEffect::getDescription() const
 {
-    return "A general purpose dynamics processor with a gate, a compressor and a limiter";
+    return "A general purpose dynamics processor based on chunkware's SimpleCompressor";
 }
 
 float DynamicsEffect::getAttribute (int index) const

@@ -173,6 +173,12 @@ TEST_F (DynamicsEffectTest, StateRoundTripsTheFifteenSettings)
     EXPECT_NEAR (restored.getCore().getCompressorMakeupGain(), saved.getCore().getCompressorMakeupGain(), 1.0e-5f);
 }
 
+TEST_F (DynamicsEffectTest, TheModuleDescribesItselfAsItsUsersKnowIt)
+{
+    DynamicsEffect fx (mc.host(), "Dynamics1");
+    EXPECT_EQ (fx.getDescription(), "A general purpose dynamics processor based on chunkware's SimpleCompressor");
+}
+
 TEST_F (DynamicsEffectTest, WithAllStagesOffTheBlockPassesUnchanged)
 {
     DynamicsEffect fx (mc.host(), "Dynamics1");
