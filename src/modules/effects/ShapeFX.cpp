@@ -200,6 +200,8 @@ void ShapeFX::updateGain()
     const float g = linearGain.load();
     const int m = mode.load();
 
+    // A gain below 0 dB asks for a negative amount, which would put a pole into the curve; the
+    // saturator holds it at 0 (a straight line).
     if (m == shaping::SaturateMode && saturator != nullptr)
         saturator->setSaturationAmount (
             juce::jmin (shapeFXGainToDecibels (g) * 0.99f / 60.0f, InternalSaturator::maxAmount));
