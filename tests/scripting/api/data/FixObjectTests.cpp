@@ -148,11 +148,11 @@ TEST_F (FixObjects, RangeCallsReadTheRecordAsFloats)
     EXPECT_EQ (o->getLayoutDataSize(), 28u);
 
     // Not one of the known range layouts: the error shows the object.
-    EXPECT_THROW (builtins::ValueRange::fromVar (juce::var (o)), juce::String);
+    EXPECT_THROW (builtins::ValueRangeReader::fromVar (juce::var (o)), juce::String);
 
     try
     {
-        builtins::ValueRange::fromVar (juce::var (o));
+        builtins::ValueRangeReader::fromVar (juce::var (o));
     }
     catch (const juce::String& e)
     {
