@@ -32,6 +32,16 @@ struct ReferenceCheckState;
 namespace builtins
 {
 struct BuiltinClasses;
+class ArrayClass;
+class StringClass;
+class MathClass;
+class ObjectClass;
+class IntegerClass;
+} // namespace builtins
+
+namespace completion
+{
+class TokenProvider;
 }
 
 /** The script engine of one script processor: owns the root scope, runs code pieces and
@@ -42,6 +52,10 @@ class VezuJavascriptEngine : public ApiProviderBase
 {
 public:
     struct RootObject;
+
+    // The completion provider lives with the other completion sources (completion/), and is
+    // named here too, where the interpreter's description puts it.
+    using TokenProvider = completion::TokenProvider;
 
     /** Objects that collect their references themselves instead of by the value walk of the
         cyclic-reference check (ReferenceCheck.h). */
@@ -366,6 +380,14 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     struct LocalReference;
     struct CallbackLocalReference;
     struct CallbackParameterReference;
+
+    // The built-in classes live in builtins/, apart from the tree; the interpreter's description
+    // nests them here, so they carry these names as well.
+    using ArrayClass = builtins::ArrayClass;
+    using StringClass = builtins::StringClass;
+    using MathClass = builtins::MathClass;
+    using ObjectClass = builtins::ObjectClass;
+    using IntegerClass = builtins::IntegerClass;
 
     // Text to tree.
     struct ScriptTokenizer;
