@@ -263,7 +263,7 @@ bool CurveEq::enterBandReadForAudio() const noexcept
     return false;
 }
 
-void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void CurveEq::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     const bool ownWrite = bandLock.writeAccessIsLockedByCurrentThread();
 

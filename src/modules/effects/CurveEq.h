@@ -84,7 +84,7 @@ public:
 
     /** Audio thread. */
     void clearAudioState() noexcept override;
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;

@@ -201,7 +201,7 @@ void DynamicsEffect::clearAudioState() noexcept
     core.reset();
 }
 
-void DynamicsEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void DynamicsEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     b.setNotClear();
 

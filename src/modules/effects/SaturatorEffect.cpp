@@ -104,7 +104,7 @@ void SaturatorEffect::applyAttribute (int index, float value)
     }
 }
 
-void SaturatorEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void SaturatorEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     if (numSamples <= 0 || b.getNumChannels() == 0)
         return;

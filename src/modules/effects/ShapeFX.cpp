@@ -391,7 +391,7 @@ void ShapeFX::applyBitReduction (float* left, float* right, int numSamples) noex
     }
 }
 
-void ShapeFX::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void ShapeFX::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     // The oversampler takes at most the prepared block size at once.
     const int capacity = juce::jmin (dryBuffer.getNumSamples(), preparedBlockSize);

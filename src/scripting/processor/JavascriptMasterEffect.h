@@ -2,7 +2,7 @@
 // DSP network it hosts or, without one, through its script's "processBlock" callback. The
 // embedded project's amplifier stages are five of these, each restored with its network.
 //
-// Threads: renderMasterBlock and applyEffect run on the audio thread and never wait (the
+// Threads: renderMasterBlock and processEffectRange run on the audio thread and never wait (the
 // network's lock is only tried there); preparation and the connection change run where the
 // engine prepares or compiles, and re-prepare networks under their write lock.
 #pragma once
@@ -85,7 +85,7 @@ public:
     /** Audio thread: two connected channels take the standard rendering, any other number is
         processed here. */
     void renderMasterBlock (juce::AudioSampleBuffer& chainBuffer) override;
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     void numSourceChannelsChanged() override { connectionChanged(); }
     void numDestinationChannelsChanged() override { connectionChanged(); }
