@@ -395,7 +395,10 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     struct DeclarationPrepass;
 
     /** What a callback or inline function running on a thread offers to evaluate(): a new
-        object holding its parameters and locals. */
+        object holding its parameters and locals. The inline function's description names the
+        operation createLocalScope, the function object's and the callback's createScope; the
+        interface has no description of its own, and the name that says what it builds (the
+        running call's locals) was chosen and stays. */
     struct LocalScopeCreator
     {
         virtual ~LocalScopeCreator() = default;
