@@ -18,7 +18,9 @@ class OptimizationPass;
 /** 32 register slots of one namespace; an empty name marks a free slot. Slots are claimed in
     index order and never released while the namespace lives. The parser binds register names to
     slot pointers, so a slot never moves. The slots have no locks: the MIDI callbacks of a script
-    that is not deferred read and write them on the audio thread, which takes none. */
+    that is not deferred read and write them on the audio thread, which takes none.
+    The register storage's own description names it RegisterStorage with addRegister; the
+    interpreter's description of register variables calls it RegisterTable with store. */
 struct VezuJavascriptEngine::RootObject::RegisterStorage
 {
     static constexpr int numSlots = 32;

@@ -60,10 +60,24 @@ juce::var callInline (F& f, const RootObject::Scope& scope, const juce::var* val
 } // namespace
 
 //==============================================================================
-VezuJavascriptEngine::VezuJavascriptEngine()
-    : root (new RootObject()), builtinClasses (std::make_unique<builtins::BuiltinClasses>())
+VezuJavascriptEngine::VezuJavascriptEngine() : root (new RootObject())
 {
     root->ownerEngine = this;
+
+    // A failed String encrypt or decrypt (a wrong key, damaged text) gives the empty text and
+    // says why on the owner's console, at the script's call. The class object may outlive the
+    // engine (a script can keep it in the globals), hence the weak link.
+    builtinClasses = std::make_unique<builtins::BuiltinClasses> (
+        [engine = juce::WeakReference<VezuJavascriptEngine> (this)] (const juce::String& message)
+        {
+            if (engine == nullptr || engine->root->ownerMainController == nullptr)
+                return;
+
+            const auto where = getLocationOfRunningNativeCall();
+            hostOf (engine->root->ownerMainController)
+                ->getConsoleHandler()
+                .writeToConsole ((where.isEmpty() ? juce::String() : where + ": ") + message, CodeHandler::Error);
+        });
 
     // Built-in classes, in their fixed order; Math is an API class, not a root property.
     root->setProperty (builtins::ObjectClass::getClassName(), builtinClasses->objectClass.get());

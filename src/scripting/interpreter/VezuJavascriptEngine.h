@@ -34,6 +34,16 @@ struct ReferenceCheckState;
 namespace builtins
 {
 struct BuiltinClasses;
+class ArrayClass;
+class StringClass;
+class MathClass;
+class ObjectClass;
+class IntegerClass;
+} // namespace builtins
+
+namespace completion
+{
+class TokenProvider;
 }
 
 /** The script engine of one script processor: owns the root scope, runs code pieces and
@@ -44,6 +54,10 @@ class VezuJavascriptEngine : public ApiProviderBase
 {
 public:
     struct RootObject;
+
+    // The completion provider lives with the other completion sources (completion/), and is
+    // named here too, where the interpreter's description puts it.
+    using TokenProvider = completion::TokenProvider;
 
     /** Objects that collect their references themselves instead of by the value walk of the
         cyclic-reference check (ReferenceCheck.h). */
@@ -412,13 +426,24 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject,
     struct CallbackLocalReference;
     struct CallbackParameterReference;
 
+    // The built-in classes live in builtins/, apart from the tree; the interpreter's description
+    // nests them here, so they carry these names as well.
+    using ArrayClass = builtins::ArrayClass;
+    using StringClass = builtins::StringClass;
+    using MathClass = builtins::MathClass;
+    using ObjectClass = builtins::ObjectClass;
+    using IntegerClass = builtins::IntegerClass;
+
     // Text to tree.
     struct ScriptTokenizer;
     struct ScriptParser;
     struct DeclarationPrepass;
 
     /** What a callback or inline function running on a thread offers to evaluate(): a new
-        object holding its parameters and locals. */
+        object holding its parameters and locals. The inline function's description names the
+        operation createLocalScope, the function object's and the callback's createScope; the
+        interface has no description of its own, and the name that says what it builds (the
+        running call's locals) was chosen and stays. */
     struct LocalScopeCreator
     {
         virtual ~LocalScopeCreator() = default;

@@ -273,7 +273,7 @@ void JavascriptMasterEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBu
     runProcessBlockCallback (chainBuffer, 0, chainBuffer.getNumSamples());
 }
 
-void JavascriptMasterEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void JavascriptMasterEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     if (getActiveNetworkForAudio() != nullptr)
     {

@@ -3,6 +3,7 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/TextLimit.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -845,6 +846,36 @@ TEST (FunctionObjectClone, AFunctionThatOutlivedItsEngineCopiesAsAPlainObject)
     const auto copy = kept.clone();
     EXPECT_EQ (VezuJavascriptEngine::RootObject::FunctionObject::fromVar (copy), nullptr);
     EXPECT_NE (copy.getDynamicObject(), nullptr);
+}
+
+// A wrong key gives the empty text rather than garbage; the author learns why on the console.
+TEST (EngineConsole, AFailedDecryptIsReportedAtTheCallOnTheOwnersConsole)
+{
+    HeadlessModuleHost mc;
+    mc.drainConsole();
+    juce::String decoded = "unset";
+
+    {
+        Engine engine;
+        engine.setOwner (nullptr, mc.controller());
+        ASSERT_TRUE (engine
+                         .execute ("var secret = \"hello\".encrypt(\"right\");\n"
+                                   "var back = secret.decrypt(\"right\");\n"
+                                   "var wrong = secret.decrypt(\"wrong\");")
+                         .wasOk());
+        EXPECT_EQ (engine.getRootObject()->getProperty ("back").toString(), "hello");
+        decoded = engine.getRootObject()->getProperty ("wrong").toString();
+    }
+
+    EXPECT_EQ (decoded, "");
+    const auto lines = mc.drainConsole();
+    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].contains ("Line 3")) << lines[0];
+    EXPECT_TRUE (lines[0].contains ("decrypt: wrong key or damaged text")) << lines[0];
+
+    // Without an owner there is no console, and nothing else goes wrong.
+    Engine unowned;
+    EXPECT_TRUE (unowned.execute ("var x = \"a\".decrypt(\"k\");").wasOk());
 }
 
 TEST (EngineLifetime, InlineFunctionsThatCallThemselvesAreReleasedWithTheEngine)

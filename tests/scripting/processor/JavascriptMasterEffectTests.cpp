@@ -177,8 +177,8 @@ TEST_F (ScriptFx, AScriptBlockThatStartsInsideTheBufferIsLoggedWithItsStart)
     logger.startLogging();
 
     auto buffer = ramp (2, 64);
-    fx.applyEffect (buffer, 0, 16);
-    fx.applyEffect (buffer, 16, 48);
+    fx.processEffectRange (buffer, 0, 16);
+    fx.processEffectRange (buffer, 16, 48);
     EXPECT_EQ ((int) fx.getScriptEngine()->evaluate ("runs"), 2);
     EXPECT_TRUE (logger.isLogging());
     logger.flush();
@@ -307,7 +307,7 @@ TEST_F (ScriptFx, TheNetworkGetsTheBlocksEventsAndOffersItsModulationHost)
     fx.setSharedBuffers (nullptr, &events);
 
     auto buffer = ramp (2, 64);
-    fx.applyEffect (buffer, 0, 64);
+    fx.processEffectRange (buffer, 0, 64);
     ASSERT_EQ (recorder->events.size(), 2u);
     EXPECT_EQ (recorder->events[0].timestamp, 3);
     EXPECT_EQ (recorder->events[1].timestamp, 40);
