@@ -650,7 +650,7 @@ TEST_F (CurveEqTest, ABlockThatGetsTheBandsAfterAHeldStartAfreshStartsFromTheNew
                 for (int i = 0; i < blockSize; ++i)
                     b.setSample (c, i, 0.25f * std::sin (0.0285f * (float) (block * blockSize + i)));
 
-            eq.applyEffect (b, 0, blockSize);
+            eq.processEffectRange (b, 0, blockSize);
 
             for (int i = 0; i < blockSize; ++i)
                 sum += (double) b.getSample (0, i) * b.getSample (0, i);
