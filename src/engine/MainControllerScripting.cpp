@@ -89,6 +89,13 @@ void MainController::saveExternalScriptFiles()
         auto record = getExternalScriptFile (i);
         const auto f = record->getFile();
 
+        // An embedded script has nothing on disk to write, and stays known.
+        if (record->isEmbeddedScript())
+        {
+            ++i;
+            continue;
+        }
+
         if (f.getFullPathName().isEmpty() || !f.existsAsFile())
         {
             removeExternalScriptFile (i);

@@ -68,7 +68,7 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
     {
         scaleFactor = (float) p.getGlobalScaleFactor();
 
-        if (auto* c = jmp->getScriptingContent())
+        if (auto* c = jmp->getContent())
         {
             interfaceSizeChanged (c->getContentWidth(), c->getContentHeight());
 

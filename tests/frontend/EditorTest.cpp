@@ -70,7 +70,7 @@ TEST (Editor, FollowsTheSizesTheInterfaceSendsAndStopsListeningWhenClosed)
     auto p = createProductProcessor();
     auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (p.get());
     ASSERT_NE (jmp, nullptr);
-    auto& sizes = jmp->getScriptingContent()->interfaceSizeBroadcaster;
+    auto& sizes = jmp->getContent()->interfaceSizeBroadcaster;
     const auto othersListening = sizes.getNumListeners();
 
     std::unique_ptr<juce::AudioProcessorEditor> ed (p->createEditorIfNeeded());
@@ -390,7 +390,7 @@ TEST (Editor, ARecompiledInterfaceKeepsItsControlsTheirValuesAndTheirWidgets)
     FrontendProcessorEditor editor (*p);
     auto* interface = findInterfaceScript (*p);
     ASSERT_NE (interface, nullptr);
-    auto* content = interface->getScriptingContent();
+    auto* content = interface->getContent();
 
     // The controls the presets store, one of them moved away from its default as a user would.
     const auto preset = juce::ValueTree::fromXml (
@@ -665,8 +665,8 @@ TEST (Editor, TheInMetersFollowTheInputAndTheOutMetersTheOutput)
     FrontendProcessorEditor editor (*p);
     auto* interface = findInterfaceScript (*p);
     ASSERT_NE (interface, nullptr);
-    auto* inputKnob = interface->getScriptingContent()->getComponentWithName ("Input");
-    auto* outputKnob = interface->getScriptingContent()->getComponentWithName ("Output");
+    auto* inputKnob = interface->getContent()->getComponentWithName ("Input");
+    auto* outputKnob = interface->getContent()->getComponentWithName ("Output");
     ASSERT_TRUE (inputKnob != nullptr && outputKnob != nullptr);
 
     const juce::Rectangle<int> inMeters[] = { { 14, 120, 8, 96 }, { 24, 120, 8, 96 } };

@@ -107,7 +107,7 @@ TEST (HostileStates, EveryControlRestoredOutOfRangeOrNonFiniteEndsInItsRangeAndT
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
     p->prepareToPlay (48000.0, 512);
-    auto* content = test::findInterfaceScript (*p)->getScriptingContent();
+    auto* content = test::findInterfaceScript (*p)->getContent();
     ASSERT_NE (content, nullptr);
 
     const auto original = hostileStateStateOf (*p);
@@ -157,7 +157,7 @@ TEST (HostileStates, AControlValueOfJsonNestedTooDeeplyIsRefusedAndTheRestIsRest
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
     p->prepareToPlay (48000.0, 512);
-    auto* content = test::findInterfaceScript (*p)->getScriptingContent();
+    auto* content = test::findInterfaceScript (*p)->getContent();
     ASSERT_NE (content, nullptr);
 
     const auto original = hostileStateStateOf (*p);
@@ -194,7 +194,7 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
     auto p = test::createProductProcessor();
     p->prepareToPlay (48000.0, 512);
     auto& handler = *p->getMidiAutomationHandler();
-    auto* output = test::findInterfaceScript (*p)->getScriptingContent()->getComponentWithName ("Output");
+    auto* output = test::findInterfaceScript (*p)->getContent()->getComponentWithName ("Output");
 
     // "Output" reads -12 ... 12 dB; the entry claims 1000 for both ends and its full range.
     juce::ValueTree entry ("Controller");

@@ -53,10 +53,11 @@ public:
     //==============================================================================
     /** Any thread. A new plain value: normalised with the range (anything but a normal float
         counts as 0, a value beyond the range as its nearer end) and, when it differs from the last one, sent to the
-       host (at once on the message thread, else from the message thread later). */
-    void handleValueChange (float newPlainValue);
+       host (at once on the message thread, else from the message thread later). The index is
+       the sending source's and is not used (-1 when there is none). */
+    void sendValueToHost (int sourceIndex, float newPlainValue);
 
-    /** The listener that calls handleValueChange; derived classes register it at their source. */
+    /** The listener that calls sendValueToHost; derived classes register it at their source. */
     dispatch::SingleValueSource<float>::Listener& getValueListener() noexcept { return valueListener; }
 
     /** Whether value changes reach the host; with false only the last value follows them. */

@@ -30,13 +30,24 @@ ExternalScriptFile::Ptr GlobalScriptCompileBroadcaster::getExternalScriptFile (c
     // juce::File compares as the platform does: case-insensitive where the file system is, so
     // two different files on Linux never share one record (saving one would overwrite the other).
     for (auto* e : externalScriptFiles)
-        if (e->getFile() == f)
+        if (!e->isEmbeddedScript() && e->getFile() == f)
             return e;
 
     if (!createIfMissing)
         return nullptr;
 
     ExternalScriptFile::Ptr created (new ExternalScriptFile (f));
+    externalScriptFiles.add (created);
+    return created;
+}
+
+ExternalScriptFile::Ptr GlobalScriptCompileBroadcaster::getEmbeddedScriptFile (const juce::String& reference)
+{
+    for (auto* e : externalScriptFiles)
+        if (e->isEmbeddedScript() && e->getPath() == reference)
+            return e;
+
+    auto created = ExternalScriptFile::forEmbeddedScript (reference);
     externalScriptFiles.add (created);
     return created;
 }

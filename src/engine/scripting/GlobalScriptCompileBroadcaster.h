@@ -47,6 +47,10 @@ public:
     /** The record of the file (files compared as the platform compares paths); without one, a
         new record is kept and returned when createIfMissing is set, else none. */
     ExternalScriptFile::Ptr getExternalScriptFile (const juce::File& f, bool createIfMissing = true);
+    /** The record of a script of the embedded collection, by the reference scripts include it
+        by; created and kept when there is none. */
+    ExternalScriptFile::Ptr getEmbeddedScriptFile (const juce::String& reference);
+
     ExternalScriptFile::Ptr findOrAddExternalScriptFile (const juce::File& f)
     {
         return getExternalScriptFile (f, true);

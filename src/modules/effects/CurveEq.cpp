@@ -161,11 +161,17 @@ std::optional<juce::Range<double>> CurveEq::getAttributeRange (int index) const
 
 void CurveEq::applyAttribute (int index, float value)
 {
-    if (index < 0)
+    if (index == -1)
         return;
 
+    // A band that does not exist is ignored, but the change is still signalled below.
+    [&]
     {
         SimpleReadWriteLock::ScopedReadLock sl (bandLock);
+
+        if (index < 0)
+            return;
+
         const auto bandIndex = static_cast<size_t> (index / BandOffset);
 
         if (bandIndex >= bands.size())
@@ -202,7 +208,7 @@ void CurveEq::applyAttribute (int index, float value)
         default:
             break;
         }
-    }
+    }();
 
     sendOtherChangeMessage (CustomChange, juce::sendNotificationAsync);
 }
@@ -270,7 +276,7 @@ bool CurveEq::enterBandReadForAudio() const noexcept
     return false;
 }
 
-void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void CurveEq::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     const bool ownWrite = bandLock.writeAccessIsLockedByCurrentThread();
 

@@ -86,7 +86,7 @@ void HardcodedMasterFX::setSoftBypass (bool shouldBeSoftBypassed, bool useFade)
     MasterEffectProcessor::setSoftBypass (shouldBeSoftBypassed, useFade && numChannels == 2);
 }
 
-void HardcodedMasterFX::voicesKilled()
+void HardcodedMasterFX::clearState()
 {
     ReadLock sl (lock);
 
@@ -161,10 +161,10 @@ void HardcodedMasterFX::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
     if (isBypassed() || getSoftBypassState() != Active)
         return;
 
-    applyEffect (chainBuffer, 0, chainBuffer.getNumSamples());
+    processEffectRange (chainBuffer, 0, chainBuffer.getNumSamples());
 }
 
-void HardcodedMasterFX::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void HardcodedMasterFX::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     ReadLock sl (lock);
 

@@ -362,7 +362,7 @@ void MasterEffectProcessor::finishBypassFade() noexcept
 
     if (bypassGain.getTarget() < 0.5f)
     {
-        voicesKilled();
+        clearState();
         softBypassState.store (Bypassed);
     }
     else
@@ -506,7 +506,7 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
         if (!sl.isLocked())
         {
             // The bypass is being changed right now: keep the current gain for this block.
-            applyEffect (view, 0, numSamples);
+            processEffectRange (view, 0, numSamples);
             return;
         }
 
@@ -525,7 +525,7 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
         for (int c = 0; c < numViewChannels; ++c)
             dryBuffer->copyFromWithRamp (c, 0, view.getReadPointer (c), numSamples, 1.0f - start, 1.0f - end);
 
-    applyEffect (view, 0, numSamples);
+    processEffectRange (view, 0, numSamples);
     outputSounding = !isSilent (view, 0, numSamples);
 
     const bool effectCleared = view.hasBeenCleared();
@@ -547,7 +547,7 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
     {
         if (end < 0.5f)
         {
-            voicesKilled();
+            clearState();
             softBypassState.store (Bypassed);
         }
         else
@@ -583,7 +583,7 @@ void MasterEffectProcessor::renderActive (juce::AudioSampleBuffer& view, int num
     }
 
     suspended = false;
-    applyEffect (view, 0, numSamples);
+    processEffectRange (view, 0, numSamples);
 
     // A peak above the threshold is loud by every test of isSilent; only a quieter block (or one
     // whose NaN the peaks passed over) needs its own pass.

@@ -202,7 +202,7 @@ void EffectProcessorChain::tailEnded()
 
     for (auto* m : handler.masterEffects)
         if (m->hasTail())
-            m->voicesKilled();
+            m->clearState();
 
     tailCounter = -1;
 }
@@ -210,7 +210,7 @@ void EffectProcessorChain::tailEnded()
 void EffectProcessorChain::resetMasterEffects()
 {
     for (auto* m : handler.masterEffects)
-        m->voicesKilled();
+        m->clearState();
 
     tailCounter = -1;
 }

@@ -421,6 +421,7 @@ bool Panel::recordPaintRoutine (bool force, juce::String& errorMessage)
     const auto routine = paintRoutine;
     const juce::var g (graphics.get());
     juce::Result r = juce::Result::ok();
+    const EngineTimeoutGuard guard (engine);
     engine->callExternalFunction (routine, Args (juce::var (this), &g, 1), &r);
 
     // What was recorded up to an error is published too.

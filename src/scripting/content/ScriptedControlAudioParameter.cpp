@@ -41,7 +41,7 @@ struct ScriptedControlAudioParameter::AttributeWatcher final : Processor::Attrib
 void ScriptedControlAudioParameter::onAttributeChange (Processor* p, int index)
 {
     if (p != nullptr && index == componentIndex)
-        handleValueChange (p->getAttribute (index));
+        sendValueToHost (-1, p->getAttribute (index));
 }
 
 ScriptedControlAudioParameter::Type ScriptedControlAudioParameter::getType (const ScriptComponent& c)
@@ -96,7 +96,7 @@ void ScriptedControlAudioParameter::takeCurrentValueSilently()
 
     // The current value, as the last one the host knows, without telling it.
     setSendToHost (false);
-    handleValueChange (p->getAttribute (componentIndex));
+    sendValueToHost (-1, p->getAttribute (componentIndex));
     setSendToHost (true);
 }
 
@@ -325,7 +325,7 @@ void ScriptedControlAudioParameter::timerCallback()
         // notice (a callback on the scripting thread that corrects its control), and the step a
         // value set between steps went to.
         const auto before = getLastValue();
-        handleValueChange (p->getAttribute (componentIndex));
+        sendValueToHost (-1, p->getAttribute (componentIndex));
 
         // The step is told once the host's value is the control's: one set since this tick began
         // waits, and so does a change just told, for the next tick.

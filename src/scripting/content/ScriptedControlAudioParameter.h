@@ -107,7 +107,9 @@ private:
     struct AttributeWatcher;
 
     /** The attribute listener's callback, on the thread that set the attribute: the component's
-        attribute goes to the host. */
+        attribute goes to the host. The interface rendering builds this parameter and its own
+        description names the callback onAttributeChange; the script processors' summary of it
+        says onAttributeChanged. */
     void onAttributeChange (Processor* p, int index);
 
     void setup (ScriptComponent& c);

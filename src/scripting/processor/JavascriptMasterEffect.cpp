@@ -273,7 +273,7 @@ void JavascriptMasterEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBu
     runProcessBlockCallback (chainBuffer, 0, chainBuffer.getNumSamples());
 }
 
-void JavascriptMasterEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void JavascriptMasterEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     if (getActiveNetworkForAudio() != nullptr)
     {
@@ -316,8 +316,17 @@ void JavascriptMasterEffect::runProcessBlockCallback (juce::AudioSampleBuffer& b
     {
         const auto c = isView ? k : audioChannelIndexes[(size_t) k].load (std::memory_order_relaxed);
 
-        if (juce::isPositiveAndBelow (c, b.getNumChannels()))
-            channelBuffers[k]->referToData (b.getWritePointer (c, startSample), numSamples);
+        if (!juce::isPositiveAndBelow (c, b.getNumChannels()))
+            continue;
+
+        // Without the standard rendering (one channel, or three and more) each channel is
+        // looked at before the script gets it.
+        if (!isView)
+            if (auto* host = getModuleHost())
+                host->getDebugLogger().checkSampleDataForBursts (this, DebugLogger::ScriptFXRendering, k == 0,
+                                                                 b.getReadPointer (c, startSample), numSamples);
+
+        channelBuffers[k]->referToData (b.getWritePointer (c, startSample), numSamples);
     }
 
     engine->setCallbackParameter (processBlockCallback, 0, channelsValue);
@@ -347,7 +356,7 @@ void JavascriptMasterEffect::postCompileCallback()
 
 juce::ValueTree JavascriptMasterEffect::exportInterfaceState() const
 {
-    if (auto* content = getScriptingContent())
+    if (auto* content = getContent())
         return content->exportAsValueTree();
 
     return juce::ValueTree ("Content");

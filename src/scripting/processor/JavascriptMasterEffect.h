@@ -2,7 +2,7 @@
 // DSP network it hosts or, without one, through its script's "processBlock" callback. The
 // embedded project's amplifier stages are five of these, each restored with its network.
 //
-// Threads: renderMasterBlock and applyEffect run on the audio thread and never wait (the
+// Threads: renderMasterBlock and processEffectRange run on the audio thread and never wait (the
 // network's lock is only tried there); preparation and the connection change run where the
 // engine prepares or compiles, and re-prepare networks under their write lock.
 #pragma once
@@ -86,10 +86,14 @@ public:
         that another thread holds forgets it in the first block that gets it. */
     void clearAudioState() noexcept override;
 
+    /** A fade to bypassed has ended, or the chain's tail ran out or its master effects were
+        reset: the network starts afresh (at its next block when another thread holds it). */
+    void clearState() override { clearAudioState(); }
+
     /** Audio thread: two connected channels take the standard rendering, any other number is
         processed here. */
     void renderMasterBlock (juce::AudioSampleBuffer& chainBuffer) override;
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     void numSourceChannelsChanged() override { connectionChanged(); }
     void numDestinationChannelsChanged() override { connectionChanged(); }

@@ -65,7 +65,7 @@ juce::StringArray MatrixHelpers::getTargetItems (MainController* mc)
     }
 
     if (auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc))
-        if (auto* content = jmp->getScriptingContent())
+        if (auto* content = jmp->getContent())
             for (int i = 0; i < content->getNumComponents(); ++i)
                 if (const auto id = content->getComponentByIndex (i)->getPropertyValue ("matrixTargetId").toString();
                     id.isNotEmpty())
@@ -450,7 +450,7 @@ void MatrixContent::Row::onPropertyChange (const juce::Identifier& id, const juc
 
         if (auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc))
         {
-            if (auto* content = jmp->getScriptingContent())
+            if (auto* content = jmp->getContent())
             {
                 for (int i = 0; i < content->getNumComponents(); ++i)
                 {

@@ -51,7 +51,7 @@ struct ScriptContentComponent::RebuildNotifier final : public juce::AsyncUpdater
     void handleAsyncUpdate() override
     {
         if (parent.processorRef != nullptr)
-            parent.rebuildWrappers (parent.processor->getScriptingContent());
+            parent.rebuildWrappers (parent.processor->getContent());
     }
 
     ScriptContentComponent& parent;
@@ -155,7 +155,7 @@ ScriptContentComponent::ScriptContentComponent (ProcessorWithScriptingContent* p
         updater = std::make_unique<Updater> (*this, *proc);
 
     setName ("Content");
-    rebuildWrappers (processor != nullptr ? processor->getScriptingContent() : nullptr);
+    rebuildWrappers (processor != nullptr ? processor->getContent() : nullptr);
     setInterceptsMouseClicks (true, true);
     setWantsKeyboardFocus (true);
 
@@ -855,7 +855,9 @@ void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rec
             if (safeThis == nullptr)
                 return;
 
-            // Neither outcome is reported; a failed write keeps the old file.
+            // Neither outcome is reported, as the interface rendering's own description gives it;
+            // the callbacks' summary names a "Screenshot exported as " message. A failed write
+            // keeps the old file.
             safeThis->writeScreenshot (target, area);
         });
 }
@@ -906,7 +908,7 @@ void ScriptContentComponent::resized()
 {
     modalOverlay->setBounds (getLocalBounds());
 
-    if (processor == nullptr || content.get() != processor->getScriptingContent())
+    if (processor == nullptr || content.get() != processor->getContent())
         return;
 
     for (auto* w : wrappers)

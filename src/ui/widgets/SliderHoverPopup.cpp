@@ -58,7 +58,7 @@ GlobalModulatorContainer* sliderHoverPopupFirstContainerOf (Processor* p)
 ScriptingApi::Content::ScriptSlider* scriptSliderOf (Processor* p, int index)
 {
     auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p);
-    auto* content = host != nullptr ? host->getScriptingContent() : nullptr;
+    auto* content = host != nullptr ? host->getContent() : nullptr;
 
     if (content == nullptr || !juce::isPositiveAndBelow (index, content->getNumComponents()))
         return nullptr;
@@ -74,7 +74,7 @@ MatrixModulator* matrixModulatorFor (Processor* p, int index, const juce::String
         return mm;
 
     auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p);
-    auto* content = host != nullptr ? host->getScriptingContent() : nullptr;
+    auto* content = host != nullptr ? host->getContent() : nullptr;
 
     if (content != nullptr && juce::isPositiveAndBelow (index, content->getNumComponents()))
         if (auto* c = content->getComponentByIndex (index))

@@ -98,7 +98,7 @@ TEST_F (EffectChainTest, TheInternalChainsOfAnAddedEffectTakeItsColour)
         float getAttribute (int) const override { return 0.0f; }
         juce::Colour getColour() const override { return juce::Colour (0xff654321); }
         bool hasTail() const override { return false; }
-        void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+        void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
 
     protected:
         void applyAttribute (int, float) override {}
@@ -114,9 +114,24 @@ TEST_F (EffectChainTest, TheInternalChainsOfAnAddedEffectTakeItsColour)
         EXPECT_EQ (fx->getModulationChain (i)->getColour(), juce::Colour (0xff654321)) << i;
 }
 
-template <class Base> struct OneChainEffect final : public Base
+// The master and the monophonic base each name their render of a range.
+template <class Base> struct RangeRender;
+
+template <> struct RangeRender<MasterEffectProcessor> : public MasterEffectProcessor
 {
-    explicit OneChainEffect (ModuleHost* mc) : Base (mc, "OneChain")
+    using MasterEffectProcessor::MasterEffectProcessor;
+    void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
+};
+
+template <> struct RangeRender<MonophonicEffectProcessor> : public MonophonicEffectProcessor
+{
+    using MonophonicEffectProcessor::MonophonicEffectProcessor;
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+};
+
+template <class Base> struct OneChainEffect final : public RangeRender<Base>
+{
+    explicit OneChainEffect (ModuleHost* mc) : RangeRender<Base> (mc, "OneChain")
     {
         this->addModulationChain ("Gain", Modulation::GainMode);
         this->completeModulationChains();
@@ -126,7 +141,6 @@ template <class Base> struct OneChainEffect final : public Base
     juce::String getDescription() const override { return "one chain"; }
     float getAttribute (int) const override { return 0.0f; }
     bool hasTail() const override { return false; }
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
 
 protected:
     void applyAttribute (int, float) override {}

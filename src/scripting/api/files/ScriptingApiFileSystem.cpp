@@ -95,6 +95,9 @@ struct FileSystemMethods
             return false;
         };
 
+        const EngineTimeoutGuard guard (
+            self (o).getScriptProcessor() != nullptr ? self (o).getScriptProcessor()->getScriptEngine() : nullptr);
+
         if (auto* d = ScriptFile::fromVar (directory); d != nullptr && d->getFile().isDirectory())
             for (const auto& f : d->getFile().findChildFiles (
                      juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, (bool) recursive, "*"))
