@@ -564,8 +564,9 @@ juce::var ParallelNode::addModulationConnection (juce::var source, Parameter* ta
 
 juce::Rectangle<int> ParallelNode::getPositionInCanvas (juce::Point<int> topLeft) const
 {
-    // Not a plain node's box when locked: the graph draws a parallel container with its children
-    // also then, which a box of a node's size would cut off.
+    // Also when locked: the container's placement rule boxes a locked container like a plain
+    // node, but its editor rule (and the graph editor's) shows every parallel container with
+    // its children, which a box of a node's size would cut off. The editor's rule holds here.
     return getContainerPositionInCanvas (topLeft, false);
 }
 
