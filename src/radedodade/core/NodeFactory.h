@@ -85,8 +85,9 @@ protected:
     /** One function in both lists (the type is the same node in both kinds of network). */
     void addSharedEntry (const juce::Identifier& id, CreateFunction f);
 
-    /** Sorts both lists by id in natural order: case-insensitive letters, digit runs by value,
-        other characters before letters and digits. */
+    /** Sorts both lists by id in the dependency's natural order (`juce::String::compareNatural`:
+        case-insensitive letters, digit runs by value, other characters first); equal ids keep
+        their order. */
     void sortEntriesNaturally();
 
     Items monoNodes, polyNodes;

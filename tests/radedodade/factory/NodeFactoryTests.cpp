@@ -114,6 +114,27 @@ TEST_F (NodeFactoryTest, TheMathListsAreInNaturalOrder)
                "add,clip,div,fmod,intensity,mul,neural,pow,sqrt,square,sub,tanh");
 }
 
+// The sort is the dependency's natural comparison: digit runs with a leading zero compare as
+// fractions ("n01" before "n1"), other characters come before letters and digits.
+TEST (NodeFactoryOrder, SortingUsesTheDependencysNaturalComparison)
+{
+    struct Family : NodeFactory
+    {
+        explicit Family (const juce::StringArray& ids) : NodeFactory (nullptr)
+        {
+            for (const auto& id : ids)
+                addMonoEntry (id, {});
+
+            sortEntriesNaturally();
+        }
+
+        juce::Identifier getId() const override { return "natural"; }
+    };
+
+    const Family f ({ "n10", "n1", "n01", "n9", "b2", "b_a", "Ab" });
+    EXPECT_EQ (idsOf (f.getMonoNodes()).joinIntoString (","), "Ab,b_a,b2,n01,n1,n9,n10");
+}
+
 TEST_F (NodeFactoryTest, PathsReachTheirVariantOrNothing)
 {
     struct Case
