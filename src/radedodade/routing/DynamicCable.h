@@ -12,6 +12,7 @@
 #include "radedodade/core/NodeProperty.h"
 #include "radedodade/routing/RoutingBases.h"
 
+#include <atomic>
 #include <utility>
 
 namespace vezu
@@ -83,6 +84,10 @@ public:
     int getNumChannels() const noexcept { return channelCount; }
     bool isCheckPending() const noexcept { return checkPending; }
 
+    /** The colour the editors show for the cable (ARGB; 0, transparent, until set). */
+    juce::uint32 getColour() const noexcept { return colour.load (std::memory_order_relaxed); }
+    void setColour (juce::uint32 newColour) noexcept { colour.store (newColour, std::memory_order_relaxed); }
+
 protected:
     virtual cable_base& getCableBase() noexcept = 0;
 
@@ -113,6 +118,7 @@ private:
     NodePropertyT<juce::String> connectionProperty;
     PrepareSpecs sendSpecs, receiveSpecs;
     bool checkPending = false;
+    std::atomic<juce::uint32> colour{ 0 };
 
     // The receives that read this cable now (message thread).
     juce::Array<routing::receive_base*> receivers;

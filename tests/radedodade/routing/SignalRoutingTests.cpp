@@ -394,6 +394,29 @@ TEST (BlockCable, InFrameModeTheEditorsPeakValuesAreTheFirstTwoFrameValuesOnlyFo
     }
 }
 
+// The editors show a send's cable colour on both ends; a receive that reads its idle cable has
+// none (transparent).
+TEST (Receive, ShowsTheColourOfTheCableItReadsAndNoneWhileIdle)
+{
+    send1 s;
+    receive1 r;
+    EXPECT_EQ (s.getColour(), 0u) << "a new cable has no colour";
+    EXPECT_EQ (r.getColour(), 0u);
+
+    s.getDynamicCable().setColour (0xff336699);
+    EXPECT_EQ (s.getColour(), 0xff336699u);
+    EXPECT_EQ (r.getColour(), 0u) << "not connected yet";
+
+    s.getDynamicCable().connect (r);
+    EXPECT_EQ (r.getColour(), 0xff336699u);
+
+    s.getDynamicCable().setColour (0x80ff0000);
+    EXPECT_EQ (r.getColour(), 0x80ff0000u) << "read from the cable, not copied";
+
+    s.getDynamicCable().disconnect (r);
+    EXPECT_EQ (r.getColour(), 0u);
+}
+
 TEST (Receive, FeedbackIsLimitedAndAddsOnlyToChannelsItsCableHas)
 {
     receive1 r;

@@ -464,7 +464,9 @@ void ahdsr<NV, P>::setStageTime (int index, double ms, R (vezu::AhdsrEnvelopeSet
     states.forEachAddressed (
         [v, time, recalculate] (state_base& s)
         {
-            // The voices take the time as shown and stored, not a scaled copy of it.
+            // The voices take the time as shown and stored, not a scaled copy of it: the envelope
+            // family's own description gives the time as set; the template instances' summary
+            // says twice the value, but the envelope belongs to its family.
             s.*time = v;
             (s.*recalculate)();
         });
@@ -478,7 +480,9 @@ template <int NV, typename P> void ahdsr<NV, P>::setAttack (double ms)
 
 template <int NV, typename P> void ahdsr<NV, P>::setAttackLevel (double gain)
 {
-    // Used as given; only the display copy is limited to 0 ... 1.
+    // Used as given; only the display copy is limited to 0 ... 1. The envelope family's own
+    // description leaves the level unclamped; the template instances' summary clamps it, but the
+    // envelope belongs to its family (the same holds for "Sustain").
     const float v = vezu::envelope_math::sanitise ((float) gain);
     setDisplayValue (AttackLevel, v, true);
     attackLevel = v;
