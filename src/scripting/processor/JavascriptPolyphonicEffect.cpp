@@ -90,7 +90,7 @@ bool JavascriptPolyphonicEffect::hasTail() const
 bool JavascriptPolyphonicEffect::isSuspendableOnSilence() const
 {
     auto* n = getActiveNetworkForAudio();
-    return n != nullptr && n->isSuspendableOnSilence();
+    return n != nullptr && n->isSuspendedOnSilence();
 }
 
 // Events and voices (audio thread) ---------------------------------------------------------------

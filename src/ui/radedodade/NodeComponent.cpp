@@ -166,7 +166,7 @@ void NodeComponent::Header::buttonClicked (juce::Button* b)
         auto* network = n->getRootNetwork();
 
         if (network != nullptr)
-            network->getSelection().deselect (juce::WeakReference<NodeBase> (n));
+            network->deselect (n);
 
         auto tree = parent.dataReference;
         auto p = tree.getParent();
@@ -358,7 +358,7 @@ void NodeComponent::Header::mouseUp (const juce::MouseEvent& e)
 
     if (auto* n = parent.node.get())
         if (auto* network = n->getRootNetwork())
-            network->getSelection().addToSelection (n, e.mods);
+            network->addToSelection (n, e.mods);
 }
 
 void NodeComponent::Header::mouseDoubleClick (const juce::MouseEvent& e)

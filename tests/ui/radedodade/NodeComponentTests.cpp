@@ -180,7 +180,7 @@ TEST_F (NodeBox, TheHeaderTooltipNamesTheNodeAsItIsNamedNow)
 
 TEST_F (NodeBox, TheSelectionOutlineLiesOnWholeDevicePixels)
 {
-    network->getSelection().addToSelection (box->getNode(), {});
+    network->addToSelection (box->getNode(), {});
     ASSERT_TRUE (network->isSelected (box->getNode()));
 
     // At 1.5 device pixels per unit the outline is one device pixel, not one and a half.
