@@ -245,7 +245,7 @@ void InterpretedNode::connectToRuntimeTarget (bool shouldConnect)
         runtimeTargetHost = nullptr;
 }
 
-ParameterDataList InterpretedNode::createInternalParameterList() const
+ParameterDataList InterpretedNode::createInternalParameterList()
 {
     ParameterDataList list;
     obj.obj.createParameters (list);
@@ -286,7 +286,7 @@ void InterpretedModNode::connectToRuntimeTarget (bool shouldConnect)
         runtimeTargetHost = nullptr;
 }
 
-ParameterDataList InterpretedModNode::createInternalParameterList() const
+ParameterDataList InterpretedModNode::createInternalParameterList()
 {
     ParameterDataList list;
     getOpaqueNode().createParameters (list);
@@ -329,7 +329,7 @@ void InterpretedCableNode::connectToRuntimeTarget (bool shouldConnect)
         runtimeTargetHost = nullptr;
 }
 
-ParameterDataList InterpretedCableNode::createInternalParameterList() const
+ParameterDataList InterpretedCableNode::createInternalParameterList()
 {
     ParameterDataList list;
     obj.createParameters (list);

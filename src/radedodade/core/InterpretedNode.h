@@ -272,7 +272,7 @@ public:
     }
 
     juce::String getNodeDescription() const override { return obj.obj.description; }
-    ParameterDataList createInternalParameterList() const;
+    ParameterDataList createInternalParameterList() override;
     void setBypassed (bool shouldBeBypassed) override;
     bool isPolyphonic() const override { return obj.obj.isPoly; }
     void* getWrappedObject() const override { return getObjectForEditors(); }
@@ -349,7 +349,7 @@ public:
     }
 
     juce::String getNodeDescription() const override { return getOpaqueNode().description; }
-    ParameterDataList createInternalParameterList() const;
+    ParameterDataList createInternalParameterList() override;
     void setBypassed (bool shouldBeBypassed) override;
     bool isPolyphonic() const override { return getOpaqueNode().isPoly; }
     void* getWrappedObject() const override { return getObjectForEditors(); }
@@ -399,7 +399,7 @@ public:
     void handleVezuEvent (vezu::VezuEvent& e) override { obj.handleVezuEvent (e); }
     void reset() override {}
     juce::String getNodeDescription() const override { return obj.description; }
-    ParameterDataList createInternalParameterList() const;
+    ParameterDataList createInternalParameterList() override;
     bool isPolyphonic() const override { return obj.isPoly; }
     void* getWrappedObject() const override { return getObjectForEditors(); }
     bool isUsingNormalisedRange() const override { return obj.isNormalisedModulation; }

@@ -420,8 +420,7 @@ bool Actions::showNodeProperties (DspNetworkGraph& g)
         juce::Array<juce::Identifier>{ PropertyIds::ID, PropertyIds::FactoryPath }, false);
     editor->setName ("Edit Network Properties");
 
-    if (auto* viewport = getViewport (g))
-        viewport->showInOverlay (editor.release(), viewport->getLocalArea (&g, g.getLocalBounds()));
+    showModalInViewport (&g, std::move (editor));
 
     return false;
 }
