@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         RootObject::ScriptParser parser (text, {}, new FuzzIncludes());
         parser.rootData = &special;
         parser.currentNamespace = &special;
-        RootObject::DeclarationPrepass::run (parser, text, {});
+        RootObject::DeclarationPrepass::preprocessCode (parser, text, {});
         parser.parseProgram();
     }
     catch (const RootObject::Error&)

@@ -132,8 +132,8 @@ public:
     void registerApiClasses() override
     {
         auto* engine = getScriptEngine();
-        getScriptingContent()->beginDefinition();
-        engine->registerNativeObject ("Content", juce::var (getScriptingContent()));
+        getContent()->beginDefinition();
+        engine->registerNativeObject ("Content", juce::var (getContent()));
         engine->registerApiClass (
             new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }, this));
         engine->registerNativeObject ("Buffer", new vezu::VariantBuffer::Factory());
@@ -158,7 +158,7 @@ public:
 
     juce::ValueTree exportInterfaceState() const override
     {
-        auto* content = getScriptingContent();
+        auto* content = getContent();
         return content != nullptr ? content->exportAsValueTree() : juce::ValueTree ("Content");
     }
 
@@ -515,7 +515,7 @@ juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::Strin
         juce::File::getCurrentWorkingDirectory().getChildFile (request.fromFirstOccurrenceOf ("=", false, false));
 
     auto* owner = dynamic_cast<vezu::ProcessorWithScriptingContent*> (&processor);
-    auto* content = owner != nullptr ? owner->getScriptingContent() : nullptr;
+    auto* content = owner != nullptr ? owner->getContent() : nullptr;
     auto* component = content != nullptr ? content->getComponentWithName (panelName) : nullptr;
     auto* panel = dynamic_cast<vezu::ScriptingApi::Content::ScriptPanel*> (component);
 
@@ -600,7 +600,7 @@ juce::var findCallbackFunction (Engine& engine, const juce::String& name)
         return {};
     }
 
-    if (auto* ns = data.getNamespace (juce::Identifier (owner)))
+    if (auto* ns = data.findNamespace (juce::Identifier (owner)))
         if (auto* f = ns->getInlineFunction (juce::Identifier (member)))
             return juce::var (f);
 
@@ -955,7 +955,7 @@ int main (int argc, char* argv[])
     // onInit has ended: from now on the content makes no components, changed() runs the
     // control callback and panels paint. The project's interface ends it as the plug-in does.
     if (auto* withContent = dynamic_cast<vezu::ProcessorWithScriptingContent*> (processor))
-        withContent->getScriptingContent()->endDefinition();
+        withContent->getContent()->endDefinition();
 
     if (compiled.failed())
         return finish (fail (engine.getLastErrorText()));

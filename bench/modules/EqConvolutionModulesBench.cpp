@@ -1,6 +1,6 @@
 // Cost of the equaliser and convolution modules per block: the equaliser with one and four
 // bands, the convolution effect with a cabinet-sized and a room-sized response, each at 64-
-// and 512-sample blocks, rendered through applyEffect as the master frame calls it.
+// and 512-sample blocks, rendered through processEffectRange as the master frame calls it.
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -50,7 +50,7 @@ void curveEqModule (benchmark::State& state)
     for (auto _ : state)
     {
         block.makeCopyOf (input, true);
-        eq.applyEffect (block, 0, blockSize);
+        eq.processEffectRange (block, 0, blockSize);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
@@ -75,7 +75,7 @@ void convolutionModule (benchmark::State& state)
     for (auto _ : state)
     {
         block.makeCopyOf (input, true);
-        fx.applyEffect (block, 0, blockSize);
+        fx.processEffectRange (block, 0, blockSize);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 

@@ -49,8 +49,7 @@ void BM_MeterPaintRecordedAgainstDirect (benchmark::State& state)
     module.splitScriptIntoCallbacks (meterScript);
     module.compileScript();
 
-    auto* panel =
-        dynamic_cast<ScriptingApi::Content::ScriptPanel*> (module.getScriptingContent()->getComponentWithName ("P"));
+    auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (module.getContent()->getComponentWithName ("P"));
 
     if (panel == nullptr)
     {

@@ -63,7 +63,6 @@ class OverlayMessageBroadcaster;
 class GlobalScriptCompileBroadcaster;
 class FontProvider;
 class VezuEvent;
-class WebViewData;
 class RLottieManager;
 
 namespace dispatch
@@ -331,6 +330,14 @@ public:
     virtual void collectMatrixTargetIds (juce::StringArray& ids, MatrixTargets which) = 0;
     void collectMatrixTargetIds (juce::StringArray& ids) { collectMatrixTargetIds (ids, MatrixTargets::All); }
 
+    /** 0 for an empty id, 1 when a matrix modulator of the tree answers to it (its custom id,
+        else its module id), 2 for any other id. */
+    virtual int getMatrixTargetIndex (const juce::String& targetId) = 0;
+
+    /** Appends the ids of the modulators of the first global modulator container's modulator
+        chain, in chain order and without checking for duplicates; nothing without a container. */
+    virtual void getGlobalModulatorIds (juce::StringArray& ids) = 0;
+
     // The main controller's services ----------------------------------------------------------
 
     virtual KillStateHandler& getKillStateHandler() noexcept = 0;
@@ -415,9 +422,8 @@ public:
     virtual void setGlobalRoutingObject (juce::ReferenceCountedObject* o) = 0;
     virtual juce::CriticalSection& getGlobalRoutingLock() const noexcept = 0;
     virtual juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
-    fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make) = 0;
-    virtual WebViewData& getOrCreateWebViewData (const juce::String& id) = 0;
-    virtual RLottieManager* getRLottieManager() = 0;
+    obtainScriptPreprocessor (const std::function<juce::ReferenceCountedObject*()>& make) = 0;
+    virtual juce::WeakReference<RLottieManager> obtainLottieManager() = 0;
 
 protected:
     /** The implementing destructor calls this first, so objects torn down with it no longer

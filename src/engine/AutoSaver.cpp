@@ -13,6 +13,8 @@ bool AutoSaver::isAutoSaveEnabled() const
     return (bool) hostOf (mainController)->getSettingValue (VezuSettings::Ids::EnableAutosave);
 }
 
+// The setting is a double: the settings' own description reads it as one (29.5 passes its
+// check); the auto-saver's table gives an int32.
 double AutoSaver::getIntervalInMinutes() const
 {
     const auto v = hostOf (mainController)->getSettingValue (VezuSettings::Ids::AutosaveInterval);

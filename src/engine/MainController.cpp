@@ -20,7 +20,6 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "engine/userpresets/UserPresetHandler.h"
-#include "engine/webview/WebViewRegistry.h"
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/dispatch/library/ProcessorHandler.h"
 #include "runtime/updaters/PooledUIUpdater.h"
@@ -101,13 +100,15 @@ MainController::MainController() : ModuleHost (this)
 
     // The project's handler comes first: the expansion handler falls back to it.
     frontendHandler = std::make_unique<FrontendHandler> (this);
+    setWebViewRoot (frontendHandler->getRootFolder().getFullPathName());
     expansionHandler = std::make_unique<ExpansionHandler> (this);
     autoSaver = std::make_unique<AutoSaver> (this);
     debugLogger = std::make_unique<DebugLogger> (this);
     userPresetHandler = std::make_unique<UserPresetHandler> (this);
-    midiAutomationHandler = std::make_unique<MidiControllerAutomationHandler> (this);
+    macroManager = std::make_unique<MacroManager> (*this);
+    auto* midiAutomationHandler = getMidiAutomationHandler();
     midiAutomationHandler->setCustomAutomationTarget (userPresetHandler->getCustomAutomationTarget());
-    userPresetHandler->addStateManager (midiAutomationHandler.get());
+    userPresetHandler->addStateManager (midiAutomationHandler);
     userPresetHandler->addStateManager (&midiAutomationHandler->getMPEData());
     userPresetHandler->addStateManager (moduleStateManager.get());
     keyboardMidiInput.ensureSize ((size_t) numPreparedKeyboardEvents * 8);
@@ -166,7 +167,7 @@ MainController::~MainController()
     currentMainControllerInstance.store (nullptr);
 
     notifyShutdown();
-    webview::releaseWebViewData (*this);
+    clearWebViewData();
 
     javascriptThreadPool->stopAndDiscardJobs();
     sampleManager->stopLoadingThread();
@@ -184,7 +185,7 @@ MainController::~MainController()
     stopTimer();
 
     userPresetHandler = nullptr;
-    midiAutomationHandler = nullptr;
+    macroManager = nullptr;
     scriptedEngineSettings = nullptr;
     autoSaver = nullptr;
     debugLogger = nullptr;
@@ -261,6 +262,11 @@ MarkdownDatabaseHolder* MainController::getProjectDocHolder()
 void MainController::timerCallback()
 {
     controlUndoManager.beginNewTransaction();
+}
+
+MidiControllerAutomationHandler* MainController::getMidiAutomationHandler() noexcept
+{
+    return macroManager != nullptr ? &macroManager->getMidiControllerAutomationHandler() : nullptr;
 }
 
 AudioDebugLog* MainController::getAudioDebugLog() noexcept

@@ -11,6 +11,7 @@
 #include "control/FontProvider.h"
 #include "control/LockHelpers.h"
 #include "control/ModuleHost.h"
+#include "engine/MacroManager.h"
 #include "engine/OverlayMessageBroadcaster.h"
 #include "control/RuntimeTargets.h"
 #include "engine/TempoListener.h"
@@ -71,6 +72,7 @@ public:
     using CodeHandler = vezu::CodeHandler;
     using PluginBypassHandler = vezu::PluginBypassHandler;
     using ProcessorChangeHandler = vezu::ProcessorChangeHandler;
+    using MacroManager = vezu::MacroManager;
 
     /** Message thread (the thread that creates the plug-in instance). */
     MainController();
@@ -100,8 +102,8 @@ public:
         pool and the sample-loading thread stop. */
     void stopForShutdown (const std::function<void()>& beforeThreadsStop = {});
 
-    /** A module other than the main chain leaves the chain's macros. Any thread but the audio
-        thread; never once the shutdown began. */
+    /** A module leaves the macros (the macro manager's removeMacroControlsFor). Any thread but
+        the audio thread; never once the shutdown began. */
     void moduleDestroyed (Processor* p) override;
 
     // Locks -----------------------------------------------------------------------------------
@@ -155,11 +157,11 @@ public:
     AudioDebugLog* getAudioDebugLog() noexcept override;
     UserPresetHandler& getUserPresetHandler() noexcept final { return *userPresetHandler; }
 
-    /** MIDI learn and the MPE settings, for the instance's whole lifetime. */
-    MidiControllerAutomationHandler* getMidiAutomationHandler() noexcept override
-    {
-        return midiAutomationHandler.get();
-    }
+    /** The macro chain and MIDI learn, for the instance's whole lifetime. */
+    MacroManager& getMacroManager() noexcept { return *macroManager; }
+
+    /** MIDI learn and the MPE settings (the macro manager's). */
+    MidiControllerAutomationHandler* getMidiAutomationHandler() noexcept override;
 
     /** The engine-wide values that scripts set (pitch factor, keyboard, minimum sample rate). */
     ScriptedEngineSettings& getScriptedEngineSettings() noexcept final { return *scriptedEngineSettings; }
@@ -257,7 +259,8 @@ public:
     CustomKeyboardState& getKeyboardState() noexcept { return *keyboardState; }
 
     /** Any thread: whether MIDI input arrived since the last call, clearing the flag. The audio
-        thread sets it when a block receives MIDI. */
+        thread sets it when a block receives the keyboard's notes (never for host MIDI): the
+        keyboard panel's description holds over the note that nothing sets it. */
     bool takeMidiInputFlag() noexcept { return midiInputFlag.exchange (false); }
 
     /** The pending keyboard events the buffer holds without growing. */
@@ -581,6 +584,8 @@ public:
     void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
     void collectMatrixTargetIds (juce::StringArray& ids, MatrixTargets which) override;
     using ModuleHost::collectMatrixTargetIds;
+    int getMatrixTargetIndex (const juce::String& targetId) override;
+    void getGlobalModulatorIds (juce::StringArray& ids) override;
 
     void addRuntimeTargetSource (RuntimeTargetSource* s) override;
     void removeRuntimeTargetSource (RuntimeTargetSource* s);
@@ -599,21 +604,20 @@ public:
     void setGlobalRoutingObject (juce::ReferenceCountedObject* o) override;
     juce::CriticalSection& getGlobalRoutingLock() const noexcept final { return globalRoutingLock; }
 
-    /** The slot of the scripts' shared preprocessor: empty until the first script engine
-        fills it with what make gives; every call gives what the slot then holds (the scripting
-        layer owns the type). Threads that compile scripts. */
+    /** The scripts' shared preprocessor: made on the first call with what make gives, then the
+        same object (the scripting layer owns the type and so passes its maker). Threads that
+        compile scripts. */
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
-    fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make) override;
+    obtainScriptPreprocessor (const std::function<juce::ReferenceCountedObject*()>& make) override;
 
-    /** The web view data of an id, made on first use; it stays until a reset or the end of this
-        instance, and "WebViewResources" trees restore into it (webview/WebViewRegistry.cpp).
-        Any thread. */
-    WebViewData& getOrCreateWebViewData (const juce::String& id) override;
+    /** Drops the web views' data, then restores one data object per child of a
+        "WebViewResources" tree (its "ID"). */
     void loadWebViewResources (const juce::ValueTree& webViewResources);
 
-    /** The Lottie manager of this instance, made and initialised on first request; it lives as
-        long as the instance. Message or scripting thread. */
-    RLottieManager* getRLottieManager() override;
+    /** The Lottie manager of this instance, made and initialised on first request (an error it
+        reports then is posted as an overlay message); it lives as long as the instance.
+        Message or scripting thread. */
+    juce::WeakReference<RLottieManager> obtainLottieManager() override;
 
     // Host state -------------------------------------------------------------------------------
 
@@ -698,7 +702,7 @@ private:
     std::unique_ptr<AutoSaver> autoSaver;
     std::unique_ptr<DebugLogger> debugLogger;
     std::unique_ptr<UserPresetHandler> userPresetHandler;
-    std::unique_ptr<MidiControllerAutomationHandler> midiAutomationHandler;
+    std::unique_ptr<MacroManager> macroManager;
     std::unique_ptr<ScriptedEngineSettings> scriptedEngineSettings;
 
     juce::SpinLock keyboardMidiLock;

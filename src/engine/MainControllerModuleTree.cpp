@@ -9,7 +9,6 @@
 #include "engine/SampleManager.h"
 #include "engine/keyboard/CustomKeyboardState.h"
 #include "engine/userpresets/UserPresetHandler.h"
-#include "engine/webview/WebViewRegistry.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
@@ -133,7 +132,7 @@ void MainController::loadPresetInternal (const juce::ValueTree& tree)
             prepareToPlay (getOriginalSamplerate(), getOriginalBufferSize());
         }
 
-        automation->applyPendingState();
+        automation->applyPendingAutomationData();
         chain->loadMacrosFromValueTree (v, true);
         setIsLoadingFullTree (false);
 
@@ -204,7 +203,7 @@ void MainController::resetMainController (int)
     masterClock.reset();
 
     // Views that still show keep their data objects; new ones start from nothing.
-    webview::releaseWebViewData (*this);
+    clearWebViewData();
 
     if (auto* chain = getMainSynthChain())
         chain->resetRootChain();
@@ -254,10 +253,8 @@ void MainController::refreshSynthEffectChains (bool reapply)
 
 void MainController::moduleDestroyed (Processor* p)
 {
-    // The chain's macros drop every connection to the module (one asynchronous message each)
-    // and the chain sends its macro change.
-    if (auto* chain = getMainSynthChain(); chain != nullptr && p != chain)
-        chain->removeAllConnectionsOf (p, dispatch::sendNotificationAsync);
+    if (macroManager != nullptr)
+        macroManager->removeMacroControlsFor (p);
 }
 
 void MainController::reapplyBypassStates()

@@ -8,11 +8,14 @@
 #include "engine/lottie/RLottieManager.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "engine/webview/WebViewData.h"
 #include "neural/NeuralNetworksOf.h"
 #include "neural/ONNXLoader.h"
+#include "pools/files/ProjectHandler.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/DeviceSimulator.h"
 
@@ -85,6 +88,13 @@ void MainController::saveExternalScriptFiles()
     {
         auto record = getExternalScriptFile (i);
         const auto f = record->getFile();
+
+        // An embedded script has nothing on disk to write, and stays known.
+        if (record->isEmbeddedScript())
+        {
+            ++i;
+            continue;
+        }
 
         if (f.getFullPathName().isEmpty() || !f.existsAsFile())
         {
@@ -246,7 +256,7 @@ void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callbac
 
 juce::ReferenceCountedObjectPtr<ONNXLoader> MainController::makeOnnxModelLoader() const
 {
-    return new ONNXLoader (FrontendHandler::getAppDataDirectory());
+    return new ONNXLoader (ProjectHandler::getAppDataDirectory());
 }
 
 NeuralNetwork::Holder& neuralNetworksOf (MainController& mc) noexcept
@@ -304,6 +314,31 @@ void MainController::collectMatrixTargetIds (juce::StringArray& ids, MatrixTarge
     ids.insert (0, "No connection");
 }
 
+int MainController::getMatrixTargetIndex (const juce::String& targetId)
+{
+    if (targetId.isEmpty())
+        return 0;
+
+    // A matrix modulator names its value attribute (index 2) after its target id.
+    if (auto* root = getMainSynthChain())
+    {
+        static const juce::Identifier matrixModulator ("MatrixModulator");
+        ProcessorIterator<Processor> it (root);
+
+        while (auto* p = it.getNextProcessor())
+            if (p->getType() == matrixModulator && p->getParameterName (2) == targetId)
+                return 1;
+    }
+
+    return 2;
+}
+
+void MainController::getGlobalModulatorIds (juce::StringArray& ids)
+{
+    if (auto* c = ModulationMatrixHelpers::getFirstContainer (getMainSynthChain()))
+        ids.addArray (c->getGlobalModulatorIds());
+}
+
 void MainController::addRuntimeTargetSource (RuntimeTargetSource* s)
 {
     if (s != nullptr && !runtimeTargetSources.contains (s))
@@ -315,7 +350,7 @@ void MainController::removeRuntimeTargetSource (RuntimeTargetSource* s)
     runtimeTargetSources.removeAllInstancesOf (s);
 }
 
-RLottieManager* MainController::getRLottieManager()
+juce::WeakReference<RLottieManager> MainController::obtainLottieManager()
 {
     const juce::ScopedLock sl (rlottieManagerLock);
 
@@ -324,6 +359,11 @@ RLottieManager* MainController::getRLottieManager()
         auto m = std::make_unique<VezuRLottieManager> (this);
         m->init();
         rlottieManager = std::move (m);
+
+        // A manager that could not be readied says why, unless a critical message stands.
+        if (const auto& error = rlottieManager->getErrorMessage();
+            error.isNotEmpty() && getCurrentOverlayState() != CriticalCustomErrorMessage)
+            postOverlayMessage (CustomErrorMessage, error);
     }
 
     return rlottieManager.get();
@@ -342,7 +382,7 @@ void MainController::setGlobalRoutingObject (juce::ReferenceCountedObject* o)
 }
 
 juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
-MainController::fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make)
+MainController::obtainScriptPreprocessor (const std::function<juce::ReferenceCountedObject*()>& make)
 {
     const juce::ScopedLock sl (globalRoutingLock);
 
@@ -350,6 +390,14 @@ MainController::fillScriptPreprocessorSlot (const std::function<juce::ReferenceC
         scriptPreprocessorSlot = make();
 
     return scriptPreprocessorSlot;
+}
+
+void MainController::loadWebViewResources (const juce::ValueTree& webViewResources)
+{
+    clearWebViewData();
+
+    for (const auto& child : webViewResources)
+        findOrAddWebViewData (child.getProperty ("ID").toString()).restoreFromValueTree (child);
 }
 
 } // namespace vezu

@@ -88,7 +88,7 @@ juce::ValueTree MainController::createStateChunk (int programNumber)
     if (auto modules = moduleStateManager->exportAsValueTree(); modules.isValid())
         v.addChild (modules, -1, nullptr);
 
-    v.addChild (midiAutomationHandler->exportAsValueTree(), -1, nullptr);
+    v.addChild (getMidiAutomationHandler()->exportAsValueTree(), -1, nullptr);
 
     if (isCustomDataModel (*userPresetHandler))
         userPresetHandler->exportStateManagers (v, UserPresetIds::CustomJSON);
@@ -107,7 +107,7 @@ juce::ValueTree MainController::createStateChunk (int programNumber)
     v.setProperty ("UserPreset", getUserPresetStateText(), nullptr);
     v.setProperty ("Version", getStateVersion(), nullptr);
 
-    v.addChild (midiAutomationHandler->getMPEData().exportAsValueTree(), -1, nullptr);
+    v.addChild (getMidiAutomationHandler()->getMPEData().exportAsValueTree(), -1, nullptr);
 
     if (chain != nullptr && chain->isUsingFrontendMacros())
         chain->saveMacrosToValueTree (v);
@@ -185,6 +185,8 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
 
     programNumber = (int) state.getProperty ("Program", 0);
 
+    // The macros with their connections, without the stored values: the macros' own
+    // description holds over the main controller's "without their connections".
     if (chain != nullptr && chain->isUsingFrontendMacros())
         chain->loadMacrosFromValueTree (state, false);
 
@@ -194,6 +196,9 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     {
         const auto mask = (int) state.getProperty ("MidiChannelFilterData", -1);
 
+        // The plug-in state's own description reads -1 as no filter stored (a chunk without the
+        // property leaves the filter alone); the packing's reads any integer by its magnitude, so
+        // -1 would be the all-channels flag alone. The export never writes a negative number.
         if (mask != -1)
         {
             // The setting keeps the integer form the filter was read as (the magnitude, known bits

@@ -173,7 +173,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
                 MessageWithIcon::Question);
         });
 
-    initData (this);
+    initialiseSettingsData (this);
     readGlobalSettingsFile (false);
 
     poolStreams[0] = std::move (imageData);
@@ -240,6 +240,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         }
     }
 
+    getMacroManager().setMacroChain (rootChain.get());
     rootChain->setId (moduleTree.isValid() ? moduleTree[ModuleStateTree::Ids::ID].toString() : juce::String());
     restoreModuleTree (moduleTree);
     updateVoiceLimits();
@@ -298,6 +299,7 @@ FrontendProcessor::~FrontendProcessor()
     // Runtime targets and cables are let go while every module still exists, and the reset runs
     // at once: the threads are stopped.
     clearModuleTree();
+    getMacroManager().setMacroChain (nullptr);
     rootChain = nullptr;
 
     // Deferred deletions of the torn-down tree run while the dispatcher still exists. A host that
@@ -359,7 +361,7 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
             automation.isValid())
             getMidiAutomationHandler()->restoreFromValueTree (automation);
 
-        // With their connections, which find their modules by id.
+        // The connections find their modules by id; true applies the stored values as well.
         rootChain->loadMacrosFromValueTree (moduleTree, true);
     }
 
@@ -551,9 +553,9 @@ void FrontendProcessor::HostJumpWatcher::audioProcessorParameterChanged (juce::A
     if (!takeSnapshotAt (index, (juce::uint32) juce::Time::getMillisecondCounterHiRes()))
         return;
 
-    // On the message thread the interface takes a host value at once: it is in place before
-    // the next block, which then must not play it. Elsewhere the values wait for the interface
-    // script, which the duck waits for in turn.
+    // On the message thread the interface takes a host value at once while no audio plays: it
+    // may be in place before the next block, which then must not play it. Elsewhere, and while
+    // the audio plays, the values wait for the interface script, which the duck waits for.
     auto& ksh = owner.getKillStateHandler();
 
     if (ksh.getCurrentThread() == KillStateTypes::MessageThread)

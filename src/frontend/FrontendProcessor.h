@@ -5,6 +5,7 @@
 
 #include "engine/MainController.h"
 #include "engine/automation/PluginParameterAudioProcessor.h"
+#include "engine/automation/VezuPluginParameterBase.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/realtime/LinearRamp.h"
 
@@ -141,7 +142,7 @@ private:
     struct HostJumpWatcher final : juce::AudioProcessorListener
     {
         static constexpr int maxWatched = 64;
-        static constexpr float jumpSize = 0.1f; // of the normalised range
+        static constexpr float jumpSize = VezuPluginParameterBase::snapshotJumpSize;
         static constexpr juce::uint32 togetherMs = 20;
         static constexpr int snapshotJumps = 5; // one more than the lanes automation steps together
         static constexpr juce::uint32 holdOffMs = 1000;
@@ -172,7 +173,10 @@ private:
     juce::AudioBuffer<float> stereoWorkBuffer;
     juce::MidiBuffer pieceMidi;
 
-    /** The host's bypass crossfades both ways over this long; the chain plays while it runs. */
+    /** The host's bypass crossfades both ways over this long; the chain plays while it runs.
+        Only delaying the dry signal while bypassed stepped the output from the processed signal
+        to the dry one and back at each switch (0.084 into the bypass and 0.246 out of it on a
+        110 Hz sine at 0.25), a click the host's bypass must not make. */
     static constexpr double hostBypassFadeSeconds = 0.01;
 
     /** Audio thread: a block in the host's bypass state, crossfading from the other one. */

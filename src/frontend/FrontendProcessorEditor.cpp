@@ -5,7 +5,6 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "ui/codeeditor/EditorCommands.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/modal/DeactiveOverlay.h"
@@ -24,7 +23,6 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
 
     p.addScaleFactorListener (this);
     p.editorOpened();
-    initialiseAllKeyPresses();
 
     // Widgets without a look-and-feel of their own draw with the instance's main one. The
     // desktop's default is process-wide and so the editor's own plain one: another instance's
@@ -70,7 +68,7 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
     {
         scaleFactor = (float) p.getGlobalScaleFactor();
 
-        if (auto* c = jmp->getScriptingContent())
+        if (auto* c = jmp->getContent())
         {
             interfaceSizeChanged (c->getContentWidth(), c->getContentHeight());
 
@@ -83,17 +81,6 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
         if (needsSmallDisplayScale (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), getHeight()))
             applyScaleFactor (0.85f, false);
     }
-}
-
-void FrontendProcessorEditor::initialiseAllKeyPresses()
-{
-    mcl::EditorCommands::addShortcuts (*this);
-    TopLevelWindowWithKeyMappings::initialiseAllKeyPresses();
-}
-
-juce::File FrontendProcessorEditor::getKeyPressSettingFile() const
-{
-    return GlobalSettingManager::getSettingsDirectory().getChildFile ("KeyPressMapping.xml");
 }
 
 FrontendProcessorEditor::~FrontendProcessorEditor()

@@ -9,7 +9,7 @@
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/gui/OpenGLWindow.h"
-#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
+#include "engine/LockFreeDispatcher.h"
 #include "ui/floatingtiles/ComponentWithBackendConnection.h"
 #include "ui/modal/ModalBaseWindow.h"
 #include "ui/modal/ThreadWithQuasiModalProgressWindow.h"
@@ -37,7 +37,7 @@ class FrontendProcessorEditor : public juce::AudioProcessorEditor,
                                 public ComponentWithBackendConnection,
                                 public GlobalSettingManager::ScaleFactorListener,
                                 public TopLevelWindowWithOptionalOpenGL,
-                                public TopLevelWindowWithKeyMappings
+                                public LockFreeDispatcher::PresetLoadListener
 {
 public:
     /** The size without an interface script, so its notice stays readable. */
@@ -52,9 +52,10 @@ public:
 
     void scaleFactorChanged (float newScale) override { applyScaleFactor (newScale, false); }
 
-    /** The code editors' shortcuts: the editors inside look their commands up here. */
-    void initialiseAllKeyPresses() override;
-    juce::File getKeyPressSettingFile() const override;
+    /** Never registered as a preset-load listener: nothing to do. No key-mapping window
+        either, so code editors inside have no mapped shortcuts. */
+    void newPresetLoaded() override {}
+
     void interfaceSizeChanged (int width, int height);
 
     /** The control's "AAXPluginParameterIndex" (a negative one is 0); -1 without one or for

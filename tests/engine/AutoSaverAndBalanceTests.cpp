@@ -19,7 +19,7 @@ struct AutoSaverSettings : public ::testing::Test
     {
         GlobalSettingManager::setSettingsDirectoryForTesting (folder);
         settings = std::make_unique<GlobalSettingManager>();
-        settings->initData (&mc);
+        settings->initialiseSettingsData (&mc);
         mc.setGlobalSettings (settings.get());
     }
 

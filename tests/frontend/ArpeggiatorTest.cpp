@@ -57,7 +57,7 @@ public:
     juce::String getDescription() const override { return {}; }
     float getAttribute (int) const override { return 0.0f; }
     bool hasTail() const override { return false; }
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
 
     void receiveEvent (const VezuEvent& e) override
     {

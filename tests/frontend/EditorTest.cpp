@@ -15,6 +15,7 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "ui/codeeditor/EditorCommands.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
@@ -69,7 +70,7 @@ TEST (Editor, FollowsTheSizesTheInterfaceSendsAndStopsListeningWhenClosed)
     auto p = createProductProcessor();
     auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (p.get());
     ASSERT_NE (jmp, nullptr);
-    auto& sizes = jmp->getScriptingContent()->interfaceSizeBroadcaster;
+    auto& sizes = jmp->getContent()->interfaceSizeBroadcaster;
     const auto othersListening = sizes.getNumListeners();
 
     std::unique_ptr<juce::AudioProcessorEditor> ed (p->createEditorIfNeeded());
@@ -93,7 +94,9 @@ TEST (Editor, FollowsTheSizesTheInterfaceSendsAndStopsListeningWhenClosed)
     sizes.sendMessage (juce::sendNotificationSync, 1000, 600);
 }
 
-TEST (Editor, IsTheKeyMappingWindowOfTheCodeEditorsInside)
+// The editor's sixth base is the preset-load listener, which it never registers; it mixes in
+// no key mappings, so a code editor inside it finds no shortcut and no file is kept for them.
+TEST (Editor, IsAPresetLoadListenerAndNoKeyMappingWindow)
 {
     ScopedSettingsFolder settings;
     auto p = createProductProcessor();
@@ -102,16 +105,21 @@ TEST (Editor, IsTheKeyMappingWindowOfTheCodeEditorsInside)
     ASSERT_NE (editor, nullptr);
     ASSERT_NE (editor->getRootTile(), nullptr);
 
-    const auto* inside = editor->getRootTile();
-    EXPECT_EQ (TopLevelWindowWithKeyMappings::findParent (inside), editor);
-    EXPECT_TRUE (editor->isInitialised());
+    EXPECT_NE (dynamic_cast<LockFreeDispatcher::PresetLoadListener*> (editor), nullptr);
 
-    for (const auto& id : mcl::EditorCommands::getAll())
-        EXPECT_NE (editor->getCommandId (id), 0) << id.toString();
+    const auto* inside = editor->getRootTile();
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::findParent (inside), nullptr);
 
     const juce::KeyPress search ('F', juce::ModifierKeys::commandModifier, 0);
-    EXPECT_TRUE (TopLevelWindowWithKeyMappings::matches (inside, search, mcl::EditorCommands::showSearch));
-    EXPECT_FALSE (TopLevelWindowWithKeyMappings::matches (inside, search, mcl::EditorCommands::beautify));
+
+    for (const auto& id : mcl::EditorCommands::getAll())
+    {
+        EXPECT_FALSE (TopLevelWindowWithKeyMappings::matches (inside, search, id)) << id.toString();
+        EXPECT_FALSE (TopLevelWindowWithKeyMappings::getFirstKeyPress (inside, id).isValid()) << id.toString();
+    }
+
+    ed.reset();
+    EXPECT_FALSE (settings.folder.getChildFile ("KeyPressMapping.xml").exists());
 }
 
 TEST (Editor, WithoutAnInterfaceScriptTheInterfacePanelOffersARefresh)
@@ -382,7 +390,7 @@ TEST (Editor, ARecompiledInterfaceKeepsItsControlsTheirValuesAndTheirWidgets)
     FrontendProcessorEditor editor (*p);
     auto* interface = findInterfaceScript (*p);
     ASSERT_NE (interface, nullptr);
-    auto* content = interface->getScriptingContent();
+    auto* content = interface->getContent();
 
     // The controls the presets store, one of them moved away from its default as a user would.
     const auto preset = juce::ValueTree::fromXml (
@@ -657,8 +665,8 @@ TEST (Editor, TheInMetersFollowTheInputAndTheOutMetersTheOutput)
     FrontendProcessorEditor editor (*p);
     auto* interface = findInterfaceScript (*p);
     ASSERT_NE (interface, nullptr);
-    auto* inputKnob = interface->getScriptingContent()->getComponentWithName ("Input");
-    auto* outputKnob = interface->getScriptingContent()->getComponentWithName ("Output");
+    auto* inputKnob = interface->getContent()->getComponentWithName ("Input");
+    auto* outputKnob = interface->getContent()->getComponentWithName ("Output");
     ASSERT_TRUE (inputKnob != nullptr && outputKnob != nullptr);
 
     const juce::Rectangle<int> inMeters[] = { { 14, 120, 8, 96 }, { 24, 120, 8, 96 } };

@@ -80,7 +80,7 @@ inline JavascriptMidiProcessor* replaceInterfaceScript (FrontendProcessor& p, co
         return nullptr;
     }
 
-    s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
+    s->getContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
     compileScript (*s, onInit);
     return ::testing::Test::HasFatalFailure() ? nullptr : s;
 }

@@ -107,7 +107,7 @@ TEST (HostileStates, EveryControlRestoredOutOfRangeOrNonFiniteEndsInItsRangeAndT
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
     p->prepareToPlay (48000.0, 512);
-    auto* content = test::findInterfaceScript (*p)->getScriptingContent();
+    auto* content = test::findInterfaceScript (*p)->getContent();
     ASSERT_NE (content, nullptr);
 
     const auto original = hostileStateStateOf (*p);
@@ -157,7 +157,7 @@ TEST (HostileStates, AControlValueOfJsonNestedTooDeeplyIsRefusedAndTheRestIsRest
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
     p->prepareToPlay (48000.0, 512);
-    auto* content = test::findInterfaceScript (*p)->getScriptingContent();
+    auto* content = test::findInterfaceScript (*p)->getContent();
     ASSERT_NE (content, nullptr);
 
     const auto original = hostileStateStateOf (*p);
@@ -194,7 +194,7 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
     auto p = test::createProductProcessor();
     p->prepareToPlay (48000.0, 512);
     auto& handler = *p->getMidiAutomationHandler();
-    auto* output = test::findInterfaceScript (*p)->getScriptingContent()->getComponentWithName ("Output");
+    auto* output = test::findInterfaceScript (*p)->getContent()->getComponentWithName ("Output");
 
     // "Output" reads -12 ... 12 dB; the entry claims 1000 for both ends and its full range.
     juce::ValueTree entry ("Controller");
@@ -214,7 +214,7 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
     hostileStateRestore (*p, state);
 
     ASSERT_EQ (handler.getNumActiveConnections(), 1);
-    auto data = handler.getAutomationDataAtIndex (0);
+    auto data = handler.getDataFromIndex (0);
     EXPECT_EQ (data.fullRange.start, -12.0);
     EXPECT_EQ (data.fullRange.end, 12.0);
     EXPECT_EQ (data.parameterRange.start, 12.0);
@@ -226,15 +226,15 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
 
     // An edit of the learned range stays inside the full one.
     ASSERT_TRUE (handler.setParameterRangeAtIndex (0, { -1.0e9, 1.0e9 }));
-    data = handler.getAutomationDataAtIndex (0);
+    data = handler.getDataFromIndex (0);
     EXPECT_EQ (data.parameterRange.start, -12.0);
     EXPECT_EQ (data.parameterRange.end, 12.0);
 
     data.parameterRange.start = 500.0;
     data.fullRange = { -500.0, 500.0 };
-    ASSERT_TRUE (handler.setDataAtIndex (0, data));
-    EXPECT_EQ (handler.getAutomationDataAtIndex (0).parameterRange.start, 12.0);
-    EXPECT_EQ (handler.getAutomationDataAtIndex (0).fullRange.start, -12.0);
+    ASSERT_TRUE (handler.setDataFromIndex (0, data));
+    EXPECT_EQ (handler.getDataFromIndex (0).parameterRange.start, 12.0);
+    EXPECT_EQ (handler.getDataFromIndex (0).fullRange.start, -12.0);
 }
 
 TEST (HostileStates, MidiLearnRangesOfModuleAttributesAreLimitedToTheAttributesRange)
@@ -288,7 +288,7 @@ TEST (HostileStates, MidiLearnRangesOfModuleAttributesAreLimitedToTheAttributesR
         hostileStateRestore (*p, state);
 
         ASSERT_EQ (handler.getNumActiveConnections(), 1);
-        const auto data = handler.getAutomationDataAtIndex (0);
+        const auto data = handler.getDataFromIndex (0);
         const auto limits = source->getAttributeRange (data.attribute);
         ASSERT_TRUE (limits.has_value());
         const auto nearest = limits->clipValue (c.stored);

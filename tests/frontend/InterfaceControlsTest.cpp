@@ -130,7 +130,7 @@ TEST (InterfaceControls, TheInterfaceScriptFindsItsControlsAndStartsWithoutAnErr
         EXPECT_FALSE (line.contains ("Controls.js")) << line;
 
     // The components come from the interface data, pictures and labels included.
-    auto* content = interface->getScriptingContent();
+    auto* content = interface->getContent();
     int images = 0;
 
     for (int i = 0; i < content->getNumComponents(); ++i)
@@ -199,7 +199,7 @@ radedodade::OversampleBase* oversampleNode (FrontendProcessor& p, const juce::St
 ScriptingApi::Content* interfaceContent (FrontendProcessor& p)
 {
     auto* s = test::findInterfaceScript (p);
-    return s != nullptr ? s->getScriptingContent() : nullptr;
+    return s != nullptr ? s->getContent() : nullptr;
 }
 
 juce::ValueTree defaultPreset()

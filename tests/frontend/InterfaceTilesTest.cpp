@@ -26,7 +26,7 @@ ScriptingApi::Content* interfaceTilesInterfaceContent (FrontendProcessor& p)
 
     while (auto* s = it.getNextProcessor())
         if (s->isFrontInterface())
-            return s->getScriptingContent();
+            return s->getContent();
 
     return nullptr;
 }

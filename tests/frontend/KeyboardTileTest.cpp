@@ -34,7 +34,7 @@ TEST_F (KeyboardTile, AClickOnAKeyPlaysANoteTheRenderHears)
     auto* interface = findInterfaceScript (*p);
     ASSERT_NE (interface, nullptr);
 
-    interface->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
+    interface->getContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
     ASSERT_TRUE (interface->splitScriptIntoCallbacks (
         "Content.makeFrontInterface(600, 200);\n"
         "const var keys = Content.addFloatingTile(\"Keys\", 0, 100);\n"

@@ -28,7 +28,7 @@ TEST (MidiLearnState, AnAssignmentToAnInterfaceControlDrivesItAndComesBack)
     p->setStateInformation (out.getData(), (int) out.getDataSize());
 
     ASSERT_EQ (handler.getNumActiveConnections(), 1);
-    const auto data = handler.getAutomationDataAtIndex (0);
+    const auto data = handler.getDataFromIndex (0);
     auto* interface = ProcessorHelpers::findProcessorById (&p->getRootChain(), "Interface");
     ASSERT_NE (interface, nullptr);
     ASSERT_EQ (data.processor.get(), interface);

@@ -13,8 +13,10 @@
 #include "hosting/StateChunk.h"
 
 #include "engine/KillStateHandler.h"
+#include "engine/automation/VezuPluginParameterBase.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "radedodade/containers/OversampleNode.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 
@@ -190,6 +192,10 @@ const std::vector<PresetAsHostSeesIt>& presetsAsHostSeesThem (int numOwnParamete
 
 constexpr int numOwnParameters = 26;
 
+// The stalled snapshot: Input and Drive told, the rest 100 ms later.
+constexpr int stalledAfter = 1;
+constexpr int stallMs = 100;
+
 /** How the host drives the instance. */
 enum class Threading
 {
@@ -201,10 +207,12 @@ enum class Threading
 
 enum class Route
 {
-    StateChunk,       // setStateInformation with the chunk of the second instance, from the main thread
-    SnapshotFromMain, // every parameter set with setValueNotifyingHost from the main thread
-    SnapshotOnAudio,  // every parameter set on the audio thread just before one block
-    UserPreset        // the preset browser's load, in the plug-in itself
+    StateChunk,              // setStateInformation with the chunk of the second instance, from the main thread
+    SnapshotFromMain,        // every parameter set with setValueNotifyingHost from the main thread
+    SnapshotFromMainStalled, // the same, the main thread stalled between the second and the
+                             // third (preempted on a loaded machine) for 100 ms while the audio plays on
+    SnapshotOnAudio,         // every parameter set on the audio thread just before one block
+    UserPreset               // the preset browser's load, in the plug-in itself
 };
 
 const char* threadingName (Threading t)
@@ -230,6 +238,8 @@ const char* routeName (Route r)
         return "StateChunk";
     case Route::SnapshotFromMain:
         return "SnapshotFromMain";
+    case Route::SnapshotFromMainStalled:
+        return "SnapshotFromMainStalled";
     case Route::SnapshotOnAudio:
         return "SnapshotOnAudio";
     case Route::UserPreset:
@@ -245,6 +255,7 @@ struct SwitchResult
     double over;     // the loudest window after the switch over the louder preset's, dB
     double returnMs; // how long until a window within 3 dB of the new preset's level
     double silentMs; // how long until a window within 20 dB of it, after the duck's silence
+    bool checked;    // false: a stalled snapshot whose values after the stall are no snapshot
 };
 
 class PresetSwitchWhilePlaying : public ::testing::TestWithParam<std::tuple<Threading, Route, int>>
@@ -335,6 +346,18 @@ TEST_P (PresetSwitchWhilePlaying, IsNeverLouderThanTheLouderPreset)
                 parameters[p]->setValueNotifyingHost (next.values[(size_t) p]);
 
             break;
+        case Route::SnapshotFromMainStalled:
+            switchBlocks.push_back (host.getNumBlocks());
+
+            for (int p = 0; p < numOwnParameters; ++p)
+            {
+                parameters[p]->setValueNotifyingHost (next.values[(size_t) p]);
+
+                if (p == stalledAfter)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (stallMs));
+            }
+
+            break;
         case Route::SnapshotOnAudio:
             jumpBlock.store (-1);
             jumpTo.store (i);
@@ -362,8 +385,26 @@ TEST_P (PresetSwitchWhilePlaying, IsNeverLouderThanTheLouderPreset)
         const auto louder =
             juce::jmax (before, after, presets[(size_t) k].onsetLevel, presets[(size_t) k + 1].onsetLevel);
 
-        SwitchResult r{ presets[(size_t) k].name, presets[(size_t) k + 1].name,
-                        loudestWindow (out, at, at + checked) - louder, -1.0, -1.0 };
+        SwitchResult r{ presets[(size_t) k].name,
+                        presets[(size_t) k + 1].name,
+                        loudestWindow (out, at, at + checked) - louder,
+                        -1.0,
+                        -1.0,
+                        true };
+
+        // A host that stalls in the middle of its snapshot tells two: what it tells after the
+        // stall is a snapshot only with five jumps of its own; with fewer it is automation.
+        if (route == Route::SnapshotFromMainStalled)
+        {
+            int jumpsAfterStall = 0;
+
+            for (int p = stalledAfter + 1; p < numOwnParameters; ++p)
+                if (std::abs (presets[(size_t) k + 1].values[(size_t) p] - presets[(size_t) k].values[(size_t) p]) >
+                    vezu::VezuPluginParameterBase::snapshotJumpSize)
+                    ++jumpsAfterStall;
+
+            r.checked = jumpsAfterStall >= 5;
+        }
 
         // From the first window of the duck's silence, when it ducked.
         auto from = at;
@@ -389,16 +430,22 @@ TEST_P (PresetSwitchWhilePlaying, IsNeverLouderThanTheLouderPreset)
         results.push_back (r);
     }
 
-    const auto snapshot = route == Route::SnapshotFromMain || route == Route::SnapshotOnAudio;
+    const auto snapshot =
+        route == Route::SnapshotFromMain || route == Route::SnapshotFromMainStalled || route == Route::SnapshotOnAudio;
     const auto limit = snapshot ? 3.0 : 1.0;
     double worst = -200.0, slowest = 0.0;
 
     for (const auto& r : results)
     {
-        std::printf ("  %-18s -> %-18s %+6.2f dB, silent for %4.0f ms, back in %4.0f ms\n", r.from.toRawUTF8(),
-                     r.to.toRawUTF8(), r.over, r.silentMs, r.returnMs);
-        worst = juce::jmax (worst, r.over);
+        std::printf ("  %-18s -> %-18s %+6.2f dB, silent for %4.0f ms, back in %4.0f ms%s\n", r.from.toRawUTF8(),
+                     r.to.toRawUTF8(), r.over, r.silentMs, r.returnMs,
+                     r.checked ? "" : " (automation after the stall: not checked)");
         slowest = juce::jmax (slowest, r.returnMs < 0.0 ? 1000.0 * checkedSeconds : r.returnMs);
+
+        if (!r.checked)
+            continue;
+
+        worst = juce::jmax (worst, r.over);
         EXPECT_LE (r.over, limit) << r.from << " -> " << r.to;
         EXPECT_GE (r.returnMs, 0.0) << r.from << " -> " << r.to << ": no sound within " << checkedSeconds << " s";
     }
@@ -422,6 +469,14 @@ INSTANTIATE_TEST_SUITE_P (ThreadingsAndRoutes, PresetSwitchWhilePlaying,
                                                                  Threading::OneThread),
                                               ::testing::Values (Route::StateChunk, Route::SnapshotFromMain,
                                                                  Route::SnapshotOnAudio, Route::UserPreset),
+                                              ::testing::Values (64)),
+                          presetSwitchCaseName);
+
+// A host stalled in the middle of its snapshot: the values it told before the stall must not
+// play before the rest (a new drive into the old output level played up to 8 dB louder).
+INSTANTIATE_TEST_SUITE_P (StalledHost, PresetSwitchWhilePlaying,
+                          ::testing::Combine (::testing::Values (Threading::AudioThread, Threading::PrimedOnMainThread),
+                                              ::testing::Values (Route::SnapshotFromMainStalled),
                                               ::testing::Values (64)),
                           presetSwitchCaseName);
 
@@ -603,6 +658,97 @@ INSTANTIATE_TEST_SUITE_P (NetworkHeldAtTheFadeIn, PresetSwitchWithABusyNetwork,
                               auto name = juce::String (info.param.from) + "To" + info.param.to;
                               return name.removeCharacters (" ").toStdString();
                           });
+
+// A one-thread host restores a state between two blocks while a tone plays; the switch changes
+// the preamp's oversampling, whose rebuild the restore leaves to the message thread. Here that
+// rebuild comes late: its tick is held for 150 ms, longer than the duck lasts without it. The
+// sound stays silent until the rebuild is in (within the duck's 400 ms), so the new preset never
+// fades in while it is still on its way, and the switch is no louder than the louder preset.
+TEST (PresetSwitchWithALateRebuild, FadesInOnlyOnceTheRebuildIsInAndIsNeverLouderThanTheLouderPreset)
+{
+    constexpr int blockSize = 64;
+    vezu::test::ScopedSettingsFolder settings;
+    double onsetFrom = -200.0, onsetTo = -200.0;
+    const auto from = busyNetworkStateOf ("Thrash Rhythm", onsetFrom);
+    const auto to = busyNetworkStateOf ("Velvet Solo", onsetTo);
+
+    auto product = vezu::test::createProductProcessor();
+    ASSERT_NE (product, nullptr);
+    auto& ksh = product->getKillStateHandler();
+    auto* preamp = dynamic_cast<vezu::JavascriptMasterEffect*> (
+        vezu::ProcessorHelpers::findProcessorById (&product->getRootChain(), "Preamp"));
+    ASSERT_NE (preamp, nullptr);
+    auto* network = preamp->getActiveNetwork();
+    ASSERT_NE (network, nullptr);
+    auto* shaper = dynamic_cast<radedodade::OversampleBase*> (network->getNodeWithId ("shaper"));
+    ASSERT_NE (shaper, nullptr);
+
+    const auto blocksOf = [] (double seconds) { return (int) (seconds * PlayingHost::sampleRate / blockSize); };
+    const auto maxSeconds = 6;
+    PlayingHost host (*product, maxSeconds, blockSize, bassTone);
+    product->setStateInformation (from.getData(), (int) from.getSize());
+    pumpMessages (300);
+
+    // Per block, before it: the state the last block left, and the preparations of the network.
+    const auto maxBlocks = blocksOf (maxSeconds);
+    std::vector<std::atomic<int>> stateBefore ((size_t) maxBlocks), preparationsBefore ((size_t) maxBlocks);
+    std::atomic<bool> restoreNow{ false }, restored{ false };
+    std::atomic<int> switchBlock{ -1 };
+
+    host.hook = [&] (int block, juce::MidiBuffer&)
+    {
+        stateBefore[(size_t) block].store ((int) ksh.getState());
+        preparationsBefore[(size_t) block].store (network->getNumPreparations());
+
+        if (restoreNow.exchange (false))
+        {
+            switchBlock.store (block);
+            product->setStateInformation (to.getData(), (int) to.getSize());
+            restored.store (true);
+        }
+    };
+
+    host.start();
+    ASSERT_TRUE (host.playFor (blocksOf (1.4)));
+    shaper->getRebuildTimer().suspendTimer (true);
+    restoreNow.store (true);
+    ASSERT_TRUE (host.playUntil ([&] { return restored.load(); }));
+    EXPECT_TRUE (shaper->isRebuildPending()) << "the restore left the rebuild to the message thread";
+    ASSERT_TRUE (host.playFor (blocksOf (0.15)));
+    shaper->getRebuildTimer().suspendTimer (false);
+    ASSERT_TRUE (host.playFor (blocksOf (1.4)));
+    host.stop();
+
+    // The block that faded in is the one whose successor found the state FadingIn.
+    const auto at = switchBlock.load();
+    const auto preparationsAtSwitch = preparationsBefore[(size_t) at].load();
+    int fadeIn = -1;
+
+    for (int b = at + 1; b + 1 < host.getNumBlocks() && fadeIn < 0; ++b)
+        if (stateBefore[(size_t) b + 1].load() == (int) vezu::KillStateTypes::FadingIn)
+            fadeIn = b;
+
+    ASSERT_GE (fadeIn, 0) << "the sound never faded back in";
+    EXPECT_GT (preparationsBefore[(size_t) fadeIn].load(), preparationsAtSwitch)
+        << "the sound faded in " << (fadeIn - at) * blockSize * 1000.0 / PlayingHost::sampleRate
+        << " ms after the switch, before the rebuild of the oversampling";
+
+    const auto& out = host.getOutput();
+    const auto start = (juce::int64) at * blockSize;
+    const auto end = (juce::int64) host.getNumBlocks() * blockSize;
+    const auto steady = (juce::int64) (0.6 * PlayingHost::sampleRate);
+    const auto before = loudestWindow (out, start - steady, start - windowLength);
+    const auto after = loudestWindow (out, end - steady, end - windowLength);
+    const auto louder = juce::jmax (before, after, onsetFrom, onsetTo);
+    const auto over = loudestWindow (out, start, start + (juce::int64) (0.6 * PlayingHost::sampleRate)) - louder;
+
+    std::printf ("[ late rebuild ] faded in %.0f ms after the switch; loudest window %+.2f dB over the louder preset\n",
+                 (fadeIn - at) * blockSize * 1000.0 / PlayingHost::sampleRate, over);
+    EXPECT_GT (after, -40.0) << "the new preset plays";
+    EXPECT_LE (over, 1.0);
+
+    vezu::test::drainConsole (*product);
+}
 
 // The host's bypass button pressed and released while a sine plays: the output crossfades
 // between the processed and the dry (latency-delayed) signal, so no step between two samples is

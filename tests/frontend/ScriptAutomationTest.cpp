@@ -290,8 +290,8 @@ TEST (ScriptAutomation, ALearnedSlotHearsNoHostControllers)
     auto& learn = *p->getMidiAutomationHandler();
     learn.restoreFromValueTree (automation);
     ASSERT_EQ (learn.getNumActiveConnections(), 1);
-    EXPECT_EQ (learn.getAutomationDataAtIndex (0).attribute, 1);
-    EXPECT_EQ (MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (learn.getAutomationDataAtIndex (0)),
+    EXPECT_EQ (learn.getDataFromIndex (0).attribute, 1);
+    EXPECT_EQ (MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (learn.getDataFromIndex (0)),
                "Beta");
 
     // The engine reads no MIDI from the host: its controllers reach no assignment (the MIDI
@@ -323,7 +323,7 @@ TEST (ScriptAutomation, AComponentBoundToASlotSetsItAndFollowsIt)
     auto p = test::createProductProcessor();
     auto* ui = useAutomationInterface (*p, "k2.set(\"max\", 10);\nk2.set(\"automationID\", \"Beta\");\n");
     ASSERT_NE (ui, nullptr);
-    auto* knob = ui->getScriptingContent()->getComponentWithName ("Input");
+    auto* knob = ui->getContent()->getComponentWithName ("Input");
     ASSERT_NE (knob, nullptr);
     EXPECT_EQ (knob->getCustomAutomationId(), "Beta");
 
@@ -336,7 +336,7 @@ TEST (ScriptAutomation, AComponentBoundToASlotSetsItAndFollowsIt)
     EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 7.0f);
 
     // A component connected later takes the slot's value as it connects.
-    auto* drive = ui->getScriptingContent()->getComponentWithName ("Drive");
+    auto* drive = ui->getContent()->getComponentWithName ("Drive");
     ASSERT_NE (drive, nullptr);
     ui->getScriptEngine()->evaluate ("k1.set(\"max\", 10)");
     ui->getScriptEngine()->evaluate ("k1.set(\"automationID\", \"Beta\")");

@@ -104,8 +104,8 @@ TEST (ScriptModules, TheInterfaceCompilesOnceOnTheConstructingThreadAndIsTheFron
     EXPECT_EQ (ui->getLastCompileThread(), juce::Thread::getCurrentThreadId());
     EXPECT_TRUE (ui->wasLastCompileOk()) << ui->getLastResult().getErrorMessage();
     EXPECT_TRUE (ui->isFrontInterface());
-    EXPECT_EQ (ui->getScriptingContent()->getContentWidth(), 1000);
-    EXPECT_EQ (ui->getScriptingContent()->getContentHeight(), 600);
+    EXPECT_EQ (ui->getContent()->getContentWidth(), 1000);
+    EXPECT_EQ (ui->getContent()->getContentHeight(), 600);
 
     // The plug-in state keeps the front interface's entry.
     juce::ValueTree parent ("State");

@@ -288,7 +288,7 @@ TEST (Parser, NamesInsideBodiesBindToTheirStorage)
                      "inline function g(a, b) { local l = a; local h = function[a]() { return a; }; return l + b; }"),
         nullptr);
 
-    auto* onControl = f.data().getCallback ("onControl");
+    auto* onControl = f.data().findCallback ("onControl");
     EXPECT_EQ (printTree (onControl->getBody()), "{(cblocal t 1); cbparam; cbparam; cblocal:t; w}");
     EXPECT_TRUE (onControl->hasCode);
     EXPECT_EQ (onControl->parameters[0].toString(), "c");
@@ -313,7 +313,7 @@ TEST (Parser, CallbacksWithOnlyCommentsHaveNoCode)
 {
     ScriptFixture f;
     ASSERT_NE (f.parseTree ("function onNoteOn() { /* nothing */ }"), nullptr);
-    EXPECT_FALSE (f.data().getCallback ("onNoteOn")->hasCode);
+    EXPECT_FALSE (f.data().findCallback ("onNoteOn")->hasCode);
 }
 
 TEST (Parser, CompoundAssignmentsShareTheirTargetWithTheOperator)

@@ -334,7 +334,7 @@ TEST (SyntaxTree, VarConstAndLocalDeclarationsHandTheirOldInitialiserBackAndTheO
 
         if (c.inCallback)
         {
-            auto* body = f.data().getCallback ("onNoteOn")->getBody();
+            auto* body = f.data().findCallback ("onNoteOn")->getBody();
             ASSERT_NE (body, nullptr);
             s = body->statements.getFirst();
         }

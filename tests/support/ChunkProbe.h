@@ -66,7 +66,7 @@ public:
     float getAttribute (int) const override { return level.load(); }
     bool hasTail() const override { return false; }
 
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override
     {
         const auto index = numRecorded.load (std::memory_order_relaxed);
 

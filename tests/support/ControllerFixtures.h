@@ -34,6 +34,7 @@ public:
     {
         registerAudioRoadModuleTypes();
         chain = std::make_unique<ModulatorSynthChain> (this, "Master Chain", numVoices);
+        getMacroManager().setMacroChain (chain.get());
     }
 
     ~RootChainController() override
@@ -41,6 +42,7 @@ public:
         // The scripting and loading threads end first: a job still running would call into
         // this controller while the base class destructor is already running.
         stopForShutdown();
+        getMacroManager().setMacroChain (nullptr);
         chain.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }

@@ -34,7 +34,7 @@ void CustomAutomationParameter::takeCurrentValueSilently()
         return;
 
     setSendToHost (false);
-    handleValueChange (slot->getLastValue());
+    sendValueToHost (-1, slot->getLastValue());
     setSendToHost (true);
 }
 

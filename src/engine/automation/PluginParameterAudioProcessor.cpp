@@ -105,6 +105,9 @@ void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParame
         if (auto* v = dynamic_cast<VezuPluginParameterBase*> (parameters[i].get()))
             v->setParameterIndex ((int) i);
 
+    // In list order, each into the sub-group its group name gives, as the module-tree helpers'
+    // description places a host parameter; the host-parameter list's "into the group" agrees,
+    // since it numbers the parameters over every level of the group afterwards.
     for (auto& p : parameters)
         addParameterToItsGroup (group, std::move (p));
 

@@ -12,7 +12,7 @@ namespace vezu
 VezuPluginParameterBase::VezuPluginParameterBase (MainController* mc, int index)
     : ControlledObject (mc), parameterIndex (index),
       valueListener (hostOf (mc)->getRootDispatcher(), this,
-                     [this] (dispatch::SingleValueSource<float>*, float v) { handleValueChange (v); })
+                     [this] (dispatch::SingleValueSource<float>*, float v) { sendValueToHost (-1, v); })
 {
 }
 
@@ -28,7 +28,7 @@ juce::String VezuPluginParameterBase::getDisplayName() const
     return p != nullptr ? p->getName (10000) : juce::String();
 }
 
-void VezuPluginParameterBase::handleValueChange (float newPlainValue)
+void VezuPluginParameterBase::sendValueToHost (int, float newPlainValue)
 {
     if (!std::isnormal (newPlainValue))
         newPlainValue = 0.0f;

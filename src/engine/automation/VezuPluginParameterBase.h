@@ -53,10 +53,11 @@ public:
     //==============================================================================
     /** Any thread. A new plain value: normalised with the range (anything but a normal float
         counts as 0, a value beyond the range as its nearer end) and, when it differs from the last one, sent to the
-       host (at once on the message thread, else from the message thread later). */
-    void handleValueChange (float newPlainValue);
+       host (at once on the message thread, else from the message thread later). The index is
+       the sending source's and is not used (-1 when there is none). */
+    void sendValueToHost (int sourceIndex, float newPlainValue);
 
-    /** The listener that calls handleValueChange; derived classes register it at their source. */
+    /** The listener that calls sendValueToHost; derived classes register it at their source. */
     dispatch::SingleValueSource<float>::Listener& getValueListener() noexcept { return valueListener; }
 
     /** Whether value changes reach the host; with false only the last value follows them. */
@@ -69,6 +70,10 @@ public:
     /** Takes the source's current value as the one the host knows, without telling it (after
         the instance set its start state). */
     virtual void takeCurrentValueSilently() {}
+
+    /** How far (of the normalised range) a host value moves to count as a jump: enough jumps
+        together make a host's snapshot, which ducks the sound while its values go in. */
+    static constexpr float snapshotJumpSize = 0.1f;
 
     /** A value the host set waits to be applied: it is newer than the last value, so that one
         is not told to the host over it. */

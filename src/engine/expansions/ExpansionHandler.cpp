@@ -12,6 +12,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "runtime/ProjectInfo.h"
 #include "pools/pools/PoolCollection.h"
+#include "pools/files/ProjectHandler.h"
 #include "runtime/text/JSONReader.h"
 #include "runtime/threading/LockedListenerCalls.h"
 
@@ -76,7 +77,7 @@ juce::File ExpansionHandler::getExpansionFolder()
 {
     if (!expansionFolder.isDirectory())
     {
-        auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Expansions");
+        auto folder = ProjectHandler::getAppDataDirectory().getChildFile ("Expansions");
 
         if (!folder.isDirectory())
             folder.createDirectory();

@@ -21,6 +21,10 @@ namespace vezu
 class Expansion;
 class FileHandlerBase;
 
+// Not an archive listener itself, as the expansions' description has it: the archive reader lives
+// in the streaming area above the engine, so an extraction reports through the callbacks of its
+// ArchiveExtraction instead (a status as the sample manager's status text and a message that is
+// not critical, an error as a critical one, verbose text not at all).
 class ExpansionHandler : public ControlledObject
 {
 public:

@@ -73,7 +73,7 @@ juce::ValueTree FrontendHandler::getEmbeddedNetworkTree (const juce::String& net
 
 bool FrontendHandler::hasAppDataLinkFile()
 {
-    return getLinkFile (getAppDataDirectory()).existsAsFile();
+    return getLinkFile (ProjectHandler::getAppDataDirectory()).existsAsFile();
 }
 
 void FrontendHandler::writeToDebugLog (const juce::String& message)
@@ -135,20 +135,6 @@ std::optional<juce::String> FrontendHandler::getExpansionFromRootFile (const juc
 juce::File FrontendHandler::getUserAppDataFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-}
-
-juce::File FrontendHandler::getAppDataDirectory()
-{
-    if (getUserAppDataFolder() == juce::File())
-        return {};
-
-    // The settings folder: the embedded presets are installed there, so the handler must look there too.
-    auto folder = GlobalSettingManager::getSettingsDirectory();
-
-    if (!folder.isDirectory())
-        folder.createDirectory();
-
-    return folder;
 }
 
 juce::File FrontendHandler::getVezuAppDataFolder()

@@ -7,6 +7,7 @@
 
 #include "control/ControlledObject.h"
 #include "pools/files/FileHandlerBase.h"
+#include "pools/files/ProjectHandler.h"
 #include "pools/references/PoolReferenceResolver.h"
 
 namespace vezu
@@ -31,7 +32,7 @@ public:
     /** AudioFiles, UserPresets and Samples have folders; every embedded kind answers empty. */
     juce::File getSubDirectory (int kind) const override;
     juce::ValueTree getEmbeddedNetworkTree (const juce::String& networkId) override;
-    juce::File getRootFolder() const override { return getAppDataDirectory(); }
+    juce::File getRootFolder() const override { return ProjectHandler::getAppDataDirectory(); }
     juce::String getDefaultUserPreset() const override { return "FACTORY/FACTORY"; }
     const PoolReferenceResolver* getReferenceResolver() const override { return this; }
     void writeToDebugLog (const juce::String& message) override;
@@ -48,9 +49,6 @@ public:
     std::optional<juce::String> getExpansionFromRootFile (const juce::File& expansionRoot) const override;
 
     // Folders -----------------------------------------------------------------------------------
-
-    /** The settings folder, created when missing. */
-    static juce::File getAppDataDirectory();
 
     /** Whether the settings folder holds a "LinkWindows" file (a folder of that name is none). */
     static bool hasAppDataLinkFile();

@@ -220,7 +220,10 @@ void MainController::applyOversamplingFactor (int factor)
         oversamplingFactor.store (factor);
     }
 
-    // The old one goes outside the lock; the engine is prepared for the new rate.
+    // The old one goes outside the lock; the engine is prepared for the new rate after it, not
+    // under it: the prepare takes the iterator lock and then the audio lock, and entering the
+    // iterator lock with the audio lock held (the lock check lets that pass) deadlocks with
+    // any thread that holds the iterator lock and waits for the audio lock.
     next = nullptr;
     prepareToPlay (getOriginalSamplerate(), getOriginalBufferSize());
 }
@@ -424,6 +427,9 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
         }
 
         // The activity display lights for the keyboard's notes, the engine's only MIDI input.
+        // The keyboard panel's own description holds here (clicked keys become notes of the
+        // instance): the block's description clears the event buffer and never sets the flag,
+        // but reasons only from the host, whose MIDI stays unread.
         if (!keyboardMidiInput.isEmpty())
             midiInputFlag.store (true);
 

@@ -68,6 +68,14 @@ ExternalScriptFile::ExternalScriptFile (const juce::File& f) : file (f)
     modificationTime = file.existsAsFile() ? file.getLastModificationTime().toMilliseconds() : 0;
 }
 
+ExternalScriptFile::Ptr ExternalScriptFile::forEmbeddedScript (const juce::String& reference)
+{
+    Ptr record (new ExternalScriptFile (juce::File()));
+    record->embeddedReference = reference;
+    record->resourceType = ResourceType::EmbeddedInSnippet;
+    return record;
+}
+
 ExternalScriptFile::~ExternalScriptFile()
 {
     masterReference.clear();

@@ -48,9 +48,20 @@ public:
     /** Stores the file and its modification time (0 when it cannot be read); the document
         starts empty. */
     explicit ExternalScriptFile (const juce::File& f);
+
+    /** A script of the embedded collection (no file on disk), known by the reference scripts
+        include it by. */
+    static Ptr forEmbeddedScript (const juce::String& reference);
+
     ~ExternalScriptFile() override;
 
+    /** No file for an embedded script. */
     juce::File getFile() const { return file; }
+
+    bool isEmbeddedScript() const noexcept { return embeddedReference.isNotEmpty(); }
+
+    /** The file's full path, or an embedded script's reference. */
+    juce::String getPath() const { return embeddedReference.isNotEmpty() ? embeddedReference : file.getFullPathName(); }
     juce::CodeDocument& getFileDocument() noexcept { return document; }
 
     ResourceType getResourceType() const noexcept { return resourceType; }
@@ -76,6 +87,7 @@ private:
     RuntimeErrorList runtimeErrors;
     juce::String compileError;
     const juce::File file;
+    juce::String embeddedReference;
     juce::CodeDocument document;
     juce::int64 modificationTime = 0;
     ResourceType resourceType = ResourceType::FileBased;

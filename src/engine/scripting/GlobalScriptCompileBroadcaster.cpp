@@ -1,5 +1,7 @@
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 
+#include "engine/webview/WebViewData.h"
+
 namespace vezu
 {
 
@@ -11,6 +13,7 @@ GlobalScriptCompileBroadcaster::GlobalScriptCompileBroadcaster()
 
 GlobalScriptCompileBroadcaster::~GlobalScriptCompileBroadcaster()
 {
+    clearWebViewData();
     clearExternalScriptFiles();
     pendingObject = nullptr;
     currentScriptLookAndFeel = nullptr;
@@ -27,13 +30,24 @@ ExternalScriptFile::Ptr GlobalScriptCompileBroadcaster::getExternalScriptFile (c
     // juce::File compares as the platform does: case-insensitive where the file system is, so
     // two different files on Linux never share one record (saving one would overwrite the other).
     for (auto* e : externalScriptFiles)
-        if (e->getFile() == f)
+        if (!e->isEmbeddedScript() && e->getFile() == f)
             return e;
 
     if (!createIfMissing)
         return nullptr;
 
     ExternalScriptFile::Ptr created (new ExternalScriptFile (f));
+    externalScriptFiles.add (created);
+    return created;
+}
+
+ExternalScriptFile::Ptr GlobalScriptCompileBroadcaster::getEmbeddedScriptFile (const juce::String& reference)
+{
+    for (auto* e : externalScriptFiles)
+        if (e->isEmbeddedScript() && e->getPath() == reference)
+            return e;
+
+    auto created = ExternalScriptFile::forEmbeddedScript (reference);
     externalScriptFiles.add (created);
     return created;
 }
@@ -50,6 +64,37 @@ void GlobalScriptCompileBroadcaster::removeExternalScriptFile (int index)
 void GlobalScriptCompileBroadcaster::clearExternalScriptFiles()
 {
     externalScriptFiles.clear();
+}
+
+WebViewData& GlobalScriptCompileBroadcaster::findOrAddWebViewData (const juce::String& id)
+{
+    const juce::ScopedLock sl (webViewLock);
+
+    for (auto& [entryId, data] : webViewData)
+        if (entryId == id)
+            return *data;
+
+    webViewData.emplace_back (id, new WebViewData (storedText));
+    return *webViewData.back().second;
+}
+
+void GlobalScriptCompileBroadcaster::clearWebViewData()
+{
+    WebViewEntries released;
+
+    {
+        const juce::ScopedLock sl (webViewLock);
+        std::swap (released, webViewData);
+    }
+
+    // Outside the lock: a data object's server waits for its threads when it goes.
+    released.clear();
+}
+
+void GlobalScriptCompileBroadcaster::setWebViewRoot (const juce::String& t)
+{
+    const juce::ScopedLock sl (webViewLock);
+    storedText = t;
 }
 
 void GlobalScriptCompileBroadcaster::addScriptCompileListener (GlobalScriptCompileListener* l, bool firstList)

@@ -1,5 +1,6 @@
 // What the script modules of one instance share through the main controller (its first base):
-// the external script files, the compile listeners with the compile notification, the shared
+// the external script files, the web views' data, the compile listeners with the compile
+// notification, the shared
 // "Globals" object, the pending object released at a reset, the switches of the full
 // recompilation and a hold on the process-wide registry of script DSP libraries.
 #pragma once
@@ -9,8 +10,13 @@
 #include "engine/scripting/ScriptComponentEditBroadcaster.h"
 #include "engine/scripting/SharedRegistrySlot.h"
 
+#include <utility>
+#include <vector>
+
 namespace vezu
 {
+
+class WebViewData;
 
 /** Told after a script module has been compiled. Message or scripting thread. */
 class GlobalScriptCompileListener
@@ -41,6 +47,10 @@ public:
     /** The record of the file (files compared as the platform compares paths); without one, a
         new record is kept and returned when createIfMissing is set, else none. */
     ExternalScriptFile::Ptr getExternalScriptFile (const juce::File& f, bool createIfMissing = true);
+    /** The record of a script of the embedded collection, by the reference scripts include it
+        by; created and kept when there is none. */
+    ExternalScriptFile::Ptr getEmbeddedScriptFile (const juce::String& reference);
+
     ExternalScriptFile::Ptr findOrAddExternalScriptFile (const juce::File& f)
     {
         return getExternalScriptFile (f, true);
@@ -49,6 +59,20 @@ public:
     /** Ignored when out of range. */
     void removeExternalScriptFile (int index);
     void clearExternalScriptFiles();
+
+    // Web views --------------------------------------------------------------------------------
+
+    /** The web view data registered under the id; without one, a new one made with the stored
+        text as its project root, registered at the end. It stays until clearWebViewData.
+        Any thread. */
+    WebViewData& findOrAddWebViewData (const juce::String& id);
+
+    /** Drops every entry (their servers stop). Any thread. */
+    void clearWebViewData();
+
+    /** The text a new web view data gets: the main controller stores its root folder there,
+        against which the relative paths of web view resources resolve. Empty at first. */
+    void setWebViewRoot (const juce::String& t);
 
     // Compile listeners ------------------------------------------------------------------------
 
@@ -93,6 +117,13 @@ protected:
 
 private:
     using ListenerList = juce::Array<juce::WeakReference<GlobalScriptCompileListener>>;
+    using WebViewEntries = std::vector<std::pair<juce::String, juce::ReferenceCountedObjectPtr<WebViewData>>>;
+
+    // Guards the stored text and the web view entries: scripts, the interface and the
+    // restore reach them from their threads.
+    juce::CriticalSection webViewLock;
+    juce::String storedText;
+    WebViewEntries webViewData;
 
     // Libraries opened by any script stay loaded while this instance lives.
     SharedDspFactoryRegistry::Ptr dspFactoryRegistry;

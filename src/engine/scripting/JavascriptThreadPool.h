@@ -153,7 +153,9 @@ public:
     /** The stop: asks the thread to exit, aborts the script it runs, waits for the thread
         without killing it (also when the caller holds the "ScriptLock"), then discards every
         queued job under the "ScriptLock". Jobs executed afterwards fail with "Aborted". Safe to
-        call more than once. Message thread (instance teardown). */
+        call more than once. Message thread (instance teardown). The pool's own description calls
+        it stopAndCancelAll, the description of the stop itself stopAndDiscardJobs; the second
+        holds, as it gives the steps and their order that this stop follows. */
     void stopAndDiscardJobs();
 
     bool isRefusingCallbacks() const noexcept { return refuseCallbacks.load(); }

@@ -5,23 +5,13 @@
 #include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/files/FrontendHandler.h"
+#include "pools/files/ProjectHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 #include <juce_events/juce_events.h>
 
 namespace vezu
 {
-
-namespace
-{
-
-juce::File& settingsDirectoryOverride()
-{
-    static juce::File folder;
-    return folder;
-}
-
-} // namespace
 
 GlobalSettingManager::GlobalSettingManager()
 {
@@ -44,12 +34,7 @@ GlobalSettingManager::~GlobalSettingManager()
 
 juce::File GlobalSettingManager::getSettingsDirectory()
 {
-    if (settingsDirectoryOverride() != juce::File())
-        return settingsDirectoryOverride();
-
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Quorvane")
-        .getChildFile ("Orvallis");
+    return ProjectHandler::getAppDataDirectoryPath();
 }
 
 juce::File GlobalSettingManager::getGlobalSettingsFile()
@@ -59,10 +44,10 @@ juce::File GlobalSettingManager::getGlobalSettingsFile()
 
 void GlobalSettingManager::setSettingsDirectoryForTesting (const juce::File& folder)
 {
-    settingsDirectoryOverride() = folder;
+    ProjectHandler::setAppDataDirectoryForTesting (folder);
 }
 
-void GlobalSettingManager::initData (MainController* mc)
+void GlobalSettingManager::initialiseSettingsData (MainController* mc)
 {
     mainController = mc;
     settingsData = std::make_unique<VezuSettings::Data> (mc);

@@ -36,7 +36,9 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (ScaleFactorListener)
     };
 
-    /** The defaults, then the scale factor and the OpenGL flag of the settings file. */
+    /** The defaults, then the scale factor and the OpenGL flag of the settings file: the
+        settings manager's own description holds over the driver's, whose constructor reads no
+        file (the start-up reading sets both again either way). */
     GlobalSettingManager();
 
     /** Writes the values back to the settings file. The thread that destroys the instance. */
@@ -72,9 +74,9 @@ public:
 
     /** Tells the settings which main controller they drive (disk mode, channel filter) and
         creates its settings data, replacing earlier data. */
-    void initData (MainController* mc);
+    void initialiseSettingsData (MainController* mc);
 
-    /** Null until initData. */
+    /** Null until initialiseSettingsData. */
     VezuSettings::Data* getSettingsObject() noexcept { return settingsData.get(); }
     const VezuSettings::Data* getSettingsObject() const noexcept { return settingsData.get(); }
 

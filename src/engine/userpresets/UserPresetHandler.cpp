@@ -488,6 +488,8 @@ void UserPresetHandler::applyPreset()
     auto* chain = getModuleHost()->getMainSynthChain();
     const auto macros = chain != nullptr && chain->isUsingFrontendMacros();
 
+    // With their connections; the values come later in this load (the macros' own description
+    // holds over the main controller's "without their connections").
     if (macros)
         chain->loadMacrosFromValueTree (preset, false);
 

@@ -90,7 +90,7 @@ void AnalyserEffect::prepareToPlay (double sampleRate, int blockSize)
         ringBuffer->setSamplerate (sampleRate);
 }
 
-void AnalyserEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void AnalyserEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     const int numChannels = juce::jmin (b.getNumChannels(), SimpleRingBuffer::maxNumChannels);
 

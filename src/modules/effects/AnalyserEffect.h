@@ -14,7 +14,7 @@ namespace vezu
     property object.
 
     Threads: setAttribute from the message, scripting or loading thread retypes and resizes the
-    buffer under its lock; applyEffect is the audio thread's and skips a block that meets a
+    buffer under its lock; processEffectRange is the audio thread's and skips a block that meets a
     resize. */
 class AnalyserEffect final : public MasterEffectProcessor, public ProcessorWithStaticExternalData
 {
@@ -48,7 +48,7 @@ public:
 
     /** Audio thread: the range goes into the buffer (a one-channel view fills both of its
         channels); the audio is not touched. */
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** The master effect's tree, then "BufferSize" and "PreviewType". */
     juce::ValueTree exportAsValueTree() const override;

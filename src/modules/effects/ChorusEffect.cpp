@@ -111,7 +111,7 @@ void ChorusEffect::clearAudioState() noexcept
     lastOutputs.fill (0.0f);
 }
 
-void ChorusEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void ChorusEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     const int numChannels = juce::jmin (2, b.getNumChannels());
 

@@ -14,7 +14,7 @@ namespace vezu
     samples, feedback coefficient) are computed whenever one changes.
 
     Threads: setAttribute from any thread computes the derived values and stores them as single
-    words; a phase reset is a flag the audio thread takes up at its next block. applyEffect is
+    words; a phase reset is a flag the audio thread takes up at its next block. processEffectRange is
     the audio thread's. */
 class ChorusEffect final : public MasterEffectProcessor
 {
@@ -66,7 +66,7 @@ public:
 
     /** Audio thread: each channel of the view through its own line (the left one alone on a
         one-channel view). */
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** The module tree and matrix, then "Rate", "Width", "Feedback" and "Delay". */
     juce::ValueTree exportAsValueTree() const override;

@@ -232,7 +232,7 @@ void ConvolutionEffect::clearAudioState() noexcept
     resetConvolution();
 }
 
-void ConvolutionEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void ConvolutionEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     const int numChannels = juce::jmin (2, b.getNumChannels());
 

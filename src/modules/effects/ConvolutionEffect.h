@@ -22,7 +22,7 @@ namespace vezu
     reference such as "{PROJECT_FOLDER}Amp/TUBE.wav" into samples and their rate. When the
     load fails, the response is empty and the wet path is silent.
 
-    Threads: applyEffect() on the audio thread; attributes from any non-audio thread; file and
+    Threads: processEffectRange() on the audio thread; attributes from any non-audio thread; file and
     range changes from the message or loading thread (they rebuild at once). */
 class ConvolutionEffect : public MasterEffectProcessor,
                           public ConvolutionEffectBase,
@@ -80,12 +80,12 @@ public:
     bool isSuspendableOnSilence() const override { return true; }
 
     /** Audio thread: clears the engine's buffers once the tail has run out. */
-    void voicesKilled() override { resetConvolution(); }
+    void clearState() override { resetConvolution(); }
 
     /** Audio thread. */
     void clearAudioState() noexcept override;
     bool hasPendingChange() const noexcept override { return isReloadPending(); }
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;

@@ -161,11 +161,17 @@ std::optional<juce::Range<double>> CurveEq::getAttributeRange (int index) const
 
 void CurveEq::applyAttribute (int index, float value)
 {
-    if (index < 0)
+    if (index == -1)
         return;
 
+    // A band that does not exist is ignored, but the change is still signalled below.
+    [&]
     {
         SimpleReadWriteLock::ScopedReadLock sl (bandLock);
+
+        if (index < 0)
+            return;
+
         const auto bandIndex = static_cast<size_t> (index / BandOffset);
 
         if (bandIndex >= bands.size())
@@ -202,7 +208,7 @@ void CurveEq::applyAttribute (int index, float value)
         default:
             break;
         }
-    }
+    }();
 
     sendOtherChangeMessage (CustomChange, juce::sendNotificationAsync);
 }
@@ -226,17 +232,30 @@ void CurveEq::prepareToPlay (double newSampleRate, int newBlockSize)
 
 void CurveEq::clearAudioState() noexcept
 {
-    // A restore that holds the write lock rebuilds the bands, with fresh filters, anyway.
-    const bool ownWrite = bandLock.writeAccessIsLockedByCurrentThread();
+    // Bands that another thread holds now start afresh in the first block that gets them: the
+    // reset also puts the gain glides at their targets, and a band gliding from the old
+    // preset's gain behind a fade-in plays louder than either preset.
+    clearNowOrOwe (
+        [this]() noexcept
+        {
+            const bool ownWrite = bandLock.writeAccessIsLockedByCurrentThread();
 
-    if (ownWrite || enterBandReadForAudio())
-    {
-        for (auto& band : bands)
-            band->filter.reset();
+            if (!ownWrite && !enterBandReadForAudio())
+                return false;
 
-        if (!ownWrite)
-            bandLock.exitRead();
-    }
+            resetBands();
+
+            if (!ownWrite)
+                bandLock.exitRead();
+
+            return true;
+        });
+}
+
+void CurveEq::resetBands() noexcept
+{
+    for (auto& band : bands)
+        band->filter.reset();
 }
 
 bool CurveEq::enterBandReadForAudio() const noexcept
@@ -257,12 +276,13 @@ bool CurveEq::enterBandReadForAudio() const noexcept
     return false;
 }
 
-void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void CurveEq::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     const bool ownWrite = bandLock.writeAccessIsLockedByCurrentThread();
 
     if (ownWrite || enterBandReadForAudio())
     {
+        clearIfOwed ([this]() noexcept { resetBands(); });
         const int numChannels = b.getNumChannels();
 
         BlockSplitter::forEachPiece (numSamples, pieceSize,

@@ -82,9 +82,10 @@ public:
     bool hasTail() const override { return false; }
     bool isSuspendableOnSilence() const override { return true; }
 
-    /** Audio thread. */
+    /** Audio thread. Bands that another thread holds are cleared by the first block that gets
+        them. */
     void clearAudioState() noexcept override;
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
@@ -126,6 +127,9 @@ protected:
 private:
     std::unique_ptr<Band> makeBand() const;
     bool enterBandReadForAudio() const noexcept;
+
+    /** Audio thread, holding the band lock (or prepare). */
+    void resetBands() noexcept;
     void sendBandEvent (const juce::String& name, int index);
     void afterBandListChange();
 

@@ -227,7 +227,7 @@ void DelayEffect::clearAudioState() noexcept
         l.reset();
 }
 
-void DelayEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void DelayEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     if (firstBlock)
     {

@@ -19,7 +19,7 @@ namespace vezu
     switching the sync off keeps what was heard.
 
     Threads: setAttribute from any thread, tempoChanged from the audio thread; both store single
-    words and hand the new times to the lines' mailboxes. applyEffect is the audio thread's. */
+    words and hand the new times to the lines' mailboxes. processEffectRange is the audio thread's. */
 class DelayEffect final : public MasterEffectProcessor, public TempoListener
 {
 public:
@@ -75,11 +75,11 @@ public:
 
     /** Audio thread: the tail ran out, or the chain forgets its audio; the next delay-length
         outputs are silent. */
-    void voicesKilled() override { clearAudioState(); }
+    void clearState() override { clearAudioState(); }
     void clearAudioState() noexcept override;
 
     /** Audio thread. The first call after construction leaves the audio as it is. */
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** Audio thread (or the thread that registers the listener). */
     void tempoChanged (double newTempo) override;

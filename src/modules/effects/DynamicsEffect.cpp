@@ -17,9 +17,11 @@ DynamicsEffect::DynamicsEffect (ModuleHost* mc, const juce::String& id) : Master
     completeModulationChains();
 }
 
+// The module's text as users know it: DynamicsCore's stages follow that kit's gate, compressor
+// and limiter.
 juce::String DynamicsEffect::getDescription() const
 {
-    return "A general purpose dynamics processor with a gate, a compressor and a limiter";
+    return "A general purpose dynamics processor based on chunkware's SimpleCompressor";
 }
 
 float DynamicsEffect::getAttribute (int index) const
@@ -199,7 +201,7 @@ void DynamicsEffect::clearAudioState() noexcept
     core.reset();
 }
 
-void DynamicsEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void DynamicsEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     b.setNotClear();
 

@@ -12,7 +12,7 @@ namespace vezu
 /** The module maps its attributes onto DynamicsCore; switches are on above 0.5 and every value
     reads back from the core.
 
-    Threads: setAttribute from any thread (message, scripting, restore); applyEffect on the
+    Threads: setAttribute from any thread (message, scripting, restore); processEffectRange on the
     audio thread; prepareToPlay while audio is stopped. */
 class DynamicsEffect final : public MasterEffectProcessor, public AttributeRangeSource
 {
@@ -67,7 +67,7 @@ public:
 
     /** Audio thread. */
     void clearAudioState() noexcept override;
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** The module tree and matrix, then the fifteen settings (not the reduction values). */
     juce::ValueTree exportAsValueTree() const override;

@@ -26,7 +26,7 @@ public:
 
     bool hasTail() const override { return false; }
 
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
 
 protected:
     void applyAttribute (int, float) override {}

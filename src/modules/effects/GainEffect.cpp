@@ -153,7 +153,7 @@ float GainEffect::chainValue (int index) const noexcept
     return (c != nullptr && c->getChain()->isActive()) ? c->getValueAt (0) : 1.0f;
 }
 
-void GainEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void GainEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     GainCore::Modulation m;
     m.gain = chainValue (GainChain);

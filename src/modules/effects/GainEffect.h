@@ -18,7 +18,7 @@ namespace vezu
     block at the block's first sample.
 
     Threads: setAttribute from any thread (message, scripting, restore); the core's setters are
-    single atomic words read at the next block. applyEffect is the audio thread's. */
+    single atomic words read at the next block. processEffectRange is the audio thread's. */
 class GainEffect final : public MasterEffectProcessor, public AttributeRangeSource
 {
 public:
@@ -73,7 +73,7 @@ public:
 
     /** Audio thread. */
     void clearAudioState() noexcept override;
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** The module tree and matrix, then "Gain" (dB), "Delay", "Width" (%), "Balance" and
         "InvertPolarity" (0 or 1). */

@@ -83,7 +83,7 @@ MidiPlayer* MidiMetronome::getConnectedPlayer() const
     return dynamic_cast<MidiPlayer*> (player.get());
 }
 
-void MidiMetronome::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void MidiMetronome::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     auto* p = enabled.load (std::memory_order_relaxed) ? getConnectedPlayer() : nullptr;
 

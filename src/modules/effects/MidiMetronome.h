@@ -15,7 +15,7 @@ namespace vezu
     beat. While the player stops, or has no sequence, nothing sounds.
 
     Threads: setAttribute from any thread stores single words; connectToPlayer (message or
-    loading thread) takes the audio lock; applyEffect is the audio thread's. */
+    loading thread) takes the audio lock; processEffectRange is the audio thread's. */
 class MidiMetronome final : public MasterEffectProcessor
 {
 public:
@@ -52,7 +52,7 @@ public:
     MidiPlayer* getConnectedPlayer() const;
 
     /** Audio thread: the click is added to the channels the view has. */
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** The master effect's tree, then "PlayerID" (empty without a player), "Enabled", "Volume"
         and "NoiseAmount". */

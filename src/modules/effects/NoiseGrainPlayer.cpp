@@ -135,7 +135,8 @@ void NoiseGrainPlayer::buildOnce()
 {
     juce::AudioSampleBuffer source;
     double sampleRate = 0.0;
-    getBuffer().copyCurrentRange (source, sampleRate);
+    // The noise of the whole file: the sample range only moves the display position.
+    getBuffer().copyFullBuffer (source, sampleRate);
 
     Grains newGrains;
 

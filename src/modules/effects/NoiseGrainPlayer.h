@@ -162,6 +162,8 @@ private:
     // Audio thread state.
     std::vector<GrainVoice> voices;
     int lastStartedVoice = -1;
+    // The repeat rule's generator, shared by the module's voices; not the system one, which is
+    // no thread-safe object while other threads draw from it.
     juce::Random random;
 
     JUCE_DECLARE_NON_COPYABLE (NoiseGrainPlayer)

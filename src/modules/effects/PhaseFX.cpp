@@ -137,7 +137,7 @@ void PhaseFX::processChannel (Phaser& p, float* samples, const float* positions,
         samples[i] = p.process (samples[i]) * mix + samples[i] * dry;
 }
 
-void PhaseFX::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void PhaseFX::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     if (numSamples <= 0 || b.getNumChannels() == 0)
         return;

@@ -17,7 +17,7 @@ namespace vezu
     through linear ramps of 50 ms that step once per block.
 
     Threads: setAttribute from any thread stores single words, which the audio thread takes up
-    at its next block; applyEffect is the audio thread's. */
+    at its next block; processEffectRange is the audio thread's. */
 class PhaseFX final : public MasterEffectProcessor
 {
 public:
@@ -69,7 +69,7 @@ public:
 
     /** Audio thread. */
     void clearAudioState() noexcept override;
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** The module tree and matrix, then "Frequency1", "Frequency2", "Feedback" and "Mix". */
     juce::ValueTree exportAsValueTree() const override;

@@ -56,16 +56,14 @@ PolyFilterEffect::PolyFilterEffect (ModuleHost* mc, const juce::String& id, int 
     polyBank.setMode (mode.load());
     monoBank.setMode (mode.load());
 
+    // Listed in its filter data object as a data slot lists a filter node.
     displayData = getFilterData (0);
-
-    if (displayData != nullptr)
-        displayData->addFilter (this);
+    setExternalData (diza::ExternalData (displayData.get()), 0);
 }
 
 PolyFilterEffect::~PolyFilterEffect()
 {
-    if (displayData != nullptr)
-        displayData->removeFilter (this);
+    setExternalData (diza::ExternalData(), 0);
 
     for (int i = 0; i < numInternalChains; ++i)
         if (auto* c = getModulationChain (i))
@@ -289,12 +287,6 @@ double PolyFilterEffect::getDisplayFrequency (const PieceModulation& m) const no
     return ((f - minFrequency) / frequencyRange + m.offset) * m.frequency * frequencyRange + minFrequency;
 }
 
-void PolyFilterEffect::postDisplayUpdate() noexcept
-{
-    if (displayData != nullptr)
-        displayData->postDisplayUpdate (this);
-}
-
 void PolyFilterEffect::applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     if (!polyphonic.load (std::memory_order_relaxed))
@@ -316,7 +308,7 @@ void PolyFilterEffect::applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, 
     data.gainModulation = m.gain;
     data.qModulation = m.q;
     polyBank.renderVoice (data);
-    postDisplayUpdate();
+    sendCoefficientUpdate();
 }
 
 void PolyFilterEffect::renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
@@ -330,7 +322,7 @@ void PolyFilterEffect::renderBufferRange (juce::AudioSampleBuffer& buffer, int s
         getBufferedChain (FrequencyChain)->setDisplayValue ((float) m.frequency);
         getBufferedChain (BipolarFrequencyChain)->setDisplayValue (readChain (BipolarFrequencyChain, -1, startSample));
         monoBank.setDisplayValues ((float) getDisplayFrequency (m), m.gainChainValue, (float) m.q);
-        postDisplayUpdate();
+        sendCoefficientUpdate();
         return;
     }
 
@@ -371,7 +363,7 @@ void PolyFilterEffect::renderBufferRange (juce::AudioSampleBuffer& buffer, int s
         data.gainModulation = m.gain;
         data.qModulation = m.q;
         monoBank.renderMono (data);
-        postDisplayUpdate();
+        sendCoefficientUpdate();
 
         position += chunk;
         remaining -= chunk;

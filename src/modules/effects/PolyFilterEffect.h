@@ -6,6 +6,7 @@
 #include "modules/effects/FilterEffect.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
+#include "radedodade/data/FilterBase.h"
 
 #include <atomic>
 #include <functional>
@@ -34,7 +35,7 @@ namespace vezu
 class PolyFilterEffect final : public VoiceEffectProcessor,
                                public FilterEffect,
                                public Chain::Handler::Listener,
-                               public FilterDataObject::Broadcaster,
+                               public radedodade::data::filter_base,
                                public ProcessorWithCustomFilterStatistics
 {
 public:
@@ -98,10 +99,13 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    /** A member was added to, removed from or (un)bypassed in one of the chains. */
+    /** A member was added to, removed from or (un)bypassed in one of the chains. The chain
+        listener's own description names this processorChanged; the filter module's calls it
+        chainsChanged. */
     void processorChanged (Chain::Handler::EventType t, Processor* p) override;
 
-    /** Message thread: the filter a display draws. */
+    /** Message thread: the filter a display draws. The coefficient source's own description
+        names this getDisplayCoefficients; the filter module's calls it getCoefficients. */
     FilterDataObject::CoefficientRecord getDisplayCoefficients() const override;
 
     bool isPolyphonic() const noexcept { return polyphonic.load (std::memory_order_relaxed); }
@@ -133,7 +137,6 @@ private:
 
     void updatePolyphonicState();
     double getDisplayFrequency (const PieceModulation& m) const noexcept;
-    void postDisplayUpdate() noexcept;
 
     FilterBank polyBank, monoBank;
     FilterDataObject::Ptr displayData;

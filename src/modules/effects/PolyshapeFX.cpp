@@ -121,6 +121,11 @@ float PolyshapeFX::getDefaultValue (int index) const
     return (index == Drive || index == Mode) ? 1.0f : 0.0f;
 }
 
+float PolyshapeFX::getRestoreFallback (int index) const
+{
+    return index == Mode ? 1.0f : 0.0f;
+}
+
 void PolyshapeFX::applyAttribute (int index, float value)
 {
     switch (index)
@@ -315,7 +320,8 @@ void PolyshapeFX::restoreFromValueTree (const juce::ValueTree& v)
     if (auto* t = getCurveTable (1))
         t->fromBase64String (v.getProperty ("AsymetricalCurve").toString());
 
-    EffectAttributeState::restoreAttributes (*this, v, { Drive, Mode, Oversampling });
+    EffectAttributeState::restoreAttributes (*this, v, { Drive, Mode, Oversampling },
+                                             [this] (int i) { return getRestoreFallback (i); });
 }
 
 juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>

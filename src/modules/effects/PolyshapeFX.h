@@ -79,6 +79,11 @@ public:
     /** 1 for "Drive" and "Mode", 0 otherwise. */
     float getDefaultValue (int index) const override;
 
+    /** What a missing property restores: the start values, Drive 0 dB (its declared default of
+        1 would read as 1 dB), Mode 1 (not 0: a preset stored before the mode existed keeps its
+        curve), oversampling off. */
+    float getRestoreFallback (int index) const;
+
     Processor* getChildProcessor (int) override { return getModulationChain (DriveModulation); }
     const Processor* getChildProcessor (int) const override { return getModulationChain (DriveModulation); }
 

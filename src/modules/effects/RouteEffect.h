@@ -33,7 +33,7 @@ public:
     bool isFadingOut() const override { return false; }
     void setSoftBypass (bool, bool) override {}
 
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
 
     /** Audio thread: the sends in increasing source order, each adding the whole block, so a
         channel that received a send earlier passes it on. */

@@ -12,6 +12,8 @@ namespace vezu
 
 namespace
 {
+// WetAmount answers its start value 1: the declared 100 is no share, and a reset to it would
+// scale the wet signal by 100 and take 99 times the dry one off (the dry gain is 1 - w).
 constexpr float saturatorEffectDefaults[SaturatorEffect::numParameters] = { 0.0f, 1.0f, 0.0f, 0.0f };
 
 /** The modulated amount is taken on every such sample of a range. */
@@ -102,7 +104,7 @@ void SaturatorEffect::applyAttribute (int index, float value)
     }
 }
 
-void SaturatorEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void SaturatorEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     if (numSamples <= 0 || b.getNumChannels() == 0)
         return;

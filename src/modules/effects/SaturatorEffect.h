@@ -16,7 +16,7 @@ namespace vezu
     negative one would bring the denominator to 0. A modulated amount is taken every eighth
     sample.
 
-    Threads: setAttribute from any thread stores single words; applyEffect is the audio
+    Threads: setAttribute from any thread stores single words; processEffectRange is the audio
     thread's. */
 class SaturatorEffect final : public MasterEffectProcessor
 {
@@ -54,7 +54,7 @@ public:
     bool hasTail() const override { return false; }
 
     /** Audio thread. */
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** The master effect's tree, then "Saturation", "WetAmount", "PreGain" and "PostGain". */
     juce::ValueTree exportAsValueTree() const override;

@@ -170,7 +170,7 @@ float SendEffect::chainValue (int sampleIndex) const noexcept
     return (c != nullptr && c->getChain()->isActive()) ? c->getValueAt (sampleIndex) : 1.0f;
 }
 
-void SendEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void SendEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     const SimpleReadWriteLock::ScopedTryReadLock sl (connectionLock);
 

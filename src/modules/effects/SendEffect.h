@@ -21,7 +21,7 @@ struct SendContainerLink;
 
     Threads: attributes from any thread (single atomic words, the gain taken over by the audio
     thread at its next block); connect from the thread that sets "SendIndex" or prepares, under
-    the write side of the connection lock; applyEffect on the audio thread only try-reads it and
+    the write side of the connection lock; processEffectRange on the audio thread only try-reads it and
     skips the block when a connect is in progress. */
 class SendEffect final : public MasterEffectProcessor
 {
@@ -73,7 +73,7 @@ public:
     void setSoftBypass (bool shouldBeSoftBypassed, bool useFade) override;
 
     /** Audio thread: the send into the connected container's bus; the input stays untouched. */
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** Connects to the send container at this position (from 1) of the module tree; any other
         position disconnects. Never the audio thread. */

@@ -200,6 +200,8 @@ void ShapeFX::updateGain()
     const float g = linearGain.load();
     const int m = mode.load();
 
+    // A gain below 0 dB asks for a negative amount, which would put a pole into the curve; the
+    // saturator holds it at 0 (a straight line).
     if (m == shaping::SaturateMode && saturator != nullptr)
         saturator->setSaturationAmount (
             juce::jmin (shapeFXGainToDecibels (g) * 0.99f / 60.0f, InternalSaturator::maxAmount));
@@ -389,7 +391,7 @@ void ShapeFX::applyBitReduction (float* left, float* right, int numSamples) noex
     }
 }
 
-void ShapeFX::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void ShapeFX::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     // The oversampler takes at most the prepared block size at once.
     const int capacity = juce::jmin (dryBuffer.getNumSamples(), preparedBlockSize);

@@ -35,7 +35,7 @@ namespace vezu
     that range shapes nothing and compensates by 1.
 
     Threads: setAttribute and prepareToPlay from the message or loading thread (an oversampling
-    change allocates, so never from the audio thread); applyEffect is the audio thread's. */
+    change allocates, so never from the audio thread); processEffectRange is the audio thread's. */
 class ShapeFX final : public MasterEffectProcessor, public LookupTableProcessor, public WaveformBroadcaster
 {
 public:
@@ -90,7 +90,7 @@ public:
     void clearAudioState() noexcept override;
 
     /** Audio thread. */
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** The master effect's tree, "Curve" (the table), then one property per attribute. */
     juce::ValueTree exportAsValueTree() const override;

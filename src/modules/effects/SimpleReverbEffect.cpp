@@ -86,7 +86,7 @@ void SimpleReverbEffect::clearAudioState() noexcept
     reverb.reset();
 }
 
-void SimpleReverbEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void SimpleReverbEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     if (numSamples <= 0 || b.getNumChannels() == 0)
         return;

@@ -55,11 +55,11 @@ public:
     bool hasTail() const override { return true; }
 
     /** Audio thread: the tail ran out or the chain forgets its audio. */
-    void voicesKilled() override { clearAudioState(); }
+    void clearState() override { clearAudioState(); }
     void clearAudioState() noexcept override;
 
     /** Audio thread: stereo on channels 0 and 1 (mono on a one-channel view), then half level. */
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** The module tree, then the six attributes as numbers. */
     juce::ValueTree exportAsValueTree() const override;

@@ -65,7 +65,7 @@ public:
     /** Forwarded to the hosted effect unless it is the empty one. */
     void setSoftBypass (bool shouldBeSoftBypassed, bool useFade) override;
 
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
 
     /** Audio thread: the hosted effect's chains for the block, then its own master render, on
         a two-channel view of the slot's channels when the block has more than two and the slot

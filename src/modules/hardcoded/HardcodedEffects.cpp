@@ -86,7 +86,7 @@ void HardcodedMasterFX::setSoftBypass (bool shouldBeSoftBypassed, bool useFade)
     MasterEffectProcessor::setSoftBypass (shouldBeSoftBypassed, useFade && numChannels == 2);
 }
 
-void HardcodedMasterFX::voicesKilled()
+void HardcodedMasterFX::clearState()
 {
     ReadLock sl (lock);
 
@@ -96,7 +96,21 @@ void HardcodedMasterFX::voicesKilled()
 
 void HardcodedMasterFX::clearAudioState() noexcept
 {
-    voicesKilled();
+    // A node that another thread holds now starts afresh in the first block that gets it: its
+    // smoothers would glide from the old values behind a fade-in.
+    clearNowOrOwe (
+        [this]() noexcept
+        {
+            ReadLock sl (lock);
+
+            if (!mayUseNode (sl))
+                return false;
+
+            if (node != nullptr)
+                node->reset();
+
+            return true;
+        });
 }
 
 bool HardcodedMasterFX::hasTail() const
@@ -147,16 +161,23 @@ void HardcodedMasterFX::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
     if (isBypassed() || getSoftBypassState() != Active)
         return;
 
-    applyEffect (chainBuffer, 0, chainBuffer.getNumSamples());
+    processEffectRange (chainBuffer, 0, chainBuffer.getNumSamples());
 }
 
-void HardcodedMasterFX::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void HardcodedMasterFX::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     ReadLock sl (lock);
 
     // Being exchanged: the block passes unchanged.
     if (!mayUseNode (sl))
         return;
+
+    clearIfOwed (
+        [this]() noexcept
+        {
+            if (node != nullptr)
+                node->reset();
+        });
 
     auto* mc = getModuleHost();
     const bool suspend = isSuspendableOnSilence() && !(mc != nullptr && mc->isNonRealtime());

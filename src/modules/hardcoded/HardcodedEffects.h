@@ -36,7 +36,7 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
 
-    void voicesKilled() override;
+    void clearState() override;
     bool hasTail() const override;
     bool isSuspendableOnSilence() const override;
     bool isFadingOut() const override;
@@ -48,7 +48,7 @@ public:
     /** Two routed channels take the standard rendering with its soft bypass; other counts go
         through the network directly, following a bypass without a fade. */
     void renderMasterBlock (juce::AudioSampleBuffer& chainBuffer) override;
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     bool setEffect (const juce::String& name, bool synchronously) override;
     const juce::OwnedArray<ModulatorChain::BufferedChain>* getModulationChainList() const override

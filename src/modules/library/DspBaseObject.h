@@ -33,7 +33,10 @@ public:
 
     virtual int getNumConstants() const { return 0; }
 
-    /** Copies the zero-terminated name into the caller's 64-byte buffer, its length into size. */
+    /** Copies the zero-terminated name into the caller's 64-byte buffer, its length into size.
+        Named as the DSP library interface's own description names it; the legacy object base's
+        and the script DSP modules' descriptions say getIdForConstant. A library file binds only
+        the slot order, so the name changes nothing outside. */
     virtual void getConstantId (int /*index*/, char* /*name*/, int& /*size*/) const noexcept {}
 
     /** A constant that is the module's own sample data (not copied by the caller). */

@@ -389,6 +389,8 @@ void DspInstance::setStringParameter (int index, const juce::String& text)
 {
     const juce::SpinLock::ScopedLockType sl (lock);
 
+    // The length in bytes, not the characters the description counts: the module reads that many
+    // bytes, so a count of characters would cut a text with multi-byte characters short.
     if (module != nullptr)
         module->setStringParameter (index, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }

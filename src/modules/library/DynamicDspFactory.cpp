@@ -1,6 +1,7 @@
 #include "modules/library/DynamicDspFactory.h"
 
 #include "engine/files/FrontendHandler.h"
+#include "pools/files/ProjectHandler.h"
 
 namespace vezu
 {
@@ -75,7 +76,7 @@ DynamicDspFactory::~DynamicDspFactory()
 
 juce::File DynamicDspFactory::getLibraryFolder()
 {
-    const auto appData = FrontendHandler::getAppDataDirectory();
+    const auto appData = ProjectHandler::getAppDataDirectory();
     return appData == juce::File() ? juce::File() : appData.getChildFile ("dll");
 }
 

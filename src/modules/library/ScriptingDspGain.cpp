@@ -142,29 +142,34 @@ void GlitchCreator::setParameter (int index, float newValue)
             x = std::sin (2.0f + x) * random.nextFloat();
 }
 
-float GlitchCreator::hugeValue() noexcept
-{
-    return (2.0f * random.nextFloat() - 1.0f) * std::numeric_limits<float>::max();
-}
-
-void GlitchCreator::glitch (float* channel, int numSamples) noexcept
+void GlitchCreator::createGlitch (float* buffer, int numSamples) noexcept
 {
     constexpr float threshold = 0.992f;
 
     if (numSamples <= 0)
         return;
 
-    if (random.nextFloat() > threshold)
+    // A generator of its own per call (seeded randomly by its constructor), so the audio thread
+    // shares none with the slow parameter's passes on the calling thread.
+    juce::Random random;
+    float u[4];
+
+    for (auto& v : u)
+        v = random.nextFloat();
+
+    auto hugeValue = [&random] { return (2.0f * random.nextFloat() - 1.0f) * std::numeric_limits<float>::max(); };
+
+    if (u[0] > threshold)
     {
         for (int i = 0; i < numSamples; ++i)
-            channel[i] = hugeValue();
+            buffer[i] = hugeValue();
     }
-    else if (random.nextFloat() > threshold)
-        channel[0] = hugeValue();
-    else if (random.nextFloat() > threshold)
-        channel[0] = std::numeric_limits<float>::infinity();
-    else if (random.nextFloat() > threshold)
-        channel[0] = std::numeric_limits<float>::quiet_NaN();
+    else if (u[1] > threshold)
+        buffer[0] = hugeValue();
+    else if (u[2] > threshold)
+        buffer[0] = std::numeric_limits<float>::infinity();
+    else if (u[3] > threshold)
+        buffer[0] = std::numeric_limits<float>::quiet_NaN();
 }
 
 void GlitchCreator::processBlock (float** data, int numChannels, int numSamples)
@@ -173,7 +178,7 @@ void GlitchCreator::processBlock (float** data, int numChannels, int numSamples)
         return;
 
     for (int c = 0; c < numChannels; ++c)
-        glitch (data[c], numSamples);
+        createGlitch (data[c], numSamples);
 }
 
 } // namespace vezu::ScriptingDsp

@@ -84,10 +84,13 @@ public:
     float getParameter (int) const override { return -1.0f; }
     void setParameter (int index, float newValue) override;
 
-private:
-    void glitch (float* channel, int numSamples) noexcept;
-    float hugeValue() noexcept;
+    /** Audio thread, allocating nothing: with a generator seeded afresh, four draws u1 ... u4
+        decide, in this order, whether every sample becomes a random finite value of any size
+        (u1 > 0.992), only the first one (u2), the first one positive infinity (u3) or NaN (u4);
+        otherwise the buffer stays as it is. */
+    static void createGlitch (float* buffer, int numSamples) noexcept;
 
+private:
     bool enabled = true;
     juce::Random random;
     std::vector<float> table;

@@ -68,17 +68,21 @@ public:
     Updater (MidiPlayer& p, PooledUIUpdater* u) : SimpleTimer (u), player (p) {}
     ~Updater() override { detachFromUpdater(); }
 
-    /** 3 keeps the sequence for the next tick; otherwise delivers now, or on the next tick when
-        the listener lock is busy: a dropped update would leave the listeners showing a sequence
-        that is gone. */
-    void sendUpdate (VezuMidiSequence::Ptr s, int notificationType)
+    /** 3 keeps the sequence for the next tick and answers true; otherwise delivers now and
+        answers whether it could. One the listener lock refused comes on the next tick: a dropped
+        update would leave the listeners showing a sequence that is gone. */
+    bool sendUpdate (VezuMidiSequence::Ptr s, int notificationType)
     {
-        if (notificationType == 3 || !deliver (s))
+        const bool delivered = notificationType != 3 && deliver (s);
+
+        if (!delivered)
         {
             const juce::SpinLock::ScopedLockType sl (pendingLock);
             pendingSequence = s;
             pending = true;
         }
+
+        return notificationType == 3 || delivered;
     }
 
     bool deliver (VezuMidiSequence::Ptr s)
@@ -678,10 +682,9 @@ void MidiPlayer::sendPlaybackChange (int timestamp)
             listener->onPlayStateChange (timestamp, playState.load());
 }
 
-void MidiPlayer::sendSequenceUpdate (int notificationType)
+bool MidiPlayer::sendSequenceUpdate (int notificationType)
 {
-    if (updater != nullptr)
-        updater->sendUpdate (getCurrentSequence(), notificationType);
+    return updater != nullptr && updater->sendUpdate (getCurrentSequence(), notificationType);
 }
 
 // Transport -------------------------------------------------------------------------------------

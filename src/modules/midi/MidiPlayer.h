@@ -180,8 +180,8 @@ public:
     void sendPlaybackChange (int timestamp);
 
     /** 3 (async) goes through the updater's timer; anything else is delivered at once, or on the
-        next tick when the listener lock is busy. */
-    void sendSequenceUpdate (int notificationType);
+        next tick when the listener lock is busy. False when it could not be delivered at once. */
+    bool sendSequenceUpdate (int notificationType);
 
     // Edits --------------------------------------------------------------------------------------
 
@@ -318,7 +318,8 @@ public:
     MidiPlayer* getConnectedPlayer() const { return player.get(); }
     void stopListening();
 
-    virtual int getPreferredOverlayHeight() const { return 0; }
+    /** The height the hosting panel gives the view; 0 in the base. */
+    virtual int getPreferredHeight() const { return 0; }
 
     juce::Font getFont() const { return font; }
     void setFont (const juce::Font& f) { font = f; }

@@ -767,7 +767,7 @@ ModulationDisplayValue MatrixModulator::getModulationDisplayRange (double v, juc
         }
     }
 
-    r.sanitise();
+    r.sanitize();
     return r;
 }
 

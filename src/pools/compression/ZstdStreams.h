@@ -2,6 +2,10 @@
 // mode, without dictionary. Both own the stream they wrap and are not seekable. A library error
 // stops the stream for good: writes fail, reads return nothing more, and getStatus() holds the
 // library's error name. One thread at a time.
+//
+// The error is kept, not raised as its name: the framework's stream readers and writers are not
+// written for exceptions, and one that left them (or a destructor) would end the host's process
+// over a damaged blob.
 
 #pragma once
 

@@ -54,7 +54,9 @@ public:
 
     /** Reads a pool file and keeps the stream for the entries' chunks. A stream whose first
         eight bytes are zero holds no index and restores empty; an index that cannot be read is
-        a failure and leaves the provider without entries. */
+        a failure and leaves the provider without entries. Reported, not taken as success: a
+        damaged pool file that answered success would pass for a restored pool that then serves
+        none of its resources. */
     virtual juce::Result restorePool (std::unique_ptr<juce::InputStream> poolInput);
 
     /** A stream over a copy of the entry's chunk, or null when the index, the entry or its

@@ -121,7 +121,9 @@ struct ProcessorHelpers
 
     /** A name unique in the module's tree: the preferred name (or the id) without its trailing
         number, followed by the module's position among the modules of that base name (depth
-        first from the root: 1, 2, ...). The root keeps its id. */
+        first from the root: 1, 2, ...). The root keeps its id. The user presets' own
+        description names it getUniqueName; the module tree's summary calls it
+        createUniqueProcessorId. */
     static juce::String getUniqueName (Processor* module, juce::String preferredName = {});
 
     /** Renames the module to its unique name (getUniqueName without a preferred name). A synth

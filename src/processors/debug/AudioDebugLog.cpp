@@ -125,6 +125,9 @@ AudioDebugLog::ScopedPerformanceCheck::ScopedPerformanceCheck (int l, Processor*
         warned.compare_exchange_strong (expected, 0, std::memory_order_relaxed);
 }
 
+// Only a scope that began while logging was on reports: one begun before has no start time,
+// and timing it from 0 would report the whole uptime as its duration (a false warning, and a
+// total that spoils the location's average).
 AudioDebugLog::ScopedPerformanceCheck::~ScopedPerformanceCheck()
 {
     if (auto* p = processor.get(); p != nullptr && log != nullptr && log->isLogging())

@@ -221,6 +221,9 @@ bool isLoud (const float* a, const float* b, int n, float threshold) noexcept
 }
 } // namespace
 
+// The test of the shared engine templates' own description: groups of four by their summed
+// magnitudes (each channel pair at once). The effect bases' summary reads it as every sample of
+// every channel below the threshold, with a second routine for the first two channels.
 bool EffectProcessor::isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept
 {
     const int numChannels = b.getNumChannels();
@@ -359,7 +362,7 @@ void MasterEffectProcessor::finishBypassFade() noexcept
 
     if (bypassGain.getTarget() < 0.5f)
     {
-        voicesKilled();
+        clearState();
         softBypassState.store (Bypassed);
     }
     else
@@ -503,7 +506,7 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
         if (!sl.isLocked())
         {
             // The bypass is being changed right now: keep the current gain for this block.
-            applyEffect (view, 0, numSamples);
+            processEffectRange (view, 0, numSamples);
             return;
         }
 
@@ -522,7 +525,7 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
         for (int c = 0; c < numViewChannels; ++c)
             dryBuffer->copyFromWithRamp (c, 0, view.getReadPointer (c), numSamples, 1.0f - start, 1.0f - end);
 
-    applyEffect (view, 0, numSamples);
+    processEffectRange (view, 0, numSamples);
     outputSounding = !isSilent (view, 0, numSamples);
 
     const bool effectCleared = view.hasBeenCleared();
@@ -544,7 +547,7 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
     {
         if (end < 0.5f)
         {
-            voicesKilled();
+            clearState();
             softBypassState.store (Bypassed);
         }
         else
@@ -580,7 +583,7 @@ void MasterEffectProcessor::renderActive (juce::AudioSampleBuffer& view, int num
     }
 
     suspended = false;
-    applyEffect (view, 0, numSamples);
+    processEffectRange (view, 0, numSamples);
 
     // A peak above the threshold is loud by every test of isSilent; only a quieter block (or one
     // whose NaN the peaks passed over) needs its own pass.

@@ -4,7 +4,13 @@
 // matrix selects, with a soft bypass that cross-fades against the dry signal and an optional
 // suspension while the input stays silent. Monophonic effects process the summed signal in
 // 64-sample chunks; voice effects process each voice. The effect chain (EffectProcessorChain)
-// decides when each operation runs; concrete effects implement applyEffect and hasTail.
+// decides when each operation runs; concrete effects implement processEffectRange (master) or
+// applyEffect (monophonic, voice) and hasTail.
+//
+// Names: the operations effects override take the effect frame's names. Those of the module
+// base stay the module base's (getChainOutputQuery, exportAsValueTree, restoreFromValueTree),
+// which the effect frame's description calls getModulationOutput, exportState and restoreState:
+// every module overrides them, not only effects.
 #pragma once
 
 #include "processors/core/Processor.h"
@@ -42,8 +48,11 @@ public:
      * send-container flag. */
     void prepareToPlay (double sampleRate, int blockSize) override;
 
-    /** The effect's voices were killed and its tail ran out: clear delay lines and the like. */
-    virtual void voicesKilled() {}
+    /** Audio thread: the effect's tail ran out or its bypass fade ended: clear delay lines and
+        the like. The effect frame's description names it clearState; the effect chain's, which
+        calls it when the tail ends, voicesKilled. The frame's name holds, as for the other
+        operations effects override (renderBufferRange, isSuspendableOnSilence). */
+    virtual void clearState() {}
 
     virtual bool hasTail() const = 0;
 
@@ -92,7 +101,11 @@ public:
 
 protected:
     /** Audio thread: voice start, stop and reset of every internal chain as voice 0, for the
-        effects that render the summed signal. */
+        effects that render the summed signal. When a chain stops or resets the voice, and what
+        the reset keeps, is the chain holder's (BufferedChain), as its own description and the
+        effect chain's give it: a stop reaches chains with voice-start modulators or envelopes,
+        a reset chains with envelopes and keeps the base value. The effect frame's description
+        stops every chain with modulators and keeps the chain's first output instead. */
     void startChainsAsVoiceZero();
     void stopChainsAsVoiceZero();
     void resetChainsAsVoiceZero();
@@ -183,8 +196,10 @@ public:
     /** The same for any master effect of the tree below the module (itself included). */
     static bool hasPendingChangeBelow (const Processor& root) noexcept;
 
-    /** Audio thread: renders the effect in place over a range of a one- or two-channel view. */
-    virtual void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;
+    /** Audio thread: renders the effect in place over a range of a one- or two-channel view.
+        The effect frame's own description names it; the effect modules' summary in the module
+        tree's gives applyEffect, the name the monophonic and voice bases keep. */
+    virtual void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;
 
     /** Audio thread: the call the effect chain makes once per block with the synth's buffer. */
     virtual void renderMasterBlock (juce::AudioSampleBuffer& chainBuffer);
@@ -209,6 +224,25 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
+protected:
+    /** clearAudioState for an effect whose state the audio thread only tries to lock: clear
+        tries the lock and clears, and answers false when another thread held it. The clear is
+        then owed: the first block that gets the lock makes it through clearIfOwed. Skipped, the
+        start afresh behind a preset switch's fade-in would glide from the old preset's values,
+        louder than either preset. */
+    template <class TryToClear> void clearNowOrOwe (TryToClear&& clear) noexcept
+    {
+        audioStateClearOwed.store (!clear(), std::memory_order_release);
+    }
+
+    /** Audio thread, holding the lock: makes a clear that was owed. */
+    template <class Clear> void clearIfOwed (Clear&& clear) noexcept
+    {
+        if (audioStateClearOwed.load (std::memory_order_relaxed) &&
+            audioStateClearOwed.exchange (false, std::memory_order_acq_rel))
+            clear();
+    }
+
 private:
     void renderFading (juce::AudioSampleBuffer& view, int numSamples);
     void finishBypassFade() noexcept;
@@ -228,6 +262,7 @@ private:
     int silentBlockCounter = 0;
     std::atomic<bool> suspended{ false }, silenceReset{ false };
     bool outputSounding = false;
+    std::atomic<bool> audioStateClearOwed{ false };
 };
 
 class VoiceEffectProcessor : public EffectProcessor

@@ -52,17 +52,17 @@ void EffectProcessorChain::renderVoiceRange (juce::AudioSampleBuffer& buffer, in
     if (isBypassed())
         return;
 
-    const auto& voiceEffects = getRenderedVoiceEffects();
-
     if (forceMono)
-        for (auto* v : voiceEffects)
+        for (auto* v : handler.voiceEffects)
             if (!v->isBypassed())
                 v->preRenderRange (startSample, numSamples);
 
     // A custom voice order renders the voice effects (which only render here when forced mono)
-    // in that order ahead of the others.
+    // in that order ahead of the others. The chain's description walks the order only in
+    // renderVoice, which the root chain, the one chain that renders here, never calls: a script's
+    // order of its polyphonic effects would bypass the ones it leaves out and reorder nothing.
     if (customVoiceOrderActive)
-        for (auto* v : voiceEffects)
+        for (auto* v : handler.customVoiceOrder)
             if (!v->isBypassed())
                 v->renderBufferRange (buffer, startSample, numSamples);
 
@@ -127,7 +127,7 @@ void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
 
 void EffectProcessorChain::preVoiceRendering (int startSample, int numSamples)
 {
-    for (auto* v : getRenderedVoiceEffects())
+    for (auto* v : handler.voiceEffects)
         if (!v->isBypassed())
             v->preRenderRange (startSample, numSamples);
 }
@@ -137,7 +137,7 @@ void EffectProcessorChain::startVoice (int voiceIndex, const VezuEvent& e)
     if (isBypassed())
         return;
 
-    for (auto* v : getRenderedVoiceEffects())
+    for (auto* v : handler.voiceEffects)
         if (!v->isBypassed())
             v->startVoice (voiceIndex, e);
 
@@ -155,7 +155,7 @@ void EffectProcessorChain::stopVoice (int voiceIndex)
     if (isBypassed())
         return;
 
-    for (auto* v : getRenderedVoiceEffects())
+    for (auto* v : handler.voiceEffects)
         if (!v->isBypassed())
             v->stopVoice (voiceIndex);
 
@@ -173,7 +173,7 @@ void EffectProcessorChain::resetVoice (int voiceIndex)
     if (isBypassed())
         return;
 
-    for (auto* v : getRenderedVoiceEffects())
+    for (auto* v : handler.voiceEffects)
         if (!v->isBypassed())
             v->resetVoice (voiceIndex);
 
@@ -202,7 +202,7 @@ void EffectProcessorChain::tailEnded()
 
     for (auto* m : handler.masterEffects)
         if (m->hasTail())
-            m->voicesKilled();
+            m->clearState();
 
     tailCounter = -1;
 }
@@ -210,7 +210,7 @@ void EffectProcessorChain::tailEnded()
 void EffectProcessorChain::resetMasterEffects()
 {
     for (auto* m : handler.masterEffects)
-        m->voicesKilled();
+        m->clearState();
 
     tailCounter = -1;
 }

@@ -55,7 +55,7 @@ public:
     void startTail();
 
     /** With the voices killed (the audio suspended): every master effect drops what it still
-        holds (`voicesKilled`) and no tail plays on. */
+        holds (`clearState`) and no tail plays on. */
     void resetMasterEffects();
 
     bool hasActiveVoiceTails() const;

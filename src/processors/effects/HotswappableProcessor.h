@@ -27,10 +27,6 @@ public:
     /** The names setEffect accepts. */
     virtual juce::StringArray getModuleList() const = 0;
 
-    /** The module itself. */
-    virtual Processor* getAsProcessor() = 0;
-    virtual const Processor* getAsProcessor() const = 0;
-
     /** What is loaded, as a module: the hosted effect, or the module itself when what it loads
         is no module of its own. */
     virtual Processor* getCurrentEffect() = 0;
@@ -41,6 +37,13 @@ public:
 
     /** A description of the loaded module's parameters. */
     virtual juce::var getParameterProperties() const = 0;
+
+    /** The module itself. The effect slot's description gives the interface's table, with
+        getCurrentEffect after getModuleList; the compiled-network modules' description puts
+        getAsProcessor there instead. It stays, after the table: those modules reach their
+        processor through it. */
+    virtual Processor* getAsProcessor() = 0;
+    virtual const Processor* getAsProcessor() const = 0;
 
     /** Lets go of the compiled network the module runs, before the module itself goes (the
         module tree is being reset). Modules that run no compiled network keep what they host.

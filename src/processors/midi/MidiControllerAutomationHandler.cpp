@@ -277,7 +277,7 @@ juce::ValueTree MidiControllerAutomationHandler::exportAsValueTree() const
     juce::ValueTree v (typeId);
 
     // Every row: restored channel assignments are written back, never lost on the next save.
-    Table::Iterator (assignments)
+    Table::AutomationTableIterator (assignments)
         .forEachList (
             [&] (const ControllerKey&, std::vector<AutomationData>& list)
             {
@@ -345,7 +345,7 @@ void MidiControllerAutomationHandler::setPendingTree (const juce::ValueTree& v)
     pendingState = v;
 }
 
-void MidiControllerAutomationHandler::applyPendingState()
+void MidiControllerAutomationHandler::applyPendingAutomationData()
 {
     const SimpleReadWriteLock::ScopedWriteLock sl (stateLock);
 
@@ -419,7 +419,7 @@ void MidiControllerAutomationHandler::removeMidiControlledParameter (Processor* 
     {
         LockHelper audioLock (host, LockHelpers::Type::AudioLock);
 
-        Table::Iterator (assignments, true)
+        Table::AutomationTableIterator (assignments, true)
             .forEachList (
                 [&] (const ControllerKey&, std::vector<AutomationData>& list)
                 {
@@ -444,7 +444,7 @@ void MidiControllerAutomationHandler::refreshAnyUsedState()
     bool any = false;
 
     // Only the any-channel row counts, as for counting and index access.
-    Table::Iterator (assignments, true)
+    Table::AutomationTableIterator (assignments, true)
         .forEachList (
             [&] (const ControllerKey&, std::vector<AutomationData>& list)
             {
@@ -465,7 +465,7 @@ MidiControllerAutomationHandler::getControllerKeyForParameter (const Processor* 
     if (!anyUsed.load())
         return result;
 
-    Table::Iterator (assignments, true)
+    Table::AutomationTableIterator (assignments, true)
         .forEachList (
             [&] (const ControllerKey&, std::vector<AutomationData>& list)
             {
@@ -484,7 +484,7 @@ MidiControllerAutomationHandler::getControllerKeyForParameter (const Processor* 
 
 int MidiControllerAutomationHandler::getNumActiveConnections() const
 {
-    return anyUsed.load() ? Table::Iterator (assignments, true).getNumAssignments() : 0;
+    return anyUsed.load() ? Table::AutomationTableIterator (assignments, true).getNumAssignments() : 0;
 }
 
 MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler::getAtIndex (int index) const
@@ -492,7 +492,7 @@ MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler
     AutomationData* found = nullptr;
 
     if (anyUsed.load())
-        Table::Iterator (assignments, true)
+        Table::AutomationTableIterator (assignments, true)
             .callForIndex (index,
                            [&] (AutomationData& a)
                            {
@@ -503,8 +503,7 @@ MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler
     return found;
 }
 
-MidiControllerAutomationHandler::AutomationData
-MidiControllerAutomationHandler::getAutomationDataAtIndex (int index) const
+MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler::getDataFromIndex (int index) const
 {
     if (auto* a = getAtIndex (index))
         return *a;
@@ -512,7 +511,7 @@ MidiControllerAutomationHandler::getAutomationDataAtIndex (int index) const
     return AutomationData (host);
 }
 
-bool MidiControllerAutomationHandler::setDataAtIndex (int index, const AutomationData& data)
+bool MidiControllerAutomationHandler::setDataFromIndex (int index, const AutomationData& data)
 {
     LockHelper audioLock (host, LockHelpers::Type::AudioLock);
 
@@ -529,7 +528,7 @@ bool MidiControllerAutomationHandler::setDataAtIndex (int index, const Automatio
     return false;
 }
 
-bool MidiControllerAutomationHandler::setInvertedAtIndex (int index, bool shouldBeInverted)
+bool MidiControllerAutomationHandler::setInvertedFromIndex (int index, bool shouldBeInverted)
 {
     LockHelper audioLock (host, LockHelpers::Type::AudioLock);
 
@@ -557,7 +556,7 @@ bool MidiControllerAutomationHandler::setParameterRangeAtIndex (int index, const
 }
 
 const std::vector<MidiControllerAutomationHandler::AutomationData>&
-MidiControllerAutomationHandler::getAssignmentsForKey (const ControllerKey& k) const
+MidiControllerAutomationHandler::getAutomationVector (const ControllerKey& k) const
 {
     return assignments.getAutomationVector (k);
 }
@@ -569,7 +568,7 @@ int MidiControllerAutomationHandler::removeAssignmentsForKey (const ControllerKe
     {
         LockHelper audioLock (host, LockHelpers::Type::AudioLock);
         // Restored channel rows are kept (and saved again); only a clear takes them.
-        removed = Table::Iterator (assignments, true).removeMatching (k);
+        removed = Table::AutomationTableIterator (assignments, true).removeMatching (k);
     }
 
     refreshAnyUsedState();
@@ -624,7 +623,7 @@ void MidiControllerAutomationHandler::cancelLearning()
 
 void MidiControllerAutomationHandler::learnPendingTarget (ControllerKey k)
 {
-    if (!isControllerAllowed (k.controller) || !Table::isValid (k))
+    if (!isControllerNumberAllowed (k.controller) || !Table::isValid (k))
         return;
 
     {
@@ -686,7 +685,7 @@ bool MidiControllerAutomationHandler::hasSelectedControllers() const noexcept
     return low != 0 || high != 0;
 }
 
-bool MidiControllerAutomationHandler::isControllerAllowed (int controllerNumber) const noexcept
+bool MidiControllerAutomationHandler::isControllerNumberAllowed (int controllerNumber) const noexcept
 {
     const auto [low, high] = allowedControllers.load();
 
@@ -700,12 +699,12 @@ bool MidiControllerAutomationHandler::isControllerAllowed (int controllerNumber)
     return ((bits >> (controllerNumber % 64)) & 1u) != 0;
 }
 
-bool MidiControllerAutomationHandler::isControllerAvailable (int controllerNumber) const
+bool MidiControllerAutomationHandler::isMappable (int controllerNumber) const
 {
     if (!juce::isPositiveAndBelow (controllerNumber, Table::numControllers))
         return false;
 
-    if (!isControllerAllowed (controllerNumber))
+    if (!isControllerNumberAllowed (controllerNumber))
         return false;
 
     if (!exclusiveMode.load())

@@ -119,7 +119,7 @@ public:
 
     /** A full module-tree load keeps its "MidiAutomation" tree here until the scripts are built. */
     void setPendingTree (const juce::ValueTree& v);
-    void applyPendingState();
+    void applyPendingAutomationData();
     bool hasPendingState() const;
 
     // Controller events -----------------------------------------------------------------------------
@@ -142,15 +142,20 @@ public:
     /** Assignments of the any-channel row (0 while none is used). */
     int getNumActiveConnections() const;
 
+    // The main controller's description names these operations, and MIDI learn's own defers
+    // them to it; the walk of the running index is MIDI learn's: the any-channel row only.
+
     /** A copy of the assignment at that running index (an empty one past the end). */
-    AutomationData getAutomationDataAtIndex (int index) const;
-    bool setDataAtIndex (int index, const AutomationData& data);
-    bool setInvertedAtIndex (int index, bool inverted);
+    AutomationData getDataFromIndex (int index) const;
+    bool setDataFromIndex (int index, const AutomationData& data);
+    bool setInvertedFromIndex (int index, bool inverted);
     bool setParameterRangeAtIndex (int index, const juce::NormalisableRange<double>& range);
 
     /** The list of a cell; empty for a key outside the table. Message thread. */
-    const std::vector<AutomationData>& getAssignmentsForKey (const ControllerKey& k) const;
-    /** Removes the any-channel assignments that match the key; returns how many. */
+    const std::vector<AutomationData>& getAutomationVector (const ControllerKey& k) const;
+    /** Removes the any-channel assignments that match the key; returns how many. The table
+        iterator's removeMatching under the audio lock, with the used state and listeners kept up
+        to date: the name is the one the panels' summary gives this entry point. */
     int removeAssignmentsForKey (const ControllerKey& k);
 
     /** The text shown for an assignment's target: the module's own name for the attribute
@@ -180,11 +185,11 @@ public:
 
     /** An empty set allows every controller. Any thread, no lock. */
     void setAllowedControllers (const std::bitset<128>& allowed) noexcept;
-    bool isControllerAllowed (int controllerNumber) const noexcept;
+    bool isControllerNumberAllowed (int controllerNumber) const noexcept;
     bool hasSelectedControllers() const noexcept;
 
     /** Whether the controller may be learned now (in exclusive mode: unused on every channel). */
-    bool isControllerAvailable (int controllerNumber) const;
+    bool isMappable (int controllerNumber) const;
 
     void setCustomAutomationTarget (CustomAutomationTarget* t);
 

@@ -1,7 +1,6 @@
 #include "processors/modulators/Modulation.h"
 
 #include "processors/core/Processor.h"
-#include "processors/modulators/ModulationKernel.h"
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/realtime/BlockSplitter.h"
 
@@ -140,16 +139,12 @@ void TimeModulation::applyTimeModulation (float* target, int startSample, int nu
     if (m < GainMode || m > OffsetMode)
         return;
 
-    ModulationKernel k;
-    k.setBipolar (isBipolar());
-    k.setScaleCentre (getScaleOrigin());
-
     float* r = internalBuffer.getWritePointer (0) + startSample;
     float* t = target + startSample;
 
     if (!intensitySmoother.isSmoothing())
     {
-        k.applyMode (m, r, t, intensitySmoother.getTargetValue(), nullptr, numSamples);
+        applyMode (m, r, t, intensitySmoother.getTargetValue(), nullptr, numSamples);
         return;
     }
 
@@ -173,7 +168,7 @@ void TimeModulation::applyTimeModulation (float* target, int startSample, int nu
                                          ramp[i] = target;
 
                                      intensitySmoother.skip (n);
-                                     k.applyMode (m, r + done, t + done, 1.0f, ramp, n);
+                                     applyMode (m, r + done, t + done, 1.0f, ramp, n);
                                  });
 }
 

@@ -134,6 +134,43 @@ public:
         modulation's mode. */
     void applyTimeModulation (float* target, int startSample, int numSamples) noexcept;
 
+    // Kernels (audio thread, allocating nothing): how a block of control values m in 0 ... 1 is
+    // applied to the buffer t a modulated module reads, with a steady intensity x or a per-sample
+    // intensity ramp r. m' is 2m - 1 while the modulation is bipolar, else m; c is its scale origin.
+
+    /** t = (x m + 1 - x) (t - c) + c; returns the last value written, 1 for an empty block. */
+    float applyGain (const float* m, float* t, float x, int n) const noexcept;
+    void applyGainRamped (const float* m, float* t, float x, const float* r, int n) const noexcept;
+
+    /** In place: m = m' x. */
+    void scalePitch (float* m, float x, int n) const noexcept;
+    void scalePitchRamped (float* m, float x, const float* r, int n) const noexcept;
+
+    /** Scales m as pitch, turns it into 2^m and multiplies the target by it. */
+    void applyPitch (float* m, float* t, float x, int n) const noexcept;
+    void applyPitchRamped (float* m, float* t, float x, const float* r, int n) const noexcept;
+
+    /** t += m' x, vectorised. */
+    void addModulation (const float* m, float* t, float x, int n) const noexcept;
+    void addModulationRamped (const float* m, float* t, float x, const float* r, int n) const noexcept;
+
+    /** Bipolar: a plain copy of m; otherwise applyGain. */
+    void applyCopyOrGain (const float* m, float* t, float x, int n) const noexcept;
+    void applyCopyOrGainRamped (const float* m, float* t, float x, const float* r, int n) const noexcept;
+
+    /** t = x t + 1 - x, and with per-sample factors f: t = x f t + 1 - x f. */
+    static void blendGain (float* t, float x, int n) noexcept;
+    static void blendGainWithFactors (float* t, float x, const float* f, int n) noexcept;
+
+    /** Mode 4: the per-sample form of addModulation, with identical results. */
+    void addModulationPerSample (const float* m, float* t, float x, int n) const noexcept;
+    void addModulationPerSampleRamped (const float* m, float* t, float x, const float* r, int n) const noexcept;
+
+    /** Picks the kernel of a mode (0 gain, 1 pitch, 2 additive, 3 copy or gain, 4 the per-sample
+        additive form; others do nothing). A null ramp means a steady intensity x. m may be
+        changed in place. */
+    void applyMode (int mode, float* m, float* t, float x, const float* ramp, int n) const noexcept;
+
 protected:
     juce::AudioBuffer<float> internalBuffer;
     double modulationSampleRate = 0.0;

@@ -563,7 +563,7 @@ ModulationDisplayValue ModulatorChain::getModulationRangeForValue (double value,
 
         d.modMin = lo;
         d.modMax = juce::jmax (hi, lo);
-        d.sanitise();
+        d.sanitize();
         break;
     }
 
@@ -574,7 +574,7 @@ ModulationDisplayValue ModulatorChain::getModulationRangeForValue (double value,
         d.addValue = juce::jlimit (0.0, 1.0, (double) r.offset + d.modulationValue) - d.modulationValue;
         d.modMin = r.minimum;
         d.modMax = r.maximum;
-        d.sanitise();
+        d.sanitize();
         break;
     }
 

@@ -195,6 +195,9 @@ void RoutableProcessor::MatrixData::resetToDefault()
 
 void RoutableProcessor::MatrixData::clearAllConnections()
 {
+    // Under the writer, as every connection change: connections change from the message and the
+    // scripting thread, and the peak updates read under a try-reader; an unlocked clear would race
+    // with both.
     SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
     for (int i = 0; i < maxChannels; ++i)

@@ -120,7 +120,9 @@ void ModuleStateTree::restoreBase (Processor& p, const juce::ValueTree& v)
     const auto childList = v.getChildWithName (Ids::ChildProcessors);
 
     // Entries that could not be created are reported by restoreChain; the children that were
-    // created still get their states.
+    // created still get their states. Stopping silently at the first one, the later modules and
+    // every child's saved state would be lost to one type this build does not know (a preset of
+    // a newer version, a damaged file), and nobody would learn why.
     if (auto* chain = dynamic_cast<Chain*> (&p))
         restoreChain (*chain, childList);
 

@@ -80,7 +80,8 @@ DualRangeData DualRangeData::fromVar (const juce::var& value, const RangeReader&
             return createPreset (index);
 
     // Anything but a preset name is a custom record: it names its own mode, none when "mode" is
-    // missing (or the value is no object).
+    // missing (or the value is no object). So the matrix target properties' own description reads
+    // it; the intensity display's summary has an object take the default record's mode.
     DualRangeData d;
     d.mode = value.getProperty ("mode", juce::var()).toString();
 

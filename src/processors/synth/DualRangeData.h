@@ -10,6 +10,9 @@
 namespace vezu
 {
 
+/** The matrix target properties' own description names the record DualRangeData and keeps
+    MatrixIds::Helpers::Properties for the set of records by target; the intensity display's
+    summary calls the record itself MatrixIds::Helpers::Properties. */
 struct DualRangeData
 {
     /** A value range with its inversion and whether it is the plain 0 to 1 (skew 1, upright). */

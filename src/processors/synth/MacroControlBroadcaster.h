@@ -233,7 +233,9 @@ public:
     void saveMacrosToValueTree (juce::ValueTree& v) const;
 
     /** Restores the macros (connections always) from the tree's "macro_controls" child; with
-        loadMacroValues the stored values are applied afterwards. */
+        loadMacroValues the stored values are applied afterwards. The macros' own description
+        reads the flag as "load values"; the main controller's reads it as "load connections",
+        so that a host state restore (false) would keep the old connections. */
     void loadMacrosFromValueTree (const juce::ValueTree& v, bool loadMacroValues);
 
     /** Only the stored values. */

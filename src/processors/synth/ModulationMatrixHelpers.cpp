@@ -191,26 +191,6 @@ juce::ValueTree getOrCreateConnection (juce::ValueTree matrixData, ModuleHost* h
     return c;
 }
 
-int getMatrixTargetIndex (ModuleHost* host, const juce::String& targetId)
-{
-    if (targetId.isEmpty())
-        return 0;
-
-    // A matrix modulator answers to its target id: its custom id, or its module id without
-    // one. Its value attribute (index 2) is named after it, so the module tree core needs no
-    // knowledge of the class.
-    if (auto* root = getRoot (host))
-    {
-        ProcessorIterator<Processor> it (root);
-
-        while (auto* p = it.getNextProcessor())
-            if (p->getType().toString() == "MatrixModulator" && p->getParameterName (2) == targetId)
-                return 1;
-    }
-
-    return 2;
-}
-
 bool collectTargetId (juce::StringArray& ids, const juce::ValueTree& tree)
 {
     static const juce::Identifier matrixTargetId ("matrixTargetId");

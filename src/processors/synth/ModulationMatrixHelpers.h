@@ -64,9 +64,6 @@ juce::ValueTree getMatrixDataFromGlobalContainer (ModuleHost* host);
 juce::ValueTree getOrCreateConnection (juce::ValueTree matrixData, ModuleHost* host, const juce::String& targetId,
                                        int sourceIndex);
 
-/** 0 for an empty id, 1 when a matrix modulator of the tree answers to it, 2 otherwise. */
-int getMatrixTargetIndex (ModuleHost* host, const juce::String& targetId);
-
 /** A tree visitor: adds the tree's "matrixTargetId" when it is a text not listed yet. Always
     false, so a walk visits every tree. */
 bool collectTargetId (juce::StringArray& ids, const juce::ValueTree& tree);

@@ -896,13 +896,22 @@ void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, Vez
     }
 
     getMatrix().setGainValuesFromBuffers (view, &outputBuffer, true);
+    updatePeakValues (n);
+}
+
+void ModulatorSynth::updatePeakValues (int numSamples)
+{
+    // A master effect that cleared the block's view left zeros in it: silent peaks either way.
+    numSamples = juce::jmin (numSamples, internalBuffer.getNumSamples());
+    const int numChannels = internalBuffer.getNumChannels();
+    const bool silent = internalBuffer.hasBeenCleared() || numChannels == 0 || numSamples <= 0;
+    const float g = gain.load();
 
     auto dv = getDisplayValues();
-    const bool silent = view.hasBeenCleared() || view.getNumChannels() == 0;
-    dv.outL = silent ? 0.0f : g * view.getMagnitude (0, 0, n) * leftBalanceGain.load();
-    dv.outR = silent
-                  ? 0.0f
-                  : g * view.getMagnitude (juce::jmin (1, view.getNumChannels() - 1), 0, n) * rightBalanceGain.load();
+    dv.outL = silent ? 0.0f : g * internalBuffer.getMagnitude (0, 0, numSamples) * leftBalanceGain.load();
+    dv.outR = silent ? 0.0f
+                     : g * internalBuffer.getMagnitude (juce::jmin (1, numChannels - 1), 0, numSamples) *
+                           rightBalanceGain.load();
     setDisplayValues (dv);
 }
 

@@ -201,6 +201,11 @@ public:
 
     /** Once every voice of the sub-block has rendered (audio thread). */
     virtual void postVoiceRendering (int /*startSample*/, int /*numSamples*/) {}
+
+    /** After the block (audio thread): the left and right peak display values become gain x the
+        peak of internal channel 0 or 1 over the block x its balance gain, 0 while the internal
+        buffer is silent. A single internal channel gives both sides. */
+    virtual void updatePeakValues (int numSamples);
     virtual void receiveEvent (const VezuEvent& e);
     void handleEvent (const VezuEvent& e);
     virtual void handleNoteOff (const VezuEvent& e);
@@ -234,6 +239,10 @@ public:
     ModulatorSynthVoice* startVoiceForEvent (const VezuEvent& e, juce::SynthesiserSound* sound,
                                              double crossfadeTime = 0.0, double fadeOutStart = 0.0);
 
+    /** Whether the sound applies to the channel and the note (the sampler's override tests the
+        velocity too). The sampler's description, whose override and group logic call it, names it
+        soundCanBePlayed; the synth's own description calls it soundMatches. The sampler's name is
+        kept: it is the only override's, and a recent rename chose it on purpose. */
     virtual bool soundCanBePlayed (juce::SynthesiserSound* s, int channel, int note, float velocity) const;
     virtual void collectSoundsToStart (const VezuEvent& e);
     virtual void prepareVoiceStart (int voiceIndex, const VezuEvent& e);

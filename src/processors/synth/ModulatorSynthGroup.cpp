@@ -757,6 +757,9 @@ int ModulatorSynthGroupVoice::getChildVoiceAmount() const noexcept
     return n;
 }
 
+// Every child voice the group voice started, in all its slots: the child's voice with the group
+// voice's index may play another note (a free voice taken for a slot rarely has that index), and
+// with unison one group voice holds several child voices.
 void ModulatorSynthGroupVoice::killChildVoices() noexcept
 {
     for (auto& s : slots)
@@ -1085,6 +1088,9 @@ void ModulatorSynthGroupVoice::renderFm (int startSample, int numSamples, const 
     if (!group.isFmCorrectlySetup() || modulator == nullptr || numSamples > fmBufferSize)
         return;
 
+    // The modulator's voice that this group voice started (in its slot), not the modulator's voice
+    // with the group voice's index: a free voice taken for the slot rarely has that index, and the
+    // one that has it may play another note, whose block would then modulate this one.
     const int v = getVoiceIndex();
     ModulatorSynthVoice* modVoice = nullptr;
     const auto& modSlot = slots[(size_t) (v % numSlots)];

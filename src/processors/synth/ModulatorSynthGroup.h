@@ -74,6 +74,8 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return ChainTypeRecords::synthGroup.getName(); }
     juce::String getDescription() const override { return ChainTypeRecords::synthGroup.getDescription(); }
+    /** The processor base's own description names this getDocumentation, for every module type;
+        the chain type records' summary calls the group's createHelpDocument. */
     ProcessorDocumentation* getDocumentation() const override { return new Documentation(); }
 
     float getAttribute (int index) const override;

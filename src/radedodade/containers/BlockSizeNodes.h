@@ -139,7 +139,7 @@ private:
     std::atomic<int> requestedSize{ 64 };
     std::atomic<bool> preparing{ false };
     int sizeInUse = 64;
-    DeferredRebuild rebuilder{ [this] { rebuild(); } };
+    DeferredRebuild rebuilder{ getRootNetwork(), [this] { rebuild(); } };
 };
 
 class SingleSampleBlockX : public BlockSizeBase

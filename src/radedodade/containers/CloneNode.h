@@ -149,7 +149,7 @@ private:
 
     std::unique_ptr<CloneTreeListener> treeListener;
     vezu::valuetree::PropertyListener displayListener;
-    DeferredRebuild verticalUpdater{ [this] { updateVerticalLayout(); } };
+    DeferredRebuild verticalUpdater{ getRootNetwork(), [this] { updateVerticalLayout(); } };
 };
 
 } // namespace radedodade

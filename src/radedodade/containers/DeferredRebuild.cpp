@@ -6,16 +6,56 @@
 namespace radedodade
 {
 
+DeferredRebuild::DeferredRebuild (DspNetwork* network, std::function<void()> rebuildFunction)
+    : rebuild (std::move (rebuildFunction)), pendingCount (network != nullptr ? network->getPendingRebuilds() : nullptr)
+{
+}
+
+DeferredRebuild::~DeferredRebuild()
+{
+    // A rebuild that goes with its node while it waits never runs: it counts no longer.
+    if (counted.exchange (false, std::memory_order_acq_rel) && pendingCount != nullptr)
+        pendingCount->numPending.fetch_sub (1, std::memory_order_acq_rel);
+}
+
+void DeferredRebuild::countPending() noexcept
+{
+    if (!counted.exchange (true, std::memory_order_acq_rel) && pendingCount != nullptr)
+        pendingCount->numPending.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void DeferredRebuild::uncountUnlessPending() noexcept
+{
+    if (counted.exchange (false, std::memory_order_acq_rel) && pendingCount != nullptr)
+        pendingCount->numPending.fetch_sub (1, std::memory_order_acq_rel);
+
+    // A request that came in while the rebuild ran is still on its way.
+    if (isUpdatePending())
+        countPending();
+}
+
+void DeferredRebuild::handleAsyncUpdate()
+{
+    rebuild();
+    uncountUnlessPending();
+}
+
+void DeferredRebuild::runNow()
+{
+    cancelPendingUpdate();
+    rebuild();
+    uncountUnlessPending();
+}
+
 void DeferredRebuild::request()
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        cancelPendingUpdate();
-        rebuild();
+        runNow();
         return;
     }
 
-    triggerAsyncUpdate();
+    requestLater();
 }
 
 void DeferredRebuild::request (DspNetwork* network)
@@ -32,8 +72,7 @@ void DeferredRebuild::request (DspNetwork* network)
 
         if (thread == vezu::KillStateTypes::ScriptingThread || thread == vezu::KillStateTypes::SampleLoadingThread)
         {
-            cancelPendingUpdate();
-            rebuild();
+            runNow();
             return;
         }
     }
@@ -44,6 +83,7 @@ void DeferredRebuild::request (DspNetwork* network)
 void DeferredRebuild::requestLater()
 {
     triggerAsyncUpdate();
+    countPending();
 }
 
 } // namespace radedodade

@@ -66,6 +66,12 @@ public:
     /** Message thread: applies a factor or filter change that came from another thread. */
     void applyPendingChanges() { rebuilder.runPending(); }
 
+    /** A factor or filter change from another thread waits for the message thread. */
+    bool isRebuildPending() const noexcept { return rebuilder.isPending(); }
+
+    /** The timer that applies such changes on the message thread; suspended, they wait. */
+    vezu::SuspendableTimer& getRebuildTimer() noexcept { return rebuilder.getTimer(); }
+
 private:
     using Oversampler = vezu::HalfBandOversampler;
 
@@ -96,7 +102,7 @@ private:
     std::unique_ptr<Oversampler> oversampler, prebuilt;
 
     DynamicSerialProcessor obj;
-    DeferredRebuild rebuilder{ [this] { rebuild(); } };
+    DeferredRebuild rebuilder{ getRootNetwork(), [this] { rebuild(); } };
 };
 
 template <int Factor> class OversampleNode : public OversampleBase

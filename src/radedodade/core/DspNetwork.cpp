@@ -155,6 +155,9 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
     parentHolder = parent;
     builtWithHolder = parent != nullptr;
     externalDataHolder = dynamic_cast<diza::ExternalDataHolder*> (parent);
+
+    // Before the nodes: their rebuilds count into it.
+    pendingRebuilds = parent != nullptr ? parent->pendingRebuilds : new DeferredRebuild::PendingCount();
     faustManager = std::make_unique<FaustManager> (*this);
     selection = new Selection();
 
@@ -229,7 +232,7 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
     }
 
     descriptionListener = std::make_unique<DescriptionListener> (*this);
-    modulationRetry = std::make_unique<DeferredRebuild> ([this] { applyModulationChange (0); });
+    modulationRetry = std::make_unique<DeferredRebuild> (this, [this] { applyModulationChange (0); });
 
     runPostInitFunctions();
     refreshModulation();

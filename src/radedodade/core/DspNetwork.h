@@ -12,6 +12,7 @@
 
 #include "control/ControlledObject.h"
 #include "processors/modulators/ExtraModulatorRuntimeTargetSource.h"
+#include "radedodade/containers/DeferredRebuild.h"
 #include "radedodade/core/ModulationProperties.h"
 #include "radedodade/core/NetworkErrorHandler.h"
 #include "radedodade/core/NodeBase.h"
@@ -52,8 +53,6 @@ namespace routing
 {
 class GlobalRoutingManager;
 }
-
-class DeferredRebuild;
 
 class DspNetwork : public vezu::ConstScriptingObject,
                    private juce::Timer,
@@ -420,6 +419,10 @@ public:
     /** Any thread, the audio thread included. */
     int getNumPreparations() const noexcept { return numPreparations.load (std::memory_order_acquire); }
 
+    /** What the rebuilds of the network's nodes count into that wait for the message thread:
+        the holder's, or the network's own without one. */
+    DeferredRebuild::PendingCount* getPendingRebuilds() const noexcept { return pendingRebuilds.get(); }
+
     /** Audio thread. Processes only an initialised network without errors, and only when the
         holder's lock can be had at once (or this thread is its writer); else the block stays.
         False when the lock was held by a writer: the caller fades (the block is its input). */
@@ -546,6 +549,7 @@ private:
     std::array<ParameterRange, modulation::ParameterProperties::numSlots> modulationRanges;
     bool modulationDestroyed = false;
     std::atomic<int> owedModulationChanges{ 0 };
+    DeferredRebuild::PendingCount::Ptr pendingRebuilds;
     std::unique_ptr<DeferredRebuild> modulationRetry;
     std::unique_ptr<DescriptionListener> descriptionListener;
 

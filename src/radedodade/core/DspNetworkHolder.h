@@ -75,6 +75,10 @@ public:
 
     vezu::SimpleReadWriteLock& getNetworkLock() noexcept { return networkLock; }
 
+    /** Any thread, never waits: a rebuild of one of the networks (of a node's oversampling, say)
+        waits for the message thread, or runs there now. */
+    bool hasPendingRebuild() const noexcept { return pendingRebuilds->isAnyPending(); }
+
     /** The active network's handler while it forwards its controls, else the default. */
     vezu::ScriptParameterHandler* getCurrentParameterHandler (vezu::ScriptParameterHandler* defaultHandler);
 
@@ -90,6 +94,7 @@ private:
     juce::WeakReference<DspNetwork> activeNetwork;
     std::atomic<DspNetwork*> audioNetwork{ nullptr };
     juce::ReferenceCountedArray<DspNetwork> networks;
+    const DeferredRebuild::PendingCount::Ptr pendingRebuilds{ new DeferredRebuild::PendingCount() };
 
     friend class DspNetwork;
 

@@ -24,7 +24,10 @@ public:
         return true;
     }
 
-    /** Removes every copy of the value; false when it was not there. */
+    /** Removes every copy of the value; false when it was not there. The value moved into a
+        freed slot is looked at too: walking on past it would leave one copy when the second sits
+        in the last slot (a thread taken off the list would still count as on it), so whether a
+        removal took every copy would hang on where the copies sat. */
     bool removeElement (const T& v) noexcept
     {
         bool found = false;

@@ -77,10 +77,10 @@ public:
 
     /** Walks the assignments: the any-channel row first, then channels 0 ... 15, controllers in
         order, every list in its order. Each call starts at the beginning. */
-    class Iterator
+    class AutomationTableIterator
     {
     public:
-        explicit Iterator (MidiLearnTable& t, bool anyChannelRowOnly = false)
+        explicit AutomationTableIterator (MidiLearnTable& t, bool anyChannelRowOnly = false)
             : table (t), anyRowOnly (anyChannelRowOnly)
         {
         }

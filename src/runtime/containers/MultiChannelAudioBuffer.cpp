@@ -622,19 +622,29 @@ bool MultiChannelAudioBuffer::isNotEmpty() const
     return fullData->buffer.getNumChannels() > 0 || fullData->buffer.getNumSamples() > 0;
 }
 
+namespace
+{
+void copyMultiChannelSamples (const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& destination)
+{
+    if (b.getNumChannels() == 0 || b.getNumSamples() == 0)
+        destination.setSize (0, 0);
+    else
+        destination.makeCopyOf (b);
+}
+} // namespace
+
 void MultiChannelAudioBuffer::copyCurrentRange (juce::AudioBuffer<float>& destination, double& rate) const
 {
     const juce::ScopedLock sl (dataLock);
     rate = sampleRate;
-    const auto& b = rangeData->buffer;
+    copyMultiChannelSamples (rangeData->buffer, destination);
+}
 
-    if (b.getNumChannels() == 0 || b.getNumSamples() == 0)
-    {
-        destination.setSize (0, 0);
-        return;
-    }
-
-    destination.makeCopyOf (b);
+void MultiChannelAudioBuffer::copyFullBuffer (juce::AudioBuffer<float>& destination, double& rate) const
+{
+    const juce::ScopedLock sl (dataLock);
+    rate = sampleRate;
+    copyMultiChannelSamples (fullData->buffer, destination);
 }
 
 namespace

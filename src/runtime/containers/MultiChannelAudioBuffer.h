@@ -230,6 +230,9 @@ public:
     /** Copies the samples of the current range (no channels when nothing is loaded). */
     void copyCurrentRange (juce::AudioBuffer<float>& destination, double& sampleRate) const;
 
+    /** Copies every loaded sample, whatever the range (no channels when nothing is loaded). */
+    void copyFullBuffer (juce::AudioBuffer<float>& destination, double& sampleRate) const;
+
     /** The copy of the current range; read it under getBufferLock() (or the data lock). */
     const juce::AudioBuffer<float>& getBuffer() const noexcept { return rangeData->buffer; }
 

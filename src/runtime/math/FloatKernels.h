@@ -26,6 +26,8 @@ struct FloatKernels
         Avx,     ///< 8 lanes
         Avx2Fma, ///< 8 lanes with fused multiply-add
         Avx512   ///< AVX-512 with DQ: a tanh of 16 lanes; the other kernels are Avx2Fma's
+        // The last two go past the table of levels, which stops at AVX: faster forms of its
+        // 256-bit row that give the same results up to rounding in the last bits.
     };
 
     /** x -> log2(x) * 0.5 + 0.5 */

@@ -22,7 +22,7 @@ int roundHalfEven (double v) noexcept
 }
 } // namespace
 
-void ModulationDisplayValue::sanitise() noexcept
+void ModulationDisplayValue::sanitize() noexcept
 {
     normalisedValue = limit01 (normalisedValue);
     addValue = limit01 (modulationValue + addValue) - modulationValue;

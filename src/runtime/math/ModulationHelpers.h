@@ -7,7 +7,10 @@
 namespace vezu
 {
 
-/** How far modulation moves a parameter, as a knob shows it (all in 0 ... 1 once sanitised). */
+/** How far modulation moves a parameter, as a knob shows it (all in 0 ... 1 once sanitised).
+    The runtime's and the matrix modulator's descriptions call this record
+    MatrixModulationParameters; the look-and-feel's, which specifies it, and the modulators'
+    call it ModulationDisplayValue, and that name holds. */
 struct ModulationDisplayValue
 {
     /** What a knob asks of a modulated parameter (defined with the modulator chains). */
@@ -23,7 +26,7 @@ struct ModulationDisplayValue
 
     /** Keeps every number inside 0 ... 1 and modMin at or below modMax; modulationValue itself
         is left alone. */
-    void sanitise() noexcept;
+    void sanitize() noexcept;
 };
 
 struct ModulationHelpers

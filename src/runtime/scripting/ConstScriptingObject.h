@@ -36,7 +36,10 @@ public:
     /** The wrapped thing is there. */
     virtual bool objectExists() const { return false; }
 
-    /** Remembers where a method was called from; only objects that list call sites do. */
+    /** Remembers where a method was called from; only objects that list call sites do. The script
+        object's own description calls this recordCallSite, the broadcaster's (the one override,
+        and the engine's call of it) registerCallSite; the second is kept, the name its override
+        and caller have used since the two were told apart. */
     virtual bool registerCallSite (const juce::Identifier& methodName, const juce::String& fileName, int charPosition);
 
     /** The instance name, or the type name when none was set. */

@@ -92,6 +92,8 @@ public:
     virtual void asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) = 0;
 
     // Message thread: hands over the pending changes oldest first, including ones added meanwhile.
+    // The main controller's description of these listeners, which places them, names it so; the
+    // widgets' description calls it dispatchPendingPropertyChanges.
     void handlePendingChanges();
 
     int getNumPendingChanges() const;

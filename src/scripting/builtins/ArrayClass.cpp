@@ -61,6 +61,8 @@ juce::var visit (const Args& a, ScriptFunctionCaller& caller, Step step)
     scopeObject->setProperty ("this", thisForFunction);
 
     juce::var slots[3] = { {}, {}, a.thisObject };
+    // There are three slots: passing a function's own parameter count when it declares more
+    // would read past them, so its further parameters read void.
     const auto numPassed = juce::jlimit (0, 3, numParameters);
     const auto count = list->size();
     juce::var result;

@@ -1,5 +1,5 @@
 #include "scripting/builtins/MathClass.h"
-#include "scripting/builtins/ValueRange.h"
+#include "scripting/builtins/ValueRangeReader.h"
 
 namespace vezu::builtins
 {
@@ -298,7 +298,7 @@ struct Skew
 {
     template <typename R, typename A> static R of (const A& start, const A& end, const A& middle)
     {
-        return ValueRange::skewForMiddle (d (start), d (end), d (middle));
+        return ValueRangeReader::skewForMiddle (d (start), d (end), d (middle));
     }
 };
 
@@ -432,10 +432,10 @@ MathClass::MathClass() : ApiClass (8)
     add (Wrap(), arity<2>, "wrap");
     addFunction2 ("from0To1",
                   [] (ApiClass*, V value, V range) -> juce::var
-                  { return ValueRange::fromVar (range).convertFrom0to1 (d (value)); });
+                  { return ValueRangeReader::fromVar (range).convertFrom0to1 (d (value), true); });
     addFunction2 ("to0To1",
                   [] (ApiClass*, V value, V range) -> juce::var
-                  { return ValueRange::fromVar (range).convertTo0to1 (d (value)); });
+                  { return ValueRangeReader::fromVar (range).convertTo0to1 (d (value), true); });
     add (Skew(), arity<3>, "skew");
     add (IsInf(), arity<1>, "isinf");
     add (IsNan(), arity<1>, "isnan");

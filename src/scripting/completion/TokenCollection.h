@@ -42,7 +42,9 @@ public:
         virtual bool matches (const juce::String& input, const juce::String& previousToken, int lineNumber) const;
         virtual bool equals (const Token* other) const;
 
-        /** Ranges inside getCodeToInsert (input) that become placeholders after inserting. */
+        /** Ranges inside getCodeToInsert (input) that become placeholders after inserting.
+            The token's names here are the code editor's, whose type it is; the interpreter's
+            description of its tokens calls these two getSelectionRanges and getLink. */
         virtual juce::Array<juce::Range<int>> getRangesToSelect (const juce::String& input) const;
 
         /** The path of the token's documentation page; empty for none. A path, not a markdown

@@ -117,7 +117,10 @@ public:
 
     void onScriptCompiled (CompilableScript* script) override;
 
-    /** Any thread: true when the thread should exit, the module is gone or its API rebuilds. */
+    /** Any thread: true when the thread should exit, the module is gone or its API rebuilds.
+        The interpreter's description calls it shouldAbortTokenRebuild; it overrides the code
+        editor's token-collection provider, whose own description names it shouldAbortRebuild,
+        and an override takes its base's name. */
     bool shouldAbortRebuild (juce::Thread* thread) const override;
 
     /** Runs on the collection's rebuild thread, under the "ScriptLock". */

@@ -421,6 +421,7 @@ bool Panel::recordPaintRoutine (bool force, juce::String& errorMessage)
     const auto routine = paintRoutine;
     const juce::var g (graphics.get());
     juce::Result r = juce::Result::ok();
+    const EngineTimeoutGuard guard (engine);
     engine->callExternalFunction (routine, Args (juce::var (this), &g, 1), &r);
 
     // What was recorded up to an error is published too.
@@ -846,8 +847,8 @@ void Panel::setAnimation (const juce::String& text)
     if (text.isNotEmpty())
     {
         auto* mc = getMainController();
-        animation =
-            std::make_unique<RLottieAnimation> (mc != nullptr ? hostOf (mc)->getRLottieManager() : nullptr, text);
+        animation = std::make_unique<RLottieAnimation> (
+            mc != nullptr ? hostOf (mc)->obtainLottieManager().get() : nullptr, text);
 
         if (const auto& r = animation->getLoadResult(); r.failed())
             reportScriptError ("setAnimation: " + r.getErrorMessage());

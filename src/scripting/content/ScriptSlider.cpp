@@ -585,7 +585,7 @@ void Slider::setMatrixTargetId (const juce::String& t)
     // The old connection goes first: it registered the query the new one replaces.
     matrixConnection = nullptr;
 
-    if (ModulationMatrixHelpers::getMatrixTargetIndex (hostOf (mc), t) == 1)
+    if (auto* host = hostOf (mc); host != nullptr && host->getMatrixTargetIndex (t) == 1)
         matrixConnection = std::make_unique<MultiMatrixModulatorConnection> (*this, c->getMatrixData(), t);
     else
         matrixConnection = std::make_unique<MatrixCableConnection> (*this, c->getMatrixData(), t);

@@ -3,6 +3,7 @@
 #include "control/LockHelpers.h"
 #include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/content/ScriptControlHelpers.h"
@@ -26,7 +27,7 @@ ModuleHost* moduleHostOf (const Content& c)
 WebViewData::Ptr dataFor (const Content& c, const juce::Identifier& name)
 {
     if (auto* host = moduleHostOf (c))
-        return &host->getOrCreateWebViewData (name.toString());
+        return &host->getScriptCompileBroadcaster().findOrAddWebViewData (name.toString());
 
     return new WebViewData ({});
 }

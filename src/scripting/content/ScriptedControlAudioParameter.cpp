@@ -41,7 +41,7 @@ struct ScriptedControlAudioParameter::AttributeWatcher final : Processor::Attrib
 void ScriptedControlAudioParameter::onAttributeChange (Processor* p, int index)
 {
     if (p != nullptr && index == componentIndex)
-        handleValueChange (p->getAttribute (index));
+        sendValueToHost (-1, p->getAttribute (index));
 }
 
 ScriptedControlAudioParameter::Type ScriptedControlAudioParameter::getType (const ScriptComponent& c)
@@ -96,7 +96,7 @@ void ScriptedControlAudioParameter::takeCurrentValueSilently()
 
     // The current value, as the last one the host knows, without telling it.
     setSendToHost (false);
-    handleValueChange (p->getAttribute (componentIndex));
+    sendValueToHost (-1, p->getAttribute (componentIndex));
     setSendToHost (true);
 }
 
@@ -253,8 +253,23 @@ void ScriptedControlAudioParameter::setValue (float x)
     auto* host = getModuleHost();
     const auto onAudioThread = host != nullptr && host->getCurrentThread() == KillStateTypes::AudioThread;
 
-    if (onAudioThread || !juce::MessageManager::existsAndIsCurrentThread())
+    // While the audio plays, a value from the message thread waits for the scripting thread as
+    // well: a host that sets a snapshot control by control there would play each value as it
+    // comes (see jumpHoldMs).
+    const auto audioPlays = host != nullptr && host->getKillStateHandler().isAudioTicking();
+
+    if (onAudioThread || audioPlays || !juce::MessageManager::existsAndIsCurrentThread())
     {
+        // A jump told between blocks waits for the rest of a snapshot it may start; told with a
+        // block, the snapshot's other values come with it. Held already, it keeps its deadline.
+        const auto applied = normalise (p->getAttribute (componentIndex));
+        const auto jump = !onAudioThread && std::abs (stepped - applied) > snapshotJumpSize;
+
+        if (!jump)
+            jumpHeldUntilMs.store (0);
+        else if (!isHostValuePending() || jumpHeldUntilMs.load() == 0)
+            jumpHeldUntilMs.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter() + jumpHoldMs));
+
         // Script code runs under the script lock: never here. The timer hands it on.
         pendingPlainValue.store (v);
         pendingNormalisedValue.store (stepped);
@@ -310,7 +325,7 @@ void ScriptedControlAudioParameter::timerCallback()
         // notice (a callback on the scripting thread that corrects its control), and the step a
         // value set between steps went to.
         const auto before = getLastValue();
-        handleValueChange (p->getAttribute (componentIndex));
+        sendValueToHost (-1, p->getAttribute (componentIndex));
 
         // The step is told once the host's value is the control's: one set since this tick began
         // waits, and so does a change just told, for the next tick.
@@ -331,6 +346,17 @@ void ScriptedControlAudioParameter::timerCallback()
     {
         markHostValuesApplied (hostValueNumber.load());
         return;
+    }
+
+    // A held jump goes in once its time is up, or at once when a duck covers it (the snapshot
+    // it belongs to was recognised).
+    if (const auto until = jumpHeldUntilMs.load(); until != 0)
+    {
+        if ((juce::int32) (juce::Time::getMillisecondCounter() - until) < 0 &&
+            !p->getModuleHost()->getKillStateHandler().isDucking())
+            return;
+
+        jumpHeldUntilMs.store (0);
     }
 
     // The number first: the value and serial read after it are at least as new as it.

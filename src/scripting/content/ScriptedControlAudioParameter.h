@@ -2,10 +2,11 @@
 // range and steps by control type, texts both ways, host values set as the script processor's
 // attribute, and the control's changes reported back to the host.
 //
-// Threads: the host calls from the message or the audio thread. A value from the audio thread
-// is stored atomically (getValue reports it at once) and applied on the scripting thread; a
-// preset or state restored after it wins over it. A host value is stepped as its control steps
-// it: getValue reports the step at once, and the host hears it from the message thread.
+// Threads: the host calls from the message or the audio thread. A value from the audio thread,
+// or from any thread while the audio plays, is stored atomically (getValue reports it at once)
+// and applied on the scripting thread; a preset or state restored after it wins over it. A jump
+// told between blocks waits there a while for the rest of a snapshot (see jumpHoldMs). A host value is stepped as its
+// control steps it: getValue reports the step at once, and the host hears it from the message thread.
 #pragma once
 
 #include "engine/automation/VezuPluginParameterBase.h"
@@ -106,7 +107,9 @@ private:
     struct AttributeWatcher;
 
     /** The attribute listener's callback, on the thread that set the attribute: the component's
-        attribute goes to the host. */
+        attribute goes to the host. The interface rendering builds this parameter and its own
+        description names the callback onAttributeChange; the script processors' summary of it
+        says onAttributeChanged. */
     void onAttributeChange (Processor* p, int index);
 
     void setup (ScriptComponent& c);
@@ -143,6 +146,14 @@ private:
 
     // The host set a value between two steps; it still holds that value, not the step.
     std::atomic<bool> hostHoldsOffStepValue{ false };
+
+    // A host sets a snapshot control by control between two blocks, and on a loaded machine it
+    // may stall among them for tens of milliseconds. A jump it told waits this long for the
+    // rest, which the duck of the snapshot covers: put in at once, a new drive played into the
+    // old output level, louder than either preset, until the duck came. Automation steps that
+    // large from the host's main thread go in this much later.
+    static constexpr juce::uint32 jumpHoldMs = 150;
+    std::atomic<juce::uint32> jumpHeldUntilMs{ 0 }; // 0: not held
 
     JUCE_DECLARE_NON_COPYABLE (ScriptedControlAudioParameter)
 };

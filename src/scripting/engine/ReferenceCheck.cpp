@@ -223,22 +223,42 @@ bool ReferenceCheckState::recordReference (const juce::var& parent, const juce::
 }
 
 //==============================================================================
-bool CyclicReferenceCheck::collectNamespace (RootObject::JavascriptNamespace& ns, ReferenceCheckState& state,
-                                             const juce::Identifier& id)
+namespace
 {
-    state.showStatus ("Checking namespace " + id.toString());
-    const auto prefix = id.toString() + ".";
+void prepareCheckedValue (const juce::var& v)
+{
+    if (auto* checked = dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (v.getObject()))
+        checked->prepareReferenceCheck();
+}
+} // namespace
 
-    for (const auto& c : ns.constObjects)
+void RootObject::JavascriptNamespace::prepareReferenceCheck()
+{
+    for (int i = 0; i < registers.getNumUsedRegisters(); ++i)
+        prepareCheckedValue (registers.values[(size_t) i]);
+
+    for (const auto& c : constObjects)
+        prepareCheckedValue (c.value);
+
+    for (auto* f : inlineFunctions)
+        prepareCheckedValue (juce::var (f));
+}
+
+bool RootObject::JavascriptNamespace::collectReferences (ReferenceCheckState& state, const juce::Identifier& checkId)
+{
+    state.showStatus ("Checking namespace " + checkId.toString());
+    const auto prefix = checkId.toString() + ".";
+
+    for (const auto& c : constObjects)
         if (!state.checkValue (c.value, prefix + c.name.toString()) || state.shouldStop())
             return false;
 
-    for (int i = 0; i < ns.registers.getNumUsedRegisters(); ++i)
-        if (!state.checkValue (ns.registers.values[(size_t) i], prefix + ns.registers.names[(size_t) i].toString()) ||
+    for (int i = 0; i < registers.getNumUsedRegisters(); ++i)
+        if (!state.checkValue (registers.values[(size_t) i], prefix + registers.names[(size_t) i].toString()) ||
             state.shouldStop())
             return false;
 
-    for (auto* f : ns.inlineFunctions)
+    for (auto* f : inlineFunctions)
         if (auto* checked = dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (f))
             if (!checked->collectReferences (state, f->name) || state.shouldStop())
                 return false;
@@ -246,55 +266,50 @@ bool CyclicReferenceCheck::collectNamespace (RootObject::JavascriptNamespace& ns
     return true;
 }
 
-bool CyclicReferenceCheck::collectRoot (RootObject& root, ReferenceCheckState& state)
+void RootObject::VezuSpecialData::prepareReferenceCheck()
 {
-    auto& data = root.getSpecialData();
+    JavascriptNamespace::prepareReferenceCheck();
 
-    auto prepare = [] (const juce::var& v)
+    for (auto* ns : namespaces)
+        ns->prepareReferenceCheck();
+}
+
+bool RootObject::VezuSpecialData::collectReferences (ReferenceCheckState& state, const juce::Identifier& checkId)
+{
+    state.showStatus ("Checking root namespace");
+
+    if (!JavascriptNamespace::collectReferences (state, checkId) || state.shouldStop())
+        return false;
+
+    for (int i = 0; i < namespaces.size(); ++i)
     {
-        if (auto* checked = dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (v.getObject()))
-            checked->prepareReferenceCheck();
-    };
+        state.setProgress ((double) i / (double) namespaces.size());
+        auto ns = namespaces[i];
 
-    auto prepareNamespace = [&prepare] (RootObject::JavascriptNamespace& ns)
-    {
-        for (int i = 0; i < ns.registers.getNumUsedRegisters(); ++i)
-            prepare (ns.registers.values[(size_t) i]);
+        if (!ns->collectReferences (state, ns->id) || state.shouldStop())
+            return false;
+    }
 
-        for (const auto& c : ns.constObjects)
-            prepare (c.value);
+    return true;
+}
 
-        for (auto* f : ns.inlineFunctions)
-            prepare (juce::var (f));
-    };
-
-    prepareNamespace (data);
-
-    for (auto* ns : data.namespaces)
-        prepareNamespace (*ns);
-
+bool RootObject::collectReferences (ReferenceCheckState& state, const juce::Identifier&)
+{
     state.showStatus ("Checking root variables");
-    const auto properties = root.getProperties();
+    const auto properties = getProperties();
 
     for (const auto& p : properties)
         if (!state.checkValue (p.value, p.name) || state.shouldStop())
             return false;
 
-    state.showStatus ("Checking root namespace");
+    return getSpecialData().collectReferences (state, "rootNamespace");
+}
 
-    if (!collectNamespace (data, state, "rootNamespace") || state.shouldStop())
-        return false;
-
-    for (int i = 0; i < data.namespaces.size(); ++i)
-    {
-        state.progress = (double) i / (double) data.namespaces.size();
-        auto ns = data.namespaces[i];
-
-        if (!collectNamespace (*ns, state, ns->id) || state.shouldStop())
-            return false;
-    }
-
-    return true;
+bool CyclicReferenceCheck::collectRoot (RootObject& root, ReferenceCheckState& state)
+{
+    // The root's own preparation does nothing: the special data prepares the namespaces.
+    root.getSpecialData().prepareReferenceCheck();
+    return root.collectReferences (state, {});
 }
 
 } // namespace vezu

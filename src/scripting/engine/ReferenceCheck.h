@@ -62,7 +62,15 @@ struct ReferenceCheckState
 
     static constexpr int maxWrittenValues = 1000000;
 
-    double progress = 0.0;
+    void setProgress (double p) const
+    {
+        if (progress != nullptr)
+            *progress = p;
+    }
+
+    // The dialog whose worker thread runs the check belongs to the interface, above the
+    // interpreter: the state reaches it through its progress value and these two functions.
+    double* progress = nullptr;
     std::function<bool()> stopRequested;
     std::function<void (const juce::String&)> statusText;
     juce::Array<ReferenceLink> links;
@@ -73,13 +81,11 @@ struct ReferenceCheckState
     bool overflow = false;
 };
 
-/** Runs a whole check over an engine's root: prepares the namespaces, walks the root
-    variables, the root namespace and every named namespace. */
+/** Runs a whole check over an engine's root: the special data prepares the namespaces, then
+    the root walks its variables, the root namespace and every named namespace. */
 struct CyclicReferenceCheck
 {
     static bool collectRoot (VezuJavascriptEngine::RootObject& root, ReferenceCheckState& state);
-    static bool collectNamespace (VezuJavascriptEngine::RootObject::JavascriptNamespace& ns, ReferenceCheckState& state,
-                                  const juce::Identifier& id);
 };
 
 } // namespace vezu

@@ -45,7 +45,9 @@ struct VezuJavascriptEngine::RootObject::Error
     /** "file (L)" inside an included file, else "Line L, column C". */
     juce::String getLocationString() const;
 
-    /** "Breakpoint N was hit" at the breakpoint's location (N counts from 1). */
+    /** "Breakpoint N was hit" at the breakpoint's location (N counts from 1). The breakpoint's
+        description makes this Breakpoint::toError; the breakpoint is declared inside the engine
+        before the root and its error type exist, so the conversion is the error's. */
     static Error fromBreakpoint (const Breakpoint& b);
 
     int charIndex = -1;

@@ -8,14 +8,15 @@ namespace vezu
 using RootObject = VezuJavascriptEngine::RootObject;
 namespace TT = TokenTypes;
 
-void RootObject::DeclarationPrepass::run (ScriptParser& builder, const juce::String& text, const juce::String& fileName)
+void RootObject::DeclarationPrepass::preprocessCode (ScriptParser& builder, const juce::String& text,
+                                                     const juce::String& fileName)
 {
     juce::StringArray visited;
-    run (builder, text, fileName, visited);
+    preprocessCode (builder, text, fileName, visited);
 }
 
-void RootObject::DeclarationPrepass::run (ScriptParser& builder, const juce::String& text, const juce::String& fileName,
-                                          juce::StringArray& visited)
+void RootObject::DeclarationPrepass::preprocessCode (ScriptParser& builder, const juce::String& text,
+                                                     const juce::String& fileName, juce::StringArray& visited)
 {
     if (text.isEmpty())
         return;
@@ -48,7 +49,7 @@ void RootObject::DeclarationPrepass::run (ScriptParser& builder, const juce::Str
                 // A second block of a name continues the namespace, as the main parse does; the
                 // root would get its declarations otherwise, and the parser would meet its
                 // registers and inline functions in a namespace that has none of them.
-                if (auto* existing = root->getNamespace (name))
+                if (auto* existing = root->findNamespace (name))
                 {
                     current = existing;
                 }
@@ -81,7 +82,13 @@ void RootObject::DeclarationPrepass::run (ScriptParser& builder, const juce::Str
         else if (type == TT::include)
         {
             t.advance();
-            t.expect (TT::openParen);
+
+            // Not followed by "(": no reference to load, and nothing said here. The main parse
+            // reports the statement where it stands.
+            if (t.currentType != TT::openParen)
+                continue;
+
+            t.advance();
 
             juce::String includedText, referenceName;
             builder.loadIncludedScript (t.currentValue, false, includedText, referenceName, &t);
@@ -90,7 +97,7 @@ void RootObject::DeclarationPrepass::run (ScriptParser& builder, const juce::Str
             if (!visited.contains (referenceName))
             {
                 visited.add (referenceName);
-                run (builder, includedText, referenceName, visited);
+                preprocessCode (builder, includedText, referenceName, visited);
             }
         }
         else if (type == TT::openBrace)

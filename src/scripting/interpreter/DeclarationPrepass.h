@@ -15,8 +15,9 @@ struct VezuJavascriptEngine::RootObject::DeclarationPrepass
         root data. Raises a located error for a nested or repeated namespace block and for
         the declarations the builder's pre-pass operations refuse: passed over in silence, the
         constants of such a block would land in the root namespace (or in the inner one), where
-        the script's qualified names do not find them. */
-    static void run (ScriptParser& builder, const juce::String& text, const juce::String& fileName);
+        the script's qualified names do not find them. An "include" without "(" is
+        passed over: the main parse reports it. */
+    static void preprocessCode (ScriptParser& builder, const juce::String& text, const juce::String& fileName);
 
     /** The text without the namespace blocks whose names no later token uses; adds the number
         of removed blocks to counter. Compiles nothing; a text the tokenizer refuses part-way
@@ -24,8 +25,8 @@ struct VezuJavascriptEngine::RootObject::DeclarationPrepass
     static juce::String removeUnusedNamespaces (const juce::String& text, int& counter);
 
 private:
-    static void run (ScriptParser& builder, const juce::String& text, const juce::String& fileName,
-                     juce::StringArray& visited);
+    static void preprocessCode (ScriptParser& builder, const juce::String& text, const juce::String& fileName,
+                                juce::StringArray& visited);
 };
 
 } // namespace vezu

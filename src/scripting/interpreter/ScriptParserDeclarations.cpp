@@ -143,7 +143,7 @@ Parser::StatementPtr Parser::parseLocalDeclaration()
 
     if (!currentCallbackName.isNull())
     {
-        if (auto* callback = rootData->getCallback (currentCallbackName))
+        if (auto* callback = rootData->findCallback (currentCallbackName))
         {
             auto s =
                 std::make_unique<CallbackLocalStatement> (nameLocation, callback, name, parseOptionalInitialiser());
@@ -158,7 +158,7 @@ Parser::StatementPtr Parser::parseLocalDeclaration()
 //==============================================================================
 Parser::StatementPtr Parser::parseFunctionStatement()
 {
-    if (currentType == TT::identifier && rootData->getCallback (identifierFrom (currentValue)) != nullptr)
+    if (currentType == TT::identifier && rootData->findCallback (identifierFrom (currentValue)) != nullptr)
         return parseCallbackDefinition();
 
     const auto nameLocation = location;
@@ -175,7 +175,7 @@ Parser::StatementPtr Parser::parseFunctionStatement()
 
 Parser::StatementPtr Parser::parseCallbackDefinition()
 {
-    auto* callback = rootData->getCallback (readIdentifier());
+    auto* callback = rootData->findCallback (readIdentifier());
     jassert (callback != nullptr);
 
     expect (TT::openParen);
@@ -307,7 +307,7 @@ Parser::StatementPtr Parser::parseNamespace()
     if (illegalNames.contains (name.toString()))
         throwError ("Illegal namespace ID");
 
-    auto* ns = rootData->getNamespace (name);
+    auto* ns = rootData->findNamespace (name);
 
     if (ns == nullptr)
         throwError ("Error at parsing namespace");

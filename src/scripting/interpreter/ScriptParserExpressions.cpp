@@ -561,7 +561,7 @@ ExpPtr Parser::parsePrimaryName (JavascriptNamespace* explicitNamespace)
     }
 
     // 5. A namespace prefix.
-    if (auto* ns = rootData->getNamespace (name))
+    if (auto* ns = rootData->findNamespace (name))
     {
         expect (TT::identifier);
         expect (TT::dot);
@@ -611,7 +611,7 @@ ExpPtr Parser::parsePrimaryName (JavascriptNamespace* explicitNamespace)
     // 12. A parameter or local of the callback being parsed.
     if (!currentCallbackName.isNull())
     {
-        if (auto* callback = rootData->getCallback (currentCallbackName))
+        if (auto* callback = rootData->findCallback (currentCallbackName))
         {
             for (int i = 0; i < callback->numArgs; ++i)
             {

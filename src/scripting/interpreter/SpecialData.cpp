@@ -171,7 +171,7 @@ juce::Result RootObject::VezuSpecialData::checkIfExistsInOtherStorage (StorageKi
     return juce::Result::ok();
 }
 
-RootObject::Callback* RootObject::VezuSpecialData::getCallback (const juce::Identifier& name) const
+RootObject::Callback* RootObject::VezuSpecialData::findCallback (const juce::Identifier& name) const
 {
     for (auto* c : callbacks)
         if (c->callbackName == name)
@@ -195,7 +195,7 @@ void RootObject::VezuSpecialData::collectInlineFunctionNames (int numParameters,
         add (*ns, ns->id.toString() + ".");
 }
 
-RootObject::JavascriptNamespace* RootObject::VezuSpecialData::getNamespace (const juce::Identifier& name)
+RootObject::JavascriptNamespace* RootObject::VezuSpecialData::findNamespace (const juce::Identifier& name)
 {
     static const juce::Identifier rootId ("root");
 

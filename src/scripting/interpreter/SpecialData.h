@@ -18,7 +18,9 @@ class OptimizationPass;
 /** 32 register slots of one namespace; an empty name marks a free slot. Slots are claimed in
     index order and never released while the namespace lives. The parser binds register names to
     slot pointers, so a slot never moves. The slots have no locks: the MIDI callbacks of a script
-    that is not deferred read and write them on the audio thread, which takes none. */
+    that is not deferred read and write them on the audio thread, which takes none.
+    The register storage's own description names it RegisterStorage with addRegister; the
+    interpreter's description of register variables calls it RegisterTable with store. */
 struct VezuJavascriptEngine::RootObject::RegisterStorage
 {
     static constexpr int numSlots = 32;
@@ -48,7 +50,8 @@ struct VezuJavascriptEngine::RootObject::RegisterStorage
 };
 
 struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject,
-                                                               public DebugableObject
+                                                               public DebugableObject,
+                                                               public CyclicReferenceCheckBase
 {
     using Ptr = juce::ReferenceCountedObjectPtr<JavascriptNamespace>;
 
@@ -67,8 +70,8 @@ struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     /** Index of the constant in constObjects, -1 when absent. */
     int getConstIndex (const juce::Identifier& name) const;
 
-    // What the debugger shows: the used registers, then the constants, then the inline
-    // functions, each named "id.name" and read on demand.
+    // What the debugger shows: the used registers, then the inline functions, then the
+    // constants, each named "id.name" and read on demand.
     juce::Identifier getObjectTypeName() const override;
     juce::String getDebugName() const override { return id.toString(); }
     juce::String getDebugDataType() const override { return "Namespace"; }
@@ -78,6 +81,12 @@ struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     /** Entries of one constant or register, read through a weak reference (void once this is
         gone); the location and comment are those the parser recorded. */
     DebugInformationBase::Ptr createConstantEntry (int index, const juce::String& namePrefix);
+
+    /** The cyclic-reference check (ReferenceCheck.h): prepares the checked values of the used
+        registers, the constants and the inline functions; collects the constants, the used
+        registers and the inline functions' locals, each named "id.name". */
+    void prepareReferenceCheck() override;
+    bool collectReferences (ReferenceCheckState& state, const juce::Identifier& checkId) override;
     DebugInformationBase::Ptr createRegisterEntry (int index, const juce::String& namePrefix);
 
     /** Sets a constant as its declaration runs. Counts the write in constWrites, odd while it
@@ -110,7 +119,7 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     ~Callback() override;
 
     void setBody (std::unique_ptr<BlockStatement> newBody);
-    BlockStatement* getBody() const noexcept { return body.get(); }
+    BlockStatement* getBody() const noexcept { return statements.get(); }
 
     /** Installs a body; the callback counts as defined when it has at least one statement. */
     void setStatements (std::unique_ptr<BlockStatement> newBody);
@@ -119,7 +128,9 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     juce::var perform (RootObject& rootObject);
 
     /** Every local keeps its name and becomes void; the first numArgs parameters become void, so
-        that nothing of one run is seen by the next. */
+        that nothing of one run is seen by the next. The callback's own description calls this
+        clearValues, the scripting glue's description cleanLocalProperties; the second name is
+        kept, the one its callers have used since the two were told apart. */
     void cleanLocalProperties();
 
     void setParameterValue (int index, const juce::var& value);
@@ -140,7 +151,9 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     /** The last run's share of an audio block, as the debugger shows it ("0.00%"). */
     juce::String getDebugValue() const override;
 
-    /** Parameters (name -> value), then locals. */
+    /** Parameters (name -> value), then locals. The callback's own description calls this
+        createScope; it overrides the local-scope creator's operation, whose own description
+        names it createLocalScope, and an override takes its base's name. */
     juce::DynamicObject::Ptr createLocalScope() override;
 
     /** {"args": parameters, "locals": locals}: what a breakpoint shows. */
@@ -164,7 +177,7 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     double lastExecutionTime = 0.0;
 
 private:
-    std::unique_ptr<BlockStatement> body;
+    std::unique_ptr<BlockStatement> statements;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Callback)
 };
@@ -206,20 +219,26 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
 
     juce::Identifier getObjectTypeName() const override;
 
+    /** The root namespace's part, then every named namespace's, in list order; the check's
+        progress moves with the namespaces. */
+    void prepareReferenceCheck() override;
+    bool collectReferences (ReferenceCheckState& state, const juce::Identifier& checkId) override;
+
     /** Fails with "Identifier x is already defined as ..." when the name is also stored
         under a kind that conflicts with the declared one (var, reg, const and global conflict
         with each other; other declared kinds are never refused). Storages are searched in
         the order constants, registers, globals, root variables. */
     juce::Result checkIfExistsInOtherStorage (StorageKind declared, const juce::Identifier& name) const;
 
-    Callback* getCallback (const juce::Identifier& name) const;
+    /** The first callback of that name, else null. */
+    Callback* findCallback (const juce::Identifier& name) const;
 
     /** Appends the names of the inline functions with that many parameters (-1: any number):
         the root's by plain name, then each namespace's as "namespace.function". */
     void collectInlineFunctionNames (int numParameters, juce::StringArray& names) const;
 
     /** "root" gives this root data, other names a namespace of the list, else null. */
-    JavascriptNamespace* getNamespace (const juce::Identifier& name);
+    JavascriptNamespace* findNamespace (const juce::Identifier& name);
 
     /** Registers a class under its type name (a later class of the same name replaces it). */
     void addApiClass (ApiClass::Ptr apiClass);

@@ -20,13 +20,13 @@ RootObject::Callback::~Callback() = default;
 
 void RootObject::Callback::setBody (std::unique_ptr<BlockStatement> newBody)
 {
-    body = std::move (newBody);
+    statements = std::move (newBody);
 }
 
 void RootObject::Callback::setStatements (std::unique_ptr<BlockStatement> newBody)
 {
     hasCode = newBody != nullptr && !newBody->statements.isEmpty();
-    body = std::move (newBody);
+    statements = std::move (newBody);
 }
 
 juce::var RootObject::Callback::perform (RootObject& rootObject)
@@ -34,8 +34,8 @@ juce::var RootObject::Callback::perform (RootObject& rootObject)
     juce::var returnValue = juce::var::undefined();
     const RootObject::Ptr keepAlive (&rootObject); // a callback may drop the last outside reference
 
-    if (body != nullptr)
-        body->perform (Scope (nullptr, &rootObject, &rootObject), &returnValue);
+    if (statements != nullptr)
+        statements->perform (Scope (nullptr, &rootObject, &rootObject), &returnValue);
 
     return returnValue;
 }
@@ -66,6 +66,8 @@ juce::var* RootObject::Callback::getParameterValuePointer (const juce::Identifie
 
 juce::String RootObject::Callback::getDebugValue() const
 {
+    // 0 without a block length (an engine set up before the module was prepared): the plain
+    // quotient would be 0 / 0, and the debugger would show "nan%".
     const auto share = bufferTime > 0.0 ? lastExecutionTime / bufferTime * 100.0 : 0.0;
     return juce::String (share, 2) + "%";
 }

@@ -189,19 +189,11 @@ void RootObject::VezuSpecialData::rebuildDebugInformation()
     for (int i = 0; i < registers.getNumUsedRegisters(); ++i)
         debugInformation.add (createRegisterEntry (i, {}));
 
+    // One entry per class and none for what a class was handed to call back: the listing's own
+    // description gives exactly the class entries here, and the scripting glue's mention of the
+    // handed objects is how a class describes itself, not a part of this list.
     for (auto* c : apiClasses)
-    {
-        const auto className = c->getObjectTypeName().toString();
-        debugInformation.add (new NamedObjectInformation (c, className, 6));
-
-        // What the class was handed to call back (functions, look-and-feel objects) sits under it.
-        const auto children = c->getDebugChildObjects();
-
-        if (const auto* list = children.getArray())
-            for (const auto& child : *list)
-                if (auto* d = dynamic_cast<DebugableObjectBase*> (child.getObject()))
-                    debugInformation.add (new NamedObjectInformation (d, className + "." + d->getDebugName(), 6));
-    }
+        debugInformation.add (new NamedObjectInformation (c, c->getObjectTypeName().toString(), 6));
 
     if (root == nullptr)
         return;

@@ -60,10 +60,24 @@ juce::var callInline (F& f, const RootObject::Scope& scope, const juce::var* val
 } // namespace
 
 //==============================================================================
-VezuJavascriptEngine::VezuJavascriptEngine()
-    : root (new RootObject()), builtinClasses (std::make_unique<builtins::BuiltinClasses>())
+VezuJavascriptEngine::VezuJavascriptEngine() : root (new RootObject())
 {
     root->ownerEngine = this;
+
+    // A failed String encrypt or decrypt (a wrong key, damaged text) gives the empty text and
+    // says why on the owner's console, at the script's call. The class object may outlive the
+    // engine (a script can keep it in the globals), hence the weak link.
+    builtinClasses = std::make_unique<builtins::BuiltinClasses> (
+        [engine = juce::WeakReference<VezuJavascriptEngine> (this)] (const juce::String& message)
+        {
+            if (engine == nullptr || engine->root->ownerMainController == nullptr)
+                return;
+
+            const auto where = getLocationOfRunningNativeCall();
+            hostOf (engine->root->ownerMainController)
+                ->getConsoleHandler()
+                .writeToConsole ((where.isEmpty() ? juce::String() : where + ": ") + message, CodeHandler::Error);
+        });
 
     // Built-in classes, in their fixed order; Math is an API class, not a root property.
     root->setProperty (builtins::ObjectClass::getClassName(), builtinClasses->objectClass.get());
@@ -139,16 +153,16 @@ void VezuJavascriptEngine::registerApiClass (ApiClass* apiClass)
 void VezuJavascriptEngine::addCallbackSource (DebugableObjectBase* source,
                                               std::function<void (DebugInformationBase::Ptr)> notify)
 {
-    const juce::ScopedLock sl (callbackSourceLock);
-    callbackSources.add ({ source, std::move (notify) });
+    const juce::ScopedLock sl (debugWatcherLock);
+    debugWatchers.add ({ source, std::move (notify) });
 }
 
 juce::Array<VezuJavascriptEngine::CallbackSource> VezuJavascriptEngine::getCallbackSources() const
 {
-    const juce::ScopedLock sl (callbackSourceLock);
+    const juce::ScopedLock sl (debugWatcherLock);
     juce::Array<CallbackSource> live;
 
-    for (const auto& c : callbackSources)
+    for (const auto& c : debugWatchers)
         if (c.source != nullptr)
             live.add (c);
 
@@ -212,8 +226,7 @@ void VezuJavascriptEngine::setOwner (JavascriptProcessor* processor, MainControl
 
     if (mainController != nullptr && preprocessor == nullptr)
     {
-        auto slot =
-            hostOf (mainController)->fillScriptPreprocessorSlot ([] { return new VezuJavascriptPreprocessor(); });
+        auto slot = hostOf (mainController)->obtainScriptPreprocessor ([] { return new VezuJavascriptPreprocessor(); });
         preprocessor = dynamic_cast<VezuJavascriptPreprocessor*> (slot.get());
         root->preprocessor = preprocessor;
     }
@@ -226,8 +239,7 @@ void VezuJavascriptEngine::extendTimeout (int milliseconds)
 
 void VezuJavascriptEngine::abortEverything()
 {
-    if (onAbort)
-        onAbort (true);
+    abortBroadcaster.sendMessage (juce::sendNotificationSync, true);
 
     if (root != nullptr)
         root->expireDeadline();
@@ -254,6 +266,32 @@ void VezuJavascriptEngine::rebuildDebugInformation()
         }
     }
 }
+void VezuJavascriptEngine::clearDebugInformation()
+{
+    root->getSpecialData().clearDebugInformation();
+}
+
+int VezuJavascriptEngine::getNumIncludedFiles() const
+{
+    return root->getSpecialData().includedFiles.size();
+}
+
+juce::String VezuJavascriptEngine::getIncludedFile (int n) const
+{
+    if (auto* r = root->getSpecialData().includedFiles[n])
+        return r->filePath.isNotEmpty() ? r->filePath : r->referenceName;
+
+    return {};
+}
+
+juce::String VezuJavascriptEngine::getIncludedFileResult (int n) const
+{
+    if (auto* r = root->getSpecialData().includedFiles[n])
+        return r->result.getErrorMessage();
+
+    return {};
+}
+
 int VezuJavascriptEngine::getNumDebugObjects() const
 {
     return root->getSpecialData().getNumDebugObjects();

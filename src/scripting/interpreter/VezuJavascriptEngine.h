@@ -13,6 +13,8 @@
 #include "scripting/api/core/ApiProviderBase.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/interpreter/VezuJavascriptPreprocessor.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
+#include "runtime/updaters/LambdaBroadcaster.h"
 
 #include <juce_core/juce_core.h>
 
@@ -32,6 +34,16 @@ struct ReferenceCheckState;
 namespace builtins
 {
 struct BuiltinClasses;
+class ArrayClass;
+class StringClass;
+class MathClass;
+class ObjectClass;
+class IntegerClass;
+} // namespace builtins
+
+namespace completion
+{
+class TokenProvider;
 }
 
 /** The script engine of one script processor: owns the root scope, runs code pieces and
@@ -42,6 +54,10 @@ class VezuJavascriptEngine : public ApiProviderBase
 {
 public:
     struct RootObject;
+
+    // The completion provider lives with the other completion sources (completion/), and is
+    // named here too, where the interpreter's description puts it.
+    using TokenProvider = completion::TokenProvider;
 
     /** Objects that collect their references themselves instead of by the value walk of the
         cyclic-reference check (ReferenceCheck.h). */
@@ -149,7 +165,10 @@ public:
     //==============================================================================
     /** Time limits. Compilation (execute) uses maximumExecutionTime; callbacks and calls from
         native code use the callback limit. A script that runs past its limit ends with the
-        located error "Execution timeout" at the loop or call that notices it. */
+        located error "Execution timeout" at the loop or call that notices it. The engine's
+        description keeps the limits but checks them nowhere; they are checked, since an endless
+        loop would otherwise hold its thread for good (the audio thread in a MIDI callback, and
+        the host with it). */
     void setMaximumExecutionTime (double seconds) noexcept { maximumExecutionTime = seconds; }
     double getMaximumExecutionTime() const noexcept { return maximumExecutionTime; }
     void setCallbackTimeLimit (double seconds) noexcept { callbackTimeLimit = seconds; }
@@ -172,6 +191,7 @@ public:
 
     /** The debugger's and completion's view of the script's storage (see VezuSpecialData). */
     void rebuildDebugInformation();
+    void clearDebugInformation();
     int getNumDebugObjects() const;
     DebugInformationBase::Ptr getDebugInformation (int index) const;
 
@@ -192,7 +212,9 @@ public:
     DebugInformationBase::Ptr getEntry (int index) override { return getDebugInformation (index); }
 
     /** 'R' register, 'C' constant, 'I' inline function, 'G' global, 'F' callback and external
-        function, 'A' API class, 'N' namespace, 'V' anything else. */
+        function, 'A' API class, 'N' namespace, 'V' anything else. The engine's description calls
+        this getColourAndLetterForType; it overrides the development tools' provider operation,
+        whose own description names it getTypeBadge, and an override takes its base's name. */
     void getTypeBadge (int type, juce::Colour& colour, char& letter) const override;
 
     /** getDebugObject above; a wrapper made for a plain object lives until the next lookup. */
@@ -215,8 +237,17 @@ public:
     /** The entries whose source still exists, in order. */
     juce::Array<CallbackSource> getCallbackSources() const;
 
-    /** Called with true, synchronously, when the engine is aborted or destroyed. */
-    std::function<void (bool)> onAbort;
+    /** The files the script included, in include order: the path of a file on disk, else the
+        reference it was included by (an embedded script); callers pass n below the count. */
+    int getNumIncludedFiles() const;
+    juce::String getIncludedFile (int n) const;
+
+    /** Empty when the file compiled. */
+    juce::String getIncludedFileResult (int n) const;
+
+    /** Sends true, synchronously on the aborting thread, when the engine is aborted or
+        destroyed: whoever built something from this engine drops it. */
+    LambdaBroadcaster<bool> abortBroadcaster;
 
     /** The located text ("Line L, column C: message " and so on) of the last failure of an
         entry point: execute reports the bare message, so runners that show where a piece of
@@ -236,8 +267,8 @@ private:
     std::unique_ptr<builtins::BuiltinClasses> builtinClasses;
     juce::String lastErrorText;
     juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
-    juce::CriticalSection callbackSourceLock;
-    juce::Array<CallbackSource> callbackSources;
+    juce::CriticalSection debugWatcherLock;
+    juce::Array<CallbackSource> debugWatchers;
     std::unique_ptr<DebugableObjectBase> lastLookupWrapper;
     VezuJavascriptPreprocessor::Ptr preprocessor;
 
@@ -245,13 +276,41 @@ private:
     JUCE_DECLARE_NON_COPYABLE (VezuJavascriptEngine)
 };
 
+/** Made on the stack around the work of a long-running API method (a file search, a
+    look-and-feel call, a panel's paint routine): it records when the work began and holds the
+    engine weakly, so it may outlive it. It reads no clock when it ends and moves no deadline;
+    the limits that end a long script are the engine's (see setMaximumExecutionTime). */
+struct EngineTimeoutGuard
+{
+    explicit EngineTimeoutGuard (VezuJavascriptEngine* e) noexcept
+        : startTime (juce::Time::getMillisecondCounter()), engine (e)
+    {
+    }
+
+    const juce::uint32 startTime;
+    juce::WeakReference<VezuJavascriptEngine> engine;
+
+    JUCE_DECLARE_NON_COPYABLE (EngineTimeoutGuard)
+};
+
 /** The root of one engine: its properties are the script's global variables. */
-struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
+struct VezuJavascriptEngine::RootObject : public juce::DynamicObject,
+                                          public ObjectWithJSONConverter,
+                                          public CyclicReferenceCheckBase
 {
     using Ptr = juce::ReferenceCountedObjectPtr<RootObject>;
 
     RootObject();
     ~RootObject() override;
+
+    /** Its properties, as any dynamic object writes them. */
+    void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
+                      int maximumDecimalPlaces) const override;
+
+    /** The cyclic-reference check: the root prepares nothing (the special data prepares the
+        namespaces); it checks every root variable, then the special data as "rootNamespace". */
+    void prepareReferenceCheck() override {}
+    bool collectReferences (ReferenceCheckState& state, const juce::Identifier& id) override;
 
     // Locations, errors and scopes.
     struct CodeLocation;
@@ -367,13 +426,24 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     struct CallbackLocalReference;
     struct CallbackParameterReference;
 
+    // The built-in classes live in builtins/, apart from the tree; the interpreter's description
+    // nests them here, so they carry these names as well.
+    using ArrayClass = builtins::ArrayClass;
+    using StringClass = builtins::StringClass;
+    using MathClass = builtins::MathClass;
+    using ObjectClass = builtins::ObjectClass;
+    using IntegerClass = builtins::IntegerClass;
+
     // Text to tree.
     struct ScriptTokenizer;
     struct ScriptParser;
     struct DeclarationPrepass;
 
     /** What a callback or inline function running on a thread offers to evaluate(): a new
-        object holding its parameters and locals. */
+        object holding its parameters and locals. The inline function's description names the
+        operation createLocalScope, the function object's and the callback's createScope; the
+        interface has no description of its own, and the name that says what it builds (the
+        running call's locals) was chosen and stays. */
     struct LocalScopeCreator
     {
         virtual ~LocalScopeCreator() = default;
@@ -461,7 +531,7 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
 
     /** The namespaces, registers, constants, globals, callbacks, includes and API classes of
         this engine. It is itself the root namespace. */
-    VezuSpecialData& getSpecialData() noexcept { return *specialData; }
+    VezuSpecialData& getSpecialData() noexcept { return *vezuSpecialData; }
 
 private:
     static constexpr std::chrono::steady_clock::rep noDeadline =
@@ -482,7 +552,8 @@ private:
         return index > 0 ? deadlineSlots[index - 1].deadline : sharedDeadline;
     }
 
-    std::unique_ptr<VezuSpecialData> specialData;
+    // Held through a pointer: its type is defined after the root, in its own header.
+    std::unique_ptr<VezuSpecialData> vezuSpecialData;
 
     // Threads without a slot of their own (none running, or more runners than slots) use the
     // shared deadline.

@@ -83,12 +83,19 @@ juce::String getTypeName (const juce::var& v)
 } // namespace
 
 //==============================================================================
-RootObject::RootObject() : specialData (std::make_unique<VezuSpecialData> (this))
+RootObject::RootObject() : vezuSpecialData (std::make_unique<VezuSpecialData> (this))
 {
     installGlobalFunctions();
 }
 
 RootObject::~RootObject() = default;
+
+void RootObject::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
+                              int maximumDecimalPlaces) const
+{
+    writeProperties (out, const_cast<RootObject*> (this)->getProperties(), indentLevel, allOnOneLine,
+                     maximumDecimalPlaces);
+}
 
 void RootObject::installGlobalFunctions()
 {
@@ -167,31 +174,35 @@ void RootObject::installGlobalFunctions()
 void RootObject::execute (const juce::String& code, bool allowConstDeclarations)
 {
     ScriptParser parser (code, {}, dynamic_cast<ScriptParser::IncludeContext*> (includeContext.get()));
-    parser.rootData = specialData.get();
-    parser.currentNamespace = specialData.get();
+    parser.rootData = vezuSpecialData.get();
+    parser.currentNamespace = vezuSpecialData.get();
 
     if (allowConstDeclarations && code.isNotEmpty())
-        DeclarationPrepass::run (parser, code, {});
+        DeclarationPrepass::preprocessCode (parser, code, {});
 
     auto block = parser.parseProgram();
+
+    if (enableCycleCheck)
+        prepareReferenceCheck();
+
     block->perform (Scope (nullptr, this, this), nullptr);
 
     ConstObjectCallSiteReporter callSites;
     callSites.executePass (block.get());
-    specialData->runOptimizationPass (callSites);
+    vezuSpecialData->runOptimizationPass (callSites);
 
-    if (!specialData->optimizationPasses.isEmpty())
-        specialData->optimizationReport = specialData->runOptimizationPasses();
+    if (!vezuSpecialData->optimizationPasses.isEmpty())
+        vezuSpecialData->optimizationReport = vezuSpecialData->runOptimizationPasses();
 }
 
 juce::var RootObject::evaluate (const juce::String& code)
 {
     ScriptParser parser (code, {}, dynamic_cast<ScriptParser::IncludeContext*> (includeContext.get()));
-    parser.rootData = specialData.get();
-    parser.currentNamespace = specialData.get();
+    parser.rootData = vezuSpecialData.get();
+    parser.currentNamespace = vezuSpecialData.get();
 
     if (code.isNotEmpty())
-        DeclarationPrepass::run (parser, code, {});
+        DeclarationPrepass::preprocessCode (parser, code, {});
 
     juce::DynamicObject::Ptr scopeObject (this);
 
@@ -319,7 +330,7 @@ void RootObject::expireDeadline() noexcept
 //==============================================================================
 juce::String RootObject::getErrorMessage (Error error, const juce::Identifier& callbackName)
 {
-    auto* callback = specialData->getCallback (callbackName);
+    auto* callback = vezuSpecialData->findCallback (callbackName);
 
     if (!enableCallStack)
     {
@@ -342,7 +353,7 @@ juce::String RootObject::getErrorMessage (Error error, const juce::Identifier& c
 
     for (auto it = callStack.rbegin(); it != callStack.rend(); ++it)
     {
-        if (auto* c = specialData->getCallback (it->functionName))
+        if (auto* c = vezuSpecialData->findCallback (it->functionName))
         {
             current.externalLocation = c->getDebugName();
             callbackSeen = true;

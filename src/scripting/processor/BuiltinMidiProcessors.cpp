@@ -227,6 +227,8 @@ void CCToNoteProcessor::onInit()
     auto* selector = addComponent<ScriptingApi::Content::ScriptComboBox> ("ScriptComboBox", "ccSelector", 309, 15);
     ccSelector = selector;
 
+    // Only while the list is empty: onInit runs again at every restore, where the adder gives
+    // back the existing combo box, and adding again would list every controller twice.
     if (selector->getPropertyValue ("items").toString().isEmpty())
         for (int k = 0; k < 128; ++k)
             selector->addItem ("CC " + juce::String (k));

@@ -17,8 +17,16 @@ FileChangeListener::~FileChangeListener()
 
 ExternalScriptFile::Ptr FileChangeListener::watchFile (const juce::File& f)
 {
-    auto record = hostOf (fileListenerMainController)->getScriptCompileBroadcaster().getExternalScriptFile (f, true);
+    return watch (hostOf (fileListenerMainController)->getScriptCompileBroadcaster().getExternalScriptFile (f, true));
+}
 
+ExternalScriptFile::Ptr FileChangeListener::watchEmbeddedFile (const juce::String& reference)
+{
+    return watch (hostOf (fileListenerMainController)->getScriptCompileBroadcaster().getEmbeddedScriptFile (reference));
+}
+
+ExternalScriptFile::Ptr FileChangeListener::watch (ExternalScriptFile::Ptr record)
+{
     if (record == nullptr)
         return nullptr;
 
@@ -38,7 +46,7 @@ void FileChangeListener::clearWatchedFiles()
 juce::String FileChangeListener::getWatchedFilePath (int index) const
 {
     if (juce::isPositiveAndBelow (index, watchedFiles.size()))
-        return watchedFiles.getReference (index).file->getFile().getFullPathName();
+        return watchedFiles.getReference (index).file->getPath();
 
     return {};
 }
@@ -55,7 +63,7 @@ void FileChangeListener::setWatchedFileResult (const juce::String& path, const j
 {
     for (auto& w : watchedFiles)
     {
-        if (w.file->getFile().getFullPathName() == path)
+        if (w.file->getPath() == path)
         {
             w.result = resultText;
             w.file->setCompileError (resultText);
@@ -66,7 +74,7 @@ void FileChangeListener::setWatchedFileResult (const juce::String& path, const j
 juce::String FileChangeListener::getWatchedFileResult (const juce::String& path) const
 {
     for (auto& w : watchedFiles)
-        if (w.file->getFile().getFullPathName() == path)
+        if (w.file->getPath() == path)
             return w.result;
 
     return {};

@@ -21,11 +21,14 @@ public:
     /** The main controller's shared record of the file, added to the watched list once. */
     ExternalScriptFile::Ptr watchFile (const juce::File& f);
 
+    /** The same for a script of the embedded collection, by its include reference. */
+    ExternalScriptFile::Ptr watchEmbeddedFile (const juce::String& reference);
+
     void clearWatchedFiles();
 
     int getNumWatchedFiles() const noexcept { return watchedFiles.size(); }
 
-    /** Empty past the end. */
+    /** The file's path, or an embedded script's reference; empty past the end. */
     juce::String getWatchedFilePath (int index) const;
 
     /** An empty document past the end. */
@@ -43,6 +46,8 @@ public:
     void addFilePopup (juce::Component* window) { filePopups.add (window); }
 
 private:
+    ExternalScriptFile::Ptr watch (ExternalScriptFile::Ptr record);
+
     struct WatchedFile
     {
         ExternalScriptFile::Ptr file;

@@ -11,7 +11,7 @@ HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* mc, const ju
     : ScriptBaseMidiProcessor (mc, id), ProcessorWithDynamicExternalData (hostOf (mc))
 {
     createContent();
-    content = getScriptingContent();
+    content = getContent();
 
     messageObject = new ScriptingApi::Message (mc);
     synthObject = new ScriptingApi::Synth (static_cast<ScriptBaseMidiProcessor*> (this));

@@ -20,7 +20,7 @@ JavascriptContentProcessor::JavascriptContentProcessor (MainController* mc)
         static_cast<JavascriptProcessor*> (this),
         [] (JavascriptProcessor& p, bool)
         {
-            if (auto* content = static_cast<JavascriptContentProcessor&> (p).getScriptingContent())
+            if (auto* content = static_cast<JavascriptContentProcessor&> (p).getContent())
                 content->cancelPendingCallbacks();
         },
         false);
@@ -34,7 +34,7 @@ JavascriptContentProcessor::~JavascriptContentProcessor()
 JavascriptProcessor::SnippetResult JavascriptContentProcessor::compileInternal()
 {
     auto r = JavascriptProcessor::compileInternal();
-    getScriptingContent()->endDefinition();
+    getContent()->endDefinition();
     return r;
 }
 
@@ -72,7 +72,7 @@ int JavascriptContentProcessor::getForwardedParameterIndex (const juce::Identifi
 void JavascriptContentProcessor::registerNetworkModuleApi (Processor& module)
 {
     auto* engine = getScriptEngine();
-    auto* content = getScriptingContent();
+    auto* content = getContent();
     content->beginDefinition();
 
     engine->registerApiClass (new ScriptingApi::Engine (this));

@@ -161,19 +161,19 @@ void JavascriptMasterEffect::clearAudioState() noexcept
     // now starts afresh in the first block that gets it: a rebuild of its oversampling prepares
     // only the container it rebuilds, and the smoothers outside it (the preamp's drive and
     // level) would glide from the old preset's values behind the fade-in, louder than either.
-    auto& lock = getNetworkLock();
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    clearNowOrOwe (
+        [this]() noexcept
+        {
+            SimpleReadWriteLock::ScopedTryReadLock sl (getNetworkLock());
 
-    if (!mayUseNetwork (sl))
-    {
-        freshStartOwed.store (true, std::memory_order_release);
-        return;
-    }
+            if (!mayUseNetwork (sl))
+                return false;
 
-    freshStartOwed.store (false, std::memory_order_relaxed);
+            if (auto* n = getActiveNetworkForAudio())
+                n->resetHeld();
 
-    if (auto* n = getActiveNetworkForAudio())
-        n->resetHeld();
+            return true;
+        });
 }
 
 void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, int numSamples)
@@ -197,8 +197,7 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
     if (n == nullptr || !n->isInitialised())
         return;
 
-    if (freshStartOwed.exchange (false, std::memory_order_acq_rel))
-        n->resetHeld();
+    clearIfOwed ([n]() noexcept { n->resetHeld(); });
 
     const auto preparations = n->getNumPreparations();
 
@@ -274,7 +273,7 @@ void JavascriptMasterEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBu
     runProcessBlockCallback (chainBuffer, 0, chainBuffer.getNumSamples());
 }
 
-void JavascriptMasterEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void JavascriptMasterEffect::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     if (getActiveNetworkForAudio() != nullptr)
     {
@@ -317,8 +316,17 @@ void JavascriptMasterEffect::runProcessBlockCallback (juce::AudioSampleBuffer& b
     {
         const auto c = isView ? k : audioChannelIndexes[(size_t) k].load (std::memory_order_relaxed);
 
-        if (juce::isPositiveAndBelow (c, b.getNumChannels()))
-            channelBuffers[k]->referToData (b.getWritePointer (c, startSample), numSamples);
+        if (!juce::isPositiveAndBelow (c, b.getNumChannels()))
+            continue;
+
+        // Without the standard rendering (one channel, or three and more) each channel is
+        // looked at before the script gets it.
+        if (!isView)
+            if (auto* host = getModuleHost())
+                host->getDebugLogger().checkSampleDataForBursts (this, DebugLogger::ScriptFXRendering, k == 0,
+                                                                 b.getReadPointer (c, startSample), numSamples);
+
+        channelBuffers[k]->referToData (b.getWritePointer (c, startSample), numSamples);
     }
 
     engine->setCallbackParameter (processBlockCallback, 0, channelsValue);
@@ -348,7 +356,7 @@ void JavascriptMasterEffect::postCompileCallback()
 
 juce::ValueTree JavascriptMasterEffect::exportInterfaceState() const
 {
-    if (auto* content = getScriptingContent())
+    if (auto* content = getContent())
         return content->exportAsValueTree();
 
     return juce::ValueTree ("Content");

@@ -2,7 +2,7 @@
 // DSP network it hosts or, without one, through its script's "processBlock" callback. The
 // embedded project's amplifier stages are five of these, each restored with its network.
 //
-// Threads: renderMasterBlock and applyEffect run on the audio thread and never wait (the
+// Threads: renderMasterBlock and processEffectRange run on the audio thread and never wait (the
 // network's lock is only tried there); preparation and the connection change run where the
 // engine prepares or compiles, and re-prepare networks under their write lock.
 #pragma once
@@ -76,16 +76,24 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void setBypassed (bool shouldBeBypassed, juce::NotificationType n = juce::dontSendNotification) override;
     bool hasTail() const override;
+
+    /** A rebuild of a network (its oversampling, say) waits for the message thread: a state
+        restored on the host's thread leaves it there, and a start afresh waits for it. */
+    bool hasPendingChange() const noexcept override { return hasPendingRebuild(); }
     bool isSuspendableOnSilence() const override;
 
     /** The network forgets what it heard (filter memories, delay lines, smoother states); one
         that another thread holds forgets it in the first block that gets it. */
     void clearAudioState() noexcept override;
 
+    /** A fade to bypassed has ended, or the chain's tail ran out or its master effects were
+        reset: the network starts afresh (at its next block when another thread holds it). */
+    void clearState() override { clearAudioState(); }
+
     /** Audio thread: two connected channels take the standard rendering, any other number is
         processed here. */
     void renderMasterBlock (juce::AudioSampleBuffer& chainBuffer) override;
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     void numSourceChannelsChanged() override { connectionChanged(); }
     void numDestinationChannelsChanged() override { connectionChanged(); }
@@ -141,9 +149,6 @@ private:
     const void* networkHeard = nullptr;
     int preparationsHeard = 0;
     std::atomic<bool> forgetPreparations{ true };
-
-    // A start afresh asked for while another thread held the network.
-    std::atomic<bool> freshStartOwed{ false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptMasterEffect)
     JUCE_DECLARE_NON_COPYABLE (JavascriptMasterEffect)

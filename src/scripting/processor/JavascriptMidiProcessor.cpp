@@ -46,7 +46,7 @@ ScriptBaseMidiProcessor::~ScriptBaseMidiProcessor()
 
 float ScriptBaseMidiProcessor::getDefaultValue (int index) const
 {
-    if (auto* content = getScriptingContent())
+    if (auto* content = getContent())
         if (auto* c = content->getComponentByIndex (index))
             return (float) (double) c->getScriptObjectProperty ("defaultValue");
 
@@ -55,7 +55,7 @@ float ScriptBaseMidiProcessor::getDefaultValue (int index) const
 
 juce::String ScriptBaseMidiProcessor::getParameterName (int index) const
 {
-    if (auto* content = getScriptingContent())
+    if (auto* content = getContent())
     {
         if (auto* c = content->getComponentByIndex (index))
         {
@@ -74,7 +74,7 @@ juce::String ScriptBaseMidiProcessor::getParameterName (int index) const
 
 void ScriptBaseMidiProcessor::forwardParameterCall (int index, float value)
 {
-    auto* content = getScriptingContent();
+    auto* content = getContent();
     auto* c = content != nullptr ? content->getComponentByIndex (index) : nullptr;
 
     if (c == nullptr)
@@ -109,7 +109,7 @@ std::optional<juce::Range<double>> ScriptBaseMidiProcessor::getAttributeRange (i
 
 int ScriptBaseMidiProcessor::getNumParameters() const
 {
-    auto* content = getScriptingContent();
+    auto* content = getContent();
     return content != nullptr ? content->getNumComponents() : 0;
 }
 
@@ -149,7 +149,7 @@ JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* mc, const juce
         this,
         [] (JavascriptMidiProcessor& m, bool)
         {
-            if (auto* content = m.getScriptingContent())
+            if (auto* content = m.getContent())
                 content->cancelPendingCallbacks();
         },
         false);
@@ -176,7 +176,7 @@ bool JavascriptMidiProcessor::makeFrontInterfaceOfContent()
 
 juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const
 {
-    auto* content = getScriptingContent();
+    auto* content = getContent();
 
     if (content == nullptr)
         return juce::ValueTree ("Content");
@@ -210,14 +210,14 @@ juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const
 
 juce::ValueTree JavascriptMidiProcessor::getComponentProperties() const
 {
-    auto* content = getScriptingContent();
+    auto* content = getContent();
     return content != nullptr ? content->getContentProperties() : juce::ValueTree();
 }
 
 void JavascriptMidiProcessor::createHostParameters (juce::AudioProcessor& plugin,
                                                     std::vector<std::unique_ptr<juce::AudioProcessorParameter>>& list)
 {
-    auto* content = getScriptingContent();
+    auto* content = getContent();
 
     if (!frontInterface || content == nullptr)
         return;
@@ -246,7 +246,7 @@ void JavascriptMidiProcessor::registerApiClasses()
     frontInterface = false;
 
     auto* engine = getScriptEngine();
-    auto* content = getScriptingContent();
+    auto* content = getContent();
     content->beginDefinition();
 
     // The debug listing shows the objects in registration order (after the built-in Math).
@@ -286,7 +286,7 @@ bool JavascriptMidiProcessor::usesCustomDataModel() const
 JavascriptProcessor::SnippetResult JavascriptMidiProcessor::compileInternal()
 {
     auto r = JavascriptProcessor::compileInternal();
-    getScriptingContent()->endDefinition();
+    getContent()->endDefinition();
     return r;
 }
 
@@ -467,6 +467,9 @@ void JavascriptMidiProcessor::runDeferredEvent (const VezuEvent& e)
                  });
 }
 
+// A job of the scripting thread rather than the call on the message thread that the module's
+// description gives: run from the timer, the script would run beside the scripting thread
+// without the "ScriptLock" that the thread's jobs hold, two threads in one engine.
 void JavascriptMidiProcessor::timerCallback()
 {
     hostOf (getScriptMainController())

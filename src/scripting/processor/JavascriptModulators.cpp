@@ -65,7 +65,7 @@ juce::var ScriptModulatorParts::runCallback (int index)
 void ScriptModulatorParts::registerScriptObjects (bool withSettingsAndFiles, bool withLibrariesAndBuffer)
 {
     auto* engine = script.getScriptEngine();
-    auto* c = content.getScriptingContent();
+    auto* c = content.getContent();
     c->beginDefinition();
 
     // The debug listing shows the objects in registration order (after the built-in Math).

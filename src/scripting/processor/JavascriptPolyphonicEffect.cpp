@@ -89,8 +89,12 @@ bool JavascriptPolyphonicEffect::hasTail() const
 
 bool JavascriptPolyphonicEffect::isSuspendableOnSilence() const
 {
+    // True without a network, unlike the master effect: the polyphonic effect's own description
+    // gives true, the network's summary of both script effects false, and the module is the
+    // script processors' own. Nothing suspends then, since a voice without a network passes
+    // before the silence check.
     auto* n = getActiveNetworkForAudio();
-    return n != nullptr && n->isSuspendedOnSilence();
+    return n == nullptr || n->isSuspendedOnSilence();
 }
 
 // Events and voices (audio thread) ---------------------------------------------------------------

@@ -50,7 +50,7 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     bool hasTail() const override;
 
-    /** The network's "SuspendOnSilence"; false without a network. */
+    /** The network's "SuspendOnSilence"; true without a network. */
     bool isSuspendableOnSilence() const override;
 
     /** Every event but note-ons goes to the network's voices. */

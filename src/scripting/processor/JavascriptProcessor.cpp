@@ -26,7 +26,7 @@ const juce::Result busyFailure = juce::Result::fail ("The last result is being w
 ScriptingApi::Content* interfaceContentOf (JavascriptProcessor& p)
 {
     auto* c = dynamic_cast<ProcessorWithScriptingContent*> (&p);
-    return c != nullptr ? c->getScriptingContent() : nullptr;
+    return c != nullptr ? c->getContent() : nullptr;
 }
 } // namespace
 
@@ -134,7 +134,7 @@ void JavascriptProcessor::fileChanged()
 juce::String JavascriptProcessor::getPluginParameterName (int componentIndex) const
 {
     auto* host = dynamic_cast<const ProcessorWithScriptingContent*> (this);
-    auto* content = host != nullptr ? host->getScriptingContent() : nullptr;
+    auto* content = host != nullptr ? host->getContent() : nullptr;
 
     if (content == nullptr)
         return {};
@@ -254,7 +254,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         const ScopedDebugWriteLock dl (*this);
 
         if (scriptEngine != nullptr)
-            scriptEngine->getRootObject()->getSpecialData().clearDebugInformation();
+            scriptEngine->clearDebugInformation();
     }
 
     rebuildEngine();
@@ -370,7 +370,9 @@ void JavascriptProcessor::rebuildEngine()
 
     auto* engine = scriptEngine.get();
     engine->setOwner (this, mc);
-    engine->onAbort = [this] (bool) { abortBroadcaster.sendMessage (juce::sendNotificationSync, true); };
+    engine->abortBroadcaster.addListener (
+        this, [] (JavascriptProcessor& p, bool) { p.abortBroadcaster.sendMessage (juce::sendNotificationSync, true); },
+        false);
     engine->addBreakpointListener (this);
     engine->setCallStackEnabled (callstackEnabled);
     engine->setMaximumExecutionTime (hostOf (mc)->readCompileTimeoutSetting());
@@ -407,16 +409,17 @@ void JavascriptProcessor::applyCompileResult (const SnippetResult& r)
 
     clearWatchedFiles();
 
-    if (scriptEngine != nullptr)
+    // Every included file is watched, those of the embedded collection too: their shared records
+    // carry the result of the last compilation that concerned them.
+    if (auto* engine = scriptEngine.get())
     {
-        for (auto* include : scriptEngine->getRootObject()->getSpecialData().includedFiles)
+        for (int i = 0; i < engine->getNumIncludedFiles(); ++i)
         {
-            if (!juce::File::isAbsolutePath (include->filePath))
-                continue;
+            const auto path = engine->getIncludedFile (i);
+            auto record = juce::File::isAbsolutePath (path) ? watchFile (juce::File (path)) : watchEmbeddedFile (path);
 
-            const juce::File f (include->filePath);
-            watchFile (f);
-            setWatchedFileResult (f.getFullPathName(), include->result.getErrorMessage());
+            if (record != nullptr)
+                setWatchedFileResult (record->getPath(), engine->getIncludedFileResult (i));
         }
     }
 
@@ -479,6 +482,13 @@ void JavascriptProcessor::releaseScriptResources()
         const juce::ScopedLock el (engineLock);
         old = std::move (scriptEngine);
     }
+
+    old = nullptr;
+
+    // The interface content goes with the engine, while the module's own members are whole:
+    // its components' callbacks and timers reach into the module.
+    if (auto* contentHost = dynamic_cast<ProcessorWithScriptingContent*> (this))
+        contentHost->releaseContent();
 }
 
 void JavascriptProcessor::closeScriptWindows()
@@ -501,8 +511,10 @@ juce::Array<juce::File> JavascriptProcessor::getWatchedScriptFiles() const
 {
     juce::Array<juce::File> files;
 
+    // Files on disk only: an embedded script's reference is no path.
     for (int i = 0; i < getNumWatchedFiles(); ++i)
-        files.add (juce::File (getWatchedFilePath (i)));
+        if (const auto path = getWatchedFilePath (i); juce::File::isAbsolutePath (path))
+            files.add (juce::File (path));
 
     return files;
 }

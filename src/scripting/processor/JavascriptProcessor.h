@@ -89,7 +89,8 @@ public:
 
     void onBreakpointHit (int index) override;
 
-    /** Called by the module types' destructors before their own members go. */
+    /** Called by the module types' destructors before their own members go: deletes the engine and
+        releases the interface content. */
     void releaseScriptResources();
 
     /** Asks every open editor window of the processor to close. */
@@ -274,7 +275,9 @@ private:
     juce::Array<juce::WeakReference<VezuJavascriptEngine::Breakpoint::Listener>> breakpointListeners;
     int hitBreakpoint = -1;
     juce::Array<juce::Component::SafePointer<juce::Component>> scriptWindows;
-    LambdaBroadcaster<bool> abortBroadcaster; // true, on the aborting thread
+    // True, on the aborting thread: each new engine's abort is sent on here, so that a
+    // completion provider registers once rather than with every engine.
+    LambdaBroadcaster<bool> abortBroadcaster;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptProcessor)
     JUCE_DECLARE_NON_COPYABLE (JavascriptProcessor)

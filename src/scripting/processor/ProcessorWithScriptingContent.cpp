@@ -124,14 +124,18 @@ ProcessorWithScriptingContent::ProcessorWithScriptingContent (MainController* mc
 ProcessorWithScriptingContent::~ProcessorWithScriptingContent()
 {
     audioThreadValues = nullptr;
+    releaseContent();
+    connectionProvider = nullptr;
+    restoredValues = {};
+    masterReference.clear();
+}
 
+void ProcessorWithScriptingContent::releaseContent()
+{
     if (content != nullptr)
         content->releaseScriptObjects();
 
     content = nullptr;
-    connectionProvider = nullptr;
-    restoredValues = {};
-    masterReference.clear();
 }
 
 void ProcessorWithScriptingContent::createContent()
@@ -162,7 +166,7 @@ int ProcessorWithScriptingContent::getNumControlDefinitions() const
 std::optional<juce::Range<double>>
 ProcessorWithScriptingContent::ContentParameterHandler::getParameterRange (int index) const
 {
-    if (auto* content = host.getScriptingContent())
+    if (auto* content = host.getContent())
         if (auto* c = content->getComponentByIndex (index))
             return c->getValueLimits();
 
@@ -258,6 +262,9 @@ juce::String ProcessorWithScriptingContent::getControlText (int index) const
 
 juce::var ProcessorWithScriptingContent::getSavedValue (const juce::Identifier& id) const
 {
+    // By the child's "id", not by its type as the description words it: every saved child is a
+    // "Control", so a lookup by type would never find a component's name and no value would
+    // come back.
     const auto control = restoredValues.getChildWithProperty ("id", id.toString());
     return control.isValid() && control.hasProperty ("value") ? control["value"] : juce::var::undefined();
 }

@@ -69,7 +69,15 @@ public:
     /** Makes the content (replacing any previous one); the module types call it once built. */
     void createContent();
 
-    ScriptingApi::Content* getScriptingContent() const noexcept { return content.get(); }
+    /** The content lets its script objects go and empties its component list; this host lets
+        the content go (a view that shows it may keep it). None afterwards. */
+    void releaseContent();
+
+    ScriptingApi::Content* getContent() const noexcept { return content.get(); }
+
+    /** The content host's description calls this getMainController; every script module is also
+        a controlled object whose getMainController gives the same controller, and two bases with
+        one name would make each call in a module ambiguous. */
     MainController* getMainControllerOfContent() const noexcept { return contentMainController; }
     ContentParameterHandler& getContentParameterHandler() noexcept { return parameterHandler; }
 

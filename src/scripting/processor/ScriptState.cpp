@@ -125,7 +125,7 @@ void JavascriptProcessor::applyDeviceContentProperties (int deviceIndex)
 void JavascriptProcessor::applyContentProperties (const juce::ValueTree& properties)
 {
     if (auto* host = dynamic_cast<ProcessorWithScriptingContent*> (this))
-        if (auto* content = host->getScriptingContent())
+        if (auto* content = host->getContent())
             content->setContentProperties (properties, !hostOf (scriptMainController)->isRestoringModules());
 
     if (auto* p = dynamic_cast<Processor*> (this))

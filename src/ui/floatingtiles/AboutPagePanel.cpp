@@ -127,9 +127,10 @@ juce::Rectangle<int> AboutPagePanel::getTextArea() const
     return { 10, getHeight() - h + 10, juce::jmax (getWidth() - 20, 0), juce::jmax (h - 20, 0) };
 }
 
-// The page's own colours and text area. There is no second about text with a fixed dark
-// background and a line on an outside FFT library: this build links none, so the line would
-// be untrue.
+// The page's own colours and text area, as the about panel's own description paints them. The
+// engine utilities' description adds an about text of its own (a fixed dark background, the text
+// from (40, 150), a line on an outside FFT library) for this panel; there is none: the panel's
+// description holds, and this build links no such library, so the line would be untrue.
 void AboutPagePanel::paint (juce::Graphics& g)
 {
     g.fillAll (getColourHolder().getColour (ColourHolder::bgColour));

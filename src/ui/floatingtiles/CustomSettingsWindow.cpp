@@ -406,10 +406,8 @@ void CustomSettingsWindow::paint (juce::Graphics& g)
 
 CustomSettingsWindowPanel::CustomSettingsWindowPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
-    getColourHolder().setColour (ColourHolder::bgColour, juce::Colours::black);
-    getColourHolder().setDefaultColour (ColourHolder::bgColour, juce::Colours::black);
-    getColourHolder().setColour (ColourHolder::textColour, juce::Colours::white);
-    getColourHolder().setDefaultColour (ColourHolder::textColour, juce::Colours::white);
+    setDefaultPanelColour (ColourHolder::bgColour, juce::Colours::black);
+    setDefaultPanelColour (ColourHolder::textColour, juce::Colours::white);
 
     viewport = std::make_unique<juce::Viewport>();
     addAndMakeVisible (*viewport);

@@ -294,6 +294,8 @@ ExpansionEditBar::ExpansionEditBar (FloatingTile* parent)
     auto* mc = getMainController();
     handler = mc != nullptr ? hostOf (mc)->getExpansionHandler() : nullptr;
 
+    // Each button is named after its shape, but "Edit" takes the "open" icon: the icon factory's
+    // own description has no "edit" key, and a button drawn from one would have no shape at all.
     const struct
     {
         const char *name, *icon, *tooltip;

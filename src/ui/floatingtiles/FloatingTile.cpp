@@ -118,6 +118,8 @@ void FloatingTile::setContent (std::unique_ptr<juce::Component> newContent)
     installContent (std::move (newContent));
     applyFixedContentSize();
 
+    // A container is never folded: the floating tile's own description writes "Folded" -1 here;
+    // the module tree's summary of the replacement gives "Size".
     if (isContainer())
         disableFolding();
 

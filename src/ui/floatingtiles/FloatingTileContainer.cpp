@@ -194,11 +194,8 @@ juce::Identifier VerticalTile::getPanelId()
 ResizableFloatingTileContainer::ResizableFloatingTileContainer (FloatingTile* parent, bool isVerticalTile)
     : FloatingTileContainer (parent), vertical (isVerticalTile)
 {
-    auto& colours = getColourHolder();
-    colours.setDefaultColour (ColourHolder::bgColour, juce::Colour (0xff373737));
-    colours.setColour (ColourHolder::bgColour, juce::Colour (0xff373737));
-    colours.setDefaultColour (ColourHolder::itemColour1, juce::Colour (0xff666666));
-    colours.setColour (ColourHolder::itemColour1, juce::Colour (0xff666666));
+    setDefaultPanelColour (ColourHolder::bgColour, juce::Colour (0xff373737));
+    setDefaultPanelColour (ColourHolder::itemColour1, juce::Colour (0xff666666));
 
     addTileButton = std::make_unique<juce::ShapeButton> ("Add Column", juce::Colours::white.withAlpha (0.7f),
                                                          juce::Colours::white, juce::Colours::white);

@@ -352,6 +352,13 @@ void FloatingTileContent::ColourHolder::setColoursAndDefaults (
     }
 }
 
+int FloatingTileContent::setDefaultPanelColour (int id, juce::Colour c)
+{
+    colours->setColour (id, c);
+    colours->setDefaultColour (id, c);
+    return id;
+}
+
 juce::Colour FloatingTileContent::ColourHolder::getColour (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) numColourIds) ? colours[index] : juce::Colour();

@@ -110,6 +110,10 @@ public:
     ColourHolder& getColourHolder() noexcept { return *colours; }
     const ColourHolder& getColourHolder() const noexcept { return *colours; }
 
+    /** For ids 0 ... 4 the colour and its default both; other ids change nothing. Returns the
+        id. */
+    int setDefaultPanelColour (int id, juce::Colour c);
+
     /** The panel as a component (every panel class is one). */
     juce::Component* asComponent();
     const juce::Component* asComponent() const;
@@ -172,7 +176,8 @@ public:
     /** Sets each listed colour (as ARGB) and makes it the index's default as well. */
     void setColoursAndDefaults (std::initializer_list<std::pair<int, juce::uint32>> colours);
 
-    /** Transparent black outside 0 ... 4. */
+    /** Transparent black outside 0 ... 4. The colour set's own description names it getColour;
+        the module tree's summary of the panel helpers calls it getPanelColour. */
     juce::Colour getColour (int index) const;
     juce::Colour getDefaultColour (int index) const;
 

@@ -1,6 +1,10 @@
 // A list of floating tiles that sit in one container, such as the pages a panel adds beside
 // itself. The list does not own the tiles: their container does, and a tile it deletes leaves an
 // empty slot. Message thread only.
+//
+// The engine utilities' description has the markdown preview panel use such a list; the panel's
+// own description adds no tiles, so it holds none, and only the visibility toggle bar reads the
+// tile identifiers here.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -53,7 +53,7 @@ FloatingTilePopup* FloatingTile::showPopupForComponent (juce::Component* c, juce
             auto* top = root->getTopLevelComponent();
             const auto point = top->getLocalPoint (attachTo, offset);
             juce::CallOutBox::launchAsynchronously (std::unique_ptr<juce::Component> (c),
-                                                    juce::Rectangle<int> (point.x, point.y, 1, 1), top);
+                                                    juce::Rectangle<int> (point, point), top);
         }
 
         return enclosing;

@@ -29,7 +29,7 @@ MidiControllerAutomationHandler::AutomationData MidiLearnPanel::getRow (int row)
     if (handler == nullptr || !juce::isPositiveAndBelow (row, handler->getNumActiveConnections()))
         return {};
 
-    return handler->getAutomationDataAtIndex (row);
+    return handler->getDataFromIndex (row);
 }
 
 int MidiLearnPanel::getNumRows()
@@ -81,7 +81,7 @@ ValueToTextConverter MidiLearnPanel::getValueToTextConverter (int row) const
 void MidiLearnPanel::setInverted (int row, bool shouldBeInverted)
 {
     if (handler != nullptr && isRowValid (row))
-        handler->setInvertedAtIndex (row, shouldBeInverted);
+        handler->setInvertedFromIndex (row, shouldBeInverted);
 }
 
 juce::String MidiLearnPanel::getCellText (int row, int columnId) const

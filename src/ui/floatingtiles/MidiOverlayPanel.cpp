@@ -18,7 +18,7 @@ MidiOverlayPanel::MidiOverlayPanel (FloatingTile* parent) : PanelWithProcessorCo
 int MidiOverlayPanel::getFixedHeight() const
 {
     const auto* overlay = dynamic_cast<const MidiPlayerBaseType*> (getContent());
-    return overlay != nullptr ? overlay->getPreferredOverlayHeight() : 0;
+    return overlay != nullptr ? overlay->getPreferredHeight() : 0;
 }
 
 juce::Component* MidiOverlayPanel::buildContent (int index)

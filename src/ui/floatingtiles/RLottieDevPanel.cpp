@@ -10,7 +10,7 @@ RLottieFloatingTile::RLottieFloatingTile (FloatingTile* parent) : FloatingTileCo
 {
     if (auto* host = getModuleHost())
     {
-        devComponent = std::make_unique<RLottieDevComponent> (host->getRLottieManager());
+        devComponent = std::make_unique<RLottieDevComponent> (host->obtainLottieManager());
         addAndMakeVisible (*devComponent);
     }
 }

@@ -6,8 +6,23 @@ namespace vezu
 {
 
 BlackTextButtonLookAndFeel::BlackTextButtonLookAndFeel()
-    : buttonFont (14.0f), tickOnImage (createTickImage (true)), tickOffImage (createTickImage (false))
+    : buttonFont (14.0f), tickOnImage (getTickImage (true)), tickOffImage (getTickImage (false))
 {
+}
+
+juce::Image BlackTextButtonLookAndFeel::getTickImage (bool ticked)
+{
+    // Keys of the two images in the cache, chosen not to collide with file hash codes.
+    const juce::int64 key = ticked ? 0x426c61636b546b31 : 0x426c61636b546b30;
+    auto image = juce::ImageCache::getFromHashCode (key);
+
+    if (image.isNull())
+    {
+        image = createTickImage (ticked);
+        juce::ImageCache::addImageToCache (image, key);
+    }
+
+    return image;
 }
 
 juce::Image BlackTextButtonLookAndFeel::createTickImage (bool ticked)

@@ -657,7 +657,7 @@ void MatrixBase::RowBase::setupFromScriptSlider (JavascriptMidiProcessor* jmp, i
 {
     clearTextConverters();
 
-    auto* content = jmp != nullptr ? jmp->getScriptingContent() : nullptr;
+    auto* content = jmp != nullptr ? jmp->getContent() : nullptr;
     auto* ss = content != nullptr
                    ? dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponentByIndex (componentIndex))
                    : nullptr;
@@ -699,11 +699,11 @@ void MatrixBase::RowBase::updateTextConverters()
         return;
     }
 
-    if (ModulationMatrixHelpers::getMatrixTargetIndex (hostOf (mc), targetId) == 1)
+    if (auto* host = hostOf (mc); host != nullptr && host->getMatrixTargetIndex (targetId) == 1)
         return;
 
     auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc);
-    auto* content = jmp != nullptr ? jmp->getScriptingContent() : nullptr;
+    auto* content = jmp != nullptr ? jmp->getContent() : nullptr;
 
     if (content == nullptr)
         return;

@@ -24,19 +24,16 @@ namespace
 {
 const juce::Identifier plotterId ("Plotter");
 const juce::String noConnection ("No connection");
-
-GlobalModulatorContainer* firstContainer (MainController* mc)
-{
-    return mc != nullptr ? ModulationMatrixHelpers::getFirstContainer (hostOf (mc)->getMainSynthChain()) : nullptr;
-}
 } // namespace
 
 juce::StringArray MatrixHelpers::getSourceIds (MainController* mc)
 {
-    if (auto* c = firstContainer (mc))
-        return c->getGlobalModulatorIds();
+    juce::StringArray ids;
 
-    return {};
+    if (auto* host = hostOf (mc))
+        host->getGlobalModulatorIds (ids);
+
+    return ids;
 }
 
 MatrixModulator* MatrixHelpers::findMatrixModulator (MainController* mc, const juce::String& targetId)
@@ -68,7 +65,7 @@ juce::StringArray MatrixHelpers::getTargetItems (MainController* mc)
     }
 
     if (auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc))
-        if (auto* content = jmp->getScriptingContent())
+        if (auto* content = jmp->getContent())
             for (int i = 0; i < content->getNumComponents(); ++i)
                 if (const auto id = content->getComponentByIndex (i)->getPropertyValue ("matrixTargetId").toString();
                     id.isNotEmpty())
@@ -453,7 +450,7 @@ void MatrixContent::Row::onPropertyChange (const juce::Identifier& id, const juc
 
         if (auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc))
         {
-            if (auto* content = jmp->getScriptingContent())
+            if (auto* content = jmp->getContent())
             {
                 for (int i = 0; i < content->getNumComponents(); ++i)
                 {

@@ -11,13 +11,27 @@
 #include "ui/css/Parser.h"
 #include "ui/css/Renderer.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
-#include "ui/widgets/ModulationDrag.h"
+#include "ui/widgets/DiVivada.h"
+#include "ui/widgets/SliderHoverPopup.h"
 
 namespace vezu
 {
 
 namespace
 {
+juce::var makeModulationDragDescription (int sourceIndex)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("Type", "ModulationDrag");
+    o->setProperty ("SourceIndex", sourceIndex);
+    return juce::var (o);
+}
+
+juce::DragAndDropContainer* findModulationDragContainer (juce::Component* source)
+{
+    return source != nullptr ? juce::DragAndDropContainer::findParentDragContainerFor (source) : nullptr;
+}
+
 /** Four arrows pointing away from the centre. */
 juce::String createDragPathData()
 {
@@ -75,7 +89,7 @@ void MatrixContent::Controller::ModulationDragger::mouseDown (const juce::MouseE
     auto* controller = findParentComponentOfClass<Controller>();
     const auto index = controller != nullptr ? controller->indexOfDragger (this) : -1;
 
-    MatrixIds::Helpers::startModulationDrag (this, index);
+    startDrag (this, index);
 
     auto* mc = controller != nullptr ? controller->getMainController() : nullptr;
 
@@ -85,7 +99,51 @@ void MatrixContent::Controller::ModulationDragger::mouseDown (const juce::MouseE
 
 void MatrixContent::Controller::ModulationDragger::mouseUp (const juce::MouseEvent&)
 {
-    MatrixIds::Helpers::stopModulationDrag (this);
+    stopDrag (this);
+}
+
+int MatrixContent::Controller::ModulationDragger::getSourceIndex (const juce::var& description)
+{
+    return description["Type"].toString() == "ModulationDrag" ? (int) description["SourceIndex"] : -1;
+}
+
+void MatrixContent::Controller::ModulationDragger::setSliderDragState (juce::Component& root, int state)
+{
+    callForEachSliderRecursive (&root,
+                                [state] (DiVivada& s)
+                                {
+                                    // Only a slider with a modulation target takes a connection.
+                                    if (s.getModUpdater() != nullptr && s.getModUpdater()->getQuery() != nullptr)
+                                    {
+                                        s.getProperties().set ("modulationDragState", state);
+                                        s.repaint();
+                                    }
+
+                                    return false;
+                                });
+}
+
+void MatrixContent::Controller::ModulationDragger::startDrag (juce::Component* source, int sourceIndex)
+{
+    auto* container = findModulationDragContainer (source);
+
+    if (container == nullptr)
+        return;
+
+    const auto description = makeModulationDragDescription (sourceIndex);
+
+    if (auto* c = dynamic_cast<juce::Component*> (container); c != nullptr && getSourceIndex (description) != -1)
+        setSliderDragState (*c, 1);
+
+    // A transparent pixel: without an image the toolkit would drag a snapshot of the source.
+    container->startDragging (description, source, juce::ScaledImage (juce::Image (juce::Image::ARGB, 1, 1, true), 1.0),
+                              false);
+}
+
+void MatrixContent::Controller::ModulationDragger::stopDrag (juce::Component* source)
+{
+    if (auto* c = dynamic_cast<juce::Component*> (findModulationDragContainer (source)))
+        setSliderDragState (*c, 0);
 }
 
 void MatrixContent::Controller::ModulationDragger::paint (juce::Graphics& g)
@@ -145,7 +203,10 @@ MatrixContent::Controller::Controller (MainController* mc, juce::Component* styl
     {
         container = c;
 
-        for (const auto& id : c->getGlobalModulatorIds())
+        juce::StringArray ids;
+        hostOf (mc)->getGlobalModulatorIds (ids);
+
+        for (const auto& id : ids)
             addFlexItem (*draggers.add (new ModulationDragger (id)));
 
         c->getSelectedSourceBroadcaster().addListener (

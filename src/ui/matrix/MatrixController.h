@@ -42,6 +42,24 @@ public:
         /** The style-sheet id: "#" and the id in lower case with blanks as "_". */
         static juce::String getStyleSheetId (const juce::String& modulatorId);
 
+        // The drag onto the interface's knobs: while it runs, every slider that can take a
+        // connection shows it through its "modulationDragState" property (1 a drag is under
+        // way, 2 it is over this slider, 0 none).
+
+        /** The description's "SourceIndex" when its "Type" is "ModulationDrag", else -1. */
+        static int getSourceIndex (const juce::var& description);
+
+        /** Sets the drag state of every slider with a modulation target at or below the
+            component and repaints it. */
+        static void setSliderDragState (juce::Component& root, int state);
+
+        /** On mouse-down: marks the sliders under the nearest drag-and-drop container and
+            starts dragging the description (no image). Nothing without a container. */
+        static void startDrag (juce::Component* source, int sourceIndex);
+
+        /** On mouse-up: the sliders under the container are unmarked. */
+        static void stopDrag (juce::Component* source);
+
     private:
         juce::String dragPathData;
         bool active = false;

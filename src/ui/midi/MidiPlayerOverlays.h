@@ -51,7 +51,7 @@ public:
     ~SimpleMidiViewer() override;
 
     static juce::Identifier getOverlayName() { return "Midi Viewer"; }
-    int getPreferredOverlayHeight() const override { return 80; }
+    int getPreferredHeight() const override { return 80; }
 
     void paint (juce::Graphics& g) override;
     void resized() override { rebuild(); }
@@ -87,7 +87,7 @@ public:
     ~MidiLooper() override;
 
     static juce::Identifier getOverlayName() { return "Looper"; }
-    int getPreferredOverlayHeight() const override { return 92; }
+    int getPreferredHeight() const override { return 92; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -126,7 +126,7 @@ public:
     ~SimpleCCViewer() override;
 
     static juce::Identifier getOverlayName() { return "CC Viewer"; }
-    int getPreferredOverlayHeight() const override { return 200; }
+    int getPreferredHeight() const override { return 200; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -24,6 +24,9 @@ public:
         by a file chooser; a confirmed choice goes into the dialog's chooser. Returns at once. */
     void askForArchiveAndFolder();
 
+    // The overrides keep their bases' names: the dialog's and the archive listener's own
+    // descriptions name them so; the importer's calls them canStartTask, taskFinished,
+    // reportStatus, reportVerbose and reportCriticalError.
     bool checkConditionsBeforeStartingThread() override;
     void run() override;
     void threadFinished() override;

@@ -5,7 +5,7 @@
 #include "control/ModuleHostOf.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/core/VarConversions.h"
-#include "ui/widgets/ModulationDrag.h"
+#include "ui/matrix/MatrixController.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
@@ -286,7 +286,7 @@ void DragInfo::drop()
     areaComponent = nullptr;
 
     // A modulation source dropped on a slider connects there: the script hears nothing.
-    if (MatrixIds::Helpers::getModulationDragSourceIndex (dragData) != -1)
+    if (MatrixContent::Controller::ModulationDragger::getSourceIndex (dragData) != -1)
     {
         targetId = {};
         target = nullptr;

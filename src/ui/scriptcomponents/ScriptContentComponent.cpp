@@ -14,7 +14,7 @@
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/widgets/MacroControlledObject.h"
-#include "ui/widgets/ModulationDrag.h"
+#include "ui/matrix/MatrixController.h"
 
 #include <optional>
 
@@ -51,7 +51,7 @@ struct ScriptContentComponent::RebuildNotifier final : public juce::AsyncUpdater
     void handleAsyncUpdate() override
     {
         if (parent.processorRef != nullptr)
-            parent.rebuildWrappers (parent.processor->getScriptingContent());
+            parent.rebuildWrappers (parent.processor->getContent());
     }
 
     ScriptContentComponent& parent;
@@ -155,7 +155,7 @@ ScriptContentComponent::ScriptContentComponent (ProcessorWithScriptingContent* p
         updater = std::make_unique<Updater> (*this, *proc);
 
     setName ("Content");
-    rebuildWrappers (processor != nullptr ? processor->getScriptingContent() : nullptr);
+    rebuildWrappers (processor != nullptr ? processor->getContent() : nullptr);
     setInterceptsMouseClicks (true, true);
     setWantsKeyboardFocus (true);
 
@@ -855,7 +855,9 @@ void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rec
             if (safeThis == nullptr)
                 return;
 
-            // Neither outcome is reported; a failed write keeps the old file.
+            // Neither outcome is reported, as the interface rendering's own description gives it;
+            // the callbacks' summary names a "Screenshot exported as " message. A failed write
+            // keeps the old file.
             safeThis->writeScreenshot (target, area);
         });
 }
@@ -906,7 +908,7 @@ void ScriptContentComponent::resized()
 {
     modalOverlay->setBounds (getLocalBounds());
 
-    if (processor == nullptr || content.get() != processor->getScriptingContent())
+    if (processor == nullptr || content.get() != processor->getContent())
         return;
 
     for (auto* w : wrappers)
@@ -976,8 +978,8 @@ bool ScriptContentComponent::startInternalDrag (ScriptComponent* source, const j
 
     currentDragInfo = std::move (info);
 
-    if (MatrixIds::Helpers::getModulationDragSourceIndex (dragData) != -1)
-        MatrixIds::Helpers::setModulationDragStateBelow (*this, 1);
+    if (MatrixContent::Controller::ModulationDragger::getSourceIndex (dragData) != -1)
+        MatrixContent::Controller::ModulationDragger::setSliderDragState (*this, 1);
 
     for (auto* w : wrappers)
         if (w->getScriptComponent() == source)
@@ -1063,19 +1065,20 @@ void ScriptContentComponent::dragOperationEnded (const juce::DragAndDropTarget::
 {
     juce::DragAndDropContainer::dragOperationEnded (details);
 
-    auto modulationDrag = MatrixIds::Helpers::getModulationDragSourceIndex (details.description) != -1;
+    auto modulationDrag = MatrixContent::Controller::ModulationDragger::getSourceIndex (details.description) != -1;
 
     if (currentDragInfo != nullptr)
     {
         if (!currentDragInfo->isFinished())
             currentDragInfo->drop();
 
-        modulationDrag |= MatrixIds::Helpers::getModulationDragSourceIndex (currentDragInfo->getDragData()) != -1;
+        modulationDrag |=
+            MatrixContent::Controller::ModulationDragger::getSourceIndex (currentDragInfo->getDragData()) != -1;
         currentDragInfo = nullptr;
     }
 
     if (modulationDrag)
-        MatrixIds::Helpers::setModulationDragStateBelow (*this, 0);
+        MatrixContent::Controller::ModulationDragger::setSliderDragState (*this, 0);
 }
 
 } // namespace vezu

@@ -38,7 +38,7 @@ public:
     ~MidiFileDragAndDropper() override;
 
     static juce::Identifier getOverlayName() { return "Drag 'n Drop"; }
-    int getPreferredOverlayHeight() const override { return 40; }
+    int getPreferredHeight() const override { return 40; }
 
     /** "Drop MIDI file or Drag to external target" with a sequence, else "Drop MIDI file
         here"; a text set here replaces both. */

@@ -58,7 +58,7 @@ GlobalModulatorContainer* sliderHoverPopupFirstContainerOf (Processor* p)
 ScriptingApi::Content::ScriptSlider* scriptSliderOf (Processor* p, int index)
 {
     auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p);
-    auto* content = host != nullptr ? host->getScriptingContent() : nullptr;
+    auto* content = host != nullptr ? host->getContent() : nullptr;
 
     if (content == nullptr || !juce::isPositiveAndBelow (index, content->getNumComponents()))
         return nullptr;
@@ -74,7 +74,7 @@ MatrixModulator* matrixModulatorFor (Processor* p, int index, const juce::String
         return mm;
 
     auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p);
-    auto* content = host != nullptr ? host->getScriptingContent() : nullptr;
+    auto* content = host != nullptr ? host->getContent() : nullptr;
 
     if (content != nullptr && juce::isPositiveAndBelow (index, content->getNumComponents()))
         if (auto* c = content->getComponentByIndex (index))
@@ -382,7 +382,8 @@ void DiVivada::HoverPopup::rebuild()
 
     // A matrix modulator target reads in the units of the modulator's value; script sliders
     // describe their target per source.
-    if (p != nullptr && ModulationMatrixHelpers::getMatrixTargetIndex (p->getModuleHost(), targetId) == 1)
+    if (auto* host = p != nullptr ? p->getModuleHost() : nullptr;
+        host != nullptr && host->getMatrixTargetIndex (targetId) == 1)
     {
         if (auto* mm = matrixModulatorFor (p, s->getAttributeIndex(), targetId))
         {

@@ -66,10 +66,7 @@ struct ScriptDialogOnInterface : ::testing::Test
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
 
-    ScriptDialog& component()
-    {
-        return *dynamic_cast<ScriptDialog*> (module.getScriptingContent()->getComponentWithName ("D"));
-    }
+    ScriptDialog& component() { return *dynamic_cast<ScriptDialog*> (module.getContent()->getComponentWithName ("D")); }
 
     ScriptDialog::Backdrop* backdrop()
     {

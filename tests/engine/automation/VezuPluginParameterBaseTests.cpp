@@ -82,7 +82,7 @@ TEST_F (PluginParameterBaseTest, EachChangeReachesTheHostOnceAndNonNormalValuesC
         TestHostParameter p (mc.controller(), 0);
 
         for (auto v : c.values)
-            p.handleValueChange (v);
+            p.sendValueToHost (-1, v);
 
         runMessageLoop();
         EXPECT_EQ (p.numHostCalls, c.expectedHostCalls) << c.values.size() << " values, first " << c.values[0];
@@ -111,7 +111,7 @@ TEST_F (PluginParameterBaseTest, ValuesBeyondTheRangeAreItsNearerEndWithoutAnAss
         p.range = { c.start, c.end };
         p.setSendToHost (false);
 
-        EXPECT_EQ (test::countJuceAssertions ([&] { p.handleValueChange (c.plain); }), 0) << c.plain;
+        EXPECT_EQ (test::countJuceAssertions ([&] { p.sendValueToHost (-1, c.plain); }), 0) << c.plain;
         EXPECT_FLOAT_EQ (p.getLastValue(), c.normalised) << c.start << " .. " << c.end << ": " << c.plain;
     }
 }
@@ -120,8 +120,8 @@ TEST_F (PluginParameterBaseTest, WithoutSendingToTheHostTheLastValueStillFollows
 {
     TestHostParameter p (mc.controller(), 0);
     p.setSendToHost (false);
-    p.handleValueChange (2.0f);
-    p.handleValueChange (4.0f);
+    p.sendValueToHost (-1, 2.0f);
+    p.sendValueToHost (-1, 4.0f);
     runMessageLoop();
 
     EXPECT_FLOAT_EQ (p.getLastValue(), 0.4f);
@@ -136,13 +136,13 @@ TEST_F (PluginParameterBaseTest, ValuesFromOtherThreadsReachTheHostOnlyFromTheMe
         [&p]
         {
             for (int i = 1; i <= 200; ++i)
-                p.handleValueChange ((float) (i % 10) + 0.5f);
+                p.sendValueToHost (-1, (float) (i % 10) + 0.5f);
         });
     std::thread scripting (
         [&p]
         {
             for (int i = 1; i <= 200; ++i)
-                p.handleValueChange ((float) (i % 7) + 0.25f);
+                p.sendValueToHost (-1, (float) (i % 7) + 0.25f);
         });
 
     audio.join();
@@ -176,7 +176,7 @@ TEST_F (PluginParameterBaseTest, InsideAChangedCallbackTheHostHearsTheValueLater
     TestHostParameter p (mc.controller(), 0);
 
     mc.host()->setInsideChangedCallback (true);
-    p.handleValueChange (5.0f);
+    p.sendValueToHost (-1, 5.0f);
     mc.host()->setInsideChangedCallback (false);
     EXPECT_EQ (p.numHostCalls, 0);
 
@@ -184,7 +184,7 @@ TEST_F (PluginParameterBaseTest, InsideAChangedCallbackTheHostHearsTheValueLater
     EXPECT_FLOAT_EQ (p.value, 0.5f);
 
     // Outside one, on the message thread, at once.
-    p.handleValueChange (2.5f);
+    p.sendValueToHost (-1, 2.5f);
     EXPECT_EQ (p.numHostCalls, 2);
     EXPECT_FLOAT_EQ (p.value, 0.25f);
 }

@@ -525,6 +525,33 @@ TEST (DebugLogger, AScopeWhoseProcessorWasDeletedReportsNothing)
     logger.stopLogging();
 }
 
+// A scope begun before logging was switched on has no start time: it reports nothing when it
+// ends while logging, rather than the whole uptime as its duration.
+TEST (DebugLogger, AScopeBegunBeforeLoggingWasOnReportsNothing)
+{
+    ScopedTemporaryHome home;
+    RootChainHost mc;
+    auto& logger = mc.getDebugLogger();
+    auto& chain = mc.root();
+    chain.prepareToPlay (44100.0, 512);
+    logger.setWarningLevel (2);
+
+    auto& statistics = AudioDebugLog::getStatistics();
+    statistics.warnedLocation = 0;
+    const auto location = DebugLogger::ScriptFXRenderingPost; // no share: any measured time warns
+    const auto countBefore = statistics.counts[location].load();
+
+    {
+        const DebugLogger::ScopedPerformanceCheck scope (location, &chain);
+        logger.startLogging();
+    }
+
+    const auto text = flushAndRead (logger);
+    EXPECT_FALSE (text.contains ("### PerformanceWarning"));
+    EXPECT_EQ (statistics.counts[location].load(), countBefore);
+    logger.stopLogging();
+}
+
 // Every audio-thread entry point while another thread holds the audio lock and a node's flag:
 // nothing is allocated or freed, and a full room drops what comes after.
 TEST (DebugLogger, AudioThreadEntriesNeitherLockNorAllocateAndAFullRoomDrops)

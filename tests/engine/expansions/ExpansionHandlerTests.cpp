@@ -8,6 +8,7 @@
 #include "pools/pools/AudioFormatRegistry.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
+#include "pools/files/ProjectHandler.h"
 
 namespace
 {
@@ -200,7 +201,7 @@ TEST (ExpansionHandler, AFolderQualifiesByAnyOfItsThreeInfoFilesAndARescanStaysQ
 TEST (ExpansionHandler, TheExpansionsFolderFollowsOnlyACleanRedirect)
 {
     ScopedTemporaryHome home;
-    const auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Expansions");
+    const auto folder = ProjectHandler::getAppDataDirectory().getChildFile ("Expansions");
     folder.createDirectory();
 
     {

@@ -5,6 +5,7 @@
 #include "engine/debug/DebugLogger.h"
 #include "engine/files/PooledAudioFileDataProvider.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "pools/files/ProjectHandler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,7 +25,7 @@ struct FrontendFixture : public ::testing::Test
 TEST_F (FrontendFixture, ResolvesTheSettingsFolderUnderTheUsersHome)
 {
     const auto settings = home.settingsFolder();
-    EXPECT_EQ (FrontendHandler::getAppDataDirectory(), settings);
+    EXPECT_EQ (ProjectHandler::getAppDataDirectory(), settings);
     EXPECT_TRUE (settings.isDirectory()) << "created when missing";
     EXPECT_EQ (handler.getRootFolder(), settings);
     EXPECT_EQ (FrontendHandler::getVezuAppDataFolder(), home.home.getChildFile (".config/VEZU"));
@@ -44,7 +45,7 @@ TEST_F (FrontendFixture, ResolvesTheSettingsFolderUnderTheUsersHome)
 
 TEST_F (FrontendFixture, OnlyAFileNamedLinkWindowsInTheSettingsFolderCountsAsItsLinkFile)
 {
-    const auto link = FrontendHandler::getAppDataDirectory().getChildFile ("LinkWindows");
+    const auto link = ProjectHandler::getAppDataDirectory().getChildFile ("LinkWindows");
     EXPECT_FALSE (FrontendHandler::hasAppDataLinkFile());
 
     ASSERT_TRUE (link.createDirectory());
@@ -72,7 +73,7 @@ TEST_F (FrontendFixture, AsksItsQuestionsThroughTheEnginesMessageWindows)
             return answer;
         });
 
-    const auto samples = FrontendHandler::getAppDataDirectory().getChildFile ("Samples");
+    const auto samples = ProjectHandler::getAppDataDirectory().getChildFile ("Samples");
     const auto gone = home.home.getChildFile ("Gone");
     ASSERT_TRUE (samples.createDirectory());
     ASSERT_TRUE (FileHandlerBase::getLinkFile (samples).replaceWithText (gone.getFullPathName()));
@@ -127,7 +128,7 @@ TEST_F (FrontendFixture, AReferenceThatIsNotFoundIsNotedInTheDebugLog)
 
 TEST_F (FrontendFixture, FollowsTheRedirectFilesOfTheSettingsFolder)
 {
-    const auto settings = FrontendHandler::getAppDataDirectory();
+    const auto settings = ProjectHandler::getAppDataDirectory();
     const auto samples = home.home.getChildFile ("Big Drive/Samples");
 
     // The settings folder's link names the sample location, created when missing.

@@ -170,12 +170,12 @@ TEST (RLottieManager, TheMainControllersManagerIsMadeOnceOnFirstRequestAndReady)
 {
     test::HeadlessModuleHost mc;
     RLottieManager* fromThreads[2] = {};
-    std::thread a ([&] { fromThreads[0] = mc.host()->getRLottieManager(); });
-    std::thread b ([&] { fromThreads[1] = mc.host()->getRLottieManager(); });
+    std::thread a ([&] { fromThreads[0] = mc.host()->obtainLottieManager().get(); });
+    std::thread b ([&] { fromThreads[1] = mc.host()->obtainLottieManager().get(); });
     a.join();
     b.join();
 
-    auto* m = mc.host()->getRLottieManager();
+    auto* m = mc.host()->obtainLottieManager().get();
     ASSERT_NE (m, nullptr);
     EXPECT_EQ (fromThreads[0], m);
     EXPECT_EQ (fromThreads[1], m);

@@ -1,6 +1,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/MainController.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "engine/webview/WebViewData.h"
 #include "support/ExternalScripts.h"
 
 namespace vezu
@@ -97,6 +98,25 @@ TEST (GlobalScriptCompileBroadcaster, OneRecordPerFileAndOutOfRangeIndexesAreHar
     EXPECT_EQ (b.getNumExternalScriptFiles(), 0);
 }
 
+// The web views' data lives with the broadcaster: one object per id until the list is cleared;
+// a view that still holds its object keeps it.
+TEST (GlobalScriptCompileBroadcaster, KeepsOneWebViewDataPerIdUntilCleared)
+{
+    GlobalScriptCompileBroadcaster b;
+    b.setWebViewRoot ("/tmp/orvallis-test");
+
+    auto& first = b.findOrAddWebViewData ("view");
+    EXPECT_EQ (&b.findOrAddWebViewData ("view"), &first);
+    EXPECT_NE (&b.findOrAddWebViewData ("other"), &first);
+
+    WebViewData::Ptr held (&first);
+    held->setIndexFile ("/held.html");
+    b.clearWebViewData();
+
+    EXPECT_NE (&b.findOrAddWebViewData ("view"), held.get());
+    EXPECT_EQ (held->getIndexFile(), "/held.html");
+}
+
 TEST (MainControllerScripting, SavingWritesFileRecordsAndDropsMissingOnes)
 {
     test::HeadlessMainController mc;
@@ -159,7 +179,7 @@ TEST (MainControllerScripting, SettingsReadStoredValuesOrDefaultsWithTheirFloors
     GlobalSettingManager::setSettingsDirectoryForTesting (folder);
     auto settingsHolder = std::make_unique<GlobalSettingManager>();
     auto& settings = *settingsHolder;
-    settings.initData (&mc);
+    settings.initialiseSettingsData (&mc);
     mc.setGlobalSettings (&settings);
 
     auto store = [&] (const juce::Identifier& id, const juce::var& v)

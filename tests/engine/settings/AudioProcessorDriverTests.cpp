@@ -346,7 +346,7 @@ TEST (AudioProcessorDriver, ADriverOrDeviceSettingThatLeavesNoDeviceOpenResetsTh
         auto* mc = dynamic_cast<MainController*> (&rig.host->moduleHost());
         ASSERT_NE (mc, nullptr);
         mc->setGlobalSettings (rig.host.get());
-        rig.host->initData (mc);
+        rig.host->initialiseSettingsData (mc);
         juce::StringArray messages;
         mc->setMessageWindowFunction ([&] (const juce::String& title, const juce::String& text, int icon)
                                       { messages.add (title + ": " + text + " " + juce::String (icon)); });

@@ -35,7 +35,7 @@ public:
     juce::String getDescription() const override { return {}; }
     float getAttribute (int) const override { return 0.0f; }
     bool hasTail() const override { return false; }
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
     void compileScriptAgain() override { ++numCompiles; }
 
 protected:
@@ -62,7 +62,7 @@ struct SettingsData : public ::testing::Test
         settings = std::make_unique<GlobalSettingManager>();
         mc = std::make_unique<test::RootChainHost>();
         mc->setGlobalSettings (settings.get());
-        settings->initData (mc->controller());
+        settings->initialiseSettingsData (mc->controller());
     }
 
     void tearDown()

@@ -1,6 +1,7 @@
 // The web view's resources, page scripts and callbacks, and the registry of the main controller.
 
 #include "engine/webview/WebViewData.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 
 #include "support/ModuleHostFixtures.h"
 
@@ -433,27 +434,30 @@ TEST (WebViewData, CallbacksGiveTheirResultInThePagesForm)
 TEST (WebViewData, TheMainControllerKeepsOneDataObjectPerId)
 {
     test::HeadlessModuleHost mc;
-    auto& first = mc.host()->getOrCreateWebViewData ("view");
-    EXPECT_EQ (&mc.host()->getOrCreateWebViewData ("view"), &first);
-    EXPECT_NE (&mc.host()->getOrCreateWebViewData ("other"), &first);
+    auto& first = mc.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("view");
+    EXPECT_EQ (&mc.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("view"), &first);
+    EXPECT_NE (&mc.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("other"), &first);
 
     const juce::ValueTree resources (
         "WebViewResources", {},
         { juce::ValueTree ("WebViewResources", { { "ID", "view" }, { "IndexFile", "/a.html" } },
                            { juce::ValueTree ("File", { { "path", "/a.html" }, { "mime-type", "text/html" } }) }) });
     mc.loadWebViewResources (resources);
-    auto& restored = mc.host()->getOrCreateWebViewData ("view");
+    auto& restored = mc.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("view");
     EXPECT_EQ (restored.getServerMode(), WebViewData::embedded);
     EXPECT_EQ (restored.fetch ("/").mimeType, "text/html");
-    EXPECT_EQ (mc.host()->getOrCreateWebViewData ("other").getServerMode(), WebViewData::none);
+    EXPECT_EQ (mc.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("other").getServerMode(),
+               WebViewData::none);
 
     test::HeadlessModuleHost second;
-    EXPECT_EQ (second.host()->getOrCreateWebViewData ("view").getServerMode(), WebViewData::none);
+    EXPECT_EQ (second.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("view").getServerMode(),
+               WebViewData::none);
 
     // A reset empties the list; a view that still holds its object keeps it.
     WebViewData::Ptr held (&restored);
     mc.resetMainController();
-    EXPECT_EQ (mc.host()->getOrCreateWebViewData ("view").getServerMode(), WebViewData::none);
+    EXPECT_EQ (mc.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("view").getServerMode(),
+               WebViewData::none);
     EXPECT_EQ (held->fetch ("/").mimeType, "text/html");
 }
 

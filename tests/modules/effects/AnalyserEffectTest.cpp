@@ -47,7 +47,7 @@ TEST_F (AnalyserEffectTest, ABlockPassesUnchangedAndReachesTheRingBuffer)
     const juce::AudioSampleBuffer before (b);
 
     // From the start sample on.
-    fx.applyEffect (b, 16, blockSize - 16);
+    fx.processEffectRange (b, 16, blockSize - 16);
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < blockSize; ++i)
@@ -61,13 +61,13 @@ TEST_F (AnalyserEffectTest, ABlockPassesUnchangedAndReachesTheRingBuffer)
     juce::AudioSampleBuffer mono (1, blockSize);
     fillSine (mono, 0, 0.75f);
     rb->clear();
-    fx.applyEffect (mono, 0, blockSize);
+    fx.processEffectRange (mono, 0, blockSize);
     EXPECT_EQ (rb->getWriteBuffer().getSample (1, 7), mono.getSample (0, 7));
 
     // An inactive buffer takes nothing.
     rb->clear();
     rb->setActive (false);
-    fx.applyEffect (b, 0, blockSize);
+    fx.processEffectRange (b, 0, blockSize);
     EXPECT_EQ (rb->getNumAvailable(), 0);
 }
 

@@ -101,7 +101,7 @@ juce::AudioSampleBuffer renderImpulses (ChorusEffect& fx, int numChannels, int l
 
     // In blocks, as the chain renders it.
     for (int start = 0; start < length; start += 256)
-        fx.applyEffect (b, start, juce::jmin (256, length - start));
+        fx.processEffectRange (b, start, juce::jmin (256, length - start));
 
     return b;
 }
@@ -191,8 +191,8 @@ TEST_F (ChorusEffectTest, AOneChannelViewRunsTheLeftLineAlone)
     fillSine (two, 0, 0.5f);
     fillSine (two, 1, 0.5f);
     fillSine (one, 0, 0.5f);
-    stereo.applyEffect (two, 0, 1024);
-    mono.applyEffect (one, 0, 1024);
+    stereo.processEffectRange (two, 0, 1024);
+    mono.processEffectRange (one, 0, 1024);
 
     for (int i = 0; i < 1024; ++i)
         ASSERT_EQ (one.getSample (0, i), two.getSample (0, i)) << i;

@@ -31,7 +31,7 @@ public:
     juce::String getDescription() const override { return "script effect stand-in"; }
     float getAttribute (int) const override { return 0.0f; }
     bool hasTail() const override { return false; }
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
 
     juce::ValueTree exportAsValueTree() const override
     {

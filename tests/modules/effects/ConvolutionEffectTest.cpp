@@ -117,7 +117,7 @@ struct ConvolutionEffectTest : public ::testing::Test
         for (int done = 0; done < static_cast<int> (44100.0 * seconds); done += blockSize)
         {
             b.clear();
-            fx.applyEffect (b, 0, blockSize);
+            fx.processEffectRange (b, 0, blockSize);
         }
     }
 
@@ -130,7 +130,7 @@ struct ConvolutionEffectTest : public ::testing::Test
         b.setSample (1, 0, 1.0f);
 
         for (int start = 0; start < length; start += blockSize)
-            fx.applyEffect (b, start, juce::jmin (blockSize, length - start));
+            fx.processEffectRange (b, start, juce::jmin (blockSize, length - start));
 
         return b;
     }
@@ -270,7 +270,7 @@ TEST_F (ConvolutionEffectTest, MissingPropertiesFallBackWithoutLeakingTheDrySign
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (b.getWritePointer (c), 0.5f, 64);
 
-        fx->applyEffect (b, 0, 64);
+        fx->processEffectRange (b, 0, 64);
         peak = b.getMagnitude (0, 64);
     }
 
@@ -402,7 +402,7 @@ TEST_F (ConvolutionEffectTest, DryGainAtTheFloorRemovesTheDrySignal)
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (b.getWritePointer (c), 1.0f, 64);
 
-        fx->applyEffect (b, 0, 64);
+        fx->processEffectRange (b, 0, 64);
         const float expected = dB <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (dB, -101.0f);
         EXPECT_NEAR (b.getSample (0, 63), expected, 1e-7f) << dB;
         EXPECT_NEAR (b.getSample (1, 63), expected, 1e-7f) << dB;
@@ -417,15 +417,15 @@ TEST_F (ConvolutionEffectTest, TheBackgroundSwitchReadsTheAttachedThread)
     fx->setAttribute (ConvolutionEffect::UseBackgroundThread, 1.0f, juce::dontSendNotification);
     juce::AudioBuffer<float> b (2, 64);
     b.clear();
-    fx->applyEffect (b, 0, 64); // the audio thread takes up the attachment
+    fx->processEffectRange (b, 0, 64); // the audio thread takes up the attachment
     EXPECT_FLOAT_EQ (fx->getAttribute (ConvolutionEffect::UseBackgroundThread), 1.0f);
 
     fx->onNonRealtimeChange (true);
-    fx->applyEffect (b, 0, 64);
+    fx->processEffectRange (b, 0, 64);
     EXPECT_FLOAT_EQ (fx->getAttribute (ConvolutionEffect::UseBackgroundThread), 0.0f) << "wanted, but offline";
 
     fx->onNonRealtimeChange (false);
-    fx->applyEffect (b, 0, 64);
+    fx->processEffectRange (b, 0, 64);
     EXPECT_FLOAT_EQ (fx->getAttribute (ConvolutionEffect::UseBackgroundThread), 1.0f);
 }
 
@@ -448,7 +448,7 @@ TEST_F (ConvolutionEffectTest, ReplacedConvolversAreReleasedWithoutTheBackground
             for (int block = 0; block < 44100 / 40 / 64 + 1; ++block)
             {
                 b.clear();
-                fx->applyEffect (b, 0, 64);
+                fx->processEffectRange (b, 0, 64);
             }
         }
 
@@ -539,9 +539,9 @@ TEST_F (ConvolutionEffectTest, RenderingAllocatesNothing)
     stereo.setSample (0, 0, 1.0f);
 
     vezu::test::ScopedAllocationCounter allocations;
-    fx->applyEffect (stereo, 0, 256);
-    fx->applyEffect (mono, 0, 256);
-    fx->applyEffect (stereo, 31, 200);
+    fx->processEffectRange (stereo, 0, 256);
+    fx->processEffectRange (mono, 0, 256);
+    fx->processEffectRange (stereo, 31, 200);
     EXPECT_EQ (allocations.getCount(), 0);
 }
 
@@ -605,14 +605,14 @@ TEST_F (ConvolutionEffectTest, TheProductsCabinetsAndRoomRespondAtEveryRateAsAt4
             for (int start = 0; start < (int) (rate * 0.1); start += block)
             {
                 b.clear();
-                fx->applyEffect (b, 0, block);
+                fx->processEffectRange (b, 0, block);
             }
 
             b.clear();
             b.setSample (0, 0, 1.0f);
             b.setSample (1, 0, 1.0f);
             for (int start = 0; start < length; start += block)
-                fx->applyEffect (b, start, std::min (block, length - start));
+                fx->processEffectRange (b, start, std::min (block, length - start));
 
             for (const double hz : frequencies)
             {

@@ -9,6 +9,7 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/SleepUntil.h"
 
@@ -118,7 +119,7 @@ struct CurveEqTest : public ::testing::Test
             b.setSample (c, 0, 1.0f);
 
         for (int start = 0; start < length; start += blockSize)
-            eq.applyEffect (b, start, juce::jmin (blockSize, length - start));
+            eq.processEffectRange (b, start, juce::jmin (blockSize, length - start));
 
         return b;
     }
@@ -243,7 +244,7 @@ TEST_F (CurveEqTest, ATypeChangeWhileRunningStartsTheNewTypeFromACleanState)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 4096; ++i)
             noise.setSample (c, i, std::sin (0.3f * static_cast<float> (i * (c + 1))));
-    eq->applyEffect (noise, 0, 4096);
+    eq->processEffectRange (noise, 0, 4096);
 
     eq->setAttribute (4, 1.0f, juce::sendNotificationAsync); // "High Pass"
     EXPECT_EQ (eq->getTypeName (0), "High Pass");
@@ -288,6 +289,31 @@ TEST_F (CurveEqTest, AttributesClampAndIgnoreMissingBands)
 
     EXPECT_EQ (eq->getNumFilterBands(), 2);
     EXPECT_FLOAT_EQ (eq->getDefaultValue (3), 1.0f);
+}
+
+// The editor redraws from the band-change slot; a write to a band that is missing tells it too.
+TEST_F (CurveEqTest, AWriteToAMissingBandStillSignalsTheBandChangeSlot)
+{
+    const auto state = parse (eq1Xml);
+    auto eq = create (state["ID"].toString());
+
+    struct SlotCounter : public Processor::OtherListener
+    {
+        using Processor::OtherListener::OtherListener;
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    } bands (eq.get(), Processor::CustomChange);
+
+    // The restore's own band writes are heard first.
+    eq->prepareToPlay (sampleRate, 512);
+    eq->restoreFromValueTree (state);
+    ASSERT_TRUE (pumpUntil ([&] { return bands.count >= 1; }));
+    bands.count = 0;
+
+    eq->setAttribute (12, 500.0f, juce::dontSendNotification); // band 2 of two
+    EXPECT_TRUE (pumpUntil ([&] { return bands.count >= 1; }, 3000));
+    EXPECT_FLOAT_EQ (eq->getAttribute (12), 0.0f);
+    EXPECT_EQ (eq->getNumFilterBands(), 2);
 }
 
 // A controller drives an attribute over its reported range, so the range is what the attribute reads.
@@ -426,7 +452,7 @@ TEST_F (CurveEqTest, AGainChangeGlidesOverTheSmoothingTime)
         for (int i = 0; i < 64; i += 2)
             b.setSample (0, i, 1.0f), b.setSample (0, i + 1, -1.0f), b.setSample (1, i, 1.0f),
                 b.setSample (1, i + 1, -1.0f);
-        eq->applyEffect (b, 0, 64);
+        eq->processEffectRange (b, 0, 64);
         return std::abs (b.getSample (0, 63));
     };
 
@@ -477,7 +503,7 @@ TEST_F (CurveEqTest, TheSpectrumBufferHoldsTheProcessedOutputWhileEnabled)
     for (int i = 0; i < 1000; ++i)
         b.setSample (0, i, std::sin (i * 0.05f)), b.setSample (1, i, std::cos (i * 0.02f));
 
-    eq->applyEffect (b, 0, 1000);
+    eq->processEffectRange (b, 0, 1000);
 
     juce::AudioBuffer<float> latest (2, 1000);
     CurveEqSpectrumBuffer::copyLatest (eq->getSpectrumBuffer(), latest);
@@ -487,7 +513,7 @@ TEST_F (CurveEqTest, TheSpectrumBufferHoldsTheProcessedOutputWhileEnabled)
 
     eq->setFFTEnabled (false);
     const int index = eq->getSpectrumBuffer().getWriteIndex();
-    eq->applyEffect (b, 0, 1000);
+    eq->processEffectRange (b, 0, 1000);
     EXPECT_EQ (eq->getSpectrumBuffer().getWriteIndex(), index);
 }
 
@@ -503,9 +529,9 @@ TEST_F (CurveEqTest, RenderingAllocatesNothing)
     stereo.setSample (0, 0, 1.0f);
 
     vezu::test::ScopedAllocationCounter allocations;
-    eq->applyEffect (stereo, 0, 512);
-    eq->applyEffect (mono, 0, 512);
-    eq->applyEffect (stereo, 17, 300);
+    eq->processEffectRange (stereo, 0, 512);
+    eq->processEffectRange (mono, 0, 512);
+    eq->processEffectRange (stereo, 17, 300);
     EXPECT_EQ (allocations.getCount(), 0);
 }
 
@@ -535,7 +561,7 @@ TEST_F (CurveEqTest, ABlockWhileAWriterHoldsTheBandsSkipsThemAndCountsIt)
     std::thread audio (
         [&]
         {
-            eq->applyEffect (b, 0, 256);
+            eq->processEffectRange (b, 0, 256);
             done = true;
         });
 
@@ -553,7 +579,7 @@ TEST_F (CurveEqTest, ABlockWhileAWriterHoldsTheBandsSkipsThemAndCountsIt)
             ASSERT_EQ (b.getSample (c, i), input.getSample (c, i));
 
     // With the lock free again the bands are back.
-    eq->applyEffect (b, 0, 256);
+    eq->processEffectRange (b, 0, 256);
     EXPECT_EQ (eq->getNumSkippedBlocks(), 1);
     EXPECT_GT (std::abs (b.getSample (0, 200) - input.getSample (0, 200)), 1.0e-3f);
 }
@@ -604,6 +630,69 @@ TEST (EffectDocumentationTest, TheEqualiserAnalyserAndChorusDescribeEachIdentifi
             EXPECT_EQ (e.description, c.entries[(size_t) i].second);
         }
     }
+}
+
+// The start afresh behind a preset switch's fade-in (the first block after the duck clears every
+// effect) finds the bands held by another thread: the first block that gets them clears them,
+// so the new gain does not glide in from the old one. Gliding from +12 dB down to -12 dB behind
+// the fade-in played the switch louder than either setting.
+TEST_F (CurveEqTest, ABlockThatGetsTheBandsAfterAHeldStartAfreshStartsFromTheNewGain)
+{
+    constexpr int blockSize = 64;
+    const auto toneThrough = [] (CurveEq& eq, int firstBlock, int numBlocks)
+    {
+        juce::AudioBuffer<float> b (2, blockSize);
+        double sum = 0.0;
+
+        for (int block = firstBlock; block < firstBlock + numBlocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    b.setSample (c, i, 0.25f * std::sin (0.0285f * (float) (block * blockSize + i)));
+
+            eq.processEffectRange (b, 0, blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+                sum += (double) b.getSample (0, i) * b.getSample (0, i);
+        }
+
+        return juce::Decibels::gainToDecibels (std::sqrt (sum / (numBlocks * blockSize)));
+    };
+
+    auto eq = restored (eq2Xml);
+    eq->setAttribute (CurveEq::Gain, 12.0f, juce::dontSendNotification);
+    toneThrough (*eq, 0, 400);
+
+    // The new setting is in place; the fade-in block clears while a writer holds the bands.
+    eq->setAttribute (CurveEq::Gain, -12.0f, juce::dontSendNotification);
+    {
+        juce::WaitableEvent writerIn, releaseWriter;
+        std::thread writer (
+            [&]
+            {
+                SimpleReadWriteLock::ScopedWriteLock sl (eq->getBandLock());
+                writerIn.signal();
+                releaseWriter.wait();
+            });
+        writerIn.wait();
+
+        eq->clearAudioState();
+        toneThrough (*eq, 400, 1);
+        releaseWriter.signal();
+        writer.join();
+    }
+
+    // The same tone through bands that were at -12 dB all along.
+    auto settled = restored (eq2Xml);
+    settled->setAttribute (CurveEq::Gain, -12.0f, juce::dontSendNotification);
+    toneThrough (*settled, 0, 401);
+
+    // Past the filters' own start (a reset starts them from rest), well within the glide.
+    toneThrough (*eq, 401, 9);
+    toneThrough (*settled, 401, 9);
+    const auto afterHeld = toneThrough (*eq, 410, 20);
+    const auto expected = toneThrough (*settled, 410, 20);
+    EXPECT_NEAR (afterHeld, expected, 0.5) << "the band glided from the old gain";
 }
 
 } // namespace

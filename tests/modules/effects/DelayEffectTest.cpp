@@ -36,7 +36,7 @@ struct DelayEffectTest : public ::testing::Test
 
         juce::AudioSampleBuffer first (2, 16);
         first.clear();
-        fx->applyEffect (first, 0, 16);
+        fx->processEffectRange (first, 0, 16);
         return fx;
     }
 
@@ -122,7 +122,7 @@ TEST_F (DelayEffectTest, TheLinesRunAtTheTimesInSamplesAndFollowTheTempo)
     auto process = [&]
     {
         b.clear();
-        fx->applyEffect (b, 0, b.getNumSamples());
+        fx->processEffectRange (b, 0, b.getNumSamples());
     };
 
     fx->setAttribute (D::DelayTimeLeft, 2000.0f, juce::dontSendNotification);
@@ -160,7 +160,7 @@ TEST_F (DelayEffectTest, TheFirstBlockPassesAndEchoesFollowMixAndTheLimitedFeedb
         DelayEffect fx (mc.host(), "Delay");
         fx.prepareToPlay (44100.0, 512);
         auto b = impulse (2, 2048);
-        fx.applyEffect (b, 0, 2048);
+        fx.processEffectRange (b, 0, 2048);
         EXPECT_EQ (b.getSample (0, 0), 1.0f);
         EXPECT_EQ (b.findMinMax (0, 1, 2047).getLength(), 0.0f) << "the first block is left as it is";
     }
@@ -186,7 +186,7 @@ TEST_F (DelayEffectTest, TheFirstBlockPassesAndEchoesFollowMixAndTheLimitedFeedb
     {
         auto fx = makeDelay (10.0f, c.feedback, c.mix);
         auto b = impulse (2, 4096);
-        fx->applyEffect (b, 0, 4096);
+        fx->processEffectRange (b, 0, 4096);
 
         for (const auto& [sample, value] : c.expected)
             for (int ch = 0; ch < 2; ++ch)
@@ -199,18 +199,18 @@ TEST_F (DelayEffectTest, TheFirstBlockPassesAndEchoesFollowMixAndTheLimitedFeedb
     // A one-channel view runs the left line alone.
     auto fx = makeDelay (10.0f, 0.5f, 1.0f);
     auto mono = impulse (1, 1024);
-    fx->applyEffect (mono, 0, 1024);
+    fx->processEffectRange (mono, 0, 1024);
     EXPECT_NEAR (mono.getSample (0, d), 1.0f, 1.0e-6f);
 
     // Cleared, the echoes so far are gone.
     auto b = impulse (2, 256);
-    fx->applyEffect (b, 0, 256);
-    fx->voicesKilled();
+    fx->processEffectRange (b, 0, 256);
+    fx->clearState();
     b.clear();
-    fx->applyEffect (b, 0, 256);
+    fx->processEffectRange (b, 0, 256);
     auto rest = juce::AudioSampleBuffer (2, 1024);
     rest.clear();
-    fx->applyEffect (rest, 0, 1024);
+    fx->processEffectRange (rest, 0, 1024);
     EXPECT_EQ (b.getMagnitude (0, 256) + rest.getMagnitude (0, 1024), 0.0f);
 }
 

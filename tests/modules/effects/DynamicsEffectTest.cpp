@@ -31,7 +31,7 @@ struct DynamicsEffectTest : public ::testing::Test
         {
             fillSine (b, 0, amplitude, block * 512);
             fillSine (b, 1, amplitude, block * 512);
-            fx.applyEffect (b, 0, 512);
+            fx.processEffectRange (b, 0, 512);
             peak = b.getMagnitude (0, 0, 512);
         }
 
@@ -173,6 +173,12 @@ TEST_F (DynamicsEffectTest, StateRoundTripsTheFifteenSettings)
     EXPECT_NEAR (restored.getCore().getCompressorMakeupGain(), saved.getCore().getCompressorMakeupGain(), 1.0e-5f);
 }
 
+TEST_F (DynamicsEffectTest, TheModuleDescribesItselfAsItsUsersKnowIt)
+{
+    DynamicsEffect fx (mc.host(), "Dynamics1");
+    EXPECT_EQ (fx.getDescription(), "A general purpose dynamics processor based on chunkware's SimpleCompressor");
+}
+
 TEST_F (DynamicsEffectTest, WithAllStagesOffTheBlockPassesUnchanged)
 {
     DynamicsEffect fx (mc.host(), "Dynamics1");
@@ -200,7 +206,7 @@ TEST_F (DynamicsEffectTest, AOneChannelViewIsProcessedWithoutReachingForASecondC
     for (int block = 0; block < 8; ++block)
     {
         fillSine (view, 0, 2.0f, block * 512);
-        fx.applyEffect (view, 0, 512);
+        fx.processEffectRange (view, 0, 512);
     }
 
     EXPECT_LE (view.getMagnitude (0, 0, 512), juce::Decibels::decibelsToGain (-6.0f) * 1.01f);

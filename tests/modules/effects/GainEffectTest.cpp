@@ -81,7 +81,7 @@ TEST_F (GainEffectTest, MissingPropertiesRestoreAsTheModuleDefaultsSoTheStageSta
     juce::AudioSampleBuffer b (2, 64);
     fillConstant (b, 0, 1.0f);
     fillConstant (b, 1, 0.0f);
-    restored.applyEffect (b, 0, 64);
+    restored.processEffectRange (b, 0, 64);
     EXPECT_NEAR (b.getSample (0, 63), 0.794328f, 1.0e-4f);
     EXPECT_EQ (b.getSample (1, 63), 0.0f);
 }
@@ -170,7 +170,7 @@ TEST_F (GainEffectTest, AOneChannelViewIsProcessedWithoutReachingForASecondChann
     juce::AudioSampleBuffer view (channels, 1, 64);
 
     for (int block = 0; block < 4; ++block)
-        fx.applyEffect (view, 0, 64);
+        fx.processEffectRange (view, 0, 64);
 
     for (float s : left)
         EXPECT_TRUE (std::isfinite (s));

@@ -92,7 +92,7 @@ struct MidiMetronomeTest : public ::testing::Test
     {
         juce::AudioSampleBuffer b (numChannels, midiMetronomeBlockSize);
         b.clear();
-        fx.applyEffect (b, 0, midiMetronomeBlockSize);
+        fx.processEffectRange (b, 0, midiMetronomeBlockSize);
         return b;
     }
 

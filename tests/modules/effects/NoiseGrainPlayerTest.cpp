@@ -121,6 +121,25 @@ TEST_F (NoiseGrainPlayerTest, GrainsAreFramesOfTheFilesNoiseAtTheGrainSize)
     EXPECT_NEAR (b.getSample (1, 200), 0.2f, 1.0e-6f);
 }
 
+// The sample range shortens what the display shows, not what the grains are cut from.
+TEST_F (NoiseGrainPlayerTest, GrainsAreCutFromTheWholeFileWhateverTheSampleRange)
+{
+    const auto file = writeTestFile ("noise.wav", noiseGrainPlayerSampleRate, 0.5);
+    auto fx = make (file);
+    const int wholeFile = fx->getNumGrains();
+    ASSERT_GT (wholeFile, 0);
+
+    // A range shorter than one analysis window of the slow stage.
+    fx->getBuffer().setRange ({ 0, 4000 });
+    ASSERT_EQ (fx->getBuffer().getCurrentRange().getLength(), 4000);
+    const int before = fx->getNumRebuilds();
+    fx->setAttribute (G::GrainSize, 6.0f, juce::dontSendNotification);
+    ASSERT_GT (fx->getNumRebuilds(), before);
+
+    EXPECT_EQ (fx->getNumGrains(), wholeFile);
+    EXPECT_EQ (fx->getGrainLength(), 8192);
+}
+
 TEST_F (NoiseGrainPlayerTest, GrainsAreReadAtTheRatioOfTheRates)
 {
     // Position 0, no jitter, fully wet: the first grain alone until the next period starts

@@ -50,7 +50,7 @@ struct PhaseFXTest : public ::testing::Test
             fillSine (b, 0, 0.5f, block * phaseFXBlockSize, frequency, phaseFXSampleRate);
             fillSine (b, 1, 0.5f, block * phaseFXBlockSize, frequency, phaseFXSampleRate);
             fx.calculateModulationValues (0, phaseFXBlockSize);
-            fx.applyEffect (b, 0, phaseFXBlockSize);
+            fx.processEffectRange (b, 0, phaseFXBlockSize);
 
             if (block >= numBlocks / 2)
             {
@@ -136,7 +136,7 @@ TEST_F (PhaseFXTest, FeedbackOneRunsAtPointNineNine)
     b.setSample (1, 0, 1.0f);
 
     for (int start = 0; start < 2048; start += phaseFXBlockSize)
-        fx->applyEffect (b, start, phaseFXBlockSize);
+        fx->processEffectRange (b, start, phaseFXBlockSize);
 
     EXPECT_FLOAT_EQ (b.getSample (0, 0), 2.0f);
     for (const int n : { 1, 10, 100, 1000, 2047 })
@@ -176,7 +176,7 @@ TEST_F (PhaseFXTest, TheLoopRunsAtPointSevenUntilFeedbackIsAppliedThenAtFeedback
         b.setSample (1, 0, 1.0f);
 
         for (int start = 0; start < 256; start += phaseFXBlockSize)
-            fx->applyEffect (b, start, phaseFXBlockSize);
+            fx->processEffectRange (b, start, phaseFXBlockSize);
 
         for (const int n : { 1, 2, 10 })
             EXPECT_NEAR (b.getSample (0, n), std::pow (c.loop, n), 1.0e-5) << n;
@@ -196,7 +196,7 @@ TEST_F (PhaseFXTest, ReversedEndsSweepTheSameRangeAndAnyFrequencyStaysStable)
                 b.setSample (c, i, random.nextFloat() - 0.5f);
 
         for (int start = 0; start < b.getNumSamples(); start += phaseFXBlockSize)
-            fx->applyEffect (b, start, phaseFXBlockSize);
+            fx->processEffectRange (b, start, phaseFXBlockSize);
 
         return b;
     };
@@ -228,8 +228,8 @@ TEST_F (PhaseFXTest, AOneChannelViewRunsTheLeftPhaserAlone)
         fillSine (two, 0, 0.5f, block * phaseFXBlockSize);
         fillSine (two, 1, 0.2f, block * phaseFXBlockSize);
         fillSine (one, 0, 0.5f, block * phaseFXBlockSize);
-        stereo->applyEffect (two, 0, phaseFXBlockSize);
-        mono->applyEffect (one, 0, phaseFXBlockSize);
+        stereo->processEffectRange (two, 0, phaseFXBlockSize);
+        mono->processEffectRange (one, 0, phaseFXBlockSize);
 
         for (int i = 0; i < phaseFXBlockSize; ++i)
             ASSERT_EQ (one.getSample (0, i), two.getSample (0, i)) << block << " " << i;

@@ -8,6 +8,7 @@
 #include "modules/effects/PolyFilterEffect.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/TestModulators.h"
+#include "radedodade/data/FilterBase.h"
 #include "support/AllocationCounter.h"
 #include "support/ModuleHostFixtures.h"
 
@@ -337,6 +338,11 @@ TEST_F (PolyFilterEffectTest, TheFilterDataObjectDrawsTheSummedSignalFilterThrou
     ASSERT_NE (data, nullptr);
     EXPECT_EQ (data->getNumFilters(), 1);
     EXPECT_EQ (fx->getFilterCoefficients().numStages, 0) << "no record before the first refresh";
+
+    // Listed as filter nodes list themselves: the filter part holds the module's data object.
+    auto* asFilter = dynamic_cast<radedodade::data::filter_base*> (fx.get());
+    ASSERT_NE (asFilter, nullptr);
+    EXPECT_EQ (asFilter->getFilterDataObject(), data);
 
     startVoice (*fx, 0);
     renderBlock (*fx, 0, true);

@@ -349,7 +349,7 @@ TEST_F (PolyshapeFXTest, TheDisplayCurveNormalisesTheAtanAndAsinhModes)
     EXPECT_TRUE (pumpUntil ([&] { return fx->takeWaveformUpdate(); }));
 }
 
-TEST_F (PolyshapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaultsAndTheBiasStays)
+TEST_F (PolyshapeFXTest, MissingOrBrokenPropertiesRestoreAsStartValuesAndTheBiasStays)
 {
     auto source = make ({ { PolyshapeFXP::Mode, 11.0f },
                           { PolyshapeFXP::Drive, 7.0f },
@@ -372,7 +372,8 @@ TEST_F (PolyshapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaultsAndTheBiasSta
     EXPECT_EQ (copy->getAttribute (PolyshapeFXP::Bias), -0.4f);
     EXPECT_EQ (copy->getCurveTable (1)->toBase64String(), source->getCurveTable (1)->toBase64String());
 
-    // A state without "Mode" keeps mode 1; text and infinity take the default as well.
+    // A state without "Mode" keeps mode 1; text and infinity take the start value as well, which
+    // for "Drive" is 0 dB (not its declared default, 1 dB).
     auto broken = state.createCopy();
     broken.removeProperty ("Mode", nullptr);
     broken.setProperty ("Oversampling", "on", nullptr);
@@ -382,7 +383,12 @@ TEST_F (PolyshapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaultsAndTheBiasSta
     restored->restoreFromValueTree (broken);
     EXPECT_EQ (restored->getAttribute (PolyshapeFXP::Mode), 1.0f);
     EXPECT_EQ (restored->getAttribute (PolyshapeFXP::Oversampling), 0.0f);
-    EXPECT_NEAR (restored->getAttribute (PolyshapeFXP::Drive), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (restored->getAttribute (PolyshapeFXP::Drive), 0.0f, 1.0e-4f);
+
+    auto withoutDrive = state.createCopy();
+    withoutDrive.removeProperty ("Drive", nullptr);
+    restored->restoreFromValueTree (withoutDrive);
+    EXPECT_NEAR (restored->getAttribute (PolyshapeFXP::Drive), 0.0f, 1.0e-4f);
 }
 
 } // namespace

@@ -68,7 +68,7 @@ TEST_F (SendEffectTest, TheSendWritesItsInputScaledIntoTheChannelsItsOffsetSelec
 
         const juce::AudioSampleBuffer untouched (input);
         send.calculateModulationValues (0, sendEffectBlockSize);
-        send.applyEffect (input, 0, sendEffectBlockSize);
+        send.processEffectRange (input, 0, sendEffectBlockSize);
 
         auto& bus = container->getBus();
         ASSERT_EQ (bus.getNumChannels(), c.containerChannels) << where;

@@ -48,7 +48,7 @@ struct ShapeFXTest : public ::testing::Test
         b.makeCopyOf (input);
 
         for (int start = 0; start < b.getNumSamples(); start += shapeFXBlockSize)
-            fx.applyEffect (b, start, juce::jmin (shapeFXBlockSize, b.getNumSamples() - start));
+            fx.processEffectRange (b, start, juce::jmin (shapeFXBlockSize, b.getNumSamples() - start));
 
         return b;
     }
@@ -263,7 +263,7 @@ TEST_F (ShapeFXTest, BitReductionQuantisesOnTheCompensatedGrid)
         for (int c = 0; c < 2; ++c)
             b.setSample (c, i, inputs[i]);
 
-    fx->applyEffect (b, 0, 8);
+    fx->processEffectRange (b, 0, 8);
 
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR (b.getSample (0, i), outputs[i], 1.0e-3f) << inputs[i];
@@ -273,7 +273,7 @@ TEST_F (ShapeFXTest, BitReductionQuantisesOnTheCompensatedGrid)
     render (*plain, settle);
     b.clear();
     b.setSample (0, 0, 0.123456f);
-    plain->applyEffect (b, 0, 8);
+    plain->processEffectRange (b, 0, 8);
     EXPECT_NEAR (b.getSample (0, 0), 0.123456f, 1.0e-6f);
 }
 
@@ -370,7 +370,7 @@ TEST_F (ShapeFXTest, ChangingOversamplingWhileRenderingAllocatesNothingOnTheAudi
                 fillSine (b, 0, 0.5f, offset);
                 fillSine (b, 1, 0.5f, offset);
                 offset += shapeFXBlockSize;
-                fx->applyEffect (b, 0, shapeFXBlockSize);
+                fx->processEffectRange (b, 0, shapeFXBlockSize);
 
                 if (!std::isfinite (b.getMagnitude (0, shapeFXBlockSize)))
                     finite = false;

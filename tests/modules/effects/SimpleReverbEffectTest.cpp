@@ -74,7 +74,7 @@ TEST_F (SimpleReverbEffectTest, WithoutWetSignalTheInputLevelStaysAndWithItATail
         juce::AudioSampleBuffer b (2, 256);
         fillSine (b, 0, 0.5f, block * 256);
         fillSine (b, 1, 0.5f, block * 256);
-        reverb.applyEffect (b, 0, 256);
+        reverb.processEffectRange (b, 0, 256);
 
         if (block == 39)
         {
@@ -91,17 +91,17 @@ TEST_F (SimpleReverbEffectTest, WithoutWetSignalTheInputLevelStaysAndWithItATail
     impulse.clear();
     impulse.setSample (0, 0, 1.0f);
     impulse.setSample (1, 0, 1.0f);
-    reverb.applyEffect (impulse, 0, 256);
+    reverb.processEffectRange (impulse, 0, 256);
 
     juce::AudioSampleBuffer tail (2, 4096);
     tail.clear();
-    reverb.applyEffect (tail, 0, 4096);
+    reverb.processEffectRange (tail, 0, 4096);
     EXPECT_GT (tail.getMagnitude (0, 0, 4096), 1.0e-4f) << "the room rings on after the input stops";
 
-    reverb.voicesKilled();
+    reverb.clearState();
     juce::AudioSampleBuffer afterReset (2, 256);
     afterReset.clear();
-    reverb.applyEffect (afterReset, 0, 256);
+    reverb.processEffectRange (afterReset, 0, 256);
     EXPECT_EQ (afterReset.getMagnitude (0, 0, 256), 0.0f) << "the tail reset empties the room";
 }
 
@@ -112,7 +112,7 @@ TEST_F (SimpleReverbEffectTest, OnlyTheGivenRangeIsProcessed)
     juce::AudioSampleBuffer b (2, 64);
     fillConstant (b, 0, 0.25f);
     fillConstant (b, 1, 0.25f);
-    reverb.applyEffect (b, 32, 32);
+    reverb.processEffectRange (b, 32, 32);
 
     for (int i = 0; i < 32; ++i)
         ASSERT_EQ (b.getSample (0, i), 0.25f) << i;
@@ -127,7 +127,7 @@ TEST_F (SimpleReverbEffectTest, EveryChannelIsHalvedAlsoThoseTheReverbDoesNotPro
     for (int c = 0; c < 4; ++c)
         fillConstant (b, c, 0.5f);
 
-    reverb.applyEffect (b, 32, 32);
+    reverb.processEffectRange (b, 32, 32);
 
     const struct
     {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vezu
 {
 namespace
@@ -73,6 +75,37 @@ struct InvertedGainNode : public GainNode<1>
     }
 };
 
+/** A gain that glides to each new value over a second ("Gain" in dB, default 0); a reset puts
+    it at its target. */
+struct GlidingGainNode
+{
+    static juce::Identifier getNodeTypeId() { return "glidinggain"; }
+
+    void prepare (radedodade::PrepareSpecs s) { gain.reset (s.sampleRate, 1.0); }
+    void reset() { gain.setCurrentAndTargetValue (gain.getTargetValue()); }
+
+    void process (radedodade::ProcessDataDyn& d)
+    {
+        for (int i = 0; i < d.numSamples; ++i)
+        {
+            const auto g = gain.getNextValue();
+
+            for (int c = 0; c < d.numChannels; ++c)
+                d.channels[c][i] *= g;
+        }
+    }
+
+    void setGain (double dB) { gain.setTargetValue ((float) juce::Decibels::decibelsToGain (dB, -100.0)); }
+
+    void createParameters (radedodade::ParameterDataList& list)
+    {
+        list.add (radedodade::createParameterData<&GlidingGainNode::setGain> (*this, 0, "Gain",
+                                                                              ParameterRange (-100.0, 0.0), 0.0));
+    }
+
+    juce::SmoothedValue<float> gain{ 1.0f };
+};
+
 /** A node whose prepare always fails. */
 struct FailingNode
 {
@@ -89,7 +122,7 @@ struct FailingNode
 };
 
 /** Entries: "gain" (stereo, two tables, mono and poly forms), "gain4" (four channels, one
-    table), "modgain" (stereo, "Gain +/-" driven by modulation slot 0), "invmodgain" (the same
+    table), "glidinggain" (stereo), "modgain" (stereo, "Gain +/-" driven by modulation slot 0), "invmodgain" (the same
     with the gain's range inverted), "failing", "sampled"
     (stereo, one audio file), and
     "script_fx1", a network carried as data that builds no node, and "tailless" (poly only, a
@@ -137,6 +170,11 @@ struct TestLibrary : public radedodade::dll::StaticLibraryHostFactory
             o->modProperties.setConnected (0, true);
         };
         addEntry (invmodgain);
+
+        Entry gliding;
+        gliding.id = "glidinggain";
+        gliding.monophonic = [] (OpaqueNode* o) { withChannels<GlidingGainNode> (o, 2); };
+        addEntry (gliding);
 
         Entry failing;
         failing.id = "failing";
@@ -298,7 +336,7 @@ TEST_F (HardcodedEffectsTest, LoadingSwappingAndClearingFollowTheLibrary)
     EXPECT_EQ (other->getCurrentEffectId(), "gain");
     EXPECT_TRUE (other->hasNode());
     EXPECT_EQ (other->getModuleList().joinIntoString (","),
-               "gain,gain4,modgain,invmodgain,failing,sampled,script_fx1,tailless");
+               "gain,gain4,modgain,invmodgain,glidinggain,failing,sampled,script_fx1,tailless");
 
     // A polyphonic module swaps with no master effect.
     HardcodedPolyphonicFX poly (mc.controller(), "poly", 4);
@@ -1015,6 +1053,44 @@ TEST_F (HardcodedEffectsTest, PolyphonicVoicesWaitForTheNetworkOnlyWhenItHasATai
         const diza::Types::VoiceResetter& resetter = fx;
         EXPECT_EQ (resetter.managesVoiceEnd(), c.managesVoiceEnd);
     }
+}
+
+// The start afresh behind a preset switch's fade-in (the first block after the duck clears every
+// effect) finds the network held by another thread: the first block that gets it resets it, so
+// the new gain does not glide in from the old one behind the fade-in.
+TEST_F (HardcodedEffectsTest, ABlockThatGetsTheNetworkAfterAHeldStartAfreshStartsFromTheNewValues)
+{
+    auto fx = makeMaster();
+    ASSERT_TRUE (fx->setEffect ("glidinggain", false));
+
+    auto signal = makeSignal (2, 512);
+    fx->renderMasterBlock (signal);
+    EXPECT_NEAR (signal.getSample (0, 511), 0.5f, 1e-4f);
+
+    // The new value is in place; the fade-in block clears while a writer holds the network.
+    fx->setAttribute (0, -24.0f, juce::dontSendNotification);
+    {
+        juce::WaitableEvent writerIn, releaseWriter;
+        std::thread writer (
+            [&]
+            {
+                SimpleReadWriteLock::ScopedWriteLock sl (fx->getNetworkLock());
+                writerIn.signal();
+                releaseWriter.wait();
+            });
+        writerIn.wait();
+
+        fx->clearAudioState();
+        auto held = makeSignal (2, 512);
+        fx->renderMasterBlock (held);
+        releaseWriter.signal();
+        writer.join();
+    }
+
+    auto after = makeSignal (2, 512);
+    fx->renderMasterBlock (after);
+    EXPECT_NEAR (after.getSample (0, 0), 0.5f * juce::Decibels::decibelsToGain (-24.0f), 1e-4f)
+        << "the gain glided from the old value";
 }
 
 TEST (HardcodedMasterFXIcon, IsAVectorPathInTheUnitBoxThatTheModuleShows)

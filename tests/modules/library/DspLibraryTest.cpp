@@ -743,4 +743,47 @@ TEST (ScriptingDspGlides, TheFastGainAndTheHarmonicGainsStepByFixedFactorsAtEver
     }
 }
 
+// Each call draws afresh and breaks a block about once in 31: all of it (u1), its first sample
+// with a huge value (u2), infinity (u3) or NaN (u4), each at about 0.8 %; the rest stay.
+TEST (ScriptingDspGlitches, AGlitchBreaksTheWholeBlockOrItsFirstSampleInFourKinds)
+{
+    constexpr int calls = 40000;
+    int whole = 0, huge = 0, infinite = 0, nan = 0;
+
+    for (int k = 0; k < calls; ++k)
+    {
+        float block[4] = { 0.5f, 0.5f, 0.5f, 0.5f };
+        ScriptingDsp::GlitchCreator::createGlitch (block, 4);
+
+        EXPECT_TRUE (block[1] == 0.5f || (block[1] != 0.5f && block[2] != 0.5f && block[3] != 0.5f));
+
+        if (block[3] != 0.5f)
+        {
+            ++whole;
+
+            for (const float x : block)
+                EXPECT_TRUE (std::isfinite (x));
+        }
+        else if (std::isnan (block[0]))
+            ++nan;
+        else if (std::isinf (block[0]))
+            ++infinite;
+        else if (block[0] != 0.5f)
+            ++huge;
+    }
+
+    // 0.8 % of 40000 is 320; the bounds leave more than six standard deviations on each side.
+    for (const auto& [what, count] : { std::pair<const char*, int>{ "whole block", whole },
+                                       { "first sample", huge },
+                                       { "infinity", infinite },
+                                       { "NaN", nan } })
+    {
+        EXPECT_GT (count, 200) << what;
+        EXPECT_LT (count, 450) << what;
+    }
+
+    // Nothing happens to an empty block.
+    ScriptingDsp::GlitchCreator::createGlitch (nullptr, 0);
+}
+
 } // namespace vezu::test

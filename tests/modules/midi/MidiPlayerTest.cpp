@@ -645,12 +645,20 @@ TEST_F (MidiPlayerTest, AnUpdateRefusedByABusyListenerLockComesOnTheNextTick)
         std::this_thread::yield();
 
     player->addSequence (second, true);
-    player->sendSequenceUpdate (1);
+    EXPECT_FALSE (player->sendSequenceUpdate (1));
     EXPECT_NE (listener.last.load(), second.get());
+
+    // An asynchronous update is only recorded: it answers true at once.
+    EXPECT_TRUE (player->sendSequenceUpdate (3));
     sent = true;
     writer.join();
 
     EXPECT_TRUE (pumpUntil ([&] { return listener.last.load() == second.get(); }));
+
+    // With the lock free a direct update is delivered and says so.
+    listener.last = nullptr;
+    EXPECT_TRUE (player->sendSequenceUpdate (2));
+    EXPECT_EQ (listener.last.load(), second.get());
     player->removeSequenceListener (&listener);
 }
 

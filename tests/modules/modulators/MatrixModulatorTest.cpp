@@ -515,7 +515,7 @@ TEST_F (MatrixModulatorTest, TheMatrixTargetIndexKnowsAModulatorByItsTargetId)
     {
         SCOPED_TRACE (juce::String (c.customId) + " / " + c.asked);
         m->setCustomId (c.customId);
-        EXPECT_EQ (ModulationMatrixHelpers::getMatrixTargetIndex (mc.host(), c.asked), c.expected);
+        EXPECT_EQ (mc.host()->getMatrixTargetIndex (c.asked), c.expected);
     }
 }
 

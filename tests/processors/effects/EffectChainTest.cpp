@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace vezu::test
@@ -96,7 +98,7 @@ TEST_F (EffectChainTest, TheInternalChainsOfAnAddedEffectTakeItsColour)
         float getAttribute (int) const override { return 0.0f; }
         juce::Colour getColour() const override { return juce::Colour (0xff654321); }
         bool hasTail() const override { return false; }
-        void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+        void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
 
     protected:
         void applyAttribute (int, float) override {}
@@ -112,9 +114,24 @@ TEST_F (EffectChainTest, TheInternalChainsOfAnAddedEffectTakeItsColour)
         EXPECT_EQ (fx->getModulationChain (i)->getColour(), juce::Colour (0xff654321)) << i;
 }
 
-template <class Base> struct OneChainEffect final : public Base
+// The master and the monophonic base each name their render of a range.
+template <class Base> struct RangeRender;
+
+template <> struct RangeRender<MasterEffectProcessor> : public MasterEffectProcessor
 {
-    explicit OneChainEffect (ModuleHost* mc) : Base (mc, "OneChain")
+    using MasterEffectProcessor::MasterEffectProcessor;
+    void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
+};
+
+template <> struct RangeRender<MonophonicEffectProcessor> : public MonophonicEffectProcessor
+{
+    using MonophonicEffectProcessor::MonophonicEffectProcessor;
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+};
+
+template <class Base> struct OneChainEffect final : public RangeRender<Base>
+{
+    explicit OneChainEffect (ModuleHost* mc) : RangeRender<Base> (mc, "OneChain")
     {
         this->addModulationChain ("Gain", Modulation::GainMode);
         this->completeModulationChains();
@@ -124,7 +141,6 @@ template <class Base> struct OneChainEffect final : public Base
     juce::String getDescription() const override { return "one chain"; }
     float getAttribute (int) const override { return 0.0f; }
     bool hasTail() const override { return false; }
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
 
 protected:
     void applyAttribute (int, float) override {}
@@ -608,6 +624,94 @@ TEST_F (PositionalOrderTest, AStoredOrderPicksTheListAndTheRangeFromItsPropertie
     chain().applyDragContainerOrder (data, {});
     EXPECT_FALSE (chain().hasCustomVoiceOrder());
     EXPECT_TRUE (chain().hasCustomMasterOrder());
+}
+
+// Writes its digit into a shared log for every call the chain makes of it.
+class LoggingVoiceEffect final : public VoiceEffectProcessor
+{
+public:
+    LoggingVoiceEffect (ModuleHost* mc, const juce::String& id, char d, std::string& l)
+        : VoiceEffectProcessor (mc, id, 4), digit (d), log (l)
+    {
+        completeModulationChains();
+    }
+
+    juce::Identifier getType() const override { return "TestLoggingPoly"; }
+    juce::String getDescription() const override { return "logging voice test effect"; }
+    float getAttribute (int) const override { return 0.0f; }
+    bool hasTail() const override { return false; }
+
+    void preRenderRange (int startSample, int numSamples) override
+    {
+        log += digit;
+        VoiceEffectProcessor::preRenderRange (startSample, numSamples);
+    }
+
+    void startVoice (int voiceIndex, const VezuEvent& e) override
+    {
+        log += digit;
+        VoiceEffectProcessor::startVoice (voiceIndex, e);
+    }
+
+    void stopVoice (int) override { log += digit; }
+
+    void resetVoice (int voiceIndex) override
+    {
+        log += digit;
+        VoiceEffectProcessor::resetVoice (voiceIndex);
+    }
+
+    void applyEffect (int, juce::AudioSampleBuffer&, int, int) override { log += digit; }
+
+protected:
+    void applyAttribute (int, float) override {}
+
+private:
+    char digit;
+    std::string& log;
+};
+
+// A custom voice order is walked where the voices render; starting, stopping, resetting and
+// preparing the voices keep to the chain's own list.
+TEST_F (EffectChainTest, OnlyRenderingWalksTheCustomVoiceOrder)
+{
+    std::string log;
+    juce::Array<VoiceEffectProcessor*> effects;
+
+    for (const char d : { '0', '1', '2' })
+    {
+        auto* v = new LoggingVoiceEffect (mc.host(), juce::String ("V") + d, d, log);
+        chain().getHandler()->add (v, nullptr);
+        effects.add (v);
+    }
+
+    chain().setCustomVoiceOrder ({ effects[2], effects[0], effects[1] });
+    ASSERT_TRUE (chain().hasCustomVoiceOrder());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        const char* order;
+    };
+
+    juce::AudioSampleBuffer b (2, 64);
+    b.clear();
+
+    const Case cases[] = {
+        { "start", [&] { chain().startVoice (0, {}); }, "012" },
+        { "prepare", [&] { chain().preVoiceRendering (0, 64); }, "012" },
+        { "stop", [&] { chain().stopVoice (0); }, "012" },
+        { "reset", [&] { chain().resetVoice (0); }, "012" },
+        { "render", [&] { chain().renderVoice (0, b, 0, 64); }, "201" },
+    };
+
+    for (const auto& c : cases)
+    {
+        log.clear();
+        c.call();
+        EXPECT_EQ (log, c.order) << c.what;
+    }
 }
 
 TEST_F (EffectChainTest, ChangesThatAreRefusedTheirLocksAreNotMadeUnlessTheInstanceShutsDown)

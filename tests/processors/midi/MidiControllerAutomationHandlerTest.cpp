@@ -81,7 +81,7 @@ TEST_F (MidiLearnTest, OnlyTheAnyChannelRowMarksTheTableAsUsed)
     // Removing the last any-channel assignment leaves the table unused, though a channel row is left.
     handler.removeMidiControlledParameter (amp, 0, juce::dontSendNotification);
     EXPECT_FALSE (handler.isAnyUsed());
-    EXPECT_EQ (handler.getAssignmentsForKey ({ 2, 9 }).size(), 1u);
+    EXPECT_EQ (handler.getAutomationVector ({ 2, 9 }).size(), 1u);
 }
 
 TEST_F (MidiLearnTest, AssignmentsLandInTheirCellsAndExportAsTheyCame)
@@ -92,13 +92,13 @@ TEST_F (MidiLearnTest, AssignmentsLandInTheirCellsAndExportAsTheyCame)
 
     handler.restoreFromValueTree (tree);
 
-    ASSERT_EQ (handler.getAssignmentsForKey ({ Key::anyChannel, 7 }).size(), 1u);
-    ASSERT_EQ (handler.getAssignmentsForKey ({ 2, 9 }).size(), 1u);
-    EXPECT_EQ (handler.getAssignmentsForKey ({ 2, 9 })[0].attribute, 1);
+    ASSERT_EQ (handler.getAutomationVector ({ Key::anyChannel, 7 }).size(), 1u);
+    ASSERT_EQ (handler.getAutomationVector ({ 2, 9 }).size(), 1u);
+    EXPECT_EQ (handler.getAutomationVector ({ 2, 9 })[0].attribute, 1);
 
     // Counting and index access see the any-channel row.
     EXPECT_EQ (handler.getNumActiveConnections(), 1);
-    EXPECT_EQ (handler.getAutomationDataAtIndex (0).attribute, 0);
+    EXPECT_EQ (handler.getDataFromIndex (0).attribute, 0);
     EXPECT_EQ (handler.getControllerKeyForParameter (amp, 0), (Key{ Key::anyChannel, 7 }));
 
     EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (tree)) << handler.exportAsValueTree().toXmlString();
@@ -120,7 +120,7 @@ TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
     {
         handler.restoreFromValueTree (midiLearnTree ({ midiLearnEntry ("Amp", c.attribute) }));
         ASSERT_EQ (handler.getNumActiveConnections(), 1) << c.attribute;
-        EXPECT_EQ (handler.getAutomationDataAtIndex (0).attribute, c.expected) << c.attribute;
+        EXPECT_EQ (handler.getDataFromIndex (0).attribute, c.expected) << c.attribute;
     }
 
     // Missing properties: controller 1, any channel, the first macro, an empty range.
@@ -130,7 +130,7 @@ TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
     sparse.setProperty ("Channel", 0, nullptr);
     handler.restoreFromValueTree (midiLearnTree ({ sparse }));
 
-    const auto d = handler.getAutomationDataAtIndex (0);
+    const auto d = handler.getDataFromIndex (0);
     EXPECT_EQ (d.key, (Key{ Key::anyChannel, 1 }));
     EXPECT_EQ (d.macroIndex, 0) << "a stored assignment without a macro index drives the first macro";
     EXPECT_EQ (d.parameterRange.start, 0.0);
@@ -229,7 +229,7 @@ TEST_F (MidiLearnTest, PitchBendAndAftertouchDriveTheirAnyChannelAssignments)
     handler.setUsePerChannelMode (true);
     EXPECT_TRUE (handler.handleControllerMessage (VezuEvent (juce::MidiMessage::pitchWheel (3, 16383))));
     EXPECT_FLOAT_EQ (amp->getAttribute (0), 1.0f);
-    EXPECT_FALSE (handler.isControllerAvailable (128)) << "never learned from the interface";
+    EXPECT_FALSE (handler.isMappable (128)) << "never learned from the interface";
 }
 
 TEST_F (MidiLearnTest, ControllerValuesReachTheAttributeThroughTheRange)
@@ -341,8 +341,8 @@ TEST_F (MidiLearnTest, AMacroAssignmentSetsTheMacroToTheRawValue)
 
 TEST_F (MidiLearnTest, LearningFilesThePendingTargetUnderTheKey)
 {
-    EXPECT_TRUE (handler.isControllerAvailable (64));
-    EXPECT_FALSE (handler.isControllerAvailable (128));
+    EXPECT_TRUE (handler.isMappable (64));
+    EXPECT_FALSE (handler.isMappable (128));
     EXPECT_EQ (handler.getControllerName (3), "CC#3");
     EXPECT_EQ (handler.getHandlerName(), "MIDI CC");
 
@@ -359,11 +359,11 @@ TEST_F (MidiLearnTest, LearningFilesThePendingTargetUnderTheKey)
 
     // Exclusive mode: the controller is taken, and a new target replaces the old one.
     handler.setExclusiveMode (true);
-    EXPECT_FALSE (handler.isControllerAvailable (64));
+    EXPECT_FALSE (handler.isMappable (64));
     handler.setPendingLearnTarget (amp, 3, { 0.0, 1.0 });
     handler.learnPendingTarget ({ Key::anyChannel, 65 });
-    ASSERT_EQ (handler.getAssignmentsForKey ({ Key::anyChannel, 65 }).size(), 1u);
-    EXPECT_EQ (handler.getAssignmentsForKey ({ Key::anyChannel, 65 })[0].attribute, 3);
+    ASSERT_EQ (handler.getAutomationVector ({ Key::anyChannel, 65 }).size(), 1u);
+    EXPECT_EQ (handler.getAutomationVector ({ Key::anyChannel, 65 })[0].attribute, 3);
 
     // A refused controller learns nothing.
     std::bitset<128> allowed;
@@ -371,17 +371,17 @@ TEST_F (MidiLearnTest, LearningFilesThePendingTargetUnderTheKey)
     handler.setAllowedControllers (allowed);
     handler.setPendingLearnTarget (amp, 2, { 0.0, 1.0 });
     handler.learnPendingTarget ({ Key::anyChannel, 70 });
-    EXPECT_TRUE (handler.getAssignmentsForKey ({ Key::anyChannel, 70 }).empty());
+    EXPECT_TRUE (handler.getAutomationVector ({ Key::anyChannel, 70 }).empty());
     handler.cancelLearning();
 
     // Every assignment of the attribute goes, on any controller.
     handler.removeMidiControlledParameter (amp, 0, juce::dontSendNotification);
     EXPECT_EQ (handler.getNumActiveConnections(), 1);
-    EXPECT_EQ (handler.getAutomationDataAtIndex (0).attribute, 3);
+    EXPECT_EQ (handler.getDataFromIndex (0).attribute, 3);
 
-    EXPECT_TRUE (handler.setInvertedAtIndex (0, true));
-    EXPECT_TRUE (handler.getAutomationDataAtIndex (0).inverted);
-    EXPECT_FALSE (handler.setInvertedAtIndex (1, true));
+    EXPECT_TRUE (handler.setInvertedFromIndex (0, true));
+    EXPECT_TRUE (handler.getDataFromIndex (0).inverted);
+    EXPECT_FALSE (handler.setInvertedFromIndex (1, true));
 }
 
 // A script sets the popup's names and controllers while the interface reads them: every read
@@ -413,14 +413,14 @@ TEST_F (MidiLearnTest, ThePopupNamesAndControllersAreReadWhileAScriptSetsThem)
     {
         ASSERT_TRUE (labels.contains (handler.getHandlerName()));
         ASSERT_TRUE (names.contains (handler.getControllerName (0)));
-        ASSERT_FALSE (handler.isControllerAllowed (4)); // never a moment with no selection
+        ASSERT_FALSE (handler.isControllerNumberAllowed (4)); // never a moment with no selection
     }
 
     script.join();
     EXPECT_EQ (handler.getHandlerName(), "Slider");
     EXPECT_EQ (handler.getControllerName (0), "Resonance");
-    EXPECT_TRUE (handler.isControllerAllowed (100));
-    EXPECT_FALSE (handler.isControllerAllowed (3));
+    EXPECT_TRUE (handler.isControllerNumberAllowed (100));
+    EXPECT_FALSE (handler.isControllerNumberAllowed (3));
 }
 
 TEST_F (MidiLearnTest, APendingTreeIsWhatTheExportGivesUntilItIsApplied)
@@ -434,7 +434,7 @@ TEST_F (MidiLearnTest, APendingTreeIsWhatTheExportGivesUntilItIsApplied)
     EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (pending));
 
     // Applied, the assignment whose module is missing stays out of the export.
-    handler.applyPendingState();
+    handler.applyPendingAutomationData();
     EXPECT_FALSE (handler.hasPendingState());
     EXPECT_EQ (handler.getNumActiveConnections(), 2);
     EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (midiLearnTree ({ mix })));

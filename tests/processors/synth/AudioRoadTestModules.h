@@ -32,9 +32,9 @@ public:
 
     bool hasTail() const override { return tail; }
     bool isSuspendableOnSilence() const override { return suspendable; }
-    void voicesKilled() override { ++numVoicesKilled; }
+    void clearState() override { ++numVoicesKilled; }
 
-    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override
+    void processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples) override
     {
         ++numCalls;
         numChannelsSeen = b.getNumChannels();
@@ -78,7 +78,7 @@ public:
     juce::String getDescription() const override { return "attribute test effect"; }
     float getAttribute (int i) const override { return juce::isPositiveAndBelow (i, 4) ? values[i] : 0.0f; }
     float getDefaultValue (int i) const override { return 0.1f * (float) (i + 1); }
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
     bool hasTail() const override { return false; }
 
     juce::ValueTree exportAsValueTree() const override

@@ -58,6 +58,11 @@ TEST_F (ModulationMatrixTest, NewConnectionsTakeTheTargetsDefaultsAndExistingOne
     EXPECT_EQ (getMatrixDataFromGlobalContainer (mc.host()), matrix);
     EXPECT_EQ (container->getGlobalModulatorIds(), juce::StringArray ({ "A", "B" }));
 
+    // The main controller appends the first container's ids, without looking for duplicates.
+    juce::StringArray ids ({ "A" });
+    mc.host()->getGlobalModulatorIds (ids);
+    EXPECT_EQ (ids, juce::StringArray ({ "A", "A", "B" }));
+
     struct Row
     {
         const char* target;

@@ -398,6 +398,81 @@ TEST_F (ModulatorSynthNoteOnTest, AnMpeGainModulatorFollowsThePressureOfEachVoic
     EXPECT_FLOAT_EQ (out[15], 2.0f);
 }
 
+// The block's peaks: gain x the internal channel's peak x its balance gain, left from channel 0
+// and right from channel 1; a silent internal buffer shows 0 on both sides.
+TEST_F (ModulatorSynthNoteOnTest, ThePeaksOfABlockAreItsChannelPeaksScaledByGainAndBalance)
+{
+    addEnvelope();
+    synth.setGain (0.5f);
+    synth.setBalance (0.5f);
+    synth.voice (0).level = 0.8f;
+
+    render ({ modulatorSynthNoteOnNote (true, 60, 5, 4) });
+    const auto shown = synth.getDisplayValues();
+    EXPECT_FLOAT_EQ (shown.outL, 0.5f * 0.8f * synth.getBalance (false));
+    EXPECT_FLOAT_EQ (shown.outR, 0.5f * 0.8f * synth.getBalance (true));
+    EXPECT_LT (shown.outL, shown.outR);
+
+    // Only the given samples count, and a cleared internal buffer is silent.
+    synth.updatePeakValues (0);
+    EXPECT_EQ (synth.getDisplayValues().outL, 0.0f);
+    synth.updatePeakValues (16);
+    EXPECT_FLOAT_EQ (synth.getDisplayValues().outR, shown.outR);
+    synth.clearInternalBuffer();
+    synth.updatePeakValues (16);
+    EXPECT_EQ (synth.getDisplayValues().outL, 0.0f);
+    EXPECT_EQ (synth.getDisplayValues().outR, 0.0f);
+}
+
+// A delayed start is due in a later block; a note-off of its event id that comes before it in
+// that block removes the pending start and is handled as a note-off, so no voice starts and the
+// note-off is not taken for the due start.
+TEST_F (ModulatorSynthNoteOnTest, ANoteOffBeforeADueDelayedStartKeepsTheVoiceFromStarting)
+{
+    struct DelayingCollector final : public ModulatorSynth::SoundCollectorBase
+    {
+        explicit DelayingCollector (juce::SynthesiserSound* s) : sound (s) {}
+
+        StartData getVoiceStartData (const VezuEvent&, const juce::SynthesiserSound*) override
+        {
+            StartData d;
+            d.values[0] = 20.0;
+            return d;
+        }
+
+        int collectSounds (const VezuEvent&, juce::SynthesiserSound** list, int capacity) override
+        {
+            if (capacity < 1)
+                return 0;
+
+            list[0] = sound;
+            return 1;
+        }
+
+        juce::SynthesiserSound* sound;
+    };
+
+    addEnvelope();
+    synth.setSoundCollector (std::make_unique<DelayingCollector> (synth.getSound (0).get()));
+
+    for (const bool noteOff : { false, true })
+    {
+        SCOPED_TRACE (noteOff ? "note-off in the due block" : "no note-off");
+        synth.resetAllVoices();
+
+        // Started at sample 2 of a 16-sample block, 20 samples late: due at sample 6 of the next.
+        render ({ modulatorSynthNoteOnNote (true, 60, 9, 2) });
+        EXPECT_EQ (synth.getNumActiveVoices(), 0);
+
+        const auto out = noteOff ? render ({ modulatorSynthNoteOnNote (false, 60, 9, 1) }) : render ({});
+        EXPECT_EQ (synth.getNumActiveVoices(), noteOff ? 0 : 1);
+        EXPECT_EQ (out[15], noteOff ? 0.0f : 1.0f);
+
+        render ({});
+        EXPECT_EQ (synth.getNumActiveVoices(), noteOff ? 0 : 1);
+    }
+}
+
 TEST_F (ModulatorSynthNoteOnTest, TheGainChainShowsDecibelsAndThePitchChainSemitones)
 {
     const auto gainText = synth.getGainChain()->getModulatorHandler().getTableValueConverter();

@@ -25,7 +25,7 @@ void add (Table& t, int channel, int cc, int value)
 std::vector<int> all (Table& t, bool anyRowOnly = false)
 {
     std::vector<int> out;
-    Table::Iterator it (t, anyRowOnly);
+    Table::AutomationTableIterator it (t, anyRowOnly);
     for (int i = 0; it.callForIndex (i,
                                      [&] (int& v)
                                      {
@@ -62,7 +62,7 @@ TEST (MidiLearnTable, KeysOutsideTheTableNameNothingWritable)
     EXPECT_EQ (128, t.getAutomationVector (key (-1, 128))[0]);
     EXPECT_EQ (129, t.getAutomationVector (key (-1, 129))[0]);
     EXPECT_EQ ((std::vector<int>{ 1, 128, 129, 2 }), all (t));
-    EXPECT_EQ (2, Table::Iterator (t).getIndexOf (key (3, 129)));
+    EXPECT_EQ (2, Table::AutomationTableIterator (t).getIndexOf (key (3, 129)));
 }
 
 TEST (MidiLearnTable, IteratesTheAnyChannelRowFirstThenEachChannel)
@@ -78,7 +78,7 @@ TEST (MidiLearnTable, IteratesTheAnyChannelRowFirstThenEachChannel)
     EXPECT_EQ ((std::vector<int>{ 11, 642, 643, 5, 10, 30 }), all (t));
     EXPECT_EQ ((std::vector<int>{ 11, 642, 643 }), all (t, true));
 
-    Table::Iterator it (t);
+    Table::AutomationTableIterator it (t);
     EXPECT_FALSE (it.callForIndex (6,
                                    [] (int&)
                                    {
@@ -95,7 +95,7 @@ TEST (MidiLearnTable, KeysMatchAnyChannelInBothDirections)
     add (t, 4, 7, 3);  // index 2
     add (t, 4, 8, 4);  // index 3
 
-    Table::Iterator it (t);
+    Table::AutomationTableIterator it (t);
     const struct
     {
         Key key;
@@ -105,7 +105,7 @@ TEST (MidiLearnTable, KeysMatchAnyChannelInBothDirections)
     for (const auto& c : cases)
         EXPECT_EQ (c.index, it.getIndexOf (c.key)) << (int) c.key.channel << "/" << c.key.controller;
 
-    Table::Iterator anyOnly (t, true);
+    Table::AutomationTableIterator anyOnly (t, true);
     EXPECT_EQ (-1, anyOnly.getIndexOf (key (4, 8)));
 }
 
@@ -118,7 +118,7 @@ TEST (MidiLearnTable, RemovesEveryMatchingAssignment)
     add (t, 4, 7, 3);
     add (t, 4, 8, 4);
 
-    Table::Iterator it (t);
+    Table::AutomationTableIterator it (t);
     EXPECT_EQ (3, it.removeMatching (key (2, 7))) << "its own channel and the any-channel row";
     EXPECT_EQ ((std::vector<int>{ 3, 4 }), all (t));
     EXPECT_EQ (2, it.removeMatching (key (-1, 7)) + it.removeMatching (key (-1, 8)));

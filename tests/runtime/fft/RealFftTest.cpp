@@ -1,6 +1,6 @@
 // Real FFTs: both implementations, all orders, aligned and unaligned buffers, the setup table.
 #include "support/TestSignals.h"
-#include "runtime/fft/FftSetupTable.h"
+#include "runtime/fft/IppFourierTransform.h"
 #include "runtime/fft/RealFft.h"
 #include "runtime/fft/VectorRealFft.h"
 
@@ -219,17 +219,17 @@ TEST (RealFft, PlansCanBeMadeFromSeveralThreadsAtOnce)
     EXPECT_EQ (failures.load(), 0);
 }
 
-TEST (FftSetupTable, OrderOfASize)
+TEST (IppFourierTransform, OrderOfASize)
 {
     const std::pair<int, int> cases[] = { { 1024, 10 }, { 1000, -1 }, { 65536, -1 }, { 32768, 15 },
                                           { 1, 0 },     { 2, 1 },     { 0, -1 },     { -8, -1 } };
     for (const auto& [size, order] : cases)
-        EXPECT_EQ (FftSetupTable::getOrder (size), order) << size;
+        EXPECT_EQ (IppFourierTransform::getOrder (size), order) << size;
 }
 
-TEST (FftSetupTable, TransformsEveryPreparedSizeAndIgnoresOthers)
+TEST (IppFourierTransform, TransformsEveryPreparedSizeAndIgnoresOthers)
 {
-    FftSetupTable table;
+    IppFourierTransform table;
 
     for (int order = 1; order <= 15; ++order)
     {

@@ -110,7 +110,7 @@ TEST (ModulationDisplayValue, SanitiseKeepsEveryNumberInRange)
     for (const auto& c : cases)
     {
         auto p = c.in;
-        p.sanitise();
+        p.sanitize();
         EXPECT_DOUBLE_EQ (c.valueNormalized, p.normalisedValue);
         EXPECT_NEAR (c.addValue, p.addValue, 1e-12);
         EXPECT_DOUBLE_EQ (c.modMin, p.modMin);

@@ -1,6 +1,6 @@
 #include "BuiltinTestSupport.h"
 #include "scripting/eval/EvalTestSupport.h"
-#include "scripting/builtins/ValueRange.h"
+#include "scripting/builtins/ValueRangeReader.h"
 
 namespace vezu::test
 {
@@ -288,6 +288,27 @@ TEST (MathClass, ConstantsAndConstantFoldableMethods)
     EXPECT_FALSE (math.argumentOnlyMethods.contains ("random"));
     EXPECT_FALSE (math.argumentOnlyMethods.contains ("randInt"));
     EXPECT_TRUE (math.argumentOnlyMethods.contains ("sanitize"));
+}
+
+// The conversions are the engine's value range's, so a value on a step stays on it (the binary
+// remainder of 6 by 0.1 would take a whole step off); the range object is read as written.
+TEST (MathClass, RangeConversionsAreTheEnginesValueRanges)
+{
+    const auto tenthSteps = objectWith ({ { "MinValue", 0 }, { "MaxValue", 10 }, { "StepSize", 0.1 } });
+
+    const std::tuple<const char*, juce::Array<juce::var>, const char*> cases[] = {
+        { "from0To1", { 0.6, tenthSteps }, "double 6" },
+        { "to0To1", { 6, tenthSteps }, "double 0.6" },
+        { "to0To1", { 6.05, tenthSteps }, "double 0.6" },
+        // Ends above one another stay so, and no step is limited to 1.
+        { "to0To1", { 2.5, objectWith ({ { "MinValue", 10 }, { "MaxValue", 0 } }) }, "double 0.75" },
+        { "from0To1", { 0.5, objectWith ({ { "Start", 0 }, { "End", 10 }, { "StepSize", 4 } }) }, "double 4" },
+    };
+
+    MathClass math;
+
+    for (const auto& [name, arguments, expected] : cases)
+        EXPECT_EQ (describe (callApi (math, name, arguments)), expected) << name << " " << (double) arguments[0];
 }
 
 TEST (MathClass, FixedLayoutObjectsGiveTheirRanges)

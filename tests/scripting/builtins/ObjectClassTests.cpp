@@ -1,7 +1,30 @@
 #include "BuiltinTestSupport.h"
+#include "scripting/builtins/ArrayClass.h"
+#include "scripting/builtins/MathClass.h"
+#include "scripting/builtins/ObjectClass.h"
+#include "scripting/builtins/StringClass.h"
+#include "scripting/completion/TokenProvider.h"
+#include "scripting/interpreter/VezuJavascriptEngine.h"
+
+#include <type_traits>
 
 namespace vezu::test
 {
+
+// Scripts' tools and the debugger name the classes by the engine's root object.
+TEST (BuiltinClasses, TheClassesAndTheTokenProviderAreNamedByTheEngine)
+{
+    using Root = VezuJavascriptEngine::RootObject;
+    static_assert (std::is_same_v<Root::ArrayClass, builtins::ArrayClass>);
+    static_assert (std::is_same_v<Root::StringClass, builtins::StringClass>);
+    static_assert (std::is_same_v<Root::MathClass, builtins::MathClass>);
+    static_assert (std::is_same_v<Root::ObjectClass, builtins::ObjectClass>);
+    static_assert (std::is_same_v<Root::IntegerClass, builtins::IntegerClass>);
+    static_assert (std::is_same_v<VezuJavascriptEngine::TokenProvider, completion::TokenProvider>);
+
+    Root::IntegerClass integers;
+    EXPECT_EQ (describe (callMethod (integers, "parseInt", {}, { "017" })), "int64 15");
+}
 
 TEST (IntegerClass, ParsesNumbersOutOfText)
 {

@@ -15,7 +15,7 @@ TEST (ScriptComponentLifetime, AComponentReleasedAfterItsContentIsGoneTouchesNot
     compileScript (*module, "const var k = Content.addKnob(\"Knob\", 0, 0);");
 
     juce::ReferenceCountedObjectPtr<ScriptingApi::Content::ScriptComponent> kept (
-        module->getScriptingContent()->getComponentWithName ("Knob"));
+        module->getContent()->getComponentWithName ("Knob"));
     ASSERT_NE (kept, nullptr);
 
     module = nullptr;

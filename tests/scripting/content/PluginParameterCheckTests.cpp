@@ -33,7 +33,7 @@ struct PluginParameterCheckTest : ::testing::Test
         EXPECT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
     }
 
-    ScriptingApi::Content& content() { return *module.getScriptingContent(); }
+    ScriptingApi::Content& content() { return *module.getContent(); }
     ScriptingApi::Content::ScriptComponent& component (const char* name)
     {
         return *content().getComponentWithName (name);

@@ -68,7 +68,7 @@ struct ComplexDataComponents : ::testing::Test
 
     template <typename T> T* get (const juce::String& name)
     {
-        return dynamic_cast<T*> (module.getScriptingContent()->getComponentWithName (name));
+        return dynamic_cast<T*> (module.getContent()->getComponentWithName (name));
     }
 
     juce::String values (SliderPackData& d)
@@ -182,7 +182,7 @@ TEST_F (ComplexDataComponents, SliderPackValueIsItsLiveBuffer)
 TEST_F (ComplexDataComponents, ComponentsBuiltFromSavedPropertiesApplyThemToTheirData)
 {
     compile ("");
-    auto& content = *module.getScriptingContent();
+    auto& content = *module.getContent();
 
     juce::ValueTree packTree ("Component");
     packTree.setProperty ("sliderAmount", 8, nullptr);

@@ -45,10 +45,7 @@ struct ScriptComponents : ::testing::Test
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
 
-    Component* component (const juce::String& name)
-    {
-        return module.getScriptingContent()->getComponentWithName (name);
-    }
+    Component* component (const juce::String& name) { return module.getContent()->getComponentWithName (name); }
 };
 } // namespace
 
@@ -112,7 +109,7 @@ TEST_F (ScriptComponents, ParentComponentMovesTheTreeButNeverBelowItself)
     compile ("var a = Content.addKnob(\"A\", 0, 0); var b = Content.addKnob(\"B\", 0, 0);");
     auto* a = component ("A");
     auto* b = component ("B");
-    const auto root = module.getScriptingContent()->getContentProperties();
+    const auto root = module.getContent()->getContentProperties();
 
     b->setScriptObjectProperty ("parentComponent", "A");
     EXPECT_EQ (b->getPropertyValueTree().getParent(), a->getPropertyValueTree());
@@ -189,7 +186,7 @@ TEST (ScriptComponentMacros, AMacroThatDrivesItsOwnComponentSetsItOnceAndTheCall
     RootChainHost mc;
     JavascriptMidiProcessor module{ mc.controller(), "Script" };
     compileScript (module, "var k = Content.addKnob(\"Knob\", 0, 0); k.set(\"max\", 127);", scriptComponentCallbacks);
-    auto* k = module.getScriptingContent()->getComponentWithName ("Knob");
+    auto* k = module.getContent()->getComponentWithName ("Knob");
     ASSERT_NE (k, nullptr);
     auto& macro = *mc.root().getMacroControlData (0);
 
@@ -833,7 +830,7 @@ struct Notices final : SafeChangeListener
 TEST_F (ScriptComponents, SlotsAndCablesTakeTheControlledValueInTheirTurn)
 {
     RecordingConnections connections;
-    module.getScriptingContent()->setConnectionProvider (&connections);
+    module.getContent()->setConnectionProvider (&connections);
     compile ("var own = -1; var k = Content.addKnob(\"K\", 0, 0);\ninline function onK(c, v) { own = v; }");
     auto* k = component ("K");
 
@@ -885,7 +882,7 @@ TEST_F (ScriptComponents, SlotsAndCablesTakeTheControlledValueInTheirTurn)
     EXPECT_EQ (connections.take(), "");
     EXPECT_EQ ((int) eval ("controls"), 0);
 
-    module.getScriptingContent()->setConnectionProvider (nullptr);
+    module.getContent()->setConnectionProvider (nullptr);
 }
 
 TEST_F (ScriptComponents, EverySetValueTellsTheShownWidgetOnceAtTheNextTick)
@@ -960,10 +957,7 @@ struct ComponentOptions : ::testing::Test
 
     void compile (const juce::String& onInit) { compileScript (module, onInit, scriptComponentCallbacks); }
 
-    Component* component (const juce::String& name)
-    {
-        return module.getScriptingContent()->getComponentWithName (name);
-    }
+    Component* component (const juce::String& name) { return module.getContent()->getComponentWithName (name); }
 };
 } // namespace
 

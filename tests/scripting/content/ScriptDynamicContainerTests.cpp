@@ -232,7 +232,7 @@ struct ContainerFixture : ::testing::Test
 
     Container& container()
     {
-        auto* c = dynamic_cast<Container*> (module->getScriptingContent()->getComponentWithName ("C"));
+        auto* c = dynamic_cast<Container*> (module->getContent()->getComponentWithName ("C"));
         EXPECT_NE (c, nullptr);
         return *c;
     }
@@ -315,7 +315,7 @@ TEST_F (ContainerFixture, AnOnScreenComponentStandsForTheNearestDynamicChildAbov
 
     // Any other component stands for itself, whatever is below it.
     compileScript (*module, "const var B = Content.addButton(\"B\", 0, 0);");
-    auto* b = module->getScriptingContent()->getComponentWithName ("B");
+    auto* b = module->getContent()->getComponentWithName ("B");
     ASSERT_NE (b, nullptr);
     EXPECT_EQ (b->getReferenceForComponent (&part).getObject(), b);
 }

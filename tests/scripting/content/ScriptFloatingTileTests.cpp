@@ -26,7 +26,7 @@ TEST (ScriptFloatingTile, OffersThePanelTypesAndTheBuiltInProjectAndSystemFonts)
     JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     compileScript (module, "Content.addFloatingTile(\"Tile\", 0, 0);");
 
-    auto* tile = module.getScriptingContent()->getComponentWithName ("Tile");
+    auto* tile = module.getContent()->getComponentWithName ("Tile");
     ASSERT_NE (dynamic_cast<ScriptingApi::Content::ScriptFloatingTile*> (tile), nullptr);
 
     const auto types = tile->getOptionsForProperty ("ContentType");
@@ -58,7 +58,7 @@ TEST (ScriptFloatingTile, AValueIsStoredAndNothingElseHappens)
     JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     compileScript (module, "const var t = Content.addFloatingTile(\"Tile\", 0, 0);\n"
                            "Content.makeFrontInterface(600, 400);");
-    auto* tile = module.getScriptingContent()->getComponentWithName ("Tile");
+    auto* tile = module.getContent()->getComponentWithName ("Tile");
     ASSERT_NE (tile, nullptr);
     TileNotices notices;
     tile->addChangeListener (&notices);
@@ -81,7 +81,7 @@ TEST (ScriptFloatingTile, SavedPropertiesReachTheDescriptionThroughTheSetter)
     HeadlessModuleHost mc;
     JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     compileScript (module, "");
-    auto& content = *module.getScriptingContent();
+    auto& content = *module.getContent();
 
     juce::ValueTree node ("Component");
     node.setProperty ("type", "ScriptFloatingTile", nullptr);

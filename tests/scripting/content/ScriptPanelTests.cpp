@@ -54,7 +54,7 @@ struct PanelFixture : ::testing::Test
         compileScript (*module, onInit);
 
         if (showInterface)
-            module->getScriptingContent()->addRebuildListener (&shownInterface);
+            module->getContent()->addRebuildListener (&shownInterface);
     }
 
     juce::var eval (const juce::String& code) { return module->getScriptEngine()->evaluate (code); }
@@ -68,7 +68,7 @@ struct PanelFixture : ::testing::Test
 
     Panel& panel (const char* name = "P")
     {
-        auto* c = dynamic_cast<Panel*> (module->getScriptingContent()->getComponentWithName (name));
+        auto* c = dynamic_cast<Panel*> (module->getContent()->getComponentWithName (name));
         EXPECT_NE (c, nullptr);
         return *c;
     }
@@ -121,7 +121,7 @@ TEST_F (PanelFixture, ANewPanelHasItsOwnDefaultsAndTheSixCallbackLevels)
 {
     compile ("");
 
-    Panel p (*module->getScriptingContent(), "Fresh", juce::ValueTree ("Component"));
+    Panel p (*module->getContent(), "Fresh", juce::ValueTree ("Component"));
 
     struct Case
     {
@@ -261,7 +261,7 @@ TEST_F (PanelFixture, WithNoInterfaceShownRepaintsStillRunThePaintRoutine)
     compile (juce::String (redPanel) + "var level = 0; var shownLevel = -1; P.data.level = 0;\n"
                                        "P.setTimerCallback(function() { P.data.level = ++level; P.repaint(); });",
              false);
-    auto* content = module->getScriptingContent();
+    auto* content = module->getContent();
     ASSERT_FALSE (content->hasShownInterface());
     evalUnderScriptLock ("P.setPaintRoutine(function(g) { paints++; g.fillAll(0xFFFF0000); g.setColour(0xFF0000FF);"
                          " g.drawRect([0, 0, 20, 10], 2); shownLevel = P.data.level; });");
@@ -397,7 +397,7 @@ TEST_F (PanelFixture, PopupsChildPanelsAndAnimationDataFollowTheirCalls)
     EXPECT_FALSE ((bool) eval ("C1.removeFromParent()"));
     EXPECT_FALSE ((bool) eval ("A.removeFromParent()")) << "a panel of the content has no parent";
     EXPECT_EQ ((int) eval ("A.getChildPanelList().length"), 1);
-    EXPECT_EQ (module->getScriptingContent()->getNumComponents(), 2) << "children are not content components";
+    EXPECT_EQ (module->getContent()->getNumComponents(), 2) << "children are not content components";
 
     EXPECT_EQ (juce::JSON::toString (eval ("A.getAnimationData()"), true),
                "{\"active\": false, \"currentFrame\": 0, \"numFrames\": 0, \"frameRate\": 0}");
@@ -529,7 +529,7 @@ TEST_F (PanelFixture, TheUndoableValueRestoresNumbersAndObjects)
     undo->beginNewTransaction();
     eval ("P.setPanelValueWithUndo(0.3, 0.6, 0)");
     undo->beginNewTransaction();
-    auto& content = *module->getScriptingContent();
+    auto& content = *module->getContent();
     content.rebuildComponentListFromValueTree();
     ASSERT_TRUE (undo->undo());
     EXPECT_FLOAT_EQ ((float) (double) content.getComponentByIndex (0)->getValue(), 0.3f);

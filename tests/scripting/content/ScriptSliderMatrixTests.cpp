@@ -97,7 +97,7 @@ struct ScriptSliderMatrix : ::testing::Test
             module.splitScriptIntoCallbacks ("var lastValue = -1;\n" + onInit + "\n" + scriptSliderMatrixCallbacks));
         module.compileScript();
         ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-        knob = dynamic_cast<ScriptSliderMatrixSlider*> (module.getScriptingContent()->getComponentWithName ("Knob"));
+        knob = dynamic_cast<ScriptSliderMatrixSlider*> (module.getContent()->getComponentWithName ("Knob"));
         ASSERT_NE (knob, nullptr);
     }
 
@@ -219,7 +219,7 @@ TEST_F (ScriptSliderMatrix, ATargetIdMakesACableConnectionThatFollowsTheMatrix)
 
     // A slider made from stored properties that name a target connects at once.
     ScriptSliderMatrixSlider stored (
-        *module.getScriptingContent(), "Stored",
+        *module.getContent(), "Stored",
         juce::ValueTree ("Component",
                          { { "type", "ScriptSlider" }, { "id", "Stored" }, { "matrixTargetId", "cutoff" } }));
     ASSERT_NE (dynamic_cast<Cable*> (stored.getMatrixConnection()), nullptr);

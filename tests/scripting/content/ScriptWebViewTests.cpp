@@ -4,6 +4,7 @@
 
 #include "support/MessageLoop.h"
 
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "scripting/content/ScriptWebView.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
@@ -51,10 +52,10 @@ struct WebViewScript : ::testing::Test
 
     WebView* webView (JavascriptMidiProcessor& m, const char* name = "WV")
     {
-        return dynamic_cast<WebView*> (m.getScriptingContent()->getComponentWithName (name));
+        return dynamic_cast<WebView*> (m.getContent()->getComponentWithName (name));
     }
 
-    WebViewData& data() { return mc.host()->getOrCreateWebViewData ("WV"); }
+    WebViewData& data() { return mc.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("WV"); }
 
     /** Runs the posted evaluations. */
     static void flushMessages() { pumpPosted(); }

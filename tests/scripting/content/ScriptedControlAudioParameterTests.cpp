@@ -267,7 +267,7 @@ TEST_F (HostParameters, HostValuesSetTheControlAndScriptChangesReachTheHost)
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
              "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
     auto& p = parameter ("Knob");
-    auto* knob = module.getScriptingContent()->getComponentWithName ("Knob");
+    auto* knob = module.getContent()->getComponentWithName ("Knob");
 
     struct HostListener final : juce::AudioProcessorParameter::Listener
     {
@@ -355,7 +355,7 @@ TEST_F (HostParameters, AHostValueFromTheAudioThreadIsStoredAndAppliedOnTheScrip
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
              "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
     auto& p = parameter ("Knob");
-    auto* knob = module.getScriptingContent()->getComponentWithName ("Knob");
+    auto* knob = module.getContent()->getComponentWithName ("Knob");
 
     int allocationCount = -1;
     float reported = -1.0f;
@@ -389,8 +389,8 @@ TEST_F (HostParameters, ARestoreWinsOverAHostValueThatWaitsForTheScriptingThread
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
              "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
     auto& p = parameter ("Knob");
-    auto* knob = module.getScriptingContent()->getComponentWithName ("Knob");
-    auto preset = module.getScriptingContent()->exportAsValueTree();
+    auto* knob = module.getContent()->getComponentWithName ("Knob");
+    auto preset = module.getContent()->exportAsValueTree();
     preset.getChildWithProperty ("id", "Knob").setProperty ("value", 3.0, nullptr);
 
     // The value steps at once also off the message thread: 0.83 is 8.

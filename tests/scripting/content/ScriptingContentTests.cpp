@@ -45,7 +45,7 @@ template <class Controller> struct ContentFixture
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
 
-    ScriptingApi::Content& content() { return *module.getScriptingContent(); }
+    ScriptingApi::Content& content() { return *module.getContent(); }
 };
 
 struct ScriptingContentContent : ::testing::Test, ContentFixture<HeadlessModuleHost>
@@ -966,7 +966,7 @@ TEST (ScriptingContentTree, ARecompileOfTheWholeTreeSendsOneStructureNotice)
         JUCE_DECLARE_WEAK_REFERENCEABLE (Changes)
     } changes;
 
-    auto& content = *module->getScriptingContent();
+    auto& content = *module->getContent();
     content.treeStructureBroadcaster.enableQueue(); // every notice is delivered on its own
     content.treeStructureBroadcaster.addListener (
         &changes, [] (Changes& n, bool) { ++n.count; }, false);

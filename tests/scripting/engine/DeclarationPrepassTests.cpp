@@ -30,7 +30,7 @@ juce::String prepass (const juce::String& code, Includes* includes = nullptr)
 
     try
     {
-        R::DeclarationPrepass::run (parser, code, {});
+        R::DeclarationPrepass::preprocessCode (parser, code, {});
     }
     catch (const R::Error& e)
     {
@@ -72,6 +72,9 @@ TEST (DeclarationPrepass, RegistersDeclarationsBeforeTheMainParse)
           "A:x=undeclared A:y=undeclared A:reg r A:inline f" }, // one namespace, both blocks' declarations
         { "namespace A { namespace B { } const var y = 1; }",
           "error: Line 1, column 25: Nested namespaces are not allowed" },
+        // An include without "(" is the main parse's to report; the pass goes on past it.
+        { "include \"Lib.js\"; const var after = 1;", "root:after=undeclared" },
+        { "include; reg r;", "root:reg r" },
         { "", "" },
     };
 
@@ -94,7 +97,7 @@ TEST (DeclarationPrepass, RunsForInitialisationCodeOnly)
     {
         Engine engine;
         engine.execute ("namespace Lib { const var value = 3; }", allowConst);
-        auto* ns = engine.getRootObject()->getSpecialData().getNamespace ("Lib");
+        auto* ns = engine.getRootObject()->getSpecialData().findNamespace ("Lib");
 
         if (allowConst)
             ASSERT_NE (ns, nullptr);

@@ -391,8 +391,34 @@ TEST_F (EngineFixture, ClearingTheSpecialDataEmptiesWhatPointsBackIntoTheEngine)
     EXPECT_EQ (data.globals, nullptr);
 
     // What the clear does not name stays.
-    ASSERT_NE (data.getNamespace ("N"), nullptr);
-    EXPECT_EQ ((int) data.getNamespace ("N")->constObjects["d"], 1);
+    ASSERT_NE (data.findNamespace ("N"), nullptr);
+    EXPECT_EQ ((int) data.findNamespace ("N")->constObjects["d"], 1);
     EXPECT_EQ ((int) engine.evaluate ("v"), 1);
+}
+
+// What the engine hands its abort to and what a long API call keeps of it: listeners hear it at
+// once on the aborting thread, and a guard only remembers when its work began.
+TEST (EngineAbort, TheAbortBroadcasterDeliversTrueAtOnceAndAGuardOutlivesItsEngine)
+{
+    struct Listener
+    {
+        std::vector<bool> heard;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    Listener listener;
+    const auto before = juce::Time::getMillisecondCounter();
+    auto engine = std::make_unique<Engine>();
+    engine->abortBroadcaster.addListener (
+        &listener, [] (Listener& l, bool v) { l.heard.push_back (v); }, false);
+    const EngineTimeoutGuard guard (engine.get());
+
+    engine->abortEverything();
+    EXPECT_EQ (listener.heard, std::vector<bool> ({ true }));
+
+    engine.reset();
+    EXPECT_EQ (listener.heard, std::vector<bool> ({ true, true })) << "destroying the engine aborts it too";
+    EXPECT_EQ (guard.engine.get(), nullptr);
+    EXPECT_GE (guard.startTime, before);
 }
 } // namespace vezu::test

@@ -3,6 +3,7 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/TextLimit.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -121,8 +122,8 @@ TEST_F (ScriptEngine, ABreakpointWithoutLocalsInACodePieceLeavesTheDebugInformat
     EXPECT_EQ ((int) engine.evaluate ("after"), 2);
 }
 
-// A function handed to an API object is listed under the object's name while it lives.
-TEST_F (ScriptEngine, TheDebugListShowsWhatAnApiObjectWasHandedUnderItsName)
+// A function handed to an API object is no entry of the listing of its own.
+TEST_F (ScriptEngine, TheDebugListHoldsOneEntryPerApiObjectAndNothingItWasHanded)
 {
     ASSERT_TRUE (engine.execute ("function handed(a) { return a; }\nTest.keep(handed);\nTest.keep(5);").wasOk());
     engine.rebuildDebugInformation();
@@ -141,8 +142,9 @@ TEST_F (ScriptEngine, TheDebugListShowsWhatAnApiObjectWasHandedUnderItsName)
     const auto listed = names();
     const auto at = listed.indexOf ("Test");
     ASSERT_GE (at, 0);
-    EXPECT_TRUE (listed[at + 1].startsWith ("Test.handed")) << listed.joinIntoString (", ");
-    EXPECT_FALSE (listed[at + 2].startsWith ("Test.")) << "a number is no debug object";
+
+    for (const auto& name : listed)
+        EXPECT_FALSE (name.startsWith ("Test.")) << listed.joinIntoString (", ");
 }
 
 TEST_F (ScriptEngine, EngineStaysUsableAfterAFailedCallback)
@@ -459,7 +461,7 @@ TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesLis
     }
 
     // The namespace's children: registers, inline functions, then constants, named after it.
-    auto& ns = *engine.getRootObject()->getSpecialData().getNamespace ("N");
+    auto& ns = *engine.getRootObject()->getSpecialData().findNamespace ("N");
     EXPECT_EQ (ns.getObjectTypeName().toString(), "Namespace");
     EXPECT_EQ (engine.getRootObject()->getSpecialData().getObjectTypeName().toString(), "RootNamespace");
     EXPECT_EQ (engine.getRootObject()->getSpecialData().id.toString(), "root");
@@ -846,6 +848,36 @@ TEST (FunctionObjectClone, AFunctionThatOutlivedItsEngineCopiesAsAPlainObject)
     EXPECT_NE (copy.getDynamicObject(), nullptr);
 }
 
+// A wrong key gives the empty text rather than garbage; the author learns why on the console.
+TEST (EngineConsole, AFailedDecryptIsReportedAtTheCallOnTheOwnersConsole)
+{
+    HeadlessModuleHost mc;
+    mc.drainConsole();
+    juce::String decoded = "unset";
+
+    {
+        Engine engine;
+        engine.setOwner (nullptr, mc.controller());
+        ASSERT_TRUE (engine
+                         .execute ("var secret = \"hello\".encrypt(\"right\");\n"
+                                   "var back = secret.decrypt(\"right\");\n"
+                                   "var wrong = secret.decrypt(\"wrong\");")
+                         .wasOk());
+        EXPECT_EQ (engine.getRootObject()->getProperty ("back").toString(), "hello");
+        decoded = engine.getRootObject()->getProperty ("wrong").toString();
+    }
+
+    EXPECT_EQ (decoded, "");
+    const auto lines = mc.drainConsole();
+    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].contains ("Line 3")) << lines[0];
+    EXPECT_TRUE (lines[0].contains ("decrypt: wrong key or damaged text")) << lines[0];
+
+    // Without an owner there is no console, and nothing else goes wrong.
+    Engine unowned;
+    EXPECT_TRUE (unowned.execute ("var x = \"a\".decrypt(\"k\");").wasOk());
+}
+
 TEST (EngineLifetime, InlineFunctionsThatCallThemselvesAreReleasedWithTheEngine)
 {
     // A body that calls its own function holds a counted reference to it; at the root and in a
@@ -862,7 +894,7 @@ TEST (EngineLifetime, InlineFunctionsThatCallThemselvesAreReleasedWithTheEngine)
                          .wasOk());
         auto& data = engine.getRootObject()->getSpecialData();
         atRoot = data.getInlineFunction ("f");
-        inNamespace = data.getNamespace ("N")->getInlineFunction ("g");
+        inNamespace = data.findNamespace ("N")->getInlineFunction ("g");
         ASSERT_NE (atRoot, nullptr);
         ASSERT_NE (inNamespace, nullptr);
     }

@@ -134,6 +134,43 @@ TEST (ReferenceCheck, NamesARootVariableThatRefersToItself)
     EXPECT_TRUE (second.cycleText.isEmpty());
 }
 
+TEST (ReferenceCheck, TheRootTheSpecialDataAndEachNamespaceCollectTheirOwnReferences)
+{
+    VezuJavascriptEngine engine;
+    ASSERT_TRUE (
+        engine.execute ("namespace A { const var a = {}; }\nnamespace B { const var b = [1]; }\nvar x = 1;\n", true)
+            .wasOk());
+
+    auto& root = *engine.getRootObject();
+    auto& data = root.getSpecialData();
+    ASSERT_EQ (data.namespaces.size(), 2);
+
+    double progress = -1.0;
+    juce::StringArray statusTexts;
+    ReferenceCheckState state;
+    state.progress = &progress;
+    state.statusText = [&] (const juce::String& t) { statusTexts.add (t); };
+
+    VezuJavascriptEngine::CyclicReferenceCheckBase& checked = root;
+    data.prepareReferenceCheck();
+    EXPECT_TRUE (checked.collectReferences (state, {})) << state.cycleText;
+    EXPECT_EQ (statusTexts.joinIntoString ("|"), "Checking root variables|Checking root namespace|Checking namespace "
+                                                 "rootNamespace|Checking namespace A|Checking namespace B");
+    EXPECT_DOUBLE_EQ (progress, 0.5) << "the last of two namespaces starts at half way";
+
+    // A namespace walks its own constants under its own name.
+    auto* a = data.findNamespace ("A");
+    ASSERT_NE (a, nullptr);
+    auto looped = a->constObjects["a"];
+    ASSERT_NE (looped.getDynamicObject(), nullptr);
+    looped.getDynamicObject()->setProperty ("self", looped);
+
+    ReferenceCheckState inner;
+    EXPECT_FALSE (a->collectReferences (inner, "A"));
+    EXPECT_EQ (inner.cycleText, "Reference: A.a -> A.a.self.self");
+    looped.getDynamicObject()->clear();
+}
+
 TEST (ReferenceCheck, AStopRequestEndsTheWalk)
 {
     VezuJavascriptEngine engine;

@@ -219,7 +219,7 @@ TEST_F (ArpFixture, ItsParameterIdentifiersNameTheComponentsOfTheirRows)
     for (const auto& [id, index] : rows)
         EXPECT_EQ (arp.getParameterIndexForIdentifier (id), index) << id;
 
-    EXPECT_EQ (arp.getScriptingContent()->getNumComponents(), 28);
+    EXPECT_EQ (arp.getContent()->getNumComponents(), 28);
 }
 
 // Controls turned on one thread while the audio thread plays: the key lists and the sequence

@@ -274,8 +274,8 @@ TEST_F (BuiltinFixture, TheControllerToNoteGeneratorPicksItsSamplersGroupsInstea
 TEST_F (BuiltinFixture, TheReleaseTriggersContentHasItsOwnColour)
 {
     auto p = create (releaseTrigger);
-    EXPECT_EQ (p->getScriptingContent()->getContentColour(), juce::Colour (0xff8c78c8));
-    EXPECT_EQ (create (swapper)->getScriptingContent()->getContentColour(), juce::Colour (0xff777777));
+    EXPECT_EQ (p->getContent()->getContentColour(), juce::Colour (0xff8c78c8));
+    EXPECT_EQ (create (swapper)->getContent()->getContentColour(), juce::Colour (0xff777777));
 }
 
 } // namespace vezu::test

@@ -106,7 +106,7 @@ TEST_F (HardcodedFixture, EveryTypeRestoresItsExportedStateWithoutDuplicatingCom
     for (int index = 4; index <= 11; ++index)
     {
         auto p = create (index, "Source");
-        auto* content = p->getScriptingContent();
+        auto* content = p->getContent();
 
         // A value of its own for every numeric control: the middle of its range.
         for (int i = 0; i < content->getNumComponents(); ++i)
@@ -121,10 +121,10 @@ TEST_F (HardcodedFixture, EveryTypeRestoresItsExportedStateWithoutDuplicatingCom
 
         const auto state = p->exportAsValueTree();
         auto q = create (index, "Source");
-        const auto numComponents = q->getScriptingContent()->getNumComponents();
+        const auto numComponents = q->getContent()->getNumComponents();
         q->restoreFromValueTree (state);
 
-        EXPECT_EQ (q->getScriptingContent()->getNumComponents(), numComponents) << index;
+        EXPECT_EQ (q->getContent()->getNumComponents(), numComponents) << index;
         EXPECT_TRUE (
             q->exportAsValueTree().getChildWithName ("Content").isEquivalentTo (state.getChildWithName ("Content")))
             << index << "\n"
@@ -143,7 +143,7 @@ TEST_F (FrameFixture, ARestoreRunsOnInitAgainAndSendsEachControlOnce)
     q->restoreFromValueTree (state);
 
     EXPECT_EQ (q->numInits, 2);
-    EXPECT_EQ (q->getScriptingContent()->getNumComponents(), 2);
+    EXPECT_EQ (q->getContent()->getNumComponents(), 2);
     ASSERT_EQ (q->controls["Knob"].size(), 1);
     ASSERT_EQ (q->controls["Button"].size(), 1);
     EXPECT_DOUBLE_EQ ((double) q->controls["Knob"][0], 0.25);

@@ -111,7 +111,7 @@ TEST_F (NetworkModuleScripts, AnAbortOrANewEngineDropsTheComponentsPendingCallba
         SCOPED_TRACE (c.kind);
         std::unique_ptr<Processor> module (c.create());
         auto& script = dynamic_cast<JavascriptProcessor&> (*module);
-        auto* content = dynamic_cast<ProcessorWithScriptingContent&> (*module).getScriptingContent();
+        auto* content = dynamic_cast<ProcessorWithScriptingContent&> (*module).getContent();
 
         ASSERT_TRUE (
             script.splitScriptIntoCallbacks (withEmptyCallbacks (script, "const k = Content.addKnob(\"K\", 0, 0);\n")));
@@ -150,13 +150,13 @@ TEST_F (NetworkModuleScripts, EveryKindGivesItsControlsBackTheirValuesAfterAReco
         script.compileScript();
         ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
 
-        host.getScriptingContent()->getComponentByIndex (0)->setValue (0.7);
+        host.getContent()->getComponentByIndex (0)->setValue (0.7);
         script.compileScript();
         ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
 
         // The new engine's control callback hears the kept value, so the script's state matches
         // the knob again.
-        EXPECT_DOUBLE_EQ ((double) host.getScriptingContent()->getComponentByIndex (0)->getValue(), 0.7);
+        EXPECT_DOUBLE_EQ ((double) host.getContent()->getComponentByIndex (0)->getValue(), 0.7);
         EXPECT_DOUBLE_EQ ((double) script.getScriptEngine()->evaluate ("last"), 0.7);
     }
 }

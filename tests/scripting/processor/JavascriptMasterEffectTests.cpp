@@ -177,8 +177,8 @@ TEST_F (ScriptFx, AScriptBlockThatStartsInsideTheBufferIsLoggedWithItsStart)
     logger.startLogging();
 
     auto buffer = ramp (2, 64);
-    fx.applyEffect (buffer, 0, 16);
-    fx.applyEffect (buffer, 16, 48);
+    fx.processEffectRange (buffer, 0, 16);
+    fx.processEffectRange (buffer, 16, 48);
     EXPECT_EQ ((int) fx.getScriptEngine()->evaluate ("runs"), 2);
     EXPECT_TRUE (logger.isLogging());
     logger.flush();
@@ -188,6 +188,48 @@ TEST_F (ScriptFx, AScriptBlockThatStartsInsideTheBufferIsLoggedWithItsStart)
     // Only the part that did not start at 0.
     EXPECT_EQ (text.indexOf ("### Assertion"), text.lastIndexOf ("### Assertion")) << text;
     EXPECT_TRUE (text.contains ("ScriptFXRendering`  \n- AdditionalInfo: **16.000**")) << text;
+}
+
+TEST_F (ScriptFx, WithoutTheStandardRenderingEachChannelIsCheckedForBurstsBeforeTheScriptGetsIt)
+{
+    ScopedTemporaryHome home;
+    fx.getMatrix().setNumSourceChannels (4);
+    fx.getMatrix().setNumDestinationChannels (4);
+    fx.prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (fx.splitScriptIntoCallbacks ("function prepareToPlay(sampleRate, blockSize) {}\n"
+                                              "var runs = 0; function processBlock(channels) { runs++; }\n"
+                                              "function onControl(number, value) {}\n"));
+    fx.compileScript();
+    ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
+
+    auto& logger = mc.host()->getDebugLogger();
+
+    // Two channels take the standard rendering, which checks nothing here; one and three do.
+    for (const int numConnected : { 1, 2, 3 })
+    {
+        SCOPED_TRACE (numConnected);
+        fx.getMatrix().clearAllConnections();
+
+        for (int c = 0; c < numConnected; ++c)
+            fx.getMatrix().addConnection (c, c);
+
+        fx.prepareToPlay (48000.0, 64);
+        logger.startLogging();
+
+        auto buffer = ramp (4, 64);
+        buffer.setSample (numConnected - 1, 10, 40.0f); // a click far beyond full scale on the last connected channel
+        fx.renderMasterBlock (buffer);
+
+        logger.flush();
+        const auto text = logger.getLogFile().loadFileAsString();
+        logger.stopLogging();
+
+        const bool checked = numConnected != 2;
+        EXPECT_EQ (text.contains ("- Location: `FX::ScriptFXRendering`"), checked) << text;
+        EXPECT_EQ (text.contains (numConnected == 1 ? "### ClickLeft" : "### ClickRight"), checked) << text;
+    }
+
+    EXPECT_EQ ((int) fx.getScriptEngine()->evaluate ("runs"), 3);
 }
 
 TEST_F (ScriptFx, ACallbackIsNamedByItsNameAndShowsNoShareOfTheBlockAfterItRan)
@@ -201,7 +243,7 @@ TEST_F (ScriptFx, ACallbackIsNamedByItsNameAndShowsNoShareOfTheBlockAfterItRan)
     fx.compileScript();
     ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
 
-    auto* callback = fx.getScriptEngine()->getRootObject()->getSpecialData().getCallback ("processBlock");
+    auto* callback = fx.getScriptEngine()->getRootObject()->getSpecialData().findCallback ("processBlock");
     ASSERT_NE (callback, nullptr);
     EXPECT_EQ (callback->getDebugValue(), "0.00%");
     EXPECT_EQ (callback->getObjectTypeName().toString(), "processBlock");
@@ -237,7 +279,7 @@ TEST_F (ScriptFx, ANetworkThatKeepsItsControlsLeavesTheAttributesToTheInterface)
 
     hostNetwork (network);
     fx.getActiveNetwork()->setForwardControlsToParameters (false);
-    fx.getScriptingContent()->getComponentByIndex (0)->setValue (0.3);
+    fx.getContent()->getComponentByIndex (0)->setValue (0.3);
 
     EXPECT_FLOAT_EQ (fx.getAttribute (0), 0.3f);
     EXPECT_EQ (fx.getIdentifierForParameterIndex (0).toString(), "Knob1");
@@ -265,7 +307,7 @@ TEST_F (ScriptFx, TheNetworkGetsTheBlocksEventsAndOffersItsModulationHost)
     fx.setSharedBuffers (nullptr, &events);
 
     auto buffer = ramp (2, 64);
-    fx.applyEffect (buffer, 0, 64);
+    fx.processEffectRange (buffer, 0, 64);
     ASSERT_EQ (recorder->events.size(), 2u);
     EXPECT_EQ (recorder->events[0].timestamp, 3);
     EXPECT_EQ (recorder->events[1].timestamp, 40);
@@ -278,7 +320,7 @@ TEST_F (ScriptFx, TheNetworkGetsTheBlocksEventsAndOffersItsModulationHost)
     EXPECT_EQ (offers, 1);
 }
 
-TEST_F (ScriptFx, SwitchingTheEffectBackOnResetsTheNetwork)
+TEST_F (ScriptFx, TheEndOfAFadeToBypassedAndSwitchingTheEffectBackOnResetTheNetwork)
 {
     hostNetwork (rt::makeNetwork ("net", { rt::makeNode ("rec", "core.recorder") }));
     fx.prepareToPlay (48000.0, 64);
@@ -301,6 +343,7 @@ TEST_F (ScriptFx, SwitchingTheEffectBackOnResetsTheNetwork)
     EXPECT_EQ (recorder->numResets, resets);
     ASSERT_TRUE (renderUntil (MasterEffectProcessor::Bypassed));
     const auto stopped = recorder->numResets;
+    EXPECT_EQ (stopped, resets + 1) << "the fade to bypassed ended";
     fx.setBypassed (false);
     EXPECT_EQ (recorder->numResets, stopped + 1);
     ASSERT_TRUE (renderUntil (MasterEffectProcessor::Active));
@@ -395,7 +438,7 @@ TEST (ScriptFxNetworkScript, AChainBuiltFromNestedNodesHalvesABufferThroughProce
         EXPECT_NEAR (std::abs ((double) engine->evaluate (sample)), 0.5, 1.0e-5) << sample;
 }
 
-TEST (ScriptFxFlags, BothScriptEffectsTakeTheirTailAndSilenceFlagsFromTheNetworkAndClearThemWithout)
+TEST (ScriptFxFlags, BothScriptEffectsTakeTheirTailAndSilenceFlagsFromTheNetworkAndOnlyThePolyphonicOneSuspendsWithout)
 {
     rt::ScopedTestFactories factories;
     HeadlessModuleHost mc;
@@ -407,15 +450,16 @@ TEST (ScriptFxFlags, BothScriptEffectsTakeTheirTailAndSilenceFlagsFromTheNetwork
         const char* name;
         JavascriptProcessor& script;
         EffectProcessor& effect;
+        bool suspendsWithoutNetwork;
     };
 
-    const Case cases[] = { { "ScriptFX", master, master }, { "PolyScriptFX", poly, poly } };
+    const Case cases[] = { { "ScriptFX", master, master, false }, { "PolyScriptFX", poly, poly, true } };
 
     for (const auto& c : cases)
     {
         c.effect.prepareToPlay (48000.0, 64);
         EXPECT_FALSE (c.effect.hasTail()) << c.name << " without a network";
-        EXPECT_FALSE (c.effect.isSuspendableOnSilence()) << c.name << " without a network";
+        EXPECT_EQ (c.effect.isSuspendableOnSilence(), c.suspendsWithoutNetwork) << c.name << " without a network";
 
         for (const bool suspends : { true, false })
         {
@@ -433,6 +477,27 @@ TEST (ScriptFxFlags, BothScriptEffectsTakeTheirTailAndSilenceFlagsFromTheNetwork
             EXPECT_EQ (c.effect.hasTail(), !suspends) << c.name;
         }
     }
+}
+
+TEST (ScriptFxTeardown, ReleasingTheScriptResourcesDeletesTheEngineAndLetsTheContentGo)
+{
+    rt::ScopedTestFactories factories;
+    HeadlessModuleHost mc;
+    JavascriptMasterEffect fx (mc.controller(), "FX");
+    ASSERT_TRUE (fx.splitScriptIntoCallbacks ("Content.addButton(\"b\", 0, 0);\n"
+                                              "function prepareToPlay(sampleRate, blockSize) {}\n"
+                                              "function processBlock(channels) {}\n"
+                                              "function onControl(number, value) {}\n"));
+    fx.compileScript();
+    ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
+
+    const ScriptingApi::Content::Ptr shown (fx.getContent()); // as a view on screen would hold it
+    ASSERT_EQ (shown->getNumComponents(), 1);
+
+    fx.releaseScriptResources();
+    EXPECT_EQ (fx.getScriptEngine(), nullptr);
+    EXPECT_EQ (fx.getContent(), nullptr);
+    EXPECT_EQ (shown->getNumComponents(), 0) << "the components went with the script objects";
 }
 
 TEST (ScriptFxInAChain, AScriptEffectAddedToAnEffectChainCompilesItsScript)

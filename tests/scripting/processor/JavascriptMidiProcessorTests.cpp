@@ -433,7 +433,7 @@ TEST_F (ScriptMidi, TheDispatchFollowsMacrosConnectionsAndRadioGroupsBeforeTheCa
                            "var c = Content.addButton(\"C\", 0, 0);\n"
                            "a.set(\"radioGroup\", 1); b.set(\"radioGroup\", 1); c.set(\"radioGroup\", 2);\n") +
              countingScript);
-    auto* content = module.getScriptingContent();
+    auto* content = module.getContent();
     ASSERT_EQ (content->getNumComponents(), 3);
 
     for (int i = 0; i < 3; ++i)
@@ -490,7 +490,7 @@ TEST_F (ScriptMidi, AConnectedParameterIndexSetsIntensityOrBypassAndAConnectedPa
                            "p.setPaintRoutine(function(g) { paints++; });\n") +
              countingScript);
     ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
-    auto* panel = module.getScriptingContent()->getComponentByIndex (0);
+    auto* panel = module.getContent()->getComponentByIndex (0);
     ASSERT_NE (panel, nullptr);
 
     // A shown interface: the panel's repaints run its routine.
@@ -498,7 +498,7 @@ TEST_F (ScriptMidi, AConnectedParameterIndexSetsIntensityOrBypassAndAConnectedPa
     {
         void contentWasRebuilt() override {}
     } shown;
-    module.getScriptingContent()->addRebuildListener (&shown);
+    module.getContent()->addRebuildListener (&shown);
 
     JavascriptVoiceStartModulator modulator (mc.controller(), "Mod", 8, Modulation::GainMode);
     JavascriptMidiProcessor plain (mc.controller(), "Plain");
@@ -533,14 +533,14 @@ TEST_F (ScriptMidi, AConnectedParameterIndexSetsIntensityOrBypassAndAConnectedPa
     }
 
     EXPECT_DOUBLE_EQ ((double) module.getScriptEngine()->evaluate ("lastControl"), -1.0);
-    module.getScriptingContent()->removeRebuildListener (&shown);
+    module.getContent()->removeRebuildListener (&shown);
 }
 
 TEST_F (ScriptMidi, AConnectedControlReadsTheIntensityTheBypassOrTheAttributeOfItsModule)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n" + juce::String (countingScript));
     ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
-    auto* knob = module.getScriptingContent()->getComponentByIndex (0);
+    auto* knob = module.getContent()->getComponentByIndex (0);
     ASSERT_NE (knob, nullptr);
 
     JavascriptVoiceStartModulator modulator (mc.controller(), "Mod", 8, Modulation::GainMode);
@@ -586,7 +586,7 @@ TEST_F (ScriptMidi, APanelShownAgainRunsItsRoutineWithThePanelsBelowIt)
     {
         void contentWasRebuilt() override {}
     } shown;
-    module.getScriptingContent()->addRebuildListener (&shown);
+    module.getContent()->addRebuildListener (&shown);
     test::pumpPosted();
 
     struct Step
@@ -608,14 +608,14 @@ TEST_F (ScriptMidi, APanelShownAgainRunsItsRoutineWithThePanelsBelowIt)
         EXPECT_EQ (read ("childPaints") - childPaints, step.childPaints) << step.code;
     }
 
-    module.getScriptingContent()->removeRebuildListener (&shown);
+    module.getContent()->removeRebuildListener (&shown);
 }
 
 TEST_F (ScriptMidi, ControlCallbacksQueuedWhileTheAudioRunsEndOnTheLatestValue)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n" + juce::String (countingScript));
     ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
-    auto* knob = module.getScriptingContent()->getComponentByIndex (0);
+    auto* knob = module.getContent()->getComponentByIndex (0);
     ASSERT_NE (knob, nullptr);
 
     // With the audio running, callbacks from the message thread wait for the scripting thread.
@@ -642,7 +642,7 @@ TEST_F (ScriptMidi, OnlyTheInterfaceScriptIsTheFrontInterfaceAndOnlyWhileItsInit
 {
     compile ("Content.makeFrontInterface(1000, 600);\n" + juce::String (countingScript));
     EXPECT_TRUE (module.isFrontInterface());
-    EXPECT_EQ (module.getScriptingContent()->getContentWidth(), 1000);
+    EXPECT_EQ (module.getContent()->getContentWidth(), 1000);
 
     compile (countingScript);
     EXPECT_FALSE (module.isFrontInterface());

@@ -181,7 +181,7 @@ TEST (JavascriptProcessor, CompileTimeoutSettingGivesTheEngineLimitWithItsFloor)
     const auto folder = juce::File::createTempFile ("settings");
     GlobalSettingManager::setSettingsDirectoryForTesting (folder);
     auto settings = std::make_unique<GlobalSettingManager>();
-    settings->initData (mc.controller());
+    settings->initialiseSettingsData (mc.controller());
     mc.setGlobalSettings (settings.get());
 
     for (auto [setting, expected] : { std::pair (1.0, 2.0), std::pair (10.0, 10.0) })
@@ -409,7 +409,7 @@ TEST (JavascriptProcessor, ItsEngineFeedsTheToolsAndEveryEngineOfTheInstanceShar
 
     auto* first = module.getScriptEngine()->getPreprocessor();
     ASSERT_NE (first, nullptr);
-    EXPECT_EQ (mc.host()->fillScriptPreprocessorSlot ({}).get(), first);
+    EXPECT_EQ (mc.host()->obtainScriptPreprocessor ({}).get(), first);
 
     module.compileScript (results.function());
     EXPECT_EQ (module.getScriptEngine()->getPreprocessor(), first) << "a new engine, the same preprocessor";
@@ -425,12 +425,12 @@ TEST (JavascriptProcessor, ItsEngineFeedsTheToolsAndEveryEngineOfTheInstanceShar
     };
 
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> stranger (new Stranger());
-    foreign.host()->fillScriptPreprocessorSlot ([&] { return stranger.get(); });
+    foreign.host()->obtainScriptPreprocessor ([&] { return stranger.get(); });
     VezuJavascriptEngine engine;
     EXPECT_EQ (engine.getPreprocessor(), nullptr);
     engine.setOwner (nullptr, foreign.controller());
     EXPECT_EQ (engine.getPreprocessor(), nullptr);
-    EXPECT_EQ (foreign.host()->fillScriptPreprocessorSlot ({}).get(), stranger.get());
+    EXPECT_EQ (foreign.host()->obtainScriptPreprocessor ({}).get(), stranger.get());
     EXPECT_TRUE (engine.execute ("var y = 1;").wasOk());
 }
 

@@ -348,7 +348,7 @@ TEST (ScriptSynth, PastTheSynthsOwnAttributesComeTheControlsWhileTheNetworkKeeps
     ASSERT_TRUE (synth.wasLastCompileOk()) << synth.getLastResult().getErrorMessage();
 
     synth.getActiveNetwork()->setForwardControlsToParameters (false);
-    synth.getScriptingContent()->getComponentByIndex (0)->setValue (0.3);
+    synth.getContent()->getComponentByIndex (0)->setValue (0.3);
 
     EXPECT_EQ (synth.getNumAttributes(), 5);
     EXPECT_FLOAT_EQ (synth.getAttribute (4), 0.3f);
@@ -415,9 +415,9 @@ struct PolyScriptFxTest : public ::testing::Test
 };
 } // namespace
 
-TEST_F (PolyScriptFxTest, WithoutANetworkEveryVoicePassesUnchangedAndTheEffectNeverSuspends)
+TEST_F (PolyScriptFxTest, WithoutANetworkEveryVoicePassesUnchangedAndTheEffectSuspendsOnSilence)
 {
-    EXPECT_FALSE (fx.isSuspendableOnSilence());
+    EXPECT_TRUE (fx.isSuspendableOnSilence());
     EXPECT_FALSE (fx.hasTail());
     EXPECT_FALSE (fx.getVoiceResetter().managesVoiceEnd()) << "the resetter answers with the tail";
     EXPECT_TRUE (fx.isPolyphonic()) << "the network holder stays polyphonic";

@@ -191,3 +191,42 @@ TEST (ScriptSources, IncludesExpandBetweenMarkersAndTheSameFileOnlyOnce)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST (ScriptSources, EveryIncludedFileIsWatchedThroughItsSharedRecordWithItsResult)
+{
+    const auto folder = juce::File::createTempFile ("watched");
+    folder.createDirectory();
+    const auto onDisk = folder.getChildFile ("disk.js");
+    onDisk.replaceWithText ("var fromDisk = 1;", false, false, "\n");
+
+    HeadlessModuleHost mc;
+    mc.setExternalScriptData (externalScripts ({ { "ui.js", "var fromUi = 2;" } }));
+    ScriptTestModule module (mc.controller());
+    module.setText (0, "include(\"ui.js\");\ninclude(\"" + onDisk.getFullPathName() + "\");\nvar main = 0;");
+    module.snippets[0]->updateActiveState();
+
+    auto& shared = mc.host()->getScriptCompileBroadcaster();
+
+    for (int run = 0; run < 2; ++run)
+    {
+        module.compileScript();
+        ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+        EXPECT_EQ ((int) module.getScriptEngine()->evaluate ("fromUi + fromDisk"), 3);
+
+        // The embedded script is watched by its reference, the file on disk by its path, each
+        // through the one record the instance keeps for it.
+        ASSERT_EQ (module.getNumWatchedFiles(), 2) << run;
+        EXPECT_EQ (module.getWatchedFilePath (0), "ui.js");
+        EXPECT_EQ (module.getWatchedFilePath (1), onDisk.getFullPathName());
+        EXPECT_EQ (shared.getNumExternalScriptFiles(), 2) << run;
+        EXPECT_EQ (module.getWatchedFileResult ("ui.js"), "");
+        EXPECT_EQ (module.getWatchedScriptFiles(), juce::Array<juce::File> (onDisk)) << "no path for an embedded one";
+    }
+
+    folder.deleteRecursively();
+}
+
+} // namespace vezu::test

@@ -342,7 +342,7 @@ juce::String ScriptFixture::parse (const juce::String& code)
         RootObject::ScriptParser parser (code, {}, includes);
         parser.rootData = &data();
         parser.currentNamespace = &data();
-        RootObject::DeclarationPrepass::run (parser, code, {});
+        RootObject::DeclarationPrepass::preprocessCode (parser, code, {});
         auto block = parser.parseProgram();
         return printTree (block.get());
     }
@@ -359,7 +359,7 @@ std::unique_ptr<RootObject::BlockStatement> ScriptFixture::parseTree (const juce
         RootObject::ScriptParser parser (code, {}, includes);
         parser.rootData = &data();
         parser.currentNamespace = &data();
-        RootObject::DeclarationPrepass::run (parser, code, {});
+        RootObject::DeclarationPrepass::preprocessCode (parser, code, {});
         return parser.parseProgram();
     }
     catch (const RootObject::Error& e)

@@ -65,7 +65,7 @@ public:
     juce::String getDescription() const override { return "filter data effect"; }
     float getAttribute (int) const override { return 0.0f; }
     bool hasTail() const override { return false; }
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
 
 protected:
     void applyAttribute (int, float) override {}

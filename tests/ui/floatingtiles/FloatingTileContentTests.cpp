@@ -219,6 +219,34 @@ TEST (FloatingTileContent, AFreshPanelWritesItsKeysAndReadsMissingOnesAsDefaults
     EXPECT_EQ (panel->getBestTitle(), "Live");
 }
 
+// A panel's one-colour helper sets the colour and its default, so a description that leaves the
+// colour out restores it and the panel writes nothing for it; ids past 4 change nothing.
+TEST (FloatingTileContent, TheDefaultPanelColourSetsTheColourAndItsDefaultAndGivesTheId)
+{
+    using H = FloatingTileContent::ColourHolder;
+    FloatingTile tile (nullptr, nullptr, parse (R"({"Type": "RLottieDevPanel"})"));
+    auto* panel = tile.getCurrentFloatingPanel();
+    ASSERT_NE (panel, nullptr);
+    auto& colours = panel->getColourHolder();
+
+    EXPECT_EQ (panel->setDefaultPanelColour (H::itemColour2, juce::Colour (0xff123456)), (int) H::itemColour2);
+    EXPECT_EQ (colours.getColour (H::itemColour2).getARGB(), 0xff123456u);
+    EXPECT_EQ (colours.getDefaultColour (H::itemColour2).getARGB(), 0xff123456u);
+    EXPECT_FALSE (panel->toDynamicObject()["ColourData"].hasProperty ("itemColour2"));
+
+    colours.setColour (H::itemColour2, juce::Colour (0xff000000));
+    colours.fromDynamicObject (parse ("{}"));
+    EXPECT_EQ (colours.getColour (H::itemColour2).getARGB(), 0xff123456u);
+
+    const auto before = colours.toDynamicObject();
+    EXPECT_EQ (panel->setDefaultPanelColour (7, juce::Colour (0xffabcdef)), 7);
+    EXPECT_EQ (colours.getColour (7).getARGB(), 0u);
+    EXPECT_EQ (juce::JSON::toString (colours.toDynamicObject(), true), juce::JSON::toString (before, true));
+
+    for (int id = 0; id < H::numColourIds; ++id)
+        EXPECT_NE (colours.getDefaultColour (id).getARGB(), 0xffabcdefu) << id;
+}
+
 TEST (FloatingTileContent, APanelNumbersItsPropertiesAfterItsBasesAndHandsOutFreshDefaults)
 {
     test::RootChainHost mc;

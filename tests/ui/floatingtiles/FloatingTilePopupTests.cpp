@@ -117,6 +117,50 @@ TEST (FloatingTilePopup, ADetachedPopupStaysWhereItIsWhenItsTargetMoves)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 }
 
+// A popup asked for from inside a popup opens a call-out box on the top-level component that
+// points at the converted point itself, an empty area there, as a box built for that point does.
+TEST (FloatingTilePopup, APopupAskedForInsideAPopupOpensACallOutBoxAtThePoint)
+{
+    FloatingTile root (nullptr, nullptr);
+    root.setSize (400, 400);
+    juce::Component target;
+    root.addAndMakeVisible (target);
+    target.setBounds (0, 0, 400, 400);
+
+    auto* content = new juce::Component();
+    content->setSize (100, 50);
+    auto* popup = root.showPopupForComponent (content, &target, { 200, 60 });
+    ASSERT_NE (popup, nullptr);
+
+    juce::Component inner;
+    content->addAndMakeVisible (inner);
+    inner.setBounds (10, 10, 20, 20);
+
+    auto* boxContent = new juce::Component();
+    boxContent->setSize (60, 30);
+    EXPECT_EQ (root.showPopupForComponent (boxContent, &inner, { 5, 5 }), popup);
+    EXPECT_EQ (root.getCurrentPopup(), popup);
+
+    juce::CallOutBox* box = nullptr;
+
+    for (auto* child : root.getChildren())
+        if (auto* b = dynamic_cast<juce::CallOutBox*> (child))
+            box = b;
+
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (boxContent->getParentComponent(), box);
+
+    const auto point = root.getLocalPoint (&inner, juce::Point<int> (5, 5));
+    juce::Component same;
+    same.setSize (60, 30);
+    juce::CallOutBox expected (same, juce::Rectangle<int> (point, point), &root);
+    EXPECT_EQ (box->getBounds(), expected.getBounds());
+
+    root.removeChildComponent (&expected);
+    box->dismiss();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+}
+
 // 100 ms after it opens, a popup that is still on screen takes the focus and is repainted; one
 // that went out of sight or closed is left alone.
 TEST (FloatingTilePopup, AShowingPopupIsRepaintedWhenItTakesTheFocus)

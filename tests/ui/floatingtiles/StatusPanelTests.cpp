@@ -399,8 +399,8 @@ TEST (StatusPanels, ThePanicButtonResetsTheEffectsOfEverySoundGenerator)
         juce::String getDescription() const override { return "test"; }
         float getAttribute (int) const override { return 0.0f; }
         bool hasTail() const override { return true; }
-        void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
-        void voicesKilled() override { ++resets; }
+        void processEffectRange (juce::AudioSampleBuffer&, int, int) override {}
+        void clearState() override { ++resets; }
 
         int resets = 0;
 

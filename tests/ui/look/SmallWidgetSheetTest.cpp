@@ -163,5 +163,25 @@ TEST (BlackTextButtonLookAndFeel, WritesInThePlainDefaultTypefaceAt14)
     EXPECT_FLOAT_EQ (laf.buttonFont.getExtraKerningFactor(), 0.0f);
     EXPECT_EQ (laf.buttonTextColour, juce::Colours::white);
 }
+
+// The tick box images come from the image cache: every instance draws with the same two images,
+// made once, 18 x 18 each.
+TEST (BlackTextButtonLookAndFeel, TakesBothTickImagesFromTheImageCache)
+{
+    const auto on = BlackTextButtonLookAndFeel::getTickImage (true);
+    const auto off = BlackTextButtonLookAndFeel::getTickImage (false);
+
+    for (const auto& image : { on, off })
+    {
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 18, 18));
+    }
+
+    EXPECT_NE (on, off);
+
+    const BlackTextButtonLookAndFeel a, b;
+    EXPECT_EQ (BlackTextButtonLookAndFeel::getTickImage (true), on);
+    EXPECT_EQ (BlackTextButtonLookAndFeel::getTickImage (false), off);
+}
 } // namespace
 } // namespace vezu

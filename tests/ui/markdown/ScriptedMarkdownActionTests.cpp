@@ -37,8 +37,7 @@ struct ScriptMarkdown : ::testing::Test
 
     DrawActions::ActionBase::List recordPanel (const char* name)
     {
-        auto* p = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (
-            module.getScriptingContent()->getComponentWithName (name));
+        auto* p = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (module.getContent()->getComponentWithName (name));
         juce::String error;
         p->recordPaintRoutine (true, error);
         return p->getDrawActionHandler()->getPublishedActions();
@@ -167,7 +166,7 @@ TEST_F (ScriptMarkdown, ADialogWithoutDataStartsFromTheDefaultMarkdownStyle)
 {
     compileScript (module, "const var D = Content.addMultipageDialog(\"Dialog\", 0, 0, 400, 300);");
     auto* dialog = dynamic_cast<ScriptingApi::Content::ScriptMultipageDialog*> (
-        module.getScriptingContent()->getComponentWithName ("Dialog"));
+        module.getContent()->getComponentWithName ("Dialog"));
     ASSERT_NE (dialog, nullptr);
 
     const auto style = dialog->createDialogData()["StyleData"];

@@ -601,7 +601,7 @@ TEST (ParameterSlider, APressOnALearnableKnobConnectsTheComponentWaitingToBeLear
                                                  "function onControl(number, value) {}\n"));
     synth.compileScript();
     ASSERT_TRUE (synth.wasLastCompileOk()) << synth.getLastResult().getErrorMessage();
-    auto* waiting = synth.getScriptingContent()->getComponentByIndex (0);
+    auto* waiting = synth.getContent()->getComponentByIndex (0);
     ASSERT_NE (waiting, nullptr);
 
     auto tree = makeNetwork ("net", { makeNode ("gain2", "core.gain") });

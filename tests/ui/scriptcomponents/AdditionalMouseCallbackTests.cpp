@@ -60,7 +60,7 @@ struct MouseListeners : ::testing::Test
         widget.addAndMakeVisible (child);
     }
 
-    ScriptingApi::Content::ScriptComponent* button() { return module.getScriptingContent()->getComponentByIndex (0); }
+    ScriptingApi::Content::ScriptComponent* button() { return module.getContent()->getComponentByIndex (0); }
 
     Entry entryAt (int level)
     {
@@ -247,7 +247,7 @@ TEST_F (MouseListeners, TheContextMenuAlignsAsTheComponentTypeSays)
     auto alignedFor = [&] (const char* name, juce::Component& at)
     {
         const auto before = shown;
-        Callback c (module.getScriptingContent()->getComponentWithName (name), at, entry);
+        Callback c (module.getContent()->getComponentWithName (name), at, entry);
         const juce::Point<float> p (5.0f, 5.0f);
         c.mouseDown (mouseEventAt (at, p, p, false, true));
         EXPECT_EQ (shown, before + 1) << name << ": the menu was not shown";

@@ -267,7 +267,7 @@ TEST_F (InterfaceView, AfterEachRecompilationTheViewWantsTheKeysOnlyWhenTheScrip
         compileScript (module, c.script);
         pumpPosted();
         EXPECT_EQ (ui->getWantsKeyboardFocus(), c.wantsKeys);
-        EXPECT_EQ (ui->getNumWrappers(), module.getScriptingContent()->getNumComponents());
+        EXPECT_EQ (ui->getNumWrappers(), module.getContent()->getNumComponents());
     }
 }
 

@@ -188,10 +188,8 @@ struct SamplerWaveformWrapper : ::testing::Test
 TEST_F (SamplerWaveformWrapper, FollowsTheLastStartedVoiceOrTheChosenSound)
 {
     compile ("W.set(\"sampleIndex\", -1);");
-    EXPECT_TRUE (module.getScriptingContent()
-                     ->getComponentWithName ("W")
-                     ->getOptionsForProperty ("processorId")
-                     .contains ("Sampler"));
+    EXPECT_TRUE (
+        module.getContent()->getComponentWithName ("W")->getOptionsForProperty ("processorId").contains ("Sampler"));
     EXPECT_EQ (display->getName(), "W");
     EXPECT_TRUE (display->isOnInterface());
     EXPECT_TRUE (display->getSampleArea (0)->isAreaEnabled());

@@ -56,7 +56,7 @@ struct Interface : ::testing::Test
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
     ScriptingApi::Content::ScriptComponent* component (const char* name)
     {
-        return module.getScriptingContent()->getComponentWithName (name);
+        return module.getContent()->getComponentWithName (name);
     }
 
     template <class W> W* wrapper (const char* name) { return dynamic_cast<W*> (ui->getWrapperFor (name)); }
@@ -165,7 +165,7 @@ TEST_F (Interface, AResizePlacesViewportContentAndADeletedModuleDropsTheComponen
     EXPECT_EQ (inside->getBounds(), juce::Rectangle<int> (0, 0, 100, 400));
 
     ui->processorDeleted (&module);
-    EXPECT_EQ (module.getScriptingContent()->getNumComponents(), 0);
+    EXPECT_EQ (module.getContent()->getNumComponents(), 0);
     EXPECT_EQ (ui->getNumWrappers(), 0);
 }
 
@@ -381,7 +381,7 @@ TEST_F (Interface, APanelIsBoundToItsAttributeAndAnImageWithoutPictureShowsThePl
     auto* panel = dynamic_cast<BorderPanel*> (wrapper<PanelWrapper> ("Panel")->getComponent());
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getProcessor(), static_cast<Processor*> (&module));
-    EXPECT_EQ (panel->getAttributeIndex(), module.getScriptingContent()->getComponentWithName ("Panel")->getIndex());
+    EXPECT_EQ (panel->getAttributeIndex(), module.getContent()->getComponentWithName ("Panel")->getIndex());
     EXPECT_EQ (panel->MacroControlledObject::getName(), "Panel");
 
     auto* image = dynamic_cast<ImageComponentWithMouseCallback*> (wrapper<ImageWrapper> ("Img")->getComponent());
@@ -826,7 +826,7 @@ TEST_F (Interface, AModuleNoticeSentWhileTheWrappersAreMadeArrivesOnceAfterOnThe
         });
     BypassWitness witness (module, [this] { return ui->getNumWrappers(); });
 
-    ui->rebuildWrappers (module.getScriptingContent());
+    ui->rebuildWrappers (module.getContent());
 
     ASSERT_EQ (witness.seen.size(), 1u) << "held back during the rebuild, then delivered once";
     EXPECT_EQ (witness.seen[0].numWrappers, 3) << "never to a half-built interface";
@@ -1264,7 +1264,7 @@ TEST_F (Interface, AModalPopupShowsOverTheDarkOverlayAndEitherCloseWayEndsIt)
     // Open in the script when the interface is made anew: it shows again.
     eval ("p.showAsPopup(false)");
     ASSERT_TRUE (pumpUntil ([&] { return overlay->isVisible(); }));
-    ui->rebuildWrappers (module.getScriptingContent());
+    ui->rebuildWrappers (module.getContent());
     auto* again = ui->getWrapperFor ("Dialog")->getComponent();
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_TRUE (again->isVisible());
@@ -1320,7 +1320,7 @@ TEST_F (Interface, AChildPanelsModalPopupLeavesItsParentForTheOverlayAndReturnsW
     ASSERT_TRUE (pumpUntil ([&] { return dialog->getX() == 80; }));
 
     // Open in the script when the interface is made anew: it shows again, over its parent.
-    ui->rebuildWrappers (module.getScriptingContent());
+    ui->rebuildWrappers (module.getContent());
     auto* again = dynamic_cast<PanelWrapper*> (ui->getWrapperFor ("Host"))->getChildWrapper (0)->getComponent();
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_TRUE (again->isVisible());

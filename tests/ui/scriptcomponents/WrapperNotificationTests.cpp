@@ -138,7 +138,7 @@ TEST (WrapperModulationMenu, AModuleWidgetGetsTheModulationMenuOfItsComponent)
     compileScript (module, "Content.addKnob(\"WithMenu\", 0, 0); Content.addKnob(\"Plain\", 0, 50);");
 
     ModulationPopupData::Ptr menu (new Menu());
-    auto* content = module.getScriptingContent();
+    auto* content = module.getContent();
     dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponentWithName ("WithMenu"))
         ->setModulationPopupData (menu);
 

@@ -93,7 +93,7 @@ struct SettingsWindow : public ::testing::Test
         settings = std::make_unique<GlobalSettingManager>();
         mc = std::make_unique<test::RootChainHost>();
         mc->setGlobalSettings (settings.get());
-        settings->initData (mc->controller());
+        settings->initialiseSettingsData (mc->controller());
     }
 
     void tearDown()

@@ -3,6 +3,7 @@
 
 #include "support/MessageLoop.h"
 
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "scripting/content/ScriptWebView.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
@@ -33,7 +34,7 @@ TEST (ScriptWebViewWrapper, ShowsAViewOfTheComponentsDataAndRecompilingClosesIt)
     auto* view = wrapper->getWebView();
     ASSERT_NE (view, nullptr);
 
-    auto& data = mc.host()->getOrCreateWebViewData ("WV");
+    auto& data = mc.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("WV");
     EXPECT_EQ (view->getData(), &data);
     EXPECT_TRUE (data.hasWebViews());
     EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (10, 10, 300, 200));
@@ -57,7 +58,7 @@ TEST (ScriptWebViewWrapper, ThePageFollowsTheZoomOfTheViewportTheInterfaceSitsIn
     JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     compileScript (module, "const wv = Content.addWebView(\"WV\", 0, 0);\n");
 
-    auto& data = mc.host()->getOrCreateWebViewData ("WV");
+    auto& data = mc.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("WV");
     data.setScaleFactorToZoom (true);
 
     auto* ui = new ScriptContentComponent (&module);

@@ -18,7 +18,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
-#include "ui/widgets/ModulationDrag.h"
+#include "ui/matrix/MatrixController.h"
 #include "ui/widgets/SliderHoverPopup.h"
 #include "support/ScriptedInterface.h"
 
@@ -453,7 +453,7 @@ TEST_F (HoverPopupFixture, DropsAddConnectionsAndDragsMarkTheSlidersThatTakeThem
 
     const auto state = [] (DiVivada& s) { return (int) s.getProperties()["modulationDragState"]; };
 
-    MatrixIds::Helpers::startModulationDrag (&source, 2);
+    MatrixContent::Controller::ModulationDragger::startDrag (&source, 2);
     EXPECT_EQ (state (slider), 1);
     EXPECT_EQ (state (unmodulated), 0) << "a slider without target stays unmarked";
 
@@ -472,14 +472,14 @@ TEST_F (HoverPopupFixture, DropsAddConnectionsAndDragsMarkTheSlidersThatTakeThem
     EXPECT_EQ ((int) matrix.getChild (0)[MatrixIds::SourceIndex], 2);
     EXPECT_NE (slider.getHoverPopup(), nullptr) << "the new connection shows at once";
 
-    MatrixIds::Helpers::stopModulationDrag (&source);
+    MatrixContent::Controller::ModulationDragger::stopDrag (&source);
     EXPECT_EQ (state (slider), 0);
 
     juce::DragAndDropTarget::SourceDetails other (juce::var (new juce::DynamicObject()), &source, {});
     other.description.getDynamicObject()->setProperty ("Type", "FileDrag");
     EXPECT_FALSE (slider.isInterestedInDragSource (other));
-    EXPECT_EQ (MatrixIds::Helpers::getModulationDragSourceIndex (other.description), -1);
-    EXPECT_EQ (MatrixIds::Helpers::getModulationDragSourceIndex (drag.description), 2);
+    EXPECT_EQ (MatrixContent::Controller::ModulationDragger::getSourceIndex (other.description), -1);
+    EXPECT_EQ (MatrixContent::Controller::ModulationDragger::getSourceIndex (drag.description), 2);
 }
 
 TEST (HoverPopupLayout, TheScriptFormIsReadBackWithinItsLimits)

@@ -93,7 +93,7 @@ private:
 
     std::atomic<int> requested{ 0 };
     juce::WeakReference<vezu::ComplexDataUIBase> pack;
-    DeferredRebuild resizer{ [this] { resize(); } };
+    DeferredRebuild resizer{ nullptr, [this] { resize(); } }; // a slider pack of no network
 };
 
 /** The shared part of the nodes that read a slider pack and follow its slider events. */

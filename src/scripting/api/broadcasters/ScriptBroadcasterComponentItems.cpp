@@ -13,7 +13,7 @@ namespace BroadcasterComponents
 ScriptingApi::Content* getContent (const ScriptBroadcaster& b)
 {
     if (auto* host = dynamic_cast<ProcessorWithScriptingContent*> (b.getScriptProcessor()))
-        return host->getScriptingContent();
+        return host->getContent();
 
     return nullptr;
 }

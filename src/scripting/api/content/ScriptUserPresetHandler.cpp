@@ -45,7 +45,7 @@ juce::var complexDataTypeOf (const juce::ValueTree& control)
 ScriptingApi::Content* contentOf (JavascriptProcessor* p)
 {
     auto* owner = dynamic_cast<ProcessorWithScriptingContent*> (p);
-    return owner != nullptr ? owner->getScriptingContent() : nullptr;
+    return owner != nullptr ? owner->getContent() : nullptr;
 }
 
 // The control list: "Content", or the interface's inside a host state tree.

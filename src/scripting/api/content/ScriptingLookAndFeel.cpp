@@ -396,6 +396,7 @@ bool ScriptedLookAndFeel::runPaintFunction (juce::Graphics& g, const juce::Ident
 
         const juce::var args[] = { juce::var (graphics), properties };
         auto result = juce::Result::ok();
+        const EngineTimeoutGuard guard (engine);
         engine->callExternalFunction (function, juce::var::NativeFunctionArgs (juce::var (this), args, 2), &result);
 
         if (result.wasOk())
@@ -437,6 +438,7 @@ juce::var ScriptedLookAndFeel::callFunctionForValue (const juce::Identifier& fun
         rl = std::make_unique<SimpleReadWriteLock::ScopedReadLock> (*lock);
 
     auto result = juce::Result::ok();
+    const EngineTimeoutGuard guard (engine);
     auto value = engine->callExternalFunction (function, juce::var::NativeFunctionArgs (juce::var (this), &argument, 1),
                                                &result);
 

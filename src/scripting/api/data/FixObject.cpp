@@ -840,6 +840,9 @@ void Stack::clear()
     count = 0;
 }
 
+// The stack's own description holds over the bindings' summary (false only for a full stack
+// that lacks the element): an element already held is refused, and a full stack's top record
+// takes the new one.
 bool Stack::insert (V obj)
 {
     auto* o = objectOf (obj);

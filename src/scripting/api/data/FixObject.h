@@ -12,7 +12,7 @@
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
-#include "scripting/builtins/ValueRange.h"
+#include "scripting/builtins/ValueRangeReader.h"
 
 #include <functional>
 #include <vector>

@@ -387,7 +387,7 @@ juce::var EngineMethods::isControllerUsedByAutomation (ApiClass* o, const juce::
 
     // The running index walks the any-channel assignments by controller number, then list order.
     for (int i = 0; i < handler->getNumActiveConnections(); ++i)
-        if (handler->getAutomationDataAtIndex (i).key.controller == number)
+        if (handler->getDataFromIndex (i).key.controller == number)
             return i;
 
     return -1;

@@ -5,6 +5,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "pools/files/ProjectHandler.h"
 #include "pools/references/PoolEntryReference.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/content/ScriptUserInteraction.h"
@@ -93,6 +94,9 @@ struct FileSystemMethods
 
             return false;
         };
+
+        const EngineTimeoutGuard guard (
+            self (o).getScriptProcessor() != nullptr ? self (o).getScriptProcessor()->getScriptEngine() : nullptr);
 
         if (auto* d = ScriptFile::fromVar (directory); d != nullptr && d->getFile().isDirectory())
             for (const auto& f : d->getFile().findChildFiles (
@@ -288,7 +292,7 @@ juce::File FileSystem::getFolderForLocation (JavascriptProcessor* p, int locatio
     case UserPresets:
         return mc != nullptr ? hostOf (mc)->getUserPresetHandler().getUserPresetFolder() : juce::File();
     case AppData:
-        return FrontendHandler::getAppDataDirectory();
+        return ProjectHandler::getAppDataDirectory();
     case UserHome:
         return juce::File::getSpecialLocation (SL::userHomeDirectory);
     case Documents:

@@ -269,7 +269,7 @@ int Synth::getModulatorIndex (int chainId, const juce::String& id) const
 
 void Synth::restartUpdateDispatcher() const
 {
-    if (auto* content = scriptProcessor != nullptr ? scriptProcessor->getScriptingContent() : nullptr)
+    if (auto* content = scriptProcessor != nullptr ? scriptProcessor->getContent() : nullptr)
         content->startUpdateDispatcher();
 }
 

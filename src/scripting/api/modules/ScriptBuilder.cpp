@@ -163,7 +163,7 @@ bool ScriptBuilder::isBuildingInterface() const
         return false;
 
     if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (jp))
-        if (auto* content = c->getScriptingContent())
+        if (auto* content = c->getContent())
             return content->isInitialising();
 
     auto* engine = jp->getScriptEngine();
@@ -368,7 +368,7 @@ void ScriptBuilder::clear()
                                                  [] (Dispatchable* d)
                                                  {
                                                      if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (d))
-                                                         if (auto* content = c->getScriptingContent())
+                                                         if (auto* content = c->getContent())
                                                              content->sendRebuildStateMessage (true);
 
                                                      return Dispatchable::Status::OK;
@@ -408,7 +408,7 @@ void ScriptBuilder::flush()
                                                      return Dispatchable::Status::OK;
 
                                                  if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (module))
-                                                     if (auto* content = c->getScriptingContent())
+                                                     if (auto* content = c->getContent())
                                                          content->sendRebuildStateMessage (false);
 
                                                  if (auto* root = host->getMainSynthChain())

@@ -110,7 +110,7 @@ std::unique_ptr<WeakCallbackHolder> makeHolder (JavascriptProcessor* p, Matrix* 
 Content* contentOf (JavascriptProcessor* p)
 {
     auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p);
-    return host != nullptr ? host->getScriptingContent() : nullptr;
+    return host != nullptr ? host->getContent() : nullptr;
 }
 
 /** The modulator whose value parameter (index 2) the component drives, if it is a matrix

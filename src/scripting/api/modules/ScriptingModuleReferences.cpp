@@ -62,7 +62,7 @@ juce::var getScriptParameters (Processor* m)
     auto* names = new juce::DynamicObject();
 
     if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (m))
-        if (auto* content = c->getScriptingContent())
+        if (auto* content = c->getContent())
             for (int i = 0; i < content->getNumComponents(); ++i)
                 if (auto* sc = content->getComponentByIndex (i); sc != nullptr && !sc->getName().isNull())
                     names->setProperty (sc->getName(), i);
@@ -425,7 +425,7 @@ void ModuleReference::addSharedMethod (juce::StringRef name)
                       [] (ApiClass* o)
                       {
                           if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (moduleOf (o)))
-                              if (auto* content = c->getScriptingContent())
+                              if (auto* content = c->getContent())
                                   return juce::var (ValueTreeFileHelpers::toBase64Text (content->exportAsValueTree()));
 
                           return juce::var (juce::String());

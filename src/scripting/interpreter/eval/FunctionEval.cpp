@@ -97,9 +97,11 @@ juce::String functionEvalCalledName (const RootObject::FunctionCall& call)
     return isNamePath (text) ? text : juce::String();
 }
 
-// A call that finds nothing to call fails with a located error rather than giving void: a
-// misspelt name would otherwise run on as a success with void in its place. The error names
-// the function, as several calls may share the line.
+// A call that finds nothing to call fails with a located error. The engine's own description
+// gives void with no report (a script object's missing method, a value that is no function);
+// kept as an error, since a misspelt method call would then do nothing and say nothing, and the
+// script would run on as a success with void in its place. The error names the function, as
+// several calls may share the line.
 [[noreturn]] void throwFunctionNotFound (const RootObject::FunctionCall& call)
 {
     const auto name = functionEvalCalledName (call);
@@ -1009,8 +1011,8 @@ juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::Funct
 }
 
 // A script object's method takes its own count: every argument is evaluated, void stands in
-// for missing ones, surplus ones are dropped. A name the object lacks cannot be called: void
-// would let a misspelt method fail in silence.
+// for missing ones, surplus ones are dropped. A name the object lacks is an error, not void
+// (see throwFunctionNotFound): a misspelt method would otherwise do nothing and say nothing.
 juce::var callConstObjectSlot (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
                                int slot, int numArgs)
 {
@@ -1255,7 +1257,8 @@ juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject:
         if (auto* o = thisValue.getDynamicObject(); o != nullptr && o->hasMethod (memberName))
             return callNative (call.location, [&] { return o->invokeMethod (memberName, args); });
 
-    // A value that is no function: calling it is the script's error, not a void result.
+    // A value that is no function: an error, not the void result the engine's description
+    // gives, so that a misspelt call does not do nothing and say nothing (throwFunctionNotFound).
     throwFunctionNotFound (call);
 }
 

@@ -7,6 +7,7 @@
 #include "scripting/interpreter/NumberText.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/scripting/AssignableObject.h"
+#include "scripting/api/data/FixObject.h"
 #include "scripting/builtins/StringClass.h"
 #include "scripting/interpreter/TextLimit.h"
 
@@ -651,6 +652,8 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
         else
             dynamicObject->setProperty (child, newValue);
     }
+    else if (auto* member = dynamic_cast<fixobj::ObjectReference::MemberReference*> (value.getObject()))
+        member->setValue (newValue); // the reference is the target: the name is not used
     else if (auto* dotObject = dynamic_cast<AssignableDotObject*> (value.getObject()))
         dotObject->assignDotProperty (child, newValue); // a refused value changes nothing
 }

@@ -87,7 +87,7 @@ struct ComponentBroadcasters : ::testing::Test
 
     ScriptComponent* component (const char* name)
     {
-        return module.getScriptingContent()->getComponentWithName (juce::Identifier (name));
+        return module.getContent()->getComponentWithName (juce::Identifier (name));
     }
 
     ScriptBroadcasterComponentRecorder* record (ScriptBroadcaster& b, const juce::String& failure = {})
@@ -134,7 +134,7 @@ TEST_F (ComponentBroadcasters, AValueSourceReachesTheTargetsTwiceWhenAttachedAnd
 
     // One that is no component of the content goes away after the attach.
     ScriptComponent::Ptr loose =
-        new ScriptComponent (*module.getScriptingContent(), "ScriptSlider", "Loose", juce::ValueTree ("Component"));
+        new ScriptComponent (*module.getContent(), "ScriptSlider", "Loose", juce::ValueTree ("Component"));
     loose->setValue (0.75);
 
     {

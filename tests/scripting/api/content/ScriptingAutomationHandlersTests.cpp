@@ -177,10 +177,10 @@ TEST_F (AutomationHandlers, MidiLearnAssignmentsInAndOutAndItsOptions)
         [&] { return (int) eval ("heard.length") > 1 && (int) eval ("heard[heard.length - 1].length") == 0; }));
 
     eval ("ah.setControllerNumbersInPopup([-1, 3])");
-    EXPECT_TRUE (handler->isControllerAllowed (3));
-    EXPECT_FALSE (handler->isControllerAllowed (4));
+    EXPECT_TRUE (handler->isControllerNumberAllowed (3));
+    EXPECT_FALSE (handler->isControllerNumberAllowed (4));
     eval ("ah.setControllerNumbersInPopup(0)");
-    EXPECT_TRUE (handler->isControllerAllowed (4));
+    EXPECT_TRUE (handler->isControllerNumberAllowed (4));
 
     eval ("ah.setControllerNumberNames(\"Knob\", [\"A\"])");
     EXPECT_EQ (handler->getControllerName (0), "A");

@@ -114,6 +114,27 @@ TEST_F (FixObjects, ReadsThatFindNothingGiveVoidNotUndefined)
     EXPECT_EQ ((int) eval ("o.notes[3]"), 0);
 }
 
+// A member reference that the dot operator meets as its object is the target itself: an element
+// reference takes the value whatever the name, a whole array member takes none.
+TEST_F (FixObjects, ADotWriteOnAMemberReferenceWritesThroughIt)
+{
+    run ("var o = F.create(); var whole = o.notes;");
+    auto* o = dynamic_cast<fixobj::ObjectReference*> (eval ("o").getObject());
+    ASSERT_NE (o, nullptr);
+    auto* notes = o->getMember ("notes");
+    ASSERT_NE (notes, nullptr);
+
+    const juce::var element (new fixobj::ObjectReference::MemberReference (
+        const_cast<fixobj::LayoutBase::MemoryLayoutItem*> (&notes->getItem()), o->getData(), 2));
+    module->getScriptEngine()->registerNativeObject ("element", element);
+
+    run ("element.anything = 9; whole.x = 4;");
+    EXPECT_EQ ((int) eval ("o.notes[2]"), 9);
+
+    for (const auto* unchanged : { "o.notes[0]", "o.notes[1]", "o.notes[3]" })
+        EXPECT_EQ ((int) eval (unchanged), 0) << unchanged;
+}
+
 TEST_F (FixObjects, JSONTextOfObjectsAndStacks)
 {
     auto* g = new fixobj::Factory (module.get(), juce::JSON::parse ("{\"x\": 1, \"y\": 0.5}"));
@@ -148,11 +169,11 @@ TEST_F (FixObjects, RangeCallsReadTheRecordAsFloats)
     EXPECT_EQ (o->getLayoutDataSize(), 28u);
 
     // Not one of the known range layouts: the error shows the object.
-    EXPECT_THROW (builtins::ValueRange::fromVar (juce::var (o)), juce::String);
+    EXPECT_THROW (builtins::ValueRangeReader::fromVar (juce::var (o)), juce::String);
 
     try
     {
-        builtins::ValueRange::fromVar (juce::var (o));
+        builtins::ValueRangeReader::fromVar (juce::var (o));
     }
     catch (const juce::String& e)
     {

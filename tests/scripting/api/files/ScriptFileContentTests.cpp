@@ -554,7 +554,7 @@ TEST_F (ZipExtraction, ArchivesBeyondTheLimitsOrTheirHeadersWriteNothing)
     const auto settingsFolder = path ("settings");
     GlobalSettingManager::setSettingsDirectoryForTesting (settingsFolder);
     auto settings = std::make_unique<GlobalSettingManager>();
-    settings->initData (mc.controller());
+    settings->initialiseSettingsData (mc.controller());
     mc.setGlobalSettings (settings.get());
 
     const auto setLimit = [&settings] (const juce::Identifier& id, int value)

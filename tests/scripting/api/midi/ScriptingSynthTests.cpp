@@ -889,7 +889,7 @@ TEST_F (SynthFixture, AddingToTheFrontRestartsTheInterfaceUpdates)
     };
 
     compile ("");
-    auto* dispatcher = module.getScriptingContent()->getUpdateDispatcher();
+    auto* dispatcher = module.getContent()->getUpdateDispatcher();
     ASSERT_NE (dispatcher, nullptr);
     ASSERT_TRUE (dispatcher->isSuspended());
 

@@ -396,7 +396,7 @@ TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)
     ASSERT_EQ (ids (*mc.root().getMidiProcessorChain()), "Interface Other");
 
     RebuildRecorder rebuilds;
-    script->getScriptingContent()->addRebuildListener (&rebuilds);
+    script->getContent()->addRebuildListener (&rebuilds);
     juce::WeakReference<Processor> g1 (fx().getHandler()->getProcessor (1));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     changes.kinds.clear();
@@ -409,7 +409,7 @@ TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)
     EXPECT_EQ (ids (*mc.root().getGainChain()), "");
     EXPECT_EQ (mc.root().getHandler()->getNumProcessors(), 0);
     EXPECT_EQ (g1.get(), nullptr) << "deleted once taken out";
-    EXPECT_EQ (script->getScriptingContent()->getNumComponents(), 1) << "the interface stays";
+    EXPECT_EQ (script->getContent()->getNumComponents(), 1) << "the interface stays";
     EXPECT_TRUE ((bool) eval ("exists:b.get(0, 'ChildSynth')"));
     EXPECT_EQ (changes.kinds, juce::Array<int> ({ ProcessorChangeHandler::TreeCleared }));
     EXPECT_EQ (rebuilds.states, juce::Array<bool> ({ true }));
@@ -424,7 +424,7 @@ TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)
     EXPECT_TRUE (builder().isFlushed());
     EXPECT_EQ (reports(), "");
 
-    script->getScriptingContent()->removeRebuildListener (&rebuilds);
+    script->getContent()->removeRebuildListener (&rebuilds);
 }
 
 // A builder script recompiled while audio renders: its clear takes the old modules out while the

@@ -1,15 +1,15 @@
-#include "scripting/builtins/ValueRange.h"
+#include "scripting/builtins/ValueRangeReader.h"
 #include "runtime/math/RangeSkew.h"
 
 namespace vezu::builtins
 {
 
-double ValueRange::skewForMiddle (double start, double end, double middle) noexcept
+double ValueRangeReader::skewForMiddle (double start, double end, double middle) noexcept
 {
     return RangeSkew::fromMiddle (start, end, middle);
 }
 
-ValueRange ValueRange::fromFixedLayout (const FixedLayoutData& data)
+radedodade::ParameterRange ValueRangeReader::fromFixedLayout (const FixedLayoutData& data)
 {
     enum class Layout
     {
@@ -44,39 +44,39 @@ ValueRange ValueRange::fromFixedLayout (const FixedLayoutData& data)
     float f[5] = {};
     std::memcpy (f, data.getLayoutData(), sizeof (float) * (size_t) numFloats);
 
-    ValueRange r;
-    r.start = f[0];
-    r.end = f[1];
+    radedodade::ParameterRange r (f[0], f[1]);
+    auto& range = r.range;
 
     switch (match->second)
     {
     case Layout::skewIntervalInverted:
-        r.skew = f[2];
-        r.interval = f[3];
+        range.skew = f[2];
+        range.interval = f[3];
         r.inverted = f[4] > 0.5f;
         break;
     case Layout::middleIntervalInverted:
-        r.skew = skewForMiddle (r.start, r.end, f[2]);
-        r.interval = f[3];
+        range.skew = skewForMiddle (range.start, range.end, f[2]);
+        range.interval = f[3];
         r.inverted = f[4] > 0.5f;
         break;
     case Layout::skew:
-        r.skew = f[2];
+        range.skew = f[2];
         break;
     case Layout::middle:
-        r.skew = skewForMiddle (r.start, r.end, f[2]);
+        range.skew = skewForMiddle (range.start, range.end, f[2]);
         break;
     case Layout::interval:
-        r.interval = f[2];
+        range.interval = f[2];
         break;
     }
 
     return r;
 }
 
-ValueRange ValueRange::fromVar (const juce::var& v)
+radedodade::ParameterRange ValueRangeReader::fromVar (const juce::var& v)
 {
-    ValueRange r;
+    radedodade::ParameterRange r (0.0, 1.0);
+    auto& range = r.range;
     auto* object = v.getDynamicObject();
 
     if (auto* fixed = dynamic_cast<const FixedLayoutData*> (v.getObject()))
@@ -95,55 +95,29 @@ ValueRange ValueRange::fromVar (const juce::var& v)
 
     if (object->hasProperty ("MaxValue"))
     {
-        r.start = get ("MinValue", 0.0);
-        r.end = get ("MaxValue", 1.0);
-        r.interval = get ("StepSize", 0.0);
-        r.skew = get ("SkewFactor", 1.0);
+        range.start = get ("MinValue", 0.0);
+        range.end = get ("MaxValue", 1.0);
+        range.interval = get ("StepSize", 0.0);
+        range.skew = get ("SkewFactor", 1.0);
     }
     else if (object->hasProperty ("max"))
     {
-        r.start = get ("min", 0.0);
-        r.end = get ("max", 1.0);
-        r.interval = get ("stepSize", 0.0);
+        range.start = get ("min", 0.0);
+        range.end = get ("max", 1.0);
+        range.interval = get ("stepSize", 0.0);
 
         if (object->hasProperty ("middlePosition"))
-            r.skew = skewForMiddle (r.start, r.end, get ("middlePosition", 0.0));
+            range.skew = skewForMiddle (range.start, range.end, get ("middlePosition", 0.0));
     }
     else if (object->hasProperty ("Start"))
     {
-        r.start = get ("Start", 0.0);
-        r.end = get ("End", 1.0);
-        r.interval = get ("StepSize", 0.0);
-        r.skew = get ("Skew", 1.0);
+        range.start = get ("Start", 0.0);
+        range.end = get ("End", 1.0);
+        range.interval = get ("StepSize", 0.0);
+        range.skew = get ("Skew", 1.0);
     }
 
     return r;
-}
-
-double ValueRange::convertFrom0to1 (double x) const noexcept
-{
-    if (inverted)
-        x = 1.0 - x;
-
-    if (!(skew == 1.0))
-        return start + (end - start) * std::exp (std::log (x) / skew);
-
-    const auto y = start + (end - start) * x;
-    return interval != 0.0 ? y - std::fmod (y, interval) : y;
-}
-
-double ValueRange::convertTo0to1 (double x) const noexcept
-{
-    double c;
-
-    if (!(skew == 1.0))
-        c = std::pow ((x - start) / (end - start), skew);
-    else if (interval != 0.0)
-        c = (x - std::fmod (x, interval) - start) / (end - start);
-    else
-        c = (x - start) / (end - start);
-
-    return inverted ? 1.0 - c : c;
 }
 
 } // namespace vezu::builtins

@@ -1,4 +1,6 @@
-#include "processors/modulators/ModulationKernel.h"
+// The time modulation kernels: the arithmetic of applying a block of control values to a target.
+
+#include "processors/modulators/Modulation.h"
 
 #include "runtime/math/FloatKernels.h"
 
@@ -50,9 +52,9 @@ template <class Op> void forEachLane (int n, Op&& op) noexcept
 }
 } // namespace
 
-float ModulationKernel::applyGain (const float* m, float* t, float x, int n) const noexcept
+float TimeModulation::applyGain (const float* m, float* t, float x, int n) const noexcept
 {
-    const float c = scaleCentre;
+    const float c = getScaleOrigin();
 
     forEachLane (n,
                  [&] (int i, auto lane)
@@ -64,9 +66,9 @@ float ModulationKernel::applyGain (const float* m, float* t, float x, int n) con
     return n > 0 ? t[n - 1] : 1.0f;
 }
 
-void ModulationKernel::applyGainRamped (const float* m, float* t, float x, const float* r, int n) const noexcept
+void TimeModulation::applyGainRamped (const float* m, float* t, float x, const float* r, int n) const noexcept
 {
-    const float c = scaleCentre;
+    const float c = getScaleOrigin();
 
     forEachLane (n,
                  [&] (int i, auto lane)
@@ -77,8 +79,9 @@ void ModulationKernel::applyGainRamped (const float* m, float* t, float x, const
                  });
 }
 
-void ModulationKernel::scalePitch (float* m, float x, int n) const noexcept
+void TimeModulation::scalePitch (float* m, float x, int n) const noexcept
 {
+    const bool bipolar = isBipolar();
     const float a = bipolar ? 2.0f : 1.0f, b = bipolar ? 1.0f : 0.0f;
 
     forEachLane (n,
@@ -89,8 +92,9 @@ void ModulationKernel::scalePitch (float* m, float x, int n) const noexcept
                  });
 }
 
-void ModulationKernel::scalePitchRamped (float* m, float x, const float* r, int n) const noexcept
+void TimeModulation::scalePitchRamped (float* m, float x, const float* r, int n) const noexcept
 {
+    const bool bipolar = isBipolar();
     const float a = bipolar ? 2.0f : 1.0f, b = bipolar ? 1.0f : 0.0f;
 
     forEachLane (n,
@@ -101,23 +105,24 @@ void ModulationKernel::scalePitchRamped (float* m, float x, const float* r, int 
                  });
 }
 
-void ModulationKernel::applyPitch (float* m, float* t, float x, int n) const noexcept
+void TimeModulation::applyPitch (float* m, float* t, float x, int n) const noexcept
 {
     scalePitch (m, x, n);
     FloatKernels::exp2 (m, n);
     juce::FloatVectorOperations::multiply (t, m, n);
 }
 
-void ModulationKernel::applyPitchRamped (float* m, float* t, float x, const float* r, int n) const noexcept
+void TimeModulation::applyPitchRamped (float* m, float* t, float x, const float* r, int n) const noexcept
 {
     scalePitchRamped (m, x, r, n);
     FloatKernels::exp2 (m, n);
     juce::FloatVectorOperations::multiply (t, m, n);
 }
 
-void ModulationKernel::addModulation (const float* m, float* t, float x, int n) const noexcept
+void TimeModulation::addModulation (const float* m, float* t, float x, int n) const noexcept
 {
     // 2v - 1 and v are both a v - b, so one loop serves both readings exactly.
+    const bool bipolar = isBipolar();
     const float a = bipolar ? 2.0f : 1.0f, b = bipolar ? 1.0f : 0.0f;
 
     forEachLane (n,
@@ -128,8 +133,9 @@ void ModulationKernel::addModulation (const float* m, float* t, float x, int n) 
                  });
 }
 
-void ModulationKernel::addModulationRamped (const float* m, float* t, float x, const float* r, int n) const noexcept
+void TimeModulation::addModulationRamped (const float* m, float* t, float x, const float* r, int n) const noexcept
 {
+    const bool bipolar = isBipolar();
     const float a = bipolar ? 2.0f : 1.0f, b = bipolar ? 1.0f : 0.0f;
 
     forEachLane (n,
@@ -140,23 +146,49 @@ void ModulationKernel::addModulationRamped (const float* m, float* t, float x, c
                  });
 }
 
-void ModulationKernel::addModulationPerSample (const float* __restrict m, float* __restrict t, float x,
-                                               int n) const noexcept
+// Mode 4: four samples per step, the bipolar reading chosen for each sample, then the rest one
+// by one. The arithmetic is that of the vectorised form, so both give the same sums.
+void TimeModulation::addModulationPerSample (const float* __restrict m, float* __restrict t, float x,
+                                             int n) const noexcept
 {
-    for (int i = 0; i < n; ++i)
-        t[i] += mapped (m[i]) * x;
+    const bool bipolar = isBipolar();
+    auto term = [bipolar, x] (float v) noexcept { return (bipolar ? 2.0f * v - 1.0f : v) * x; };
+    int i = 0;
+
+    for (; i + 4 <= n; i += 4)
+    {
+        t[i] += term (m[i]);
+        t[i + 1] += term (m[i + 1]);
+        t[i + 2] += term (m[i + 2]);
+        t[i + 3] += term (m[i + 3]);
+    }
+
+    for (; i < n; ++i)
+        t[i] += term (m[i]);
 }
 
-void ModulationKernel::addModulationPerSampleRamped (const float* __restrict m, float* __restrict t, float x,
-                                                     const float* __restrict r, int n) const noexcept
+void TimeModulation::addModulationPerSampleRamped (const float* __restrict m, float* __restrict t, float x,
+                                                   const float* __restrict r, int n) const noexcept
 {
-    for (int i = 0; i < n; ++i)
-        t[i] += mapped (m[i]) * x * r[i];
+    const bool bipolar = isBipolar();
+    auto term = [bipolar, x] (float v, float ramp) noexcept { return (bipolar ? 2.0f * v - 1.0f : v) * x * ramp; };
+    int i = 0;
+
+    for (; i + 4 <= n; i += 4)
+    {
+        t[i] += term (m[i], r[i]);
+        t[i + 1] += term (m[i + 1], r[i + 1]);
+        t[i + 2] += term (m[i + 2], r[i + 2]);
+        t[i + 3] += term (m[i + 3], r[i + 3]);
+    }
+
+    for (; i < n; ++i)
+        t[i] += term (m[i], r[i]);
 }
 
-void ModulationKernel::applyCopyOrGain (const float* m, float* t, float x, int n) const noexcept
+void TimeModulation::applyCopyOrGain (const float* m, float* t, float x, int n) const noexcept
 {
-    if (bipolar)
+    if (isBipolar())
     {
         if (n > 0)
             std::memmove (t, m, sizeof (float) * (size_t) n);
@@ -165,9 +197,9 @@ void ModulationKernel::applyCopyOrGain (const float* m, float* t, float x, int n
         applyGain (m, t, x, n);
 }
 
-void ModulationKernel::applyCopyOrGainRamped (const float* m, float* t, float x, const float* r, int n) const noexcept
+void TimeModulation::applyCopyOrGainRamped (const float* m, float* t, float x, const float* r, int n) const noexcept
 {
-    if (bipolar)
+    if (isBipolar())
     {
         if (n > 0)
             std::memmove (t, m, sizeof (float) * (size_t) n);
@@ -176,13 +208,13 @@ void ModulationKernel::applyCopyOrGainRamped (const float* m, float* t, float x,
         applyGainRamped (m, t, x, r, n);
 }
 
-void ModulationKernel::blendGain (float* __restrict t, float x, int n) noexcept
+void TimeModulation::blendGain (float* __restrict t, float x, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         t[i] = x * t[i] + 1.0f - x;
 }
 
-void ModulationKernel::blendGainWithFactors (float* __restrict t, float x, const float* __restrict f, int n) noexcept
+void TimeModulation::blendGainWithFactors (float* __restrict t, float x, const float* __restrict f, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -191,7 +223,7 @@ void ModulationKernel::blendGainWithFactors (float* __restrict t, float x, const
     }
 }
 
-void ModulationKernel::applyMode (int mode, float* m, float* t, float x, const float* ramp, int n) const noexcept
+void TimeModulation::applyMode (int mode, float* m, float* t, float x, const float* ramp, int n) const noexcept
 {
     switch (mode)
     {
@@ -221,9 +253,9 @@ void ModulationKernel::applyMode (int mode, float* m, float* t, float x, const f
         break;
     case 4:
         if (ramp != nullptr)
-            addModulationRamped (m, t, 1.0f, ramp, n);
+            addModulationPerSampleRamped (m, t, 1.0f, ramp, n);
         else
-            addModulation (m, t, x, n);
+            addModulationPerSample (m, t, x, n);
         break;
     default:
         break;

@@ -1,7 +1,9 @@
-// Value ranges as Math.from0To1 and Math.to0To1 read them from script values: start, end,
-// interval, skew and an inverted flag, with the conversions to and from 0..1.
+// Value ranges as Math.from0To1 and Math.to0To1 read them from script values, into the
+// engine's one value range (radedodade::ParameterRange), whose conversions they then use.
 
 #pragma once
+
+#include "radedodade/core/ParameterRange.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,24 +27,23 @@ public:
     virtual juce::String toJSONText() const = 0;
 };
 
-struct ValueRange
+/** Math's reading of a range argument. It is not the network's reader (getRangeFromObject):
+    that one reads one id set, puts swapped ends back in order and limits interval and skew,
+    while a script's range object is taken as written, picks its set by its key property,
+    says "Inverted" in every set and names the "Start" set's step "StepSize". The ranges it
+    gives have the identity flag cleared. */
+struct ValueRangeReader
 {
-    double start = 0.0, end = 1.0, interval = 0.0, skew = 1.0;
-    bool inverted = false;
-
     /** Reads a range from a fixed-layout object or a dynamic object; anything else gives the
         default 0 to 1. Throws the juce::String "unknown type layout " + JSON for a fixed-layout
         object of an unknown shape. */
-    static ValueRange fromVar (const juce::var& v);
+    static radedodade::ParameterRange fromVar (const juce::var& v);
 
     /** The range of one of the nine known layouts; throws as fromVar for any other hash. */
-    static ValueRange fromFixedLayout (const FixedLayoutData& data);
+    static radedodade::ParameterRange fromFixedLayout (const FixedLayoutData& data);
 
     /** The skew factor that maps middle to 0.5. */
     static double skewForMiddle (double start, double end, double middle) noexcept;
-
-    double convertFrom0to1 (double x) const noexcept;
-    double convertTo0to1 (double x) const noexcept;
 };
 
 } // namespace vezu::builtins

@@ -1,19 +1,24 @@
 // Prepared real transforms for every power-of-two size up to 2^15.
-#include "runtime/fft/FftSetupTable.h"
+#include "runtime/fft/IppFourierTransform.h"
 
 #include <cstring>
 
 namespace vezu
 {
 
-FftSetupTable::FftSetupTable (RealFft::Implementation implementation)
+IppFourierTransform::IppFourierTransform (RealFft::Implementation implementation)
     : inverseScratch (allocateAlignedFloats ((1 << RealFft::maxOrder) + 2))
 {
     for (int order = 1; order <= RealFft::maxOrder; ++order)
-        transforms[static_cast<size_t> (order)] = RealFft::create (order, implementation);
+        initialiseOrder (order, implementation);
 }
 
-int FftSetupTable::getOrder (int size) noexcept
+void IppFourierTransform::initialiseOrder (int order, RealFft::Implementation implementation)
+{
+    transforms[static_cast<size_t> (order)] = RealFft::create (order, implementation);
+}
+
+int IppFourierTransform::getOrder (int size) noexcept
 {
     if (size <= 0 || (size & (size - 1)) != 0)
         return -1;
@@ -25,20 +30,20 @@ int FftSetupTable::getOrder (int size) noexcept
     return order < maxOrder ? order : -1;
 }
 
-RealFft* FftSetupTable::getTransform (int order) noexcept
+RealFft* IppFourierTransform::getTransform (int order) noexcept
 {
     if (order < 1 || order >= maxOrder)
         return nullptr;
     return transforms[static_cast<size_t> (order)].get();
 }
 
-void FftSetupTable::forward (const float* input, float* output, int size) noexcept
+void IppFourierTransform::forward (const float* input, float* output, int size) noexcept
 {
     if (auto* fft = getTransform (getOrder (size)))
         fft->forward (input, output);
 }
 
-void FftSetupTable::inverse (const float* input, float* output, int size) noexcept
+void IppFourierTransform::inverse (const float* input, float* output, int size) noexcept
 {
     if (auto* fft = getTransform (getOrder (size)))
     {

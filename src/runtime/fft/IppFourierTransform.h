@@ -13,11 +13,15 @@ namespace vezu
     planning or allocating. Spectrum layout and scaling are RealFft's (no scaling either way).
 
     Threads: construct off the audio thread (it plans fifteen sizes). forward() and inverse()
-    may then run on any single thread at a time. */
-class FftSetupTable
+    may then run on any single thread at a time.
+
+    The convolvers do not use it: each plans the one transform of its own size, as the
+    convolution's own description leaves its FFT to the implementer, where a table per
+    convolver would plan and hold all fifteen sizes for the one it uses. */
+class IppFourierTransform
 {
 public:
-    explicit FftSetupTable (RealFft::Implementation implementation = RealFft::Implementation::fftw);
+    explicit IppFourierTransform (RealFft::Implementation implementation = RealFft::Implementation::fftw);
 
     /** The order of a power-of-two size below 2^16, else -1 (size 1 gives 0). */
     static int getOrder (int size) noexcept;
@@ -35,6 +39,9 @@ public:
     static constexpr int maxOrder = 16;
 
 private:
+    /** Plans the transform of one order; one that cannot be made stays null (not reported). */
+    void initialiseOrder (int order, RealFft::Implementation implementation);
+
     std::array<std::unique_ptr<RealFft>, maxOrder> transforms;
     AlignedFloats inverseScratch;
 };

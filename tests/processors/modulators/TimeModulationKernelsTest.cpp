@@ -1,7 +1,7 @@
 // The time modulation kernels and the modulator chain's block helpers.
 
 #include "processors/modulators/ModulatorChain.h"
-#include "processors/modulators/ModulationKernel.h"
+#include "processors/modulators/Modulation.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -11,9 +11,18 @@ namespace vezu
 namespace
 {
 
-TEST (ModulationKernel, GainScalesTheDistanceFromTheCentre)
+// The kernels read the bipolar flag and the scale origin of the modulation they belong to.
+struct KernelModulation final : public TimeModulation
 {
-    ModulationKernel tm;
+    KernelModulation() : TimeModulation (Modulation::GainMode) {}
+
+    Processor* getModulatorProcessor() override { return nullptr; }
+    void calculateBlock (int, int) override {}
+};
+
+TEST (TimeModulationKernels, GainScalesTheDistanceFromTheCentre)
+{
+    KernelModulation tm;
     float m[3] = { 0.0f, 0.5f, 1.0f };
 
     float t[3] = { 2.0f, 2.0f, 2.0f };
@@ -25,7 +34,7 @@ TEST (ModulationKernel, GainScalesTheDistanceFromTheCentre)
     tm.applyGain (m, unchanged, 0.0f, 3);
     EXPECT_FLOAT_EQ (unchanged[0], 0.3f);
 
-    tm.setScaleCentre (0.5f);
+    tm.setScaleOrigin (0.5f);
     float atCentre[3] = { 0.5f, 0.5f, 0.5f };
     tm.applyGain (m, atCentre, 1.0f, 3);
     EXPECT_FLOAT_EQ (atCentre[0], 0.5f);
@@ -34,9 +43,9 @@ TEST (ModulationKernel, GainScalesTheDistanceFromTheCentre)
     EXPECT_FLOAT_EQ (tm.applyGain (m, t, 1.0f, 0), 1.0f);
 }
 
-TEST (ModulationKernel, BipolarPitchGivesOctavesAroundTheMiddle)
+TEST (TimeModulationKernels, BipolarPitchGivesOctavesAroundTheMiddle)
 {
-    ModulationKernel tm;
+    KernelModulation tm;
     tm.setBipolar (true);
 
     float m[3] = { 0.5f, 1.0f, 0.0f };
@@ -48,11 +57,11 @@ TEST (ModulationKernel, BipolarPitchGivesOctavesAroundTheMiddle)
     EXPECT_FLOAT_EQ (t[2], 0.5f);
 }
 
-TEST (ModulationKernel, BipolarCopyOverwritesTheTarget)
+TEST (TimeModulationKernels, BipolarCopyOverwritesTheTarget)
 {
-    ModulationKernel tm;
+    KernelModulation tm;
     tm.setBipolar (true);
-    tm.setScaleCentre (0.3f);
+    tm.setScaleOrigin (0.3f);
 
     float m[2] = { 0.1f, 0.9f };
     float t[2] = { 5.0f, 5.0f };
@@ -61,11 +70,11 @@ TEST (ModulationKernel, BipolarCopyOverwritesTheTarget)
     EXPECT_EQ (t[1], 0.9f);
 }
 
-TEST (ModulationKernel, BothAdditiveFormsAgreeWithTheFormulaForEveryBlockLength)
+TEST (TimeModulationKernels, BothAdditiveFormsAgreeWithTheFormulaForEveryBlockLength)
 {
     for (bool bipolar : { false, true })
     {
-        ModulationKernel tm;
+        KernelModulation tm;
         tm.setBipolar (bipolar);
 
         for (int n : { 0, 1, 15, 16, 17, 33 })
@@ -78,33 +87,36 @@ TEST (ModulationKernel, BothAdditiveFormsAgreeWithTheFormulaForEveryBlockLength)
                 r[(size_t) i] = 1.0f - (float) i / 50.0f;
             }
 
+            // The ramped forms (intensity 1 with the ramp), then the steady ones (intensity 0.7).
             tm.applyMode (2, m.data(), a.data(), 0.7f, r.data(), n);
             tm.applyMode (4, m.data(), b.data(), 0.7f, r.data(), n);
+            tm.applyMode (2, m.data(), a.data(), 0.7f, nullptr, n);
+            tm.applyMode (4, m.data(), b.data(), 0.7f, nullptr, n);
 
             for (int i = 0; i < n; ++i)
             {
                 const float v = bipolar ? 2.0f * m[(size_t) i] - 1.0f : m[(size_t) i];
                 EXPECT_EQ (a[(size_t) i], b[(size_t) i]) << n << " " << i;
-                EXPECT_FLOAT_EQ (a[(size_t) i], 0.25f + v * 1.0f * r[(size_t) i]) << n << " " << i;
+                EXPECT_FLOAT_EQ (a[(size_t) i], 0.25f + v * 1.0f * r[(size_t) i] + v * 0.7f) << n << " " << i;
             }
         }
     }
 }
 
-TEST (ModulationKernel, BlendsAndUnknownModes)
+TEST (TimeModulationKernels, BlendsAndUnknownModes)
 {
     float t[2] = { 0.0f, 1.0f };
-    ModulationKernel::blendGain (t, 0.5f, 2);
+    TimeModulation::blendGain (t, 0.5f, 2);
     EXPECT_FLOAT_EQ (t[0], 0.5f);
     EXPECT_FLOAT_EQ (t[1], 1.0f);
 
     const float f[2] = { 0.0f, 1.0f };
     float u[2] = { 0.0f, 0.0f };
-    ModulationKernel::blendGainWithFactors (u, 1.0f, f, 2);
+    TimeModulation::blendGainWithFactors (u, 1.0f, f, 2);
     EXPECT_FLOAT_EQ (u[0], 1.0f);
     EXPECT_FLOAT_EQ (u[1], 0.0f);
 
-    ModulationKernel tm;
+    KernelModulation tm;
     float m[1] = { 0.2f }, v[1] = { 0.4f };
     tm.applyMode (5, m, v, 1.0f, nullptr, 1);
     EXPECT_EQ (v[0], 0.4f);
