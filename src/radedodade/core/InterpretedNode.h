@@ -50,15 +50,28 @@ public:
     virtual void clearFactory() = 0;
 };
 
-namespace bypass
-{
-/** The object with a bypass switch that process, the frames and reset test (events pass). */
-template <typename X> struct simple
+/** Holds one object and passes the node's set-up on to it: initialise runs the opaque node's,
+    createParameters adds nothing here. Without the VezuDspBase and ParameterHolder interface
+    bases: a wrapper is only used through its own type, and node objects are found by their
+    operations when the opaque node is filled (OpaqueNode.h), so nothing calls through them. */
+template <typename X> struct SingleWrapper
 {
     OpaqueNode& getOpaqueNode() noexcept { return obj.getOpaqueNode(); }
     const OpaqueNode& getOpaqueNode() const noexcept { return obj.getOpaqueNode(); }
 
+    void createParameters (ParameterDataList&) const {}
+    void initialise (NodeBase* node) { getOpaqueNode().initialise (node); }
+
     X obj;
+};
+
+namespace bypass
+{
+/** The object with a bypass switch that process, the frames and reset test (events pass). */
+template <typename X> struct simple : public SingleWrapper<X>
+{
+    /** The opaque node's parameter descriptions. */
+    void createParameters (ParameterDataList& list) const { this->getOpaqueNode().createParameters (list); }
 
     // Written by the tree change or a bypass target, read once per call by the audio thread.
     std::atomic<bool> bypassed{ false };
@@ -104,13 +117,11 @@ public:
     OpaqueNodeDataHolder* dataHolder = nullptr;
 
 protected:
-    void createNodeParameters (OpaqueNode& opaque);
-
     /** Connects node types listed under "IsDynamicRuntimeTarget" or "IsFixRuntimeTarget". */
     void connectIfRuntimeTarget (OpaqueNode& opaque, const juce::Identifier& nodeId);
     void connectRuntimeTargets (OpaqueNode& opaque, bool add);
 
-    /** Lets the library fill the opaque node for its entry, then initialises the object. */
+    /** Lets the library fill the opaque node for its entry. */
     bool fillFromLibrary (OpaqueNode& opaque, dll::FactoryBase& library, int index);
 
     /** Before the parameters: a data holder when the entry uses data objects, and the extra
@@ -157,7 +168,7 @@ public:
     {
         auto& opaque = getOpaqueNode();
         opaque.template create<NodeType>();
-        opaque.initialise (&self);
+        obj.initialise (&self);
         createNodeParameters();
         connectIfRuntimeTarget (opaque, NodeType::getNodeTypeId());
     }
@@ -171,6 +182,8 @@ public:
         if (!fillFromLibrary (opaque, library, index))
             return false;
 
+        obj.initialise (&self);
+
         // The data slots are bound before the parameters send their first values.
         completeLibraryBinding (opaque);
         createNodeParameters();
@@ -178,7 +191,13 @@ public:
         return true;
     }
 
-    virtual void createNodeParameters() { InterpretedNodeCore::createNodeParameters (getOpaqueNode()); }
+    /** The wrapper's parameter descriptions become the node's parameters. */
+    virtual void createNodeParameters()
+    {
+        ParameterDataList list;
+        obj.createParameters (list);
+        initParameterData (self, list);
+    }
 
     /** Runs before the object is built (createInterpretedNode); a wrapper that needs to know the
         node type declares its own. */
