@@ -32,7 +32,9 @@ struct complex_ui_laf : public vezu::RadedodadeComboBoxLookAndFeel,
     static constexpr juce::uint32 defaultNodeColour = 0xffdadada;
 
     /** The look's one state, an ARGB colour, transparent (0) after construction: while it is
-        not, it is the node colour of every drawing. The drawing itself never changes it. */
+        not, it is the node colour of every drawing. The drawing itself never changes it. The
+        node editors' own description gives it this name and use; the network core's says only
+        that the look holds one int. */
     juce::uint32 nodeColourOverride = 0;
 
     /** White at alpha 13: grid and guide lines. */
