@@ -9,9 +9,9 @@
 //
 // A family registers a node type with the creation routine of its wrapper kind:
 //
-//     NodeFactory::Item { InterpretedNode::createNode<core::gain<1>>, "gain" }
+//     NodeFactory::Item { InterpretedNode::create<core::gain<1>>, "gain" }
 //
-// createNode builds the wrapper, fills its opaque node with T (OpaqueNode::create), lets T set
+// create builds the wrapper, fills its opaque node with T (OpaqueNode::create), lets T set
 // itself up with the wrapper node (T::initialise), builds the node's parameters from T's
 // descriptions (missing "Parameter" trees are created; a stored list that does not match is
 // error 8) and connects node types listed as runtime targets to the host module. What T must
@@ -164,7 +164,7 @@ public:
 
     /** Fills the opaque node with NodeType and connects the node. Once, right after the
         wrapper is constructed (a second run destroys the first object). */
-    template <typename NodeType> void init()
+    template <typename NodeType> void bindNodeType()
     {
         auto& opaque = getOpaqueNode();
         opaque.template create<NodeType>();
@@ -191,7 +191,11 @@ public:
         return true;
     }
 
-    /** The wrapper's parameter descriptions become the node's parameters. */
+    /** The node's parameters from the wrapper's descriptions (initParameterData). The compiled
+        node binding's description names this createNodeParameters, the wrapper's own postInit
+        and node creation's initialiseParameters. The binding's name holds: postInit reads like
+        the network's post-init functions, which run once the whole network is built, and this
+        runs while the node is still being created. */
     virtual void createNodeParameters()
     {
         ParameterDataList list;
@@ -216,7 +220,12 @@ public:
     T obj;
 };
 
-/** The node type's inline display, when it has one. */
+/** The node type's inline display, when it has one. The wrapper's own description keeps the
+    function empty for a type without one (and names it extraComponentFunction, its size
+    extraComponentWidth and extraComponentHeight, the cable node's accessor
+    parameterHolderFunction); node creation's description stores a null-returning
+    extraComponentFactory instead. The wrapper classes are the network core's, so their form
+    holds: an empty function gives no component either. */
 template <typename NodeType> void setExtraComponentOf (WrapperNode& node)
 {
     if constexpr (opaque_detail::hasExtraComponent<NodeType>::value)
@@ -230,15 +239,15 @@ template <typename Wrapper, typename NodeType> NodeBase* createInterpretedNode (
 {
     std::unique_ptr<Wrapper> node (new Wrapper (n, d));
     node->prepareForType (static_cast<NodeType*> (nullptr));
-    node->template init<NodeType>();
+    node->template bindNodeType<NodeType>();
     setExtraComponentOf<NodeType> (*node);
     return node.release();
 }
 
-/** The registered creation routine of a wrapper kind: createNode<T> builds a Wrapper holding T. */
+/** The registered creation routine of a wrapper kind: create<T> builds a Wrapper holding T. */
 template <typename Wrapper> struct InterpretedNodeFactory
 {
-    template <typename T> static NodeBase* createNode (DspNetwork* n, juce::ValueTree d)
+    template <typename T> static NodeBase* create (DspNetwork* n, juce::ValueTree d)
     {
         return createInterpretedNode<Wrapper, T> (n, d);
     }

@@ -333,10 +333,6 @@ public:
     juce::Colour getColour() const;
     HelpManager& getHelpManager() const { return *helpManager; }
 
-    /** The colour a "NodeColour" value stands for: an integer is ARGB, a text starting with
-        "0x" hexadecimal, any other text decimal; everything else transparent black. */
-    static juce::Colour getColourFromVar (const juce::var& value);
-
 protected:
     juce::ValueTree data;
     PrepareSpecs lastSpecs;
@@ -404,5 +400,10 @@ private:
     const juce::Range<double> enabledRange{ 0.5, 1.0 };
     juce::String previousSource;
 };
+
+/** The colour a "NodeColour" value stands for: an integer is ARGB, a text starting with "0x"
+    hexadecimal, any other text its leading decimal integer (white space and a sign before it);
+    everything else transparent black. */
+juce::Colour getColourFromVar (const juce::var& value);
 
 } // namespace radedodade

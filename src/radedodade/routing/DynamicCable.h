@@ -50,8 +50,12 @@ public:
     dynamic();
     virtual ~dynamic();
 
-    /** Left and right level of the first voice: frame values 0 and 1 in frame mode (value 0
-        twice for one channel); in block mode the first channel twice unless there are two. */
+    /** Left and right level of the first voice: frame values 0 and 1 in frame mode, the largest
+        magnitudes of the first two channels in block mode; the first one twice unless the cable
+        has exactly two channels. The cable's own description gives this rule for both modes; the
+        send and receive nodes' description shows frame values 0 and 1 for any count above one.
+        The levels are the cable editor's, which the cable's description specifies, so its rule
+        holds. */
     virtual std::pair<float, float> getPeakValues() const = 0;
 
     /** The first mismatch of the send side against the receive side, in the order channels,

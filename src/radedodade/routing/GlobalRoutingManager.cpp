@@ -457,6 +457,8 @@ void Manager::Signal::push (const NodeBase* sender, const ProcessDataDyn& block,
     {
         auto* dst = channels[(size_t) c];
         juce::FloatVectorOperations::copyWithMultiply (dst, block.channels[c], gain, numSamples);
+        // The largest magnitude, not the largest value: a channel whose samples all lie below
+        // zero would show no level on the meters at all.
         const auto r = juce::FloatVectorOperations::findMinAndMax (dst, numSamples);
         peaks[(size_t) c].store (juce::jmax (std::abs (r.getStart()), std::abs (r.getEnd())),
                                  std::memory_order_relaxed);
@@ -810,6 +812,7 @@ bool Manager::getEventData (int eventId, int slot, double& value) const noexcept
 {
     const auto id = (juce::uint16) eventId;
 
+    // An entry that was never written holds event id 0: for id 0 it would read as a stored 0.
     if (id == 0)
         return false;
 

@@ -83,7 +83,7 @@ juce::Colour firstVisibleNodeColour (const juce::var& v)
     if (v.isVoid())
         return {};
 
-    return NodeBase::getColourFromVar (v);
+    return getColourFromVar (v);
 }
 
 } // namespace

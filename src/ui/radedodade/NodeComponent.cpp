@@ -60,7 +60,7 @@ NodeComponent::Header::Header (NodeComponent& p)
     colourListener.setCallback (tree, { PropertyIds::NodeColour }, vezu::valuetree::DeliveryMode::Synchronous,
                                 [this] (const juce::Identifier&, const juce::var& v)
                                 {
-                                    nodeColour = NodeBase::getColourFromVar (v);
+                                    nodeColour = getColourFromVar (v);
                                     repaint();
                                 });
 
@@ -578,7 +578,7 @@ juce::Colour NodeComponent::getHeaderColour() const
 
     if (header.getNodeColourOrWhite() != juce::Colours::white || (int) dataReference[PropertyIds::NodeColour] != 0)
     {
-        const auto c = NodeBase::getColourFromVar (dataReference[PropertyIds::NodeColour]);
+        const auto c = getColourFromVar (dataReference[PropertyIds::NodeColour]);
 
         if (c.getAlpha() != 0)
             return c;

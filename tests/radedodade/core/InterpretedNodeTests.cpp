@@ -103,7 +103,7 @@ protected:
     template <typename Wrapper> NodeBase::Ptr make (juce::ValueTree tree = makeNodeTree ("n1", "core.counting"))
     {
         network.getValueTree().appendChild (tree, nullptr);
-        return Wrapper::template createNode<CountingNode> (&network, tree);
+        return Wrapper::template create<CountingNode> (&network, tree);
     }
 
     static CountingNode& objectOf (NodeBase& n)
@@ -511,7 +511,7 @@ TEST_F (InterpretedNodeTest, PrepareErrorsBecomeTheNodesErrorAndClearOnTheNextPr
 {
     auto tree = makeNodeTree ("f", "core.failing");
     network.getValueTree().appendChild (tree, nullptr);
-    NodeBase::Ptr node = InterpretedNode::createNode<FailingPrepare> (&network, tree);
+    NodeBase::Ptr node = InterpretedNode::create<FailingPrepare> (&network, tree);
 
     node->prepare ({ 44100.0, 512, 2, nullptr });
     EXPECT_EQ (network.getErrorHandler().getErrorForNode (node.get()).code, (int) Error::IllegalPolyphony);
@@ -525,7 +525,7 @@ TEST_F (InterpretedNodeTest, PrepareErrorsBecomeTheNodesErrorAndClearOnTheNextPr
 TEST_F (InterpretedNodeTest, ANodeWhoseObjectCannotBeBuiltLeavesNothingBehind)
 {
     auto tree = makeNodeTree ("t", "core.throwing");
-    EXPECT_THROW (InterpretedNode::createNode<ThrowingNode> (&network, tree), std::runtime_error);
+    EXPECT_THROW (InterpretedNode::create<ThrowingNode> (&network, tree), std::runtime_error);
 }
 
 /** The three kinds of the counting type as a "core" family, for networks built from trees. */
@@ -533,9 +533,9 @@ struct CountingFamily : public NodeFactory
 {
     explicit CountingFamily (DspNetwork* n) : NodeFactory (n)
     {
-        Items::add (monoNodes, { InterpretedNode::createNode<CountingNode>, "plain" });
-        Items::add (monoNodes, { InterpretedModNode::createNode<CountingNode>, "mod" });
-        Items::add (monoNodes, { InterpretedCableNode::createNode<CountingNode>, "cable" });
+        Items::add (monoNodes, { InterpretedNode::create<CountingNode>, "plain" });
+        Items::add (monoNodes, { InterpretedModNode::create<CountingNode>, "mod" });
+        Items::add (monoNodes, { InterpretedCableNode::create<CountingNode>, "cable" });
     }
 
     juce::Identifier getId() const override { return "core"; }
@@ -615,7 +615,7 @@ TEST_F (InterpretedNodeTest, ExtraDisplayIsMeasuredOnce)
     };
 
     auto tree = makeNodeTree ("d", "core.display");
-    NodeBase::Ptr node = InterpretedNode::createNode<WithDisplay> (&network, tree);
+    NodeBase::Ptr node = InterpretedNode::create<WithDisplay> (&network, tree);
 
     EXPECT_EQ (node->getExtraComponentBounds(), juce::Rectangle<int> (0, 0, 100, 50));
     EXPECT_EQ (node->getExtraComponentBounds(), juce::Rectangle<int> (0, 0, 100, 50));

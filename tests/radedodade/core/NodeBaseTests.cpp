@@ -483,11 +483,34 @@ TEST (NodeBaseColour, IntegersAndHexTextGiveTheSameColourAndFloatsNone)
 {
     const juce::uint32 argb = 0xFF3366CC;
 
-    EXPECT_EQ (NodeBase::getColourFromVar ("0xFF3366CC"), juce::Colour (argb));
-    EXPECT_EQ (NodeBase::getColourFromVar ((juce::int64) argb), juce::Colour (argb));
-    EXPECT_EQ (NodeBase::getColourFromVar ((int) argb), juce::Colour (argb));
-    EXPECT_EQ (NodeBase::getColourFromVar (juce::String ((juce::int64) argb)), juce::Colour (argb));
-    EXPECT_EQ (NodeBase::getColourFromVar ((double) argb), juce::Colour (0u));
+    EXPECT_EQ (getColourFromVar ("0xFF3366CC"), juce::Colour (argb));
+    EXPECT_EQ (getColourFromVar ((juce::int64) argb), juce::Colour (argb));
+    EXPECT_EQ (getColourFromVar ((int) argb), juce::Colour (argb));
+    EXPECT_EQ (getColourFromVar (juce::String ((juce::int64) argb)), juce::Colour (argb));
+    EXPECT_EQ (getColourFromVar ((double) argb), juce::Colour (0u));
+}
+
+TEST (NodeBaseColour, DecimalTextIsReadAsTheCLibraryReadsALong)
+{
+    const struct
+    {
+        const char* text;
+        juce::uint32 argb;
+    } cases[] = {
+        { "255", 0x000000FFu },
+        { "+255", 0x000000FFu },
+        { "  +255", 0x000000FFu },
+        { "\t255px", 0x000000FFu },
+        { "-1", 0xFFFFFFFFu },
+        { "+-1", 0u },
+        { "abc", 0u },
+        { "", 0u },
+        { "0xff00ff00", 0xFF00FF00u },
+        { "4278255360", 0xFF00FF00u },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (getColourFromVar (juce::String (c.text)).getARGB(), c.argb) << c.text;
 }
 
 TEST (NodeBaseColour, ContainersShowTheirKindsColourWhenItIsNotTransparent)

@@ -121,7 +121,7 @@ TEST (PeakNode, TheModulationWrapperSendsTheValueAfterEveryBlock)
     DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
     auto tree = testing::makeNodeTree ("peak1", "core.peak");
     network.getValueTree().appendChild (tree, nullptr);
-    NodeBase::Ptr node = InterpretedModNode::createNode<peak> (&network, tree);
+    NodeBase::Ptr node = InterpretedModNode::create<peak> (&network, tree);
     node->prepare ({ 44100.0, 4, 1, nullptr });
 
     auto* output = dynamic_cast<ModulationSourceNode&> (*node).getParameterHolder();

@@ -369,7 +369,7 @@ TEST (BlockCable, GrowsNeverShrinksAndWrapsBlocksAroundItsRing)
     EXPECT_FALSE (r.isConnected());
 }
 
-TEST (BlockCable, InFrameModeTheEditorsPeakValuesAreTheFirstTwoFrameValues)
+TEST (BlockCable, InFrameModeTheEditorsPeakValuesAreTheFirstTwoFrameValuesOnlyForTwoChannels)
 {
     struct Case
     {
@@ -377,8 +377,8 @@ TEST (BlockCable, InFrameModeTheEditorsPeakValuesAreTheFirstTwoFrameValues)
         float left, right;
     };
 
-    // One channel shows value 0 twice; two or more show values 0 and 1.
-    const Case cases[] = { { 1, 0.5f, 0.5f }, { 2, 0.5f, -0.25f }, { 3, 0.5f, -0.25f }, { 16, 0.5f, -0.25f } };
+    // Two channels show values 0 and 1; any other count shows value 0 twice, as block mode does.
+    const Case cases[] = { { 1, 0.5f, 0.5f }, { 2, 0.5f, -0.25f }, { 3, 0.5f, 0.5f }, { 16, 0.5f, 0.5f } };
     const std::array<float, 16> frame{ 0.5f, -0.25f, 0.75f, 0.125f };
 
     for (const auto& c : cases)

@@ -89,8 +89,8 @@ public:
     void createParameters (ParameterDataList& list);
 
     // Tests and editors.
-    OscData& getCurrentState() noexcept { return state.get(); }
-    const diza::StereoSample& getCurrentSample() noexcept { return currentSample.get(); }
+    OscData& getCurrentState() noexcept { return state.getCurrent(); }
+    const diza::StereoSample& getCurrentSample() noexcept { return currentSample.getCurrent(); }
     double getSampleRateRatio() const noexcept { return sampleRateRatio; }
     double getRootFrequency() const noexcept { return rootFrequency; }
     int getPlaybackMode() const noexcept { return playbackMode; }

@@ -190,7 +190,7 @@ void mod_base<NV, Type, Hash, Config>::handleVezuEvent (vezu::VezuEvent& e) noex
         return;
 
     const auto poly = isPolyphonicFetch();
-    auto& s = voices.get();
+    auto& s = voices.getCurrent();
     s.signal = table.getSignal (sourceIndex, e, poly);
 
     if constexpr (NV > 1)
@@ -215,7 +215,7 @@ void mod_base<NV, Type, Hash, Config>::fillBlock (float* o, int n) noexcept
     if (!ready || n <= 0)
         return;
 
-    auto& s = voices.get();
+    auto& s = voices.getCurrent();
 
     if (!s.signal.isValid())
     {
@@ -279,7 +279,7 @@ void mod_base<NV, Type, Hash, Config>::fillBlock (float* o, int n) noexcept
 
 template <int NV, int Type, int Hash, class Config> float mod_base<NV, Type, Hash, Config>::getCurrentValue() noexcept
 {
-    auto& s = voices.get();
+    auto& s = voices.getCurrent();
 
     if (!s.signal.isValid())
         return s.valueRamp.getValue();
@@ -314,7 +314,7 @@ template <int NV, int Type, int Hash, class Config> float mod_base<NV, Type, Has
     if (!ready)
         return 0.0f;
 
-    const auto v = getBlockValue (voices.get(), 1);
+    const auto v = getBlockValue (voices.getCurrent(), 1);
     modValue = v;
     modChanged = true;
     return v;
@@ -337,7 +337,7 @@ void mod_base<NV, Type, Hash, Config>::process (ProcessDataDyn& data) noexcept
         first = data.channels[0][0];
     }
     else
-        first = getBlockValue (voices.get(), n);
+        first = getBlockValue (voices.getCurrent(), n);
 
     if (isFirstVoice())
         display.updateBuffer ((double) first, juce::jmax (2, n / 32));

@@ -382,7 +382,7 @@ template <int NV, typename P> void ahdsr<NV, P>::handleVezuEvent (vezu::VezuEven
     if constexpr (NV == 1)
         handleMonoEvent (e, retrigger, [this] (bool on) { setGateOf (states[0], on); });
     else if (e.isNoteOn() || e.isNoteOff())
-        setGateOf (states.get(), e.isNoteOn());
+        setGateOf (states.getCurrent(), e.isNoteOn());
 }
 
 template <int NV, typename P>
@@ -420,7 +420,7 @@ template <int NV, typename P> void ahdsr<NV, P>::process (ProcessDataDyn& d) noe
     if (!pimpl::hasAudio (d))
         return;
 
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const bool wasActive = s.active;
 
     // Sustain and idle repeat one value: one step stands for the block.
@@ -434,7 +434,7 @@ template <int NV, typename P> void ahdsr<NV, P>::process (ProcessDataDyn& d) noe
 
 template <int NV, typename P> void ahdsr<NV, P>::processFrameData (float* data, int numChannels) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const bool wasActive = s.active;
     const float v = s.tick();
 
@@ -604,7 +604,7 @@ template <int NV, typename P> void simple_ar<NV, P>::process (ProcessDataDyn& d)
     if (!pimpl::hasAudio (d))
         return;
 
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const bool wasActive = s.active;
 
     // A settled envelope is its target until the gate changes.
@@ -623,7 +623,7 @@ template <int NV, typename P> void simple_ar<NV, P>::process (ProcessDataDyn& d)
 
 template <int NV, typename P> void simple_ar<NV, P>::processFrameData (float* data, int numChannels) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const bool wasActive = s.active;
     const float v = s.tick();
 
@@ -729,14 +729,14 @@ template <int NV> void silent_killer<NV>::prepare (PrepareSpecs specs)
 template <int NV> void silent_killer<NV>::handleVezuEvent (vezu::VezuEvent& e) noexcept
 {
     if (e.isNoteOn())
-        noteHeld.get() = true;
+        noteHeld.getCurrent() = true;
     else if (e.isNoteOff())
-        noteHeld.get() = false;
+        noteHeld.getCurrent() = false;
 }
 
 template <int NV> void silent_killer<NV>::process (ProcessDataDyn& d) noexcept
 {
-    if (active && !noteHeld.get() && d.isSilent())
+    if (active && !noteHeld.getCurrent() && d.isSilent())
         resetCurrentVoice();
 }
 

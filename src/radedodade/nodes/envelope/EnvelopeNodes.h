@@ -349,7 +349,7 @@ public:
     void createParameters (ParameterDataList& list);
 
     /** The state of the voice being rendered (tests). */
-    state_base& getCurrentVoice() noexcept { return states.get(); }
+    state_base& getCurrentVoice() noexcept { return states.getCurrent(); }
     state_base& getVoice (int index) noexcept { return states[index]; }
 
 private:
@@ -403,7 +403,7 @@ public:
 
     void createParameters (ParameterDataList& list);
 
-    State& getCurrentVoice() noexcept { return states.get(); }
+    State& getCurrentVoice() noexcept { return states.getCurrent(); }
 
 private:
     /** The attack or release (display value 0 or 1) of the addressed voices. */

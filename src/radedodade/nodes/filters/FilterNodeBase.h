@@ -83,7 +83,7 @@ public:
     FilterType& getFilter (int voiceIndex) noexcept { return filters[voiceIndex]; }
 
     /** The filter the audio thread uses now (the rendered voice, voice 0 outside voices). */
-    FilterType& getCurrentFilter() noexcept { return filters.get(); }
+    FilterType& getCurrentFilter() noexcept { return filters.getCurrent(); }
 
 private:
     template <typename F> void forEachAddressed (F&& f) { filters.forEachAddressed (f); }

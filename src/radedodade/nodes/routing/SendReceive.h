@@ -76,7 +76,7 @@ public:
 
     /** Any thread: limited to 0 ... 1, for the rendered voice or all of them. */
     void setFeedback (double value) noexcept;
-    float getFeedbackValue() const noexcept override { return feedback.get().load (std::memory_order_relaxed); }
+    float getFeedbackValue() const noexcept override { return feedback.getCurrent().load (std::memory_order_relaxed); }
 
     void createParameters (ParameterDataList& list);
 
