@@ -50,15 +50,28 @@ public:
     virtual void clearFactory() = 0;
 };
 
-namespace bypass
-{
-/** The object with a bypass switch that process, the frames and reset test (events pass). */
-template <typename X> struct simple
+/** Holds one object and passes the node's set-up on to it: initialise runs the opaque node's,
+    createParameters adds nothing here. Without the VezuDspBase and ParameterHolder interface
+    bases: a wrapper is only used through its own type, and node objects are found by their
+    operations when the opaque node is filled (OpaqueNode.h), so nothing calls through them. */
+template <typename X> struct SingleWrapper
 {
     OpaqueNode& getOpaqueNode() noexcept { return obj.getOpaqueNode(); }
     const OpaqueNode& getOpaqueNode() const noexcept { return obj.getOpaqueNode(); }
 
+    void createParameters (ParameterDataList&) const {}
+    void initialise (NodeBase* node) { getOpaqueNode().initialise (node); }
+
     X obj;
+};
+
+namespace bypass
+{
+/** The object with a bypass switch that process, the frames and reset test (events pass). */
+template <typename X> struct simple : public SingleWrapper<X>
+{
+    /** The opaque node's parameter descriptions. */
+    void createParameters (ParameterDataList& list) const { this->getOpaqueNode().createParameters (list); }
 
     // Written by the tree change or a bypass target, read once per call by the audio thread.
     std::atomic<bool> bypassed{ false };
@@ -104,18 +117,11 @@ public:
     OpaqueNodeDataHolder* dataHolder = nullptr;
 
 protected:
-    /** The node's parameters from the opaque node's descriptions (initParameterData). The
-        compiled node binding's description names this createNodeParameters, the wrapper's own
-        postInit and node creation's initialiseParameters. The binding's name holds: postInit
-        reads like the network's post-init functions, which run once the whole network is
-        built, and this runs while the node is still being created. */
-    void createNodeParameters (OpaqueNode& opaque);
-
     /** Connects node types listed under "IsDynamicRuntimeTarget" or "IsFixRuntimeTarget". */
     void connectIfRuntimeTarget (OpaqueNode& opaque, const juce::Identifier& nodeId);
     void connectRuntimeTargets (OpaqueNode& opaque, bool add);
 
-    /** Lets the library fill the opaque node for its entry, then initialises the object. */
+    /** Lets the library fill the opaque node for its entry. */
     bool fillFromLibrary (OpaqueNode& opaque, dll::FactoryBase& library, int index);
 
     /** Before the parameters: a data holder when the entry uses data objects, and the extra
@@ -162,7 +168,7 @@ public:
     {
         auto& opaque = getOpaqueNode();
         opaque.template create<NodeType>();
-        opaque.initialise (&self);
+        obj.initialise (&self);
         createNodeParameters();
         connectIfRuntimeTarget (opaque, NodeType::getNodeTypeId());
     }
@@ -176,6 +182,8 @@ public:
         if (!fillFromLibrary (opaque, library, index))
             return false;
 
+        obj.initialise (&self);
+
         // The data slots are bound before the parameters send their first values.
         completeLibraryBinding (opaque);
         createNodeParameters();
@@ -183,7 +191,17 @@ public:
         return true;
     }
 
-    virtual void createNodeParameters() { InterpretedNodeCore::createNodeParameters (getOpaqueNode()); }
+    /** The node's parameters from the wrapper's descriptions (initParameterData). The compiled
+        node binding's description names this createNodeParameters, the wrapper's own postInit
+        and node creation's initialiseParameters. The binding's name holds: postInit reads like
+        the network's post-init functions, which run once the whole network is built, and this
+        runs while the node is still being created. */
+    virtual void createNodeParameters()
+    {
+        ParameterDataList list;
+        obj.createParameters (list);
+        initParameterData (self, list);
+    }
 
     /** Runs before the object is built (createInterpretedNode); a wrapper that needs to know the
         node type declares its own. */
@@ -282,7 +300,7 @@ public:
     }
 
     juce::String getNodeDescription() const override { return obj.obj.description; }
-    ParameterDataList createInternalParameterList() const;
+    ParameterDataList createInternalParameterList() override;
     void setBypassed (bool shouldBeBypassed) override;
     bool isPolyphonic() const override { return obj.obj.isPoly; }
     void* getWrappedObject() const override { return getObjectForEditors(); }
@@ -359,7 +377,7 @@ public:
     }
 
     juce::String getNodeDescription() const override { return getOpaqueNode().description; }
-    ParameterDataList createInternalParameterList() const;
+    ParameterDataList createInternalParameterList() override;
     void setBypassed (bool shouldBeBypassed) override;
     bool isPolyphonic() const override { return getOpaqueNode().isPoly; }
     void* getWrappedObject() const override { return getObjectForEditors(); }
@@ -409,7 +427,7 @@ public:
     void handleVezuEvent (vezu::VezuEvent& e) override { obj.handleVezuEvent (e); }
     void reset() override {}
     juce::String getNodeDescription() const override { return obj.description; }
-    ParameterDataList createInternalParameterList() const;
+    ParameterDataList createInternalParameterList() override;
     bool isPolyphonic() const override { return obj.isPoly; }
     void* getWrappedObject() const override { return getObjectForEditors(); }
     bool isUsingNormalisedRange() const override { return obj.isNormalisedModulation; }

@@ -331,7 +331,7 @@ void NodeContainer::createInternalParameters()
     auto* self = asNode();
     auto parameters = self->getParameterTree();
 
-    for (auto& d : createInternalParameterList())
+    for (auto& d : self->createInternalParameterList())
     {
         const auto id = d.info.getId();
 

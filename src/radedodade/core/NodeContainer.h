@@ -65,10 +65,14 @@ public:
     int getIndexForKey (const juce::var& key) const override;
 
     //==============================================================================
-    /** Types with fixed parameters build them from createInternalParameterList and have no
-        macro parameters. */
+    // The containers' own description holds for these three: "branch", "clone", "repitch",
+    // "dynamic_blocksize" and the oversampling types have fixed parameters, and the rate and
+    // block size for children are named so. The description of how the core registers the
+    // containers lists only "branch" and "dynamic_blocksize" and says ...ForChildNodes.
+
+    /** Types with fixed parameters build them from the node's createInternalParameterList and
+        have no macro parameters. */
     virtual bool hasFixedParameters() const { return false; }
-    virtual ParameterDataList createInternalParameterList() { return {}; }
 
     virtual int getBlockSizeForChildren() const { return originalBlockSize; }
     virtual double getSampleRateForChildren() const { return originalSampleRate; }

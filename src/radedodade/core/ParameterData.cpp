@@ -65,8 +65,8 @@ juce::StringArray ParameterData::getValueToTextModeNames()
 
 vezu::ValueToTextConverter ParameterData::getValueToTextConverter() const
 {
-    if (!parameterNames.isEmpty())
-        return vezu::ValueToTextConverter (parameterNames);
+    if (!valueNames.isEmpty())
+        return vezu::ValueToTextConverter (valueNames);
 
     if (info.mode >= 1 && info.mode <= 6)
         return vezu::ValueToTextConverter::createForMode (getValueToTextModeNames()[info.mode]);
@@ -81,7 +81,7 @@ void ParameterData::setTextMode (const juce::String& modeName)
 
 void ParameterData::setParameterValueNames (const juce::StringArray& names)
 {
-    parameterNames = names;
+    valueNames = names;
 
     if (names.size() > 1)
     {

@@ -73,7 +73,7 @@ struct ParameterData
 
     ParameterInfo info;
     parameter::callback callback;
-    juce::StringArray parameterNames;
+    juce::StringArray valueNames;
 };
 
 using ParameterDataList = juce::Array<ParameterData>;

@@ -262,7 +262,7 @@ void local_cable_base::editor::selectAllWithId (DspNetwork* network, const juce:
             if (t.hasType (PropertyIds::Node) && (bool) t[PropertyIds::Folded])
                 t.setProperty (PropertyIds::Folded, false, network->getUndoManager());
 
-        selection.addToSelection (node, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+        network->addToSelection (node, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
     }
 }
 

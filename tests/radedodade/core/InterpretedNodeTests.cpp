@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace radedodade
 {
@@ -216,6 +217,40 @@ TEST (OpaqueNode, ParametersAreSortedByIndexThenName)
     o.setParameterList (tied);
     EXPECT_EQ (o.getParameterList()[0].info.getId(), "a");
     EXPECT_EQ (o.numParameters, 2);
+}
+
+// The single wrapper holds the object and passes initialise on to the opaque node but adds no
+// parameters; the bypass wrapper built on it adds the opaque node's, also around the
+// modulation wrapper.
+TEST (OpaqueNode, TheSingleWrapperInitialisesAndTheBypassWrapperAddsTheParameters)
+{
+    static_assert (std::is_base_of_v<SingleWrapper<OpaqueNode>, bypass::simple<OpaqueNode>>);
+
+    SingleWrapper<OpaqueNode> single;
+    single.obj.create<CountingNode>();
+    single.initialise (nullptr);
+    EXPECT_EQ (static_cast<CountingNode*> (single.obj.getObjectPtr())->calls.init, 1);
+
+    ParameterDataList none;
+    single.createParameters (none);
+    EXPECT_TRUE (none.isEmpty());
+
+    bypass::simple<OpaqueNode> plain;
+    bypass::simple<wrap::mod<parameter::dynamic_base_holder, OpaqueNode>> modulated;
+    plain.obj.create<CountingNode>();
+    modulated.obj.obj.create<CountingNode>();
+    EXPECT_FALSE (plain.bypassed.load());
+
+    ParameterDataList fromPlain, fromModulated;
+    plain.createParameters (fromPlain);
+    modulated.createParameters (fromModulated);
+
+    for (auto* l : { &fromPlain, &fromModulated })
+    {
+        ASSERT_EQ (l->size(), 3);
+        EXPECT_EQ ((*l)[0].info.getId(), "Gain");
+        EXPECT_EQ ((*l)[2].info.getId(), "ResetValue");
+    }
 }
 
 struct DataRecorder

@@ -85,7 +85,7 @@ TEST (NodeBase, DynamicBypassKeepsTheNodeActiveFromHalfToOneInclusive)
 {
     auto tree = makeNodeTree ("n");
     NodeBase::Ptr node = new TestNode (nullptr, tree);
-    NodeBase::DynamicBypassParameter target (node.get(), { 0.5, 1.0 });
+    NodeBase::DynamicBypassParameter target (node.get());
 
     const std::pair<double, bool> cases[] = {
         { 0.5, false }, { 1.0, false }, { 0.75, false }, { 0.4999, true }, { 1.0001, true }, { 0.0, true },
@@ -103,7 +103,7 @@ TEST (NodeBase, DynamicBypassKeepsTheNodeActiveFromHalfToOneInclusive)
 TEST (NodeBase, ABypassTargetOutlivingItsNodeOnlyStoresTheValue)
 {
     NodeBase::Ptr node = new TestNode (nullptr, makeNodeTree ("n"));
-    NodeBase::DynamicBypassParameter target (node.get(), { 0.5, 1.0 });
+    NodeBase::DynamicBypassParameter target (node.get());
     node = nullptr;
 
     target.call (0.2);
@@ -435,7 +435,7 @@ TEST_F (NetworkNodeTest, TheBypassSourceNamesTheConnectionThatDrivesIt)
 
     // A bypass target restores the text it found when it goes.
     {
-        NodeBase::DynamicBypassParameter target (leaf, { 0.5, 1.0 });
+        NodeBase::DynamicBypassParameter target (leaf);
         leaf->getDynamicBypassSource (true);
         second.getChildWithName (PropertyIds::Connections).removeChild (c, nullptr);
         EXPECT_EQ (leaf->getDynamicBypassSource (true), "");

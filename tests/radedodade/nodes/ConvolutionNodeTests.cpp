@@ -125,7 +125,7 @@ TEST (ConvolutionNode, HasTheFiveParametersOfTheReverb)
         EXPECT_FLOAT_EQ (p.defaultValue, e.defaultValue);
         EXPECT_NEAR (p.skew, e.skew, 1.0e-4);
         EXPECT_EQ (p.mode, 0);
-        EXPECT_EQ (list.getReference (i).parameterNames, e.valueNames);
+        EXPECT_EQ (list.getReference (i).valueNames, e.valueNames);
     }
 
     EXPECT_NEAR (dampingSkew, 5.42227, 1.0e-4);

@@ -544,7 +544,7 @@ TEST (AudioFileNodes, RecorderFillsItsSlotOnceAndStopsAtTheEnd)
 
     ParameterDataList list;
     rec.createParameters (list);
-    EXPECT_EQ (list[0].parameterNames, juce::StringArray ({ "On", "Off" })) << "1, which records, shows as \"Off\"";
+    EXPECT_EQ (list[0].valueNames, juce::StringArray ({ "On", "Off" })) << "1, which records, shows as \"Off\"";
 
     rec.prepare (generatorNodeSpecsAt (48000.0));
     testing::setNodeParameter (rec, "RecordingLength", 100.0);
