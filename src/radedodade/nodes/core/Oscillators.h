@@ -23,7 +23,8 @@ class VezuEvent;
 namespace radedodade::core
 {
 
-/** The per-voice state of the generators. */
+/** The per-voice state of the generators. The core generators' own description names it
+    OscData; the phasor, ramp and file player setters' description calls it OscillatorState. */
 struct OscData
 {
     /** The read position, then one step on. */
