@@ -365,6 +365,19 @@ TEST_F (EffectNodeTest, EachNodeVoiceCountChannelCountAndSettingGivesItsOutput)
               EXPECT_NEAR (out[0][0], 0.0f, 1.0e-6f);
               EXPECT_NEAR (out[0][1], 1.0f, 1.0e-6f);
           } },
+        { "phase_delay below 0 Hz stays bounded",
+          "fx.phase_delay",
+          false,
+          1,
+          { { "Frequency", -1000.0 } },
+          [] (int, int i) { return i % 7 == 0 ? 1.0f : -0.5f; },
+          4096,
+          64,
+          [] (const Channels&, const Channels& out)
+          {
+              for (auto v : out[0])
+                  ASSERT_LE (std::abs (v), 4.0f);
+          } },
         { "phase_delay set before prepare uses the prepared rate",
           "fx.phase_delay",
           true,

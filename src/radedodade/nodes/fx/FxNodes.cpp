@@ -385,8 +385,9 @@ template <int NV> void phase_delay<NV>::applyFrequency (int voiceIndex)
 
 template <int NV> void phase_delay<NV>::setFrequency (double hz)
 {
-    // No range limit: at half the sample rate the coefficient is 0 (a one-sample delay).
-    frequency.store (std::isfinite (hz) ? hz : 400.0);
+    // No upper limit: at half the sample rate the coefficient is 0 (a one-sample delay). Below 0
+    // the coefficient passes 1 and the allpass runs away, so negative values count as 0.
+    frequency.store (std::isfinite (hz) ? juce::jmax (0.0, hz) : 400.0);
     applyFrequency (states.getVoiceIndex());
 }
 
