@@ -26,12 +26,13 @@ void single_source_target::connectToSource (bool add, source_base* s)
 
     if (add)
     {
-        if (s == connectedSource)
-            return;
-
-        // A new source of the kind replaces the connected one, which lets go of this first.
+        // A source with the connected one's hash is ignored (the connected one keeps the
+        // target); one of another hash replaces it, which lets go of this first.
         if (auto* old = connectedSource)
         {
+            if (s->getRuntimeHash() == old->getRuntimeHash())
+                return;
+
             connectedSource = nullptr;
             old->disconnectTarget (this);
             onValue ({});
@@ -70,11 +71,12 @@ void single_source_target::onSourceDeleted (source_base* s)
 
 signal_source_list::~signal_source_list()
 {
-    juce::Array<signal_target*> toTell;
+    TargetList toTell;
 
     {
         const juce::ScopedLock sl (lock);
-        toTell.swapWith (targets);
+        toTell = targets;
+        targets.clear();
     }
 
     for (auto* t : toTell)
@@ -90,10 +92,9 @@ bool signal_source_list::connectTarget (signal_target* target)
 
         // A full list refuses the target without handing it the table: one not kept is never
         // told when the source goes, and would read its freed buffers.
-        if (target == nullptr || targets.contains (target) || targets.size() >= maxTargets)
+        if (target == nullptr || !targets.insert (target))
             return false;
 
-        targets.add (target);
         copy = table;
     }
 
@@ -104,15 +105,8 @@ bool signal_source_list::connectTarget (signal_target* target)
 bool signal_source_list::disconnectTarget (signal_target* target)
 {
     const juce::ScopedLock sl (lock);
-    const auto index = targets.indexOf (target);
-
-    if (index < 0)
-        return false;
-
     // The last entry takes its place.
-    targets.set (index, targets.getLast());
-    targets.removeLast();
-    return true;
+    return targets.remove (target);
 }
 
 void signal_source_list::setTable (const radedodade::modulation::SignalSource& newTable)

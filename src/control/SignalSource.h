@@ -5,6 +5,7 @@
 #pragma once
 
 #include "control/RuntimeTargets.h"
+#include "runtime/containers/UnorderedStack.h"
 
 #include <array>
 
@@ -118,9 +119,10 @@ struct source_base
     }
 };
 
-/** A target of one source at a time: another source offered replaces the connected one (which
-    lets go of it first), and losing it hands the target an empty table. Message thread. The owner
-    calls disconnectFromSource in its destructor, while its members still live. */
+/** A target of one source at a time: a source offered with the connected one's hash is ignored,
+    one of another hash replaces it (the old one lets go first), and losing the source hands the
+    target an empty table. Message thread. The owner calls disconnectFromSource in its
+    destructor, while its members still live. */
 struct single_source_target : public signal_target
 {
     /** The source of a runtime connection offered (add) or taken away; null changes nothing. */
@@ -154,9 +156,11 @@ public:
     int getNumTargets() const;
 
 private:
+    using TargetList = vezu::UnorderedStack<signal_target*, maxTargets + 1>;
+
     juce::CriticalSection lock;
     radedodade::modulation::SignalSource table;
-    juce::Array<signal_target*> targets;
+    TargetList targets;
 };
 
 } // namespace vezu::runtime_target

@@ -7,58 +7,63 @@ namespace vezu
 
 using EnvelopeFilter = ModulatorSampler::EnvelopeFilter;
 
-EnvelopeFilter::EnvelopeFilter (int voices)
-    : numVoices (juce::jmax (1, voices)), filters (new Filter[(size_t) (numVoices * numFilters)])
+EnvelopeFilter::EnvelopeFilter()
 {
-    for (int i = 0; i < numVoices * numFilters; ++i)
+    for (int i = 0; i < numFilters; ++i)
     {
-        auto& f = filters[(size_t) i];
-        f.setMode (0);
-        f.setFrequency (Filter::maxFrequency);
-        f.reset();
+        auto* n = nodes.add (new Node());
+        n->setMode (0.0);
+        n->setFrequency (MultiChannelFilter<SimpleOnePoleSubType>::maxFrequency);
+        n->reset();
     }
 }
 
 void EnvelopeFilter::prepare (double sampleRate, int blockSize, int numChannels)
 {
-    juce::ignoreUnused (blockSize);
-
-    for (int i = 0; i < numVoices * numFilters; ++i)
+    for (auto* n : nodes)
     {
-        auto& f = filters[(size_t) i];
-        f.setNumChannels (numChannels);
-        f.setSampleRate (sampleRate);
-        f.reset();
+        n->prepare ({ sampleRate, blockSize, numChannels, &voices });
+        n->reset();
     }
-}
-
-EnvelopeFilter::Filter* EnvelopeFilter::filtersOf (int voiceIndex) noexcept
-{
-    return juce::isPositiveAndBelow (voiceIndex, numVoices) ? filters.get() + voiceIndex * numFilters : nullptr;
 }
 
 void EnvelopeFilter::resetVoice (int voiceIndex) noexcept
 {
-    if (auto* f = filtersOf (voiceIndex))
-        for (int i = 0; i < numFilters; ++i)
-            f[i].reset();
+    if (!juce::isPositiveAndBelow (voiceIndex, maxVoiceAmount))
+        return;
+
+    const radedodade::PolyHandler::ScopedVoiceSetter voice (voices, voiceIndex);
+
+    for (auto* n : nodes)
+        n->reset();
 }
 
 void EnvelopeFilter::process (int voiceIndex, float cutoff, int numPoles, juce::AudioBuffer<float>& buffer,
                               int startSample, int numSamples) noexcept
 {
-    auto* f = filtersOf (voiceIndex);
     const int n = juce::jmin (numSamples, buffer.getNumSamples() - startSample);
+    const int numChannels = juce::jmin (buffer.getNumChannels(), MultiChannelFilter<SimpleOnePoleSubType>::maxChannels);
 
-    if (f == nullptr || n <= 0 || startSample < 0)
+    if (!juce::isPositiveAndBelow (voiceIndex, maxVoiceAmount) || n <= 0 || startSample < 0 || numChannels <= 0)
         return;
+
+    float* channels[MultiChannelFilter<SimpleOnePoleSubType>::maxChannels] = {};
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getWritePointer (c, startSample);
+
+    const radedodade::PolyHandler::ScopedVoiceSetter voice (voices, voiceIndex);
 
     for (int i = 0; i < juce::jlimit (1, numFilters, numPoles); ++i)
     {
-        f[i].setFrequency ((double) cutoff);
-        FilterBlock block (buffer, startSample, n);
-        block.voiceIndex = voiceIndex;
-        f[i].process (block);
+        auto& node = *nodes.getUnchecked (i);
+        node.setFrequency ((double) cutoff);
+
+        radedodade::ProcessDataDyn d;
+        d.channels = channels;
+        d.numChannels = numChannels;
+        d.numSamples = n;
+        node.process (d);
     }
 }
 

@@ -79,6 +79,9 @@ ParameterDataList RepitchNode::createInternalParameterList()
 
 void RepitchNode::setRepitchFactor (void* o, double v)
 {
+    // One atomic word, no write lock: a factor sent by a modulation connection comes on the audio
+    // thread, which must not wait for readers, and a block meeting the held lock would pass
+    // unprocessed, a dropout at every factor change.
     static_cast<RepitchNode*> (o)->factor.store (juce::jlimit (0.5, 2.0, v), std::memory_order_relaxed);
 }
 

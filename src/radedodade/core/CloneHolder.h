@@ -38,7 +38,9 @@ struct clone_holder : public dynamic_base_holder
         Thread of the tree change. */
     void rebuild (NodeBase* cloneContainer);
 
-    /** Sends clone index its value (a 0 ... 1 value mapped into the target's range unless the
+    /** The clone fan-out's own description names this callEachClone; the clone nodes'
+        description calls the same operation setValueForClone.
+        Sends clone index its value (a 0 ... 1 value mapped into the target's range unless the
         holder is not normalised); the value is stored also when the clone has no target. Any
         thread, the audio thread included: no allocation, one try of the read lock. A value
         that comes back round a ring while this holder is sending is dropped. */

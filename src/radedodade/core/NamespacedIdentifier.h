@@ -7,6 +7,8 @@
 namespace radedodade
 {
 
+// The node base's own description names this NamespacedIdentifier (what a node's path gives);
+// the node-property registry's helpers call the same path NamespacePath.
 struct NamespacedIdentifier
 {
     NamespacedIdentifier() = default;

@@ -13,8 +13,8 @@ template <typename F> bool DllBoundaryTempoSyncer::forEachListener (F&& f)
     if (!sl.holdsLock() && !listenerLock.writeAccessIsLockedByCurrentThread())
         return false;
 
-    for (int i = 0; i < numListeners; ++i)
-        if (auto* l = listeners[(size_t) i].get())
+    for (auto& r : listeners)
+        if (auto* l = r.get())
             f (*l);
 
     return true;
@@ -76,11 +76,12 @@ void DllBoundaryTempoSyncer::addTempoListener (vezu::TempoListener* listener)
         vezu::SimpleReadWriteLock::ScopedWriteLock sl (listenerLock);
 
         bool listed = false;
-        for (int i = 0; i < numListeners && !listed; ++i)
-            listed = listeners[(size_t) i].get() == listener;
+        for (auto& r : listeners)
+            listed = listed || r.get() == listener;
 
-        if (!listed && numListeners < maxListeners)
-            listeners[(size_t) numListeners++] = listener;
+        // A full list keeps what it has: the new listener is not registered.
+        if (!listed)
+            listeners.insert (juce::WeakReference<vezu::TempoListener> (listener));
     }
 
     // Also a listener registered before (the stretch player registers at every prepare) learns
@@ -94,13 +95,10 @@ void DllBoundaryTempoSyncer::removeTempoListener (vezu::TempoListener* listener)
     vezu::SimpleReadWriteLock::ScopedWriteLock sl (listenerLock);
 
     // The last entry fills the gap; the moved one is checked too.
-    for (int i = 0; i < numListeners;)
+    for (int i = 0; i < listeners.size();)
     {
-        if (listener != nullptr && listeners[(size_t) i].get() == listener)
-        {
-            listeners[(size_t) i] = listeners[(size_t) (numListeners - 1)];
-            listeners[(size_t) --numListeners] = nullptr;
-        }
+        if (listener != nullptr && listeners[i].get() == listener)
+            listeners.removeElement (i);
         else
             ++i;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/TempoListener.h"
+#include "runtime/containers/UnorderedStack.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 
 #include <array>
@@ -88,8 +89,11 @@ private:
 class DllBoundaryTempoSyncer : public vezu::TempoListener
 {
 public:
-    static constexpr int maxListeners = 256;
+    /** 256 slots hold at most 255 listeners. */
+    static constexpr int maxListeners = 255;
 
+    // The tempo listener's own description names these; the node descriptions call the last
+    // two onTransportChange and onResync.
     void tempoChanged (double newTempo) override;
     void transportChanged (bool isPlaying, double ppqPosition) override;
     void transportJumped (double ppqPosition) override;
@@ -98,11 +102,12 @@ public:
     double getPpqPosition() const noexcept { return ppq.load (std::memory_order_relaxed); }
     bool isPlaying() const noexcept { return playing.load (std::memory_order_relaxed); }
 
-    /** Adds the listener once (at most 256 are kept), then tells it the current tempo and
-        transport so that it starts in step. Message or scripting thread. */
+    /** Adds the listener once (at most 255 are kept: the shared module helpers' "up to 256" are
+        the list's slots), then tells it the current tempo and transport so that it starts in
+        step. Message or scripting thread. */
     void addTempoListener (vezu::TempoListener* listener);
     void removeTempoListener (vezu::TempoListener* listener);
-    int getNumListeners() const noexcept { return numListeners; }
+    int getNumListeners() const noexcept { return listeners.size(); }
 
 private:
     /** Audio thread: skipped (false) while the list changes. */
@@ -118,8 +123,7 @@ private:
     bool forwardedPlaying = false, forwardedTransport = false, missedJump = false;
 
     vezu::SimpleReadWriteLock listenerLock;
-    std::array<juce::WeakReference<vezu::TempoListener>, maxListeners> listeners;
-    int numListeners = 0;
+    vezu::UnorderedStack<juce::WeakReference<vezu::TempoListener>, maxListeners + 1> listeners;
 };
 
 } // namespace diza::Types

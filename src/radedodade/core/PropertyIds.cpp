@@ -119,7 +119,7 @@ juce::Array<juce::Identifier> getAllIds()
     // clang-format on
 }
 
-juce::var getDefaultPropertyValue (const juce::Identifier& id)
+juce::var getDefaultValue (const juce::Identifier& id)
 {
     struct Entry
     {

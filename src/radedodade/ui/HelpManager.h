@@ -4,6 +4,9 @@
 //
 // The markdown is rendered by the interface layer, which installs the renderer factory; without
 // one the text is laid out plainly. Message thread only; the property listener is asynchronous.
+//
+// The text is edited in the node's property editor ("Comment"); the graph opens no editor of its
+// own, so there is none to hide and forget before the graph is laid out again.
 
 #pragma once
 

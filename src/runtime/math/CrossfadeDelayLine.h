@@ -8,7 +8,12 @@
 namespace vezu
 {
 
-/** A delay line of fixed power-of-two capacity (65536 for the network's fixed delay, 16384 for
+/** The network nodes' descriptions call their line DelayLine (with a crossfade step
+    processCrossfadeSample, here the fade inside processSample); the module tree's description
+    names the effects' line CrossfadeDelayLine. It is one line of one kind for both, under the
+    modules' name.
+
+    A delay line of fixed power-of-two capacity (65536 for the network's fixed delay, 16384 for
     the gain effect, 1024 for an oversampler's latency); the longest delay is one sample short
     of it. A new delay does not jump: the output fades from the old read position to the new one
     over the fade length. A delay set while a fade runs (one that has produced a sample) is kept

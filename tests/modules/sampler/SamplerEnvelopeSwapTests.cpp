@@ -3,7 +3,9 @@
 #include "support/SamplerRig.h"
 
 #include "support/SimulatedAudioThread.h"
+#include "modules/sampler/SamplerEnvelopeFilter.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
+#include "radedodade/core/NodePropertyRegistry.h"
 
 #include <atomic>
 #include <chrono>
@@ -114,3 +116,47 @@ TEST (SamplerEnvelopeTables, ComeAndGoWhileAVoiceOfTheirSoundRendersOnTheAudioTh
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu
+{
+namespace
+{
+
+// The low-pass envelope runs five 256-voice one-pole filter nodes through a voice handler of its
+// own: the voice named to it is the only one its cutoff and its reset reach.
+TEST (SamplerEnvelopeFilterNodes, FiveFilterNodesFilterOnlyTheNamedVoice)
+{
+    radedodade::NodePropertyRegistry::Holder registry;
+    ModulatorSampler::EnvelopeFilter filter;
+    filter.prepare (44100.0, 64, 2);
+
+    for (int i = 0; i < ModulatorSampler::EnvelopeFilter::numFilters; ++i)
+    {
+        auto& node = filter.getNode (i);
+        EXPECT_TRUE (node.isPolyphonic());
+        EXPECT_EQ (node.getFilter (0).getTargetFrequency(), 20000.0);
+        EXPECT_EQ (node.getFilter (255).getTargetFrequency(), 20000.0);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    filter.process (3, 1000.0f, 2, buffer, 0, 64);
+
+    EXPECT_EQ (filter.getNode (0).getFilter (3).getTargetFrequency(), 1000.0);
+    EXPECT_EQ (filter.getNode (1).getFilter (3).getTargetFrequency(), 1000.0);
+    EXPECT_EQ (filter.getNode (2).getFilter (3).getTargetFrequency(), 20000.0) << "only the poles that run";
+    EXPECT_EQ (filter.getNode (0).getFilter (4).getTargetFrequency(), 20000.0) << "another voice keeps its own";
+    EXPECT_LT (buffer.getSample (0, 0), 1.0f) << "the impulse is low-passed";
+    EXPECT_GT (buffer.getSample (0, 1), 0.0f);
+    EXPECT_EQ (buffer.getSample (1, 0), 0.0f);
+
+    filter.resetVoice (3);
+    juce::AudioBuffer<float> silence (2, 64);
+    silence.clear();
+    filter.process (3, 1000.0f, 1, silence, 0, 64);
+    EXPECT_EQ (silence.getSample (0, 0), 0.0f) << "the reset voice starts from a cleared state";
+}
+
+} // namespace
+} // namespace vezu

@@ -162,7 +162,7 @@ TEST (PolyHandlerTest, TheRestoreScopeGivesTheSecondHolderItsPreviousVoiceBackWh
     EXPECT_EQ (alone.voiceIndex.load(), -1);
 }
 
-TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo256)
+TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo255)
 {
     struct Listener : public vezu::TempoListener
     {
@@ -194,14 +194,15 @@ TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo256)
         relay.addTempoListener (more.back().get());
     }
 
-    EXPECT_EQ (relay.getNumListeners(), 256);
+    EXPECT_EQ (relay.getNumListeners(), 255) << "256 slots keep 255 listeners";
 
     relay.removeTempoListener (&first);
-    EXPECT_EQ (relay.getNumListeners(), 255);
+    EXPECT_EQ (relay.getNumListeners(), 254);
     relay.tempoChanged (100.0);
     EXPECT_EQ (first.tempi.back(), 140.0);
     EXPECT_EQ (more.front()->tempi.back(), 100.0);
-    EXPECT_EQ (more[254]->tempi.back(), 100.0) << "the 256th listed, moved into the freed slot";
+    EXPECT_EQ (more[253]->tempi.back(), 100.0) << "the 255th listed, moved into the freed slot";
+    EXPECT_NE (more[254]->tempi.back(), 100.0) << "the 256th was never kept";
 }
 
 TEST (PolyHandlerTest, ARemovedTempoListenersPlaceGoesToTheLast)

@@ -48,14 +48,14 @@ TEST (PropertyIds, DefaultsHaveTheirTypesAndUnknownKeysNone)
 
     for (const auto& c : cases)
     {
-        const auto v = PropertyIds::getDefaultPropertyValue (c.id);
+        const auto v = PropertyIds::getDefaultValue (c.id);
         EXPECT_EQ (v, c.value) << c.id.toString();
         EXPECT_EQ (v.isInt(), c.value.isInt()) << c.id.toString();
         EXPECT_EQ (v.isString(), c.value.isString()) << c.id.toString();
     }
 
-    EXPECT_TRUE (PropertyIds::getDefaultPropertyValue (PropertyIds::ID).isVoid());
-    EXPECT_TRUE (PropertyIds::getDefaultPropertyValue ("SomethingElse").isVoid());
+    EXPECT_TRUE (PropertyIds::getDefaultValue (PropertyIds::ID).isVoid());
+    EXPECT_TRUE (PropertyIds::getDefaultValue ("SomethingElse").isVoid());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/Parameter.h"
+#include "radedodade/core/PolyHandler.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/nodes/dynamics/DynamicsNodes.h"
 #include "support/radedodade/TestNodes.h"
@@ -636,6 +637,33 @@ TEST (UpDownCompCurve, SegmentsKneesAndTheLowLevelBlend)
         EXPECT_NEAR (updown_comp::computeCurve (c.x, c.lowThreshold, c.lowRatio, c.highThreshold, c.highRatio, c.knee),
                      c.expected, 1.0e-5f)
             << c.what;
+}
+
+TEST (EnvelopeFollower, AResetWhileOneVoiceStartsLeavesTheOtherVoicesEnvelopes)
+{
+    NodePropertyRegistry::Holder registry;
+    PolyHandler handler (true);
+    envelope_follower<256> follower;
+    follower.setAttack (0.0);
+    follower.prepare ({ sampleRate, blockSize, 1, &handler });
+
+    {
+        const PolyHandler::ScopedVoiceSetter voice (handler, 0);
+        MonoFrame frame{ 0.5f };
+        follower.processFrame (frame);
+    }
+
+    ASSERT_EQ (follower.getState (0).envelope, 0.5);
+
+    {
+        const PolyHandler::ScopedVoiceSetter voice (handler, 1);
+        follower.reset();
+    }
+
+    EXPECT_EQ (follower.getState (0).envelope, 0.5) << "another voice's start leaves this voice";
+
+    follower.reset();
+    EXPECT_EQ (follower.getState (0).envelope, 0.0) << "outside the voices every slot is cleared";
 }
 
 TEST (UpDownComp, ResetClearsTheRmsWindowAndSilenceGivesNoGain)

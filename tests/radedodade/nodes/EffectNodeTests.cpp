@@ -299,6 +299,24 @@ TEST_F (EffectNodeTest, EachNodeVoiceCountChannelCountAndSettingGivesItsOutput)
           1024,
           1,
           delayedBy ({ 0, 441 }) },
+        { "haas Position 2 doubles the full delay",
+          "fx.haas",
+          false,
+          2,
+          { { "Position", 2.0 } },
+          impulse,
+          4096,
+          64,
+          delayedBy ({ 1764, 0 }) },
+        { "haas Position -3 is capped at 2047 samples",
+          "fx.haas",
+          false,
+          2,
+          { { "Position", -3.0 } },
+          impulse,
+          4096,
+          64,
+          delayedBy ({ 0, 2047 }) },
         { "haas on one channel runs its first line only",
           "fx.haas",
           false,
@@ -334,6 +352,32 @@ TEST_F (EffectNodeTest, EachNodeVoiceCountChannelCountAndSettingGivesItsOutput)
               EXPECT_NEAR (out[1][1], 1.0f, 1.0e-6f);
           },
           40000.0 },
+        { "phase_delay at half of 44.1 kHz delays by one sample",
+          "fx.phase_delay",
+          false,
+          1,
+          { { "Frequency", 22050.0 } },
+          impulse,
+          64,
+          64,
+          [] (const Channels&, const Channels& out)
+          {
+              EXPECT_NEAR (out[0][0], 0.0f, 1.0e-6f);
+              EXPECT_NEAR (out[0][1], 1.0f, 1.0e-6f);
+          } },
+        { "phase_delay below 0 Hz stays bounded",
+          "fx.phase_delay",
+          false,
+          1,
+          { { "Frequency", -1000.0 } },
+          [] (int, int i) { return i % 7 == 0 ? 1.0f : -0.5f; },
+          4096,
+          64,
+          [] (const Channels&, const Channels& out)
+          {
+              for (auto v : out[0])
+                  ASSERT_LE (std::abs (v), 4.0f);
+          } },
         { "phase_delay set before prepare uses the prepared rate",
           "fx.phase_delay",
           true,

@@ -388,7 +388,7 @@ TEST_F (ModSourceNodeTest, APolyphonicVoiceReadsFromItsNoteOnTimestamp)
     EXPECT_EQ (node.getVoiceState (3).readIndex, 700 % 512);
 }
 
-TEST_F (ModSourceNodeTest, ASourceOfTheirKindReplacesTheConnectedOneAndEitherSideEndsIt)
+TEST_F (ModSourceNodeTest, ASecondSourceOfTheirKindIsIgnoredAndEitherSideEndsTheConnection)
 {
     TestSource otherType (5, 1), otherHash (4, 2), second;
 
@@ -401,15 +401,19 @@ TEST_F (ModSourceNodeTest, ASourceOfTheirKindReplacesTheConnectedOneAndEitherSid
 
         node.connectToRuntimeTarget (true, source.createConnection());
         node.connectToRuntimeTarget (true, second.createConnection());
-        EXPECT_EQ (node.getConnectedSource(), &second) << "the second source replaces the first";
-        EXPECT_EQ (source.getNumTargets(), 0);
-        EXPECT_EQ (second.getNumTargets(), 1);
-
-        node.connectToRuntimeTarget (false, source.createConnection());
-        EXPECT_EQ (node.getConnectedSource(), &second) << "removing another source changes nothing";
-        node.connectToRuntimeTarget (false, second.createConnection());
-        EXPECT_EQ (node.getConnectedSource(), nullptr);
+        EXPECT_EQ (node.getConnectedSource(), &source) << "a second source of the hash is ignored";
+        EXPECT_EQ (source.getNumTargets(), 1);
         EXPECT_EQ (second.getNumTargets(), 0);
+
+        node.connectToRuntimeTarget (false, second.createConnection());
+        EXPECT_EQ (node.getConnectedSource(), &source) << "removing another source changes nothing";
+        node.connectToRuntimeTarget (false, source.createConnection());
+        EXPECT_EQ (node.getConnectedSource(), nullptr);
+        EXPECT_EQ (source.getNumTargets(), 0);
+
+        node.connectToRuntimeTarget (true, second.createConnection());
+        EXPECT_EQ (node.getConnectedSource(), &second) << "once free, the node takes the next one";
+        node.connectToRuntimeTarget (false, second.createConnection());
 
         node.connectToRuntimeTarget (true, source.createConnection());
     }

@@ -311,25 +311,6 @@ template <int NV> juce::Identifier transport<NV>::getNodeTypeId()
     return id;
 }
 
-template <int NV> void transport<NV>::prepare (PrepareSpecs specs)
-{
-    attachTo (specs);
-    lastSent.prepare (specs.voiceIndex);
-}
-
-template <int NV> bool transport<NV>::handleModulation (double& v) noexcept
-{
-    const bool now = playing;
-    auto& last = lastSent.getCurrent();
-
-    if (now == last.get())
-        return false;
-
-    last = now;
-    v = now ? 1.0 : 0.0;
-    return true;
-}
-
 template class transport<1>;
 template class transport<256>;
 
@@ -338,25 +319,6 @@ template <int NV> juce::Identifier ppq<NV>::getNodeTypeId()
 {
     static const juce::Identifier id ("ppq");
     return id;
-}
-
-template <int NV> void ppq<NV>::prepare (PrepareSpecs specs)
-{
-    attachTo (specs);
-    lastSent.prepare (specs.voiceIndex);
-}
-
-template <int NV> bool ppq<NV>::handleModulation (double& v) noexcept
-{
-    const double now = normalisedPosition;
-    auto& last = lastSent.getCurrent();
-
-    if (now == last.get())
-        return false;
-
-    last = now;
-    v = now;
-    return true;
 }
 
 template <int NV> void ppq<NV>::transportChanged (bool isPlaying, double ppqPosition)

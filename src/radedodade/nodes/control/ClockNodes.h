@@ -150,7 +150,8 @@ private:
 };
 
 /** Registers with the network's tempo relay at its first preparation and leaves it when it
-    goes. */
+    goes. The tempo listener's own description names its notifications transportChanged and
+    transportJumped; the node descriptions call them onTransportChange and onResync. */
 class clock_base : public mothernode, public vezu::TempoListener
 {
 public:
@@ -243,22 +244,54 @@ private:
     PerVoiceData<State, NV> states;
 };
 
-/** 1.0 when the host starts playing, 0.0 when it stops, each once. */
-template <int NV> class transport : public clock_base, public polyphonic_base
+/** What the transport and position nodes share: the tempo relay registration and, per voice,
+    the value sent last (T is bool for the transport, double for the position). */
+template <typename T, int NV> class transport_base : public clock_base, public polyphonic_base
 {
 public:
     static constexpr int NumVoices = NV;
+
+    void prepare (PrepareSpecs specs)
+    {
+        attachTo (specs);
+        lastSent.prepare (specs.voiceIndex);
+    }
+
+    void process (ProcessDataDyn&) noexcept {}
+    void processFrame (MonoFrame&) noexcept {}
+    void processFrame (StereoFrame&) noexcept {}
+
+protected:
+    explicit transport_base (const juce::Identifier& nodeId) : polyphonic_base (nodeId) {}
+
+    /** The value once per change for the current voice. */
+    bool sendIfChanged (T now, double& v) noexcept
+    {
+        auto& last = lastSent.getCurrent();
+
+        if (now == last.get())
+            return false;
+
+        last = now;
+        v = (double) now;
+        return true;
+    }
+
+private:
+    PerVoiceData<shared_value<T>, NV> lastSent;
+};
+
+/** 1.0 when the host starts playing, 0.0 when it stops, each once. */
+template <int NV> class transport : public transport_base<bool, NV>
+{
+public:
     static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "Sends a modulation signal when the transport state changes"; }
     static constexpr bool isNormalisedModulation() { return false; }
 
-    transport() : polyphonic_base (getNodeTypeId()) {}
+    transport() : transport_base<bool, NV> (getNodeTypeId()) {}
 
-    void prepare (PrepareSpecs specs);
-    void process (ProcessDataDyn&) noexcept {}
-    void processFrame (MonoFrame&) noexcept {}
-    void processFrame (StereoFrame&) noexcept {}
-    bool handleModulation (double& v) noexcept;
+    bool handleModulation (double& v) noexcept { return this->sendIfChanged (playing, v); }
 
     void transportChanged (bool isPlaying, double) override { playing = isPlaying; }
 
@@ -270,15 +303,13 @@ public:
 
 private:
     shared_value<bool> playing{ false };
-    PerVoiceData<shared_value<bool>, NV> lastSent;
 };
 
 /** The playback position within a loop of "Tempo" × "Multiplier" quarter notes, 0 ... 1, sent
     whenever it changed. A stop keeps the last position. */
-template <int NV> class ppq : public clock_base, public polyphonic_base
+template <int NV> class ppq : public transport_base<double, NV>
 {
 public:
-    static constexpr int NumVoices = NV;
     static juce::Identifier getNodeTypeId();
     static const char* getDescription()
     {
@@ -286,13 +317,9 @@ public:
     }
     static constexpr bool isNormalisedModulation() { return false; }
 
-    ppq() : polyphonic_base (getNodeTypeId()) {}
+    ppq() : transport_base<double, NV> (getNodeTypeId()) {}
 
-    void prepare (PrepareSpecs specs);
-    void process (ProcessDataDyn&) noexcept {}
-    void processFrame (MonoFrame&) noexcept {}
-    void processFrame (StereoFrame&) noexcept {}
-    bool handleModulation (double& v) noexcept;
+    bool handleModulation (double& v) noexcept { return this->sendIfChanged (normalisedPosition, v); }
 
     void transportChanged (bool isPlaying, double ppqPosition) override;
     void transportJumped (double ppqPosition) override;
@@ -317,7 +344,6 @@ private:
     shared_value<double> position{ 0.0 }, loopLength{ 1.0 }, normalisedPosition{ 0.0 };
     shared_value<int> tempoIndex{ 5 };
     shared_value<double> multiplier{ 1.0 };
-    PerVoiceData<shared_value<double>, NV> lastSent;
 };
 
 } // namespace control

@@ -15,7 +15,11 @@
 namespace radedodade::smoothers
 {
 
-/** set, reset, advance, prepare and refreshSmoothingTime run on the audio thread (or where the
+/** The smoothing strategies' own description names the operations get, set and
+    refreshSmoothingTime, and the control rate the sample rate; the smoothed parameter node's
+    description calls them getValue, setTarget and applySmoothingTime.
+
+    set, reset, advance, prepare and refreshSmoothingTime run on the audio thread (or where the
     network is prepared). In the 256-voice kinds set, reset and refreshSmoothingTime act on the
     addressed voices, advance and get on the rendered one; the ...Voices forms take the voice
     index from the caller (-1: all voices), for changes another thread asked for. */

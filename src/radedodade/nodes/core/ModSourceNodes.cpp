@@ -78,7 +78,7 @@ template class pitch_mod<1>;
 template class pitch_mod<256>;
 
 //==============================================================================
-void extra_mod_config::initialise (NodeBase* n)
+void ec::initialise (NodeBase* n)
 {
     node = n;
     indexListener.stopListening();
@@ -101,12 +101,12 @@ void extra_mod_config::initialise (NodeBase* n)
         });
 }
 
-void extra_mod_config::onIndexChange (const juce::Identifier&, const juce::var& value)
+void ec::onIndexChange (const juce::Identifier&, const juce::var& value)
 {
     checkIndex (juce::jlimit (-1, 16, (int) std::nearbyint ((double) value)));
 }
 
-void extra_mod_config::checkCurrentIndex()
+void ec::checkCurrentIndex()
 {
     auto p = parameterTree.getChildWithProperty (PropertyIds::ID, "Index");
 
@@ -114,7 +114,7 @@ void extra_mod_config::checkCurrentIndex()
         checkIndex (juce::jlimit (-1, 16, (int) std::nearbyint ((double) p[PropertyIds::Value])));
 }
 
-void extra_mod_config::checkIndex (int index)
+void ec::checkIndex (int index)
 {
     auto* n = node.get();
     auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
@@ -134,7 +134,7 @@ void extra_mod_config::checkIndex (int index)
                          "No parameter assigned to modulation slot #" + juce::String (index + 1));
 }
 
-void extra_mod_config::prepare()
+void ec::prepare()
 {
     if (auto* n = node.get())
     {
@@ -158,7 +158,7 @@ template <int NV> extra_mod<NV>::extra_mod() : Base (getNodeTypeId())
 
 template <int NV> void extra_mod<NV>::prepare (PrepareSpecs specs)
 {
-    ec.prepare();
+    config.prepare();
     Base::prepare (specs);
 }
 

@@ -57,7 +57,7 @@ public:
 /** The extra modulation node's watch over its "Index": an index whose slot drives no network
     parameter is error 2 of the node. The index reaches the check asynchronously, on the message
     thread. */
-class extra_mod_config
+class ec
 {
 public:
     /** Listens to the node's "Index" parameter once it is there (the node's parameters are made
@@ -94,11 +94,11 @@ public:
 
     extra_mod();
 
-    void initialise (NodeBase* node) { ec.initialise (node); }
+    void initialise (NodeBase* node) { config.initialise (node); }
     void prepare (PrepareSpecs specs);
     void createParameters (ParameterDataList& list);
 
-    extra_mod_config ec;
+    ec config;
 };
 
 /** A main source scaled by an auxiliary intensity, applied to the first channel around a zero

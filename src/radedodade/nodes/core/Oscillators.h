@@ -23,9 +23,10 @@ class VezuEvent;
 namespace radedodade::core
 {
 
-/** The per-voice state of the generators. The core nodes' description names it OscData; the node
-    building blocks' description calls it OscillatorVoiceData. The generators are core nodes, so
-    their name holds. */
+/** The per-voice state of the generators. The core generators' own description names it OscData;
+    the node building blocks' description calls it OscillatorVoiceData and the phasor, ramp and
+    file player setters' description OscillatorState. The generators are core nodes, so their
+    name holds. */
 struct OscData
 {
     /** The read position, then one step on. */

@@ -33,6 +33,8 @@ public:
         ~tempo_syncer() override;
 
         void tempoChanged (double newTempo) override { currentTempo.store (newTempo); }
+        // The tempo listener's own description names these transportChanged and
+        // transportJumped; the player's description calls them onTransportChange and onResync.
         void transportChanged (bool isPlaying, double ppq) override;
         void transportJumped (double ppq) override { onResync (ppq); }
 

@@ -565,6 +565,8 @@ template <int NV> void envelope_follower<NV>::prepare (PrepareSpecs specs)
 
 template <int NV> void envelope_follower<NV>::reset() noexcept
 {
+    // Only the addressed voices: the network resets a voice's nodes when that voice starts, and
+    // clearing every slot then would drop the envelopes of the voices still playing.
     states.forEachAddressed ([] (State& s) { s.envelope = 0.0; });
 }
 

@@ -302,7 +302,7 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::initialise (NodeBase* node
     parameterHandler.node = node;
 }
 
-template <int NV, typename P> bool flex_ahdsr<NV, P>::ParameterHandler::onDrag (int index, double value)
+template <int NV, typename P> bool flex_ahdsr<NV, P>::parameter_handler::onDrag (int index, double value)
 {
     if (node == nullptr)
         return false;

@@ -284,7 +284,7 @@ private:
     void processFrameData (float* data, int numChannels) noexcept;
 
     // The network node's own handler: a drag sets the node's parameter, so it is stored.
-    struct ParameterHandler : public DragHandlerBase
+    struct parameter_handler : public DragHandlerBase
     {
         bool onDrag (int parameterIndex, double value) override;
         NodeBase* node = nullptr;
@@ -295,7 +295,7 @@ private:
     bool display = true;
     int shownVoice = 0;
     double times[4] = { 5.0, 0.0, 300.0, 300.0 };
-    ParameterHandler parameterHandler;
+    parameter_handler parameterHandler;
     DragHandlerBase* dragHandler = nullptr;
 };
 

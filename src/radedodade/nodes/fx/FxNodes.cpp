@@ -292,7 +292,8 @@ template <int NV> void haas<NV>::applyPosition (double p)
 
 template <int NV> void haas<NV>::setPosition (double v)
 {
-    const double p = std::isfinite (v) ? juce::jlimit (-1.0, 1.0, v) : 0.0;
+    // Taken as it comes: beyond 1 the delay grows until the line's cap of 2047 samples.
+    const double p = std::isfinite (v) ? v : 0.0;
     position.store (p);
     applyPosition (p);
 }
@@ -384,7 +385,9 @@ template <int NV> void phase_delay<NV>::applyFrequency (int voiceIndex)
 
 template <int NV> void phase_delay<NV>::setFrequency (double hz)
 {
-    frequency.store (std::isfinite (hz) ? juce::jlimit (20.0, 20000.0, hz) : 400.0);
+    // No upper limit: at half the sample rate the coefficient is 0 (a one-sample delay). Below 0
+    // the coefficient passes 1 and the allpass runs away, so negative values count as 0.
+    frequency.store (std::isfinite (hz) ? juce::jmax (0.0, hz) : 400.0);
     applyFrequency (states.getVoiceIndex());
 }
 

@@ -402,6 +402,8 @@ void jchorus::setCentreDelay (double ms)
     store (CentreDelay, juce::jlimit (1.0, 100.0, juce::jmin (std::isfinite (ms) ? ms : 7.0, 99.9)));
 }
 
+// The chorus refuses depths, feedbacks and mixes outside these ranges (a feedback beyond 1 runs
+// away), so a value from a script or an unscaled connection is limited, not passed on.
 void jchorus::setDepth (double v)
 {
     store (Depth, juce::jlimit (0.0, 1.0, std::isfinite (v) ? v : 0.0));
@@ -524,6 +526,7 @@ void jcompressor::setRatio (double ratio)
     store (Ratio, juce::jmax (1.0f, finiteOr (ratio, 1.0f)));
 }
 
+// The compressor's ballistics take no negative times.
 void jcompressor::setAttack (double ms)
 {
     store (Attack, juce::jmax (0.0f, finiteOr (ms, 1.0f)));
@@ -637,6 +640,7 @@ void jlinkwitzriley::setFrequency (double hz)
 {
     const double rate = sampleRate.load();
 
+    // A cutoff at or past half the prepared rate would make the filter unstable; it is ignored too.
     if (std::isfinite (hz) && hz > 20.0 && hz < 20000.0 && (rate <= 0.0 || hz < rate * 0.5))
         cutoff.store ((float) hz);
 

@@ -19,6 +19,8 @@ void map::store (std::atomic<float>& field, double v) noexcept
     const float outputSpan = outputEnd.load (std::memory_order_relaxed) - outputStart.load (std::memory_order_relaxed);
 
     inputRange.store (d > 0.0f ? d : -d, std::memory_order_relaxed);
+    // The math nodes' own description divides the spans; the oscillator and math pieces'
+    // description multiplies by the reciprocal of d (a last bit apart for some ranges).
     scale.store (d != 0.0f ? outputSpan / d : 0.0f, std::memory_order_relaxed);
 }
 
