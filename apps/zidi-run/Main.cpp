@@ -132,7 +132,7 @@ public:
     void registerApiClasses() override
     {
         auto* engine = getScriptEngine();
-        getContent()->beginDefinition();
+        getContent()->beginInitialization();
         engine->registerNativeObject ("Content", juce::var (getContent()));
         engine->registerApiClass (
             new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }, this));
@@ -516,7 +516,7 @@ juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::Strin
 
     auto* owner = dynamic_cast<vezu::ProcessorWithScriptingContent*> (&processor);
     auto* content = owner != nullptr ? owner->getContent() : nullptr;
-    auto* component = content != nullptr ? content->getComponentWithName (panelName) : nullptr;
+    auto* component = content != nullptr ? content->getComponent (panelName) : nullptr;
     auto* panel = dynamic_cast<vezu::ScriptingApi::Content::ScriptPanel*> (component);
 
     if (panel == nullptr && component != nullptr)
@@ -955,7 +955,7 @@ int main (int argc, char* argv[])
     // onInit has ended: from now on the content makes no components, changed() runs the
     // control callback and panels paint. The project's interface ends it as the plug-in does.
     if (auto* withContent = dynamic_cast<vezu::ProcessorWithScriptingContent*> (processor))
-        withContent->getContent()->endDefinition();
+        withContent->getContent()->endInitialization();
 
     if (compiled.failed())
         return finish (fail (engine.getLastErrorText()));

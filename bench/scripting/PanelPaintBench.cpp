@@ -49,7 +49,7 @@ void BM_MeterPaintRecordedAgainstDirect (benchmark::State& state)
     module.splitScriptIntoCallbacks (meterScript);
     module.compileScript();
 
-    auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (module.getContent()->getComponentWithName ("P"));
+    auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (module.getContent()->getComponent ("P"));
 
     if (panel == nullptr)
     {

@@ -31,7 +31,7 @@ TEST (BroadcasterModuleSource, TheInputGainDrivesALabelWhenItsHostParameterMoves
     interface->compileScript();
     ASSERT_TRUE (interface->wasLastCompileOk()) << interface->getLastResult().getErrorMessage();
 
-    auto* label = interface->getContent()->getComponentWithName ("GainText");
+    auto* label = interface->getContent()->getComponent ("GainText");
     ASSERT_NE (label, nullptr);
 
     auto* input = ProcessorHelpers::findProcessorById (&p->getRootChain(), "Input");

@@ -413,7 +413,7 @@ TEST (Editor, ARecompiledInterfaceKeepsItsControlsTheirValuesAndTheirWidgets)
 
     for (const auto& id : ids)
     {
-        auto* c = content->getComponentWithName (id);
+        auto* c = content->getComponent (id);
         ASSERT_NE (c, nullptr) << id;
         before.emplace_back (c, c->getValue());
     }
@@ -437,7 +437,7 @@ TEST (Editor, ARecompiledInterfaceKeepsItsControlsTheirValuesAndTheirWidgets)
     for (int i = 0; i < ids.size(); ++i)
     {
         // The same component, with its value, shown by a new widget placed in the interface.
-        auto* c = content->getComponentWithName (ids[i]);
+        auto* c = content->getComponent (ids[i]);
         EXPECT_EQ (c, before[(size_t) i].first) << ids[i];
         ASSERT_NE (c, nullptr) << ids[i];
         EXPECT_EQ (c->getValue(), before[(size_t) i].second) << ids[i];
@@ -665,8 +665,8 @@ TEST (Editor, TheInMetersFollowTheInputAndTheOutMetersTheOutput)
     FrontendProcessorEditor editor (*p);
     auto* interface = findInterfaceScript (*p);
     ASSERT_NE (interface, nullptr);
-    auto* inputKnob = interface->getContent()->getComponentWithName ("Input");
-    auto* outputKnob = interface->getContent()->getComponentWithName ("Output");
+    auto* inputKnob = interface->getContent()->getComponent ("Input");
+    auto* outputKnob = interface->getContent()->getComponent ("Output");
     ASSERT_TRUE (inputKnob != nullptr && outputKnob != nullptr);
 
     const juce::Rectangle<int> inMeters[] = { { 14, 120, 8, 96 }, { 24, 120, 8, 96 } };

@@ -120,7 +120,7 @@ TEST (HostileStates, EveryControlRestoredOutOfRangeOrNonFiniteEndsInItsRangeAndT
     for (const auto& control : controls)
     {
         const auto id = control["id"].toString();
-        auto* c = content->getComponentWithName (id);
+        auto* c = content->getComponent (id);
         ASSERT_NE (c, nullptr) << id;
 
         for (const auto stored : hostile)
@@ -141,7 +141,7 @@ TEST (HostileStates, EveryControlRestoredOutOfRangeOrNonFiniteEndsInItsRangeAndT
         hostileStateRestore (*p, original);
 
         for (const auto& other : controls)
-            EXPECT_FLOAT_EQ ((float) (double) content->getComponentWithName (other["id"].toString())->getValue(),
+            EXPECT_FLOAT_EQ ((float) (double) content->getComponent (other["id"].toString())->getValue(),
                              (float) (double) other["value"])
                 << other["id"].toString() << " after " << id;
     }
@@ -166,8 +166,8 @@ TEST (HostileStates, AControlValueOfJsonNestedTooDeeplyIsRefusedAndTheRestIsRest
 
     const auto refusedId = controls.getChild (0)["id"].toString();
     const auto otherId = controls.getChild (1)["id"].toString();
-    auto* refused = content->getComponentWithName (refusedId);
-    auto* other = content->getComponentWithName (otherId);
+    auto* refused = content->getComponent (refusedId);
+    auto* other = content->getComponent (otherId);
     ASSERT_NE (refused, nullptr);
     ASSERT_NE (other, nullptr);
     const auto fromVoid =
@@ -194,7 +194,7 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
     auto p = test::createProductProcessor();
     p->prepareToPlay (48000.0, 512);
     auto& handler = *p->getMidiAutomationHandler();
-    auto* output = test::findInterfaceScript (*p)->getContent()->getComponentWithName ("Output");
+    auto* output = test::findInterfaceScript (*p)->getContent()->getComponent ("Output");
 
     // "Output" reads -12 ... 12 dB; the entry claims 1000 for both ends and its full range.
     juce::ValueTree entry ("Controller");

@@ -138,10 +138,9 @@ TEST (InterfaceControls, TheInterfaceScriptFindsItsControlsAndStartsWithoutAnErr
             dynamic_cast<ScriptingApi::Content::ScriptImage*> (content->getComponentByIndex (i)) != nullptr ? 1 : 0;
 
     EXPECT_EQ (images, 9);
-    ASSERT_NE (dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (content->getComponentWithName ("PresetSelector")),
+    ASSERT_NE (dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (content->getComponent ("PresetSelector")),
                nullptr);
-    EXPECT_TRUE (
-        dynamic_cast<ScriptingApi::Content::ScriptImage*> (content->getComponentWithName ("Background"))->hasImage());
+    EXPECT_TRUE (dynamic_cast<ScriptingApi::Content::ScriptImage*> (content->getComponent ("Background"))->hasImage());
     EXPECT_EQ ((int) interface->getScriptEngine()->evaluate ("Controls.Sag.get(\"numStrips\")"), 64);
 
     // Each preset's values land on its controls: none is missing and reset to its default.
@@ -153,7 +152,7 @@ TEST (InterfaceControls, TheInterfaceScriptFindsItsControlsAndStartsWithoutAnErr
 
         for (const auto& control : stored)
         {
-            auto* c = content->getComponentWithName (control["id"].toString());
+            auto* c = content->getComponent (control["id"].toString());
             ASSERT_NE (c, nullptr) << control["id"].toString();
             EXPECT_EQ (c->getObjectName().toString(), control["type"].toString());
             EXPECT_NEAR ((double) c->getValue(), (double) control["value"], 1e-9)
@@ -356,8 +355,8 @@ TEST (InterfaceControls, StoredMicAndOversamplingValuesPastTheirListsAreClamped)
         p->getUserPresetHandler().loadUserPresetFromValueTree (preset, {});
 
         SCOPED_TRACE (juce::String (c.mic) + " / " + juce::String (c.oversampling));
-        EXPECT_EQ ((int) content->getComponentWithName ("Mic")->getValue(), c.micShown);
-        EXPECT_EQ ((int) content->getComponentWithName ("Oversampling")->getValue(), c.oversamplingShown);
+        EXPECT_EQ ((int) content->getComponent ("Mic")->getValue(), c.micShown);
+        EXPECT_EQ ((int) content->getComponent ("Oversampling")->getValue(), c.oversamplingShown);
         EXPECT_EQ (cabIr->getFileName(), "{PROJECT_FOLDER}Amp/" + juce::String (c.file) + ".wav");
         EXPECT_EQ (shaper->getFactorInUse(), c.preampFactor);
         EXPECT_EQ (powerStage->getFactorInUse(), c.powerAmpFactor);

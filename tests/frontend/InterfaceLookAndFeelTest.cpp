@@ -43,7 +43,7 @@ TEST (InterfaceLookAndFeel, SelectorsMenusAndButtonsDrawThroughTheScriptAndThree
 
     for (const auto& l : locals)
     {
-        auto* sc = interface->getContent()->getComponentWithName (l.component);
+        auto* sc = interface->getContent()->getComponent (l.component);
         ASSERT_NE (sc, nullptr) << l.component;
         auto laf = createLocalScriptLookAndFeel (p.get(), sc->getLocalLookAndFeel());
         auto* local = dynamic_cast<ScriptLaf::LocalLaf*> (laf.get());
@@ -53,7 +53,7 @@ TEST (InterfaceLookAndFeel, SelectorsMenusAndButtonsDrawThroughTheScriptAndThree
     }
 
     // The film strip the output knob draws from is loaded.
-    auto* output = interface->getContent()->getComponentWithName ("Output");
+    auto* output = interface->getContent()->getComponent ("Output");
     auto* outputLaf = dynamic_cast<ScriptLaf*> (output->getLocalLookAndFeel().getObject());
     ASSERT_NE (outputLaf, nullptr);
     EXPECT_TRUE (outputLaf->getLoadedImage ("knob").isValid());

@@ -88,7 +88,7 @@ TEST (InterfaceTiles, TheSevenTilesCarryTheirPanelDataAndCoverNoControl)
             EXPECT_FALSE (bounds.intersects (control)) << name << " covers a control at " << control.toString();
     }
 
-    auto* aboutTile = dynamic_cast<Tile*> (content->getComponentWithName ("AboutBadge"));
+    auto* aboutTile = dynamic_cast<Tile*> (content->getComponent ("AboutBadge"));
     ASSERT_NE (aboutTile, nullptr);
     EXPECT_EQ (aboutTile->getPosition().getWidth(), 80);
     EXPECT_EQ (aboutTile->getPosition().getHeight(), 30);
@@ -97,7 +97,7 @@ TEST (InterfaceTiles, TheSevenTilesCarryTheirPanelDataAndCoverNoControl)
     EXPECT_TRUE ((bool) about["ShowVersion"] && (bool) about["UseCustomImage"]);
     EXPECT_FALSE ((bool) about["ShowProductName"] || (bool) about["BuildDate"]);
 
-    auto* zoomTile = dynamic_cast<Tile*> (content->getComponentWithName ("ZoomSettings"));
+    auto* zoomTile = dynamic_cast<Tile*> (content->getComponent ("ZoomSettings"));
     ASSERT_NE (zoomTile, nullptr);
     const auto& zoom = zoomTile->getTileDescription();
     EXPECT_TRUE ((bool) zoom["ScaleFactor"]);

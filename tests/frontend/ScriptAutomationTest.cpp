@@ -323,7 +323,7 @@ TEST (ScriptAutomation, AComponentBoundToASlotSetsItAndFollowsIt)
     auto p = test::createProductProcessor();
     auto* ui = useAutomationInterface (*p, "k2.set(\"max\", 10);\nk2.set(\"automationID\", \"Beta\");\n");
     ASSERT_NE (ui, nullptr);
-    auto* knob = ui->getContent()->getComponentWithName ("Input");
+    auto* knob = ui->getContent()->getComponent ("Input");
     ASSERT_NE (knob, nullptr);
     EXPECT_EQ (knob->getCustomAutomationId(), "Beta");
 
@@ -336,7 +336,7 @@ TEST (ScriptAutomation, AComponentBoundToASlotSetsItAndFollowsIt)
     EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 7.0f);
 
     // A component connected later takes the slot's value as it connects.
-    auto* drive = ui->getContent()->getComponentWithName ("Drive");
+    auto* drive = ui->getContent()->getComponent ("Drive");
     ASSERT_NE (drive, nullptr);
     ui->getScriptEngine()->evaluate ("k1.set(\"max\", 10)");
     ui->getScriptEngine()->evaluate ("k1.set(\"automationID\", \"Beta\")");

@@ -75,7 +75,7 @@ struct PresetSelectorRig
     ScriptingApi::Content::ScriptComboBox* selector =
         interface == nullptr ? nullptr
                              : dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (
-                                   interface->getContent()->getComponentWithName ("PresetSelector"));
+                                   interface->getContent()->getComponent ("PresetSelector"));
 };
 
 struct Folder
@@ -368,7 +368,7 @@ TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEditWhileAControlChangeIs)
     auto* interface = test::findInterfaceScript (*p);
 
     ASSERT_NE (interface, nullptr);
-    auto* component = interface->getContent()->getComponentWithName ("Drive");
+    auto* component = interface->getContent()->getComponent ("Drive");
     ASSERT_NE (component, nullptr);
 
     component->setValue (4.0);
@@ -431,7 +431,7 @@ TEST (UserPresets, ThePresetSelectorNamesTheLoadedPresetAndMarksItChanged)
     auto* interface = rig.interface;
     ASSERT_NE (interface, nullptr);
     auto* selector = rig.selector;
-    auto* drive = interface->getContent()->getComponentWithName ("Drive");
+    auto* drive = interface->getContent()->getComponent ("Drive");
     ASSERT_TRUE (selector != nullptr && drive != nullptr);
 
     // What the box shows: its item, or with none picked its text.

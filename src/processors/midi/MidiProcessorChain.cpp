@@ -231,6 +231,7 @@ bool MidiProcessorChain::attachNote (juce::uint16 mainEventId, juce::uint16 atta
 {
     auto* table = attachedNotes.load (std::memory_order_acquire);
 
+    // 0 marks a free slot: it can be stored nowhere.
     if (table == nullptr || attachedEventId == 0)
         return false;
 
@@ -253,6 +254,9 @@ bool MidiProcessorChain::attachNote (juce::uint16 mainEventId, juce::uint16 atta
         return false;
     }
 
+    // All 256 entries count. Counting only up to 255 and writing the next note into the last
+    // entry again and again would leave that entry out of the release walk: its notes would
+    // never get their note-off, and each new one would drop the one before.
     if (table->numUsed >= AttachedNoteTable::numEntries)
         return false;
 

@@ -144,6 +144,8 @@ juce::StringArray Complex::getOptionsForProperty (const juce::Identifier& id) co
     if (self == nullptr || root == nullptr)
         return {};
 
+    // The module helpers' own description names it getIdsOfModulesWithData; the interface
+    // summary says getAllIdsForDataType.
     auto* synth = ProcessorHelpers::findParentProcessor (root, self, true);
     return synth != nullptr ? ProcessorHelpers::getIdsOfModulesWithData (synth, dataType) : juce::StringArray();
 }
@@ -475,6 +477,8 @@ void Pack::setValue (const juce::var& newValue)
 {
     ScriptComponent::setValue (newValue);
 
+    // The data object's own description names it setFromVar; the interface summary says
+    // setValuesFromScriptValue.
     if (auto* d = getCachedSliderPack(); d != nullptr && (newValue.isArray() || VariantBuffer::fromVar (newValue)))
         d->setFromVar (newValue);
 }
@@ -773,6 +777,8 @@ juce::StringArray Waveform::getOptionsForProperty (const juce::Identifier& id) c
     auto* synth =
         self != nullptr && root != nullptr ? ProcessorHelpers::findParentProcessor (root, self, true) : nullptr;
 
+    // The module helpers' own description names it getSamplerIds; the interface summary says
+    // getAllSamplerIds.
     if (synth != nullptr)
         options.addArray (ProcessorHelpers::getSamplerIds (synth));
 

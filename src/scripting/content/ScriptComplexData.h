@@ -42,7 +42,9 @@ public:
         component shows its own object. */
     diza::ExternalDataHolder* getExternalDataHolder() const;
 
-    /** The position of the property that holds the slot index. */
+    /** The position of the property that holds the slot index. The component base's
+        description of the virtual operations names it so; the complex data components'
+        description says getIndexPropertyId, which reads as the id and not its position. */
     virtual int getIndexPropertyIndex() const = 0;
 
     /** A data reference or a component of this interface (a mismatching kind is reported and
@@ -103,6 +105,8 @@ private:
     juce::WeakReference<diza::ExternalDataHolder> otherHolder;
     juce::WeakReference<ComplexDataUIBase> cachedObject;
     ComplexDataUIBase::Ptr ownObject;
+    // The data objects' own description names the class SourceTracker; the interface summary
+    // calls it DataSourceWatcher.
     ComplexDataUIBase::SourceTracker sourceWatcher;
     bool resolving = false;
 };

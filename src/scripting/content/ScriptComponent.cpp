@@ -385,7 +385,7 @@ void Component::addScriptMethods()
 
 int Component::getIndex() const
 {
-    return parent.components.indexOf (const_cast<ScriptComponent*> (this));
+    return parent.indexOfComponent (this);
 }
 
 // Properties -------------------------------------------------------------------------------------
@@ -679,7 +679,7 @@ Component* Component::getParentScriptComponent() const
     const auto p = propertyTree.getParent();
 
     if (p.hasType ("Component"))
-        return parent.getComponentWithName (p["id"].toString());
+        return parent.getComponent (p["id"].toString());
 
     return nullptr;
 }
@@ -707,7 +707,7 @@ bool Component::isShowing (bool checkParents) const
 
 bool Component::setParentComponent (const juce::String& parentName)
 {
-    auto root = parent.getContentProperties();
+    auto root = parent.getComponentTree();
     juce::ValueTree newParent = root;
 
     if (parentName.isNotEmpty())
@@ -755,7 +755,7 @@ void Component::setLinkedTo (const juce::String& target)
 
     if (target.isNotEmpty())
     {
-        auto* candidate = parent.getComponentWithName (target);
+        auto* candidate = parent.getComponent (target);
 
         // A link to itself or one that closes a cycle would make setValue recurse for ever.
         for (auto* c = candidate; c != nullptr; c = c->linkedComponent.get())

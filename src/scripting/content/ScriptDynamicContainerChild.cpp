@@ -658,6 +658,8 @@ juce::Result Child::fromBase64 (const juce::String& text)
         }
     }
 
+    // A damaged or foreign text (a broken preset entry) would empty the component and lose all
+    // it holds: it changes nothing and is reported instead.
     if (!component.isValid())
         return juce::Result::fail ("fromBase64: the text is no component snapshot; nothing was changed");
 
@@ -761,7 +763,7 @@ juce::var Child::getDotProperty (const juce::Identifier& name) const
 // object, which the dependency's binary writer takes as no value at all (as it takes this one).
 void Child::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) const
 {
-    ObjectWithJSONConverter::writeJSON (out, ValueTreeConverters::convertValueTreeToContent (tree), indentLevel,
+    ObjectWithJSONConverter::writeJSON (out, ValueTreeConverters::convertValueTreeToDynamicObject (tree), indentLevel,
                                         allOnOneLine, maximumDecimalPlaces);
 }
 

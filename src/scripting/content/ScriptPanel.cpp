@@ -9,6 +9,7 @@
 #include "engine/settings/GlobalSettingManager.h"
 #include "pools/files/FileHandlerBase.h"
 #include "pools/pools/PoolCollection.h"
+#include "processors/core/UndoableControlEvent.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/engine/ReferenceCheck.h"
 #include "scripting/api/core/VarConversions.h"
@@ -53,53 +54,6 @@ JavascriptProcessor* processorOf (Content& c)
     return dynamic_cast<JavascriptProcessor*> (c.getScriptProcessor());
 }
 } // namespace
-
-// Undo of a panel value ----------------------------------------------------------------------------
-
-struct Panel::ValueUndoAction final : juce::UndoableAction
-{
-    ValueUndoAction (Panel& p, int i, const juce::var& o, const juce::var& n)
-        : panel (&p), processor (dynamic_cast<Processor*> (p.getContent().getScriptProcessor())), index (i),
-          oldValue (o), newValue (n), complex (o.isObject() || o.isArray() || n.isObject() || n.isArray())
-    {
-    }
-
-    bool perform() override { return apply (newValue); }
-    bool undo() override { return apply (oldValue); }
-
-    bool apply (const juce::var& v)
-    {
-        if (complex)
-        {
-            auto* p = static_cast<Panel*> (panel.get());
-
-            if (p == nullptr)
-                return false;
-
-            p->setValue (v);
-            p->changed();
-            return true;
-        }
-
-        // A number goes to the processor's attribute, which gives the control its value and
-        // runs its callback: it needs the processor only. A non-finite value would reach the
-        // host parameter; it is 0.
-        auto* p = processor.get();
-
-        if (p == nullptr || index < 0)
-            return false;
-
-        const auto f = (float) readDoubleOf (v);
-        p->setAttribute (index, std::isfinite (f) ? f : 0.0f, juce::sendNotificationAsync);
-        return true;
-    }
-
-    juce::WeakReference<ScriptComponent> panel;
-    juce::WeakReference<Processor> processor;
-    const int index;
-    const juce::var oldValue, newValue;
-    const bool complex;
-};
 
 // Construction -------------------------------------------------------------------------------------
 
@@ -211,6 +165,17 @@ juce::StringArray Panel::getOptionsForProperty (const juce::Identifier& id) cons
         return getCallbackLevels();
 
     return ScriptComponent::getOptionsForProperty (id);
+}
+
+void Panel::setProperty (const juce::Identifier& id, const juce::var& v)
+{
+    // Scripts, the debugger and the clean-up before a recompilation all reach the same object.
+    static const juce::Identifier dataId ("data");
+
+    if (id == dataId)
+        return;
+
+    ScriptComponent::setProperty (id, v);
 }
 
 void Panel::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v, bool notify)
@@ -370,6 +335,35 @@ void Panel::repaint()
 
                      return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
                  });
+}
+
+void Panel::repaintAfterValueChange()
+{
+    auto* mc = getMainController();
+    auto* processor = getProcessor();
+
+    if (mc == nullptr || processor == nullptr)
+        return;
+
+    const auto thread = hostOf (mc)->getKillStateHandler().getCurrentThread();
+
+    // The audio thread makes no job: repaint takes its deferred queue from there.
+    if (thread == KSH::ScriptingThread || thread == KSH::AudioThread)
+    {
+        repaint();
+        return;
+    }
+
+    juce::WeakReference<ScriptComponent> safe (this);
+
+    hostOf (mc)->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::LowPriorityCallback, processor,
+                                                   [safe] (JavascriptProcessor*)
+                                                   {
+                                                       if (auto* p = static_cast<Panel*> (safe.get()))
+                                                           p->repaint();
+
+                                                       return juce::Result::ok();
+                                                   });
 }
 
 void Panel::sendRepaintMessage()
@@ -909,8 +903,32 @@ void Panel::sendAnimationChange()
 void Panel::setPanelValueWithUndo (const juce::var& oldValue, const juce::var& newValue)
 {
     auto* mc = getMainController();
-    const auto index = getContent().getComponentWithName (getName()) == this ? getIndex() : -1;
-    auto action = std::make_unique<ValueUndoAction> (*this, index, oldValue, newValue);
+
+    // Found by name, as a script sees its panels; a first component of that name that is not
+    // this panel would have its value changed instead, so the panel then counts as unlisted.
+    const auto byName = getContent().getComponentIndex (getName());
+    const auto index = byName == getIndex() ? byName : -1;
+
+    std::unique_ptr<juce::UndoableAction> action;
+
+    if (oldValue.isObject() || oldValue.isArray() || newValue.isObject() || newValue.isArray())
+        action = std::make_unique<PanelComplexDataUndoEvent> (*this, index, oldValue, newValue);
+    else if (index >= 0)
+    {
+        // A non-finite value would reach the host parameter; it is 0.
+        const auto toFloat = [] (const juce::var& v)
+        {
+            const auto f = (float) readDoubleOf (v);
+            return std::isfinite (f) ? f : 0.0f;
+        };
+
+        // The attribute of the panel's index gives it the value and runs its callback.
+        action = std::make_unique<UndoableControlEvent> (dynamic_cast<Processor*> (getContent().getScriptProcessor()),
+                                                         index, toFloat (oldValue), toFloat (newValue));
+    }
+
+    if (action == nullptr)
+        return;
 
     if (mc == nullptr)
     {
@@ -927,3 +945,26 @@ juce::Rectangle<int> Panel::getPaintedArea() const
 }
 
 } // namespace vezu::ScriptingApi
+
+namespace vezu
+{
+
+PanelComplexDataUndoEvent::PanelComplexDataUndoEvent (ScriptingApi::Content::ScriptPanel& p, int i, const juce::var& o,
+                                                      const juce::var& n)
+    : oldValue (o.clone()), newValue (n.clone()), panel (&p), index (i)
+{
+}
+
+bool PanelComplexDataUndoEvent::apply (const juce::var& v)
+{
+    auto* p = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (panel.get());
+
+    if (p == nullptr)
+        return false;
+
+    p->setValue (v);
+    p->changed();
+    return true;
+}
+
+} // namespace vezu

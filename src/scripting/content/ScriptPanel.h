@@ -101,6 +101,9 @@ public:
     // Component overrides ----------------------------------------------------------------------
 
     juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
+
+    /** "data" is a constant: an assignment leaves the one object in place. */
+    void setProperty (const juce::Identifier& id, const juce::var& v) override;
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;
     void resetValueToDefault() override;
@@ -123,6 +126,10 @@ public:
     /** Any thread; see the design note. While no interface shows the content, the panel only
         notes the request (its script callbacks and timers run on). */
     void repaint();
+
+    /** After the processor handed the panel's value to the module it is connected to: on the
+        scripting thread a repaint at once, elsewhere a low-priority job that repaints. */
+    void repaintAfterValueChange();
 
     /** Runs the paint routine into the graphics object and flushes it. Always true; a script
         error lands in errorMessage. Scripting thread (or where the pool runs jobs at once). */
@@ -219,8 +226,6 @@ public:
     const juce::String& getLastReportedError() const noexcept { return lastError; }
 
 private:
-    struct ValueUndoAction;
-
     void init();
     void addPanelMethods();
     void repaintDeferred() override { repaint(); }
@@ -277,3 +282,30 @@ private:
 };
 
 } // namespace vezu::ScriptingApi
+
+namespace vezu
+{
+
+/** The undoable change of a panel value that is an object or an array: perform sets the new
+    value and runs the panel's changed, undo the old one. Both false once the panel is gone. */
+class PanelComplexDataUndoEvent final : public juce::UndoableAction
+{
+public:
+    PanelComplexDataUndoEvent (ScriptingApi::Content::ScriptPanel& panel, int index, const juce::var& oldValue,
+                               const juce::var& newValue);
+
+    bool perform() override { return apply (newValue); }
+    bool undo() override { return apply (oldValue); }
+
+    /** The panel's place in its content's list (-1 when it is not listed under its name). */
+    int getIndex() const noexcept { return index; }
+
+private:
+    bool apply (const juce::var& v);
+
+    const juce::var oldValue, newValue;
+    juce::WeakReference<ScriptingApi::Content::ScriptComponent> panel;
+    const int index;
+};
+
+} // namespace vezu

@@ -240,8 +240,10 @@ void Content::orderScriptMethods()
 Content::~Content()
 {
     rebuildNotifier = nullptr;
+    treeUpdateDelay = nullptr;
     treeWatcher = nullptr;
-    releaseScriptObjects();
+    clearComponents();
+    contentProperties = juce::ValueTree();
     masterReference.clear();
 }
 
@@ -295,7 +297,7 @@ void Content::addScriptMethods()
 
                    const auto n = arg (a, 0).toString();
 
-                   if (auto* c = getComponentWithName (contentComponentNameOf (n)))
+                   if (auto* c = getComponent (contentComponentNameOf (n)))
                        return c;
 
                    reportScriptError ("Component with name " + n + " wasn't found.");
@@ -319,7 +321,7 @@ void Content::addScriptMethods()
                [this] (const Args& a) -> juce::var
                {
                    const auto n = arg (a, 0).toString();
-                   return getComponentWithName (contentComponentNameOf (n)) != nullptr;
+                   return getComponent (contentComponentNameOf (n)) != nullptr;
                });
     setMethod ("setPropertiesFromJSON",
                [this] (const Args& a)
@@ -442,7 +444,9 @@ void Content::addScriptMethods()
                    juce::Timer::callAfterDelay (juce::jmax (0, (int) arg (a, 0)),
                                                 [holder]() mutable { holder.callWithArgs (nullptr, 0); });
 
-                   // The binding answers the mouse state, as isMouseDown does.
+                   // The script bindings' description gives the mouse state (0, 1 or 2, as
+                   // isMouseDown); the content services' description says nothing. The
+                   // bindings fix what each script method returns.
                    return juce::var (getMouseDownState());
                });
     setMethod ("showModalTextInput", noResult (
@@ -454,7 +458,9 @@ void Content::addScriptMethods()
     setMethod ("getComponentUnderDrag",
                [this] (const Args&) -> juce::var
                {
-                   // Void when no shown interface answers.
+                   // The script bindings' description gives the first answer or void; the
+                   // content services' description says "" when none answers. The bindings
+                   // fix what each script method returns, so void it is.
                    const auto answer = queryRebuildListeners (RebuildListener::ComponentUnderDrag);
                    return answer.isUndefined() ? juce::var() : answer;
                });
@@ -530,7 +536,7 @@ void Content::replaceComponentTree (const juce::Identifier& n, const juce::var& 
     {
         const auto id = t["id"].toString();
 
-        if (auto* c = id.isNotEmpty() ? getComponentWithName (juce::Identifier (id)) : nullptr)
+        if (auto* c = id.isNotEmpty() ? getComponent (juce::Identifier (id)) : nullptr)
         {
             c->adoptPropertyTree (t);
             c->sendRefreshMessage();
@@ -564,13 +570,31 @@ juce::Identifier Content::createUniqueComponentId (const juce::String& id) const
     }
 }
 
-Component* Content::getComponentWithName (const juce::Identifier& n) const
+Component* Content::getComponent (const juce::Identifier& n) const
 {
     for (auto* c : components)
         if (c->getName() == n)
             return c;
 
     return nullptr;
+}
+
+int Content::getComponentIndex (const juce::Identifier& n) const
+{
+    for (int i = 0; i < components.size(); ++i)
+        if (components.getUnchecked (i)->getName() == n)
+            return i;
+
+    return -1;
+}
+
+int Content::indexOfComponent (const ScriptComponent* c) const
+{
+    for (int i = 0; i < components.size(); ++i)
+        if (components.getUnchecked (i) == c)
+            return i;
+
+    return -1;
 }
 
 Component* Content::addComponent (const juce::Identifier& t, const juce::Identifier& n, int x, int y)
@@ -581,7 +605,7 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
         return nullptr;
     }
 
-    if (auto* existing = getComponentWithName (n))
+    if (auto* existing = getComponent (n))
     {
         existing->recordScriptChangedProperty (existing->getIdFor (ScriptComponent::x));
         existing->recordScriptChangedProperty (existing->getIdFor (ScriptComponent::y));
@@ -646,7 +670,7 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
     return c;
 }
 
-void Content::beginDefinition()
+void Content::beginInitialization()
 {
     defining = true;
     ready = false;
@@ -685,8 +709,7 @@ void Content::rebuildComponentListFromValueTree()
 
     // The script may still hold the dropped components: they let go of its functions, looks,
     // timers and data before they leave the list.
-    prepareComponentsForRebuild();
-    releaseScriptObjects();
+    clearComponents();
 
     if (const auto n = contentProperties.getNumChildren(); n > 0)
         components.ensureStorageAllocated ((n + n / 2 + 8) & ~7);
@@ -714,6 +737,12 @@ void Content::prepareComponentsForRebuild()
         if (auto* panel = dynamic_cast<ScriptPanel*> (c))
             panel->prepareForRebuild();
     }
+}
+
+void Content::clearComponents()
+{
+    prepareComponentsForRebuild();
+    releaseScriptObjects();
 }
 
 void Content::createComponentsFromValueTree (const juce::ValueTree& node)
@@ -786,7 +815,7 @@ void Content::createComponentsFromValueTree (const juce::ValueTree& node, juce::
         createComponentsFromValueTree (child, visited);
 }
 
-void Content::endDefinition()
+void Content::endInitialization()
 {
     defining = false;
     ready = true;
@@ -822,8 +851,7 @@ void Content::setContentProperties (const juce::ValueTree& tree, bool rebuildCom
     const auto keepOld = contentProperties; // its listeners go before it does
     contentProperties = tree.isValid() ? tree : juce::ValueTree ("ContentProperties");
     watchContentProperties();
-    prepareComponentsForRebuild();
-    releaseScriptObjects();
+    clearComponents();
 
     // Without the rebuild (the whole module tree is being restored) the next compilation makes
     // the list.
@@ -1021,6 +1049,7 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
 
     auto* mc = host->getMainControllerOfContent();
     auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
+    const auto macroOptions = getMacroOptionList();
 
     for (int i = 0; i < components.size(); ++i)
     {
@@ -1043,7 +1072,7 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
             host->setControlValue (i, (float) (double) value);
 
         // A component coupled to a macro sets it from its normalised value.
-        const auto slot = macroOptionIndex (c->getPropertyValue ("macroControl").toString()) - 1;
+        const auto slot = macroOptions.indexOf (c->getPropertyValue ("macroControl").toString()) - 1;
 
         if (slot < 0 || chain == nullptr)
             continue;
@@ -1082,16 +1111,12 @@ juce::var Content::convertStoredValue (const juce::var& stored, bool keepText)
     return std::isnormal (f) ? (double) f : 0.0;
 }
 
-int Content::macroOptionIndex (const juce::String& text)
+juce::StringArray Content::getMacroOptionList() const
 {
-    if (text == "No MacroControl")
-        return 0;
+    if (components.isEmpty())
+        return {};
 
-    for (int i = 1; i <= 8; ++i)
-        if (text == "Macro " + juce::String (i))
-            return i;
-
-    return -1;
+    return components.getFirst()->getOptionsForProperty (ScriptComponent::getBaseId (ScriptComponent::macroControl));
 }
 
 } // namespace vezu::ScriptingApi

@@ -359,7 +359,9 @@ public:
             as 0). */
         bool sendValueToGlobalCable (const juce::var& v);
 
-        /** Drops the callback still waiting to run (its engine has gone) and the local look. */
+        /** Drops the callback still waiting to run (its engine has gone) and the local look.
+            The component base's own description names it so; the summaries of the interface
+            components call it cancelScriptCallbacks. */
         virtual void cancelPendingCallbacks();
         bool hasPendingCallback() const noexcept { return pendingCallback.load(); }
         void setPendingCallback (bool b) noexcept { pendingCallback.store (b); }
@@ -519,7 +521,9 @@ public:
         void addSubComponentChange (ScriptComponent* c, bool added);
 
     protected:
-        /** The ids hidden from scripts and listings (the base hides "isPluginParameter"). */
+        /** The ids hidden from scripts and listings (the base hides "isPluginParameter"). The
+            component base's own description gives this name; the component descriptions call
+            it initDeactivatedProperties. */
         virtual void collectDeactivatedProperties();
         void addDeactivatedId (const juce::Identifier& id) { deactivatedIds.addIfNotAlreadyThere (id); }
         void clearDeactivatedIds() { deactivatedIds.clearQuick(); }
@@ -660,7 +664,13 @@ public:
     int getNumComponents() const noexcept { return components.size(); }
     /** Null outside the list (and for -1). */
     ScriptComponent* getComponentByIndex (int index) const { return components[index].get(); }
-    ScriptComponent* getComponentWithName (const juce::Identifier& name) const;
+    ScriptComponent* getComponent (const juce::Identifier& name) const;
+
+    /** The position of the first component of that name, -1 when none. */
+    int getComponentIndex (const juce::Identifier& name) const;
+
+    /** The position of that very component, -1 when it is not in the list. */
+    int indexOfComponent (const ScriptComponent* component) const;
 
     /** ".*" gives every component; any other pattern those whose name holds a match. */
     juce::Array<ScriptComponent*> getAllComponents (const juce::String& pattern) const;
@@ -695,10 +705,10 @@ public:
 
     /** The start of a compilation: the components are kept but let go of the old script's
         objects (or are made anew from restored interface data), and components may be made. */
-    void beginDefinition();
+    void beginInitialization();
 
     /** The end of a compilation, whatever its outcome. */
-    void endDefinition();
+    void endInitialization();
 
     bool isDefining() const noexcept { return defining; }
     bool isReady() const noexcept { return ready; }
@@ -706,12 +716,16 @@ public:
     /** Releases the components and their callbacks (the host goes, or a compilation starts). */
     void releaseScriptObjects();
 
+    /** Lets every component go of the script (as a rebuild prepares them), then empties the
+        list: the host goes, so components that scripts or views still hold keep nothing of it. */
+    void clearComponents();
+
     /** Every component drops the callback work it still waits for. */
     void cancelPendingCallbacks();
 
     // Property data ----------------------------------------------------------------------------
 
-    juce::ValueTree getContentProperties() const { return contentProperties; }
+    juce::ValueTree getComponentTree() const { return contentProperties; }
 
     /** Takes the tree as the property data and empties the component list; a rebuild makes the
         components it describes at once, else the next compilation does. */
@@ -933,6 +947,10 @@ public:
         infinite, not-a-number or denormal one). */
     static juce::var convertStoredValue (const juce::var& stored, bool keepText);
 
+    /** The choices of "macroControl" as the first component offers them ("No MacroControl",
+        then "Macro 1" to "Macro 8"); empty without components. */
+    juce::StringArray getMacroOptionList() const;
+
     /** The console line of refused unsafe input (stored data past the reader's limits, a text
         that is no snapshot), which the user must see, unlike the error report. */
     void reportFailure (const juce::String& message) const;
@@ -964,9 +982,6 @@ private:
     /** Makes the components a node and the nodes below it describe (types with a class only). */
     void createComponentsFromValueTree (const juce::ValueTree& node);
     void createComponentsFromValueTree (const juce::ValueTree& node, juce::Array<juce::ValueTree>& visited);
-
-    /** 0 for "No MacroControl", 1..8 for "Macro 1".."Macro 8", else -1. */
-    static int macroOptionIndex (const juce::String& text);
 
     ProcessorWithScriptingContent* const host;
     std::unique_ptr<UpdateDispatcher> updateDispatcher; // outlives the components

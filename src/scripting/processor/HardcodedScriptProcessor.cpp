@@ -36,7 +36,7 @@ HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* mc, const ju
 HardcodedScriptProcessor::~HardcodedScriptProcessor()
 {
     if (content != nullptr)
-        content->releaseScriptObjects();
+        content->clearComponents();
 }
 
 void HardcodedScriptProcessor::initialise()
@@ -47,7 +47,7 @@ void HardcodedScriptProcessor::initialise()
 
 void HardcodedScriptProcessor::runOnInit()
 {
-    content->beginDefinition();
+    content->beginInitialization();
 
     try
     {
@@ -58,7 +58,7 @@ void HardcodedScriptProcessor::runOnInit()
         // a refused component call ends onInit as it would a script's
     }
 
-    content->endDefinition();
+    content->endInitialization();
 }
 
 void HardcodedScriptProcessor::updateParameterSlots()
@@ -91,7 +91,7 @@ void HardcodedScriptProcessor::processEvent (VezuEvent& e)
     currentEvent = &e;
     messageObject->setMessage (&e, &e);
     messageObject->ignoreEvent (false);
-    synthObject->handleNoteCounter (e);
+    synthObject->updateKeyState (e);
 
     try
     {

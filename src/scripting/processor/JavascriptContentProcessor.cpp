@@ -34,7 +34,7 @@ JavascriptContentProcessor::~JavascriptContentProcessor()
 JavascriptProcessor::SnippetResult JavascriptContentProcessor::compileInternal()
 {
     auto r = JavascriptProcessor::compileInternal();
-    getContent()->endDefinition();
+    getContent()->endInitialization();
     return r;
 }
 
@@ -73,7 +73,7 @@ void JavascriptContentProcessor::registerNetworkModuleApi (Processor& module)
 {
     auto* engine = getScriptEngine();
     auto* content = getContent();
-    content->beginDefinition();
+    content->beginInitialization();
 
     engine->registerApiClass (new ScriptingApi::Engine (this));
     engine->registerNativeObject ("Content", juce::var (content));

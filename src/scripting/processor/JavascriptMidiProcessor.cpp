@@ -211,7 +211,7 @@ juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const
 juce::ValueTree JavascriptMidiProcessor::getComponentProperties() const
 {
     auto* content = getContent();
-    return content != nullptr ? content->getContentProperties() : juce::ValueTree();
+    return content != nullptr ? content->getComponentTree() : juce::ValueTree();
 }
 
 void JavascriptMidiProcessor::createHostParameters (juce::AudioProcessor& plugin,
@@ -247,7 +247,7 @@ void JavascriptMidiProcessor::registerApiClasses()
 
     auto* engine = getScriptEngine();
     auto* content = getContent();
-    content->beginDefinition();
+    content->beginInitialization();
 
     // The debug listing shows the objects in registration order (after the built-in Math).
     messageObject = new ScriptingApi::Message (this);
@@ -286,7 +286,7 @@ bool JavascriptMidiProcessor::usesCustomDataModel() const
 JavascriptProcessor::SnippetResult JavascriptMidiProcessor::compileInternal()
 {
     auto r = JavascriptProcessor::compileInternal();
-    getContent()->endDefinition();
+    getContent()->endInitialization();
     return r;
 }
 
@@ -348,7 +348,7 @@ void JavascriptMidiProcessor::runCallbacksForEvent (VezuEvent& e)
 {
     if (e.isAllNotesOff())
     {
-        synthObject->handleNoteCounter (e);
+        synthObject->updateKeyState (e);
 
         if (messageObject != nullptr)
             messageObject->onAllNotesOff();
@@ -359,7 +359,7 @@ void JavascriptMidiProcessor::runCallbacksForEvent (VezuEvent& e)
     if (auto* engine = getScriptEngine())
         engine->setCallbackTimeLimit (callbackSeconds);
 
-    synthObject->handleNoteCounter (e);
+    synthObject->updateKeyState (e);
 
     switch (e.getType())
     {

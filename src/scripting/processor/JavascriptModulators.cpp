@@ -66,7 +66,7 @@ void ScriptModulatorParts::registerScriptObjects (bool withSettingsAndFiles, boo
 {
     auto* engine = script.getScriptEngine();
     auto* c = content.getContent();
-    c->beginDefinition();
+    c->beginInitialization();
 
     // The debug listing shows the objects in registration order (after the built-in Math).
     messageObject = new ScriptingApi::Message (&script);
@@ -97,7 +97,7 @@ void ScriptModulatorParts::registerScriptObjects (bool withSettingsAndFiles, boo
 void ScriptModulatorParts::countKeys (const VezuEvent& e) noexcept
 {
     if (synthObject != nullptr)
-        synthObject->handleNoteCounter (e);
+        synthObject->updateKeyState (e);
 }
 
 ScriptModulatorParts::ScopedMessage::ScopedMessage (ScriptModulatorParts& parts, const VezuEvent& e) noexcept

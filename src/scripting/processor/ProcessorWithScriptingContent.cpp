@@ -133,7 +133,7 @@ ProcessorWithScriptingContent::~ProcessorWithScriptingContent()
 void ProcessorWithScriptingContent::releaseContent()
 {
     if (content != nullptr)
-        content->releaseScriptObjects();
+        content->clearComponents();
 
     content = nullptr;
 }
@@ -160,7 +160,7 @@ JavascriptProcessor* ProcessorWithScriptingContent::getScriptProcessorOfContent(
 
 int ProcessorWithScriptingContent::getNumControlDefinitions() const
 {
-    return content != nullptr ? countNodes (content->getContentProperties()) : 0;
+    return content != nullptr ? countNodes (content->getComponentTree()) : 0;
 }
 
 std::optional<juce::Range<double>>
@@ -204,7 +204,7 @@ void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
     const auto linkName = c->getScriptObjectProperty (linkedTo).toString();
 
     if (linkName.isNotEmpty())
-        if (auto* linked = content->getComponentWithName (linkName))
+        if (auto* linked = content->getComponent (linkName))
             c = linked;
 
     c->setValue (newValue);
@@ -244,7 +244,7 @@ juce::Identifier ProcessorWithScriptingContent::getControlId (int index) const
     if (auto* c = content->getComponentByIndex (index))
         return c->getName();
 
-    const auto child = content->getContentProperties().getChild (index);
+    const auto child = content->getComponentTree().getChild (index);
     const auto id = child["id"].toString();
     return id.isNotEmpty() ? juce::Identifier (id) : juce::Identifier();
 }
@@ -334,7 +334,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
 
         // A panel that stands for the parameter draws its new state.
         if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component))
-            panel->repaint();
+            panel->repaintAfterValueChange();
 
         return;
     }

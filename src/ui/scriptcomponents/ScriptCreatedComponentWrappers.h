@@ -36,7 +36,9 @@ public:
 namespace ScriptCreatedComponentWrappers
 {
 
-/** The wrapper for the content's component at that index, by its type. */
+/** The wrapper for the content's component at that index, by its type. The components'
+    descriptions give each component a createComponentWrapper; the scripting layer must not
+    know the interface classes, so the interface picks the wrapper for the type here. */
 std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& content, int index);
 
 /** The font of a label, combo box or viewport: "Default" and "Oxygen" the engine's interface

@@ -66,7 +66,7 @@ struct ScriptDialogOnInterface : ::testing::Test
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
 
-    ScriptDialog& component() { return *dynamic_cast<ScriptDialog*> (module.getContent()->getComponentWithName ("D")); }
+    ScriptDialog& component() { return *dynamic_cast<ScriptDialog*> (module.getContent()->getComponent ("D")); }
 
     ScriptDialog::Backdrop* backdrop()
     {

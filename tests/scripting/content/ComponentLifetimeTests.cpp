@@ -15,7 +15,7 @@ TEST (ScriptComponentLifetime, AComponentReleasedAfterItsContentIsGoneTouchesNot
     compileScript (*module, "const var k = Content.addKnob(\"Knob\", 0, 0);");
 
     juce::ReferenceCountedObjectPtr<ScriptingApi::Content::ScriptComponent> kept (
-        module->getContent()->getComponentWithName ("Knob"));
+        module->getContent()->getComponent ("Knob"));
     ASSERT_NE (kept, nullptr);
 
     module = nullptr;

@@ -34,10 +34,7 @@ struct PluginParameterCheckTest : ::testing::Test
     }
 
     ScriptingApi::Content& content() { return *module.getContent(); }
-    ScriptingApi::Content::ScriptComponent& component (const char* name)
-    {
-        return *content().getComponentWithName (name);
-    }
+    ScriptingApi::Content::ScriptComponent& component (const char* name) { return *content().getComponent (name); }
 
     HeadlessModuleHost mc;
     JavascriptMidiProcessor module{ mc.controller(), "Script" };

@@ -68,7 +68,7 @@ struct ComplexDataComponents : ::testing::Test
 
     template <typename T> T* get (const juce::String& name)
     {
-        return dynamic_cast<T*> (module.getContent()->getComponentWithName (name));
+        return dynamic_cast<T*> (module.getContent()->getComponent (name));
     }
 
     juce::String values (SliderPackData& d)
@@ -208,7 +208,7 @@ TEST_F (ComplexDataComponents, ComponentsBuiltFromSavedPropertiesApplyThemToThei
         waveTree.createCopy().setProperty ("type", "ScriptAudioWaveform", nullptr).setProperty ("id", "Wave", nullptr),
         nullptr);
     content.setContentProperties (root, true);
-    auto* made = dynamic_cast<Content::ScriptAudioWaveform*> (content.getComponentWithName ("Wave"));
+    auto* made = dynamic_cast<Content::ScriptAudioWaveform*> (content.getComponent ("Wave"));
     ASSERT_NE (made, nullptr);
     EXPECT_EQ (made->getAudioFile(), holder->getAudioFile (1));
 

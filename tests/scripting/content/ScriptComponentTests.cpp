@@ -45,7 +45,7 @@ struct ScriptComponents : ::testing::Test
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
 
-    Component* component (const juce::String& name) { return module.getContent()->getComponentWithName (name); }
+    Component* component (const juce::String& name) { return module.getContent()->getComponent (name); }
 };
 } // namespace
 
@@ -109,7 +109,7 @@ TEST_F (ScriptComponents, ParentComponentMovesTheTreeButNeverBelowItself)
     compile ("var a = Content.addKnob(\"A\", 0, 0); var b = Content.addKnob(\"B\", 0, 0);");
     auto* a = component ("A");
     auto* b = component ("B");
-    const auto root = module.getContent()->getContentProperties();
+    const auto root = module.getContent()->getComponentTree();
 
     b->setScriptObjectProperty ("parentComponent", "A");
     EXPECT_EQ (b->getPropertyValueTree().getParent(), a->getPropertyValueTree());
@@ -186,7 +186,7 @@ TEST (ScriptComponentMacros, AMacroThatDrivesItsOwnComponentSetsItOnceAndTheCall
     RootChainHost mc;
     JavascriptMidiProcessor module{ mc.controller(), "Script" };
     compileScript (module, "var k = Content.addKnob(\"Knob\", 0, 0); k.set(\"max\", 127);", scriptComponentCallbacks);
-    auto* k = module.getContent()->getComponentWithName ("Knob");
+    auto* k = module.getContent()->getComponent ("Knob");
     ASSERT_NE (k, nullptr);
     auto& macro = *mc.root().getMacroControlData (0);
 
@@ -957,7 +957,7 @@ struct ComponentOptions : ::testing::Test
 
     void compile (const juce::String& onInit) { compileScript (module, onInit, scriptComponentCallbacks); }
 
-    Component* component (const juce::String& name) { return module.getContent()->getComponentWithName (name); }
+    Component* component (const juce::String& name) { return module.getContent()->getComponent (name); }
 };
 } // namespace
 

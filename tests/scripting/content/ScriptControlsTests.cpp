@@ -36,7 +36,7 @@ struct ScriptControls : ::testing::Test
 
     template <typename T> T* get (const juce::String& name)
     {
-        return dynamic_cast<T*> (module.getContent()->getComponentWithName (name));
+        return dynamic_cast<T*> (module.getContent()->getComponent (name));
     }
 
     juce::String lastError;

@@ -12,6 +12,7 @@
 #include "pools/compression/ZCompressor.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "runtime/text/ObjectWithJSONConverter.h"
+#include "scripting/api/core/ValueTreeConverters.h"
 #include "scripting/content/DynamicEffectSlots.h"
 #include "scripting/content/ScriptDynamicContainer.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
@@ -232,7 +233,7 @@ struct ContainerFixture : ::testing::Test
 
     Container& container()
     {
-        auto* c = dynamic_cast<Container*> (module->getContent()->getComponentWithName ("C"));
+        auto* c = dynamic_cast<Container*> (module->getContent()->getComponent ("C"));
         EXPECT_NE (c, nullptr);
         return *c;
     }
@@ -315,7 +316,7 @@ TEST_F (ContainerFixture, AnOnScreenComponentStandsForTheNearestDynamicChildAbov
 
     // Any other component stands for itself, whatever is below it.
     compileScript (*module, "const var B = Content.addButton(\"B\", 0, 0);");
-    auto* b = module->getContent()->getComponentWithName ("B");
+    auto* b = module->getContent()->getComponent ("B");
     ASSERT_NE (b, nullptr);
     EXPECT_EQ (b->getReferenceForComponent (&part).getObject(), b);
 }
@@ -424,6 +425,13 @@ TEST_F (ContainerFixture, ChildReferenceCallsGiveTheirResults)
         container().getOrCreateChildReference (container().getData()->getTree (false).getChild (0).getChild (1));
     EXPECT_EQ (json (juce::var (k2.get())),
                "{\"id\": \"k2\", \"type\": \"Slider\", \"width\": 100, \"height\": 15, \"parentComponent\": \"row\"}");
+
+    // A reference with children is written as the tree's script object, not in the interface
+    // designer's "childComponents" form.
+    const auto rowTree = container().getData()->getTree (false).getChild (0);
+    const auto row = container().getOrCreateChildReference (rowTree);
+    EXPECT_EQ (json (juce::var (row.get())), json (ValueTreeConverters::convertValueTreeToDynamicObject (rowTree)));
+    EXPECT_FALSE (json (juce::var (row.get())).contains ("childComponents"));
 
     // A member outside the property list is refused, while set stores it.
     module->getScriptEngine()->execute ("k1.nonsense = 4;");

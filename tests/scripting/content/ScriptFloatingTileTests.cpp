@@ -26,7 +26,7 @@ TEST (ScriptFloatingTile, OffersThePanelTypesAndTheBuiltInProjectAndSystemFonts)
     JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     compileScript (module, "Content.addFloatingTile(\"Tile\", 0, 0);");
 
-    auto* tile = module.getContent()->getComponentWithName ("Tile");
+    auto* tile = module.getContent()->getComponent ("Tile");
     ASSERT_NE (dynamic_cast<ScriptingApi::Content::ScriptFloatingTile*> (tile), nullptr);
 
     const auto types = tile->getOptionsForProperty ("ContentType");
@@ -58,7 +58,7 @@ TEST (ScriptFloatingTile, AValueIsStoredAndNothingElseHappens)
     JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     compileScript (module, "const var t = Content.addFloatingTile(\"Tile\", 0, 0);\n"
                            "Content.makeFrontInterface(600, 400);");
-    auto* tile = module.getContent()->getComponentWithName ("Tile");
+    auto* tile = module.getContent()->getComponent ("Tile");
     ASSERT_NE (tile, nullptr);
     TileNotices notices;
     tile->addChangeListener (&notices);
@@ -96,7 +96,7 @@ TEST (ScriptFloatingTile, SavedPropertiesReachTheDescriptionThroughTheSetter)
     juce::ValueTree root ("ContentProperties");
     root.appendChild (node.createCopy(), nullptr);
     content.setContentProperties (root, true);
-    auto* tile = dynamic_cast<ScriptingApi::Content::ScriptFloatingTile*> (content.getComponentWithName ("Tile"));
+    auto* tile = dynamic_cast<ScriptingApi::Content::ScriptFloatingTile*> (content.getComponent ("Tile"));
     ASSERT_NE (tile, nullptr);
     EXPECT_EQ (juce::JSON::toString (tile->getTileDescription(), true), "{\"Type\": \"Keyboard\", \"KeyWidth\": 20}");
 }

@@ -29,7 +29,7 @@ struct MultipageDialogScript : ::testing::Test
 
     MultipageDialog& dialog()
     {
-        auto* d = dynamic_cast<MultipageDialog*> (module.getContent()->getComponentWithName ("D"));
+        auto* d = dynamic_cast<MultipageDialog*> (module.getContent()->getComponent ("D"));
         EXPECT_NE (d, nullptr);
         return *d;
     }

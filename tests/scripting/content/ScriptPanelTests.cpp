@@ -68,7 +68,7 @@ struct PanelFixture : ::testing::Test
 
     Panel& panel (const char* name = "P")
     {
-        auto* c = dynamic_cast<Panel*> (module->getContent()->getComponentWithName (name));
+        auto* c = dynamic_cast<Panel*> (module->getContent()->getComponent (name));
         EXPECT_NE (c, nullptr);
         return *c;
     }
@@ -151,6 +151,49 @@ TEST_F (PanelFixture, TheDataObjectIsOneObjectThatKeepsWhatScriptsWrite)
     eval ("P.repaint();");
     EXPECT_EQ ((double) eval ("P.data.level"), 0.5);
     EXPECT_EQ (panel().getDataObject().getDynamicObject(), eval ("P.data").getDynamicObject());
+}
+
+// "data" is a constant: assigning it leaves the one object, which the clean-up before a
+// recompilation empties, in place.
+TEST_F (PanelFixture, AssigningTheDataConstantKeepsTheOneObject)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "P.data.level = 0.5; var before = P.data; P.data = {other: 1};");
+
+    EXPECT_EQ ((double) eval ("P.data.level"), 0.5);
+    EXPECT_TRUE ((bool) eval ("P.data === before"));
+    EXPECT_EQ (panel().getDataObject().getDynamicObject(), eval ("P.data").getDynamicObject());
+}
+
+// After the processor handed a connected panel's value on, the panel repaints: off the scripting
+// thread through a low-priority job, which runs at once while no audio runs.
+TEST_F (PanelFixture, AValueHandedToTheModuleRepaintsThePanel)
+{
+    compile (redPanel);
+    eval ("paints = 0;");
+    const auto before = flushes();
+
+    panel().repaintAfterValueChange();
+
+    EXPECT_EQ ((int) eval ("paints"), 1);
+    EXPECT_EQ ((int) (flushes() - before), 1);
+}
+
+// The host letting its content go lets the panels go of the script: a panel a view still
+// holds keeps no paint routine, no data and no running timer.
+TEST_F (PanelFixture, APanelHeldPastItsHostsContentKeepsNothingOfTheScript)
+{
+    compile (juce::String (redPanel) + "P.data.level = 1; P.setTimerCallback(function() {}); P.startTimer(1000);");
+    ScriptingApi::Content::Ptr heldContent (module->getContent());
+    Panel::Ptr held (&panel());
+    ASSERT_TRUE (held->hasPaintRoutine());
+
+    module->releaseContent();
+
+    EXPECT_EQ (heldContent->getNumComponents(), 0);
+    EXPECT_FALSE (held->hasPaintRoutine());
+    EXPECT_FALSE (held->getDataObject().getDynamicObject()->hasProperty ("level"));
+    EXPECT_FALSE (held->isTimerRunning());
 }
 
 // The popup menu's items are the lines of "popupMenuItems" without the empty ones; a line of
@@ -506,6 +549,27 @@ TEST_F (PanelFixture, TheDebuggerSeesTheSetMembersBelowThePanelAndTheirCurrentVa
     // Once the callbacks are cancelled the list is made anew, without them.
     panel().cancelPendingCallbacks();
     EXPECT_EQ (names (panel()), "%PARENT%.data %PARENT%.childPanels %PARENT%.paintRoutine");
+}
+
+// An object value's undo event holds copies of both values and the panel weakly: it sets
+// them with changed, and answers false once the panel is gone.
+TEST_F (PanelFixture, TheObjectUndoEventSetsCopiesAndFailsWithoutItsPanel)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "var oldValue = {a: 1}; var newValue = {a: 2};");
+
+    PanelComplexDataUndoEvent event (panel(), 0, eval ("oldValue"), eval ("newValue"));
+    EXPECT_EQ (event.getIndex(), 0);
+    eval ("oldValue.a = 10; newValue.a = 20;");
+
+    ASSERT_TRUE (event.perform());
+    EXPECT_EQ ((int) eval ("P.getValue().a"), 2);
+    ASSERT_TRUE (event.undo());
+    EXPECT_EQ ((int) eval ("P.getValue().a"), 1);
+
+    module = nullptr;
+    EXPECT_FALSE (event.perform());
+    EXPECT_FALSE (event.undo());
 }
 
 TEST_F (PanelFixture, TheUndoableValueRestoresNumbersAndObjects)

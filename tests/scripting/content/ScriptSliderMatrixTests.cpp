@@ -97,7 +97,7 @@ struct ScriptSliderMatrix : ::testing::Test
             module.splitScriptIntoCallbacks ("var lastValue = -1;\n" + onInit + "\n" + scriptSliderMatrixCallbacks));
         module.compileScript();
         ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-        knob = dynamic_cast<ScriptSliderMatrixSlider*> (module.getContent()->getComponentWithName ("Knob"));
+        knob = dynamic_cast<ScriptSliderMatrixSlider*> (module.getContent()->getComponent ("Knob"));
         ASSERT_NE (knob, nullptr);
     }
 

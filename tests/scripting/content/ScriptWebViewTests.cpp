@@ -52,7 +52,7 @@ struct WebViewScript : ::testing::Test
 
     WebView* webView (JavascriptMidiProcessor& m, const char* name = "WV")
     {
-        return dynamic_cast<WebView*> (m.getContent()->getComponentWithName (name));
+        return dynamic_cast<WebView*> (m.getContent()->getComponent (name));
     }
 
     WebViewData& data() { return mc.host()->getScriptCompileBroadcaster().findOrAddWebViewData ("WV"); }

@@ -267,7 +267,7 @@ TEST_F (HostParameters, HostValuesSetTheControlAndScriptChangesReachTheHost)
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
              "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
     auto& p = parameter ("Knob");
-    auto* knob = module.getContent()->getComponentWithName ("Knob");
+    auto* knob = module.getContent()->getComponent ("Knob");
 
     struct HostListener final : juce::AudioProcessorParameter::Listener
     {
@@ -355,7 +355,7 @@ TEST_F (HostParameters, AHostValueFromTheAudioThreadIsStoredAndAppliedOnTheScrip
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
              "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
     auto& p = parameter ("Knob");
-    auto* knob = module.getContent()->getComponentWithName ("Knob");
+    auto* knob = module.getContent()->getComponent ("Knob");
 
     int allocationCount = -1;
     float reported = -1.0f;
@@ -389,7 +389,7 @@ TEST_F (HostParameters, ARestoreWinsOverAHostValueThatWaitsForTheScriptingThread
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
              "Content.setPropertiesFromJSON(\"Knob\", {isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
     auto& p = parameter ("Knob");
-    auto* knob = module.getContent()->getComponentWithName ("Knob");
+    auto* knob = module.getContent()->getComponent ("Knob");
     auto preset = module.getContent()->exportAsValueTree();
     preset.getChildWithProperty ("id", "Knob").setProperty ("value", 3.0, nullptr);
 

@@ -40,7 +40,7 @@ struct ViewportFixture : ::testing::Test
 
     Viewport& viewport (const char* name = "V")
     {
-        auto* c = dynamic_cast<Viewport*> (module->getContent()->getComponentWithName (name));
+        auto* c = dynamic_cast<Viewport*> (module->getContent()->getComponent (name));
         EXPECT_NE (c, nullptr);
         return *c;
     }

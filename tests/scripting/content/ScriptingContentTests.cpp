@@ -73,7 +73,35 @@ TEST_F (ScriptingContentContent, AFreshContentIs600By50AndLooksUpComponentsByPat
     EXPECT_TRUE ((bool) eval ("Content.componentExists(\"Panel\")"));
     EXPECT_FALSE ((bool) eval ("Content.componentExists(\"Missing\")"));
     EXPECT_TRUE (eval ("Content.getComponent()").isVoid());
-    EXPECT_EQ (content().getComponentWithName ("Panel")->getObjectName().toString(), "ScriptPanel");
+    EXPECT_EQ (content().getComponent ("Panel")->getObjectName().toString(), "ScriptPanel");
+}
+
+// A component's place in the list by name and by object, the macro choices of the first
+// component (none without components), and a cleared list whose components let go of the script.
+TEST_F (ScriptingContentContent, PlacesByNameAndObjectMacroChoicesAndAClearedList)
+{
+    auto& c = content();
+    EXPECT_TRUE (c.getMacroOptionList().isEmpty());
+
+    compile ("const var A = Content.addKnob(\"A\", 0, 0); const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "P.setPaintRoutine(function(g) {});");
+
+    EXPECT_EQ (c.getComponentIndex ("A"), 0);
+    EXPECT_EQ (c.getComponentIndex ("P"), 1);
+    EXPECT_EQ (c.getComponentIndex ("Missing"), -1);
+    EXPECT_EQ (c.indexOfComponent (c.getComponent ("P")), 1);
+    EXPECT_EQ (c.indexOfComponent (nullptr), -1);
+
+    const auto options = c.getMacroOptionList();
+    ASSERT_EQ (options.size(), 9);
+    EXPECT_EQ (options[0], "No MacroControl");
+    EXPECT_EQ (options[8], "Macro 8");
+
+    ScriptingApi::Content::ScriptComponent::Ptr held (c.getComponent ("P"));
+    c.clearComponents();
+    EXPECT_EQ (c.getNumComponents(), 0);
+    EXPECT_EQ (c.indexOfComponent (held.get()), -1);
+    EXPECT_FALSE (dynamic_cast<ScriptingApi::Content::ScriptPanel&> (*held).hasPaintRoutine());
 }
 
 // The fifty methods come in their published order, and one taken off the Content and called
@@ -100,7 +128,7 @@ TEST_F (ScriptingContentContent, TheMethodsComeInTheirOrderAndWorkOnlyOnTheConte
 
     EXPECT_TRUE (eval ("other.size()").isVoid());
     EXPECT_TRUE (eval ("other.add(\"Stray\", 0, 0)").isVoid());
-    EXPECT_EQ (content().getComponentWithName ("Stray"), nullptr);
+    EXPECT_EQ (content().getComponent ("Stray"), nullptr);
     EXPECT_EQ (juce::JSON::toString (eval ("Content.getInterfaceSize()"), true), "[600, 50]");
 }
 
@@ -108,7 +136,7 @@ TEST_F (ScriptingContentContent, TheMethodsComeInTheirOrderAndWorkOnlyOnTheConte
 TEST_F (ScriptingContentContent, SetColourWorksOnTheComponentItIsCalledWith)
 {
     compile ("const var k = Content.addKnob(\"Knob\", 0, 0);");
-    auto* knob = content().getComponentWithName ("Knob");
+    auto* knob = content().getComponent ("Knob");
     ASSERT_NE (knob, nullptr);
     const auto setColour = content().getProperty ("setColour").getNativeFunction();
     ASSERT_NE (setColour, nullptr);
@@ -157,7 +185,7 @@ TEST_F (ScriptingContentContent, EachNewComponentIsAnAttributeOfItsProcessorAtOn
         int numSlots;
     };
 
-    content().beginDefinition();
+    content().beginInitialization();
 
     for (const auto& c : { Case{ "ScriptSlider", "A", 1 }, Case{ "ScriptButton", "B", 2 },
                            Case{ "ScriptSlider", "A", 2 },   // the same one again
@@ -167,18 +195,18 @@ TEST_F (ScriptingContentContent, EachNewComponentIsAnAttributeOfItsProcessorAtOn
         EXPECT_EQ (attributes.getNumSlots(), c.numSlots) << c.type << " " << c.name;
     }
 
-    content().endDefinition();
+    content().endInitialization();
 }
 
 TEST_F (ScriptingContentContent, AComponentAddedAfterOnInitIsNullAndChangesNothing)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0);");
-    const auto treeBefore = content().getContentProperties().toXmlString();
+    const auto treeBefore = content().getComponentTree().toXmlString();
 
     EXPECT_TRUE (eval ("Content.addKnob(\"Late\", 0, 0)").isVoid());
     EXPECT_EQ (content().addComponent ("ScriptSlider", "Late", 0, 0), nullptr);
     EXPECT_EQ (content().getNumComponents(), 1);
-    EXPECT_EQ (content().getContentProperties().toXmlString(), treeBefore);
+    EXPECT_EQ (content().getComponentTree().toXmlString(), treeBefore);
     EXPECT_TRUE (mc.drainConsole().isEmpty()) << "the refusal shows nothing";
 }
 
@@ -247,7 +275,7 @@ TEST_F (ScriptingContentContent, ARecompileKeepsTheComponentsOfTheInterfaceDataW
                                 "frame.data.fromScript = 1; frame.setPaintRoutine(function(g) {});\n"
                                 "inline function onInput(c, v) { runs.own = v; }\ninput.setControlCallback(onInput);";
     compile (script);
-    auto* input = content().getComponentWithName ("Input");
+    auto* input = content().getComponent ("Input");
     ASSERT_NE (input, nullptr);
     module.setAttribute (0, 0.75f, juce::dontSendNotification);
     module.setAttribute (1, 1.0f, juce::dontSendNotification);
@@ -259,15 +287,15 @@ TEST_F (ScriptingContentContent, ARecompileKeepsTheComponentsOfTheInterfaceDataW
         EXPECT_TRUE ((bool) eval ("Content.componentExists(\"Input\")")) << pass;
 
         // The same objects, so views and host parameters stay connected, with their values.
-        EXPECT_EQ (content().getComponentWithName ("Input"), input) << pass;
+        EXPECT_EQ (content().getComponent ("Input"), input) << pass;
         EXPECT_FLOAT_EQ (module.getAttribute (0), 0.75f) << pass;
         EXPECT_FLOAT_EQ (module.getAttribute (1), 1.0f) << pass;
-        EXPECT_EQ ((int) content().getComponentWithName ("Switch")->getPropertyValue ("x"), 10) << pass;
+        EXPECT_EQ ((int) content().getComponent ("Switch")->getPropertyValue ("x"), 10) << pass;
     }
 
     // The second script set no callbacks: the old script's are gone, and so is the panel data.
     EXPECT_EQ (input->getCustomControlCallback(), nullptr);
-    auto* frame = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (content().getComponentWithName ("Frame"));
+    auto* frame = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (content().getComponent ("Frame"));
     ASSERT_NE (frame, nullptr);
     EXPECT_FALSE (frame->hasPaintRoutine());
     EXPECT_TRUE (eval ("Content.getComponent(\"Frame\").data.fromScript").isVoid());
@@ -303,11 +331,10 @@ TEST_F (ScriptingContentContent, AnyTextNamesAComponentAndItsValueSurvivesTheXml
     content().restoreFromValueTree (saved);
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ ((float) content().getComponentWithName (names[i])->getValue(), (float) (i + 1) / 10.0f)
-            << names[i];
+        EXPECT_FLOAT_EQ ((float) content().getComponent (names[i])->getValue(), (float) (i + 1) / 10.0f) << names[i];
 
     // The interface data names them the same way, and a repeated name makes a second component.
-    auto tree = juce::ValueTree::fromXml (*juce::parseXML (content().getContentProperties().toXmlString()));
+    auto tree = juce::ValueTree::fromXml (*juce::parseXML (content().getComponentTree().toXmlString()));
     auto twin = tree.getChild (0).createCopy();
     twin.setProperty ("x", 70, nullptr);
     twin.appendChild (juce::ValueTree ("Component")
@@ -319,10 +346,10 @@ TEST_F (ScriptingContentContent, AnyTextNamesAComponentAndItsValueSurvivesTheXml
     compile ("Content.setPropertiesFromJSON(\"Knob 1\", { \"y\": 90 });");
 
     ASSERT_EQ (content().getNumComponents(), 6);
-    EXPECT_EQ (content().getComponentWithName ("Knob 1"), content().getComponentByIndex (0));
+    EXPECT_EQ (content().getComponent ("Knob 1"), content().getComponentByIndex (0));
     EXPECT_EQ (content().getComponentByIndex (4)->getName().toString(), "Knob 1");
     EXPECT_EQ ((int) content().getComponentByIndex (4)->getPropertyValue ("x"), 70);
-    EXPECT_NE (content().getComponentWithName ("Inner"), nullptr);
+    EXPECT_NE (content().getComponent ("Inner"), nullptr);
 
     for (int i : { 0, 4 })
         EXPECT_EQ ((int) content().getComponentByIndex (i)->getPropertyValue ("y"), 90) << i;
@@ -401,7 +428,7 @@ TEST_F (ScriptingContentContent, PreparedForARecompileTheComponentsLetGoOfTheScr
 {
     compile ("const var k = Content.addKnob(\"K\", 0, 0);\n"
              "inline function onK(c, v) {}\nk.setControlCallback(onK);");
-    auto* knob = content().getComponentWithName ("K");
+    auto* knob = content().getComponent ("K");
     ASSERT_NE (knob, nullptr);
     ASSERT_NE (knob->getCustomControlCallback(), nullptr);
 
@@ -417,7 +444,7 @@ TEST_F (ScriptingContentContent, PreparedForARecompileTheComponentsLetGoOfTheScr
     content().prepareForRecompile();
     EXPECT_EQ (screen.rebuilds, 1) << "at once on the message thread";
     EXPECT_EQ (knob->getCustomControlCallback(), nullptr);
-    EXPECT_EQ (content().getComponentWithName ("K"), knob) << "kept for the next script";
+    EXPECT_EQ (content().getComponent ("K"), knob) << "kept for the next script";
     EXPECT_TRUE (content().isInitialising());
 
     content().removeRebuildListener (&screen);
@@ -863,10 +890,10 @@ TEST_F (ScriptingContentContent, ControlsAreStoredAndRestoredByFileName)
 
     mc.setPresetCollection (collection);
     run ("Content.restoreAllControlsFromPreset(\"One\");");
-    EXPECT_FLOAT_EQ ((float) content().getComponentWithName ("K")->getValue(), 0.6f);
-    EXPECT_EQ (content().getComponentWithName ("L")->getValue().toString(), "text");
+    EXPECT_FLOAT_EQ ((float) content().getComponent ("K")->getValue(), 0.6f);
+    EXPECT_EQ (content().getComponent ("L")->getValue().toString(), "text");
     run ("Content.restoreAllControlsFromPreset(\"Two\");");
-    EXPECT_FLOAT_EQ ((float) content().getComponentWithName ("K")->getValue(), 0.6f);
+    EXPECT_FLOAT_EQ ((float) content().getComponent ("K")->getValue(), 0.6f);
 }
 
 TEST_F (ScriptingContentContent, PopupsTheTreeWatcherAndFactoriesWithoutTheirClasses)
@@ -879,8 +906,7 @@ TEST_F (ScriptingContentContent, PopupsTheTreeWatcherAndFactoriesWithoutTheirCla
     run ("b.showAsPopup(true);");
     ASSERT_EQ (content().getOpenPopups().size(), 1);
     EXPECT_EQ (content().getOpenPopups()[0]->getName().toString(), "B");
-    EXPECT_FALSE (
-        dynamic_cast<ScriptingApi::Content::ScriptPanel*> (content().getComponentWithName ("A"))->isShownAsPopup());
+    EXPECT_FALSE (dynamic_cast<ScriptingApi::Content::ScriptPanel*> (content().getComponent ("A"))->isShownAsPopup());
 
     // Only structure changes of the tree reach the broadcaster.
     struct Changes
@@ -939,7 +965,7 @@ TEST_F (ScriptingContentContent, APresetValueIsAFloatZeroForNoNumberAndVoidForBr
                                 .setProperty ("value", c.stored, nullptr),
                             nullptr);
         content().restoreAllControlsFromPreset (preset);
-        EXPECT_EQ ((double) content().getComponentWithName ("K")->getValue(), c.expected) << c.what;
+        EXPECT_EQ ((double) content().getComponent ("K")->getValue(), c.expected) << c.what;
     }
 
     juce::ValueTree preset ("Content");
@@ -1096,7 +1122,7 @@ TEST_F (ScriptingContentContent, ScriptCallsRecordTheirPropertiesAndASearchedPro
              "Content.addKnob(\"Input\", 5, 6);\n"
              "i.set(\"text\", \"Drive\"); i.set(\"text\", \"Drive\"); i.set(\"noSuchProperty\", 1);\n"
              "Content.setPropertiesFromJSON(\"Input\", {max: 5});");
-    auto* input = content().getComponentWithName ("Input");
+    auto* input = content().getComponent ("Input");
     ASSERT_NE (input, nullptr);
 
     juce::StringArray recorded;
@@ -1117,7 +1143,7 @@ TEST_F (ScriptingContentContent, ScriptCallsRecordTheirPropertiesAndASearchedPro
 
     // A recompile starts a fresh record.
     compile ("const var i = Content.getComponent(\"Input\");");
-    input = content().getComponentWithName ("Input");
+    input = content().getComponent ("Input");
     ASSERT_NE (input, nullptr);
     EXPECT_TRUE (input->getScriptChangedProperties().isEmpty());
 }
@@ -1131,8 +1157,8 @@ TEST_F (ScriptingContentContent, ValuesForTheSelectionReplaceTheComponentNodesIn
     auto* edits = hostOf (mc.controller())->getScriptCompileBroadcaster().getScriptComponentEditBroadcaster();
     ASSERT_NE (edits, nullptr);
 
-    auto* a = content().getComponentWithName ("A");
-    auto* b = content().getComponentWithName ("B");
+    auto* a = content().getComponent ("A");
+    auto* b = content().getComponent ("B");
     edits->setSelection (juce::Array<EditableScriptComponent*>{ a, b });
 
     auto object = [] (const juce::String& json) { return juce::JSON::parse (json); };
@@ -1140,7 +1166,7 @@ TEST_F (ScriptingContentContent, ValuesForTheSelectionReplaceTheComponentNodesIn
         juce::Array<juce::var>{ object ("{\"type\": \"ScriptSlider\", \"id\": \"A\", \"x\": 100, \"text\": \"Alpha\"}"),
                                 object ("{\"type\": \"ScriptSlider\", \"id\": \"B\", \"y\": 7}") });
 
-    const auto tree = content().getContentProperties();
+    const auto tree = content().getComponentTree();
     ASSERT_EQ (tree.getNumChildren(), 3);
     EXPECT_EQ (tree.getChild (0)["id"].toString(), "A");
     EXPECT_EQ (tree.getChild (1)["id"].toString(), "B");
@@ -1205,12 +1231,12 @@ TEST_F (ScriptingContentContent, NewInterfaceDataRebuildsTheComponentListAtOnce)
     EXPECT_EQ (names.joinIntoString ("|"), "Keep|Frame|Inner");
     EXPECT_EQ (screen.rebuilds, 1);
 
-    ScriptingApi::Content::ScriptComponent::Ptr keep (content().getComponentWithName ("Keep"));
+    ScriptingApi::Content::ScriptComponent::Ptr keep (content().getComponent ("Keep"));
     keep->setValue (0.25);
     content().rebuildComponentListFromValueTree();
     ASSERT_EQ (content().getNumComponents(), 3);
-    EXPECT_NE (content().getComponentWithName ("Keep"), keep.get()) << "made anew";
-    EXPECT_FLOAT_EQ ((float) content().getComponentWithName ("Keep")->getValue(), 0.25f);
+    EXPECT_NE (content().getComponent ("Keep"), keep.get()) << "made anew";
+    EXPECT_FLOAT_EQ ((float) content().getComponent ("Keep")->getValue(), 0.25f);
 
     content().setContentProperties (tree.createCopy(), false);
     EXPECT_EQ (content().getNumComponents(), 0);
@@ -1235,7 +1261,7 @@ TEST_F (ScriptingContentContent, ANodesOwnParentWinsOverTheNesting)
     content().setContentProperties (tree, true);
 
     ASSERT_EQ (content().getNumComponents(), 4);
-    const auto root = content().getContentProperties();
+    const auto root = content().getComponentTree();
     EXPECT_EQ (root.getChildWithProperty ("id", "Frame").getChildWithProperty ("id", "Moved").isValid(), true);
     EXPECT_EQ (root.getChildWithProperty ("id", "Nested").isValid(), true);
     EXPECT_FALSE (root.getChildWithProperty ("id", "Plain").hasProperty ("parentComponent"));
@@ -1261,8 +1287,8 @@ TEST_F (ScriptingContentContent, ARebuildDetachesTheComponentsItDrops)
              "K.setControlCallback(function(c, v) {});");
     ASSERT_TRUE (content().isReady());
 
-    ScriptingApi::Content::ScriptComponent::Ptr oldPanel (content().getComponentWithName ("P"));
-    ScriptingApi::Content::ScriptComponent::Ptr oldKnob (content().getComponentWithName ("K"));
+    ScriptingApi::Content::ScriptComponent::Ptr oldPanel (content().getComponent ("P"));
+    ScriptingApi::Content::ScriptComponent::Ptr oldKnob (content().getComponent ("K"));
     auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (oldPanel.get());
     ASSERT_NE (panel, nullptr);
     ASSERT_NE (oldKnob, nullptr);
@@ -1271,7 +1297,7 @@ TEST_F (ScriptingContentContent, ARebuildDetachesTheComponentsItDrops)
     ASSERT_FALSE (oldKnob->getScriptChangedProperties().isEmpty());
 
     content().rebuildComponentListFromValueTree();
-    ASSERT_NE (content().getComponentWithName ("P"), oldPanel.get()) << "made anew";
+    ASSERT_NE (content().getComponent ("P"), oldPanel.get()) << "made anew";
     EXPECT_FALSE (content().isReady());
 
     struct Case

@@ -34,7 +34,7 @@ struct Recording : ::testing::Test
                                "P.setPaintRoutine(function(g) {" +
                                    body + "});");
 
-        auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+        auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
         juce::String error;
         p->recordPaintRoutine (true, error);
         EXPECT_TRUE (error.isEmpty()) << error;
@@ -183,7 +183,7 @@ TEST_F (Recording, PathBoundsScaleAndARecordingReplaysIntoPixels)
 
     record ("g.fillAll(0xFF000000); g.setColour(0xFFFFFFFF); g.fillEllipse([0, 0, 10, 10]);"
             "g.setColour(0xFF00FF00); g.drawLine(0, 10, 20, 20, 2);");
-    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
     const auto image = p->getDrawActionHandler()->drawToImage (20, 30);
 
     EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), 0xFFFFFFFFu);
@@ -202,7 +202,7 @@ TEST_F (Recording, LayersBlendLayersAndShadowsReplayAtEveryPixelScale)
             "Q.addRectangle([25, 5, 10, 10]);"
             "g.drawDropShadowFromPath(Q, [25, 5, 10, 10], 0xFFFFFFFF, 4, [0, 0]);");
 
-    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
 
     for (int scale : { 1, 2 })
     {
@@ -299,7 +299,7 @@ TEST_F (Recording, AnIteratorWalksACopyOfThePublishedActionsAndTellsWhatTheyNeed
     {
         SCOPED_TRACE (c.body);
         record (c.body);
-        auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+        auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
         DrawActions::Handler::Iterator it (p->getDrawActionHandler());
 
         // Later recordings do not reach a cursor made before them.
@@ -326,7 +326,7 @@ TEST_F (Recording, AReplayWithLayersCoversTheComponentAtEveryPixelScale)
 {
     record ("g.beginLayer(false); g.fillAll(0xFFFF0000); g.gaussianBlur(0); g.endLayer(); g.setColour(0xFF0000FF); "
             "g.fillRect([10, 10, 10, 10]);");
-    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
 
     for (int scale : { 1, 2, 4, 5, 8 })
     {
@@ -400,7 +400,7 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
     {
         record ("g.beginLayer(false); g.fillAll(" + juce::String ((juce::int64) c.fill) + "); " + c.effect +
                 " g.endLayer();");
-        auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+        auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
         const auto image = p->getDrawActionHandler()->drawToImage (10, 10);
         EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), c.expected) << c.effect;
     }
@@ -416,7 +416,7 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
             record (juce::String (
                         "g.beginLayer(false); g.setColour(0xFFFFFFFF); g.fillRect([4, 4, 2, 2]); g.gaussianBlur(") +
                     amount + "); g.endLayer();");
-            auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+            auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
             blurred.push_back (p->getDrawActionHandler()->drawToImage (10, 10, (float) scale));
         }
 
@@ -435,7 +435,7 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
         record ("Q.addRectangle([0, 0, 5, 10]); g.beginLayer(false); g.fillAll(0xFFFFFFFF);"
                 "g.applyMask(Q, [0, 0, 5, 10], " +
                 juce::String (invert) + "); g.endLayer();");
-        auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+        auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
 
         for (int scale : { 1, 2 })
         {
@@ -464,7 +464,7 @@ TEST_F (Recording, AMaskWithNoExtentClearsTheLayerUnlessInverted)
     {
         record (juce::String (c.path) + "g.beginLayer(false); g.fillAll(0xFFFFFFFF); g.applyMask(Q, " + c.area + ", " +
                 (c.invert ? "true" : "false") + "); g.endLayer();");
-        auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+        auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
         const auto image = p->getDrawActionHandler()->drawToImage (10, 10);
 
         for (int x : { 2, 8 })
@@ -479,7 +479,7 @@ TEST_F (Recording, EachMaskOfALayerDrawsIntoASlotOfTheLayer)
             "Q.addRectangle([0, 0, 5, 10]); g.beginLayer(false); g.fillAll(0xFFFFFFFF);"
             "g.applyMask(Q, [0, 0, 5, 10], false); g.applyGamma(1); g.applyMask(R, [0, 0, 10, 5], false);"
             "g.endLayer();");
-    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
     const auto actions = p->getDrawActionHandler()->getPublishedActions();
     ASSERT_EQ (actions.size(), 1);
     auto* layer = dynamic_cast<DrawActions::ActionLayer*> (actions.getFirst().get());
@@ -506,7 +506,7 @@ TEST_F (Recording, EachMaskOfALayerDrawsIntoASlotOfTheLayer)
 TEST_F (Recording, NoiseAtTheDisplayScaleUsesTheScaleOfTheLastReplayClamped)
 {
     record ("");
-    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
 
     struct Case
     {
@@ -569,14 +569,13 @@ TEST_F (Recording, ATextShadowTakesTheFontOfItsPaintNotOneLeftByAnEarlierPaint)
     const juce::String shadow = "g.drawAlignedTextShadow(\"Wide\", [0, 0, 100, 50], \"left\", {Radius: 2});";
 
     record (shadow);
-    const auto fresh = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"))
-                           ->getDrawActionHandler()
-                           ->drawToImage (100, 50);
+    const auto fresh =
+        dynamic_cast<Panel*> (module.getContent()->getComponent ("P"))->getDrawActionHandler()->drawToImage (100, 50);
 
     // A first paint sets a big font; the second paints the same shadow without any setFont, so
     // its text (and the shadow under it) is drawn with the replay's default font.
     record ("g.setFont(\"Sans\", 40);" + shadow);
-    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
     const auto big = p->getDrawActionHandler()->drawToImage (100, 50);
     auto* engine = module.getScriptEngine();
     ASSERT_NE (engine, nullptr);
@@ -666,7 +665,7 @@ TEST_F (Recording, DefaultIsTheGlobalFontAtItsOwnHeightAndANamedFontTakesTheSize
 TEST_F (Recording, StringWidthsAreMeasuredWithTheLastFontAndSpacing)
 {
     record ("g.setFontWithSpacing(\"Default\", 20, 0.1); P.set(\"text\", \"\" + g.getStringWidth(\"abc\"));");
-    auto* p = module.getContent()->getComponentWithName ("P");
+    auto* p = module.getContent()->getComponent ("P");
     EXPECT_FLOAT_EQ ((float) p->getPropertyValue ("text").toString().getDoubleValue(),
                      mc.host()->getFontProvider().measureTextWidth ("Default", "abc", 20.0f, 0.1f));
 }
@@ -858,7 +857,7 @@ TEST_F (Recording, AShaderReplaysAtTheHandlersScaleWithoutLayers)
                            "const var P = Content.addPanel(\"P\", 0, 0);\n"
                            "P.setPaintRoutine(function(g) { g.applyShader(S, [2, 2, 8, 8]); });");
 
-    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponentWithName ("P"));
+    auto* p = dynamic_cast<Panel*> (module.getContent()->getComponent ("P"));
     juce::String error;
     p->recordPaintRoutine (true, error);
     ASSERT_TRUE (error.isEmpty()) << error;

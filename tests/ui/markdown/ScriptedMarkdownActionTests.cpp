@@ -37,7 +37,7 @@ struct ScriptMarkdown : ::testing::Test
 
     DrawActions::ActionBase::List recordPanel (const char* name)
     {
-        auto* p = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (module.getContent()->getComponentWithName (name));
+        auto* p = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (module.getContent()->getComponent (name));
         juce::String error;
         p->recordPaintRoutine (true, error);
         return p->getDrawActionHandler()->getPublishedActions();
@@ -165,8 +165,8 @@ namespace vezu::test
 TEST_F (ScriptMarkdown, ADialogWithoutDataStartsFromTheDefaultMarkdownStyle)
 {
     compileScript (module, "const var D = Content.addMultipageDialog(\"Dialog\", 0, 0, 400, 300);");
-    auto* dialog = dynamic_cast<ScriptingApi::Content::ScriptMultipageDialog*> (
-        module.getContent()->getComponentWithName ("Dialog"));
+    auto* dialog =
+        dynamic_cast<ScriptingApi::Content::ScriptMultipageDialog*> (module.getContent()->getComponent ("Dialog"));
     ASSERT_NE (dialog, nullptr);
 
     const auto style = dialog->createDialogData()["StyleData"];

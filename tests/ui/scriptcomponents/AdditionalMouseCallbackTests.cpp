@@ -247,7 +247,7 @@ TEST_F (MouseListeners, TheContextMenuAlignsAsTheComponentTypeSays)
     auto alignedFor = [&] (const char* name, juce::Component& at)
     {
         const auto before = shown;
-        Callback c (module.getContent()->getComponentWithName (name), at, entry);
+        Callback c (module.getContent()->getComponent (name), at, entry);
         const juce::Point<float> p (5.0f, 5.0f);
         c.mouseDown (mouseEventAt (at, p, p, false, true));
         EXPECT_EQ (shown, before + 1) << name << ": the menu was not shown";

@@ -77,7 +77,7 @@ struct ComplexDataWrappers : ::testing::Test
 
     template <typename T> T* component (const char* name)
     {
-        return dynamic_cast<T*> (module.getContent()->getComponentWithName (name));
+        return dynamic_cast<T*> (module.getContent()->getComponent (name));
     }
 
     RootChainHost mc;

@@ -82,7 +82,7 @@ struct DynamicComponents : ::testing::Test
         data().valueCallback = [this] (const juce::Identifier& id, const juce::var& v) { callbacks.add ({ id, v }); };
     }
 
-    Container& container() { return *dynamic_cast<Container*> (module.getContent()->getComponentWithName ("dc")); }
+    Container& container() { return *dynamic_cast<Container*> (module.getContent()->getComponent ("dc")); }
 
     dyncomp::Data& data() { return *container().getData(); }
     juce::ValueTree node (const char* id) { return data().getTree (false).getChildWithProperty ("id", id); }

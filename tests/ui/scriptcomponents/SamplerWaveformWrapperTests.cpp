@@ -188,8 +188,7 @@ struct SamplerWaveformWrapper : ::testing::Test
 TEST_F (SamplerWaveformWrapper, FollowsTheLastStartedVoiceOrTheChosenSound)
 {
     compile ("W.set(\"sampleIndex\", -1);");
-    EXPECT_TRUE (
-        module.getContent()->getComponentWithName ("W")->getOptionsForProperty ("processorId").contains ("Sampler"));
+    EXPECT_TRUE (module.getContent()->getComponent ("W")->getOptionsForProperty ("processorId").contains ("Sampler"));
     EXPECT_EQ (display->getName(), "W");
     EXPECT_TRUE (display->isOnInterface());
     EXPECT_TRUE (display->getSampleArea (0)->isAreaEnabled());

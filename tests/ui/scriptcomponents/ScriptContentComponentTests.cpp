@@ -56,7 +56,7 @@ struct Interface : ::testing::Test
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
     ScriptingApi::Content::ScriptComponent* component (const char* name)
     {
-        return module.getContent()->getComponentWithName (name);
+        return module.getContent()->getComponent (name);
     }
 
     template <class W> W* wrapper (const char* name) { return dynamic_cast<W*> (ui->getWrapperFor (name)); }
@@ -381,7 +381,7 @@ TEST_F (Interface, APanelIsBoundToItsAttributeAndAnImageWithoutPictureShowsThePl
     auto* panel = dynamic_cast<BorderPanel*> (wrapper<PanelWrapper> ("Panel")->getComponent());
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getProcessor(), static_cast<Processor*> (&module));
-    EXPECT_EQ (panel->getAttributeIndex(), module.getContent()->getComponentWithName ("Panel")->getIndex());
+    EXPECT_EQ (panel->getAttributeIndex(), module.getContent()->getComponent ("Panel")->getIndex());
     EXPECT_EQ (panel->MacroControlledObject::getName(), "Panel");
 
     auto* image = dynamic_cast<ImageComponentWithMouseCallback*> (wrapper<ImageWrapper> ("Img")->getComponent());

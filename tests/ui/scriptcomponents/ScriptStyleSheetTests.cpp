@@ -74,7 +74,7 @@ struct ScriptStyleSheet : ::testing::Test
 
     ScriptingApi::Content::ScriptComponent* component (const char* name)
     {
-        return module.getContent()->getComponentWithName (name);
+        return module.getContent()->getComponent (name);
     }
 
     juce::Component* widget (const char* name) { return ui->getWrapperFor (name)->getComponent(); }

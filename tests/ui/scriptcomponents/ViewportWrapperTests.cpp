@@ -60,7 +60,7 @@ struct ViewportWrappers : ::testing::Test
 
     Viewport& viewport (const char* name = "V")
     {
-        return *dynamic_cast<Viewport*> (module.getContent()->getComponentWithName (name));
+        return *dynamic_cast<Viewport*> (module.getContent()->getComponent (name));
     }
 
     /** The events the table callback collected, once there are at least n. */

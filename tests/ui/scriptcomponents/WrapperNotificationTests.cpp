@@ -139,7 +139,7 @@ TEST (WrapperModulationMenu, AModuleWidgetGetsTheModulationMenuOfItsComponent)
 
     ModulationPopupData::Ptr menu (new Menu());
     auto* content = module.getContent();
-    dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponentWithName ("WithMenu"))
+    dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponent ("WithMenu"))
         ->setModulationPopupData (menu);
 
     const ScriptContentComponent ui (&module);

@@ -29,7 +29,7 @@ juce::Array<juce::var> getComponentsFromVar (const ScriptBroadcaster& b, const j
         {
             if (content != nullptr)
             {
-                if (auto* c = content->getComponentWithName (v.toString()))
+                if (auto* c = content->getComponent (v.toString()))
                     result.add (juce::var (c));
                 else
                     ScriptReports::report (b.getScriptProcessor(), "Component with name ", v.toString(),

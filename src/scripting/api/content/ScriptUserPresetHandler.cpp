@@ -141,7 +141,7 @@ struct ScriptUserPresetHandlerMethods
         auto tree = ValueTreeConverters::convertVarToValueTree (data, "Content");
 
         for (auto child : tree)
-            if (auto* c = content->getComponentWithName (child["id"].toString()))
+            if (auto* c = content->getComponent (child["id"].toString()))
                 child.setProperty ("type", c->getObjectName().toString(), nullptr);
 
         content->restoreAllControlsFromPreset (tree);

@@ -19,13 +19,14 @@
 namespace vezu::ScriptingApi
 {
 
-Engine::Engine (JavascriptProcessor* p) : ScriptingObject (p), ApiClass (0)
+Engine::Engine (JavascriptProcessor* p)
+    : ScriptingObject (p), ApiClass (0), parentMidiProcessor (dynamic_cast<ScriptBaseMidiProcessor*> (p))
 {
     registerMethods();
 }
 
 Engine::Engine (MainController* mc, ScriptBaseMidiProcessor* midiProcessor)
-    : ScriptingObject (nullptr), ApiClass (0), nativeController (mc), nativeMidiProcessor (midiProcessor)
+    : ScriptingObject (nullptr), ApiClass (0), nativeController (mc), parentMidiProcessor (midiProcessor)
 {
     registerMethods();
 }
@@ -48,8 +49,7 @@ double Engine::getUptime() const
     auto uptime = m != nullptr ? m->getUptime() : 0.0;
 
     // Inside a MIDI callback the time moves on to the event's place in the block.
-    auto* midi = nativeMidiProcessor != nullptr ? nativeMidiProcessor
-                                                : dynamic_cast<JavascriptMidiProcessor*> (getScriptProcessor());
+    auto* midi = parentMidiProcessor;
 
     if (midi != nullptr)
     {
@@ -288,7 +288,7 @@ juce::String Engine::getPresetNameFromPath (const juce::String& path)
     const auto lastDivider = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
     const auto name = path.substring (lastDivider + 1);
     const auto dot = name.lastIndexOfChar ('.');
-    return dot > 0 ? name.substring (0, dot) : name;
+    return dot >= 0 ? name.substring (0, dot) : name;
 }
 
 // Host, tempo and timing -----------------------------------------------------------------------------

@@ -107,7 +107,8 @@ private:
     void registerMethods();
 
     MainController* const nativeController = nullptr;
-    ScriptBaseMidiProcessor* const nativeMidiProcessor = nullptr;
+    /** The owner seen as a script MIDI processor; null for any other owner. */
+    ScriptBaseMidiProcessor* const parentMidiProcessor = nullptr;
 
     std::unique_ptr<AudioRenderer> activeRenderer;
     std::unique_ptr<PreviewHandler> bufferPreviewer;

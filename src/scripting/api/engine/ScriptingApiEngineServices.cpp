@@ -161,15 +161,7 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
         return juce::var::undefined();
     }
 
-    // The save comes later, away from the call: a name it would refuse is refused here, where
-    // the report can give the line. An empty name saves the current file again.
-    if (juce::File target; name.isNotEmpty())
-        if (const auto r = handler.getSaveTarget (name, target); r.failed())
-        {
-            e.reportFailure (r.getErrorMessage());
-            return juce::var::undefined();
-        }
-
+    // The handler checks the name when the save runs, 300 ms later, and reports its refusal.
     handler.savePresetLater (name);
     return juce::var::undefined();
 }
@@ -668,7 +660,10 @@ juce::var EngineMethods::showYesNoWindow (ApiClass* o, const juce::var& title, c
     const auto titleText = title.toString();
     const auto messageText = message.toString();
 
-    // The answer runs as a job of the scripting thread, and only in the engine that asked.
+    // The answer runs as a job of the scripting thread, and only in the engine that asked. It is
+    // queued there itself: a callback holder's call runs at once on the message thread while no
+    // audio runs, where the script's callbacks never run. Like a click, the answer is user input
+    // and queued with the mouse callbacks, at high priority.
     auto answer = [safeProcessor, safeEngine, callback] (bool ok)
     {
         auto* p = safeProcessor.get();

@@ -161,7 +161,8 @@ void Message::ignoreEvent (bool shouldBeIgnored)
     }
 
     // A note-off made artificial and then ignored gives its note-on back, so a later note-off
-    // can still end it.
+    // can still end it. Only a note-on it really took: without one the kept event is empty, and
+    // putting it back would write an empty event into slot 0 and clear note 0's ids.
     if (readableEvent != nullptr && readableEvent->isArtificial() && e->isNoteOff() && !removedNoteOn.isEmpty() &&
         e->getEventId() == removedNoteOn.getEventId())
     {

@@ -46,8 +46,12 @@ juce::Identifier Synth::getObjectTypeName() const
 
 // Key state ---------------------------------------------------------------------------------------
 
-void Synth::handleNoteCounter (const VezuEvent& e) noexcept
+void Synth::updateKeyState (const VezuEvent& e) noexcept
 {
+    // The Synth object's own description names this updateKeyState and skips artificial events;
+    // the scripting objects' summary calls it handleNoteCounter and skips ignored ones. The Synth
+    // belongs to the global namespaces, so its name holds; both skips stay, as an event an earlier
+    // module ignored is no key the player holds either.
     if (e.isIgnored() || e.isArtificial())
         return;
 

@@ -62,7 +62,7 @@ public:
     /** Audio thread (or the scripting thread in deferred mode): counts an event that is not
         artificial. A note-on marks its key and adds one, a note-off unmarks it and takes one
         (never below 0), an all-notes-off clears everything; controller 64 sets the pedal. */
-    void handleNoteCounter (const VezuEvent& e) noexcept;
+    void updateKeyState (const VezuEvent& e) noexcept;
 
     /** All keys up, count 0. */
     void clearPressedKeys() noexcept;

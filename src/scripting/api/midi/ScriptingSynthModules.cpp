@@ -176,6 +176,8 @@ Processor* Synth::getChildSynthByIndex (int index) const
 
 // Adding and removing ---------------------------------------------------------------------------
 
+// The scripting objects' own description names the module handler ModuleTreeHelper; the Synth
+// object's description calls it ModuleHandler. The helper belongs to the scripting objects.
 Processor* Synth::addModule (Chain* chain, const juce::String& type, const juce::String& id, int index)
 {
     if (chain == nullptr || module == nullptr)

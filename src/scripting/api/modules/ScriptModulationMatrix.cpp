@@ -369,9 +369,9 @@ juce::String Matrix::getTargetId (const juce::var& componentOrName) const
 
     if (c == nullptr)
         if (auto* content = contentOf (getScriptProcessor()))
-            c = content->getComponentWithName (juce::Identifier::isValidIdentifier (componentOrName.toString())
-                                                   ? juce::Identifier (componentOrName.toString())
-                                                   : juce::Identifier());
+            c = content->getComponent (juce::Identifier::isValidIdentifier (componentOrName.toString())
+                                           ? juce::Identifier (componentOrName.toString())
+                                           : juce::Identifier());
 
     return c != nullptr ? matrixTargetIdOf (*c) : juce::String();
 }

@@ -87,7 +87,7 @@ struct ComponentBroadcasters : ::testing::Test
 
     ScriptComponent* component (const char* name)
     {
-        return module.getContent()->getComponentWithName (juce::Identifier (name));
+        return module.getContent()->getComponent (juce::Identifier (name));
     }
 
     ScriptBroadcasterComponentRecorder* record (ScriptBroadcaster& b, const juce::String& failure = {})

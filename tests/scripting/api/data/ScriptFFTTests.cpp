@@ -138,7 +138,7 @@ TEST_F (FFTObject, APanelDrawsTheInputSpectrogramTurnedSoThatLowNotesSitLow)
     EXPECT_TRUE (fft().getLastErrorMessage().isEmpty());
     ASSERT_TRUE (fft().getCurrentSpectrum (false).isValid());
 
-    auto* p = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (module.getContent()->getComponentWithName ("P"));
+    auto* p = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (module.getContent()->getComponent ("P"));
     juce::String error;
     p->recordPaintRoutine (true, error);
     ASSERT_TRUE (error.isEmpty()) << error;

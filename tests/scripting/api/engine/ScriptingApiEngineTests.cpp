@@ -237,6 +237,19 @@ TEST_F (ScriptingApiEngineTest, TheUserPresetListKeepsTheFolderSearchOrder)
     EXPECT_EQ (run ("Engine.getUserPresetList().join('|')").toString(), expected.joinIntoString ("|"));
 }
 
+// A name the preset handler refuses is refused by its save, which runs later: the call itself
+// reports nothing.
+TEST_F (ScriptingApiEngineTest, ANameTheHandlerRefusesIsReportedByItsLaterSave)
+{
+    mc.drainConsole();
+    execute ("Engine.saveUserPreset('Bank/ /x');");
+    EXPECT_FALSE (mc.drainConsole().joinIntoString ("|").contains ("is no user preset name"));
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    const auto console = mc.drainConsole().joinIntoString ("|");
+    EXPECT_TRUE (console.contains ("\"Bank/ /x\" is no user preset name")) << console;
+}
+
 TEST_F (ScriptingApiEngineTest, PresetNamesThatLeaveTheFolderLoadAndWriteNothing)
 {
     auto& handler = mc.getUserPresetHandler();
@@ -269,6 +282,9 @@ TEST (ScriptingApiEngine, PresetNamesComeFromEitherKindOfPath)
         { "Odd.preset.preset", "Odd.preset" },
         { "/a.b/Plain", "Plain" },
         { "", "" },
+        // A point at the start of the name is the extension's too.
+        { "/presets/.preset", "" },
+        { "C:\\Presets\\.hidden", "" },
     };
 
     for (const auto& [path, name] : cases)

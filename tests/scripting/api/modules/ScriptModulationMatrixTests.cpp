@@ -276,7 +276,7 @@ TEST_F (ScriptModulationMatrixTest, GetComponentWithoutAMatchAnswersUndefined)
 TEST_F (ScriptModulationMatrixTest, AnEmptyTargetIdLetsGoOfTheConnectionAlsoWithoutAContainer)
 {
     compile (R"(const var k1 = Content.addKnob("K1", 0, 0); k1.set("matrixTargetId", "T");)");
-    auto* k1 = dynamic_cast<Slider*> (script->getContent()->getComponentWithName ("K1"));
+    auto* k1 = dynamic_cast<Slider*> (script->getContent()->getComponent ("K1"));
     ASSERT_NE (k1, nullptr);
     ASSERT_NE (k1->getMatrixConnection(), nullptr);
     ASSERT_NE (k1->getModulationPopupData(), nullptr);
@@ -561,7 +561,7 @@ TEST_F (ScriptModulationMatrixTest, SlidersDriveEveryMatrixModulatorOfTheirTarge
     compile (R"(const var k = Content.addKnob("Knob", 0, 0); k.set("matrixTargetId", "Mod");
                 const var other = Content.addKnob("Other", 0, 0); other.set("matrixTargetId", "Nothing");)");
 
-    auto* knob = dynamic_cast<Slider*> (script->getContent()->getComponentWithName ("Knob"));
+    auto* knob = dynamic_cast<Slider*> (script->getContent()->getComponent ("Knob"));
     ASSERT_NE (knob, nullptr);
     auto* connection = dynamic_cast<Slider::MultiMatrixModulatorConnection*> (knob->getMatrixConnection());
     ASSERT_NE (connection, nullptr);

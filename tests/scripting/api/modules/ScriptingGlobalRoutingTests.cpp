@@ -320,7 +320,7 @@ TEST_F (ScriptCables, ComponentsOnACableSendTheirValuesToIt)
              "k.set(\"parameterId\", \"Drive\");\n"
              "const var c = Engine.getGlobalRoutingManager().getCable(\"Drive\");");
 
-    auto* k = module.getContent()->getComponentWithName ("K");
+    auto* k = module.getContent()->getComponent ("K");
     ASSERT_NE (k, nullptr);
     EXPECT_EQ (k->getConnectedCableId(), "Drive");
     EXPECT_TRUE (k->getOptionsForProperty ("parameterId").contains ("Drive"));
