@@ -4,7 +4,6 @@
 #include "scripting/api/modules/ScriptModulationMatrix.h"
 
 #include "control/LockHelpers.h"
-#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "pools/compression/ValueTreeFileHelpers.h"
@@ -21,6 +20,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/api/data/ScriptRingBuffer.h"
 #include "scripting/api/midi/ScriptedMidiPlayer.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/api/data/ScriptComplexDataReference.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
@@ -474,10 +474,8 @@ void ModuleReference::addScriptParametersConstant()
 
 void ModuleReference::report (const juce::String& message) const
 {
-    auto* jp = getScriptProcessor();
-
-    if (auto* mc = jp != nullptr ? jp->getScriptMainController() : nullptr)
-        hostOf (mc)->writeToConsole (message, CodeHandler::Error, jp != nullptr ? jp->getScriptModule() : nullptr);
+    // The plug-in shows none of these, a development reader gets each; the call goes on.
+    ScriptReports::report (getScriptProcessor(), message);
 }
 
 juce::String ModuleReference::exportState() const
