@@ -230,6 +230,45 @@ TEST (JavascriptThreadPool, OnTheScriptingThreadAJobOfTheRunningKindNestsAndLowP
     }
 }
 
+// A module edit waits for the silence and gives the script the time it waited, measured: not
+// the 1000 ms the wait's time-out holds when no wait took place.
+TEST (JavascriptThreadPool, WaitingForTheVoicesExtendsTheDeadlineByTheTimeItTook)
+{
+    FakeTarget target;
+    HeadlessMainController mc;
+    auto& pool = mc.getJavascriptThreadPool();
+
+    pool.waitForVoicesAndExtendTimeout (&target); // no audio yet: the engine is not active
+    EXPECT_EQ (target.extendedMs.load(), 0);
+
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    pool.waitForVoicesAndExtendTimeout (&target); // the message thread does not wait
+    EXPECT_LT (target.extendedMs.load(), 100);
+
+    target.extendedMs = 0;
+    auto& ksh = mc.getKillStateHandler();
+    const auto ticket = ksh.beginSuspension();
+    audio.startFreeRunning();
+    juce::uint32 elapsed = 0;
+
+    runOnSampleLoadingThread (mc,
+                              [&]
+                              {
+                                  const auto start = juce::Time::getMillisecondCounter();
+                                  pool.waitForVoicesAndExtendTimeout (&target);
+                                  elapsed = juce::Time::getMillisecondCounter() - start;
+                              });
+
+    audio.stopFreeRunning();
+    EXPECT_FALSE (ksh.voicesAreRunning());
+    EXPECT_LE (target.extendedMs.load(), (int) elapsed + 1);
+    EXPECT_LT (target.extendedMs.load(), 1000);
+    ksh.endSuspension (ticket);
+    pool.waitForVoicesAndExtendTimeout (nullptr); // no caller: only the wait
+}
+
 TEST (JavascriptThreadPool, CompilationWhileAudioRunsFadesTheAudioOutAndBackIn)
 {
     FakeTarget target;

@@ -333,6 +333,23 @@ void Pool::start (KillStateHandler& handler)
     startThread (juce::Thread::Priority::high);
 }
 
+void Pool::waitForVoicesAndExtendTimeout (ScriptJobTarget* caller)
+{
+    auto& ksh = getModuleHost()->getKillStateHandler();
+
+    if (!ksh.isEngineActive())
+        return;
+
+    const auto start = juce::Time::getMillisecondCounter();
+    ksh.waitForVoicesKilled();
+
+    // The time measured: the number the wait leaves in its time-out argument is 1000 when it did
+    // not wait (another thread) or ran out, and three times the time slept otherwise, so it would
+    // hand the script time it never lost and let a runaway loop of module edits outlive its limit.
+    if (caller != nullptr)
+        caller->extendCompileTimeout ((int) (juce::Time::getMillisecondCounter() - start));
+}
+
 KillStateHandler& Pool::getKillState() noexcept
 {
     auto* k = killState.load (std::memory_order_acquire);

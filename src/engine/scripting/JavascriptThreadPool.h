@@ -119,6 +119,12 @@ public:
         starts it may still be building its derived parts, whose virtual calls it must not make. */
     void start (KillStateHandler& handler);
 
+    /** For a caller that has opened a suspension request: while the kill-state handler is active,
+        waits for the voices to be killed (at most 1000 ms, and only on the scripting or
+        sample-loading thread; others return at once), then moves the caller's execution
+        deadline later by the time the wait took, so that it does not count against the script. */
+    void waitForVoicesAndExtendTimeout (ScriptJobTarget* caller);
+
     /** Any thread. Runs the job at once or queues it, by the calling thread and the job's kind:
 
         | calling thread  | rule                                                              |

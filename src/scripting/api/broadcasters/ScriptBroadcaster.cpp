@@ -615,6 +615,8 @@ void ScriptBroadcaster::timerCallback()
 
 void ScriptBroadcaster::callWithDelay (int delayMs, const juce::var& argArray, const juce::var& function)
 {
+    // Without a function or an array it only cancels the pending call, as the broadcaster's
+    // description gives it (no "argArray must be an array" error).
     std::unique_ptr<DelayedFunction> next;
 
     if (dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject()) != nullptr && argArray.isArray())
@@ -808,6 +810,8 @@ void ScriptBroadcaster::removeAllSources()
 
 bool ScriptBroadcaster::addListener (const juce::var& object, const juce::var& metadataValue, const juce::var& function)
 {
+    // Also a function that is not realtime-safe in realtime mode: the broadcaster's description
+    // accepts it, the script objects' summary would refuse it.
     addTarget (std::make_unique<ScriptTarget> (this, object, function, metadataValue));
     return true;
 }

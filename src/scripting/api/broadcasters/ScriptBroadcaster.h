@@ -35,7 +35,11 @@ public:
     class TargetBase;
 
     //==============================================================================
-    /** Everything that hangs on a broadcaster. */
+    /** Everything that hangs on a broadcaster. The item operations carry the names of the
+        broadcaster's own description (getItemId, getNumInitialCalls, getInitialArgs, callItem,
+        callSync, createChildArray); the script objects' summary calls them getItemTypeName,
+        getNumInitialMessages, getInitialMessage, replayToTarget, deliverValues and
+        getBoundObjects. */
     class ItemBase
     {
     public:

@@ -276,6 +276,9 @@ juce::Identifier Hook::getName() const
 }
 
 //==============================================================================
+// The attach functions attach in every case, as the broadcaster's own description gives: the
+// script objects' summary refuses an argument count that does not fit, an unknown callback level,
+// radio group 0 and a group without buttons, but the broadcaster owns these sources.
 void attachToComponentProperties (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& propertyIds,
                                   const juce::var& metadata)
 {
@@ -309,7 +312,8 @@ void attachToComponentValue (ScriptBroadcaster& b, const juce::var& componentIds
 void attachToComponentMouseEvents (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& level,
                                    const juce::var& metadata)
 {
-    // A level name not in the list gives -1, which the components take like any other level.
+    // A level name not in the list gives -1, which the components take like any other level (the
+    // broadcaster's description; the script objects' summary would refuse the attach).
     const int levelIndex = getCallbackLevels().indexOf (level.toString());
 
     b.setAlwaysSend (true);

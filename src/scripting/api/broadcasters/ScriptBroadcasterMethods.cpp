@@ -1,6 +1,13 @@
 // The 40 script methods of a broadcaster; the component items are in
 // ScriptBroadcasterComponentItems, the module, engine and forwarding items in
 // ScriptBroadcasterModuleAttach.
+//
+// The broadcaster's own description holds for what these methods refuse: they compare no
+// argument counts, raise no script error and attach or add what they are given (the item errors
+// it names excepted). The script objects' summary of the same methods lists refusals that end the
+// call ("illegal radio group index ", "Unknown refresh mode: ", "argArray must be an array", "You
+// need to use inline functions ...", "unknown parameter ID: " and the rest); the broadcaster owns
+// them, so they are not built.
 
 #include "scripting/api/broadcasters/ScriptBroadcaster.h"
 #include "scripting/api/broadcasters/ScriptBroadcasterComponentItems.h"

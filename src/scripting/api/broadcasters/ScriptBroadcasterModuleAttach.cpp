@@ -1,6 +1,8 @@
 // The attach methods of the module, engine and forwarding sources and the syncer's add method.
 // They raise no error and report nothing: entries that do not fit are skipped or passed on to
-// the new source, and the few refusals guard against what the source could not survive.
+// the new source, and the few refusals guard against what the source could not survive. The
+// broadcaster's own description holds here; the script objects' summary, which lists refusals
+// with their texts (" is not an EQ", "the modules must be samplers" ...), gives way to it.
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "control/ModuleHost.h"

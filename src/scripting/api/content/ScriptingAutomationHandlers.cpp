@@ -4,6 +4,7 @@
 #include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/core/ParameterRange.h"
 #include "runtime/scripting/ScriptIdentifiers.h"
 #include "scripting/api/core/ScriptReports.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -35,21 +36,6 @@ std::unique_ptr<WeakCallbackHolder> makeCallback (JavascriptProcessor* p, ConstS
     return c;
 }
 
-/** A range from two keys and "Interval" / "Skew", as node ranges are read: missing ends 0 and 1,
-    equal ends widen by 0.01, the interval within 0 ... 1 and the skew within 0.001 ... 100. */
-juce::NormalisableRange<double> readRange (const juce::DynamicObject& o, const char* startKey, const char* endKey)
-{
-    juce::NormalisableRange<double> r;
-    r.start = o.hasProperty (startKey) ? (double) o.getProperty (startKey) : 0.0;
-    r.end = o.hasProperty (endKey) ? (double) o.getProperty (endKey) : 1.0;
-
-    if (r.start == r.end)
-        r.end += 0.01;
-
-    r.interval = juce::jlimit (0.0, 1.0, o.hasProperty ("Interval") ? (double) o.getProperty ("Interval") : 0.0);
-    r.skew = juce::jlimit (0.001, 100.0, o.hasProperty ("Skew") ? (double) o.getProperty ("Skew") : 1.0);
-    return r;
-}
 } // namespace
 
 // ScriptedMidiAutomationHandler ------------------------------------------------------------------
@@ -180,6 +166,8 @@ void ScriptedMidiAutomationHandler::setControllerNumbersInPopup (const juce::var
 
     std::bitset<128> allowed;
 
+    // Numbers of 128 and above are skipped as well: the set has no bit for them, and setting one
+    // would throw out of the script call.
     if (auto* a = numbers.getArray())
         for (const auto& n : *a)
             if (const int number = (int) n; juce::isPositiveAndBelow (number, 128))
@@ -304,6 +292,7 @@ juce::var ScriptedMacroHandler::getMacroDataObject() const
                 continue;
 
             auto* o = new juce::DynamicObject();
+            juce::var object (o);
             o->setProperty (MacroConnectionIds::MacroIndex, i);
 
             if (auto* p = c->getProcessor())
@@ -327,22 +316,21 @@ juce::var ScriptedMacroHandler::getMacroDataObject() const
                 else
                     o->setProperty (MacroConnectionIds::Attribute, attribute);
 
-                const auto full = c->getTotalRange();
-                const auto connected = c->getParameterRange();
-                o->setProperty ("FullStart", full.start);
-                o->setProperty ("FullEnd", full.end);
-                o->setProperty ("Inverted", c->isInverted());
-                o->setProperty ("Interval", connected.interval);
-                o->setProperty ("Skew", connected.skew);
-                o->setProperty ("Start", connected.start);
-                o->setProperty ("End", connected.end);
+                // The full range first, then the connected one: the later write of "Interval",
+                // "Skew" and "Inverted" wins, so they describe the connected range.
+                const auto toRange = [c] (const juce::NormalisableRange<double>& r)
+                { return radedodade::ParameterRange (r.start, r.end, r.interval, r.skew, c->isInverted()); };
+                radedodade::writeRangeToObject (object, toRange (c->getTotalRange()),
+                                                radedodade::RangeIdSet::FullRange);
+                radedodade::writeRangeToObject (object, toRange (c->getParameterRange()),
+                                                radedodade::RangeIdSet::ScriptSlider);
             }
             else if (c->isCustomAutomation())
             {
                 o->setProperty (MacroConnectionIds::CustomAutomation, true);
             }
 
-            list.add (juce::var (o));
+            list.add (object);
         }
     }
 
@@ -444,8 +432,10 @@ void ScriptedMacroHandler::addConnection (const juce::var& element)
         return;
     }
 
-    auto full = readRange (*o, "FullStart", "FullEnd");
-    const auto connected = readRange (*o, "Start", "End");
+    // The network core's range reader: missing ends 0 and 1, equal ends widened by 0.01, the
+    // interval within 0 ... 1 and the skew within 0.001 ... 100.
+    auto full = radedodade::getRangeFromObject (element, radedodade::RangeIdSet::FullRange).range;
+    const auto connected = radedodade::getRangeFromObject (element, radedodade::RangeIdSet::ScriptSlider).range;
 
     if (full.end < full.start)
         full = connected;

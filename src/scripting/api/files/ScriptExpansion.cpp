@@ -489,6 +489,9 @@ bool ScriptExpansionHandler::installExpansionFromPackage (const juce::var& packa
     if (h == nullptr || file == nullptr)
         return false;
 
+    // The sample folder is passed on unchecked: the expansion handlers' own description holds
+    // (the folder is made by the installation); the script objects' summary would report "The
+    // sample directory does not exist".
     juce::File samples;
 
     if (const auto* folder = ScriptingObjects::ScriptFile::fromVar (sampleDirectory))
@@ -525,6 +528,8 @@ juce::var ScriptExpansionHandler::getExpansionForInstallPackage (const juce::var
 
     if (target == juce::File())
     {
+        // To the error function, as the expansion handlers' own description gives it; the script
+        // objects' summary sends it to the script error report.
         logMessage ("Can't read metadata of package", false);
         return undefined;
     }

@@ -1,6 +1,5 @@
 #include "scripting/api/midi/ScriptedMidiPlayer.h"
 
-#include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
 #include "runtime/clock/MasterClock.h"
 #include "engine/expansions/ExpansionHandler.h"
@@ -10,6 +9,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/dispatch/DispatchTypes.h"
 #include "scripting/api/core/ApiHelpers.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/midi/ScriptingMessageHolder.h"
 #include "scripting/api/modules/ScriptingModuleReferences.h"
@@ -339,8 +339,8 @@ void ScriptedMidiPlayer::report (const juce::String& message)
 {
     lastErrorMessage = message;
 
-    if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-        hostOf (p->getScriptMainController())->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+    // The plug-in shows none of these, a development reader gets each; the call goes on.
+    ScriptReports::report (getScriptProcessor(), message);
 }
 
 double ScriptedMidiPlayer::getTempo() const

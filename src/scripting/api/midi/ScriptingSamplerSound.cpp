@@ -2,6 +2,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
 #include "control/ModuleHost.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/completion/DebugInformationBase.h"
@@ -311,11 +312,7 @@ juce::var ScriptingSamplerSound::duplicateSample()
 
     if (ksh.isEngineActive())
     {
-        const auto start = juce::Time::getMillisecondCounter();
-        ksh.waitForVoicesKilled();
-
-        if (auto* jp = getScriptProcessor(); jp != nullptr && jp->getScriptEngine() != nullptr)
-            jp->getScriptEngine()->extendTimeout (static_cast<int> (juce::Time::getMillisecondCounter() - start));
+        hostOf (mc)->getJavascriptThreadPool().waitForVoicesAndExtendTimeout (getScriptProcessor());
 
         // The thread pool's wait only works on its own threads; others poll. The audio thread
         // may never come round again (a host that stopped calling it), so the polling ends.

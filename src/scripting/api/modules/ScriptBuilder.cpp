@@ -1,6 +1,5 @@
 #include "scripting/api/modules/ScriptBuilder.h"
 
-#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/ProcessorChangeHandler.h"
@@ -17,6 +16,7 @@
 #include "processors/synth/ModulatorSynthGroup.h"
 #include "runtime/containers/ExternalDataHolder.h"
 #include "runtime/dispatch/RootObject.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/api/midi/ScriptedMidiPlayer.h"
 #include "scripting/api/modules/ScriptingModuleReferences.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -172,8 +172,8 @@ bool ScriptBuilder::isBuildingInterface() const
 
 void ScriptBuilder::report (const juce::String& message) const
 {
-    if (auto* jp = scriptModule.get())
-        mc->writeToConsole (message, CodeHandler::Error, jp->getScriptModule());
+    // The plug-in shows none of these, a development reader gets each; the call goes on.
+    ScriptReports::report (scriptModule.get(), message);
 }
 
 // Script methods -----------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "radedodade/core/ParameterRange.h"
 #include "runtime/text/TextReaders.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -255,9 +256,9 @@ juce::ValueTree Matrix::getMatrixData() const
 
 void Matrix::report (const juce::String& message) const
 {
-    // A recoverable error of the object: told, and the call goes on.
-    if (mc != nullptr)
-        hostOf (mc)->writeToConsole (message, 1);
+    // A recoverable error of the object: the plug-in shows none, a development reader gets it;
+    // the call goes on.
+    ScriptReports::report (getScriptProcessor(), message);
 }
 
 void Matrix::collectTargets()
@@ -305,7 +306,9 @@ bool Matrix::connect (const juce::String& sourceId, const juce::String& targetId
     if (index == -1 || getContainer() == nullptr)
         return false;
 
-    // Targets are asked for now: a slider or matrix modulator made after this object counts.
+    // A target id no slider or matrix modulator has would be kept as a connection that moves
+    // nothing (and shows in the editor as a target that is not there). The targets are asked for
+    // now: a slider or matrix modulator made after this object counts.
     if (addConnection)
     {
         juce::StringArray targets;

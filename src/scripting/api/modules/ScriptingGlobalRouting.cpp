@@ -482,8 +482,9 @@ void GlobalCableReference::registerCallback (const juce::var& f, const juce::var
         return;
 
     const auto sync = isSynchronousMode (synchronous);
-    // A synchronous callback that is no inline function stays in the list, silently never
-    // called: only an inline function may run on the sending thread.
+    // A synchronous callback that is no inline function stays in the list and is never called:
+    // only an inline function may run on the sending thread. The plug-in says nothing of it; a
+    // development reader gets the script report that connect() makes.
     valueCallbacks.add (new Callback (*this, f, sync))->connect();
 }
 
@@ -566,7 +567,8 @@ void GlobalCableReference::connectToModuleParameter (const juce::String& process
                (p == nullptr || (pt->processor.get() == p && (index == -1 || pt->attributeIndex == index)));
     };
 
-    const bool removesAll = processorId.isEmpty() && !parameterIndexOrId.isString() && (int) parameterIndexOrId == -1;
+    // The value's own conversion: the text "-1" counts as -1 too.
+    const bool removesAll = processorId.isEmpty() && (int) parameterIndexOrId == -1;
 
     if (removesAll)
         cable->removeOwnedTargets ([&] (CableTargetBase& t) { return isParameterTarget (t, nullptr, -1); });

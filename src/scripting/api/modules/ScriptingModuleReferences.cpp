@@ -4,8 +4,8 @@
 #include "scripting/api/modules/ScriptModulationMatrix.h"
 
 #include "control/LockHelpers.h"
-#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "pools/compression/ValueTreeFileHelpers.h"
 #include "processors/factory/FactoryType.h"
@@ -21,6 +21,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/api/data/ScriptRingBuffer.h"
 #include "scripting/api/midi/ScriptedMidiPlayer.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/api/data/ScriptComplexDataReference.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
@@ -110,12 +111,7 @@ Processor* ModuleTreeHelper::insertModule (Chain* chain, std::unique_ptr<Process
     auto* result = created.get();
     auto& ksh = hostOf (mc)->getKillStateHandler();
     KillStateHandler::ScopedPendingCall suspension (mc);
-    const auto start = juce::Time::getMillisecondCounter();
-    ksh.waitForVoicesKilled();
-
-    if (auto* jp = caller.get())
-        if (auto* engine = jp->getScriptEngine())
-            engine->extendTimeout ((int) (juce::Time::getMillisecondCounter() - start));
+    hostOf (mc)->getJavascriptThreadPool().waitForVoicesAndExtendTimeout (caller.get());
 
     // The job holds the chain weakly and owns the module until it is inserted: a chain gone
     // before a queued job runs is never touched, and the module goes with the job.
@@ -474,10 +470,8 @@ void ModuleReference::addScriptParametersConstant()
 
 void ModuleReference::report (const juce::String& message) const
 {
-    auto* jp = getScriptProcessor();
-
-    if (auto* mc = jp != nullptr ? jp->getScriptMainController() : nullptr)
-        hostOf (mc)->writeToConsole (message, CodeHandler::Error, jp != nullptr ? jp->getScriptModule() : nullptr);
+    // The plug-in shows none of these, a development reader gets each; the call goes on.
+    ScriptReports::report (getScriptProcessor(), message);
 }
 
 juce::String ModuleReference::exportState() const
@@ -508,20 +502,14 @@ void ModuleReference::restoreState (const juce::String& text)
 
     // The fade-out keeps the change from clicking; the audio lock keeps it from landing inside
     // a block, also when the wait for the fade gives up (another thread, or a slow host).
-    const auto start = juce::Time::getMillisecondCounter();
     KillStateHandler::ScopedPendingCall suspension (mc);
-    hostOf (mc)->getKillStateHandler().waitForVoicesKilled();
+    hostOf (mc)->getJavascriptThreadPool().waitForVoicesAndExtendTimeout (getScriptProcessor());
 
     {
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock);
 
         if (audioLock.mustStop())
             return;
-
-        // The wait does not count against the script's time limit.
-        if (auto* jp = getScriptProcessor())
-            if (auto* engine = jp->getScriptEngine())
-                engine->extendTimeout ((int) (juce::Time::getMillisecondCounter() - start));
 
         ProcessorHelpers::restoreFromBase64 (*m, text);
     }

@@ -5,6 +5,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
 #include "control/ModuleHost.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
@@ -98,13 +99,7 @@ juce::var ScriptingSlotFX::setEffect (const juce::var& effectName)
 
         // The suspension and the wait do nothing while the engine is inactive (a state load).
         KillStateHandler::ScopedPendingCall suspension (mc);
-        const auto start = juce::Time::getMillisecondCounter();
-
-        if (ksh.isEngineActive())
-            ksh.waitForVoicesKilled();
-
-        if (auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr)
-            engine->extendTimeout ((int) (juce::Time::getMillisecondCounter() - start));
+        hostOf (mc)->getJavascriptThreadPool().waitForVoicesAndExtendTimeout (jp);
 
         if (ksh.voicesAreRunning())
         {

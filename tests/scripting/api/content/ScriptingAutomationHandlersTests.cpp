@@ -176,7 +176,8 @@ TEST_F (AutomationHandlers, MidiLearnAssignmentsInAndOutAndItsOptions)
     ASSERT_TRUE (runMessageLoopUntil (
         [&] { return (int) eval ("heard.length") > 1 && (int) eval ("heard[heard.length - 1].length") == 0; }));
 
-    eval ("ah.setControllerNumbersInPopup([-1, 3])");
+    // 200 has no bit in the set: skipped like a negative number, the call goes on.
+    eval ("ah.setControllerNumbersInPopup([-1, 200, 3])");
     EXPECT_TRUE (handler->isControllerNumberAllowed (3));
     EXPECT_FALSE (handler->isControllerNumberAllowed (4));
     eval ("ah.setControllerNumbersInPopup(0)");

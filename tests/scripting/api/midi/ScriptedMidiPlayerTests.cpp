@@ -291,7 +291,8 @@ TEST_F (ScriptedMidiPlayerTest, PlaybackSequenceAndRecordCallbacks)
     EXPECT_FALSE (object ("pv")->isTimerRunning());
 }
 
-TEST_F (ScriptedMidiPlayerTest, ReportsOfAnObjectWithoutAPlayerReachTheConsole)
+// They reach a development reader; the plug-in (no reader) writes none of them.
+TEST_F (ScriptedMidiPlayerTest, ReportsOfAnObjectWithoutAPlayerReachADevelopmentReaderOnly)
 {
     juce::StringArray lines;
     mc.getConsoleHandler().setMessageHandler ([&lines] (int level, EngineModule*, const juce::String& text)
@@ -323,6 +324,13 @@ TEST_F (ScriptedMidiPlayerTest, ReportsOfAnObjectWithoutAPlayerReachTheConsole)
 
     for (const auto& c : cases)
     {
+        mc.getConsoleHandler().setShowsScriptReports (false);
+        lines.clear();
+        eval (c.code);
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_TRUE (lines.isEmpty()) << "without a reader: " << c.code << ": " << lines.joinIntoString ("|");
+
+        mc.getConsoleHandler().setShowsScriptReports (true);
         lines.clear();
         eval (c.code);
         mc.getConsoleHandler().drainMessages();
@@ -337,6 +345,7 @@ TEST_F (ScriptedMidiPlayerTest, ReportsOfAnObjectWithoutAPlayerReachTheConsole)
         }
     }
 
+    mc.getConsoleHandler().setShowsScriptReports (false);
     mc.getConsoleHandler().setMessageHandler ({});
 }
 

@@ -82,10 +82,14 @@ struct BuilderTest : ::testing::Test
         mc.getConsoleHandler().setMessageHandler ([this] (int, EngineModule*, const juce::String& text)
                                                   { console.add (text); });
         mc.host()->getProcessorChangeHandler().addProcessorChangeListener (&changes);
+
+        // The builder's reports reach a development reader only.
+        mc.getConsoleHandler().setShowsScriptReports (true);
     }
 
     ~BuilderTest() override
     {
+        mc.getConsoleHandler().setShowsScriptReports (false);
         mc.host()->getProcessorChangeHandler().removeProcessorChangeListener (&changes);
         mc.getConsoleHandler().setMessageHandler ({});
     }
@@ -136,6 +140,18 @@ struct BuilderTest : ::testing::Test
     ChangeRecorder changes;
 };
 } // namespace
+
+// In the plug-in (no development reader) the builder writes none of its reports.
+TEST_F (BuilderTest, WithoutADevelopmentReaderTheReportsStayOffTheConsole)
+{
+    mc.getConsoleHandler().setShowsScriptReports (false);
+    compile ("const var b = Synth.createBuilder();\n"
+             "b.create('NoSuchType', 'X', 0, 3);\n"
+             "b.create('NoSuchType', 'Y', 99, 3);\n"
+             "b.getExisting('Nowhere');\n"
+             "b.clearChildren(0, 9);");
+    EXPECT_EQ (reports(), "");
+}
 
 TEST_F (BuilderTest, CallsGiveTheirResultsAndReports)
 {

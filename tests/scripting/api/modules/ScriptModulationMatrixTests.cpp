@@ -76,10 +76,17 @@ struct ScriptModulationMatrixTest : ::testing::Test
         mc.root().getMidiProcessorChain()->getHandler()->add (script, nullptr);
         mc.getConsoleHandler().setMessageHandler ([this] (int, EngineModule*, const juce::String& text)
                                                   { console.add (text); });
+
+        // The object's reports reach a development reader only.
+        mc.getConsoleHandler().setShowsScriptReports (true);
     }
 
     // The controller drains its console as it goes, after the lines below are gone.
-    ~ScriptModulationMatrixTest() override { mc.getConsoleHandler().setMessageHandler ({}); }
+    ~ScriptModulationMatrixTest() override
+    {
+        mc.getConsoleHandler().setShowsScriptReports (false);
+        mc.getConsoleHandler().setMessageHandler ({});
+    }
 
     juce::String reports()
     {
@@ -539,6 +546,21 @@ TEST_F (ScriptModulationMatrixTest, UserPresetsCarryTheConnectionsAndAResetClear
     // A preset without the state resets it.
     presets.restoreStateManagers (juce::ValueTree ("Preset"), "MatrixData");
     EXPECT_EQ (matrix().getNumChildren(), 0);
+}
+
+// In the plug-in (no development reader) the object's reports write nothing to the console, the
+// calls still answering as they do with a reader.
+TEST_F (ScriptModulationMatrixTest, WithoutADevelopmentReaderTheReportsStayOffTheConsole)
+{
+    mc.getConsoleHandler().setShowsScriptReports (false);
+    compile ("const var none = Engine.createModulationMatrix('Interface');\n"
+             "const var mm = Engine.createModulationMatrix('gmc');\n"
+             "mm.setMatrixModulationProperties({ 'SelectableSources': false, 'DefaultInitValues': "
+             "{ 'Odd': { 'Intensity': 0.5 } } });\n"
+             "mm.setCurrentlySelectedSource('A');");
+
+    EXPECT_EQ (eval ("mm.connect('B', 'Nowhere', true)").toString(), "0");
+    EXPECT_EQ (reports(), "");
 }
 
 TEST_F (ScriptModulationMatrixTest, AContainerIdThatNamesNoContainerGivesAnInertObject)

@@ -423,6 +423,12 @@ TEST_F (ScriptCablesInATree, CablesDriveMacrosAndModuleParametersWithoutScriptCo
     send (1.0);
     EXPECT_NEAR (mc.root().getAttribute (gain), 0.75f, 1e-6f);
     EXPECT_FLOAT_EQ (macro->getCurrentValue(), 127.0f * 0.25f);
+
+    // The index is read with the value's own conversion: the text "-1" removes them as well.
+    run ("c.connectToModuleParameter(\"Master Chain\", \"Gain\", {});");
+    EXPECT_EQ (GlobalRoutingManager::getOrCreate (mc.controller())->getCable ("m")->getNumTargets(), targets - 1);
+    run ("c.connectToModuleParameter(\"\", \"-1\", {});");
+    EXPECT_EQ (GlobalRoutingManager::getOrCreate (mc.controller())->getCable ("m")->getNumTargets(), targets - 2);
 }
 
 // Each value the cable sends is one step of the smoothing, at the module's block rate; the module

@@ -56,9 +56,16 @@ struct SlotAndDataReferences : ::testing::Test
                 if (level > 0)
                     console.add (text);
             });
+
+        // The references' reports reach a development reader only.
+        mc.getConsoleHandler().setShowsScriptReports (true);
     }
 
-    ~SlotAndDataReferences() override { mc.getConsoleHandler().setMessageHandler ({}); }
+    ~SlotAndDataReferences() override
+    {
+        mc.getConsoleHandler().setShowsScriptReports (false);
+        mc.getConsoleHandler().setMessageHandler ({});
+    }
 
     void compile (const juce::String& onInit)
     {
@@ -335,6 +342,7 @@ TEST_F (SlotAndDataReferences, SlotsAreSearchedBeforeNetworkHoldersAndMissingBuf
     EXPECT_EQ (dynamic_cast<ScriptingObjects::ScriptingSlotFX*> (eval ("twin").getObject())->getModule(),
                static_cast<Processor*> (slot));
 
+    mc.getConsoleHandler().setShowsScriptReports (false);
     compileScript (module, "const var none = Synth.getDisplayBufferSource('Input');\n"
                            "const var nothing = Synth.getDisplayBufferSource('Nowhere');\n");
     EXPECT_EQ (reports(), "") << "the Synth's refusals show nothing";
@@ -473,6 +481,20 @@ TEST_F (SlotAndDataReferences, ANetworkHolderKeepsTheActiveNetworkOfTheSameName)
         { "net.getParameterProperties()", "null", "" },
     });
     EXPECT_EQ (holder->getNumNetworks(), 0);
+}
+
+// In the plug-in (no development reader) the references write none of their reports.
+TEST_F (SlotAndDataReferences, WithoutADevelopmentReaderTheReportsStayOffTheConsole)
+{
+    compile (references);
+    mc.getConsoleHandler().setShowsScriptReports (false);
+
+    for (const auto* call : { "noPacks.getSliderPack(0)", "keyTables.getTable(0)", "matrix.setNumChannels(17)",
+                              "matrix.setNumChannels(4)" })
+    {
+        eval (call);
+        EXPECT_EQ (reports(), "") << call;
+    }
 }
 
 TEST_F (SlotAndDataReferences, AScriptClearsAndResizesTheMatrix)
