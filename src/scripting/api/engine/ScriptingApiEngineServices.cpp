@@ -161,7 +161,18 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
         return juce::var::undefined();
     }
 
-    // The handler checks the name when the save runs, 300 ms later, and reports its refusal.
+    // The save runs 300 ms later and a later call replaces a pending one, so a name left to the
+    // handler's own check could be refused with no report at all (two saves in one callback, or a
+    // run that ends first). The handler still checks and reports on its save; a name it would
+    // refuse is refused here too, where the report gives the line. An empty name saves the
+    // current file again.
+    if (juce::File target; name.isNotEmpty())
+        if (const auto r = handler.getSaveTarget (name, target); r.failed())
+        {
+            e.reportFailure (r.getErrorMessage());
+            return juce::var::undefined();
+        }
+
     handler.savePresetLater (name);
     return juce::var::undefined();
 }

@@ -239,15 +239,15 @@ TEST_F (ScriptingApiEngineTest, TheUserPresetListKeepsTheFolderSearchOrder)
 
 // A name the preset handler refuses is refused by its save, which runs later: the call itself
 // reports nothing.
-TEST_F (ScriptingApiEngineTest, ANameTheHandlerRefusesIsReportedByItsLaterSave)
+// A later save replaces a pending one: the refusal of the first name must not wait for its save.
+TEST_F (ScriptingApiEngineTest, ARefusedNameIsReportedAtTheCallAlsoWhenAnotherSaveFollows)
 {
     mc.drainConsole();
-    execute ("Engine.saveUserPreset('Bank/ /x');");
-    EXPECT_FALSE (mc.drainConsole().joinIntoString ("|").contains ("is no user preset name"));
+    execute ("Engine.saveUserPreset('Bank/ /x'); Engine.saveUserPreset('Kept');");
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("|").contains ("\"Bank/ /x\" is no user preset name"));
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
-    const auto console = mc.drainConsole().joinIntoString ("|");
-    EXPECT_TRUE (console.contains ("\"Bank/ /x\" is no user preset name")) << console;
+    EXPECT_TRUE (presetFolder.getFile().getChildFile ("Kept.preset").existsAsFile());
 }
 
 TEST_F (ScriptingApiEngineTest, PresetNamesThatLeaveTheFolderLoadAndWriteNothing)
