@@ -301,7 +301,7 @@ void Panel::cancelPendingCallbacks()
     timerHolder.clear();
     loadingHolder.clear();
     mouseHolder.clear();
-    stopTimers();
+    stopComponentTimer();
 }
 
 void Panel::prepareForRebuild()
