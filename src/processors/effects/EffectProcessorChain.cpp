@@ -382,6 +382,8 @@ void EffectProcessorChain::setCustomMasterEffectOrder (int first, int last, cons
         setCustomMasterOrder (orderFromPositions (handler.masterEffects, first, last, order));
 }
 
+// The order setters keep the names the chain's own description gives them; the drag container's
+// summary calls them setPolyEffectOrder and setMasterEffectOrder.
 void EffectProcessorChain::applyDragContainerOrder (const juce::ValueTree& orderData, const juce::var& order)
 {
     const auto first = (int) orderData["min"];

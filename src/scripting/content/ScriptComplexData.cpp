@@ -72,11 +72,6 @@ void Complex::collectDeactivatedProperties()
         addDeactivatedId (getBaseId (index));
 }
 
-void Complex::applyPropertyFromTreeOrDefault (const juce::Identifier& id)
-{
-    setScriptObjectPropertyWithChangeMessage (id, getPropertyFromTreeOrDefault (id), false);
-}
-
 void Complex::reportError (const juce::String& message) const
 {
     ScriptControlHelpers::reportError (getContent(), message);
@@ -281,18 +276,18 @@ Pack::ScriptSliderPack (Content& c, const juce::Identifier& n, juce::ValueTree p
     collectDeactivatedProperties();
 
     // The data object first, so that the stored data properties reach the object shown.
-    applyPropertyFromTreeOrDefault (getBaseId (processorId));
-    applyPropertyFromTreeOrDefault (getIdFor (SliderPackIndex));
+    reapplyPropertyValue (processorId);
+    reapplyPropertyValue (SliderPackIndex);
     updateCachedObjectReference();
 
     // Only what the tree holds: the defaults would overwrite a module's pack.
-    for (const auto& id : { getIdFor (sliderAmount), getBaseId (min), getBaseId (max), getIdFor (stepSize),
-                            getIdFor (flashActive), getIdFor (showValueOverlay), getBaseId (defaultValue) })
-        if (getPropertyValueTree().hasProperty (id))
-            applyPropertyFromTreeOrDefault (id);
+    for (const int index : { (int) sliderAmount, (int) min, (int) max, (int) stepSize, (int) flashActive,
+                             (int) showValueOverlay, (int) defaultValue })
+        if (getPropertyValueTree().hasProperty (getIdFor (index)))
+            reapplyPropertyValue (index);
 
-    applyPropertyFromTreeOrDefault (getIdFor (mouseUpCallback));
-    applyPropertyFromTreeOrDefault (getIdFor (stepSequencerMode));
+    reapplyPropertyValue (mouseUpCallback);
+    reapplyPropertyValue (stepSequencerMode);
 
     setMethod ("setSliderAtIndex",
                [this] (const Args& a)
@@ -522,8 +517,8 @@ TableComponent::ScriptTable (Content& c, const juce::Identifier& n, juce::ValueT
     setDefaultValue (height, 50);
     collectDeactivatedProperties();
 
-    applyPropertyFromTreeOrDefault (getBaseId (processorId));
-    applyPropertyFromTreeOrDefault (getIdFor (tableIndex));
+    reapplyPropertyValue (processorId);
+    reapplyPropertyValue (tableIndex);
     updateCachedObjectReference();
 
     setMethod ("reset",

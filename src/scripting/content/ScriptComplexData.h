@@ -88,9 +88,6 @@ public:
 protected:
     void collectDeactivatedProperties() override;
 
-    /** The tree's value of the id, else its default, through the setter without a message. */
-    void applyPropertyFromTreeOrDefault (const juce::Identifier& id);
-
     /** Script methods shared by the three kinds. */
     void addReferToDataMethod();
     void addRegisterAtParentMethod();

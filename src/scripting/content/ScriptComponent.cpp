@@ -46,6 +46,8 @@ using Args = juce::var::NativeFunctionArgs;
 using ScriptControlHelpers::arg;
 using ScriptControlHelpers::reportError;
 
+// A non-finite number would reach the widgets, where turning it into a position or size is
+// undefined, and would make the saved interface data unreadable: it is stored as 0.
 juce::var sanitised (const juce::var& v)
 {
     if (v.isDouble() && !std::isfinite ((double) v))
@@ -125,7 +127,7 @@ const juce::Identifier& Component::getBaseId (int index)
     return juce::isPositiveAndBelow (index, (int) numBaseProperties) ? ids[index] : none;
 }
 
-const juce::Array<juce::Identifier>& Component::getNumericPropertyIds()
+const juce::Array<juce::Identifier>& Component::initNumericPropertyIds()
 {
     static const juce::Array<juce::Identifier> ids{ "x",
                                                     "y",
@@ -149,6 +151,11 @@ const juce::Array<juce::Identifier>& Component::getNumericPropertyIds()
                                                     "borderSize",
                                                     "borderRadius" };
     return ids;
+}
+
+const juce::Array<juce::Identifier>& Component::getNumericPropertyIds()
+{
+    return initNumericPropertyIds();
 }
 
 // Runs the processor's control callback on the message thread, once per pending request.
@@ -427,6 +434,16 @@ void Component::setDefaultValue (int index, const juce::var& v)
 {
     if (const auto id = getIdFor (index); id.isValid())
         defaults.set (id, v);
+}
+
+void Component::reapplyPropertyValue (int index, bool onlyMark)
+{
+    const auto id = getIdFor (index);
+
+    if (onlyMark || !id.isValid())
+        return;
+
+    setScriptObjectPropertyWithChangeMessage (id, getPropertyValue (id), false);
 }
 
 void Component::collectDeactivatedProperties()
@@ -906,7 +923,9 @@ void Component::setProcessorIdAndCable (const juce::String& id)
 
 void Component::setProcessorId (const juce::String& id)
 {
-    if (id.trim().isEmpty())
+    // Only the empty text and the single blank of the default mean no module; any other text,
+    // blanks among them, is looked up as a module id.
+    if (id.isEmpty() || id == " ")
     {
         connectedProcessor = nullptr;
         setScriptObjectPropertyWithChangeMessage (getBaseId (parameterId), "", true);
@@ -1226,7 +1245,11 @@ void Component::restoreState (const juce::ValueTree& v)
     else if (stored.isString() && type == juce::Identifier ("ScriptLabel"))
         setValue (stored);
     else
-        setValue ((double) stored); // a non-finite number becomes the default there
+    {
+        // A stored number that is not finite restores as 0, not as the control's default.
+        const auto d = (double) stored;
+        setValue (std::isfinite (d) ? d : 0.0);
+    }
 }
 
 // Look and style sheets ----------------------------------------------------------------------------

@@ -52,8 +52,7 @@ Content::ScriptButton::ScriptButton (Content& c, const juce::Identifier& n, juce
     setDefaultValue (width, 128);
     setDefaultValue (height, 28);
 
-    const auto id = getIdFor (filmstripImage);
-    setScriptObjectPropertyWithChangeMessage (id, getPropertyValue (id), false);
+    reapplyPropertyValue (filmstripImage);
 
     setMethod ("setPopupData",
                [this] (const Args& a) -> juce::var
@@ -167,8 +166,7 @@ Content::ScriptLabel::ScriptLabel (Content& c, const juce::Identifier& n, juce::
     setDefaultValue (textColour, (juce::int64) 0xFFFFFFFF);
     collectDeactivatedProperties();
 
-    const auto id = getBaseId (text);
-    setScriptObjectPropertyWithChangeMessage (id, getPropertyValue (id), false);
+    reapplyPropertyValue (text);
 
     // The label's value is its text; the stored value is a marker nothing shows.
     storeValue ("internal");
@@ -291,8 +289,7 @@ Content::ScriptComboBox::ScriptComboBox (Content& c, const juce::Identifier& n, 
     setDefaultValue (min, 1.0);
     collectDeactivatedProperties();
 
-    const auto id = getIdFor (items);
-    setScriptObjectPropertyWithChangeMessage (id, getPropertyValue (id), false);
+    reapplyPropertyValue (items);
 
     setMethod ("addItem",
                [this] (const Args& a) -> juce::var

@@ -46,7 +46,7 @@ public:
     void resetValueToDefault() override;
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;
-    bool hasAutomatableValue() const override { return true; }
+    bool isAutomatable() const override { return true; }
 
 protected:
     void collectDeactivatedProperties() override;
@@ -134,7 +134,7 @@ public:
     void resetValueToDefault() override;
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;
-    bool hasAutomatableValue() const override { return true; }
+    bool isAutomatable() const override { return true; }
 
 protected:
     void collectDeactivatedProperties() override;

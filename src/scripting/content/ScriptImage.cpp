@@ -26,8 +26,7 @@ Image::ScriptImage (Content& c, const juce::Identifier& n, juce::ValueTree prope
     setDefaultValue (saveInPreset, false);
     collectDeactivatedProperties();
 
-    const auto id = getIdFor (fileName);
-    setScriptObjectPropertyWithChangeMessage (id, getPropertyValue (id), false);
+    reapplyPropertyValue (fileName);
 
     setMethod ("setImageFile",
                [this] (const Args& a) -> juce::var

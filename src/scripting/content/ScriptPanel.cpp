@@ -266,7 +266,7 @@ void Panel::cancelPendingCallbacks()
     timerHolder.clear();
     loadingHolder.clear();
     mouseHolder.clear();
-    stopTimers();
+    stopComponentTimer();
 }
 
 void Panel::prepareForRebuild()

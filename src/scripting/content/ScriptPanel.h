@@ -112,14 +112,14 @@ public:
     void sendRepaintMessage() override;
 
     /** A panel's value can drive a host parameter. */
-    bool hasAutomatableValue() const override { return true; }
+    bool isAutomatable() const override { return true; }
     void cancelPendingCallbacks() override;
 
     /** Before a recompilation: the paint routine, the loading callback and the "data" object's
         members go with the other callbacks, so nothing of the old script stays reachable. */
     void prepareForRebuild();
     bool isShowing (bool checkParents) const override;
-    void stopTimers() override { SuspendableTimer::stopTimer(); }
+    void stopComponentTimer() override { SuspendableTimer::stopTimer(); }
 
     // Painting ---------------------------------------------------------------------------------
 

@@ -113,15 +113,14 @@ Slider::ScriptSlider (Content& c, const juce::Identifier& n, juce::ValueTree pro
 
     // matrixTargetId too: a slider built on a node that already names a target (the node is
     // kept across a recompile) would otherwise name a target it has no connection to.
-    for (const auto& id : { getIdFor (mode), getIdFor (style), getIdFor (middlePosition), getIdFor (stepSize),
-                            getBaseId (min), getBaseId (max), getIdFor (suffix), getIdFor (filmstripImage),
-                            getBaseId (linkedTo), getIdFor (matrixTargetId) })
+    for (const int index : { (int) mode, (int) style, (int) middlePosition, (int) stepSize, (int) min, (int) max,
+                             (int) suffix, (int) filmstripImage, (int) linkedTo, (int) matrixTargetId })
     {
         // A new slider keeps its default mode without rewriting the range.
-        if (id == getIdFor (mode) && !tree.hasProperty (id))
+        if (index == mode && !tree.hasProperty (getIdFor (mode)))
             continue;
 
-        setScriptObjectPropertyWithChangeMessage (id, getPropertyValue (id), false);
+        reapplyPropertyValue (index);
     }
 
     addSliderMethods();

@@ -132,7 +132,7 @@ public:
     void resetValueToDefault() override;
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;
-    bool hasAutomatableValue() const override { return true; }
+    bool isAutomatable() const override { return true; }
     double getValueNormalized() const override;
     void setValueNormalized (double normalised) override;
     std::optional<juce::Range<double>> getValueLimits() const override;

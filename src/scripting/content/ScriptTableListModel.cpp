@@ -509,9 +509,9 @@ int ScriptTableListModel::defaultCompare (const juce::var& a, const juce::var& b
     return d < 0.0 ? -1 : (d > 0.0 ? 1 : 0);
 }
 
-int ScriptTableListModel::compareForSort (const juce::var& a, const juce::var& b)
+int ScriptTableListModel::callSortFunction (const juce::var& a, const juce::var& b)
 {
-    if (useScriptSortFunction.load() && sortCallback.isValid())
+    if (sortCallback.isValid())
     {
         const juce::var args[] = { a, b };
         juce::var result;
@@ -549,7 +549,8 @@ void ScriptTableListModel::sortRows (int columnId, bool forwards)
         scriptLock = std::make_unique<LockHelper> (scriptTableListModelMainControllerOf (processor),
                                                    LockHelpers::Type::ScriptLock);
 
-    const bool mayCallScript = scriptLock == nullptr || !scriptLock->wasRefused();
+    // The sort function: the script's while one is set (and its lock was had), else the default.
+    const bool useScript = scriptLock != nullptr && !scriptLock->wasRefused();
 
     auto compare = [&] (const juce::var& r1, const juce::var& r2)
     {
@@ -559,7 +560,7 @@ void ScriptTableListModel::sortRows (int columnId, bool forwards)
         if (!forwards)
             std::swap (a, b);
 
-        return (mayCallScript ? compareForSort (a, b) : defaultCompare (a, b)) < 0;
+        return (useScript ? callSortFunction (a, b) : defaultCompare (a, b)) < 0;
     };
 
     mergeSort (rows, compare);

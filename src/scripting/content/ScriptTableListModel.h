@@ -227,7 +227,9 @@ private:
     friend class TableRepainter;
 
     void sortRows (int columnId, bool forwards);
-    int compareForSort (const juce::var& a, const juce::var& b);
+    /** The script's comparison (its result as int); the default one when the script's function
+        is gone. */
+    int callSortFunction (const juce::var& a, const juce::var& b);
     LookAndFeelMethods& getDrawingMethods();
 
     struct PendingEvent

@@ -408,6 +408,14 @@ int ScriptedControlAudioParameter::getNumSteps() const
     const auto interval = (double) range.interval;
     const auto continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
 
+    // A button has its two states and a combo box its items whatever the range says; only the
+    // kinds that count their steps over the range have none over an empty one.
+    if (type == Button)
+        return 2;
+
+    if (type == ComboBox)
+        return items.size();
+
     if (emptyRange)
         return 0;
 
@@ -427,12 +435,10 @@ int ScriptedControlAudioParameter::getNumSteps() const
         const auto whole = std::abs (n - std::round (n)) < 1.0e-3 ? std::round (n) : std::floor (n);
         return (int) whole + 1;
     }
-    case Button:
-        return 2;
-    case ComboBox:
-        return items.size();
     case Panel:
         return interval > 0.0 ? (int) (span / interval) : (int) span;
+    case Button:
+    case ComboBox:
     case Other:
         break;
     }

@@ -58,7 +58,7 @@ public:
     float getDefaultValue() const override;
     juce::String getLabel() const override { return type == Slider ? suffix : juce::String(); }
 
-    /** Continuous for a slider with step 0; 0 for an empty range. */
+    /** Continuous for a slider with step 0; 0 for a slider or panel over an empty range. */
     int getNumSteps() const override;
 
     /** Buttons, combo boxes and sliders with a step. The plug-in wrapper passes a step count

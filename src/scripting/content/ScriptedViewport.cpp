@@ -48,8 +48,7 @@ Viewport::ScriptedViewport (Content& c, const juce::Identifier& n, juce::ValueTr
     setDefaultValue (defaultValue, 0);
     collectDeactivatedProperties();
 
-    const auto id = getIdFor (items);
-    setScriptObjectPropertyWithChangeMessage (id, getPropertyValue (id), false);
+    reapplyPropertyValue (items);
 
     addTableMethods();
 }

@@ -152,6 +152,7 @@ Content::Content (ProcessorWithScriptingContent* h)
     : host (h), updateDispatcher (makeSuspendedContentDispatcher (h)),
       rebuildNotifier (std::make_unique<AsyncRebuildMessageBroadcaster> (*this))
 {
+    ScriptComponent::initNumericPropertyIds();
     addScriptMethods();
     addServiceMethods();
     orderScriptMethods();
@@ -437,6 +438,7 @@ void Content::addScriptMethods()
                    WeakCallbackHolder holder (jp, nullptr, arg (a, 1), 0);
                    holder.incRefCount();
 
+                   // The holder takes only an object the debugger knows as the function's this.
                    if (a.numArguments == 3)
                        if (auto* o = arg (a, 2).getObject())
                            holder.setThisObject (o);
@@ -732,7 +734,7 @@ void Content::prepareComponentsForRebuild()
         c->setControlCallback (juce::var());
         c->clearScriptChangedProperties();
         c->setLocalLookAndFeel (juce::var());
-        c->stopTimers();
+        c->stopComponentTimer();
 
         if (auto* panel = dynamic_cast<ScriptPanel*> (c))
             panel->prepareForRebuild();
@@ -973,9 +975,15 @@ void Content::removeRebuildListener (RebuildListener* l)
 juce::var Content::queryRebuildListeners (int query) const
 {
     for (const auto& l : rebuildListeners)
+    {
         if (auto* listener = l.get())
-            if (auto answer = listener->getAdditionalQueryObjects (query); !answer.isUndefined())
-                return answer;
+        {
+            juce::var data;
+
+            if (listener->onDragAction (query, nullptr, data))
+                return query == RebuildListener::RefreshDragImage ? juce::var (true) : data;
+        }
+    }
 
     return juce::var::undefined();
 }
@@ -986,9 +994,15 @@ bool Content::startInternalDrag (ScriptComponent* source, const juce::var& dragD
     const auto listeners = rebuildListeners;
 
     for (const auto& l : listeners)
+    {
         if (auto* listener = l.get())
-            if (listener->startInternalDrag (source, dragData))
+        {
+            auto data = dragData;
+
+            if (listener->onDragAction (RebuildListener::StartInternalDrag, source, data))
                 return true;
+        }
+    }
 
     return false;
 }

@@ -133,7 +133,11 @@ public:
 
         static const juce::Identifier& getBaseId (int index);
 
-        /** The ids whose stored values become numbers when interface data is read. */
+        /** Builds, once for the process, the ids whose stored values become numbers when
+            interface data is read; the first Content's constructor calls it. */
+        static const juce::Array<juce::Identifier>& initNumericPropertyIds();
+
+        /** The list initNumericPropertyIds built. */
         static const juce::Array<juce::Identifier>& getNumericPropertyIds();
 
         ScriptComponent (Content& parent, const juce::Identifier& type, const juce::Identifier& name,
@@ -193,8 +197,9 @@ public:
         bool isSavedInPreset() const { return (bool) getPropertyValue (getBaseId (saveInPreset)); }
         virtual bool isShowing (bool checkParents) const;
 
-        /** Stops the component's own timers (a panel's); others have none. */
-        virtual void stopTimers() {}
+        /** Stops the component's own timers (a panel's); others have none. The component's own
+            description names it stopComponentTimer; the content's summary says stopTimers. */
+        virtual void stopComponentTimer() {}
 
         ScriptComponent* getParentScriptComponent() const;
 
@@ -252,8 +257,9 @@ public:
         virtual double getValueNormalized() const { return (double) getValue(); }
         virtual void setValueNormalized (double normalised) { setValue (normalised); }
 
-        /** Whether a host parameter can drive this component. */
-        virtual bool hasAutomatableValue() const { return false; }
+        /** Whether a host parameter can drive this component. The component's own description
+            names it isAutomatable; the content's summary says hasAutomatableValue. */
+        virtual bool isAutomatable() const { return false; }
 
         /** How the host shows this component's value (plain numbers here). */
         virtual ValueToTextConverter getValueToTextConverter() const { return {}; }
@@ -534,6 +540,11 @@ public:
         /** The tree's value for an id, else its default. */
         juce::var getPropertyFromTreeOrDefault (const juce::Identifier& id) const { return getPropertyValue (id); }
 
+        /** For the constructors of the kinds whose setter does more than store: passes the
+            property's present value (the tree's, else the default) through the setter again,
+            without notification. With onlyMark the value is left as it is. */
+        void reapplyPropertyValue (int index, bool onlyMark = false);
+
         juce::Array<juce::Identifier> priorityIds;
 
         /** Writes the stored value alone: no limits, followers or notices. */
@@ -780,18 +791,19 @@ public:
         virtual void contentWasRebuilt() = 0;
         virtual void contentRebuildStateChanged (bool /*isRebuilding*/) {}
 
-        enum Query
+        enum DragAction
         {
+            StartInternalDrag = 0,
             RefreshDragImage = 2,
             ComponentUnderDrag = 3
         };
 
-        /** Undefined when this listener has no answer. */
-        virtual juce::var getAdditionalQueryObjects (int /*query*/) const { return juce::var::undefined(); }
-
-        /** A script asks to drag the component inside the interface; true when this listener
-            started the drag. */
-        virtual bool startInternalDrag (ScriptComponent* /*source*/, const juce::var& /*dragData*/) { return false; }
+        /** A drag request of a script: StartInternalDrag drags the source with the data,
+            RefreshDragImage draws the drag image again, ComponentUnderDrag writes the name of the
+            component under the drag into the data. True when this listener took it. The Content
+            owns the hook, so its description's name holds; the interface view's summary calls it
+            handleInternalDrag. */
+        virtual bool onDragAction (int /*kind*/, ScriptComponent* /*source*/, juce::var& /*data*/) { return false; }
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (RebuildListener)
     };
@@ -865,7 +877,10 @@ public:
     /** Any thread: a copy (scripts change the guides on their thread while interfaces paint). */
     juce::Array<VisualGuide> getVisualGuides() const;
 
-    /** The shown interfaces (and shaders) that make screenshots and draw the guides. */
+    /** The shown interfaces (and shaders) that make screenshots and draw the guides. The Content
+        owns this interface, so its description's names hold (prepareScreenshot,
+        waitForScreenshot, visualGuidesChanged); the interface view's summary calls its two
+        repaints repaintForScreenshot and repaintAsync. */
     struct ScreenshotListener
     {
         virtual ~ScreenshotListener();

@@ -88,7 +88,10 @@ struct TextInputData::Editor final : juce::TextEditor::Listener
                                      [safe]
                                      {
                                          if (safe != nullptr && safe->isShowing())
+                                         {
                                              safe->grabKeyboardFocus();
+                                             safe->repaint();
+                                         }
                                      });
     }
 

@@ -228,7 +228,7 @@ void JavascriptMidiProcessor::createHostParameters (juce::AudioProcessor& plugin
     {
         auto* c = content->getComponentByIndex (i);
 
-        if ((bool) c->getPropertyValue ("isPluginParameter") && c->hasAutomatableValue())
+        if ((bool) c->getPropertyValue ("isPluginParameter") && c->isAutomatable())
             list.push_back (std::make_unique<ScriptedControlAudioParameter> (*c, &plugin, this, (int) list.size(), i));
     }
 }

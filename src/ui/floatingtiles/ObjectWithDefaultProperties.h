@@ -19,6 +19,10 @@ public:
     /** Reads every value back; keys that are missing read as their defaults. */
     virtual void fromDynamicObject (const juce::var& object);
 
+    // These three keep the names of this class's own description; the floating-tile panels'
+    // descriptions call their overrides getDefaultPropertyValue, getDefaultPropertyCount and
+    // getDefaultPropertyIdAt.
+
     /** The base answers from its defaults set: a void var outside the index range. */
     virtual juce::var getDefaultProperty (int index) const;
     virtual int getNumDefaultableProperties() const;

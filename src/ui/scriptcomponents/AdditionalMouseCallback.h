@@ -40,6 +40,8 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
 
 private:
+    /** The step the listener's description calls sendMouseEvent: the rule shared with the
+        mouse-callback component takes that widget's own name, sendMessage. */
     void sendMessage (const juce::MouseEvent& e, Action action, EnterState state) override;
     void deliverMouseEvent (const juce::MouseEvent& e, Action action, EnterState state, int menuResult);
     void showContextMenu (const juce::MouseEvent& e);

@@ -196,6 +196,8 @@ TableWrapper::TableWrapper (ScriptContentComponent& content, int index) : Script
 
     editor->setShowValueLabel (false);
 
+    // The editor's own description names its operations setEditProperties and getPopupText; the
+    // table wrapper's summary of them says setMouseHandlingProperties and getDefaultPopupText.
     if (st != nullptr)
         st->mouseHandlingProperties.addListener (static_cast<ScriptCreatedComponentWrapper*> (this),
                                                  [] (ScriptCreatedComponentWrapper& w, juce::var properties)

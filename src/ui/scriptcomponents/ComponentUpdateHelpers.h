@@ -35,6 +35,9 @@ enum ValueMode
     -1 any other text. */
 int getValueMode (const juce::var& columnList, int columnIndex);
 
+// The names are the cell widgets' own description's (update...); the table model's summary of
+// them says setComboBoxItems, setComboBoxValue, setSliderValue and setSliderRange.
+
 /** The texts of the object's "items" array as items 1, 2, 3 ...; false when it has none. */
 bool updateComboBoxItems (juce::ComboBox& box, const juce::var& object);
 

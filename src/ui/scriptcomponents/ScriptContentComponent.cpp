@@ -43,17 +43,47 @@ struct ScriptContentComponent::ModalOverlay final : public juce::Component
     int liftedIndex = -1;
 };
 
-struct ScriptContentComponent::RebuildNotifier final : public juce::AsyncUpdater
+/** Rebuilds with the content it was handed: at once on the message thread, else there later,
+    with the last content handed over, when it still lives. */
+struct ScriptContentComponent::ContentRebuildNotifier final : public juce::AsyncUpdater
 {
-    explicit RebuildNotifier (ScriptContentComponent& p) : parent (p) {}
-    ~RebuildNotifier() override { cancelPendingUpdate(); }
+    explicit ContentRebuildNotifier (ScriptContentComponent& p) : parent (p) {}
+    ~ContentRebuildNotifier() override { cancelPendingUpdate(); }
 
-    void handleAsyncUpdate() override
+    void rebuildWith (ScriptingApi::Content* c)
     {
-        if (parent.processorRef != nullptr)
-            parent.rebuildWrappers (parent.processor->getContent());
+        {
+            const juce::SpinLock::ScopedLockType sl (contentLock);
+            contentToRebuildWith = c;
+        }
+
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        {
+            cancelPendingUpdate();
+            rebuildIfContentAlive();
+        }
+        else
+            triggerAsyncUpdate();
     }
 
+    void rebuildIfContentAlive()
+    {
+        ScriptingApi::Content* c = nullptr;
+
+        {
+            const juce::SpinLock::ScopedLockType sl (contentLock);
+            c = contentToRebuildWith.get();
+        }
+
+        if (c != nullptr && parent.processorRef != nullptr)
+            parent.rebuildWrappers (c);
+    }
+
+    void handleAsyncUpdate() override { rebuildIfContentAlive(); }
+
+    // Handed over on the thread that asks (the scripting thread after a compile).
+    juce::SpinLock contentLock;
+    juce::WeakReference<ScriptingApi::Content> contentToRebuildWith;
     ScriptContentComponent& parent;
 };
 
@@ -149,7 +179,7 @@ int hostParameterIndexOf (juce::AudioProcessor& plugin, int componentIndex)
 
 ScriptContentComponent::ScriptContentComponent (ProcessorWithScriptingContent* p)
     : processor (p), processorRef (dynamic_cast<Processor*> (p)), modalOverlay (std::make_unique<ModalOverlay> (*this)),
-      rebuildNotifier (std::make_unique<RebuildNotifier> (*this))
+      rebuildNotifier (std::make_unique<ContentRebuildNotifier> (*this))
 {
     if (auto* proc = processorRef.get())
         updater = std::make_unique<Updater> (*this, *proc);
@@ -204,6 +234,20 @@ ScriptCreatedComponentWrapper* ScriptContentComponent::getWrapperFor (const juce
     for (auto* w : wrappers)
         if (auto* sc = w->getScriptComponent(); sc != nullptr && sc->getName() == componentName)
             return w;
+
+    return nullptr;
+}
+
+juce::Component* ScriptContentComponent::getWrapperComponent (const ScriptingApi::Content::ScriptComponent* c) const
+{
+    auto* shown = content.get();
+
+    if (c == nullptr || shown == nullptr)
+        return nullptr;
+
+    for (int i = 0; i < shown->getNumComponents(); ++i)
+        if (auto* sc = shown->getComponentByIndex (i); sc != nullptr && sc->getName() == c->getName())
+            return juce::isPositiveAndBelow (i, wrappers.size()) ? wrappers[i]->getComponent() : nullptr;
 
     return nullptr;
 }
@@ -475,13 +519,7 @@ void ScriptContentComponent::visualGuidesChanged()
 
 void ScriptContentComponent::requestRebuild()
 {
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        rebuildNotifier->cancelPendingUpdate();
-        rebuildNotifier->handleAsyncUpdate();
-    }
-    else
-        rebuildNotifier->triggerAsyncUpdate();
+    rebuildNotifier->rebuildWith (processorRef != nullptr ? processor->getContent() : nullptr);
 }
 
 void ScriptContentComponent::contentRebuildStateChanged (bool isRebuilding)
@@ -963,6 +1001,30 @@ void ScriptContentComponent::processorDeleted (Processor*)
 }
 
 //==============================================================================
+bool ScriptContentComponent::onDragAction (int kind, ScriptComponent* source, juce::var& data)
+{
+    if (kind == StartInternalDrag)
+        return startInternalDrag (source, data);
+
+    if (kind == RefreshDragImage)
+    {
+        if (currentDragInfo != nullptr)
+            currentDragInfo->callPaintRoutine();
+
+        return true;
+    }
+
+    if (kind == ComponentUnderDrag && currentDragInfo != nullptr)
+    {
+        juce::String id;
+        const auto found = currentDragInfo->updateHoverTarget (false, id);
+        data = id;
+        return found;
+    }
+
+    return false;
+}
+
 bool ScriptContentComponent::startInternalDrag (ScriptComponent* source, const juce::var& dragData)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -987,29 +1049,6 @@ bool ScriptContentComponent::startInternalDrag (ScriptComponent* source, const j
 
     currentDragInfo->callPaintRoutine();
     return true;
-}
-
-juce::var ScriptContentComponent::getAdditionalQueryObjects (int query) const
-{
-    if (query == RefreshDragImage)
-    {
-        if (currentDragInfo != nullptr)
-            currentDragInfo->callPaintRoutine();
-
-        return true;
-    }
-
-    if (query == ComponentUnderDrag)
-    {
-        if (currentDragInfo == nullptr)
-            return juce::var::undefined();
-
-        juce::String id;
-        currentDragInfo->updateHoverTarget (false, id);
-        return id;
-    }
-
-    return juce::var::undefined();
 }
 
 juce::Point<float> ScriptContentComponent::getDragMousePosition() const

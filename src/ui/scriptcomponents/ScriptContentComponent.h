@@ -45,6 +45,10 @@ public:
     ScriptCreatedComponentWrapper* getWrapper (int index) const { return wrappers[index]; }
     ScriptCreatedComponentWrapper* getWrapperFor (const juce::Identifier& componentName) const;
 
+    /** The widget of the wrapper at the content's index of the component (found by its name);
+        null when there is none. */
+    juce::Component* getWrapperComponent (const ScriptingApi::Content::ScriptComponent* c) const;
+
     /** The script component whose wrapper (a child panel's too) owns exactly that widget. */
     ScriptingApi::Content::ScriptComponent* getScriptComponentFor (const juce::Component* c) const;
 
@@ -136,12 +140,10 @@ public:
     /** The drag a script started, or null. */
     ComponentDragInfo* getCurrentDragInfo() const noexcept { return currentDragInfo.get(); }
 
-    /** Starts nothing (false) while a drag exists or when the data lacks a live paint routine
-        and drag callback. */
-    bool startInternalDrag (ScriptComponent* source, const juce::var& dragData) override;
-
-    /** RefreshDragImage draws the image again; ComponentUnderDrag gives the target's name. */
-    juce::var getAdditionalQueryObjects (int query) const override;
+    /** StartInternalDrag starts nothing (false) while a drag exists or when the data lacks a
+        live paint routine and drag callback; RefreshDragImage draws the image again (true);
+        ComponentUnderDrag writes the target's name into the data (false without a target). */
+    bool onDragAction (int kind, ScriptComponent* source, juce::var& data) override;
     /** Rebuilds; the view wants the keyboard focus only when the script registered keys. */
     void contentWasRebuilt() override;
 
@@ -179,10 +181,11 @@ public:
 
 private:
     struct ModalOverlay;
-    struct RebuildNotifier;
+    struct ContentRebuildNotifier;
     struct Updater;
     struct ParentMouseForwarder;
 
+    bool startInternalDrag (ScriptComponent* source, const juce::var& dragData);
     void deleteAllWrappers();
     void hideModalOverlay();
     void changeListenerCallback (SafeChangeBroadcaster* b) override;
@@ -194,7 +197,7 @@ private:
     juce::OwnedArray<ScriptCreatedComponentWrapper> wrappers;
     juce::Array<juce::var> shownValues;
     std::unique_ptr<ModalOverlay> modalOverlay;
-    std::unique_ptr<RebuildNotifier> rebuildNotifier;
+    std::unique_ptr<ContentRebuildNotifier> rebuildNotifier;
     std::unique_ptr<Updater> updater;
     juce::ReferenceCountedObjectPtr<ScriptCreatedComponentWrapper::ValuePopup::Properties> valuePopupProperties;
     std::unique_ptr<ComponentDragInfo> currentDragInfo;

@@ -306,15 +306,13 @@ void PanelWrapper::initPanel()
 
     updateDrawsItself();
     initAllProperties();
-    updateLook();
+    updateColourAndBorder();
     updateRange();
     updateMouseOptions();
+    createChildPanelWrappers();
 
     if (sp != nullptr)
     {
-        for (int i = 0; i < sp->getNumChildPanels(); ++i)
-            addChildWrapper (sp->getChildPanel (i));
-
         sp->addSubComponentListener (this);
         sp->getCursorBroadcaster().addListener (
             static_cast<ScriptCreatedComponentWrapper*> (this),
@@ -325,6 +323,13 @@ void PanelWrapper::initPanel()
     // A routine set during onInit has not run yet: the panel draws once it shows.
     if (sp != nullptr && sp->hasPaintRoutine())
         sp->repaint();
+}
+
+void PanelWrapper::createChildPanelWrappers()
+{
+    if (auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent()))
+        for (int i = 0; i < sp->getNumChildPanels(); ++i)
+            addChildWrapper (sp->getChildPanel (i));
 }
 
 void PanelWrapper::addChildWrapper (ScriptingApi::Content::ScriptPanel* child)
@@ -416,8 +421,12 @@ void PanelWrapper::updateComponent (int propertyIndex, const juce::var& newValue
     const auto id = getIdFor (propertyIndex).toString();
 
     if (id == "bgColour" || id == "itemColour" || id == "itemColour2" || id == "textColour" || id == "borderSize" ||
-        id == "borderRadius" || id == "opaque")
-        updateLook();
+        id == "borderRadius")
+        updateColourAndBorder();
+
+    if (id == "opaque")
+        if (auto* bp = dynamic_cast<BorderPanel*> (getComponent()))
+            bp->setOpaque ((bool) newValue);
 
     if (id == "min" || id == "max" || id == "stepSize")
         updateRange();
@@ -440,7 +449,11 @@ void PanelWrapper::updateComponent (int propertyIndex, const juce::var& newValue
 
 void PanelWrapper::updateComponent()
 {
-    updateLook();
+    updateColourAndBorder();
+
+    if (auto* bp = dynamic_cast<BorderPanel*> (getComponent()))
+        bp->setOpaque ((bool) getProperty ("opaque", false));
+
     updateRange();
     updateMouseOptions();
 
@@ -579,7 +592,7 @@ void PanelWrapper::boundsChanged (const juce::Rectangle<int>& newBounds)
     }
 }
 
-void PanelWrapper::updateLook()
+void PanelWrapper::updateColourAndBorder()
 {
     auto* bp = dynamic_cast<BorderPanel*> (getComponent());
 
@@ -591,7 +604,7 @@ void PanelWrapper::updateLook()
     bp->setColours (colour ("itemColour"), colour ("itemColour2"), colour ("textColour"));
     bp->setBorder ((float) (double) getProperty ("borderSize", 2.0),
                    (float) (double) getProperty ("borderRadius", 6.0));
-    bp->setOpaque ((bool) getProperty ("opaque", false));
+    bp->repaint();
 }
 
 // Floating tile ------------------------------------------------------------------------------------

@@ -202,9 +202,11 @@ public:
 
 private:
     void initPanel();
+    /** One wrapper per child panel of the panel, in list order. */
+    void createChildPanelWrappers();
     void addChildWrapper (ScriptingApi::Content::ScriptPanel* child);
     void updateMouseCursor();
-    void updateLook();
+    void updateColourAndBorder();
     void updateRange();
     void updateMouseOptions();
     void updateDrawsItself();

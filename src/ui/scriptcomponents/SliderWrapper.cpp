@@ -188,6 +188,8 @@ void SliderWrapper::updateRange()
     auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (getScriptComponent());
     const auto modeIndex = ss != nullptr ? ss->getModeIndex() : static_cast<int> (DiVivada::Linear);
 
+    // The module slider's own description calls the mode switch with a range setModeWithRange;
+    // the slider wrapper's summary of it says setMode.
     if (modeIndex == DiVivada::TempoSync)
     {
         s->setModeWithRange (DiVivada::TempoSync,

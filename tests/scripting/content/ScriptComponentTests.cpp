@@ -382,6 +382,39 @@ TEST_F (ScriptComponents, TheControlTreeRoundTripsNumbersArraysAndMissingValues)
     EXPECT_DOUBLE_EQ ((double) b->getValue(), 0.25);
 }
 
+// A stored number that is not finite restores as 0, whatever the control's default.
+TEST_F (ScriptComponents, AStoredValueThatIsNotFiniteRestoresAsZero)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0); k.set(\"defaultValue\", 0.5);");
+    auto* k = component ("Knob");
+
+    for (const auto stored : { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+    {
+        k->setValue (0.75);
+        juce::ValueTree state ("Control");
+        state.setProperty ("value", stored, nullptr);
+        k->restoreState (state);
+        EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.0) << stored;
+    }
+}
+
+// Only the empty text and the single blank mean "no module" and rewrite the parameter.
+TEST_F (ScriptComponents, OnlyAnEmptyOrSingleBlankProcessorIdClearsTheParameter)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);");
+    auto* k = component ("Knob");
+
+    for (const auto& [processorId, parameterCleared] :
+         { std::pair<const char*, bool>{ " ", true }, { "", true }, { "  ", false }, { "\t", false } })
+    {
+        k->setScriptObjectPropertyWithChangeMessage ("parameterId", "Gain", true);
+        k->setScriptObjectPropertyWithChangeMessage ("processorId", processorId, true);
+        EXPECT_EQ (k->getPropertyValue ("parameterId").toString().isEmpty(), parameterCleared)
+            << "\"" << processorId << "\"";
+        EXPECT_EQ (k->connectedProcessor.get(), nullptr);
+    }
+}
+
 // 100,000 brackets once overflowed the stack of the host restoring the state.
 TEST_F (ScriptComponents, AStoredJsonValueThatIsRefusedKeepsTheValueAndSaysWhy)
 {

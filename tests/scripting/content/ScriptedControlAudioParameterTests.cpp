@@ -93,10 +93,14 @@ TEST_F (HostParameters, FlaggedControlsBecomeParametersWithRangesStepsAndMetaFla
              "var pn = Content.addPanel(\"Pad\", 0, 0);\n"
              "Content.setPropertiesFromJSON(\"Pad\", {isPluginParameter: true, min: 0, max: 1, stepSize: 0.25});\n"
              "var plain = Content.addKnob(\"NotFlagged\", 0, 0);\n"
-             "var label = Content.addLabel(\"Label\", 0, 0); label.set(\"isPluginParameter\", true);");
+             "var label = Content.addLabel(\"Label\", 0, 0); label.set(\"isPluginParameter\", true);\n"
+             "var single = Content.addComboBox(\"Single\", 0, 0);\n"
+             "Content.setPropertiesFromJSON(\"Single\", {isPluginParameter: true, items: \"Only\"});\n"
+             "var stuck = Content.addButton(\"Stuck\", 0, 0);\n"
+             "Content.setPropertiesFromJSON(\"Stuck\", {isPluginParameter: true, min: 0, max: 0});");
 
     // Content order; unflagged and unautomatable components make none.
-    ASSERT_EQ (list.size(), 7u);
+    ASSERT_EQ (list.size(), 9u);
 
     struct Case
     {
@@ -115,7 +119,9 @@ TEST_F (HostParameters, FlaggedControlsBecomeParametersWithRangesStepsAndMetaFla
                  false },
            Case{ "Empty", "Empty", 0, false, 2, false, false }, Case{ "Toggle", "Toggle", 2, false, 3, true, true },
            Case{ "Radio", "Radio", 2, true, 4, true, true }, Case{ "Box", "Box", 3, false, 5, true, false },
-           Case{ "Pad", "Pad", 4, false, 6, false, false } })
+           Case{ "Pad", "Pad", 4, false, 6, false, false },
+           // Over an empty range a combo box still has its items and a button its two states.
+           Case{ "Single", "Single", 1, false, 7, false, false }, Case{ "Stuck", "Stuck", 2, false, 8, false, false } })
     {
         auto& p = parameter (c.id);
         EXPECT_EQ (p.getName (100), c.name) << c.id;

@@ -651,7 +651,14 @@ TEST_F (ScriptingContentContent, SizeNoticesQueriesAndSmallBindings)
     {
         explicit Answering (juce::var a) : answer (a) {}
         void contentWasRebuilt() override {}
-        juce::var getAdditionalQueryObjects (int) const override { return answer; }
+        bool onDragAction (int, ScriptingApi::Content::ScriptComponent*, juce::var& data) override
+        {
+            if (answer.isUndefined())
+                return false;
+
+            data = answer;
+            return true;
+        }
         juce::var answer;
     } silent (juce::var::undefined()), first ("Knob"), second ("Other");
 

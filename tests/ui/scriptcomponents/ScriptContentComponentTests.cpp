@@ -146,6 +146,27 @@ TEST_F (Interface, WrappersFollowTheContentOrderAndNestingAndCountPluginParamete
     EXPECT_EQ (early->getParentComponent(), ui.get());
 }
 
+// Other parts of the interface find a component's widget by its script component.
+TEST_F (Interface, TheWidgetOfAScriptComponentIsFoundByItsName)
+{
+    compile ("Content.addPanel(\"Panel\", 10, 10);\n"
+             "Content.addKnob(\"Knob\", 0, 0);");
+
+    EXPECT_EQ (ui->getWrapperComponent (component ("Knob")), ui->getWrapperFor ("Knob")->getComponent());
+    EXPECT_EQ (ui->getWrapperComponent (component ("Panel")), ui->getWrapperFor ("Panel")->getComponent());
+    EXPECT_EQ (ui->getWrapperComponent (nullptr), nullptr);
+
+    // A component of another interface is found by its name too, and a name that is not shown
+    // gives nothing.
+    JavascriptMidiProcessor other{ mc.controller(), "Other" };
+    compileScript (other, "Content.addKnob(\"Knob\", 0, 0); Content.addKnob(\"Elsewhere\", 0, 0);",
+                   countingScriptCallbacks());
+    auto* content = other.getContent();
+    EXPECT_EQ (ui->getWrapperComponent (content->getComponentWithName ("Knob")),
+               ui->getWrapperFor ("Knob")->getComponent());
+    EXPECT_EQ (ui->getWrapperComponent (content->getComponentWithName ("Elsewhere")), nullptr);
+}
+
 TEST_F (Interface, AResizePlacesViewportContentAndADeletedModuleDropsTheComponents)
 {
     compile ("Content.addViewport(\"V\", 0, 0).set(\"height\", 100);\n"
