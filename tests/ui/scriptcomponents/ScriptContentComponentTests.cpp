@@ -162,9 +162,8 @@ TEST_F (Interface, TheWidgetOfAScriptComponentIsFoundByItsName)
     compileScript (other, "Content.addKnob(\"Knob\", 0, 0); Content.addKnob(\"Elsewhere\", 0, 0);",
                    countingScriptCallbacks());
     auto* content = other.getContent();
-    EXPECT_EQ (ui->getWrapperComponent (content->getComponentWithName ("Knob")),
-               ui->getWrapperFor ("Knob")->getComponent());
-    EXPECT_EQ (ui->getWrapperComponent (content->getComponentWithName ("Elsewhere")), nullptr);
+    EXPECT_EQ (ui->getWrapperComponent (content->getComponent ("Knob")), ui->getWrapperFor ("Knob")->getComponent());
+    EXPECT_EQ (ui->getWrapperComponent (content->getComponent ("Elsewhere")), nullptr);
 }
 
 TEST_F (Interface, AResizePlacesViewportContentAndADeletedModuleDropsTheComponents)
