@@ -86,7 +86,7 @@ void InterpretedNodeCore::initParameterData (WrapperNode& node, const ParameterD
         auto target = new parameter::dynamic_base (d.callback);
         target->range = ParameterRange (0.0, 1.0);
         p->setDynamicParameter (target);
-        p->valueNames = d.parameterNames;
+        p->valueNames = d.valueNames;
         node.addParameter (p);
     }
 }

@@ -116,7 +116,7 @@ Parameter* Parameter::createFromDescription (NodeBase& node, const ParameterData
 
     auto* p = new Parameter (&node, tree);
     p->setDynamicParameter (new parameter::dynamic_base (description.callback));
-    p->valueNames = description.parameterNames;
+    p->valueNames = description.valueNames;
     node.addParameter (p);
     return p;
 }

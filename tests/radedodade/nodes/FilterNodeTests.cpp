@@ -68,8 +68,8 @@ TEST (FilterNode, SixParametersWithTheTypesModeNames)
             EXPECT_EQ (p.info.mode != 0, i == 0) << type << " " << e.name << ": only Frequency has a converter";
             EXPECT_TRUE (p.callback.f != nullptr && p.callback.obj != nullptr) << type << " " << e.name;
         }
-        EXPECT_EQ (list.getReference (4).parameterNames, modeNames) << type;
-        EXPECT_EQ (list.getReference (5).parameterNames, juce::StringArray ({ "Off", "On" })) << type;
+        EXPECT_EQ (list.getReference (4).valueNames, modeNames) << type;
+        EXPECT_EQ (list.getReference (5).valueNames, juce::StringArray ({ "Off", "On" })) << type;
         EXPECT_EQ (ParameterData::getValueToTextModeNames()[list.getReference (0).info.mode], "Frequency");
     };
 
@@ -97,7 +97,7 @@ template <class Node> void expectModes (const char* id, const juce::StringArray&
 
     EXPECT_EQ (Node::getNodeTypeId().toString(), id);
     EXPECT_STREQ (Node::getDescription(), "A filter node");
-    EXPECT_EQ (mode.parameterNames, modeNames) << id;
+    EXPECT_EQ (mode.valueNames, modeNames) << id;
     // One name leaves the range at 0..1, continuous.
     const bool single = modeNames.size() == 1;
     EXPECT_FLOAT_EQ (mode.info.max, single ? 1.0f : (float) (modeNames.size() - 1)) << id;

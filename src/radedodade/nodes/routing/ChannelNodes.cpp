@@ -85,7 +85,7 @@ template <int NV> void selector<NV>::createParameters (ParameterDataList& list)
 {
     auto onOff = [] (ParameterData d)
     {
-        d.parameterNames = { "Disabled", "Enabled" };
+        d.valueNames = { "Disabled", "Enabled" };
         return d;
     };
 

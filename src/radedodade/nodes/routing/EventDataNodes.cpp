@@ -152,7 +152,7 @@ template <int NV, typename C> void event_data_reader<NV, C>::createParameters (P
 
     auto s =
         createParameterData<&event_data_reader::setStatic> (*this, 1, "Static", ParameterRange (0.0, 1.0, 1.0), 0.0);
-    s.parameterNames = { "Off", "On" };
+    s.valueNames = { "Off", "On" };
     list.add (std::move (s));
 }
 
