@@ -75,7 +75,7 @@ double nodeSecondsPerBlock (benchmark::State& state, const char* path,
     tree.setProperty (PropertyIds::FactoryPath, path, nullptr);
     network.getValueTree().appendChild (tree, nullptr);
 
-    NodeBase::Ptr node = InterpretedModNode::createNode<Node> (&network, tree);
+    NodeBase::Ptr node = InterpretedModNode::create<Node> (&network, tree);
 
     for (auto& [name, value] : parameters)
         node->getParameterFromName (name)->forwardToDynamicTarget (value);

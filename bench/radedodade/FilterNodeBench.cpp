@@ -75,7 +75,7 @@ template <class Node> double filterNodeNodeSecondsPerBlock (benchmark::State& st
     tree.setProperty (PropertyIds::FactoryPath, path, nullptr);
     network.getValueTree().appendChild (tree, nullptr);
 
-    NodeBase::Ptr node = InterpretedNode::createNode<Node> (&network, tree);
+    NodeBase::Ptr node = InterpretedNode::create<Node> (&network, tree);
     node->getParameterFromName ("Mode")->forwardToDynamicTarget (mode);
     node->getParameterFromName ("Frequency")->forwardToDynamicTarget (2000.0);
     node->getParameterFromName ("Gain")->forwardToDynamicTarget (3.0);

@@ -67,7 +67,7 @@ void wrappedProcess (benchmark::State& state)
     tree.setProperty (PropertyIds::FactoryPath, "core.bench_gain", nullptr);
     network.getValueTree().appendChild (tree, nullptr);
 
-    NodeBase::Ptr node = InterpretedNode::createNode<InterpretedNodeBenchGain> (&network, tree);
+    NodeBase::Ptr node = InterpretedNode::create<InterpretedNodeBenchGain> (&network, tree);
     InterpretedNodeBlock block;
 
     for (auto _ : state)

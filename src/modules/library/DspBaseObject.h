@@ -42,7 +42,9 @@ public:
     /** A constant that is the module's own sample data (not copied by the caller). */
     virtual bool getConstant (int /*index*/, float*& /*data*/, int& /*size*/) noexcept { return false; }
 
-    /** A text constant copied into the caller's 512-byte buffer, its length in bytes in size. */
+    /** A text constant copied into the caller's 512-byte buffer, its length in bytes in size.
+        A size_t, as the DSP library interface's own description gives it, like the text
+        parameter's length above; the legacy object base's description says int. */
     virtual bool getConstant (int /*index*/, char* /*text*/, size_t& /*size*/) const noexcept { return false; }
 
     /** By default every parameter index is a constant of that value: named constants then stand

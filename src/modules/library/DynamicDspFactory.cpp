@@ -119,23 +119,26 @@ void DynamicDspFactory::openLibrary()
         return;
     }
 
+    // The new handle takes the place of the old one, which lets its file go.
     Handle::Ptr opened (new Handle());
+    const auto isOpen = opened->library.open (file.getFullPathName());
 
-    if (!opened->library.open (file.getFullPathName()))
+    {
+        const juce::ScopedLock sl (lock);
+        handle = isOpen ? opened : nullptr;
+    }
+
+    if (!isOpen)
     {
         errorCode = MissingLibrary;
         return;
     }
 
+    // Kept open without it: its module list still answers, but no module is made.
     if (opened->library.getFunction ("initialise") == nullptr)
     {
         errorCode = NoValidLibrary;
-        return; // the file is closed again with the handle
-    }
-
-    {
-        const juce::ScopedLock sl (lock);
-        handle = opened;
+        return;
     }
 
     unloaded = false;

@@ -84,6 +84,8 @@ void BlockSizeBase::processFrames (ProcessDataDyn& d)
 }
 
 //==============================================================================
+NodeContainer::ToolbarFactory FixedBlockXNode::modeSelectorFactory;
+
 FixedBlockXNode::FixedBlockXNode (DspNetwork* network, juce::ValueTree d) : BlockSizeBase (network, d)
 {
     blockSizeProperty.initialise (this);

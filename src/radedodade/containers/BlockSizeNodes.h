@@ -93,6 +93,17 @@ public:
 
     int getBlockSizeInUse() const noexcept { return blockSize.load (std::memory_order_relaxed); }
 
+    /** The block-size selector instead of the macro toolbar; installed by the graph editor. */
+    static ToolbarFactory modeSelectorFactory;
+    static constexpr int modeSelectorWidth = 148;
+
+    std::unique_ptr<juce::Component> createMacroToolbar() override
+    {
+        return modeSelectorFactory ? modeSelectorFactory (*this) : nullptr;
+    }
+
+    int getMacroToolbarWidth() const override { return modeSelectorWidth; }
+
 protected:
     int getCutSize() const override { return getBlockSizeInUse(); }
 

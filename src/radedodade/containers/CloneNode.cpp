@@ -163,6 +163,8 @@ private:
 };
 
 //==============================================================================
+NodeContainer::ToolbarFactory CloneNode::optionsFactory;
+
 CloneNode::CloneNode (DspNetwork* network, juce::ValueTree d) : SerialNode (network, d)
 {
     if (!d.hasProperty (PropertyIds::ShowClones))

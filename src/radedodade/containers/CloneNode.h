@@ -57,6 +57,18 @@ public:
 
     bool hasFixedParameters() const override { return true; }
     ParameterDataList createInternalParameterList() override;
+
+    /** The option buttons (duplicate, hide, delete) instead of the macro toolbar; installed by
+        the graph editor. */
+    static ToolbarFactory optionsFactory;
+    static constexpr int optionsWidth = 24;
+
+    std::unique_ptr<juce::Component> createMacroToolbar() override
+    {
+        return optionsFactory ? optionsFactory (*this) : nullptr;
+    }
+
+    int getMacroToolbarWidth() const override { return optionsWidth; }
     bool isCloneContainer() const override { return true; }
 
     void prepare (PrepareSpecs specs) override;

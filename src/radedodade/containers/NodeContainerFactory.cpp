@@ -96,10 +96,4 @@ juce::StringArray NodeContainerFactory::getTypeNames()
     return names;
 }
 
-void NodeContainerFactory::registerFamily()
-{
-    NodeFactory::registerFamily ("container",
-                                 [] (DspNetwork* n) { return std::make_unique<NodeContainerFactory> (n); });
-}
-
 } // namespace radedodade

@@ -16,9 +16,6 @@ public:
 
     /** The 28 type names in registration order. */
     static juce::StringArray getTypeNames();
-
-    /** Registers the family with NodeFactory; networks built afterwards can create containers. */
-    static void registerFamily();
 };
 
 } // namespace radedodade

@@ -45,7 +45,9 @@ ParameterDataList OversampleBase::createInternalParameterList()
     {
         ParameterData p ("Oversampling");
         p.setValueNames ({ "None", "2x", "4x", "8x", "16x" });
-        // A fresh container oversamples 2x: one placed to oversample does so from the start.
+        // A fresh container oversamples 2x: one placed to oversample does so from the start. The
+        // container's own description gives this default of 1; the template instances' summary
+        // says 0, but the container's parameters are its own.
         p.info.defaultValue = 1.0f;
         p.callback.referTo (this, setOversamplingFactor);
         list.add (p);

@@ -39,6 +39,10 @@ public:
     bool hasFixedParameters() const override { return true; }
     ParameterDataList createInternalParameterList() override;
 
+    /** An empty component in place of the macro toolbar. */
+    std::unique_ptr<juce::Component> createMacroToolbar() override { return std::make_unique<juce::Component>(); }
+    int getMacroToolbarWidth() const override { return 0; }
+
     double getSampleRateForChildren() const override;
     int getBlockSizeForChildren() const override;
 

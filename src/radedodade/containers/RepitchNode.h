@@ -23,6 +23,9 @@ namespace radedodade
 class RepitchNode : public SerialNode
 {
 public:
+    /** The "Interpolation" values, as the container's own description numbers them (0 is
+        cubic); the template instances' summary counts the other way (0 none, 2 cubic), but the
+        parameter is the container's. */
     enum Interpolation
     {
         Cubic = 0,

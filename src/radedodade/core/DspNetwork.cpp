@@ -7,6 +7,7 @@
 #include "radedodade/routing/LocalCable.h"
 
 #include "control/ModuleHost.h"
+#include "runtime/containers/ExternalDataHolder.h"
 
 namespace radedodade
 {
@@ -93,6 +94,9 @@ private:
     {
         if (parent.getType() == PropertyIds::Nodes)
         {
+            // Only a node that exists: with a creation target active, allowing creation would
+            // build a new node for the tree that is leaving, into the target's list, just to
+            // clear errors it cannot have.
             if (!wasAdded)
                 if (auto* n = network.getNodeForValueTree (child, false))
                     network.errorHandler.removeError (n, Error::AllClearable);
@@ -150,6 +154,7 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
 
     parentHolder = parent;
     builtWithHolder = parent != nullptr;
+    externalDataHolder = dynamic_cast<diza::ExternalDataHolder*> (parent);
 
     // Before the nodes: their rebuilds count into it.
     pendingRebuilds = parent != nullptr ? parent->pendingRebuilds : new DeferredRebuild::PendingCount();
@@ -269,6 +274,11 @@ DspNetwork::~DspNetwork()
 DspNetwork::Holder* DspNetwork::getParentHolder() const
 {
     return parentHolder.get();
+}
+
+diza::ExternalDataHolder* DspNetwork::getExternalDataHolder() const
+{
+    return externalDataHolder.get();
 }
 
 bool DspNetwork::isBeingDebugged() const

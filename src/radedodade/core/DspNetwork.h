@@ -36,6 +36,16 @@ class JavascriptProcessor;
 class MainController;
 } // namespace vezu
 
+namespace diza
+{
+class ExternalDataHolder;
+}
+
+namespace juce
+{
+class ModifierKeys;
+}
+
 namespace radedodade
 {
 
@@ -138,6 +148,10 @@ public:
     NetworkErrorHandler& getExceptionHandler() noexcept { return errorHandler; }
     Holder* getParentHolder() const;
 
+    /** The holder's tables, slider packs, audio files, filters and display buffers: the parent
+        seen as their owner when it is one (taken at construction), else null. */
+    diza::ExternalDataHolder* getExternalDataHolder() const;
+
     /** True once the holder the network was built with is gone; never for a network built
         without one. */
     bool isParentHolderGone() const { return builtWithHolder && getParentHolder() == nullptr; }
@@ -179,7 +193,9 @@ public:
     bool isBeingDebugged() const;
 
     bool hasTail() const { return hasTailValue.get(); }
-    bool isSuspendableOnSilence() const { return suspendOnSilenceValue.get(); }
+    /** The network's own query, as its holder's description names it; the effect modules that
+        answer with it name theirs isSuspendableOnSilence, as the effect base does. */
+    bool isSuspendedOnSilence() const { return suspendOnSilenceValue.get(); }
 
     /** The holder nodes are being created for (a preview, for example) while it lives, else
         this network. */
@@ -224,6 +240,14 @@ public:
     void addSelectionListener (SelectionListener* l);
     void removeSelectionListener (SelectionListener* l);
     bool isSelected (NodeBase* node) const;
+
+    /** A click on the node with these modifiers (shift adds, command toggles, none selects only
+        this node; a node whose container is selected stays as it is with any modifier, and a
+        click on the only selected node clears the selection). Message thread. */
+    void addToSelection (NodeBase* node, const juce::ModifierKeys& mods);
+
+    /** Removes the node from the selection. Message thread. */
+    void deselect (NodeBase* node);
 
     /** The hook for compiling DSP source files (DspNetworkFaustManager.h). */
     FaustManager& getFaustManager() noexcept { return *faustManager; }
@@ -510,6 +534,7 @@ private:
     std::vector<std::unique_ptr<NodeFactory>> ownedFactories;
     juce::Array<juce::WeakReference<NodeFactory>> factoryList;
     juce::WeakReference<Holder> parentHolder;
+    juce::WeakReference<diza::ExternalDataHolder> externalDataHolder;
 
     // Networks without a holder (tests, previews) guard themselves.
     vezu::SimpleReadWriteLock ownLock{ true };

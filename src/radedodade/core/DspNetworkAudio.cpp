@@ -253,15 +253,11 @@ vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterInitData DspNe
     const auto r = readRangeFromTree (p, RangeIdSet::RadedodadeIds);
     d.range = r.range;
     d.inverted = r.inverted;
-    d.value = (double) p.getProperty (PropertyIds::Value, d.range.start);
+    d.value = (double) p[PropertyIds::Value];
 
-    // The parameter's own value-to-text mode; a plain number for parameters without one.
+    // The parameter's own value-to-text mode; any other name gives the plain number converter.
     const auto converter = vezu::ValueToTextConverter::createForMode (p[PropertyIds::TextToValueConverter].toString());
-
-    if (converter.active)
-        d.converter = [converter] (double v) { return converter.getTextForValue (v); };
-    else
-        d.converter = [] (double v) { return juce::String (v, 2); };
+    d.converter = [converter] (double v) { return converter.getTextForValue (v); };
 
     return d;
 }

@@ -237,7 +237,7 @@ void DspNetwork::clear (bool removeNodesFromSignalChain, bool removeDetachedNode
         }
 
         // The deleted nodes' filters leave their links behind in the host's filter objects.
-        if (auto* holder = dynamic_cast<diza::ExternalDataHolder*> (getParentHolder()))
+        if (auto* holder = getExternalDataHolder())
             holder->removeDeadFilterSources();
     }
 }

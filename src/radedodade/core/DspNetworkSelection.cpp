@@ -13,32 +13,6 @@ DspNetwork::Selection::Selection() = default;
 // Its own listener list goes with it: nothing to remove.
 DspNetwork::Selection::~Selection() = default;
 
-void DspNetwork::Selection::addToSelection (NodeBase* node, juce::ModifierKeys mods)
-{
-    if (node == nullptr)
-        return;
-
-    const juce::WeakReference<NodeBase> ref (node);
-
-    if (mods.isShiftDown() || mods.isCommandDown() || mods.isAltDown())
-        for (auto* p = node->getParentNode(); p != nullptr; p = p->getParentNode())
-            if (isSelected (juce::WeakReference<NodeBase> (p)))
-                return;
-
-    if (getNumSelected() == 1 && isSelected (ref))
-    {
-        deselectAll();
-        return;
-    }
-
-    if (mods.isShiftDown())
-        addToSelection (ref);
-    else if (mods.isCommandDown())
-        addToSelectionBasedOnModifiers (ref, juce::ModifierKeys (juce::ModifierKeys::commandModifier));
-    else
-        selectOnly (ref);
-}
-
 void DspNetwork::Selection::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     juce::Array<juce::WeakReference<SelectionListener>> targets;
@@ -115,6 +89,38 @@ void DspNetwork::removeSelectionListener (SelectionListener* l)
 
     selectionUpdater->listeners.removeIf ([l] (const juce::WeakReference<SelectionListener>& r)
                                           { return r.get() == l; });
+}
+
+void DspNetwork::addToSelection (NodeBase* node, const juce::ModifierKeys& mods)
+{
+    if (node == nullptr)
+        return;
+
+    auto& s = *selection;
+    const juce::WeakReference<NodeBase> ref (node);
+
+    if (mods.isShiftDown() || mods.isCommandDown() || mods.isAltDown())
+        for (auto* p = node->getParentNode(); p != nullptr; p = p->getParentNode())
+            if (isSelected (p))
+                return;
+
+    if (s.getNumSelected() == 1 && isSelected (node))
+    {
+        s.deselectAll();
+        return;
+    }
+
+    if (mods.isShiftDown())
+        s.addToSelection (ref);
+    else if (mods.isCommandDown())
+        s.addToSelectionBasedOnModifiers (ref, juce::ModifierKeys (juce::ModifierKeys::commandModifier));
+    else
+        s.selectOnly (ref);
+}
+
+void DspNetwork::deselect (NodeBase* node)
+{
+    selection->deselect (juce::WeakReference<NodeBase> (node));
 }
 
 bool DspNetwork::isSelected (NodeBase* node) const

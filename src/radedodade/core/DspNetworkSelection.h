@@ -30,12 +30,6 @@ public:
     Selection();
     ~Selection() override;
 
-    /** A click on a node with these modifiers (shift adds, command toggles, none selects only
-        this node). With any modifier a node whose container is selected is left as it is; a
-        click on the only selected node clears the selection. Message thread. */
-    void addToSelection (NodeBase* node, juce::ModifierKeys mods);
-    using juce::SelectedItemSet<juce::WeakReference<NodeBase>>::addToSelection;
-
 private:
     friend class DspNetwork::SelectionUpdater;
 

@@ -99,13 +99,6 @@ vezu::Processor* InterpretedNodeCore::findHostProcessor (NodeBase& node)
     return nullptr;
 }
 
-void InterpretedNodeCore::createNodeParameters (OpaqueNode& opaque)
-{
-    ParameterDataList list;
-    opaque.createParameters (list);
-    initParameterData (self, list);
-}
-
 void InterpretedNodeCore::connectIfRuntimeTarget (OpaqueNode& opaque, const juce::Identifier& nodeId)
 {
     // Both lookups run, whatever the first one says.
@@ -140,11 +133,7 @@ bool InterpretedNodeCore::fillFromLibrary (OpaqueNode& opaque, dll::FactoryBase&
     auto* network = self.getRootNetwork();
     const auto polyphonic = network != nullptr && network->isPolyphonic();
 
-    if (!library.initOpaqueNode (&opaque, index, polyphonic))
-        return false;
-
-    opaque.initialise (&self);
-    return true;
+    return library.initOpaqueNode (&opaque, index, polyphonic);
 }
 
 void InterpretedNodeCore::completeLibraryBinding (OpaqueNode& opaque)
@@ -245,10 +234,10 @@ void InterpretedNode::connectToRuntimeTarget (bool shouldConnect)
         runtimeTargetHost = nullptr;
 }
 
-ParameterDataList InterpretedNode::createInternalParameterList() const
+ParameterDataList InterpretedNode::createInternalParameterList()
 {
     ParameterDataList list;
-    obj.obj.createParameters (list);
+    obj.createParameters (list);
     return list;
 }
 
@@ -286,10 +275,10 @@ void InterpretedModNode::connectToRuntimeTarget (bool shouldConnect)
         runtimeTargetHost = nullptr;
 }
 
-ParameterDataList InterpretedModNode::createInternalParameterList() const
+ParameterDataList InterpretedModNode::createInternalParameterList()
 {
     ParameterDataList list;
-    getOpaqueNode().createParameters (list);
+    obj.createParameters (list);
     return list;
 }
 
@@ -329,7 +318,7 @@ void InterpretedCableNode::connectToRuntimeTarget (bool shouldConnect)
         runtimeTargetHost = nullptr;
 }
 
-ParameterDataList InterpretedCableNode::createInternalParameterList() const
+ParameterDataList InterpretedCableNode::createInternalParameterList()
 {
     ParameterDataList list;
     obj.createParameters (list);

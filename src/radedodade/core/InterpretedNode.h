@@ -9,9 +9,9 @@
 //
 // A family registers a node type with the creation routine of its wrapper kind:
 //
-//     NodeFactory::Item { InterpretedNode::createNode<core::gain<1>>, "gain" }
+//     NodeFactory::Item { InterpretedNode::create<core::gain<1>>, "gain" }
 //
-// createNode builds the wrapper, fills its opaque node with T (OpaqueNode::create), lets T set
+// create builds the wrapper, fills its opaque node with T (OpaqueNode::create), lets T set
 // itself up with the wrapper node (T::initialise), builds the node's parameters from T's
 // descriptions (missing "Parameter" trees are created; a stored list that does not match is
 // error 8) and connects node types listed as runtime targets to the host module. What T must
@@ -50,15 +50,28 @@ public:
     virtual void clearFactory() = 0;
 };
 
-namespace bypass
-{
-/** The object with a bypass switch that process, the frames and reset test (events pass). */
-template <typename X> struct simple
+/** Holds one object and passes the node's set-up on to it: initialise runs the opaque node's,
+    createParameters adds nothing here. Without the VezuDspBase and ParameterHolder interface
+    bases: a wrapper is only used through its own type, and node objects are found by their
+    operations when the opaque node is filled (OpaqueNode.h), so nothing calls through them. */
+template <typename X> struct SingleWrapper
 {
     OpaqueNode& getOpaqueNode() noexcept { return obj.getOpaqueNode(); }
     const OpaqueNode& getOpaqueNode() const noexcept { return obj.getOpaqueNode(); }
 
+    void createParameters (ParameterDataList&) const {}
+    void initialise (NodeBase* node) { getOpaqueNode().initialise (node); }
+
     X obj;
+};
+
+namespace bypass
+{
+/** The object with a bypass switch that process, the frames and reset test (events pass). */
+template <typename X> struct simple : public SingleWrapper<X>
+{
+    /** The opaque node's parameter descriptions. */
+    void createParameters (ParameterDataList& list) const { this->getOpaqueNode().createParameters (list); }
 
     // Written by the tree change or a bypass target, read once per call by the audio thread.
     std::atomic<bool> bypassed{ false };
@@ -104,13 +117,11 @@ public:
     OpaqueNodeDataHolder* dataHolder = nullptr;
 
 protected:
-    void createNodeParameters (OpaqueNode& opaque);
-
     /** Connects node types listed under "IsDynamicRuntimeTarget" or "IsFixRuntimeTarget". */
     void connectIfRuntimeTarget (OpaqueNode& opaque, const juce::Identifier& nodeId);
     void connectRuntimeTargets (OpaqueNode& opaque, bool add);
 
-    /** Lets the library fill the opaque node for its entry, then initialises the object. */
+    /** Lets the library fill the opaque node for its entry. */
     bool fillFromLibrary (OpaqueNode& opaque, dll::FactoryBase& library, int index);
 
     /** Before the parameters: a data holder when the entry uses data objects, and the extra
@@ -153,11 +164,11 @@ public:
 
     /** Fills the opaque node with NodeType and connects the node. Once, right after the
         wrapper is constructed (a second run destroys the first object). */
-    template <typename NodeType> void init()
+    template <typename NodeType> void bindNodeType()
     {
         auto& opaque = getOpaqueNode();
         opaque.template create<NodeType>();
-        opaque.initialise (&self);
+        obj.initialise (&self);
         createNodeParameters();
         connectIfRuntimeTarget (opaque, NodeType::getNodeTypeId());
     }
@@ -171,6 +182,8 @@ public:
         if (!fillFromLibrary (opaque, library, index))
             return false;
 
+        obj.initialise (&self);
+
         // The data slots are bound before the parameters send their first values.
         completeLibraryBinding (opaque);
         createNodeParameters();
@@ -178,7 +191,17 @@ public:
         return true;
     }
 
-    virtual void createNodeParameters() { InterpretedNodeCore::createNodeParameters (getOpaqueNode()); }
+    /** The node's parameters from the wrapper's descriptions (initParameterData). The compiled
+        node binding's description names this createNodeParameters, the wrapper's own postInit
+        and node creation's initialiseParameters. The binding's name holds: postInit reads like
+        the network's post-init functions, which run once the whole network is built, and this
+        runs while the node is still being created. */
+    virtual void createNodeParameters()
+    {
+        ParameterDataList list;
+        obj.createParameters (list);
+        initParameterData (self, list);
+    }
 
     /** Runs before the object is built (createInterpretedNode); a wrapper that needs to know the
         node type declares its own. */
@@ -197,7 +220,12 @@ public:
     T obj;
 };
 
-/** The node type's inline display, when it has one. */
+/** The node type's inline display, when it has one. The wrapper's own description keeps the
+    function empty for a type without one (and names it extraComponentFunction, its size
+    extraComponentWidth and extraComponentHeight, the cable node's accessor
+    parameterHolderFunction); node creation's description stores a null-returning
+    extraComponentFactory instead. The wrapper classes are the network core's, so their form
+    holds: an empty function gives no component either. */
 template <typename NodeType> void setExtraComponentOf (WrapperNode& node)
 {
     if constexpr (opaque_detail::hasExtraComponent<NodeType>::value)
@@ -211,15 +239,15 @@ template <typename Wrapper, typename NodeType> NodeBase* createInterpretedNode (
 {
     std::unique_ptr<Wrapper> node (new Wrapper (n, d));
     node->prepareForType (static_cast<NodeType*> (nullptr));
-    node->template init<NodeType>();
+    node->template bindNodeType<NodeType>();
     setExtraComponentOf<NodeType> (*node);
     return node.release();
 }
 
-/** The registered creation routine of a wrapper kind: createNode<T> builds a Wrapper holding T. */
+/** The registered creation routine of a wrapper kind: create<T> builds a Wrapper holding T. */
 template <typename Wrapper> struct InterpretedNodeFactory
 {
-    template <typename T> static NodeBase* createNode (DspNetwork* n, juce::ValueTree d)
+    template <typename T> static NodeBase* create (DspNetwork* n, juce::ValueTree d)
     {
         return createInterpretedNode<Wrapper, T> (n, d);
     }
@@ -272,7 +300,7 @@ public:
     }
 
     juce::String getNodeDescription() const override { return obj.obj.description; }
-    ParameterDataList createInternalParameterList() const;
+    ParameterDataList createInternalParameterList() override;
     void setBypassed (bool shouldBeBypassed) override;
     bool isPolyphonic() const override { return obj.obj.isPoly; }
     void* getWrappedObject() const override { return getObjectForEditors(); }
@@ -349,7 +377,7 @@ public:
     }
 
     juce::String getNodeDescription() const override { return getOpaqueNode().description; }
-    ParameterDataList createInternalParameterList() const;
+    ParameterDataList createInternalParameterList() override;
     void setBypassed (bool shouldBeBypassed) override;
     bool isPolyphonic() const override { return getOpaqueNode().isPoly; }
     void* getWrappedObject() const override { return getObjectForEditors(); }
@@ -399,7 +427,7 @@ public:
     void handleVezuEvent (vezu::VezuEvent& e) override { obj.handleVezuEvent (e); }
     void reset() override {}
     juce::String getNodeDescription() const override { return obj.description; }
-    ParameterDataList createInternalParameterList() const;
+    ParameterDataList createInternalParameterList() override;
     bool isPolyphonic() const override { return obj.isPoly; }
     void* getWrappedObject() const override { return getObjectForEditors(); }
     bool isUsingNormalisedRange() const override { return obj.isNormalisedModulation; }

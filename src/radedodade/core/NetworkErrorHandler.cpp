@@ -168,6 +168,9 @@ juce::String NetworkErrorHandler::getErrorMessageForNode (NodeBase* node) const
         if (e->node == nullptr || e->error.code == Error::OK)
             return {};
 
+        // By the id the node was built with, as the node base's description gives it (an error
+        // stays named as it was raised while the node is renamed); the error list's summary
+        // says only "the node's ID".
         return e->node->getCurrentId() + " - " +
                (e->customText.isNotEmpty() ? e->customText : Error::getErrorMessage (e->error));
     }

@@ -696,8 +696,8 @@ void NodeBase::checkNetworkSampleRate (double sampleRate) const
 }
 
 //==============================================================================
-NodeBase::DynamicBypassParameter::DynamicBypassParameter (NodeBase* n, juce::Range<double> r)
-    : node (n), enabledRange (r), previousSource (n != nullptr ? n->dynamicBypassSource : juce::String())
+NodeBase::DynamicBypassParameter::DynamicBypassParameter (NodeBase* n)
+    : node (n), previousSource (n != nullptr ? n->dynamicBypassSource : juce::String())
 {
 }
 

@@ -12,6 +12,7 @@
 #include "radedodade/core/NamespacedIdentifier.h"
 #include "radedodade/core/NetworkError.h"
 #include "radedodade/core/Parameter.h"
+#include "radedodade/core/ParameterData.h"
 #include "radedodade/core/ProcessingTypes.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/text/ObjectWithJSONConverter.h"
@@ -127,8 +128,16 @@ public:
     virtual bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f);
 
     //==============================================================================
+    // The component a node is shown with is made by the interface layer's createNodeComponent,
+    // by node kind: this layer knows no components, so the node base has no createComponent.
+
     virtual juce::String getNodeDescription() const { return {}; }
     virtual juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const;
+
+    /** The node's fixed parameter descriptions: none here; containers with fixed parameters and
+        the wrapped node types answer with theirs. */
+    virtual ParameterDataList createInternalParameterList() { return {}; }
+
     virtual juce::var addModulationConnection (juce::var source, Parameter* target);
     virtual void setSampleDelay (int numSamples) { sampleDelay = numSamples; }
     int getSampleDelay() const noexcept { return sampleDelay; }
@@ -150,8 +159,10 @@ public:
         serial ones whose "IsVertical" is false. Comment placement asks the help manager. */
     virtual bool laysOutChildrenHorizontally() const { return false; }
 
-    /** The colour of the node's container kind; containers answer with the editor's shared
-        container colour, other nodes with transparent black (then "NodeColour" is used). */
+    /** The colour of the node's container kind, transparent black for other nodes (then
+        "NodeColour" is used). The containers' own descriptions give each kind its colour
+        ("modchain", "midichain" and "clone" have one, the others none); the node base's own
+        description says they share one colour of the editor's look. */
     virtual juce::Colour getContainerColour() const { return {}; }
 
     //==============================================================================
@@ -184,6 +195,7 @@ public:
     /** The first container above this node (the node itself not tested) that is a clone
         container; null without one. */
     NodeBase* findParentCloneNode() const;
+    bool isInsideCloneNode() const { return findParentCloneNode() != nullptr; }
 
     /** Containers set it when they take the node in and clear it when they let it go; clearing
         removes the errors of this node and every node below it from the network's list. */
@@ -321,10 +333,6 @@ public:
     juce::Colour getColour() const;
     HelpManager& getHelpManager() const { return *helpManager; }
 
-    /** The colour a "NodeColour" value stands for: an integer is ARGB, a text starting with
-        "0x" hexadecimal, any other text decimal; everything else transparent black. */
-    static juce::Colour getColourFromVar (const juce::var& value);
-
 protected:
     juce::ValueTree data;
     PrepareSpecs lastSpecs;
@@ -378,7 +386,7 @@ private:
 class NodeBase::DynamicBypassParameter : public parameter::dynamic_base
 {
 public:
-    explicit DynamicBypassParameter (NodeBase* node, juce::Range<double> enabledRange = { 0.5, 1.0 });
+    explicit DynamicBypassParameter (NodeBase* node);
     ~DynamicBypassParameter() override;
 
     /** Any thread, the audio thread included. */
@@ -389,8 +397,13 @@ public:
 private:
     bool bypassed = false;
     juce::WeakReference<NodeBase> node;
-    juce::Range<double> enabledRange;
+    const juce::Range<double> enabledRange{ 0.5, 1.0 };
     juce::String previousSource;
 };
+
+/** The colour a "NodeColour" value stands for: an integer is ARGB, a text starting with "0x"
+    hexadecimal, any other text its leading decimal integer (white space and a sign before it);
+    everything else transparent black. */
+juce::Colour getColourFromVar (const juce::var& value);
 
 } // namespace radedodade

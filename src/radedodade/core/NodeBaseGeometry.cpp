@@ -7,6 +7,8 @@
 #include "radedodade/ui/HelpManager.h"
 #include "processors/core/Processor.h"
 
+#include <cstdlib>
+
 namespace radedodade
 {
 
@@ -139,7 +141,7 @@ juce::Rectangle<int> NodeBase::getBoundsWithoutHelp (juce::Rectangle<int> r) con
     return r;
 }
 
-juce::Colour NodeBase::getColourFromVar (const juce::var& value)
+juce::Colour getColourFromVar (const juce::var& value)
 {
     if (value.isInt() || value.isInt64())
         return juce::Colour ((juce::uint32) (juce::int64) value);
@@ -151,7 +153,8 @@ juce::Colour NodeBase::getColourFromVar (const juce::var& value)
         if (s.startsWith ("0x"))
             return juce::Colour ((juce::uint32) s.substring (2).getHexValue64());
 
-        return juce::Colour ((juce::uint32) s.getLargeIntValue());
+        // As the C library reads a long: white space, then a sign ("+" too), then digits.
+        return juce::Colour ((juce::uint32) std::strtol (s.toRawUTF8(), nullptr, 10));
     }
 
     return juce::Colour (0u);

@@ -15,19 +15,6 @@ namespace
 
 using NetworkWriteLock = NodeContainer::ScopedNetworkWriteLock;
 
-juce::ValueTree connectionsOf (juce::ValueTree data, NodeBase* node)
-{
-    auto t = data.getChildWithName (PropertyIds::Connections);
-
-    if (!t.isValid())
-    {
-        t = juce::ValueTree (PropertyIds::Connections);
-        data.appendChild (t, node != nullptr ? node->getUndoManager() : nullptr);
-    }
-
-    return t;
-}
-
 /** Whatever a child's prepare throws is stored for the child; true when nothing was thrown. */
 bool prepareChild (NetworkErrorHandler* handler, NodeBase* child, const PrepareSpecs& specs)
 {
@@ -101,13 +88,35 @@ private:
 };
 
 //==============================================================================
-NodeContainer::ScopedNetworkWriteLock::ScopedNetworkWriteLock (DspNetwork* n)
+NodeContainer::ToolbarFactory NodeContainer::macroToolbarFactory;
+
+std::unique_ptr<juce::Component> NodeContainer::createMacroToolbar()
 {
-    if (n != nullptr && n->isInitialised())
-        sl.emplace (n->getNetworkLock());
+    return macroToolbarFactory ? macroToolbarFactory (*this) : nullptr;
 }
 
-NodeContainer::ScopedNetworkWriteLock::~ScopedNetworkWriteLock() = default;
+//==============================================================================
+NodeContainer::ScopedNetworkWriteLock::ScopedNetworkWriteLock (DspNetwork* n, bool markPendingBeforeInitialisation)
+{
+    if (n == nullptr)
+        return;
+
+    auto& lock = n->getNetworkLock();
+
+    if (n->isInitialised())
+        sl.emplace (lock);
+    else if (markPendingBeforeInitialisation && !lock.isWritePending())
+    {
+        lock.setWritePending();
+        marked = &lock;
+    }
+}
+
+NodeContainer::ScopedNetworkWriteLock::~ScopedNetworkWriteLock()
+{
+    if (marked != nullptr)
+        marked->clearWritePending();
+}
 
 //==============================================================================
 NodeContainer::NodeContainer() = default;
@@ -192,7 +201,7 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
         node->setParentNode (self);
         const auto index = juce::jlimit (0, nodes.size(), getNodeTree().indexOf (child));
 
-        NetworkWriteLock sl (network);
+        NetworkWriteLock sl (network, true);
         nodes.insert (index, node.get());
         updateAfterChildChange();
     }
@@ -203,7 +212,7 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
 
         node->setParentNode (nullptr);
 
-        NetworkWriteLock sl (network);
+        NetworkWriteLock sl (network, true);
         nodes.removeObject (node.get());
         updateAfterChildChange();
     }
@@ -232,7 +241,7 @@ void NodeContainer::nodesReordered()
     auto sorted = nodes;
     sorted.sort (sorter, true);
 
-    NetworkWriteLock sl (network);
+    NetworkWriteLock sl (network, true);
     nodes.swapWith (sorted);
 
     // The released references are the same nodes; no node is freed under the lock.
@@ -322,7 +331,7 @@ void NodeContainer::createInternalParameters()
     auto* self = asNode();
     auto parameters = self->getParameterTree();
 
-    for (auto& d : createInternalParameterList())
+    for (auto& d : self->createInternalParameterList())
     {
         const auto id = d.info.getId();
 
@@ -555,20 +564,23 @@ juce::var ParallelNode::addModulationConnection (juce::var source, Parameter* ta
 
 juce::Rectangle<int> ParallelNode::getPositionInCanvas (juce::Point<int> topLeft) const
 {
+    // Also when locked: the container's placement rule boxes a locked container like a plain
+    // node, but its editor rule (and the graph editor's) shows every parallel container with
+    // its children, which a box of a node's size would cut off. The editor's rule holds here.
     return getContainerPositionInCanvas (topLeft, false);
 }
 
 //==============================================================================
 juce::Rectangle<int> NodeContainer::getContainerPositionInCanvas (juce::Point<int> topLeft, bool vertical) const
 {
-    constexpr int macroToolbarWidth = 32;
     constexpr int parameterWidth = 100;
     constexpr int clonesBand = 128;
 
     const auto* self = asNode();
     const auto tree = self->getValueTree();
     const auto nameWidth = (int) (juce::Font (14.0f).getStringWidthFloat (self->getName()) + 96.0f);
-    const auto baseWidth = juce::jmax (128, nameWidth, macroToolbarWidth + parameterWidth * self->getNumParameters());
+    const auto baseWidth =
+        juce::jmax (128, nameWidth, getMacroToolbarWidth() + parameterWidth * self->getNumParameters());
     const auto headerHeight = (bool) tree[PropertyIds::ShowParameters] ? 164 : 58;
 
     int skipped = 0;
@@ -635,7 +647,7 @@ juce::Rectangle<int> NodeContainer::getContainerPositionInCanvas (juce::Point<in
 NodeContainer::MacroParameter::MacroParameter (NodeBase* parentNode, const juce::ValueTree& d)
     : Parameter (parentNode, d),
       ConnectionSourceManager (parentNode != nullptr ? parentNode->getRootNetwork() : nullptr,
-                               connectionsOf (d, parentNode)),
+                               getOrCreateConnectionTree (d, parentNode)),
       holder (new parameter::dynamic_base_holder())
 {
     // The holder gets the value first, so the chains built below start from it.
@@ -654,6 +666,24 @@ NodeContainer::MacroParameter::MacroParameter (NodeBase* parentNode, const juce:
 NodeContainer::MacroParameter::~MacroParameter()
 {
     ownRangeListener.clear();
+}
+
+juce::ValueTree NodeContainer::MacroParameter::getOrCreateConnectionTree (juce::ValueTree data, NodeBase* node)
+{
+    auto t = data.getChildWithName (PropertyIds::Connections);
+
+    if (!t.isValid())
+    {
+        t = juce::ValueTree (PropertyIds::Connections);
+        data.appendChild (t, node != nullptr ? node->getUndoManager() : nullptr);
+    }
+
+    return t;
+}
+
+juce::ValueTree NodeContainer::MacroParameter::getConnectionTree()
+{
+    return getOrCreateConnectionTree (getTreeData(), getParentNode());
 }
 
 void NodeContainer::MacroParameter::rebuildConnections()

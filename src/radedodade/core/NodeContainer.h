@@ -16,6 +16,9 @@
 #include "radedodade/core/ParameterData.h"
 #include "runtime/scripting/AssignableObject.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,14 +32,18 @@ class NodeContainer : public vezu::AssignableObject
 public:
     class MacroParameter;
 
-    /** The network holder's write lock while the network runs (before its first prepare nothing
-        processes, so changes need none). Message or scripting thread, never the audio thread. */
+    /** The network holder's write lock while the network runs. Before its first prepare nothing
+        processes, so a change takes no lock; a change of a child list marks the lock's write as
+        pending instead, until it ends. Message or scripting thread, never the audio thread. */
     struct ScopedNetworkWriteLock
     {
-        explicit ScopedNetworkWriteLock (DspNetwork* network);
+        explicit ScopedNetworkWriteLock (DspNetwork* network, bool markPendingBeforeInitialisation = false);
         ~ScopedNetworkWriteLock();
 
         std::optional<vezu::SimpleReadWriteLock::ScopedWriteLock> sl;
+
+        // The lock this change marked (not one an outer change had marked already).
+        vezu::SimpleReadWriteLock* marked = nullptr;
     };
 
     /** The channel tables of the containers have this many entries. */
@@ -58,13 +65,36 @@ public:
     int getIndexForKey (const juce::var& key) const override;
 
     //==============================================================================
-    /** Types with fixed parameters build them from createInternalParameterList and have no
-        macro parameters. */
+    // The containers' own description holds for these three: "branch", "clone", "repitch",
+    // "dynamic_blocksize" and the oversampling types have fixed parameters, and the rate and
+    // block size for children are named so. The description of how the core registers the
+    // containers lists only "branch" and "dynamic_blocksize" and says ...ForChildNodes.
+
+    /** Types with fixed parameters build them from the node's createInternalParameterList and
+        have no macro parameters. */
     virtual bool hasFixedParameters() const { return false; }
-    virtual ParameterDataList createInternalParameterList() { return {}; }
 
     virtual int getBlockSizeForChildren() const { return originalBlockSize; }
     virtual double getSampleRateForChildren() const { return originalSampleRate; }
+
+    //==============================================================================
+    // The component left of the container's parameters in the graph editor: the macro toolbar,
+    // or what a container type shows in its place. Those components belong to the editor, which
+    // lies above this layer, so the editor installs the factories the types create them with.
+
+    using ToolbarFactory = std::function<std::unique_ptr<juce::Component> (NodeContainer&)>;
+
+    /** The macro toolbar; installed by the graph editor. */
+    static ToolbarFactory macroToolbarFactory;
+
+    /** The width of the macro toolbar. */
+    static constexpr int macroToolbarWidth = 32;
+
+    /** Message thread: a new toolbar, or null while no editor installed its factory. */
+    virtual std::unique_ptr<juce::Component> createMacroToolbar();
+
+    /** The width of what createMacroToolbar makes; the graph box counts it in its width. */
+    virtual int getMacroToolbarWidth() const { return macroToolbarWidth; }
 
     /** The clone container answers true (its children may have no parameters of their own). */
     virtual bool isCloneContainer() const { return false; }
@@ -227,6 +257,13 @@ public:
     MacroParameter (NodeBase* parentNode, const juce::ValueTree& data);
     ~MacroParameter() override;
 
+    /** The parameter tree's "Connections" child; a missing one is appended, empty (with the
+        network's undo manager). */
+    juce::ValueTree getConnectionTree();
+
+    /** Builds the chain from the records and hands it to the holder. The connection manager's
+        own description names this rebuildConnections; the container parameter's description
+        calls it rebuildCallback. The manager is the network core's, so its name holds. */
     void rebuildConnections() override;
 
     parameter::dynamic_base_holder* getHolder() const noexcept { return holder.get(); }
@@ -236,6 +273,8 @@ public:
     bool editEnabled = false;
 
 private:
+    static juce::ValueTree getOrCreateConnectionTree (juce::ValueTree data, NodeBase* node);
+
     parameter::dynamic_base_holder::Ptr holder;
     vezu::valuetree::PropertyListener ownRangeListener;
 };

@@ -29,70 +29,6 @@ struct Registry
     std::map<juce::String, NodeFactory::Builder> builtIn, standIns;
 };
 
-int characterRank (juce::juce_wchar c)
-{
-    if (juce::CharacterFunctions::isDigit (c))
-        return 1;
-
-    if (juce::CharacterFunctions::isLetter (c))
-        return 2;
-
-    return 0;
-}
-
-/** Negative when a sorts before b. */
-int compareNaturally (const juce::String& a, const juce::String& b)
-{
-    auto pa = a.getCharPointer(), pb = b.getCharPointer();
-
-    while (!pa.isEmpty() && !pb.isEmpty())
-    {
-        const auto ca = *pa, cb = *pb;
-
-        if (juce::CharacterFunctions::isDigit (ca) && juce::CharacterFunctions::isDigit (cb))
-        {
-            juce::uint64 na = 0, nb = 0;
-
-            while (juce::CharacterFunctions::isDigit (*pa))
-                na = na * 10 + (juce::uint64) (pa.getAndAdvance() - '0');
-
-            while (juce::CharacterFunctions::isDigit (*pb))
-                nb = nb * 10 + (juce::uint64) (pb.getAndAdvance() - '0');
-
-            if (na != nb)
-                return na < nb ? -1 : 1;
-
-            continue;
-        }
-
-        const auto ra = characterRank (ca), rb = characterRank (cb);
-
-        if (ra != rb)
-            return ra - rb;
-
-        const auto la = juce::CharacterFunctions::toLowerCase (ca);
-        const auto lb = juce::CharacterFunctions::toLowerCase (cb);
-
-        if (la != lb)
-            return la < lb ? -1 : 1;
-
-        ++pa;
-        ++pb;
-    }
-
-    return pa.isEmpty() ? (pb.isEmpty() ? 0 : -1) : 1;
-}
-
-void sortItems (NodeFactory::Items& list)
-{
-    if (list.items.size() < 2)
-        return;
-
-    std::stable_sort (list.items.begin(), list.items.end(),
-                      [] (const NodeFactory::Item& x, const NodeFactory::Item& y)
-                      { return compareNaturally (x.id.toString(), y.id.toString()) < 0; });
-}
-
 Registry& getRegistry()
 {
     static Registry r;
@@ -173,12 +109,6 @@ void NodeFactory::addSharedEntry (const juce::Identifier& id, CreateFunction f)
 {
     Items::add (polyNodes, { f, id });
     Items::add (monoNodes, { std::move (f), id });
-}
-
-void NodeFactory::sortEntriesNaturally()
-{
-    sortItems (monoNodes);
-    sortItems (polyNodes);
 }
 
 juce::StringArray NodeFactory::getFamilyOrder()

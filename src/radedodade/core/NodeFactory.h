@@ -85,10 +85,6 @@ protected:
     /** One function in both lists (the type is the same node in both kinds of network). */
     void addSharedEntry (const juce::Identifier& id, CreateFunction f);
 
-    /** Sorts both lists by id in natural order: case-insensitive letters, digit runs by value,
-        other characters before letters and digits. */
-    void sortEntriesNaturally();
-
     Items monoNodes, polyNodes;
 
 private:

@@ -53,7 +53,10 @@ public:
     static juce::String getModeNamespace (const juce::Identifier& nodeId);
 
     /** Marks a parameter of the node type as not normalised for modulation (no duplicate
-        check). */
+        check). The registry's own description names it addUnnormalisedParameter; the node
+        helpers' description, which gives the registry's whole set of operations (the mode
+        namespaces and hasEntryForFactoryPath as well), names it addUnscaledParameter. The name
+        stays with that set, which the registry was built and named from. */
     static void addUnscaledParameter (const juce::Identifier& nodeId, const juce::String& parameterName);
 
     /** True when the parameter tree's "ID" is an unscaled parameter of its node's type (the part

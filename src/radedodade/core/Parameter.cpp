@@ -28,32 +28,34 @@ Parameter::Parameter (NodeBase* p, const juce::ValueTree& d)
 {
     using V = const juce::var&;
 
+    // The setters answer undefined; only "addConnectionFrom" gives a var without a value when
+    // it connects nothing.
     addFunction0 ("getValue", [] (vezu::ApiClass* o) -> juce::var { return asParameter (o)->getValue(); });
     addFunction1 ("addConnectionFrom", [] (vezu::ApiClass* o, V d) { return asParameter (o)->addConnectionFrom (d); });
     addFunction1 ("setValueAsync",
                   [] (vezu::ApiClass* o, V v) -> juce::var
                   {
                       asParameter (o)->forwardToDynamicTarget ((double) v);
-                      return {};
+                      return juce::var::undefined();
                   });
     addFunction1 ("setValueSync",
                   [] (vezu::ApiClass* o, V v) -> juce::var
                   {
                       asParameter (o)->setValueProperty ((double) v);
-                      return {};
+                      return juce::var::undefined();
                   });
     addFunction2 ("setRangeProperty",
                   [] (vezu::ApiClass* o, V id, V v) -> juce::var
                   {
                       asParameter (o)->setRangeProperty (id.toString(), v);
-                      return {};
+                      return juce::var::undefined();
                   });
     addFunction0 ("getId", [] (vezu::ApiClass* o) -> juce::var { return asParameter (o)->getId(); });
     addFunction1 ("setRangeFromObject",
                   [] (vezu::ApiClass* o, V obj) -> juce::var
                   {
                       asParameter (o)->setRangeFromObject (obj);
-                      return {};
+                      return juce::var::undefined();
                   });
     addFunction0 ("getRangeObject", [] (vezu::ApiClass* o) { return asParameter (o)->getRangeObject(); });
 

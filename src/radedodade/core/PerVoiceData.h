@@ -30,8 +30,8 @@ public:
         result is computed on each call, so any thread may ask. */
     int getVoiceIndex() const noexcept { return getAddressedVoiceIndex (handler); }
 
-    /** The state of the voice being rendered; audio thread. */
-    T& get() noexcept
+    /** The state of the voice being rendered (the first state to address); audio thread. */
+    T& getCurrent() noexcept
     {
         if constexpr (NV == 1)
             return states[0];
@@ -39,7 +39,7 @@ public:
             return states[(size_t) juce::jlimit (0, NV - 1, getVoiceIndex())];
     }
 
-    const T& get() const noexcept { return const_cast<PerVoiceData*> (this)->get(); }
+    const T& getCurrent() const noexcept { return const_cast<PerVoiceData*> (this)->getCurrent(); }
 
     /** Calls f with every addressed state. */
     template <typename F> void forEachAddressed (F&& f) { forEachAddressed (getVoiceIndex(), std::forward<F> (f)); }

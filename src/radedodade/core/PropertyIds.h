@@ -128,7 +128,9 @@ static constexpr int numIds = 105;
 /** All identifiers in declaration order. */
 juce::Array<juce::Identifier> getAllIds();
 
-/** The default of a property, a new value on every call; undefined for keys without one. */
+/** The default of a property, a new value on every call; undefined for keys without one.
+    The node property registry's description, which gives this table beside the registry's
+    own operations, names it so; the identifiers' list calls it getDefaultValue. */
 juce::var getDefaultPropertyValue (const juce::Identifier& id);
 
 } // namespace PropertyIds

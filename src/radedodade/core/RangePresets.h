@@ -17,7 +17,10 @@ class RangePresets
 public:
     struct Preset : public vezu::RestorableObject
     {
-        /** A "Range" tree: "ID" and the range as set 0 writes it (an inverted one as start above end). */
+        /** A "Range" tree: "ID" and the range as set 0 writes it (an inverted one as start above end).
+            The two keep the names of the restorable-object base they override, as its own
+            description gives them; the range presets' summary calls them exportState and
+            restoreState. */
         juce::ValueTree exportAsValueTree() const override;
 
         /** Reads the range with set 0; an "Inverted" property that an older writer added counts too. */

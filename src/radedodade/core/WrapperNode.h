@@ -45,7 +45,9 @@ public:
     juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const override;
 
     /** With a "SwitchTargets" child the source is the output index: the record goes into that
-        output's "Connections". Otherwise no connection. */
+        output's "Connections". Otherwise no connection (undefined), also for an index without
+        an output or "Connections": appending the record to the invalid tree there would keep
+        it nowhere, and the connection object handed back would report a failure as success. */
     juce::var addModulationConnection (juce::var source, Parameter* target) override;
 
     ExtraComponentFunction extraComponentFunction;

@@ -66,7 +66,7 @@ diza::ExternalDataHolder* dynamic_base::getNetworkDataHolder() const
 {
     auto* n = ownerNode.get();
     auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
-    return network != nullptr ? dynamic_cast<diza::ExternalDataHolder*> (network->getParentHolder()) : nullptr;
+    return network != nullptr ? network->getExternalDataHolder() : nullptr;
 }
 
 juce::UndoManager* dynamic_base::getTreeUndoManager() const

@@ -44,7 +44,7 @@ OpaqueNodeDataHolder::OpaqueNodeDataHolder (Target t, NodeBase* wrapperNode)
         });
 
     if (auto* network = wrapperNode != nullptr ? wrapperNode->getRootNetwork() : nullptr)
-        hostHolder = dynamic_cast<diza::ExternalDataHolderWithForcedUpdate*> (network->getParentHolder());
+        hostHolder = dynamic_cast<diza::ExternalDataHolderWithForcedUpdate*> (network->getExternalDataHolder());
 
     if (auto* h = hostHolder.get())
         h->addForcedUpdateListener (this);

@@ -51,6 +51,9 @@ public:
     bool providesSharedData() const override { return false; }
 
     void setExternalData (const diza::ExternalData& d, int index) override;
+    /** Passes the call on to its own listeners but itself. The listener interface's own
+        description names it onForcedUpdate (the node data slots and their editors agree); the
+        compiled node's data holder summary calls it forceRebuild. */
     void onForcedUpdate (DataType t, int index) override;
 
     /** The slots in list order (by kind, then index). */

@@ -11,9 +11,9 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
     Helpers::registerPropertyObjectTypes();
 
-    addMonoEntry ("fft", InterpretedNode::createNode<fft>);
-    addMonoEntry ("oscilloscope", InterpretedNode::createNode<oscilloscope>);
-    addMonoEntry ("goniometer", InterpretedNode::createNode<goniometer>);
+    addMonoEntry ("fft", InterpretedNode::create<fft>);
+    addMonoEntry ("oscilloscope", InterpretedNode::create<oscilloscope>);
+    addMonoEntry ("goniometer", InterpretedNode::create<goniometer>);
     addSharedEntry ("specs", SpecNode::createNode);
 }
 

@@ -23,7 +23,7 @@ template <typename T> using SliderPackNode = wrap::data<T, data::dynamic::slider
 
 template <int N> NodeBase* createPackWriter (DspNetwork* n, juce::ValueTree d)
 {
-    return InterpretedCableNode::createNode<SliderPackNode<pack_writer<N>>> (n, d);
+    return InterpretedCableNode::create<SliderPackNode<pack_writer<N>>> (n, d);
 }
 
 NodeFactory::CreateFunction packWriterCreator (int numSlots)
@@ -53,83 +53,75 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
     addPolyPair (
         "bipolar",
-        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::bipolar>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::bipolar>>);
-    addPolyPair (
-        "blend",
-        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::blend>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::blend>>);
+        InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::bipolar>>,
+        InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::bipolar>>);
+    addPolyPair ("blend",
+                 InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::blend>>,
+                 InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::blend>>);
     addPolyPair (
         "intensity",
-        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::intensity>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::intensity>>);
-    addPolyPair (
-        "pma", InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::pma>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::pma>>);
+        InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::intensity>>,
+        InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::intensity>>);
+    addPolyPair ("pma",
+                 InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::pma>>,
+                 InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::pma>>);
     addPolyPair (
         "pma_unscaled",
-        InterpretedCableNode::createNode<
-            multi_parameter<256, parameter::dynamic_base_holder, multilogic::pma_unscaled>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::pma_unscaled>>);
-    addPolyPair (
-        "minmax",
-        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::minmax>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::minmax>>);
+        InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::pma_unscaled>>,
+        InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::pma_unscaled>>);
+    addPolyPair ("minmax",
+                 InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::minmax>>,
+                 InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::minmax>>);
     addPolyPair (
         "logic_op",
-        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::logic_op>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::logic_op>>);
-    addPolyPair (
-        "bang",
-        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::bang>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::bang>>);
+        InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::logic_op>>,
+        InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::logic_op>>);
+    addPolyPair ("bang",
+                 InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::bang>>,
+                 InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::bang>>);
     addPolyPair (
         "compare",
-        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::compare>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::compare>>);
-    addPolyPair (
-        "change",
-        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::change>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::change>>);
+        InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::compare>>,
+        InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::compare>>);
+    addPolyPair ("change",
+                 InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::change>>,
+                 InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::change>>);
     addPolyPair (
         "delay_cable",
-        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::delay_cable>>,
-        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::delay_cable>>);
-    addMonoEntry ("pack_resizer", InterpretedCableNode::createNode<SliderPackNode<pack_resizer>>);
+        InterpretedCableNode::create<multi_parameter<256, parameter::dynamic_base_holder, multilogic::delay_cable>>,
+        InterpretedCableNode::create<multi_parameter<1, parameter::dynamic_base_holder, multilogic::delay_cable>>);
+    addMonoEntry ("pack_resizer", InterpretedCableNode::create<SliderPackNode<pack_resizer>>);
     for (int slots = 2; slots <= 8; ++slots)
         addMonoEntry (juce::Identifier ("pack" + juce::String (slots) + "_writer"), packWriterCreator (slots));
-    addMonoEntry ("sliderbank", InterpretedCableNode::createNode<wrap::data<sliderbank, sliderbank_pack>>);
-    addMonoEntry ("cable_pack", InterpretedCableNode::createNode<SliderPackNode<cable_pack>>);
-    addMonoEntry ("cable_table", InterpretedCableNode::createNode<wrap::data<cable_table, data::pimpl::table>>);
-    addMonoEntry ("normaliser", InterpretedCableNode::createNode<normaliser>);
-    addMonoEntry ("unscaler", InterpretedCableNode::createNode<unscaler>);
-    addMonoEntry ("locked_mod", InterpretedCableNode::createNode<locked_mod>);
-    addMonoEntry ("locked_mod_unscaled", InterpretedCableNode::createNode<locked_mod_unscaled>);
-    addMonoEntry ("random", InterpretedCableNode::createNode<random>);
-    addPolyPair ("input_toggle", InterpretedCableNode::createNode<input_toggle<256>>,
-                 InterpretedCableNode::createNode<input_toggle<1>>);
-    addMonoEntry ("converter", InterpretedCableNode::createNode<converter>);
-    addMonoEntry ("clone_forward", InterpretedCableNode::createNode<clone_forward>);
-    addMonoEntry ("clone_cable", InterpretedCableNode::createNode<clone_cable>);
-    addMonoEntry ("clone_pack", InterpretedCableNode::createNode<SliderPackNode<clone_pack>>);
-    addMonoEntry ("xfader", InterpretedCableNode::createNode<xfader<>>);
-    addMonoEntry ("xy", InterpretedCableNode::createNode<xy<>>);
-    addMonoEntry ("resetter", InterpretedCableNode::createNode<resetter>);
-    addPolyPair ("smoothed_parameter", InterpretedModNode::createNode<smoothed_parameter<256>>,
-                 InterpretedModNode::createNode<smoothed_parameter<1>>);
-    addPolyPair ("smoothed_parameter_unscaled", InterpretedModNode::createNode<smoothed_parameter_unscaled<256>>,
-                 InterpretedModNode::createNode<smoothed_parameter_unscaled<1>>);
-    addMonoEntry ("midi", InterpretedModNode::createNode<midi<midi_logic::dynamic>>);
-    addPolyPair ("timer", InterpretedModNode::createNode<timer<256>>, InterpretedModNode::createNode<timer<1>>);
-    addMonoEntry ("midi_cc", InterpretedCableNode::createNode<midi_cc>);
-    addMonoEntry ("voice_bang", InterpretedCableNode::createNode<voice_bang>);
-    addMonoEntry ("file_analyser",
-                  InterpretedCableNode::createNode<wrap::data<file_analyser, data::dynamic::audiofile>>);
-    addPolyPair ("tempo_sync", InterpretedModNode::createNode<tempo_sync<256>>,
-                 InterpretedModNode::createNode<tempo_sync<1>>);
-    addPolyPair ("transport", InterpretedModNode::createNode<transport<256>>,
-                 InterpretedModNode::createNode<transport<1>>);
-    addPolyPair ("ppq", InterpretedModNode::createNode<ppq<256>>, InterpretedModNode::createNode<ppq<1>>);
+    addMonoEntry ("sliderbank", InterpretedCableNode::create<wrap::data<sliderbank, sliderbank_pack>>);
+    addMonoEntry ("cable_pack", InterpretedCableNode::create<SliderPackNode<cable_pack>>);
+    addMonoEntry ("cable_table", InterpretedCableNode::create<wrap::data<cable_table, data::pimpl::table>>);
+    addMonoEntry ("normaliser", InterpretedCableNode::create<normaliser>);
+    addMonoEntry ("unscaler", InterpretedCableNode::create<unscaler>);
+    addMonoEntry ("locked_mod", InterpretedCableNode::create<locked_mod>);
+    addMonoEntry ("locked_mod_unscaled", InterpretedCableNode::create<locked_mod_unscaled>);
+    addMonoEntry ("random", InterpretedCableNode::create<random>);
+    addPolyPair ("input_toggle", InterpretedCableNode::create<input_toggle<256>>,
+                 InterpretedCableNode::create<input_toggle<1>>);
+    addMonoEntry ("converter", InterpretedCableNode::create<converter>);
+    addMonoEntry ("clone_forward", InterpretedCableNode::create<clone_forward>);
+    addMonoEntry ("clone_cable", InterpretedCableNode::create<clone_cable>);
+    addMonoEntry ("clone_pack", InterpretedCableNode::create<SliderPackNode<clone_pack>>);
+    addMonoEntry ("xfader", InterpretedCableNode::create<xfader<>>);
+    addMonoEntry ("xy", InterpretedCableNode::create<xy<>>);
+    addMonoEntry ("resetter", InterpretedCableNode::create<resetter>);
+    addPolyPair ("smoothed_parameter", InterpretedModNode::create<smoothed_parameter<256>>,
+                 InterpretedModNode::create<smoothed_parameter<1>>);
+    addPolyPair ("smoothed_parameter_unscaled", InterpretedModNode::create<smoothed_parameter_unscaled<256>>,
+                 InterpretedModNode::create<smoothed_parameter_unscaled<1>>);
+    addMonoEntry ("midi", InterpretedModNode::create<midi<midi_logic::dynamic>>);
+    addPolyPair ("timer", InterpretedModNode::create<timer<256>>, InterpretedModNode::create<timer<1>>);
+    addMonoEntry ("midi_cc", InterpretedCableNode::create<midi_cc>);
+    addMonoEntry ("voice_bang", InterpretedCableNode::create<voice_bang>);
+    addMonoEntry ("file_analyser", InterpretedCableNode::create<wrap::data<file_analyser, data::dynamic::audiofile>>);
+    addPolyPair ("tempo_sync", InterpretedModNode::create<tempo_sync<256>>, InterpretedModNode::create<tempo_sync<1>>);
+    addPolyPair ("transport", InterpretedModNode::create<transport<256>>, InterpretedModNode::create<transport<1>>);
+    addPolyPair ("ppq", InterpretedModNode::create<ppq<256>>, InterpretedModNode::create<ppq<1>>);
 }
 
 juce::Identifier Factory::getId() const

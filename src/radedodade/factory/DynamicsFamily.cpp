@@ -10,14 +10,14 @@ namespace radedodade::dynamics
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
     // Only the envelope follower has a polyphonic form; the others refuse poly networks.
-    addPolyPair ("gate", createIllegalPoly<InterpretedModNode, gate_node>, InterpretedModNode::createNode<gate_node>);
-    addPolyPair ("comp", createIllegalPoly<InterpretedModNode, comp_node>, InterpretedModNode::createNode<comp_node>);
+    addPolyPair ("gate", createIllegalPoly<InterpretedModNode, gate_node>, InterpretedModNode::create<gate_node>);
+    addPolyPair ("comp", createIllegalPoly<InterpretedModNode, comp_node>, InterpretedModNode::create<comp_node>);
     addPolyPair ("limiter", createIllegalPoly<InterpretedModNode, limiter_node>,
-                 InterpretedModNode::createNode<limiter_node>);
+                 InterpretedModNode::create<limiter_node>);
     addPolyPair ("updown_comp", createIllegalPoly<InterpretedModNode, updown_comp_node>,
-                 InterpretedModNode::createNode<updown_comp_node>);
-    addPolyPair ("envelope_follower", InterpretedModNode::createNode<envelope_follower_node<256>>,
-                 InterpretedModNode::createNode<envelope_follower_node<1>>);
+                 InterpretedModNode::create<updown_comp_node>);
+    addPolyPair ("envelope_follower", InterpretedModNode::create<envelope_follower_node<256>>,
+                 InterpretedModNode::create<envelope_follower_node<1>>);
 }
 
 juce::Identifier Factory::getId() const

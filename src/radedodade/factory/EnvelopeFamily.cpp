@@ -16,15 +16,15 @@ template <typename T> using display_node = wrap::data<T, data::dynamic::displayb
 
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
-    addPolyPair ("simple_ar", InterpretedModNode::createNode<display_node<simple_ar<256>>>,
-                 InterpretedModNode::createNode<display_node<simple_ar<1>>>);
-    addPolyPair ("ahdsr", InterpretedModNode::createNode<display_node<ahdsr<256>>>,
-                 InterpretedModNode::createNode<display_node<ahdsr<1>>>);
-    addPolyPair ("flex_ahdsr", InterpretedModNode::createNode<display_node<flex_ahdsr<256>>>,
-                 InterpretedModNode::createNode<display_node<flex_ahdsr<1>>>);
-    addMonoEntry ("voice_manager", InterpretedNode::createNode<voice_manager>);
-    addPolyPair ("silent_killer", InterpretedNode::createNode<silent_killer<256>>,
-                 InterpretedNode::createNode<silent_killer<1>>);
+    addPolyPair ("simple_ar", InterpretedModNode::create<display_node<simple_ar<256>>>,
+                 InterpretedModNode::create<display_node<simple_ar<1>>>);
+    addPolyPair ("ahdsr", InterpretedModNode::create<display_node<ahdsr<256>>>,
+                 InterpretedModNode::create<display_node<ahdsr<1>>>);
+    addPolyPair ("flex_ahdsr", InterpretedModNode::create<display_node<flex_ahdsr<256>>>,
+                 InterpretedModNode::create<display_node<flex_ahdsr<1>>>);
+    addMonoEntry ("voice_manager", InterpretedNode::create<voice_manager>);
+    addPolyPair ("silent_killer", InterpretedNode::create<silent_killer<256>>,
+                 InterpretedNode::create<silent_killer<1>>);
 }
 
 juce::Identifier Factory::getId() const

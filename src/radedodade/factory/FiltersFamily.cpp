@@ -9,17 +9,17 @@ namespace radedodade::filters
 
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
-    addPolyPair ("one_pole", InterpretedNode::createNode<one_pole<256>>, InterpretedNode::createNode<one_pole<1>>);
-    addPolyPair ("svf", InterpretedNode::createNode<svf<256>>, InterpretedNode::createNode<svf<1>>);
-    addPolyPair ("svf_eq", InterpretedNode::createNode<svf_eq<256>>, InterpretedNode::createNode<svf_eq<1>>);
-    addPolyPair ("biquad", InterpretedNode::createNode<biquad<256>>, InterpretedNode::createNode<biquad<1>>);
-    addPolyPair ("ladder", InterpretedNode::createNode<ladder<256>>, InterpretedNode::createNode<ladder<1>>);
-    addPolyPair ("ring_mod", InterpretedNode::createNode<ring_mod<256>>, InterpretedNode::createNode<ring_mod<1>>);
-    addPolyPair ("moog", InterpretedNode::createNode<moog<256>>, InterpretedNode::createNode<moog<1>>);
-    addPolyPair ("allpass", InterpretedNode::createNode<allpass<256>>, InterpretedNode::createNode<allpass<1>>);
-    addPolyPair ("linkwitzriley", InterpretedNode::createNode<linkwitzriley<256>>,
-                 InterpretedNode::createNode<linkwitzriley<1>>);
-    addMonoEntry ("convolution", InterpretedNode::createNode<convolution_node>);
+    addPolyPair ("one_pole", InterpretedNode::create<one_pole<256>>, InterpretedNode::create<one_pole<1>>);
+    addPolyPair ("svf", InterpretedNode::create<svf<256>>, InterpretedNode::create<svf<1>>);
+    addPolyPair ("svf_eq", InterpretedNode::create<svf_eq<256>>, InterpretedNode::create<svf_eq<1>>);
+    addPolyPair ("biquad", InterpretedNode::create<biquad<256>>, InterpretedNode::create<biquad<1>>);
+    addPolyPair ("ladder", InterpretedNode::create<ladder<256>>, InterpretedNode::create<ladder<1>>);
+    addPolyPair ("ring_mod", InterpretedNode::create<ring_mod<256>>, InterpretedNode::create<ring_mod<1>>);
+    addPolyPair ("moog", InterpretedNode::create<moog<256>>, InterpretedNode::create<moog<1>>);
+    addPolyPair ("allpass", InterpretedNode::create<allpass<256>>, InterpretedNode::create<allpass<1>>);
+    addPolyPair ("linkwitzriley", InterpretedNode::create<linkwitzriley<256>>,
+                 InterpretedNode::create<linkwitzriley<1>>);
+    addMonoEntry ("convolution", InterpretedNode::create<convolution_node>);
 }
 
 juce::Identifier Factory::getId() const

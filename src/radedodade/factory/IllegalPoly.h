@@ -52,7 +52,7 @@ template <typename T> struct illegal_poly : public polyphonic_base
     comes before it). */
 template <typename Wrapper, typename T> NodeBase* createIllegalPoly (DspNetwork* network, juce::ValueTree data)
 {
-    auto* node = Wrapper::template createNode<wrap::illegal_poly<T>> (network, data);
+    auto* node = Wrapper::template create<wrap::illegal_poly<T>> (network, data);
 
     if constexpr (opaque_detail::hasExtraComponent<T>::value)
         static_cast<Wrapper*> (node)->extraComponentFunction = +[] (void* o, vezu::PooledUIUpdater* u)

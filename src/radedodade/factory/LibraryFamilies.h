@@ -1,6 +1,6 @@
 // The node families of the node library. Each family's registration table is its own file
 // (CoreFamily.cpp, MathFamily.cpp ...), in the order the family's paths are listed, each with the
-// creation routine of its wrapper kind (InterpretedNode/InterpretedModNode/InterpretedCableNode::createNode).
+// creation routine of its wrapper kind (InterpretedNode/InterpretedModNode/InterpretedCableNode::create).
 
 #pragma once
 

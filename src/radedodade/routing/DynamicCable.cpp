@@ -141,6 +141,7 @@ void dynamic::connectReceive (routing::receive_base& r)
 {
     auto& self = getCableBase();
 
+    // As the block cable: a receive of another voice count would mix up the voices' rings.
     if (r.numVoices != self.getNumVoices())
         return;
 
@@ -302,7 +303,7 @@ template <int NV> std::pair<float, float> dynamic_cable<NV>::getPeakValues() con
         return { 0.0f, 0.0f };
 
     if (isFrameMode())
-        return { v.frame[0], numChannels >= 2 ? v.frame[1] : v.frame[0] };
+        return { v.frame[0], numChannels == 2 ? v.frame[1] : v.frame[0] };
 
     auto peak = [&v] (int c)
     {

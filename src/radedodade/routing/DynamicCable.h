@@ -12,6 +12,7 @@
 #include "radedodade/core/NodeProperty.h"
 #include "radedodade/routing/RoutingBases.h"
 
+#include <atomic>
 #include <utility>
 
 namespace vezu
@@ -50,8 +51,12 @@ public:
     dynamic();
     virtual ~dynamic();
 
-    /** Left and right level of the first voice: frame values 0 and 1 in frame mode (value 0
-        twice for one channel); in block mode the first channel twice unless there are two. */
+    /** Left and right level of the first voice: frame values 0 and 1 in frame mode, the largest
+        magnitudes of the first two channels in block mode; the first one twice unless the cable
+        has exactly two channels. The cable's own description gives this rule for both modes; the
+        send and receive nodes' description shows frame values 0 and 1 for any count above one.
+        The levels are the cable editor's, which the cable's description specifies, so its rule
+        holds. */
     virtual std::pair<float, float> getPeakValues() const = 0;
 
     /** The first mismatch of the send side against the receive side, in the order channels,
@@ -78,6 +83,10 @@ public:
     bool isFrameMode() const noexcept { return frameMode; }
     int getNumChannels() const noexcept { return channelCount; }
     bool isCheckPending() const noexcept { return checkPending; }
+
+    /** The colour the editors show for the cable (ARGB; 0, transparent, until set). */
+    juce::uint32 getColour() const noexcept { return colour.load (std::memory_order_relaxed); }
+    void setColour (juce::uint32 newColour) noexcept { colour.store (newColour, std::memory_order_relaxed); }
 
 protected:
     virtual cable_base& getCableBase() noexcept = 0;
@@ -109,6 +118,7 @@ private:
     NodePropertyT<juce::String> connectionProperty;
     PrepareSpecs sendSpecs, receiveSpecs;
     bool checkPending = false;
+    std::atomic<juce::uint32> colour{ 0 };
 
     // The receives that read this cable now (message thread).
     juce::Array<routing::receive_base*> receivers;

@@ -7,7 +7,6 @@
 #include "engine/ProcessorChangeHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "radedodade/core/NodeBase.h"
-#include "runtime/threading/AudioThreadMark.h"
 
 #include <cmath>
 
@@ -117,25 +116,8 @@ void Manager::Cable::sendValue (const void* sender, double v) noexcept
     v = std::isnan (v) ? 0.0 : juce::jlimit (0.0, 1.0, v);
     lastValue.store (v);
 
-    for (;;)
-    {
-        {
-            vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-
-            if (sl.holdsLock() || !lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread())
-            {
-                deliver (sender, lastValue.load());
-                return;
-            }
-        }
-
-        missedSender.store (sender);
-        missedDelivery.store (true);
-
-        // A writer still inside sees the flag when it leaves; otherwise take the work back.
-        if (lock.writeAccessIsLocked() || !missedDelivery.exchange (false))
-            return;
-    }
+    delivery.sendValue ([this, sender] { deliver (sender, lastValue.load()); },
+                        [this, sender] { missedSender.store (sender); });
 }
 
 void Manager::Cable::deliver (const void* sender, double v) noexcept
@@ -147,50 +129,21 @@ void Manager::Cable::deliver (const void* sender, double v) noexcept
 
 void Manager::Cable::deliverMissedValue() noexcept
 {
-    if (!missedDelivery.exchange (false))
-        return;
-
-    vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
-
-    // The sender may have delivered newer values meanwhile: end on the latest, never on an
-    // older one read before them.
-    for (auto v = lastValue.load();;)
-    {
-        deliver (missedSender.load(), v);
-
-        const auto now = lastValue.load();
-
-        if (now == v)
-            return;
-
-        v = now;
-    }
+    delivery.deliverOwedValue (lastValue, [this] (double v) { deliver (missedSender.load(), v); });
 }
 
 void Manager::Cable::sendData (const void* data, size_t numBytes)
 {
-    const auto deliverData = [&]
-    {
-        for (auto& w : targets)
-            if (auto* t = w.get())
-                t->sendData (data, numBytes);
-    };
-
     // The block lives only for this call and a copy would allocate, so the audio thread, which
     // never waits, drops it while a writer is inside. Other senders wait for the short write
     // section rather than lose their data.
-    if (vezu::AudioThreadMark::isCurrentThreadAudio())
-    {
-        vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-
-        if (sl.holdsLock() || !lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread())
-            deliverData();
-
-        return;
-    }
-
-    vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
-    deliverData();
+    delivery.sendData (
+        [&]
+        {
+            for (auto& w : targets)
+                if (auto* t = w.get())
+                    t->sendData (data, numBytes);
+        });
 }
 
 int Manager::Cable::getNumTargets() const
@@ -272,19 +225,32 @@ juce::String Manager::Cable::RuntimeTarget::getTargetId() const
 
 void Manager::Cable::RuntimeTarget::sendValue (double v)
 {
-    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (targetLock);
+    // A compiled node being connected or disconnected on another thread holds the list: the
+    // value is owed and the writer delivers it as it leaves, as the cable does for its own list.
+    latestValue.store (v);
+    delivery.sendValue ([this] { deliver (latestValue.load()); }, [] {});
+}
 
-    if (sl.holdsLock() || targetLock.writeAccessIsLockedByCurrentThread())
-        for (auto* t : connected)
-            t->onValue (v);
+void Manager::Cable::RuntimeTarget::deliver (double v)
+{
+    for (auto* t : connected)
+        t->onValue (v);
+}
+
+void Manager::Cable::RuntimeTarget::deliverMissedValue()
+{
+    delivery.deliverOwedValue (latestValue, [this] (double v) { deliver (v); });
 }
 
 void Manager::Cable::RuntimeTarget::sendData (const void* data, size_t numBytes)
 {
-    vezu::SimpleReadWriteLock::ScopedReadLock sl (targetLock);
-
-    for (auto* t : connected)
-        t->onData (data, numBytes);
+    // The audio thread never waits for a connection that is being made: it drops the block.
+    delivery.sendData (
+        [&]
+        {
+            for (auto* t : connected)
+                t->onData (data, numBytes);
+        });
 }
 
 juce::Path Manager::Cable::RuntimeTarget::getTargetIcon() const
@@ -307,14 +273,28 @@ bool Manager::Cable::RuntimeTarget::connect (RuntimeValueTarget* t)
     if (t == nullptr)
         return false;
 
-    vezu::SimpleReadWriteLock::ScopedWriteLock sl (targetLock);
-    return connected.addIfNotAlreadyThere (t);
+    bool added;
+
+    {
+        vezu::SimpleReadWriteLock::ScopedWriteLock sl (targetLock);
+        added = connected.addIfNotAlreadyThere (t);
+    }
+
+    deliverMissedValue();
+    return added;
 }
 
 bool Manager::Cable::RuntimeTarget::disconnect (RuntimeValueTarget* t)
 {
-    vezu::SimpleReadWriteLock::ScopedWriteLock sl (targetLock);
-    return connected.removeAllInstancesOf (t) > 0;
+    bool removed;
+
+    {
+        vezu::SimpleReadWriteLock::ScopedWriteLock sl (targetLock);
+        removed = connected.removeAllInstancesOf (t) > 0;
+    }
+
+    deliverMissedValue();
+    return removed;
 }
 
 int Manager::Cable::RuntimeTarget::getNumConnected() const
@@ -477,6 +457,8 @@ void Manager::Signal::push (const NodeBase* sender, const ProcessDataDyn& block,
     {
         auto* dst = channels[(size_t) c];
         juce::FloatVectorOperations::copyWithMultiply (dst, block.channels[c], gain, numSamples);
+        // The largest magnitude, not the largest value: a channel whose samples all lie below
+        // zero would show no level on the meters at all.
         const auto r = juce::FloatVectorOperations::findMinAndMax (dst, numSamples);
         peaks[(size_t) c].store (juce::jmax (std::abs (r.getStart()), std::abs (r.getEnd())),
                                  std::memory_order_relaxed);
@@ -830,6 +812,7 @@ bool Manager::getEventData (int eventId, int slot, double& value) const noexcept
 {
     const auto id = (juce::uint16) eventId;
 
+    // An entry that was never written holds event id 0: for id 0 it would read as a stored 0.
     if (id == 0)
         return false;
 

@@ -14,6 +14,7 @@
 #include "control/RuntimeTargets.h"
 #include "radedodade/core/NetworkError.h"
 #include "radedodade/core/ProcessingTypes.h"
+#include "radedodade/routing/NonWaitingDelivery.h"
 #include "radedodade/routing/OSCConnectionData.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
@@ -125,7 +126,12 @@ public:
         {
         public:
             juce::String getTargetId() const override;
+
+            /** Any thread, never waits: a value that meets a connect or disconnect on another
+                thread is delivered by it as it leaves. */
             void sendValue (double normalisedValue) override;
+
+            /** Any thread; on the audio thread the block is dropped while a connection changes. */
             void sendData (const void* data, size_t numBytes) override;
             juce::Path getTargetIcon() const override;
 
@@ -136,8 +142,13 @@ public:
             int getNumConnected() const;
 
         private:
+            void deliver (double v);
+            void deliverMissedValue();
+
             mutable vezu::SimpleReadWriteLock targetLock{ true };
             juce::Array<RuntimeValueTarget*> connected;
+            std::atomic<double> latestValue{ 0.0 };
+            NonWaitingDelivery delivery{ targetLock };
         };
 
         /** What a compiled node gets for a cable: the cable and its four operations. */
@@ -183,7 +194,9 @@ public:
         void setLastValueSilently (double v) noexcept { lastValue.store (v); }
         int getNumTargets() const;
 
-        /** The forwarder to compiled nodes, made and added as a target on first use. */
+        /** The forwarder to compiled nodes, made and added as a target on first use. The
+            manager's own description of its slots names it so, and the name says that it
+            creates; the core's summary of the cable calls it getRuntimeTarget. */
         RuntimeTarget& getOrCreateRuntimeTarget();
 
         /** The hash of the id (h = h * 31 + code point, unsigned 32 bits) runtime connections
@@ -211,7 +224,7 @@ public:
         std::unique_ptr<RuntimeTarget> runtimeTarget;
 
         // A send that met a writer: the writer delivers it when it leaves.
-        std::atomic<bool> missedDelivery{ false };
+        NonWaitingDelivery delivery{ lock };
         std::atomic<const void*> missedSender{ nullptr };
     };
 

@@ -256,8 +256,8 @@ template <int NV> void GlobalReceiveNode<NV>::process (ProcessDataDyn& data)
     if (signal == nullptr || isBypassed())
         return;
 
-    auto& o = offset.get();
-    o = signal->pull (data, gain.get(), o, &lastSpecs);
+    auto& o = offset.getCurrent();
+    o = signal->pull (data, gain.getCurrent(), o, &lastSpecs);
 }
 
 template <int NV> void GlobalReceiveNode<NV>::handleVezuEvent (vezu::VezuEvent& e)
@@ -265,7 +265,7 @@ template <int NV> void GlobalReceiveNode<NV>::handleVezuEvent (vezu::VezuEvent& 
     if constexpr (NV > 1)
     {
         if (e.isNoteOn())
-            offset.get() = (int) std::lround (eventRateRatio * (double) (e.getTimeStamp() & 0x0FFFFFFF));
+            offset.getCurrent() = (int) std::lround (eventRateRatio * (double) (e.getTimeStamp() & 0x0FFFFFFF));
     }
     else
         juce::ignoreUnused (e);

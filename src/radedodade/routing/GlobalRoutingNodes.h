@@ -105,7 +105,7 @@ public:
     /** The voice being set (every voice outside of voices). */
     void setValue (double v) noexcept;
 
-    int getReadOffset() { return offset.get(); }
+    int getReadOffset() { return offset.getCurrent(); }
 
 private:
     PerVoiceData<float, NV> gain;

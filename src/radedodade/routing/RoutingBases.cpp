@@ -14,12 +14,15 @@ namespace cable
 
 template <int NV, int MC> void block_base<NV, MC>::connect (routing::receive_base& r)
 {
+    // A receive of another voice count would read every one of its voices from one ring
+    // position of ours (or one of our voices' rings from each of its voices): wrong audio.
     if (r.numVoices == NV)
         r.setSource (this);
 }
 
 template <int NV, int MC> void block_base<NV, MC>::disconnect (routing::receive_base& r)
 {
+    // Only from this cable: a receive that another send took over keeps that connection.
     if (r.getSource() == this)
         r.setSource (r.getIdleCable());
 }
@@ -67,7 +70,7 @@ template <int NV, int MC> void block_base<NV, MC>::resetBlocks() noexcept
 
 template <int NV, int MC> void block_base<NV, MC>::writeBlock (const ProcessDataDyn& d) noexcept
 {
-    auto& v = voices.get();
+    auto& v = voices.getCurrent();
     const int L = v.length;
 
     if (L <= 0)
@@ -95,7 +98,7 @@ template <int NV, int MC> void block_base<NV, MC>::writeBlock (const ProcessData
 
 template <int NV, int MC> void block_base<NV, MC>::addBlock (ProcessDataDyn& d, float gain) noexcept
 {
-    auto& v = voices.get();
+    auto& v = voices.getCurrent();
     const int L = v.length;
 
     if (L <= 0 || v.capacity == 0)
@@ -125,7 +128,7 @@ template <int NV, int MC> void block_base<NV, MC>::addBlock (ProcessDataDyn& d, 
 
 template <int NV, int MC> void block_base<NV, MC>::writeFrame (const float* values, int numValues) noexcept
 {
-    auto& v = voices.get();
+    auto& v = voices.getCurrent();
 
     for (int c = 0; c < juce::jmin (numValues, numPreparedChannels); ++c)
         v.frame[(size_t) c] = values[c];
@@ -133,7 +136,7 @@ template <int NV, int MC> void block_base<NV, MC>::writeFrame (const float* valu
 
 template <int NV, int MC> void block_base<NV, MC>::addFrame (float* values, int numValues, float gain) const noexcept
 {
-    auto& v = voices.get();
+    auto& v = voices.getCurrent();
 
     for (int c = 0; c < juce::jmin (numValues, numPreparedChannels); ++c)
         values[c] += gain * v.frame[(size_t) c];

@@ -86,7 +86,7 @@ void HelpManager::update (const juce::Identifier& id, const juce::var& value)
 {
     if (id == PropertyIds::NodeColour)
     {
-        auto c = NodeBase::getColourFromVar (value);
+        auto c = getColourFromVar (value);
         highlightColour = c.getAlpha() == 0 ? juce::Colour (defaultHighlight) : c;
 
         if (helpRenderer != nullptr)

@@ -199,7 +199,7 @@ void ExternalData::setDisplayedValue (double value) const
         obj->setDisplayPosition (static_cast<float> (value));
 }
 
-bool ExternalData::getStereoSample (StereoSample& s, const vezu::VezuEvent& e) const noexcept
+bool ExternalData::getSampleForEvent (StereoSample& s, const vezu::VezuEvent& e) const noexcept
 {
     s.clear();
     s.noteNumber = (double) (e.getNoteNumber() + e.getTransposeAmount());

@@ -111,8 +111,11 @@ struct ExternalData
         note (rootNote then equals the note), a set's first entry whose velocity, key and group
         ranges hold it. False without data object, without a matching entry, and while the
         object's data lock is busy (unless this thread writes it): the views are then empty.
-        Audio thread: one try of the read lock, nothing allocated. */
-    bool getStereoSample (StereoSample& s, const vezu::VezuEvent& e) const noexcept;
+        Audio thread: one try of the read lock, nothing allocated. The network helpers' own
+        description names it getSampleForEvent; the core nodes' description, through its summary
+        of those helpers, calls it getStereoSample. The lookup is the helpers' own, so their name
+        holds. */
+    bool getSampleForEvent (StereoSample& s, const vezu::VezuEvent& e) const noexcept;
 
     DataType dataType = DataType::numDataTypes;
     int numSamples = 0;

@@ -42,6 +42,7 @@ public:
     /** A writer whose try found the lock busy marks its write as owed: its owner makes it later,
         when a try succeeds. The end of the next write section clears the mark. */
     void setWritePending() noexcept { writePending.store (true, std::memory_order_release); }
+    void clearWritePending() noexcept { writePending.store (false, std::memory_order_release); }
     bool isWritePending() const noexcept { return writePending.load (std::memory_order_acquire); }
 
     void spinUntilLocked() noexcept;

@@ -135,6 +135,8 @@ MultipageDialog::ScriptMultipageDialog (Content& c, const juce::Identifier& n, j
     setMethod ("cancel", [this] (const Args&) -> juce::var { cancel(); return juce::var::undefined(); });
     setMethod ("setElementProperty", [this] (const Args& a) -> juce::var { setElementProperty ((int) arg (a, 0), arg (a, 1).toString(), arg (a, 2)); return juce::var::undefined(); });
     setMethod ("setElementValue", [this] (const Args& a) -> juce::var { setElementValue ((int) arg (a, 0), arg (a, 1)); return juce::var::undefined(); });
+    // The component's own description gives undefined (its method table belongs to the interface
+    // content); the global namespaces' list of its methods says the void value.
     setMethod ("getElementProperty", [] (const Args&) -> juce::var { return juce::var::undefined(); });
     setMethod ("getState", [this] (const Args&) -> juce::var { return getState(); });
     setMethod ("loadFromDataFile", [this] (const Args& a) -> juce::var { loadFromDataFile (arg (a, 0)); return juce::var::undefined(); });

@@ -150,7 +150,7 @@ bool JavascriptMasterEffect::isSuspendableOnSilence() const
 {
     // Asked by the render.
     auto* n = getActiveNetworkForAudio();
-    return n != nullptr && n->isSuspendableOnSilence();
+    return n != nullptr && n->isSuspendedOnSilence();
 }
 
 // Audio ------------------------------------------------------------------------------------------

@@ -94,7 +94,7 @@ bool JavascriptPolyphonicEffect::isSuspendableOnSilence() const
     // script processors' own. Nothing suspends then, since a voice without a network passes
     // before the silence check.
     auto* n = getActiveNetworkForAudio();
-    return n == nullptr || n->isSuspendableOnSilence();
+    return n == nullptr || n->isSuspendedOnSilence();
 }
 
 // Events and voices (audio thread) ---------------------------------------------------------------

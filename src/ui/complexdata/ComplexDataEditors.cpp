@@ -72,6 +72,8 @@ juce::Component* createEditorFor (ComplexDataUIBase* object)
 
     // Each kind's editor joins here as it is built: a dynamic_cast to the data type, then the
     // editor bound to it.
+    // The buffer's own description holds: the selected multi-sample provider's editor, else a
+    // waveform display; the node data summary picks by the number of available providers.
     if (auto* b = dynamic_cast<MultiChannelAudioBuffer*> (object))
     {
         return XYZMultiChannelAudioBufferEditor::createEditorForBuffer (*b).release();

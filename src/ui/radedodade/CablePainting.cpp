@@ -657,7 +657,7 @@ struct Painter
                     while (owner.isValid() && !owner.hasType (PropertyIds::Node))
                         owner = owner.getParent();
 
-                    colour = NodeBase::getColourFromVar (owner[PropertyIds::NodeColour]);
+                    colour = getColourFromVar (owner[PropertyIds::NodeColour]);
                 }
 
                 cable (getCablePlugArea (b, false), getCablePlugArea (k, true), colour, alphaFor (false, k),

@@ -77,7 +77,7 @@ ContainerComponent::MacroToolbar::MacroToolbar() : dragButton ("drag", this, fac
     addButton.setTooltip ("Create a new parameter");
     addAndMakeVisible (dragButton);
     addAndMakeVisible (addButton);
-    setSize (32, 40);
+    setSize (NodeContainer::macroToolbarWidth, 40);
 }
 
 void ContainerComponent::MacroToolbar::setFixedParameters (bool isFixed)
@@ -357,16 +357,30 @@ ContainerComponent::~ContainerComponent()
     masterReference.clear();
 }
 
+namespace
+{
+void installContainerToolbarFactories()
+{
+    NodeContainer::macroToolbarFactory = [] (NodeContainer&) -> std::unique_ptr<juce::Component>
+    { return std::make_unique<ContainerComponent::MacroToolbar>(); };
+
+    CloneNode::optionsFactory = [] (NodeContainer& c) -> std::unique_ptr<juce::Component>
+    { return std::make_unique<CloneOptionComponent> (dynamic_cast<CloneNode*> (&c)); };
+
+    FixedBlockXNode::modeSelectorFactory = [] (NodeContainer& c) -> std::unique_ptr<juce::Component>
+    { return std::make_unique<FixBlockXComponent> (dynamic_cast<FixedBlockXNode*> (&c)); };
+}
+} // namespace
+
 std::unique_ptr<juce::Component> ContainerComponent::createLeftTabComponent (NodeBase* container)
 {
-    if (auto* clone = dynamic_cast<CloneNode*> (container))
-        return std::make_unique<CloneOptionComponent> (clone);
+    // The container types choose through createMacroToolbar; their components are ours.
+    static const bool installed = (installContainerToolbarFactories(), true);
+    juce::ignoreUnused (installed);
 
-    if (auto* fb = dynamic_cast<FixedBlockXNode*> (container))
-        return std::make_unique<FixBlockXComponent> (fb);
-
-    if (dynamic_cast<OversampleBase*> (container) != nullptr)
-        return std::make_unique<juce::Component>();
+    if (auto* c = dynamic_cast<NodeContainer*> (container))
+        if (auto toolbar = c->createMacroToolbar())
+            return toolbar;
 
     return std::make_unique<MacroToolbar>();
 }
@@ -818,7 +832,7 @@ juce::Colour ContainerComponent::getHeaderColour() const
 
 juce::Colour ContainerComponent::getSignalColour() const
 {
-    const auto c = NodeBase::getColourFromVar (dataReference[PropertyIds::NodeColour]);
+    const auto c = getColourFromVar (dataReference[PropertyIds::NodeColour]);
 
     if (c == juce::Colour (0u))
         return juce::Colour (0xFFAAAAAA);

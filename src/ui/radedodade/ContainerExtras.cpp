@@ -227,7 +227,7 @@ CloneOptionComponent::CloneOptionComponent (CloneNode* clone)
     addAndMakeVisible (hideButton);
     addAndMakeVisible (duplicateButton);
     addAndMakeVisible (deleteButton);
-    setSize (24, 90);
+    setSize (CloneNode::optionsWidth, 90);
 }
 
 CloneOptionComponent::~CloneOptionComponent() = default;
@@ -389,7 +389,7 @@ FixBlockXComponent::FixBlockXComponent (FixedBlockXNode* n)
 {
     selector.initModes ({ "8", "16", "32", "64", "128", "256" }, n);
     addAndMakeVisible (selector);
-    setSize (148, 32);
+    setSize (FixedBlockXNode::modeSelectorWidth, 32);
 }
 
 void FixBlockXComponent::resized()

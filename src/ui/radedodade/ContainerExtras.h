@@ -64,6 +64,10 @@ private:
     bool hasModSource = false;
 };
 
+/** The graph editor's own description gives it icons "hide", "duplicate" and "delete" (their
+    shapes left open); the clone container's description leaves its path factory at the empty
+    defaults. The component is the graph editor's, so its description holds: the buttons have
+    shapes. */
 class CloneOptionComponent : public juce::Component, public ContainerExtraIcons, public juce::Button::Listener
 {
 public:

@@ -147,8 +147,9 @@ std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node, bool shownAs
 
     if (auto* c = dynamic_cast<NodeContainer*> (node))
     {
-        // A locked container is a box with knobs; serial containers follow "IsVertical".
-        if (c->isLockedContainer() && !shownAsRoot)
+        // A locked serial container is a box with knobs; serial containers follow "IsVertical";
+        // a parallel container shows its children whatever "Locked" says.
+        if (c->isLockedContainer() && !shownAsRoot && dynamic_cast<SerialNode*> (node) != nullptr)
         {
             auto box = std::make_unique<DefaultParameterNodeComponent> (node);
             box->setExtraComponent (new LockedContainerExtraComponent (node));

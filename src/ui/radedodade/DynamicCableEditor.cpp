@@ -1,6 +1,8 @@
 #include "ui/radedodade/DynamicCableEditor.h"
 
+#include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
+#include "ui/radedodade/NodeComponent.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 namespace radedodade::cable
@@ -8,13 +10,14 @@ namespace radedodade::cable
 
 namespace
 {
-/** The outermost enclosing drag container, where every cable editor of the graph lives. */
+/** The outermost enclosing node component that runs drags (the graph's root container), where
+    every cable editor of the graph lives; not the graph itself. */
 juce::Component* findContainer (juce::Component* c)
 {
     juce::Component* found = nullptr;
 
     for (auto* p = c->getParentComponent(); p != nullptr; p = p->getParentComponent())
-        if (dynamic_cast<juce::DragAndDropContainer*> (p) != nullptr)
+        if (dynamic_cast<NodeComponent*> (p) != nullptr && dynamic_cast<juce::DragAndDropContainer*> (p) != nullptr)
             found = p;
 
     return found;
@@ -207,12 +210,19 @@ void dynamic::editor::repaintContainer()
         c->repaint();
 }
 
+void dynamic::editor::repaintGraph()
+{
+    // The cables are drawn by the graph over its nodes.
+    if (auto* g = findParentComponentOfClass<DspNetworkGraph>())
+        g->repaint();
+}
+
 void dynamic::editor::disconnectReceive()
 {
     if (auto* r = getReceiveObject(); r != nullptr && r->isConnected())
     {
         r->getSource()->disconnect (*r);
-        repaintContainer();
+        repaintGraph();
     }
 }
 
@@ -247,21 +257,21 @@ void dynamic::editor::mouseDown (const juce::MouseEvent& e)
                                 false);
     }
 
-    repaintContainer();
+    repaintGraph();
     highlightPartners (true);
 }
 
 void dynamic::editor::mouseDrag (const juce::MouseEvent& e)
 {
     vezu::ZoomableViewport::checkDragScroll (e, false);
-    repaintContainer();
+    repaintGraph();
 }
 
 void dynamic::editor::mouseUp (const juce::MouseEvent& e)
 {
     highlightPartners (false);
     vezu::ZoomableViewport::checkDragScroll (e, true);
-    repaintContainer();
+    repaintGraph();
 }
 
 void dynamic::editor::mouseDoubleClick (const juce::MouseEvent&)

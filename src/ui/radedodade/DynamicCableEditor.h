@@ -68,6 +68,7 @@ private:
     void disconnectReceive();
     void highlightPartners (bool shouldHighlight);
     void repaintContainer();
+    void repaintGraph();
 
     juce::WeakReference<mothernode> object;
     vezu::VuMeter meter;

@@ -420,8 +420,7 @@ bool Actions::showNodeProperties (DspNetworkGraph& g)
         juce::Array<juce::Identifier>{ PropertyIds::ID, PropertyIds::FactoryPath }, false);
     editor->setName ("Edit Network Properties");
 
-    if (auto* viewport = getViewport (g))
-        viewport->showInOverlay (editor.release(), viewport->getLocalArea (&g, g.getLocalBounds()));
+    showModalInViewport (&g, std::move (editor));
 
     return false;
 }
@@ -680,7 +679,7 @@ void Actions::selectAndShowNode (DspNetworkGraph& g, NodeBase* node)
             t.setProperty (PropertyIds::Folded, false, graphActionUndoManager (g));
 
     network->getSelection().deselectAll();
-    network->getSelection().addToSelection (node, juce::ModifierKeys());
+    network->addToSelection (node, juce::ModifierKeys());
 
     g.resizeNodes();
     auto area = selectedGraphBoxArea (g);
@@ -844,7 +843,7 @@ void Actions::selectBookmarkedNodes (DspNetworkGraph& g, const juce::StringArray
         // A node listed twice is selected once: added again as the only selection it would clear
         // it, so a bookmark naming a node twice would select nothing, or only the nodes after it.
         if (n != nullptr && !selection.isSelected (n))
-            selection.addToSelection (n, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+            network->addToSelection (n, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
     }
 
     foldUnselectedNodes (g);

@@ -107,7 +107,7 @@ bool selectNodesWithErrors (DspNetworkGraph& g)
     // container selected after its child would leave both selected (a copy would hold the child
     // twice). A child whose container is selected already is left out.
     for (auto* n : withErrors)
-        selection.addToSelection (n, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+        network->addToSelection (n, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
 
     return true;
 }

@@ -480,7 +480,7 @@ void KeyboardPopup::addNode (const juce::String& source)
 
             assignable->assignByIndex (index, juce::var (newNode));
             n->getSelection().deselectAll();
-            n->getSelection().addToSelection (newNode, juce::ModifierKeys());
+            n->addToSelection (newNode, juce::ModifierKeys());
 
             if (paste)
                 n->runPostInitFunctions();

@@ -75,6 +75,9 @@ juce::ValueTree makeCableTree (const juce::String& nodeId, const juce::String& c
     property.setProperty (PropertyIds::Value, cableId, nullptr);
     node.getOrCreateChildWithName (PropertyIds::Properties, nullptr).appendChild (property, nullptr);
 
+    // Without the target's children: a container parameter's "Connections" copied here would
+    // be found by the walks over every record of the network (the bypass source of a soft
+    // bypass, the ids of a rename) as records of a cable that drives nothing.
     auto parameter = targetParameter.createCopy();
     parameter.removeAllChildren (nullptr);
     parameter.setProperty (PropertyIds::ID, "Value", nullptr);
@@ -259,7 +262,7 @@ void local_cable_base::editor::selectAllWithId (DspNetwork* network, const juce:
             if (t.hasType (PropertyIds::Node) && (bool) t[PropertyIds::Folded])
                 t.setProperty (PropertyIds::Folded, false, network->getUndoManager());
 
-        selection.addToSelection (node, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+        network->addToSelection (node, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
     }
 }
 

@@ -83,7 +83,7 @@ juce::Colour firstVisibleNodeColour (const juce::var& v)
     if (v.isVoid())
         return {};
 
-    return NodeBase::getColourFromVar (v);
+    return getColourFromVar (v);
 }
 
 } // namespace
@@ -479,7 +479,7 @@ bool MacroParameterSlider::keyPressed (const juce::KeyPress& key)
         for (auto c : getConnectionsTree())
             if (auto* n = network->getNodeWithId (c[PropertyIds::NodeId].toString()))
                 if (added.addIfNotAlreadyThere (n))
-                    selection.addToSelection (n, juce::ModifierKeys::commandModifier);
+                    network->addToSelection (n, juce::ModifierKeys::commandModifier);
 
         return true;
     }

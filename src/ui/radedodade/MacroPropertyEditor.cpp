@@ -432,7 +432,7 @@ void MacroPropertyEditor::showNode (vezu::ZoomableViewport* viewport, NodeBase* 
     }
 
     network->getSelection().deselectAll();
-    network->getSelection().addToSelection (n, juce::ModifierKeys());
+    network->addToSelection (n, juce::ModifierKeys());
 }
 
 } // namespace radedodade

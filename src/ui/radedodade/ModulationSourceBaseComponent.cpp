@@ -213,15 +213,14 @@ void ModulationSourceBaseComponent::mouseDown (const juce::MouseEvent& e)
     if (!e.mods.isRightButtonDown())
         return;
 
-    auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
     auto* n = getSourceNodeFromParent();
 
-    if (viewport == nullptr || n == nullptr)
+    if (findParentComponentOfClass<vezu::ZoomableViewport>() == nullptr || n == nullptr)
         return;
 
     auto editor = std::make_unique<MacroPropertyEditor> (n, n->getValueTree(), PropertyIds::ModulationTargets);
     editor->setName ("Edit Modulation Targets");
-    viewport->showInOverlay (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
+    showModalInViewport (this, std::move (editor));
 }
 
 void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent& e)

@@ -283,13 +283,10 @@ void dynamic_list_editor::resized()
 
 bool dynamic_list_editor::showPopup (std::unique_ptr<juce::Component> content, juce::Component& source)
 {
-    auto* viewport = source.findParentComponentOfClass<vezu::ZoomableViewport>();
-
-    if (content == nullptr || content->getWidth() <= 0 || content->getHeight() <= 0 || viewport == nullptr)
+    if (content == nullptr || content->getWidth() <= 0 || content->getHeight() <= 0)
         return false;
 
-    viewport->showInOverlay (content.release(), viewport->getLocalArea (&source, source.getLocalBounds()));
-    return true;
+    return showModalInViewport (&source, std::move (content));
 }
 
 void dynamic_list_editor::setNumOutputs (int n)

@@ -60,7 +60,7 @@ NodeComponent::Header::Header (NodeComponent& p)
     colourListener.setCallback (tree, { PropertyIds::NodeColour }, vezu::valuetree::DeliveryMode::Synchronous,
                                 [this] (const juce::Identifier&, const juce::var& v)
                                 {
-                                    nodeColour = NodeBase::getColourFromVar (v);
+                                    nodeColour = getColourFromVar (v);
                                     repaint();
                                 });
 
@@ -166,7 +166,7 @@ void NodeComponent::Header::buttonClicked (juce::Button* b)
         auto* network = n->getRootNetwork();
 
         if (network != nullptr)
-            network->getSelection().deselect (juce::WeakReference<NodeBase> (n));
+            network->deselect (n);
 
         auto tree = parent.dataReference;
         auto p = tree.getParent();
@@ -236,7 +236,7 @@ void NodeComponent::Header::paint (juce::Graphics& g)
 
     auto* n = parent.node.get();
 
-    if (n != nullptr && n->findParentCloneNode() != nullptr)
+    if (n != nullptr && n->isInsideCloneNode())
     {
         auto p = factory.createPath ("clone");
         auto r = juce::Rectangle<int> (w - right - h, 0, h, h).reduced (5).toFloat();
@@ -282,16 +282,15 @@ void NodeComponent::handleNodeMenuCommand (int command)
     // Command 6 opens the node's property editor: ignored, the "Show node properties [P]" button,
     // the P key and a right click on a header would do nothing while a node is selected.
     constexpr int editPropertiesCommand = 6;
-    auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
-
-    if (command != editPropertiesCommand || viewport == nullptr || node == nullptr)
+    if (command != editPropertiesCommand || findParentComponentOfClass<vezu::ZoomableViewport>() == nullptr ||
+        node == nullptr)
         return;
 
     auto editor = std::make_unique<PropertyEditor> (
         node.get(), false, node->getValueTree(),
         juce::Array<juce::Identifier>{ PropertyIds::ID, PropertyIds::FactoryPath, PropertyIds::Bypassed }, true);
     editor->setName ("Edit Properties");
-    viewport->showInOverlay (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
+    showModalInViewport (this, std::move (editor));
 }
 
 DspNetworkGraph* NodeComponent::Header::scrollGraphForDrag (const juce::MouseEvent& e, bool isMouseUp) const
@@ -358,7 +357,7 @@ void NodeComponent::Header::mouseUp (const juce::MouseEvent& e)
 
     if (auto* n = parent.node.get())
         if (auto* network = n->getRootNetwork())
-            network->getSelection().addToSelection (n, e.mods);
+            network->addToSelection (n, e.mods);
 }
 
 void NodeComponent::Header::mouseDoubleClick (const juce::MouseEvent& e)
@@ -579,7 +578,7 @@ juce::Colour NodeComponent::getHeaderColour() const
 
     if (header.getNodeColourOrWhite() != juce::Colours::white || (int) dataReference[PropertyIds::NodeColour] != 0)
     {
-        const auto c = NodeBase::getColourFromVar (dataReference[PropertyIds::NodeColour]);
+        const auto c = getColourFromVar (dataReference[PropertyIds::NodeColour]);
 
         if (c.getAlpha() != 0)
             return c;
@@ -789,6 +788,17 @@ DeactivatedComponent::DeactivatedComponent (NodeBase* n) : NodeComponent (n)
 {
     header.setEnabled (false);
     setOpaque (true);
+}
+
+bool showModalInViewport (juce::Component* anchor, std::unique_ptr<juce::Component> content)
+{
+    auto* viewport = anchor != nullptr ? anchor->findParentComponentOfClass<vezu::ZoomableViewport>() : nullptr;
+
+    if (viewport == nullptr || content == nullptr)
+        return false;
+
+    viewport->showInOverlay (content.release(), viewport->getLocalArea (anchor, anchor->getLocalBounds()));
+    return true;
 }
 
 void DeactivatedComponent::paint (juce::Graphics& g)

@@ -159,6 +159,12 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (NodeComponent)
 };
 
+/** Opens the content (owned from now) as the modal window of the nearest zoomable viewport
+    around the anchor, at the anchor's bounds in the viewport's coordinates (through every
+    position and transform on the way). False, and the content deleted, without a viewport.
+    The node base's helper, kept here since the node base's layer knows no viewport. */
+bool showModalInViewport (juce::Component* anchor, std::unique_ptr<juce::Component> content);
+
 /** The grey placeholder a container shows where a child being dragged away was. */
 class DeactivatedComponent : public NodeComponent
 {

@@ -571,13 +571,12 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
 
     if (e.mods.isRightButtonDown())
     {
-        auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
-
-        if (viewport != nullptr && node != nullptr && parameterTree.isValid())
+        if (findParentComponentOfClass<vezu::ZoomableViewport>() != nullptr && node != nullptr &&
+            parameterTree.isValid())
         {
             auto editor = std::make_unique<MacroPropertyEditor> (node.get(), parameterTree, PropertyIds::Connections);
             editor->setName ("Edit Parameter");
-            viewport->showInOverlay (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
+            showModalInViewport (this, std::move (editor));
         }
 
         return;

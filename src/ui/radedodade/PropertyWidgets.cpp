@@ -105,7 +105,7 @@ juce::uint32 getEffectiveNodeColour (const juce::ValueTree& tree)
 {
     for (auto t = tree; t.getParent().isValid(); t = t.getParent())
         if (t.hasProperty (PropertyIds::NodeColour))
-            if (const auto c = NodeBase::getColourFromVar (t[PropertyIds::NodeColour]); c.getAlpha() != 0)
+            if (const auto c = getColourFromVar (t[PropertyIds::NodeColour]); c.getAlpha() != 0)
                 return c.getARGB();
 
     return 0;

@@ -587,7 +587,7 @@ TEST (DynamicDspFactory, ALibraryFileWithTheFourFunctionsMakesModules)
     EXPECT_THROW (create (*lib, "reverb"), juce::String);
 }
 
-TEST (DynamicDspFactory, NamesAreLookedUpOnlyInsideTheFolderAndOnlyFilesWithInitialiseLoad)
+TEST (DynamicDspFactory, NamesAreLookedUpOnlyInsideTheFolderAndAFileWithoutInitialiseListsButMakesNothing)
 {
     // A valid library beside the folder, where "../x" would find it, and one without "initialise".
     LibraryFolder libraries ({ { VEZU_TEST_DSP_NO_INITIALISE, "partial_x64.so" } });
@@ -605,8 +605,12 @@ TEST (DynamicDspFactory, NamesAreLookedUpOnlyInsideTheFolderAndOnlyFilesWithInit
     {
         DspFactory::Ptr f (new DynamicDspFactory (c.name, "v1"));
         EXPECT_EQ (f->getErrorCode(), juce::var (c.errorCode)) << c.name;
-        EXPECT_TRUE (f->getModuleList().isUndefined()) << c.name;
-        EXPECT_FALSE (dynamicOf (f)->isFileLoaded()) << c.name;
+
+        // A file without "initialise" stays open for its factory: it lists its modules.
+        const bool opened = c.errorCode == DynamicDspFactory::NoValidLibrary;
+        EXPECT_EQ (juce::JSON::toString (f->getModuleList(), true), opened ? "[\"gain\"]" : "undefined") << c.name;
+        EXPECT_EQ (dynamicOf (f)->isFileLoaded(), opened) << c.name;
+        EXPECT_EQ (LibraryFolder::isOpen (libraries.dll().getChildFile ("partial_x64.so")), opened) << c.name;
 
         try
         {

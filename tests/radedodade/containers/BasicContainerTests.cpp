@@ -373,6 +373,16 @@ TEST_F (ContainerTest, MacroParametersDriveTheirTargetsInRangeAndHandNewTargetsT
     EXPECT_DOUBLE_EQ (h->getValue(), 5.0);
 
     EXPECT_TRUE (n.getRootNode()->addModulationConnection ("Nothing", g).isUndefined());
+
+    // Its connection tree is the "Connections" child, appended again, empty, when it went.
+    auto& m = *dynamic_cast<NodeContainer::MacroParameter*> (macro);
+    EXPECT_EQ (m.getConnectionTree(), macro->getTreeData().getChildWithName (PropertyIds::Connections));
+    EXPECT_EQ (m.getConnectionTree().getNumChildren(), 2);
+    macro->getTreeData().removeChild (macro->getTreeData().getChildWithName (PropertyIds::Connections), nullptr);
+    const auto fresh = m.getConnectionTree();
+    EXPECT_TRUE (fresh.hasType (PropertyIds::Connections));
+    EXPECT_EQ (fresh.getNumChildren(), 0);
+    EXPECT_EQ (fresh.getParent(), macro->getTreeData());
 }
 
 TEST_F (ContainerTest, WhetherMidiIsForwardedComesFromTheNetworkThroughEveryContainer)
@@ -610,6 +620,69 @@ TEST_F (ContainerTest, TheGraphBoxOfAContainerHoldsItsHeaderAndItsChildren)
     // A folded container is its header.
     n->getNodeWithId ("folded")->getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
     EXPECT_EQ (box ("folded").getHeight(), 24);
+}
+
+TEST_F (ContainerTest, BeforeTheFirstPrepareAChildListChangeMarksTheLockPendingInsteadOfTakingIt)
+{
+    DspNetwork n (makeNetwork ("net", { gain ("a", 1.0) }));
+    auto& lock = n.getNetworkLock();
+    ASSERT_FALSE (n.isInitialised());
+
+    {
+        NodeContainer::ScopedNetworkWriteLock change (&n, true);
+        EXPECT_TRUE (lock.isWritePending());
+        EXPECT_FALSE (lock.writeAccessIsLocked());
+
+        // A change inside it leaves the mark to the outer one.
+        {
+            NodeContainer::ScopedNetworkWriteLock inner (&n, true);
+        }
+
+        EXPECT_TRUE (lock.isWritePending());
+    }
+
+    EXPECT_FALSE (lock.isWritePending());
+
+    // Other changes (a script's assignment) take no mark; a child added by the tree leaves none.
+    {
+        NodeContainer::ScopedNetworkWriteLock assignment (&n);
+        EXPECT_FALSE (lock.isWritePending());
+    }
+
+    n.getRootNode()->getValueTree().getChildWithName (PropertyIds::Nodes).appendChild (gain ("b", 1.0), nullptr);
+    EXPECT_EQ (dynamic_cast<NodeContainer*> (n.getRootNode())->getNumChildren(), 2);
+    EXPECT_FALSE (lock.isWritePending());
+
+    // Once prepared, a change holds the write lock itself.
+    n.setNumChannels (1);
+    n.prepareToPlay (44100.0, 16);
+    NodeContainer::ScopedNetworkWriteLock running (&n, true);
+    EXPECT_TRUE (lock.writeAccessIsLockedByCurrentThread());
+}
+
+TEST_F (ContainerTest, TheGraphBoxIsAsWideAsTheToolbarOfItsKindAndItsParameters)
+{
+    auto macros = container ("m", "chain", {});
+    withParameter (macros, "A", 0.0, 1.0);
+    withParameter (macros, "B", 0.0, 1.0);
+
+    auto n = build ({ macros, container ("f", "fix_blockx", {}), container ("o", "oversample", {}),
+                      container ("p", "oversample4x", {}) });
+
+    // Stacked and empty: the header's width plus 20, where the header takes at least 128.
+    const struct
+    {
+        const char* id;
+        int width;
+    } cases[] = {
+        { "m", 32 + 2 * 100 + 20 }, // the macro toolbar and two parameters
+        { "f", 148 + 20 },          // the block-size selector and no parameter
+        { "o", 0 + 2 * 100 + 20 },  // no toolbar, "Oversampling" and "FilterType"
+        { "p", 128 + 20 },          // "FilterType" alone stays below the minimum
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (n->getNodeWithId (c.id)->getPositionInCanvas ({ 10, 10 }).getWidth(), c.width) << c.id;
 }
 
 // The first child whose path holds "locked_mod" decides: a later modulation source of that name

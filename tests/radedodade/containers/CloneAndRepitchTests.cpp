@@ -256,7 +256,7 @@ TEST_F (CloneTest, ANewCloneContainerHasOneGreyChainClone)
     auto first = c->getChildNodes()[0];
     EXPECT_EQ (first->getId(), "clone_child");
     EXPECT_EQ (first->getValueTree()[PropertyIds::FactoryPath].toString(), "container.chain");
-    EXPECT_EQ (NodeBase::getColourFromVar (first->getValueTree()[PropertyIds::NodeColour]), juce::Colour (0xff949494));
+    EXPECT_EQ (getColourFromVar (first->getValueTree()[PropertyIds::NodeColour]), juce::Colour (0xff949494));
     EXPECT_EQ (c->getContainerColour(), juce::Colour (0xff949494));
     EXPECT_TRUE ((bool) c->getValueTree()[PropertyIds::ShowClones]);
     EXPECT_EQ (c->getSplitMode(), CloneNode::Copy);

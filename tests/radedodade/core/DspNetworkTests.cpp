@@ -1,6 +1,8 @@
-// The network object: defaults, the factory list, the root, the root-id check, the post-init
-// queue (run by two threads at once), errors while building and preparing, and the parameter handler.
+// The network object: defaults, the factory list, the external data holder, the root, the
+// root-id check, the post-init queue (run by two threads at once), errors while building and
+// preparing, and the parameter handler.
 
+#include "runtime/containers/ExternalDataHolder.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,28 @@ TEST_F (DspNetworkTest, FactoriesComeInFamilyOrderAndProjectOnlyWithAHolder)
 
     NodeFactory::unregisterFamily ("project");
     NodeFactory::unregisterFamily ("math");
+}
+
+// The network hands out its holder's data objects when the holder owns some, and nothing else.
+TEST_F (DspNetworkTest, TheExternalDataHolderIsTheHolderWhenItIsOne)
+{
+    struct DataHolder final : public TestHolder, public diza::ExternalDataHolder
+    {
+        int getNumDataObjects (DataType) const override { return 0; }
+        vezu::Table* getTable (int) override { return nullptr; }
+        vezu::SliderPackData* getSliderPack (int) override { return nullptr; }
+        vezu::MultiChannelAudioBuffer* getAudioFile (int) override { return nullptr; }
+        vezu::FilterDataObject* getFilterData (int) override { return nullptr; }
+        vezu::SimpleRingBuffer* getDisplayBuffer (int) override { return nullptr; }
+    };
+
+    DataHolder withData;
+    TestHolder without;
+    DspNetwork alone (makeNetwork ("a"));
+
+    EXPECT_EQ (withData.getOrCreate ("n")->getExternalDataHolder(), static_cast<diza::ExternalDataHolder*> (&withData));
+    EXPECT_EQ (without.getOrCreate ("n")->getExternalDataHolder(), nullptr);
+    EXPECT_EQ (alone.getExternalDataHolder(), nullptr);
 }
 
 TEST_F (DspNetworkTest, TheRootIsBuiltChildrenFirstAndTheNodeListKeepsTreeOrder)

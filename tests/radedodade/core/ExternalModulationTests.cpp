@@ -91,7 +91,15 @@ TEST_F (ExternalModulationTest, TheSourceHearsOfEveryModeChangeAtOnce)
     EXPECT_EQ (holder.source.firstInit.range.end, 220.0);
 
     EXPECT_FALSE (holder.source.firstInit.inverted);
-    EXPECT_EQ (holder.source.firstInit.converter (50.0), "50.00");
+
+    // Without a text mode the plain number converter shows the value.
+    for (const auto v : { 50.0, 50.125, 0.5 })
+        EXPECT_EQ (holder.source.firstInit.converter (v), juce::String (v)) << v;
+
+    // A parameter tree without "Value" starts from 0, whatever its range.
+    parameterTree.removeProperty (PropertyIds::Value, nullptr);
+    parameterTree.setProperty (PropertyIds::ExternalModulation, "Combined", nullptr);
+    EXPECT_EQ (holder.source.firstInit.value, 0.0);
 
     // An inverted range is stored start above end, and the parameter's text mode is used.
     parameterTree.setProperty (PropertyIds::MinValue, 220.0, nullptr);

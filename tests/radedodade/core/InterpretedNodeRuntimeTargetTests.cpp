@@ -73,7 +73,7 @@ TEST (InterpretedNodeRuntimeTargets, OnlyListedTypesConnectOnceAtCreationAndDisc
     {
         auto tree = testing::makeNodeTree ("unlisted", "core.runtime_unlisted");
         network->getValueTree().appendChild (tree, nullptr);
-        NodeBase::Ptr node = InterpretedNode::createNode<RuntimeNode<false>> (network, tree);
+        NodeBase::Ptr node = InterpretedNode::create<RuntimeNode<false>> (network, tree);
         EXPECT_EQ (dynamic_cast<InterpretedNode&> (*node).runtimeTargetHost, nullptr);
     }
 
@@ -82,7 +82,7 @@ TEST (InterpretedNodeRuntimeTargets, OnlyListedTypesConnectOnceAtCreationAndDisc
     {
         auto tree = testing::makeNodeTree ("listed", "core.runtime_listed");
         network->getValueTree().appendChild (tree, nullptr);
-        NodeBase::Ptr node = InterpretedModNode::createNode<RuntimeNode<true>> (network, tree);
+        NodeBase::Ptr node = InterpretedModNode::create<RuntimeNode<true>> (network, tree);
 
         EXPECT_EQ (dynamic_cast<InterpretedModNode&> (*node).runtimeTargetHost, &host);
         EXPECT_EQ (host.numConnectCalls, 1);

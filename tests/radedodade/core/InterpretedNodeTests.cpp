@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace radedodade
 {
@@ -102,7 +103,7 @@ protected:
     template <typename Wrapper> NodeBase::Ptr make (juce::ValueTree tree = makeNodeTree ("n1", "core.counting"))
     {
         network.getValueTree().appendChild (tree, nullptr);
-        return Wrapper::template createNode<CountingNode> (&network, tree);
+        return Wrapper::template create<CountingNode> (&network, tree);
     }
 
     static CountingNode& objectOf (NodeBase& n)
@@ -216,6 +217,40 @@ TEST (OpaqueNode, ParametersAreSortedByIndexThenName)
     o.setParameterList (tied);
     EXPECT_EQ (o.getParameterList()[0].info.getId(), "a");
     EXPECT_EQ (o.numParameters, 2);
+}
+
+// The single wrapper holds the object and passes initialise on to the opaque node but adds no
+// parameters; the bypass wrapper built on it adds the opaque node's, also around the
+// modulation wrapper.
+TEST (OpaqueNode, TheSingleWrapperInitialisesAndTheBypassWrapperAddsTheParameters)
+{
+    static_assert (std::is_base_of_v<SingleWrapper<OpaqueNode>, bypass::simple<OpaqueNode>>);
+
+    SingleWrapper<OpaqueNode> single;
+    single.obj.create<CountingNode>();
+    single.initialise (nullptr);
+    EXPECT_EQ (static_cast<CountingNode*> (single.obj.getObjectPtr())->calls.init, 1);
+
+    ParameterDataList none;
+    single.createParameters (none);
+    EXPECT_TRUE (none.isEmpty());
+
+    bypass::simple<OpaqueNode> plain;
+    bypass::simple<wrap::mod<parameter::dynamic_base_holder, OpaqueNode>> modulated;
+    plain.obj.create<CountingNode>();
+    modulated.obj.obj.create<CountingNode>();
+    EXPECT_FALSE (plain.bypassed.load());
+
+    ParameterDataList fromPlain, fromModulated;
+    plain.createParameters (fromPlain);
+    modulated.createParameters (fromModulated);
+
+    for (auto* l : { &fromPlain, &fromModulated })
+    {
+        ASSERT_EQ (l->size(), 3);
+        EXPECT_EQ ((*l)[0].info.getId(), "Gain");
+        EXPECT_EQ ((*l)[2].info.getId(), "ResetValue");
+    }
 }
 
 struct DataRecorder
@@ -476,7 +511,7 @@ TEST_F (InterpretedNodeTest, PrepareErrorsBecomeTheNodesErrorAndClearOnTheNextPr
 {
     auto tree = makeNodeTree ("f", "core.failing");
     network.getValueTree().appendChild (tree, nullptr);
-    NodeBase::Ptr node = InterpretedNode::createNode<FailingPrepare> (&network, tree);
+    NodeBase::Ptr node = InterpretedNode::create<FailingPrepare> (&network, tree);
 
     node->prepare ({ 44100.0, 512, 2, nullptr });
     EXPECT_EQ (network.getErrorHandler().getErrorForNode (node.get()).code, (int) Error::IllegalPolyphony);
@@ -490,7 +525,7 @@ TEST_F (InterpretedNodeTest, PrepareErrorsBecomeTheNodesErrorAndClearOnTheNextPr
 TEST_F (InterpretedNodeTest, ANodeWhoseObjectCannotBeBuiltLeavesNothingBehind)
 {
     auto tree = makeNodeTree ("t", "core.throwing");
-    EXPECT_THROW (InterpretedNode::createNode<ThrowingNode> (&network, tree), std::runtime_error);
+    EXPECT_THROW (InterpretedNode::create<ThrowingNode> (&network, tree), std::runtime_error);
 }
 
 /** The three kinds of the counting type as a "core" family, for networks built from trees. */
@@ -498,9 +533,9 @@ struct CountingFamily : public NodeFactory
 {
     explicit CountingFamily (DspNetwork* n) : NodeFactory (n)
     {
-        Items::add (monoNodes, { InterpretedNode::createNode<CountingNode>, "plain" });
-        Items::add (monoNodes, { InterpretedModNode::createNode<CountingNode>, "mod" });
-        Items::add (monoNodes, { InterpretedCableNode::createNode<CountingNode>, "cable" });
+        Items::add (monoNodes, { InterpretedNode::create<CountingNode>, "plain" });
+        Items::add (monoNodes, { InterpretedModNode::create<CountingNode>, "mod" });
+        Items::add (monoNodes, { InterpretedCableNode::create<CountingNode>, "cable" });
     }
 
     juce::Identifier getId() const override { return "core"; }
@@ -580,7 +615,7 @@ TEST_F (InterpretedNodeTest, ExtraDisplayIsMeasuredOnce)
     };
 
     auto tree = makeNodeTree ("d", "core.display");
-    NodeBase::Ptr node = InterpretedNode::createNode<WithDisplay> (&network, tree);
+    NodeBase::Ptr node = InterpretedNode::create<WithDisplay> (&network, tree);
 
     EXPECT_EQ (node->getExtraComponentBounds(), juce::Rectangle<int> (0, 0, 100, 50));
     EXPECT_EQ (node->getExtraComponentBounds(), juce::Rectangle<int> (0, 0, 100, 50));

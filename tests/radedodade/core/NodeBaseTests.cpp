@@ -85,7 +85,7 @@ TEST (NodeBase, DynamicBypassKeepsTheNodeActiveFromHalfToOneInclusive)
 {
     auto tree = makeNodeTree ("n");
     NodeBase::Ptr node = new TestNode (nullptr, tree);
-    NodeBase::DynamicBypassParameter target (node.get(), { 0.5, 1.0 });
+    NodeBase::DynamicBypassParameter target (node.get());
 
     const std::pair<double, bool> cases[] = {
         { 0.5, false }, { 1.0, false }, { 0.75, false }, { 0.4999, true }, { 1.0001, true }, { 0.0, true },
@@ -103,7 +103,7 @@ TEST (NodeBase, DynamicBypassKeepsTheNodeActiveFromHalfToOneInclusive)
 TEST (NodeBase, ABypassTargetOutlivingItsNodeOnlyStoresTheValue)
 {
     NodeBase::Ptr node = new TestNode (nullptr, makeNodeTree ("n"));
-    NodeBase::DynamicBypassParameter target (node.get(), { 0.5, 1.0 });
+    NodeBase::DynamicBypassParameter target (node.get());
     node = nullptr;
 
     target.call (0.2);
@@ -435,7 +435,7 @@ TEST_F (NetworkNodeTest, TheBypassSourceNamesTheConnectionThatDrivesIt)
 
     // A bypass target restores the text it found when it goes.
     {
-        NodeBase::DynamicBypassParameter target (leaf, { 0.5, 1.0 });
+        NodeBase::DynamicBypassParameter target (leaf);
         leaf->getDynamicBypassSource (true);
         second.getChildWithName (PropertyIds::Connections).removeChild (c, nullptr);
         EXPECT_EQ (leaf->getDynamicBypassSource (true), "");
@@ -483,11 +483,34 @@ TEST (NodeBaseColour, IntegersAndHexTextGiveTheSameColourAndFloatsNone)
 {
     const juce::uint32 argb = 0xFF3366CC;
 
-    EXPECT_EQ (NodeBase::getColourFromVar ("0xFF3366CC"), juce::Colour (argb));
-    EXPECT_EQ (NodeBase::getColourFromVar ((juce::int64) argb), juce::Colour (argb));
-    EXPECT_EQ (NodeBase::getColourFromVar ((int) argb), juce::Colour (argb));
-    EXPECT_EQ (NodeBase::getColourFromVar (juce::String ((juce::int64) argb)), juce::Colour (argb));
-    EXPECT_EQ (NodeBase::getColourFromVar ((double) argb), juce::Colour (0u));
+    EXPECT_EQ (getColourFromVar ("0xFF3366CC"), juce::Colour (argb));
+    EXPECT_EQ (getColourFromVar ((juce::int64) argb), juce::Colour (argb));
+    EXPECT_EQ (getColourFromVar ((int) argb), juce::Colour (argb));
+    EXPECT_EQ (getColourFromVar (juce::String ((juce::int64) argb)), juce::Colour (argb));
+    EXPECT_EQ (getColourFromVar ((double) argb), juce::Colour (0u));
+}
+
+TEST (NodeBaseColour, DecimalTextIsReadAsTheCLibraryReadsALong)
+{
+    const struct
+    {
+        const char* text;
+        juce::uint32 argb;
+    } cases[] = {
+        { "255", 0x000000FFu },
+        { "+255", 0x000000FFu },
+        { "  +255", 0x000000FFu },
+        { "\t255px", 0x000000FFu },
+        { "-1", 0xFFFFFFFFu },
+        { "+-1", 0u },
+        { "abc", 0u },
+        { "", 0u },
+        { "0xff00ff00", 0xFF00FF00u },
+        { "4278255360", 0xFF00FF00u },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (getColourFromVar (juce::String (c.text)).getARGB(), c.argb) << c.text;
 }
 
 TEST (NodeBaseColour, ContainersShowTheirKindsColourWhenItIsNotTransparent)

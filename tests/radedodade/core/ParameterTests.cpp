@@ -95,6 +95,26 @@ TEST_F (ParameterTest, SetValueAsyncChangesTheObjectButNotTheTree)
     EXPECT_EQ (node->gain, 0.25f);
 }
 
+TEST_F (ParameterTest, TheSettersAnswerUndefined)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty (PropertyIds::MaxValue, 2.0);
+
+    const std::pair<const char*, juce::Array<juce::var>> calls[] = {
+        { "setValueAsync", { 0.75 } },
+        { "setValueSync", { 0.25 } },
+        { "setRangeProperty", { juce::var ("MaxValue"), juce::var (4.0) } },
+        { "setRangeFromObject", { juce::var (o) } },
+    };
+
+    for (const auto& [method, args] : calls)
+    {
+        const auto result = call (method, args);
+        EXPECT_TRUE (result.isUndefined()) << method;
+        EXPECT_FALSE (result.isVoid()) << method;
+    }
+}
+
 TEST_F (ParameterTest, RangeChangesReachTheTargetAtOnceAndOnlyRangeIdsAreWritten)
 {
     auto* counter = new Counter();

@@ -51,7 +51,7 @@ TEST (PolyHandlerTest, SettersOnOtherThreadsReadTheVoiceWhileTheAudioThreadSetsI
             for (int i = 0; !done.load(); ++i)
             {
                 const PolyHandler::ScopedVoiceSetter voice (handler, i % 8);
-                data.get() = i;
+                data.getCurrent() = i;
             }
         });
 

@@ -64,7 +64,7 @@ TEST_F (NodeFactoryTest, EachLibraryFamilyRegistersItsTypesInOrder)
 
     const Expected expected[] = {
         { "core", 22, 13, "fix_delay", "granulator" },
-        { "math", 25, 12, "abs", "tanh" },
+        { "math", 25, 12, "add", "neural" },
         { "envelope", 5, 4, "simple_ar", "silent_killer" },
         { "routing", 14, 6, "matrix", "event_data_writer" },
         { "analyse", 4, 1, "fft", "specs" },
@@ -102,16 +102,16 @@ TEST_F (NodeFactoryTest, EachLibraryFamilyRegistersItsTypesInOrder)
     EXPECT_FALSE (paths.contains ("control.pack9_writer"));
 }
 
-TEST_F (NodeFactoryTest, TheMathListsAreInNaturalOrder)
+TEST_F (NodeFactoryTest, TheMathListsKeepTheirRegistrationOrder)
 {
     auto* math = findFamily (mono, "math");
     ASSERT_NE (math, nullptr);
 
     EXPECT_EQ (idsOf (math->getMonoNodes()).joinIntoString (","),
-               "abs,add,clear,clip,div,fill1,fmod,intensity,inv,map,mod_inv,mod2sig,mul,neural,pack,pi,pow,rect,"
-               "sig2mod,sin,sqrt,square,sub,table,tanh");
+               "add,fill1,tanh,fmod,mul,sub,div,clip,clear,sin,pi,sig2mod,mod2sig,rect,mod_inv,inv,abs,square,sqrt,"
+               "pow,intensity,map,table,pack,neural");
     EXPECT_EQ (idsOf (math->getPolyNodes()).joinIntoString (","),
-               "add,clip,div,fmod,intensity,mul,neural,pow,sqrt,square,sub,tanh");
+               "add,tanh,fmod,mul,sub,div,clip,square,sqrt,pow,intensity,neural");
 }
 
 TEST_F (NodeFactoryTest, PathsReachTheirVariantOrNothing)
@@ -301,8 +301,8 @@ TEST_F (NodeFactoryTest, ANodeWhoseInitialiserThrowsIsDestroyedBeforeTheExceptio
     mono.getValueTree().appendChild (tree, nullptr);
 
     // Under AddressSanitizer a node or buffer left behind shows as a leak.
-    EXPECT_THROW (InterpretedModNode::createNode<ThrowsWhenInitialised> (&mono, tree), std::runtime_error);
-    EXPECT_THROW (InterpretedCableNode::createNode<ThrowsWhenInitialised> (&mono, tree), std::runtime_error);
+    EXPECT_THROW (InterpretedModNode::create<ThrowsWhenInitialised> (&mono, tree), std::runtime_error);
+    EXPECT_THROW (InterpretedCableNode::create<ThrowsWhenInitialised> (&mono, tree), std::runtime_error);
     EXPECT_EQ (mono.getErrorHandler().getNumErrors(), 0);
 }
 

@@ -494,6 +494,18 @@ TEST (ClockAndEventNodes, TheFileAnalyserSendsOneFigureOfEachFileItIsGiven)
     EXPECT_TRUE (r.values.empty());
 }
 
+// A timer's value source can be held weakly: the reference empties when its timer goes.
+TEST (ClockAndEventNodes, ATimersValueSourceCanBeHeldWeakly)
+{
+    NodePropertyRegistry::Holder registry;
+    auto t = std::make_unique<timer<1>>();
+    const juce::WeakReference<diza_timer> source (&t->source);
+
+    EXPECT_EQ (source.get(), &t->source);
+    t.reset();
+    EXPECT_EQ (source.get(), nullptr);
+}
+
 // Timers in "Random" take turns on one 48-bit sequence: what one draws is the step after what
 // another drew before it.
 TEST (ClockAndEventNodes, TimersDrawTheirRandomValuesFromOneSharedSequence)

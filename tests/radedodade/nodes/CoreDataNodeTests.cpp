@@ -20,7 +20,7 @@ struct CoreDataNodeTest : public ::testing::Test
     {
         auto tree = testing::makeNodeTree (id, path);
         network.getValueTree().appendChild (tree, nullptr);
-        auto node = InterpretedModNode::createNode<T> (&network, tree);
+        auto node = InterpretedModNode::create<T> (&network, tree);
         node->prepare ({ 44100.0, 4, 1, nullptr });
         return node;
     }

@@ -360,7 +360,7 @@ TEST (FilterNode, RunsInsideAnInterpretedNode)
     DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
     auto tree = testing::makeNodeTree ("one_pole1", "filters.one_pole");
     network.getValueTree().appendChild (tree, nullptr);
-    NodeBase::Ptr node = InterpretedNode::createNode<one_pole<256>> (&network, tree);
+    NodeBase::Ptr node = InterpretedNode::create<one_pole<256>> (&network, tree);
 
     EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("one_pole", PropertyIds::IsPolyphonic));
 
@@ -402,7 +402,7 @@ TEST (FilterNode, AStoredNodeOfTheEmbeddedNetworksLoadsItsParameters)
         </Node>)");
     ASSERT_TRUE (tree.isValid());
     network.getValueTree().appendChild (tree, nullptr);
-    NodeBase::Ptr node = InterpretedNode::createNode<one_pole<1>> (&network, tree);
+    NodeBase::Ptr node = InterpretedNode::create<one_pole<1>> (&network, tree);
 
     auto* object = static_cast<one_pole<1>*> (dynamic_cast<WrapperNode&> (*node).getWrappedObject());
     EXPECT_EQ (object->node.getFilter (0).getTargetFrequency(), 90.0);

@@ -121,7 +121,7 @@ TEST (FixDelayNode, ThroughTheNetworksPrepareAnImpulseComesOutAtTheDelayAlone)
     DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
     auto tree = testing::makeNodeTree ("delay1", "core.fix_delay");
     network.getValueTree().appendChild (tree, nullptr);
-    NodeBase::Ptr node = InterpretedNode::createNode<fix_delay> (&network, tree);
+    NodeBase::Ptr node = InterpretedNode::create<fix_delay> (&network, tree);
 
     ASSERT_NE (node->getParameterFromName ("DelayTime"), nullptr);
     EXPECT_EQ (node->getNodeDescription(), "a non-interpolating delay line");

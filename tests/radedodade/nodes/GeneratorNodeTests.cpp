@@ -377,7 +377,7 @@ TEST (AudioFileNodes, StereoSampleOfASingleFile)
     const diza::ExternalData d (file.get());
 
     diza::StereoSample s;
-    ASSERT_TRUE (d.getStereoSample (s, noteOn (70)));
+    ASSERT_TRUE (d.getSampleForEvent (s, noteOn (70)));
     EXPECT_EQ (s.rootNote, 70.0);
     EXPECT_EQ (s.noteNumber, 70.0);
     EXPECT_EQ (s.velocity, 100);
@@ -386,7 +386,7 @@ TEST (AudioFileNodes, StereoSampleOfASingleFile)
     EXPECT_EQ (s.loopStart, 200);
     EXPECT_EQ (s.loopEnd, 1000); // clipped to the sample
 
-    EXPECT_FALSE (diza::ExternalData().getStereoSample (s, noteOn (70)));
+    EXPECT_FALSE (diza::ExternalData().getSampleForEvent (s, noteOn (70)));
     EXPECT_EQ (s.left.data, nullptr);
     EXPECT_EQ (s.rootNote, -1.0);
 }

@@ -121,7 +121,7 @@ TEST (PeakNode, TheModulationWrapperSendsTheValueAfterEveryBlock)
     DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
     auto tree = testing::makeNodeTree ("peak1", "core.peak");
     network.getValueTree().appendChild (tree, nullptr);
-    NodeBase::Ptr node = InterpretedModNode::createNode<peak> (&network, tree);
+    NodeBase::Ptr node = InterpretedModNode::create<peak> (&network, tree);
     node->prepare ({ 44100.0, 4, 1, nullptr });
 
     auto* output = dynamic_cast<ModulationSourceNode&> (*node).getParameterHolder();
@@ -152,11 +152,13 @@ TEST (PeakNode, TheDisplayBufferGetsTheValueOncePerSampleOfVoiceZero)
     p.setExternalData (diza::ExternalData (&display), 0);
     EXPECT_EQ (display.getPropertyTypeId(), 1000);
 
-    // Bound, the node is the buffer's writer and the buffer takes the prepared rate.
+    // Bound, the node is the buffer's writer; its prepare leaves the buffer's shape and rate.
     EXPECT_EQ (display.getCurrentWriter(), static_cast<vezu::SimpleRingBuffer::WriterBase*> (&p));
-    EXPECT_EQ (display.getSamplerate(), 44100.0);
-    p.prepare ({ 48000.0, 16, 1, &poly });
-    EXPECT_EQ (display.getSamplerate(), 48000.0) << "each prepare reaches the bound buffer";
+    const auto rate = display.getSamplerate();
+    p.prepare ({ 48000.0, 16, 2, &poly });
+    EXPECT_EQ (display.getSamplerate(), rate) << "the peak's prepare does not prepare the buffer";
+    EXPECT_EQ (display.getNumChannels(), 1);
+    EXPECT_EQ (display.getNumSamples(), 1024);
 
     auto blockOf16 = [&]
     {

@@ -322,7 +322,7 @@ struct NetworkTest : public ::testing::Test
         auto tree = radedodade::testing::makeNodeTree (id, path);
         network.getValueTree().appendChild (tree, nullptr);
         // In the network's node list, where connections look their targets up.
-        network.nodes.add (Wrapper::template createNode<T> (&network, tree));
+        network.nodes.add (Wrapper::template create<T> (&network, tree));
         return network.nodes.getLast().get();
     }
 

@@ -182,6 +182,57 @@ TEST (GlobalCables, ASendThatMeetsAWriterIsDeliveredByTheWriter)
     EXPECT_EQ (stays.last.load(), 1.0);
 }
 
+// The same for the compiled nodes behind the cable's runtime target: a value sent while another
+// thread connects and disconnects a node reaches the node that stays connected, at the latest
+// when that connect or disconnect is over, and the sender never waits for it.
+TEST (GlobalCables, ARuntimeValueThatMeetsAConnectionChangeIsDeliveredByIt)
+{
+    struct Compiled final : Manager::Cable::RuntimeValueTarget
+    {
+        void onValue (double v) override { last.store (v); }
+        std::atomic<double> last{ -1.0 };
+    };
+
+    Manager::Cable::Ptr cable = new Manager::Cable ("c");
+    auto c = cable->createConnection();
+    Compiled stays, passing;
+    c.connect (*cable, &stays);
+
+    std::atomic<bool> stop{ false };
+    std::atomic<int> numChanges{ 0 };
+
+    std::thread writer (
+        [&]
+        {
+            while (!stop.load())
+            {
+                c.connect (*cable, &passing);
+                c.disconnect (*cable, &passing);
+                ++numChanges;
+            }
+        });
+
+    int numLost = 0;
+
+    for (int i = 1; i <= 2000; ++i)
+    {
+        const auto v = i / 2000.0;
+        c.sendValue (*cable, v);
+
+        // Two more rounds of the writer: whatever change the send met is over by then.
+        for (const auto seen = numChanges.load(); numChanges.load() < seen + 2;)
+            std::this_thread::yield();
+
+        numLost += stays.last.load() != v ? 1 : 0;
+    }
+
+    stop = true;
+    writer.join();
+
+    EXPECT_EQ (numLost, 0);
+    EXPECT_EQ (stays.last.load(), 1.0);
+}
+
 // A target that joins holds the cable's write lock while it hears the current value: here it
 // stays inside until the test lets it go (or a second has passed).
 struct SlowJoiner final : Manager::CableTargetBase

@@ -109,6 +109,18 @@ TEST (GlobalSignals, OneSendNodeAndABufferThatOnlyGrows)
     EXPECT_FALSE (s->cleanup());
 }
 
+TEST (GlobalSignals, TheMeterPeakIsTheLargestMagnitudeAlsoBelowZero)
+{
+    Manager::Signal::Ptr s = new Manager::Signal ("s");
+    TestNode sender (nullptr, makeNodeTree ("a"));
+    s->setSendNode (&sender, specs (44100, 4, 2));
+
+    testing::ChannelBlock block (2, 4, [] (int c, int i) { return c == 0 ? -0.25f * (float) (i + 1) : 0.1f; });
+    s->push (&sender, block.d, 1.0f);
+    EXPECT_FLOAT_EQ (s->getPeak (0), 1.0f);
+    EXPECT_FLOAT_EQ (s->getPeak (1), 0.1f);
+}
+
 // Run under ASan: any write or read past a channel's part shows.
 TEST (GlobalSignals, WritesAndReadsStayInsideEachChannelsPart)
 {

@@ -369,7 +369,7 @@ TEST (BlockCable, GrowsNeverShrinksAndWrapsBlocksAroundItsRing)
     EXPECT_FALSE (r.isConnected());
 }
 
-TEST (BlockCable, InFrameModeTheEditorsPeakValuesAreTheFirstTwoFrameValues)
+TEST (BlockCable, InFrameModeTheEditorsPeakValuesAreTheFirstTwoFrameValuesOnlyForTwoChannels)
 {
     struct Case
     {
@@ -377,8 +377,8 @@ TEST (BlockCable, InFrameModeTheEditorsPeakValuesAreTheFirstTwoFrameValues)
         float left, right;
     };
 
-    // One channel shows value 0 twice; two or more show values 0 and 1.
-    const Case cases[] = { { 1, 0.5f, 0.5f }, { 2, 0.5f, -0.25f }, { 3, 0.5f, -0.25f }, { 16, 0.5f, -0.25f } };
+    // Two channels show values 0 and 1; any other count shows value 0 twice, as block mode does.
+    const Case cases[] = { { 1, 0.5f, 0.5f }, { 2, 0.5f, -0.25f }, { 3, 0.5f, 0.5f }, { 16, 0.5f, 0.5f } };
     const std::array<float, 16> frame{ 0.5f, -0.25f, 0.75f, 0.125f };
 
     for (const auto& c : cases)
@@ -392,6 +392,29 @@ TEST (BlockCable, InFrameModeTheEditorsPeakValuesAreTheFirstTwoFrameValues)
         EXPECT_EQ (left, c.left) << c.numChannels;
         EXPECT_EQ (right, c.right) << c.numChannels;
     }
+}
+
+// The editors show a send's cable colour on both ends; a receive that reads its idle cable has
+// none (transparent).
+TEST (Receive, ShowsTheColourOfTheCableItReadsAndNoneWhileIdle)
+{
+    send1 s;
+    receive1 r;
+    EXPECT_EQ (s.getColour(), 0u) << "a new cable has no colour";
+    EXPECT_EQ (r.getColour(), 0u);
+
+    s.getDynamicCable().setColour (0xff336699);
+    EXPECT_EQ (s.getColour(), 0xff336699u);
+    EXPECT_EQ (r.getColour(), 0u) << "not connected yet";
+
+    s.getDynamicCable().connect (r);
+    EXPECT_EQ (r.getColour(), 0xff336699u);
+
+    s.getDynamicCable().setColour (0x80ff0000);
+    EXPECT_EQ (r.getColour(), 0x80ff0000u) << "read from the cable, not copied";
+
+    s.getDynamicCable().disconnect (r);
+    EXPECT_EQ (r.getColour(), 0u);
 }
 
 TEST (Receive, FeedbackIsLimitedAndAddsOnlyToChannelsItsCableHas)

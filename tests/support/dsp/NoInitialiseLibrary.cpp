@@ -1,4 +1,4 @@
-// A library file that lists modules but cannot be initialised: it must not stay loaded.
+// A library file that lists modules but cannot be initialised: it lists them, and makes none.
 
 extern "C" __attribute__ ((visibility ("default"))) const char* const* getModuleList()
 {

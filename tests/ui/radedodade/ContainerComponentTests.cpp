@@ -617,7 +617,17 @@ TEST (ContainerExtras, SizesAndPlaces)
     auto locked = containerTree ("locked", "chain", gains ("l", 1));
     locked.setProperty (PropertyIds::Locked, true, nullptr);
     auto fix = containerTree ("fix", "fix_blockx", {});
-    auto network = makePrepared ({ locked, cloneTree ("clone", 3), fix });
+    auto lockedSplit = containerTree ("lsplit", "split", gains ("s", 2));
+    lockedSplit.setProperty (PropertyIds::Locked, true, nullptr);
+    auto network = makePrepared ({ locked, cloneTree ("clone", 3), fix, lockedSplit });
+
+    // Only a serial container becomes a box when locked: a split still shows its children, in
+    // a box as large as they need.
+    auto splitBox = createNodeComponent (network->getNodeWithId ("lsplit"));
+    EXPECT_NE (dynamic_cast<ParallelNodeComponent*> (splitBox.get()), nullptr);
+    auto* lsplit = dynamic_cast<NodeContainer*> (network->getNodeWithId ("lsplit"));
+    EXPECT_EQ (network->getNodeWithId ("lsplit")->getPositionInCanvas ({ 10, 10 }),
+               lsplit->getContainerPositionInCanvas ({ 10, 10 }, false));
 
     // A locked container is a knob box with its display, which names it when there is room.
     auto lockedBox = createNodeComponent (network->getNodeWithId ("locked"));
@@ -658,6 +668,22 @@ TEST (ContainerExtras, SizesAndPlaces)
     auto* root = network->getRootNode();
     auto toolbar = ContainerComponent::createLeftTabComponent (root);
     EXPECT_NE (dynamic_cast<ContainerComponent::MacroToolbar*> (toolbar.get()), nullptr);
+
+    // Each container type makes its own toolbar, as wide as its box counts it.
+    auto oversample = containerTree ("os", "oversample", {});
+    auto kinds = makePrepared ({ cloneTree ("clone", 1), containerTree ("fix", "fix_blockx", {}), oversample });
+
+    for (auto* id : { "net", "clone", "fix", "os" })
+    {
+        auto* c = dynamic_cast<NodeContainer*> (kinds->getNodeWithId (id));
+        ASSERT_NE (c, nullptr) << id;
+        auto made = c->createMacroToolbar();
+        ASSERT_NE (made, nullptr) << id;
+        EXPECT_EQ (made->getWidth(), c->getMacroToolbarWidth()) << id;
+        EXPECT_EQ (dynamic_cast<ContainerComponent::MacroToolbar*> (made.get()) != nullptr, juce::String (id) == "net");
+        EXPECT_EQ (dynamic_cast<CloneOptionComponent*> (made.get()) != nullptr, juce::String (id) == "clone");
+        EXPECT_EQ (dynamic_cast<FixBlockXComponent*> (made.get()) != nullptr, juce::String (id) == "fix");
+    }
 
     // Twenty hidden clones in a 128-pixel band: cards of the minimum 6 pixels until it is used.
     DuplicateComponent cards (dynamic_cast<CloneNode*> (network->getNodeWithId ("clone")), 20);

@@ -459,20 +459,22 @@ TEST (DspNetworkSelection, ClicksWithModifiers)
     auto* gain2 = network->getNodeWithId ("gain2");
     const juce::ModifierKeys none, shift (juce::ModifierKeys::shiftModifier), cmd (juce::ModifierKeys::commandModifier);
 
-    s.addToSelection (gain2, none);
+    network->addToSelection (gain2, none);
     EXPECT_TRUE (s.isSelected (gain2));
-    s.addToSelection (chain, shift);
+    network->addToSelection (chain, shift);
     EXPECT_EQ (s.getNumSelected(), 2);
-    s.addToSelection (gain1, shift); // its container is selected
+    network->addToSelection (gain1, shift); // its container is selected
     EXPECT_FALSE (s.isSelected (gain1));
-    s.addToSelection (chain, cmd);
+    network->addToSelection (chain, cmd);
     EXPECT_FALSE (s.isSelected (chain));
-    s.addToSelection (gain2, none); // the only selected node: cleared
+    network->addToSelection (gain2, none); // the only selected node: cleared
     EXPECT_EQ (s.getNumSelected(), 0);
-    s.addToSelection (gain1, none);
-    s.addToSelection (gain2, none);
+    network->addToSelection (gain1, none);
+    network->addToSelection (gain2, none);
     EXPECT_EQ (s.getNumSelected(), 1);
     EXPECT_TRUE (s.isSelected (gain2));
+    network->deselect (gain2);
+    EXPECT_EQ (s.getNumSelected(), 0);
 }
 
 } // namespace

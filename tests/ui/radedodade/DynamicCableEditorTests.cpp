@@ -12,6 +12,7 @@
 #include "support/ReferenceImages.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DynamicCableEditor.h"
+#include "ui/radedodade/NodeComponent.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,48 @@ TEST_F (CableEditors, OnlyASendAndAReceiveConnectAndAMismatchOnlyColoursTheOutli
     EXPECT_FALSE (receive().isConnected());
     EXPECT_FALSE (receive().getMeter().isVisible());
     EXPECT_EQ (network->getNodeWithId ("s")->getNodeProperty (PropertyIds::Connection).toString(), "");
+}
+
+TEST_F (CableEditors, ADragRunsThroughTheOutermostNodeBoxThatDragsNotTheGraphAroundIt)
+{
+    // The graph runs drags too, but a drag belongs to the root node box inside it: only the
+    // editors below that box are partners to highlight.
+    struct RootBox : public NodeComponent, public juce::DragAndDropContainer
+    {
+        using NodeComponent::NodeComponent;
+    };
+
+    Graph outer;
+    RootBox root (network->getRootNode());
+    outer.setSize (200, 200);
+    root.setBounds (0, 0, 200, 100);
+    outer.addAndMakeVisible (root);
+
+    const auto press = [this] (bool down)
+    {
+        const auto e = vezu::test::mouseEventAt (send(), { 5.0f, 5.0f }, { 5.0f, 5.0f }, false);
+
+        if (down)
+            send().mouseDown (e);
+        else
+            send().mouseUp (e);
+    };
+
+    for (const bool receiveInBox : { true, false })
+    {
+        SCOPED_TRACE (receiveInBox ? "receive in the box" : "receive beside the box");
+        root.addAndMakeVisible (send());
+        (receiveInBox ? static_cast<juce::Component&> (root) : outer).addAndMakeVisible (receive());
+
+        press (true);
+        EXPECT_EQ (receive().isHighlighted(), receiveInBox);
+        press (false);
+        EXPECT_FALSE (receive().isHighlighted());
+    }
+
+    for (auto* e : editors)
+        if (auto* p = e->getParentComponent())
+            p->removeChildComponent (e);
 }
 
 TEST_F (CableEditors, ADragScrollsTheEnclosingViewportNearItsEdgeUntilTheMouseGoesUp)

@@ -6,6 +6,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
+#include "runtime/valuetree/ValueTreeListeners.h"
 #include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
@@ -219,6 +220,41 @@ TEST (LocalCableConnections, AContainerParameterFeedsACableThatIsTheContainersFi
 
     for (auto* id : { "net_Gain_source", "net_Gain_target", "net_Gain_target1" })
         EXPECT_TRUE (selection.isSelected (f.network->getNodeWithId (id))) << id;
+}
+
+TEST (LocalCableConnections, ACableCopiesTheTargetParameterWithoutItsRecords)
+{
+    // lfo1 drives a parameter of chain1, whose own record drives gain1.
+    CableFixture f;
+    juce::ValueTree depth (PropertyIds::Parameter);
+    depth.setProperty (PropertyIds::ID, "Depth", nullptr);
+    juce::ValueTree record (PropertyIds::Connection);
+    record.setProperty (PropertyIds::NodeId, "gain1", nullptr);
+    record.setProperty (PropertyIds::ParameterId, "Gain", nullptr);
+    depth.getOrCreateChildWithName (PropertyIds::Connections, nullptr).appendChild (record, nullptr);
+    f.nodeTree ("chain1").getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (depth, nullptr);
+
+    auto connection = f.modConnection();
+    connection.setProperty (PropertyIds::NodeId, "chain1", nullptr);
+    connection.setProperty (PropertyIds::ParameterId, "Depth", nullptr);
+
+    Editor::createFromConnection (f.network.get(), connection,
+                                  [] (const juce::String& d, const juce::String&) { return d; });
+
+    const auto target = f.nodeTree ("lfo1_mod_target");
+    ASSERT_TRUE (target.isValid());
+    EXPECT_EQ (target.getChildWithName (PropertyIds::Parameters).getChild (0).getNumChildren(), 0);
+
+    // The records that drive gain1 are still those of the root's and of chain1's parameter.
+    int recordsForGain1 = 0;
+    vezu::valuetree::Helpers::forEach (f.network->getValueTree(),
+                                       [&] (juce::ValueTree& t)
+                                       {
+                                           recordsForGain1 += t.hasType (PropertyIds::Connection) &&
+                                                              t[PropertyIds::NodeId].toString() == "gain1";
+                                           return false;
+                                       });
+    EXPECT_EQ (recordsForGain1, 2);
 }
 
 TEST (LocalCableConnections, AMissingTargetParameterChangesNothing)

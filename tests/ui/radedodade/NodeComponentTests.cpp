@@ -9,6 +9,7 @@
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/NodeIcons.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +181,7 @@ TEST_F (NodeBox, TheHeaderTooltipNamesTheNodeAsItIsNamedNow)
 
 TEST_F (NodeBox, TheSelectionOutlineLiesOnWholeDevicePixels)
 {
-    network->getSelection().addToSelection (box->getNode(), {});
+    network->addToSelection (box->getNode(), {});
     ASSERT_TRUE (network->isSelected (box->getNode()));
 
     // At 1.5 device pixels per unit the outline is one device pixel, not one and a half.
@@ -248,6 +249,50 @@ TEST_F (NodeBox, ErrorIsDrawnOverTheBody)
     EXPECT_LT (img.getPixelAt (60, 4).getGreen(), 0x20);
 
     EXPECT_NE (img.getPixelAt (150, 100), juce::Colour (0xFF353535));
+}
+
+// A node editor's popup opens as the modal window of the viewport around it, over the area of
+// the component it came from, also inside a zoomed graph; without a viewport nothing opens.
+TEST (NodeComponent, ShowModalInViewportOpensOverTheAnchorInTheViewport)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    struct Probe final : juce::Component
+    {
+        explicit Probe (bool& d) : deleted (d) { setSize (120, 60); }
+        ~Probe() override { deleted = true; }
+        bool& deleted;
+    };
+
+    // The viewport deletes only its content: the test owns the anchor inside it.
+    juce::Component anchor;
+    auto* content = new juce::Component();
+    content->setSize (600, 400);
+    content->addAndMakeVisible (anchor);
+    anchor.setBounds (40, 30, 50, 20);
+    vezu::ZoomableViewport viewport (content);
+    viewport.setSize (900, 700);
+    viewport.applyZoom (2.0f);
+
+    bool deleted = false;
+    auto probe = std::make_unique<Probe> (deleted);
+    auto* shown = probe.get();
+
+    ASSERT_TRUE (showModalInViewport (&anchor, std::move (probe)));
+    ASSERT_NE (viewport.getOverlayPopup(), nullptr);
+    EXPECT_EQ (viewport.getOverlayPopup()->getContent(), shown);
+
+    const auto area = viewport.getLocalArea (&anchor, anchor.getLocalBounds());
+    EXPECT_EQ (area.getWidth(), 100) << "the zoom is followed";
+    EXPECT_EQ (viewport.getDarkLayer().getSourceArea(), area.toFloat());
+    viewport.showInOverlay (nullptr, {});
+    EXPECT_TRUE (deleted);
+
+    juce::Component outside;
+    bool outsideDeleted = false;
+    EXPECT_FALSE (showModalInViewport (&outside, std::make_unique<Probe> (outsideDeleted)));
+    EXPECT_TRUE (outsideDeleted);
+    content->removeChildComponent (&anchor);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ double diza_timer::getTimerValue() noexcept
         break;
     case 1:
         toggleStates.forEachAddressed ([] (shared_value<double>& s) { s = 1.0 - s.get(); });
-        v = toggleStates.get();
+        v = toggleStates.getCurrent();
         break;
     case 2:
         v = random_sequence::getShared().next();
@@ -120,7 +120,7 @@ template <int NV> void timer<NV>::reset()
 
 template <int NV> void timer<NV>::tick (int numSamples) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
 
     if (!s.active)
         return;
@@ -145,7 +145,7 @@ template <int NV> void timer<NV>::tick (int numSamples) noexcept
 
 template <int NV> bool timer<NV>::handleModulation (double& v) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
 
     if (s.changed.get() == 0 || s.changed.exchange (0) == 0)
         return false;
@@ -244,7 +244,7 @@ template <int NV> bool tempo_sync<NV>::handleModulation (double& v) noexcept
     if (NV > 1 && states.getVoiceIndex() < 0)
         return false;
 
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const double current = s.currentTempoMilliseconds;
 
     if (current == s.lastTempoMilliseconds.get())
@@ -320,7 +320,7 @@ template <int NV> void transport<NV>::prepare (PrepareSpecs specs)
 template <int NV> bool transport<NV>::handleModulation (double& v) noexcept
 {
     const bool now = playing;
-    auto& last = lastSent.get();
+    auto& last = lastSent.getCurrent();
 
     if (now == last.get())
         return false;
@@ -349,7 +349,7 @@ template <int NV> void ppq<NV>::prepare (PrepareSpecs specs)
 template <int NV> bool ppq<NV>::handleModulation (double& v) noexcept
 {
     const double now = normalisedPosition;
-    auto& last = lastSent.get();
+    auto& last = lastSent.getCurrent();
 
     if (now == last.get())
         return false;

@@ -94,6 +94,9 @@ private:
     PerVoiceData<shared_value<double>, maxVoices> toggleStates;
     shared_value<double> lastValue{ 0.0 };
     shared_value<bool> displayFlag{ false };
+
+    // Declared last, so it is cleared first when the source goes.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (diza_timer)
 };
 
 /** Counts the samples of its calls while "Active" and takes the source's next value every

@@ -72,7 +72,7 @@ template <int NV, typename P, typename Logic> void multi_parameter<NV, P, Logic>
             return;
     }
 
-    auto& l = logics.get();
+    auto& l = logics.getCurrent();
 
     if (l.dirty.exchange (false))
         this->p.call (l.getValue());
@@ -87,14 +87,14 @@ template <int NV, typename P, typename Logic> void multi_parameter<NV, P, Logic>
             if (polyHandler != nullptr && logics.getVoiceIndex() != -1)
             {
                 beginWrite();
-                logics.get().advance (numSamples);
+                logics.getCurrent().advance (numSamples);
                 endWrite();
             }
         }
         else
         {
             beginWrite();
-            logics.get().advance (numSamples);
+            logics.getCurrent().advance (numSamples);
             endWrite();
         }
     }

@@ -69,8 +69,8 @@ template <class Voice, int NV> struct per_voice : public base
 {
     using State = typename Voice::State;
 
-    float get() const override { return Voice::get (state.get(), enabled); }
-    float advance() override { return Voice::advance (state.get(), enabled); }
+    float get() const override { return Voice::get (state.getCurrent(), enabled); }
+    float advance() override { return Voice::advance (state.getCurrent(), enabled); }
 
     void prepare (PrepareSpecs specs) override
     {

@@ -129,7 +129,7 @@ template <int NV> bool file_player<NV>::isUsable() const noexcept
 
 template <int NV> void file_player<NV>::refreshVoice (PlaybackState& s, diza::StereoSample& sample) noexcept
 {
-    if (externalData.getStereoSample (sample, makeLookupEvent()))
+    if (externalData.getSampleForEvent (sample, makeLookupEvent()))
         s.uptimeDelta = std::pow (2.0, (sample.noteNumber - sample.rootNote) / 12.0);
 
     s.uptime = 0.0;
@@ -160,10 +160,10 @@ template <int NV> void file_player<NV>::handleVezuEvent (vezu::VezuEvent& e) noe
     if (playbackMode != MidiFreq || !e.isNoteOn())
         return;
 
-    auto& s = state.get();
-    auto& sample = currentSample.get();
+    auto& s = state.getCurrent();
+    auto& sample = currentSample.getCurrent();
 
-    if (externalData.getStereoSample (sample, e))
+    if (externalData.getSampleForEvent (sample, e))
         s.uptimeDelta = std::pow (2.0, (sample.noteNumber - sample.rootNote) / 12.0);
     else
         s.uptimeDelta = e.getFrequency() / rootFrequency;
@@ -216,7 +216,7 @@ template <int NV> void file_player<NV>::process (ProcessDataDyn& data) noexcept
     if (externalData.obj != nullptr && !scope.ok())
         return;
 
-    auto& sample = currentSample.get();
+    auto& sample = currentSample.getCurrent();
     const int n = sample.left.size;
     float* l = data.channels[0];
     float* r = data.numChannels == 2 ? data.channels[1] : nullptr;
@@ -247,7 +247,7 @@ template <int NV> void file_player<NV>::process (ProcessDataDyn& data) noexcept
         return;
     }
 
-    auto& s = state.get();
+    auto& s = state.getCurrent();
 
     if (externalData.obj != nullptr)
         externalData.setDisplayedValue (getLoopedDisplayPosition (s, sample));
@@ -284,7 +284,7 @@ template <int NV> template <size_t C> void file_player<NV>::processFrameT (std::
     if (externalData.obj != nullptr && !scope.ok())
         return;
 
-    auto& sample = currentSample.get();
+    auto& sample = currentSample.getCurrent();
     const int n = sample.left.size;
     const bool updateDisplay = displayCounter++ >= 1024;
 
@@ -312,7 +312,7 @@ template <int NV> template <size_t C> void file_player<NV>::processFrameT (std::
         return;
     }
 
-    auto& s = state.get();
+    auto& s = state.getCurrent();
 
     if (updateDisplay && externalData.obj != nullptr && n > 0)
         externalData.setDisplayedValue (std::fmod (sampleRateRatio * s.uptime, (double) n));

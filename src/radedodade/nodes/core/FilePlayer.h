@@ -98,8 +98,8 @@ public:
     void createParameters (ParameterDataList& list);
 
     // Tests and editors.
-    PlaybackState& getCurrentState() noexcept { return state.get(); }
-    const diza::StereoSample& getCurrentSample() noexcept { return currentSample.get(); }
+    PlaybackState& getCurrentState() noexcept { return state.getCurrent(); }
+    const diza::StereoSample& getCurrentSample() noexcept { return currentSample.getCurrent(); }
     double getSampleRateRatio() const noexcept { return sampleRateRatio; }
     double getRootFrequency() const noexcept { return rootFrequency; }
     int getPlaybackMode() const noexcept { return playbackMode; }

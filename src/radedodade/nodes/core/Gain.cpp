@@ -66,7 +66,7 @@ template <int NV> void gain<NV>::reset() noexcept
 
 template <int NV> void gain<NV>::process (ProcessDataDyn& data) noexcept
 {
-    auto& v = takeRequests (gains.get());
+    auto& v = takeRequests (gains.getCurrent());
 
     if (!v.ramp.isRamping())
     {
@@ -102,7 +102,7 @@ template <int NV> void gain<NV>::process (ProcessDataDyn& data) noexcept
 
 template <int NV> template <size_t C> void gain<NV>::processFrameT (std::array<float, C>& frame) noexcept
 {
-    const float g = takeRequests (gains.get()).ramp.valueThenAdvance();
+    const float g = takeRequests (gains.getCurrent()).ramp.valueThenAdvance();
 
     for (auto& s : frame)
         s *= g;

@@ -63,7 +63,7 @@ public:
     void createParameters (ParameterDataList& list);
 
     /** The ramp of the voice being rendered (audio thread; tests). */
-    const SmoothedFloat& getCurrentRamp() noexcept { return takeRequests (gains.get()).ramp; }
+    const SmoothedFloat& getCurrentRamp() noexcept { return takeRequests (gains.getCurrent()).ramp; }
 
 private:
     struct Voice

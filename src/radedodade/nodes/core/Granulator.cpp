@@ -199,7 +199,7 @@ void granulator::scheduleGrain() noexcept
     {
         const auto& note = heldNotes[(size_t) (std::abs (randomNoteIndex) % numHeldNotes)];
 
-        if (sampleData.getStereoSample (s, note))
+        if (sampleData.getSampleForEvent (s, note))
         {
             const double root = sampleData.isXYZ != 0 ? s.rootNote : 64.0;
             increment *= std::pow (2.0, (s.noteNumber - root) / 12.0);

@@ -186,7 +186,7 @@ void mod_base<NV, Indexer, Type, Config>::handleVezuEvent (vezu::VezuEvent& e) n
         return;
 
     const auto poly = isPolyphonicFetch();
-    auto& s = voices.get();
+    auto& s = voices.getCurrent();
     s.signal = table.getSignal (sourceIndex, e, poly);
 
     if constexpr (NV > 1)
@@ -211,7 +211,7 @@ void mod_base<NV, Indexer, Type, Config>::fillBlock (float* o, int n) noexcept
     if (!ready || n <= 0)
         return;
 
-    auto& s = voices.get();
+    auto& s = voices.getCurrent();
 
     if (!s.signal.isValid())
     {
@@ -276,7 +276,7 @@ void mod_base<NV, Indexer, Type, Config>::fillBlock (float* o, int n) noexcept
 template <int NV, class Indexer, int Type, class Config>
 float mod_base<NV, Indexer, Type, Config>::getCurrentValue() noexcept
 {
-    auto& s = voices.get();
+    auto& s = voices.getCurrent();
 
     if (!s.signal.isValid())
         return s.valueRamp.getValue();
@@ -312,7 +312,7 @@ float mod_base<NV, Indexer, Type, Config>::getFrameValue() noexcept
     if (!ready)
         return 0.0f;
 
-    const auto v = getBlockValue (voices.get(), 1);
+    const auto v = getBlockValue (voices.getCurrent(), 1);
     modValue = v;
     modChanged = true;
     return v;
@@ -335,7 +335,7 @@ void mod_base<NV, Indexer, Type, Config>::process (ProcessDataDyn& data) noexcep
         first = data.channels[0][0];
     }
     else
-        first = getBlockValue (voices.get(), n);
+        first = getBlockValue (voices.getCurrent(), n);
 
     if (isFirstVoice())
         display.updateBuffer ((double) first, juce::jmax (2, n / 32));

@@ -174,10 +174,10 @@ public:
     float getCurrentValue() noexcept;
 
     /** Whether the addressed voice's slot delivers a signal. */
-    bool hasSignal() noexcept { return voices.get().signal.isValid(); }
+    bool hasSignal() noexcept { return voices.getCurrent().signal.isValid(); }
 
     /** The addressed voice's signal: a buffer whose valid count is 0 has ended. */
-    const ModulationSignal& getSignal() noexcept { return voices.get().signal; }
+    const ModulationSignal& getSignal() noexcept { return voices.getCurrent().signal; }
 
     //==============================================================================
     // Setters.

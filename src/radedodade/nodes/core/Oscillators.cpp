@@ -334,7 +334,7 @@ void oscillator<NV>::render (ProcessDataDyn& data, OscData& v, float g, F&& next
 
 template <int NV> void oscillator<NV>::process (ProcessDataDyn& data) noexcept
 {
-    auto& v = voiceData.get();
+    auto& v = voiceData.getCurrent();
     belowNyquist = v.multiplier * v.uptimeDelta <= (double) (SharedSineTable::size / 2) ? 1.0f : 0.0f;
 
     if (v.enabled == 0)
@@ -375,7 +375,7 @@ template <int NV> void oscillator<NV>::process (ProcessDataDyn& data) noexcept
 
 template <int NV> void oscillator<NV>::processFrame (MonoFrame& frame) noexcept
 {
-    auto& v = voiceData.get();
+    auto& v = voiceData.getCurrent();
     belowNyquist = v.multiplier * v.uptimeDelta <= (double) (SharedSineTable::size / 2) ? 1.0f : 0.0f;
 
     if (v.enabled != 0)
@@ -384,7 +384,7 @@ template <int NV> void oscillator<NV>::processFrame (MonoFrame& frame) noexcept
 
 template <int NV> void oscillator<NV>::processFrame (StereoFrame& frame) noexcept
 {
-    auto& v = voiceData.get();
+    auto& v = voiceData.getCurrent();
     belowNyquist = v.multiplier * v.uptimeDelta <= (double) (SharedSineTable::size / 2) ? 1.0f : 0.0f;
 
     if (v.enabled != 0)
@@ -493,7 +493,7 @@ template <int NV, bool FM> void phasor_base<NV, FM>::handleVezuEvent (vezu::Vezu
 
 template <int NV, bool FM> void phasor_base<NV, FM>::process (ProcessDataDyn& data) noexcept
 {
-    auto& v = voiceData.get();
+    auto& v = voiceData.getCurrent();
 
     if (v.enabled == 0 || data.numChannels <= 0)
         return;
@@ -576,19 +576,19 @@ void fm::handleVezuEvent (vezu::VezuEvent& e) noexcept
 
 float fm::step (float input) noexcept
 {
-    auto& v = voiceData.get();
+    auto& v = voiceData.getCurrent();
 
     if (v.enabled == 0)
         return input;
 
     const float value = sinTable.interpolate (tickWrapped (v));
-    v.uptime = wrapPhase (v.uptime + (double) input * modGain.get(), (double) SharedSineTable::size);
+    v.uptime = wrapPhase (v.uptime + (double) input * modGain.getCurrent(), (double) SharedSineTable::size);
     return value;
 }
 
 void fm::process (ProcessDataDyn& data) noexcept
 {
-    if (data.numChannels <= 0 || voiceData.get().enabled == 0)
+    if (data.numChannels <= 0 || voiceData.getCurrent().enabled == 0)
         return;
 
     float* d = data.channels[0];

@@ -23,7 +23,9 @@ class VezuEvent;
 namespace radedodade::core
 {
 
-/** The per-voice state of the generators. */
+/** The per-voice state of the generators. The core nodes' description names it OscData; the node
+    building blocks' description calls it OscillatorVoiceData. The generators are core nodes, so
+    their name holds. */
 struct OscData
 {
     /** The read position, then one step on. */
@@ -175,7 +177,7 @@ public:
     void createParameters (ParameterDataList& list);
 
     /** The state of the voice being rendered (tests). */
-    OscData& getCurrentVoice() noexcept { return voiceData.get(); }
+    OscData& getCurrentVoice() noexcept { return voiceData.getCurrent(); }
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
@@ -208,8 +210,8 @@ public:
     void process (ProcessDataDyn& data) noexcept;
 
     /** The first sample of the frame only, whatever the gate. */
-    void processFrame (MonoFrame& frame) noexcept { frame[0] = step (voiceData.get(), frame[0]); }
-    void processFrame (StereoFrame& frame) noexcept { frame[0] = step (voiceData.get(), frame[0]); }
+    void processFrame (MonoFrame& frame) noexcept { frame[0] = step (voiceData.getCurrent(), frame[0]); }
+    void processFrame (StereoFrame& frame) noexcept { frame[0] = step (voiceData.getCurrent(), frame[0]); }
 
     void setGate (double v) noexcept;
     void setFrequency (double hz) noexcept;
@@ -218,7 +220,7 @@ public:
 
     void createParameters (ParameterDataList& list);
 
-    OscData& getCurrentVoice() noexcept { return voiceData.get(); }
+    OscData& getCurrentVoice() noexcept { return voiceData.getCurrent(); }
 
 private:
     float step (OscData& v, float input) noexcept
@@ -276,7 +278,7 @@ public:
 
     void createParameters (ParameterDataList& list);
 
-    OscData& getCurrentVoice() noexcept { return voiceData.get(); }
+    OscData& getCurrentVoice() noexcept { return voiceData.getCurrent(); }
 
 private:
     float step (float input) noexcept;

@@ -23,7 +23,6 @@ template <bool Absolute> const char* peak_base<Absolute>::getDescription()
 
 template <bool Absolute> void peak_base<Absolute>::prepare (PrepareSpecs specs)
 {
-    display_buffer_base<1>::prepare (specs);
     polyHandler = specs.voiceIndex != nullptr && specs.voiceIndex->isEnabled() ? specs.voiceIndex : nullptr;
 }
 

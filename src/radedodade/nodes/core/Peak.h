@@ -34,8 +34,8 @@ public:
     static juce::Identifier getNodeTypeId();
     static const char* getDescription();
 
-    /** Gives the display buffer the channels and the rate; keeps the voice handler only while
-        polyphony is on: a polyphonic network shows voice 0. */
+    /** Keeps the voice handler only while polyphony is on (a polyphonic network shows voice 0);
+        the display buffer keeps its own shape and rate. */
     void prepare (PrepareSpecs specs) override;
 
     void reset() noexcept { peakValue = 0.0; }

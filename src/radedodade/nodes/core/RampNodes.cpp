@@ -36,7 +36,7 @@ template <int NV> void ramp<NV>::reset() noexcept
 
 template <int NV> void ramp<NV>::process (ProcessDataDyn& data) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
 
     if (s.active)
     {
@@ -69,7 +69,7 @@ template <int NV> void ramp<NV>::process (ProcessDataDyn& data) noexcept
 
 template <int NV> void ramp<NV>::processFrameData (float* frame, int numChannels) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
 
     if (!s.active)
         return;
@@ -101,7 +101,7 @@ template <int NV> bool ramp<NV>::handleModulation (double& value) noexcept
             return false;
     }
 
-    auto& s = states.get();
+    auto& s = states.getCurrent();
 
     if (!s.modChanged)
         return false;

@@ -41,17 +41,17 @@ template <int NV> void smoother<NV>::handleVezuEvent (vezu::VezuEvent& e) noexce
 template <int NV> void smoother<NV>::process (ProcessDataDyn& data) noexcept
 {
     if (data.numChannels > 0)
-        smoothers.get().smoothBuffer (data.channels[0], data.numSamples);
+        smoothers.getCurrent().smoothBuffer (data.channels[0], data.numSamples);
 }
 
 template <int NV> void smoother<NV>::processFrame (MonoFrame& frame) noexcept
 {
-    frame[0] = smoothers.get().smooth (frame[0]);
+    frame[0] = smoothers.getCurrent().smooth (frame[0]);
 }
 
 template <int NV> void smoother<NV>::processFrame (StereoFrame& frame) noexcept
 {
-    frame[0] = smoothers.get().smooth (frame[0]);
+    frame[0] = smoothers.getCurrent().smooth (frame[0]);
 }
 
 template <int NV> void smoother<NV>::setSmoothingTime (double milliseconds) noexcept

@@ -319,8 +319,8 @@ template <int NV> void stretch_player<NV>::process (ProcessDataDyn& data) noexce
     if (n <= 0 || left.data == nullptr || right.data == nullptr)
         return;
 
-    auto& s = state.get();
-    auto& slot = tempoSync.slots.get();
+    auto& s = state.getCurrent();
+    auto& slot = tempoSync.slots.getCurrent();
     const bool sync = tempoSync.clockSync.load();
 
     if (sync && tempoSync.transportPlaying.load() != s.gate)

@@ -106,7 +106,7 @@ public:
     void createParameters (ParameterDataList& list);
 
     // Tests.
-    StretchState& getState() noexcept { return state.get(); }
+    StretchState& getState() noexcept { return state.getCurrent(); }
     tempo_syncer& getTempoSyncer() noexcept { return tempoSync; }
     double getSampleRateRatio() const noexcept { return sampleRateRatio; }
     size_t getWrapBufferSize() const noexcept { return wrapBuffer.size(); }

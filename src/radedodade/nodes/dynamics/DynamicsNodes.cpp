@@ -570,7 +570,7 @@ template <int NV> void envelope_follower<NV>::reset() noexcept
 
 template <int NV> void envelope_follower<NV>::processFrame (float* values, int numChannels) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     float level = 0.0f;
 
     for (int c = 0; c < numChannels; ++c)

@@ -388,7 +388,7 @@ template <int NV, typename P> void ahdsr<NV, P>::handleVezuEvent (vezu::VezuEven
     if constexpr (NV == 1)
         handleMonoEvent (e, retrigger, [this] (bool on) { setGateOf (states[0], on); });
     else if (e.isNoteOn() || e.isNoteOff())
-        setGateOf (states.get(), e.isNoteOn());
+        setGateOf (states.getCurrent(), e.isNoteOn());
 }
 
 template <int NV, typename P>
@@ -426,7 +426,7 @@ template <int NV, typename P> void ahdsr<NV, P>::process (ProcessDataDyn& d) noe
     if (!pimpl::hasAudio (d))
         return;
 
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const bool wasActive = s.active;
 
     // Sustain and idle repeat one value: one step stands for the block.
@@ -440,7 +440,7 @@ template <int NV, typename P> void ahdsr<NV, P>::process (ProcessDataDyn& d) noe
 
 template <int NV, typename P> void ahdsr<NV, P>::processFrameData (float* data, int numChannels) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const bool wasActive = s.active;
     const float v = s.tick();
 
@@ -470,7 +470,9 @@ void ahdsr<NV, P>::setStageTime (int index, double ms, R (vezu::AhdsrEnvelopeSet
     states.forEachAddressed (
         [v, time, recalculate] (state_base& s)
         {
-            // The voices take the time as shown and stored, not a scaled copy of it.
+            // The voices take the time as shown and stored, not a scaled copy of it: the envelope
+            // family's own description gives the time as set; the template instances' summary
+            // says twice the value, but the envelope belongs to its family.
             s.*time = v;
             (s.*recalculate)();
         });
@@ -484,7 +486,9 @@ template <int NV, typename P> void ahdsr<NV, P>::setAttack (double ms)
 
 template <int NV, typename P> void ahdsr<NV, P>::setAttackLevel (double gain)
 {
-    // Used as given; only the display copy is limited to 0 ... 1.
+    // Used as given; only the display copy is limited to 0 ... 1. The envelope family's own
+    // description leaves the level unclamped; the template instances' summary clamps it, but the
+    // envelope belongs to its family (the same holds for "Sustain").
     const float v = vezu::envelope_math::sanitise ((float) gain);
     setDisplayValue (AttackLevel, v, true);
     attackLevel = v;
@@ -613,7 +617,7 @@ template <int NV, typename P> void simple_ar<NV, P>::process (ProcessDataDyn& d)
     if (!pimpl::hasAudio (d))
         return;
 
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const bool wasActive = s.active;
 
     // A settled envelope is its target until the gate changes.
@@ -632,7 +636,7 @@ template <int NV, typename P> void simple_ar<NV, P>::process (ProcessDataDyn& d)
 
 template <int NV, typename P> void simple_ar<NV, P>::processFrameData (float* data, int numChannels) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const bool wasActive = s.active;
     const float v = s.tick();
 
@@ -738,14 +742,14 @@ template <int NV> void silent_killer<NV>::prepare (PrepareSpecs specs)
 template <int NV> void silent_killer<NV>::handleVezuEvent (vezu::VezuEvent& e) noexcept
 {
     if (e.isNoteOn())
-        noteHeld.get() = true;
+        noteHeld.getCurrent() = true;
     else if (e.isNoteOff())
-        noteHeld.get() = false;
+        noteHeld.getCurrent() = false;
 }
 
 template <int NV> void silent_killer<NV>::process (ProcessDataDyn& d) noexcept
 {
-    if (active && !noteHeld.get() && d.isSilent())
+    if (active && !noteHeld.getCurrent() && d.isSilent())
         resetCurrentVoice();
 }
 

@@ -352,7 +352,7 @@ public:
     void createParameters (ParameterDataList& list);
 
     /** The state of the voice being rendered (tests). */
-    state_base& getCurrentVoice() noexcept { return states.get(); }
+    state_base& getCurrentVoice() noexcept { return states.getCurrent(); }
     state_base& getVoice (int index) noexcept { return states[index]; }
 
 private:
@@ -406,7 +406,7 @@ public:
 
     void createParameters (ParameterDataList& list);
 
-    State& getCurrentVoice() noexcept { return states.get(); }
+    State& getCurrentVoice() noexcept { return states.getCurrent(); }
 
 private:
     /** The attack or release (display value 0 or 1) of the addressed voices. */

@@ -361,7 +361,7 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::handleVezuEvent (vezu::Vez
     if constexpr (NV == 1)
         handleMonoEvent (e, false, [this] (bool on) { states[0].setGate (on); });
     else if (e.isNoteOn() || e.isNoteOff())
-        states.get().setGate (e.isNoteOn());
+        states.getCurrent().setGate (e.isNoteOn());
 }
 
 template <int NV, typename P> void flex_ahdsr<NV, P>::updateDisplay (const State& s, int voiceIndex) noexcept
@@ -380,7 +380,7 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::process (ProcessDataDyn& d
     if (!pimpl::hasAudio (d))
         return;
 
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const bool wasActive = s.isActive();
 
     pimpl::multiplyByEnvelope (d,
@@ -396,7 +396,7 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::process (ProcessDataDyn& d
 
 template <int NV, typename P> void flex_ahdsr<NV, P>::processFrameData (float* data, int numChannels) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const bool wasActive = s.isActive();
     const float v = s.tick();
 

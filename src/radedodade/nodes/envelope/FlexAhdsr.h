@@ -259,7 +259,7 @@ public:
 
     /** The voice of a poly handler index; -1 addresses all. */
     State& getVoice (int index) noexcept { return states[index]; }
-    State& getCurrentVoice() noexcept { return states.get(); }
+    State& getCurrentVoice() noexcept { return states.getCurrent(); }
     PerVoiceData<State, NV>& getStates() noexcept { return states; }
 
     /** Records the voice shown, and moves the display to its position. */

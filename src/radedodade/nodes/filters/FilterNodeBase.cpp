@@ -59,19 +59,19 @@ template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::process
     const int numChannels = juce::jlimit (0, FilterType::maxChannels, data.numChannels);
     juce::AudioBuffer<float> view (data.channels, numChannels, data.numSamples);
     vezu::FilterBlock block (view, 0, data.numSamples);
-    voiceFilters.get().process (block);
+    voiceFilters.getCurrent().process (block);
 }
 
 template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::processFrame (MonoFrame& frame)
 {
     if (isEnabled())
-        voiceFilters.get().processFrame (frame.data(), 1);
+        voiceFilters.getCurrent().processFrame (frame.data(), 1);
 }
 
 template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::processFrame (StereoFrame& frame)
 {
     if (isEnabled())
-        voiceFilters.get().processFrame (frame.data(), 2);
+        voiceFilters.getCurrent().processFrame (frame.data(), 2);
 }
 
 template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::setFrequency (double hz)

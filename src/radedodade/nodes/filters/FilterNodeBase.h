@@ -83,7 +83,7 @@ public:
     FilterType& getFilter (int voiceIndex) noexcept { return voiceFilters[voiceIndex]; }
 
     /** The filter the audio thread uses now (the rendered voice, voice 0 outside voices). */
-    FilterType& getCurrentFilter() noexcept { return voiceFilters.get(); }
+    FilterType& getCurrentFilter() noexcept { return voiceFilters.getCurrent(); }
 
 private:
     template <typename F> void forEachAddressed (F&& f) { voiceFilters.forEachAddressed (f); }

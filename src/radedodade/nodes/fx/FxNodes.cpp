@@ -148,7 +148,7 @@ template <int NV> void sampleandhold<NV>::processFrame (State& s, float* values,
 
 template <int NV> void sampleandhold<NV>::process (ProcessDataDyn& d) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const int numHeld = std::min (d.numChannels, maxChannels);
 
     if (d.numSamples < s.samplesLeft)
@@ -333,7 +333,7 @@ template <int NV> void haas<NV>::reset() noexcept
 
 template <int NV> void haas<NV>::process (ProcessDataDyn& d) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const int n = std::min (d.numChannels, 2);
 
     for (int c = 0; c < n; ++c)
@@ -344,12 +344,12 @@ template <int NV> void haas<NV>::processFrame (MonoFrame& f) noexcept
 {
     // Only the first line: running both lines here, as for a stereo frame, would read and write a
     // second value the one-channel frame does not have.
-    f[0] = states.get().lines[0].processSample (f[0]);
+    f[0] = states.getCurrent().lines[0].processSample (f[0]);
 }
 
 template <int NV> void haas<NV>::processFrame (StereoFrame& f) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     f[0] = s.lines[0].processSample (f[0]);
     f[1] = s.lines[1].processSample (f[1]);
 }
@@ -416,7 +416,7 @@ template <int NV> void phase_delay<NV>::reset() noexcept
 
 template <int NV> void phase_delay<NV>::process (ProcessDataDyn& d) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
 
     for (int c = 0; c < d.numChannels; ++c)
     {
@@ -430,12 +430,12 @@ template <int NV> void phase_delay<NV>::process (ProcessDataDyn& d) noexcept
 
 template <int NV> void phase_delay<NV>::processFrame (MonoFrame& f) noexcept
 {
-    f[0] = states.get().stages[0].process (f[0]);
+    f[0] = states.getCurrent().stages[0].process (f[0]);
 }
 
 template <int NV> void phase_delay<NV>::processFrame (StereoFrame& f) noexcept
 {
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     f[0] = s.stages[0].process (f[0]);
     f[1] = s.stages[1].process (f[1]);
 }

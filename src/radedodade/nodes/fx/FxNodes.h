@@ -117,8 +117,8 @@ public:
     void prepare (PrepareSpecs specs);
     void reset() noexcept;
     void process (ProcessDataDyn& d) noexcept;
-    void processFrame (MonoFrame& f) noexcept { processFrame (states.get(), f.data(), 1); }
-    void processFrame (StereoFrame& f) noexcept { processFrame (states.get(), f.data(), 2); }
+    void processFrame (MonoFrame& f) noexcept { processFrame (states.getCurrent(), f.data(), 1); }
+    void processFrame (StereoFrame& f) noexcept { processFrame (states.getCurrent(), f.data(), 2); }
 
     /** Rounded to the nearest integer (halves to even), 1 ... 44100. */
     void setCounter (double v);
@@ -166,7 +166,7 @@ public:
     void createParameters (ParameterDataList& list);
 
 private:
-    float currentDepth() noexcept { return depths.get().load (std::memory_order_relaxed); }
+    float currentDepth() noexcept { return depths.getCurrent().load (std::memory_order_relaxed); }
     bool isBipolar() const noexcept { return bipolar.load (std::memory_order_relaxed); }
 
     PerVoiceData<std::atomic<float>, NV> depths;

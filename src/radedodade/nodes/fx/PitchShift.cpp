@@ -135,7 +135,7 @@ template <int NV> void pitch_shift<NV>::process (ProcessDataDyn& d) noexcept
     if (!isPrepared() || d.numChannels <= 0 || d.numSamples <= 0 || d.channels == nullptr)
         return;
 
-    auto& s = states.get();
+    auto& s = states.getCurrent();
     const int numChannels = juce::jmin (2, d.numChannels, numStretchChannels);
     float* channels[2] = { d.channels[0], numChannels > 1 ? d.channels[1] : nullptr };
 

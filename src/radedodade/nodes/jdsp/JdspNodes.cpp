@@ -138,7 +138,7 @@ template <class DelayType, int NV> bool jdelay_base<DelayType, NV>::applyPending
 {
     const int maximum = requestedMaximum.exchange (-1, std::memory_order_acq_rel);
 
-    if (maximum < 0 || maximum == lines->get().getMaximumDelayInSamples())
+    if (maximum < 0 || maximum == lines->getCurrent().getMaximumDelayInSamples())
         return false;
 
     auto newLines = std::make_unique<Lines>();
@@ -233,8 +233,8 @@ template <class DelayType, int NV> void jdelay_base<DelayType, NV>::process (Pro
     if (!sl.holdsLock())
         return;
 
-    auto& line = lines->get();
-    takeDelay (line, voices.get());
+    auto& line = lines->getCurrent();
+    takeDelay (line, voices.getCurrent());
 
     const int n = juce::jmin (d.numChannels, (int) lastSpec.numChannels);
 
@@ -258,8 +258,8 @@ void jdelay_base<DelayType, NV>::processSamples (float* frame, int numChannels) 
     if (!sl.holdsLock())
         return;
 
-    auto& line = lines->get();
-    takeDelay (line, voices.get());
+    auto& line = lines->getCurrent();
+    takeDelay (line, voices.getCurrent());
 
     const int n = juce::jmin (numChannels, (int) lastSpec.numChannels);
 
@@ -320,7 +320,7 @@ template <int NV> void jpanner<NV>::process (float* left, float* right, int numS
     if (!prepared)
         return;
 
-    auto& v = voices.get();
+    auto& v = voices.getCurrent();
     const int rule = v.rule.load (std::memory_order_relaxed);
     const float pan = v.pan.load (std::memory_order_relaxed);
 

@@ -51,7 +51,7 @@ public:
     void setValue (double newValue) noexcept;
 
     /** The operand the audio thread reads now (the rendered voice's). */
-    float getValue() const noexcept { return value.get().load (std::memory_order_relaxed); }
+    float getValue() const noexcept { return value.getCurrent().load (std::memory_order_relaxed); }
 
     void createParameters (ParameterDataList& list);
 

@@ -113,7 +113,7 @@ public:
 
     void createParameters (ParameterDataList& list);
 
-    int getChannelIndex() const noexcept { return channelIndex.get().load (std::memory_order_relaxed); }
+    int getChannelIndex() const noexcept { return channelIndex.getCurrent().load (std::memory_order_relaxed); }
     int getNumChannelsToMove() const noexcept { return numChannels.load (std::memory_order_relaxed); }
 
 private:

@@ -68,7 +68,7 @@ template <int NV, typename C> void event_data_writer<NV, C>::handleVezuEvent (ve
     if (!e.isNoteOn() || storage == nullptr)
         return;
 
-    auto& v = voices.get();
+    auto& v = voices.getCurrent();
     v.eventId.store (e.getEventId(), std::memory_order_relaxed);
     write (v, v.value.load (std::memory_order_relaxed));
 }
@@ -118,7 +118,7 @@ template <int NV, typename C> void event_data_reader<NV, C>::handleVezuEvent (ve
         return;
 
     const auto id = e.getEventId();
-    eventIds.get().store (id, std::memory_order_relaxed);
+    eventIds.getCurrent().store (id, std::memory_order_relaxed);
 
     double v = 0.0;
 
@@ -141,7 +141,7 @@ template <int NV, typename C> bool event_data_reader<NV, C>::handleModulation (d
         return true;
     }
 
-    const auto id = eventIds.get().load (std::memory_order_relaxed);
+    const auto id = eventIds.getCurrent().load (std::memory_order_relaxed);
     return storage != nullptr && id != 0 && storage->getEventData (id, slot.load (std::memory_order_relaxed), value);
 }
 

@@ -51,17 +51,17 @@ template <int NV, typename C> void receive<NV, C>::reset() noexcept
 
 template <int NV, typename C> void receive<NV, C>::process (ProcessDataDyn& d) noexcept
 {
-    getSourceCable()->addBlock (d, feedback.get().load (std::memory_order_relaxed));
+    getSourceCable()->addBlock (d, feedback.getCurrent().load (std::memory_order_relaxed));
 }
 
 template <int NV, typename C> void receive<NV, C>::processFrame (MonoFrame& f) noexcept
 {
-    getSourceCable()->addFrame (f.data(), 1, feedback.get().load (std::memory_order_relaxed));
+    getSourceCable()->addFrame (f.data(), 1, feedback.getCurrent().load (std::memory_order_relaxed));
 }
 
 template <int NV, typename C> void receive<NV, C>::processFrame (StereoFrame& f) noexcept
 {
-    getSourceCable()->addFrame (f.data(), 2, feedback.get().load (std::memory_order_relaxed));
+    getSourceCable()->addFrame (f.data(), 2, feedback.getCurrent().load (std::memory_order_relaxed));
 }
 
 template <int NV, typename C> void receive<NV, C>::setFeedback (double value) noexcept

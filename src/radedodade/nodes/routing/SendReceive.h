@@ -34,6 +34,9 @@ public:
     cable::cable_base& getCable() noexcept override { return cable; }
     CableType& getDynamicCable() noexcept { return cable; }
 
+    /** The colour of its cable. */
+    juce::uint32 getColour() const noexcept { return cable.getColour(); }
+
     void initialise (NodeBase* node) { cable.initialise (node); }
     void prepare (PrepareSpecs specs) { cable.prepare (specs); }
     void reset() noexcept { cable.reset(); }
@@ -76,11 +79,21 @@ public:
 
     /** Any thread: limited to 0 ... 1, for the rendered voice or all of them. */
     void setFeedback (double value) noexcept;
-    float getFeedbackValue() const noexcept override { return feedback.get().load (std::memory_order_relaxed); }
+    float getFeedbackValue() const noexcept override { return feedback.getCurrent().load (std::memory_order_relaxed); }
 
     void createParameters (ParameterDataList& list);
 
     const PrepareSpecs& getLastSpecs() const noexcept { return lastSpecs; }
+
+    /** The colour of the send's cable it reads; transparent while it reads its idle cable. */
+    juce::uint32 getColour() const noexcept
+    {
+        if (!isConnected())
+            return 0;
+
+        const auto* c = dynamic_cast<const cable::dynamic*> (getSource());
+        return c != nullptr ? c->getColour() : 0;
+    }
 
 private:
     // Every cable that connects a receive is a block cable of its voice count.

@@ -74,7 +74,7 @@ BroadcasterMetadata BroadcasterMetadata::fromVar (const juce::var& value, bool c
             else if (c.isDouble())
                 m.colour = juce::Colour ((juce::uint32) (juce::int64) c);
             else
-                m.colour = radedodade::NodeBase::getColourFromVar (c);
+                m.colour = radedodade::getColourFromVar (c);
         }
         else
         {

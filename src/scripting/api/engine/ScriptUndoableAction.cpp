@@ -46,6 +46,8 @@ bool ScriptUndoableAction::callWith (bool isUndo)
         const auto result = function.callSyncWithArgs (&argument, 1);
 
         // Thrown, the error would unwind through the undo manager and leave it mid-transaction.
+        // Answering false instead keeps the failed step out of the history, as the throw would
+        // have: an action whose function failed would otherwise be undone and redone later.
         if (result.failed())
         {
             if (auto* p = processor.get())

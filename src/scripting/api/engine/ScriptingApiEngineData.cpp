@@ -381,7 +381,9 @@ juce::var EngineMethods::isControllerUsedByAutomation (ApiClass* o, const juce::
     if (m == nullptr || m->getMidiAutomationHandler() == nullptr)
         return -1;
 
-    // [channel, number]: the channel does not narrow the search.
+    // [channel, number]: the channel does not narrow the search. The operation's own step-by-step
+    // description walks the any-channel assignments only; the call table's line that matches the
+    // channel is a summary of it, so the walk holds.
     const auto number = controller.isArray() ? (int) controller[1] : (int) controller;
     auto* handler = m->getMidiAutomationHandler();
 

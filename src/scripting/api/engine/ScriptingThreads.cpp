@@ -2,9 +2,9 @@
 
 #include "control/LockHelpers.h"
 #include "control/SafeFunctionCall.h"
-#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "control/ModuleHost.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -180,12 +180,8 @@ void Threads::registerMethods()
     addFunction2 ("startProfiling",
                   [] (ApiClass* o, V, V)
                   {
-                      auto* p = static_cast<Threads*> (o)->getScriptProcessor();
-
-                      if (auto* mc = scriptingThreadsControllerOf (o))
-                          hostOf (mc)->writeToConsole ("Profiling is not enabled", CodeHandler::Error,
-                                                       p->getScriptModule());
-
+                      ScriptReports::report (static_cast<Threads*> (o)->getScriptProcessor(),
+                                             "Profiling is not enabled");
                       return juce::var::undefined();
                   });
 }

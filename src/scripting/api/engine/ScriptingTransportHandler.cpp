@@ -1,7 +1,6 @@
 #include "scripting/api/engine/ScriptingTransportHandler.h"
 
 #include "control/LockHelpers.h"
-#include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/PluginBypassHandler.h"
 #include "runtime/converters/TempoSyncer.h"
@@ -166,13 +165,6 @@ juce::Identifier TransportHandler::getObjectTypeName() const
 {
     static const juce::Identifier id ("TransportHandler");
     return id;
-}
-
-void TransportHandler::reportScriptError (const juce::String& message) const
-{
-    if (auto* p = getScriptProcessor())
-        if (auto* mc = p->getScriptMainController())
-            mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 void TransportHandler::replaceSlot (std::unique_ptr<Callback>& slot, std::unique_ptr<Callback> newOne)

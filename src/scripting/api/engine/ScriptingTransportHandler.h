@@ -13,6 +13,7 @@
 #include "engine/TempoListener.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/updaters/PooledUIUpdater.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 
 #include <array>
@@ -105,7 +106,12 @@ public:
 
 private:
     void registerMethods();
-    void reportScriptError (const juce::String& message) const;
+    /** A report of the script's mistake: the parts are joined and shown only to a development
+        reader, never built on the audio thread. */
+    template <typename... Parts> void reportScriptError (const Parts&... parts) const
+    {
+        ScriptReports::report (getScriptProcessor(), parts...);
+    }
     void send (Event e, double a, double b = 0.0, double c = 0.0);
     void replaceSlot (std::unique_ptr<Callback>& slot, std::unique_ptr<Callback> newOne);
 

@@ -1,5 +1,4 @@
 #include "scripting/api/files/ScriptingApiFileSystem.h"
-#include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
@@ -132,7 +131,7 @@ struct FileSystemMethods
                 kind = FileHandlerBase::UserPresets;
                 break;
             default:
-                self (o).reportScriptError ("\"" + FileSystem::getLocationName ((int) location) +
+                self (o).reportScriptError ("\"", FileSystem::getLocationName ((int) location),
                                             "\" is not a valid locationType");
             }
         }
@@ -197,7 +196,8 @@ FileSystem::FileSystem (JavascriptProcessor* p) : ScriptingObject (p), ApiClass 
                   {
                       juce::String error;
                       const auto result = encryptWithRSA (text.toString(), key.toString(), &error);
-                      M::self (o).reportScriptError (error);
+                      if (error.isNotEmpty())
+                          M::self (o).reportScriptError (error);
                       return juce::var (result);
                   });
     addFunction2 ("decryptWithRSA", [] (ApiClass*, V text, V key)
@@ -235,15 +235,6 @@ FileSystem::FileSystem (JavascriptProcessor* p) : ScriptingObject (p), ApiClass 
 FileSystem::~FileSystem()
 {
     masterReference.clear();
-}
-
-void FileSystem::reportScriptError (const juce::String& message) const
-{
-    if (message.isEmpty())
-        return;
-
-    if (auto* p = getScriptProcessor())
-        hostOf (p->getScriptMainController())->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 juce::String FileSystem::getLocationName (int location)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "runtime/scripting/ConstScriptingObject.h"
+#include "scripting/api/core/ScriptReports.h"
 
 #include <atomic>
 
@@ -57,7 +58,12 @@ public:
     /** Whether a file dialog is pending or open, in the whole process. */
     static bool isDialogPending() noexcept { return dialogPending.load(); }
 
-    void reportScriptError (const juce::String& message) const;
+    /** A report of the script's mistake: the parts are joined and shown only to a development
+        reader, never built on the audio thread. */
+    template <typename... Parts> void reportScriptError (const Parts&... parts) const
+    {
+        ScriptReports::report (getScriptProcessor(), parts...);
+    }
 
 private:
     friend struct FileSystemMethods;

@@ -1,6 +1,5 @@
 #include "scripting/api/files/ScriptingServer.h"
 
-#include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/files/ScriptDownloadObject.h"
@@ -99,13 +98,6 @@ juce::Identifier Server::getObjectTypeName() const
 {
     static const juce::Identifier id ("Server");
     return id;
-}
-
-void Server::reportScriptError (const juce::String& message) const
-{
-    if (auto* p = getScriptProcessor())
-        if (auto* mc = p->getScriptMainController())
-            hostOf (mc)->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 GlobalServer::Request Server::getRequestURL (const juce::String& subURL, const juce::var& parameters) const

@@ -4,6 +4,7 @@
 
 #include "engine/scripting/GlobalServer.h"
 #include "runtime/scripting/ConstScriptingObject.h"
+#include "scripting/api/core/ScriptReports.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 
 #include <atomic>
@@ -52,7 +53,12 @@ public:
 
 private:
     void registerMethods();
-    void reportScriptError (const juce::String& message) const;
+    /** A report of the script's mistake: the parts are joined and shown only to a development
+        reader, never built on the audio thread. */
+    template <typename... Parts> void reportScriptError (const Parts&... parts) const
+    {
+        ScriptReports::report (getScriptProcessor(), parts...);
+    }
 
     GlobalServer* server = nullptr;
 

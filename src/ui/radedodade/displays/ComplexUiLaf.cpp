@@ -33,6 +33,9 @@ void strokeDashed (juce::Graphics& g, const juce::Path& p, float pixel)
 
 juce::Colour complex_ui_laf::getNodeColour (const juce::Component* c) const
 {
+    if (const juce::Colour o (nodeColourOverride); o.getAlpha() != 0)
+        return o;
+
     if (c != nullptr)
         if (auto* nc = c->findParentComponentOfClass<NodeComponent>())
             if (auto* n = nc->getNode())

@@ -31,11 +31,17 @@ struct complex_ui_laf : public vezu::RadedodadeComboBoxLookAndFeel,
     static constexpr juce::uint32 frameColour = 0xff060609;
     static constexpr juce::uint32 defaultNodeColour = 0xffdadada;
 
+    /** The look's one state, an ARGB colour, transparent (0) after construction: while it is
+        not, it is the node colour of every drawing. The drawing itself never changes it. The
+        node editors' own description gives it this name and use; the network core's says only
+        that the look holds one int. */
+    juce::uint32 nodeColourOverride = 0;
+
     /** White at alpha 13: grid and guide lines. */
     static juce::Colour getGridColour() { return juce::Colours::white.withAlpha ((juce::uint8) 13); }
 
-    /** The colour of the first node box above c (transparent black and no node box:
-        defaultNodeColour). */
+    /** nodeColourOverride when it is not transparent; else the colour of the first node box
+        above c (transparent black and no node box: defaultNodeColour). */
     juce::Colour getNodeColour (const juce::Component* c) const;
 
     /** Hue and saturation of the node colour at brightness 1, with its alpha. */

@@ -46,7 +46,7 @@ diza::ExternalDataHolder* slotEditorHolderOf (data::pimpl::dynamic_base* slot)
 {
     auto* n = slot != nullptr ? slot->getOwnerNode() : nullptr;
     auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
-    return network != nullptr ? dynamic_cast<diza::ExternalDataHolder*> (network->getParentHolder()) : nullptr;
+    return network != nullptr ? network->getExternalDataHolder() : nullptr;
 }
 } // namespace
 

@@ -656,6 +656,14 @@ TEST_F (ScriptingApiEngineTest, ScriptUndoActionsRunOnTheScriptingThreadAndFailu
     EXPECT_EQ (run ("calls[calls.length - 1]").toString(), "went on");
     EXPECT_FALSE (mc.drainConsole().isEmpty());
 
+    // A step whose function fails is kept out of the history, as a thrown error would keep it:
+    // nothing undoes or redoes it later.
+    um.clearUndoHistory();
+    ASSERT_TRUE (onScriptingThread ("ok = Engine.performUndoAction({}, function(isUndo) { undefinedName(); });"));
+    EXPECT_FALSE ((bool) run ("ok"));
+    EXPECT_FALSE (um.canUndo());
+    EXPECT_FALSE (mc.drainConsole().isEmpty()) << "the failure is reported";
+
     // A function of a replaced engine is gone: the action does nothing and the manager drops it.
     onScriptingThread ("Engine.performUndoAction({}, function(isUndo) { Globals.undone = isUndo; });");
     module.rebuildEngine();

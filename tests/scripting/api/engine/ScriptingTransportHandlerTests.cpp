@@ -348,6 +348,9 @@ TEST_F (ScriptTransport, TheGridTakesTempoFactorsOfTheTableOnly)
         { "th.setEnableGrid(false, 18);", false, false },
     };
 
+    // A development reader sees the report; the plug-in shows none.
+    mc.getConsoleHandler().setShowsScriptReports (true);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.code);
@@ -361,6 +364,7 @@ TEST_F (ScriptTransport, TheGridTakesTempoFactorsOfTheTableOnly)
         EXPECT_EQ (clock.isGridEnabled(), c.enabled);
     }
 
+    mc.getConsoleHandler().setShowsScriptReports (false);
     execute ("th.setEnableGrid(true, 0);");
     EXPECT_GT (clock.getSamplesPerGrid(), blockSize) << "a whole note at 120 bpm";
 }

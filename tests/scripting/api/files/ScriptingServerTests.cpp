@@ -198,6 +198,9 @@ TEST_F (ScriptServer, DownloadsCheckTheirTargetAndTakeTheirParametersFromTheQuer
           "target file is a directory" },
     };
 
+    // A development reader sees the reports; the plug-in shows none.
+    mc.getConsoleHandler().setShowsScriptReports (true);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.code);
@@ -208,6 +211,7 @@ TEST_F (ScriptServer, DownloadsCheckTheirTargetAndTakeTheirParametersFromTheQuer
         EXPECT_TRUE (lines[lines.size() - 1].endsWith (c.report)) << lines.joinIntoString ("\n");
     }
 
+    mc.getConsoleHandler().setShowsScriptReports (false);
     EXPECT_EQ (eval ("Server.getPendingDownloads().length").toString(), "0");
 
     // Not started: the service is not marked initialised here.

@@ -91,6 +91,16 @@ TEST_F (InNodeBox, TheTintIsTheNodeColourOrTheDefaultGrey)
     EXPECT_EQ (laf.getNodeColour (&inside), juce::Colour (0xFF3D8F5A));
     EXPECT_EQ (laf.getFullBrightnessColour (&inside).getBrightness(), 1.0f);
     EXPECT_EQ (laf.getNodeColour (&outside), juce::Colour (0xffdadada));
+
+    // The look's override starts transparent and, once set, tints everything it draws.
+    EXPECT_EQ (complex_ui_laf().nodeColourOverride, 0u);
+    laf.nodeColourOverride = 0x80112233;
+
+    for (auto* c : { &outside, &inside })
+        EXPECT_EQ (laf.getNodeColour (c), juce::Colour (0x80112233));
+
+    laf.nodeColourOverride = 0x00ffffff; // transparent: no override
+    EXPECT_EQ (laf.getNodeColour (&inside), juce::Colour (0xFF3D8F5A));
 }
 
 TEST (ComplexUiLaf, TableEditorOutsideANodeDrawsItsCurveInTheDefaultGrey)
