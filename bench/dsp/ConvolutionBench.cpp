@@ -36,17 +36,18 @@ juce::AudioBuffer<float> makeInput (int blockSize)
 class BenchEngine : public vezu::ConvolutionEffectBase
 {
 public:
-    explicit BenchEngine (juce::AudioBuffer<float> r) : response (std::move (r)) {}
-    ~BenchEngine() override { stopReloads(); }
-
-    void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) override
+    explicit BenchEngine (const juce::AudioBuffer<float>& r) : response (new vezu::MultiChannelAudioBuffer())
     {
-        destination.makeCopyOf (response);
-        sampleRate = 44100.0;
+        response->loadBuffer (r, 44100.0);
     }
 
+    ~BenchEngine() override { stopReloads(); }
+
+    vezu::MultiChannelAudioBuffer::Ptr getImpulseData() override { return response; }
+    vezu::MultiChannelAudioBuffer::Ptr getImpulseData() const override { return response; }
+
 private:
-    juce::AudioBuffer<float> response;
+    vezu::MultiChannelAudioBuffer::Ptr response;
 };
 
 // juce::dsp::Convolution on the same response and input, ready to process.

@@ -19,7 +19,7 @@ ModulationSignal SignalSource::getSignal (int index, const vezu::VezuEvent& e, b
 namespace vezu::runtime_target
 {
 
-void single_source_target::connectToSource (bool add, source_base* s)
+template <typename ValueType> void typed_target<ValueType>::connectToSource (bool add, source_base* s)
 {
     if (s == nullptr)
         return;
@@ -51,7 +51,7 @@ void single_source_target::connectToSource (bool add, source_base* s)
     }
 }
 
-void single_source_target::disconnectFromSource()
+template <typename ValueType> void typed_target<ValueType>::disconnectFromSource()
 {
     if (auto* s = connectedSource)
     {
@@ -60,7 +60,7 @@ void single_source_target::disconnectFromSource()
     }
 }
 
-void single_source_target::onSourceDeleted (source_base* s)
+template <typename ValueType> void typed_target<ValueType>::onSourceDeleted (source_base* s)
 {
     if (s != connectedSource)
         return;
@@ -68,6 +68,8 @@ void single_source_target::onSourceDeleted (source_base* s)
     connectedSource = nullptr;
     onValue ({});
 }
+
+template struct typed_target<radedodade::modulation::SignalSource>;
 
 signal_source_list::~signal_source_list()
 {
@@ -83,7 +85,7 @@ signal_source_list::~signal_source_list()
         t->onSourceDeleted (this);
 }
 
-bool signal_source_list::connectTarget (signal_target* target)
+bool signal_source_list::connectTarget (typed_target<radedodade::modulation::SignalSource>* target)
 {
     radedodade::modulation::SignalSource copy;
 
@@ -102,7 +104,7 @@ bool signal_source_list::connectTarget (signal_target* target)
     return true;
 }
 
-bool signal_source_list::disconnectTarget (signal_target* target)
+bool signal_source_list::disconnectTarget (typed_target<radedodade::modulation::SignalSource>* target)
 {
     const juce::ScopedLock sl (lock);
     // The last entry takes its place.

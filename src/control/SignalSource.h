@@ -70,17 +70,20 @@ namespace vezu::runtime_target
 {
 
 struct source_base;
+template <typename ValueType> struct typed_target;
 
-/** A reader of signal tables (a modulation source node). */
-struct signal_target
+/** A runtime target: it holds the one source it is connected to, or none. */
+struct target_base
 {
-    virtual ~signal_target() = default;
-
-    /** The thread that connects or changes the source: a new table. */
-    virtual void onValue (const radedodade::modulation::SignalSource& table) = 0;
+    virtual ~target_base() = default;
 
     /** The source goes away: the target forgets it (no disconnect call follows). */
     virtual void onSourceDeleted (source_base* source) = 0;
+
+    source_base* getConnectedSource() const noexcept { return connectedSource; }
+
+protected:
+    source_base* connectedSource = nullptr;
 };
 
 /** The object a runtime connection of a signal source points at. */
@@ -91,10 +94,10 @@ struct source_base
     virtual int getRuntimeType() const = 0;
 
     /** Adds the target (false when it is listed or the list is full) and hands it the table. */
-    virtual bool connectTarget (signal_target* target) = 0;
+    virtual bool connectTarget (typed_target<radedodade::modulation::SignalSource>* target) = 0;
 
     /** False when the target was not listed. */
-    virtual bool disconnectTarget (signal_target* target) = 0;
+    virtual bool disconnectTarget (typed_target<radedodade::modulation::SignalSource>* target) = 0;
 
     RuntimeTargetConnection createConnection() { return { getRuntimeType(), juce::String (getRuntimeHash()), this }; }
 
@@ -119,21 +122,43 @@ struct source_base
     }
 };
 
-/** A target of one source at a time: a source offered with the connected one's hash is ignored,
-    one of another hash replaces it (the old one lets go first), and losing the source hands the
-    target an empty table. Message thread. The owner calls disconnectFromSource in its
-    destructor, while its members still live. */
-struct single_source_target : public signal_target
+/** A reader of a source's values (signal tables for the modulation source nodes), of one source
+    at a time: a source offered with the connected one's hash is ignored, one of another hash
+    replaces it (the old one lets go first), and losing the source hands the target an empty
+    value. Message thread. The owner calls disconnectFromSource in its destructor, while its
+    members still live. */
+template <typename ValueType> struct typed_target : public target_base
 {
+    /** The thread that connects or changes the source: a new value. */
+    virtual void onValue (const ValueType& value) = 0;
+
     /** The source of a runtime connection offered (add) or taken away; null changes nothing. */
     void connectToSource (bool add, source_base* s);
     void disconnectFromSource();
     void onSourceDeleted (source_base* s) override;
+};
 
-    source_base* getConnectedSource() const noexcept { return connectedSource; }
+extern template struct typed_target<radedodade::modulation::SignalSource>;
 
-private:
-    source_base* connectedSource = nullptr;
+namespace indexers
+{
+/** Accepts only the source whose runtime hash is H. */
+template <int H> struct fix_hash
+{
+    static constexpr int hash = H;
+};
+} // namespace indexers
+
+/** A target that accepts only the sources of its type number whose hash the indexer takes. */
+template <class Indexer, int Type, typename ValueType> struct indexable_target : public typed_target<ValueType>
+{
+    static constexpr int runtimeType = Type;
+
+    /** A connection of a source of the kind offered (add) or taken away; others change nothing. */
+    void connectToRuntimeTarget (bool add, const RuntimeTargetConnection& c)
+    {
+        this->connectToSource (add, source_base::fromConnection (c, Type, Indexer::hash));
+    }
 };
 
 /** A source whose table is a member: keeps at most 255 targets (each once) and pushes every
@@ -146,8 +171,8 @@ public:
 
     ~signal_source_list() override;
 
-    bool connectTarget (signal_target* target) override;
-    bool disconnectTarget (signal_target* target) override;
+    bool connectTarget (typed_target<radedodade::modulation::SignalSource>* target) override;
+    bool disconnectTarget (typed_target<radedodade::modulation::SignalSource>* target) override;
 
     /** Stores the table and hands it to every target. */
     void setTable (const radedodade::modulation::SignalSource& newTable);
@@ -156,7 +181,7 @@ public:
     int getNumTargets() const;
 
 private:
-    using TargetList = vezu::UnorderedStack<signal_target*, maxTargets + 1>;
+    using TargetList = vezu::UnorderedStack<typed_target<radedodade::modulation::SignalSource>*, maxTargets + 1>;
 
     juce::CriticalSection lock;
     radedodade::modulation::SignalSource table;

@@ -339,7 +339,9 @@ void ConvolutionEffectBase::reloadImpulseResponse()
 
     juce::AudioBuffer<float> data;
     double dataRate = 0.0;
-    getImpulseResponse (data, dataRate);
+
+    if (const auto file = getImpulseData())
+        file->copyCurrentRange (data, dataRate);
 
     ConvolverPair fresh{ createConvolver(), createConvolver() };
     int n = 0;

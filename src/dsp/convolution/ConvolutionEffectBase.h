@@ -3,7 +3,8 @@
 
 #include "dsp/utility/NonRealtimeProcessor.h"
 #include "dsp/convolution/MultithreadedConvolver.h"
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/containers/MultiChannelAudioBuffer.h"
+#include "runtime/math/DelayLine.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "runtime/realtime/OnePoleSmoother.h"
 
@@ -39,9 +40,11 @@ public:
     ConvolutionEffectBase();
     ~ConvolutionEffectBase() override;
 
-    /** Reload thread: copies the owner's impulse response (its current range, under the data's
-        own read lock) and its sample rate. An empty buffer fades the wet path to silence. */
-    virtual void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) = 0;
+    /** The audio file that holds the owner's impulse response (the module's own, the node's
+        bound one), or null. The reload copies its current range under the file's lock; none,
+        or an empty range, fades the wet path to silence. Any thread. */
+    virtual MultiChannelAudioBuffer::Ptr getImpulseData() = 0;
+    virtual MultiChannelAudioBuffer::Ptr getImpulseData() const = 0;
 
     /** Non-audio thread. Grows the work buffers, sets the rate-dependent state and reloads at
         once when the sample rate is above 0. */
@@ -108,7 +111,8 @@ public:
     /** Tails on the background thread when on and not rendering offline. */
     void setUseBackgroundThread (bool shouldUse);
 
-    /** Offline rendering computes tails in place. */
+    /** Offline rendering computes tails in place. Named as the interface's own description
+        names its operation; the engine's summary calls it nonRealtimeModeChanged. */
     void onNonRealtimeChange (bool isNonRealtime) override;
 
     float getDryGain() const noexcept { return dryGainValue.load(); }
@@ -152,7 +156,7 @@ protected:
     MultithreadedConvolver::Ptr createConvolver();
 
     /** Owners call this first in their destructor: no reload may reach a half-destroyed
-        owner through getImpulseResponse(). Thread of the destructor. */
+        owner through getImpulseData(). Thread of the destructor. */
     void stopReloads();
 
 private:
@@ -225,8 +229,8 @@ private:
     bool processingEnabled = true;
     int rampCounter = 0;
 
-    CrossfadeDelayLine predelayL{ predelayCapacity * predelayMaxRateFactor };
-    CrossfadeDelayLine predelayR{ predelayCapacity * predelayMaxRateFactor };
+    DelayLine predelayL{ predelayCapacity * predelayMaxRateFactor };
+    DelayLine predelayR{ predelayCapacity * predelayMaxRateFactor };
 
     std::atomic<float> dryGainValue{ 0.0f };
     std::atomic<float> wetGainValue{ 1.0f };

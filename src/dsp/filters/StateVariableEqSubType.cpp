@@ -24,7 +24,7 @@ void StateVariableEqSubType::setCoefficients (double sampleRate, double frequenc
 
     double g = std::tan (juce::MathConstants<double>::pi * frequency / sampleRate);
     double k = 1.0 / q;
-    auto& m = target;
+    auto& m = targetCoefficients;
 
     switch (mode)
     {
@@ -67,10 +67,10 @@ void StateVariableEqSubType::setCoefficients (double sampleRate, double frequenc
     m[5] = g * a2;
 
     // 0.99 per sample at every rate; the second factor is 1 - 0.99 as doubles give it.
-    for (size_t i = 0; i < glides.size(); ++i)
+    for (size_t i = 0; i < smoothedCoefficients.size(); ++i)
     {
-        glides[i].setFactors (0.99, 1.0 - 0.99);
-        glides[i].setTarget (m[i]);
+        smoothedCoefficients[i].setFactors (0.99, 1.0 - 0.99);
+        smoothedCoefficients[i].setTarget (m[i]);
     }
 }
 
@@ -85,7 +85,7 @@ void StateVariableEqSubType::processSamples (juce::AudioBuffer<float>& buffer, i
     // The first sample's glide step: when it moves no coefficient, none of the block's steps
     // would, and the block runs with constant coefficients.
     bool settled = true;
-    for (auto& g : glides)
+    for (auto& g : smoothedCoefficients)
     {
         const auto before = g.getCurrent();
         settled = (g.next() == before) && settled;

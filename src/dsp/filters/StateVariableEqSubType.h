@@ -52,12 +52,12 @@ public:
     void processFrame (float* data, int numChannelsInFrame) noexcept;
 
     double getGainA() const noexcept { return gainA; }
-    const Coefficients& getTargetCoefficients() const noexcept { return target; }
+    const Coefficients& getTargetCoefficients() const noexcept { return targetCoefficients; }
 
 private:
     void glide() noexcept
     {
-        for (auto& g : glides)
+        for (auto& g : smoothedCoefficients)
             g.next();
     }
 
@@ -65,7 +65,7 @@ private:
     {
         Coefficients k;
         for (size_t i = 0; i < k.size(); ++i)
-            k[i] = glides[i].getCurrent();
+            k[i] = smoothedCoefficients[i].getCurrent();
         return k;
     }
 
@@ -80,8 +80,8 @@ private:
     int mode = lowPass;
     double gainA = 1.0;
     double gainSqrtA = 1.0;
-    Coefficients target{};
-    std::array<OnePoleSmoother<double>, 6> glides; // the coefficients in use, from 0
+    Coefficients targetCoefficients{};
+    std::array<OnePoleSmoother<double>, 6> smoothedCoefficients; // the coefficients in use, from 0
     std::array<double, maxChannels> state1{}, state2{};
 };
 

@@ -69,7 +69,7 @@ ConvolutionEffect::ConvolutionEffect (ModuleHost* mc, const juce::String& id)
 
 ConvolutionEffect::~ConvolutionEffect()
 {
-    // No reload may reach getImpulseResponse() of a half-destroyed module.
+    // No reload may reach getImpulseData() of a half-destroyed module.
     stopReloads();
     getBuffer().getUpdater().removeEventListener (this);
 }
@@ -262,11 +262,6 @@ void ConvolutionEffect::processEffectRange (juce::AudioSampleBuffer& b, int star
 }
 
 //==============================================================================
-
-void ConvolutionEffect::getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate)
-{
-    getBuffer().copyCurrentRange (destination, sampleRate);
-}
 
 // Turns an owner's loader into the audio file's data provider.
 class ConvolutionEffect::LoaderProvider : public MultiChannelAudioBuffer::DataProvider

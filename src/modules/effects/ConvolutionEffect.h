@@ -109,11 +109,12 @@ public:
     juce::Range<int> getSampleRange() const { return getBuffer().getCurrentRange(); }
     juce::Range<int> getLoopRange() const { return getBuffer().getLoopRange(); }
 
+    /** Both forms: the module's own audio file. */
+    MultiChannelAudioBuffer::Ptr getImpulseData() override { return &getBuffer(); }
+    MultiChannelAudioBuffer::Ptr getImpulseData() const override { return &getBuffer(); }
+
 protected:
     void applyAttribute (int index, float value) override;
-
-    /** Reload thread. */
-    void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) override;
 
 private:
     class LoaderProvider;

@@ -53,10 +53,16 @@ public:
         size; every chain counts the reader, so it publishes its blocks while one is connected. A
         reader that goes gets an empty table. False (nothing changes) without extra chains, for a
         reader already listed or one that was not. */
-    bool connect (bool shouldConnect, runtime_target::signal_target* target);
+    bool connect (bool shouldConnect, runtime_target::typed_target<radedodade::modulation::SignalSource>* target);
 
-    bool connectTarget (runtime_target::signal_target* target) override { return connect (true, target); }
-    bool disconnectTarget (runtime_target::signal_target* target) override { return connect (false, target); }
+    bool connectTarget (runtime_target::typed_target<radedodade::modulation::SignalSource>* target) override
+    {
+        return connect (true, target);
+    }
+    bool disconnectTarget (runtime_target::typed_target<radedodade::modulation::SignalSource>* target) override
+    {
+        return connect (false, target);
+    }
 
     /** A knob query for a network parameter: the chain index is the table's byte for the
         parameter (0 ... 15) while the network has modulated parameters, else none. */

@@ -127,8 +127,8 @@ void ModulatorChain::ExtraModulatorRuntimeTargetSource::addModulationChains (
     }
 }
 
-bool ModulatorChain::ExtraModulatorRuntimeTargetSource::connect (bool shouldConnect,
-                                                                 runtime_target::signal_target* target)
+bool ModulatorChain::ExtraModulatorRuntimeTargetSource::connect (
+    bool shouldConnect, runtime_target::typed_target<radedodade::modulation::SignalSource>* target)
 {
     if (chains.isEmpty() || target == nullptr)
         return false;

@@ -719,7 +719,8 @@ int ModulatorChain::RuntimeTargetSource::getRuntimeHash() const
     return 5000;
 }
 
-bool ModulatorChain::RuntimeTargetSource::connectTarget (runtime_target::signal_target* target)
+bool ModulatorChain::RuntimeTargetSource::connectTarget (
+    runtime_target::typed_target<radedodade::modulation::SignalSource>* target)
 {
     if (target == nullptr)
         return false;
@@ -734,7 +735,8 @@ bool ModulatorChain::RuntimeTargetSource::connectTarget (runtime_target::signal_
     return true;
 }
 
-bool ModulatorChain::RuntimeTargetSource::disconnectTarget (runtime_target::signal_target* target)
+bool ModulatorChain::RuntimeTargetSource::disconnectTarget (
+    runtime_target::typed_target<radedodade::modulation::SignalSource>* target)
 {
     if (!signal_source_list::disconnectTarget (target))
         return false;

@@ -132,8 +132,8 @@ public:
 
         /** Message thread, while networks are built: one more or one less reader, with the
             table of the chain's rate and block size. */
-        bool connectTarget (runtime_target::signal_target* target) override;
-        bool disconnectTarget (runtime_target::signal_target* target) override;
+        bool connectTarget (runtime_target::typed_target<radedodade::modulation::SignalSource>* target) override;
+        bool disconnectTarget (runtime_target::typed_target<radedodade::modulation::SignalSource>* target) override;
 
         /** The count and the buffer: the buffer grows to the block size (it never shrinks) and
             goes with the last reader. */

@@ -127,7 +127,7 @@ DynamicBlockSizeNode::DynamicBlockSizeNode (DspNetwork* network, juce::ValueTree
 ParameterDataList DynamicBlockSizeNode::createInternalParameterList()
 {
     ParameterData p ("BlockSize");
-    p.setParameterValueNames ({ "1", "8", "16", "32", "64", "128", "256", "512" });
+    p.setValueNames ({ "1", "8", "16", "32", "64", "128", "256", "512" });
     p.info.defaultValue = 4.0f;
     p.callback.referTo (this, setBlockSizeIndex);
     return { p };

@@ -222,7 +222,7 @@ ParameterDataList CloneNode::createInternalParameterList()
     n.callback.referTo (this, setNumClonesParameter);
 
     ParameterData s ("SplitSignal");
-    s.setParameterValueNames ({ "Serial", "Parallel", "Copy" });
+    s.setValueNames ({ "Serial", "Parallel", "Copy" });
     s.info.defaultValue = 2.0f;
     s.callback.referTo (this, setSplitSignal);
 

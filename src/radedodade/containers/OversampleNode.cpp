@@ -44,7 +44,7 @@ ParameterDataList OversampleBase::createInternalParameterList()
     if (fixedFactor < 0)
     {
         ParameterData p ("Oversampling");
-        p.setParameterValueNames ({ "None", "2x", "4x", "8x", "16x" });
+        p.setValueNames ({ "None", "2x", "4x", "8x", "16x" });
         // A fresh container oversamples 2x: one placed to oversample does so from the start. The
         // container's own description gives this default of 1; the template instances' summary
         // says 0, but the container's parameters are its own.
@@ -54,7 +54,7 @@ ParameterDataList OversampleBase::createInternalParameterList()
     }
 
     ParameterData f ("FilterType");
-    f.setParameterValueNames ({ "Polyphase", "FIR" });
+    f.setValueNames ({ "Polyphase", "FIR" });
     f.info.defaultValue = 0.0f;
     f.callback.referTo (this, setFilterType);
     list.add (f);

@@ -70,7 +70,7 @@ ParameterDataList RepitchNode::createInternalParameterList()
     f.callback.referTo (this, setRepitchFactor);
 
     ParameterData i ("Interpolation");
-    i.setParameterValueNames ({ "Cubic", "Linear", "None" });
+    i.setValueNames ({ "Cubic", "Linear", "None" });
     i.info.defaultValue = 0.0f;
     i.callback.referTo (this, setInterpolation);
 

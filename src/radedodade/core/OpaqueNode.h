@@ -211,6 +211,9 @@ public:
     modulation::ParameterProperties* getModulationProperties() noexcept { return &modProperties; }
 
     //==============================================================================
+    // The members are named as the holder's own description names them (the network core owns
+    // it): exposedObject, isPoly, isProcessingVezuEvent and the ...Func entries; the node set-up's
+    // summary says editorObject, isPolyphonic, processesEvents, destruct and handleVezuEvent.
     modulation::ParameterProperties modProperties;
     juce::String description;
 

@@ -38,6 +38,15 @@ ParameterRange ParameterInfo::toRange() const
     return r;
 }
 
+void ParameterInfo::setRange (const ParameterRange& range)
+{
+    min = (float) range.range.start;
+    max = (float) range.range.end;
+    interval = (float) range.range.interval;
+    skew = (float) range.range.skew;
+    inverted = range.inverted;
+}
+
 //==============================================================================
 ParameterData::ParameterData (const juce::String& name)
 {
@@ -48,11 +57,7 @@ ParameterData::ParameterData (const juce::String& name)
 ParameterData::ParameterData (const juce::String& name, const ParameterRange& range)
 {
     info.setId (name);
-    info.min = (float) range.range.start;
-    info.max = (float) range.range.end;
-    info.interval = (float) range.range.interval;
-    info.skew = (float) range.range.skew;
-    info.inverted = range.inverted;
+    info.setRange (range);
     info.used = name.isNotEmpty();
 }
 
@@ -79,7 +84,7 @@ void ParameterData::setTextMode (const juce::String& modeName)
     info.mode = static_cast<uint8_t> (juce::jmax (0, getValueToTextModeNames().indexOf (modeName)));
 }
 
-void ParameterData::setParameterValueNames (const juce::StringArray& names)
+void ParameterData::setValueNames (const juce::StringArray& names)
 {
     valueNames = names;
 

@@ -32,6 +32,12 @@ struct ParameterInfo
 
     ParameterRange toRange() const;
 
+    /** Start, end, interval and skew narrowed to floats, and the inversion; the default value
+        and the name stay. */
+    void setRange (const ParameterRange& range);
+
+    // name, used and mode, as the parameter description's own description names them (the
+    // network core owns it); the node set-up's summary says id, hasName and textConverter.
     int32_t index = -1;
     char name[nameSize] = {};
     float min = 0.0f;
@@ -62,7 +68,7 @@ struct ParameterData
     void setTextMode (const juce::String& modeName);
 
     /** Two or more names make the range 0 ... count - 1 with interval 1, skew 1, not inverted. */
-    void setParameterValueNames (const juce::StringArray& names);
+    void setValueNames (const juce::StringArray& names);
 
     /** A "Parameter" tree: the range (set 0), "ID", "TextToValueConverter", "Value" and
         "DefaultValue" both the default. The callback and value names are not written. */

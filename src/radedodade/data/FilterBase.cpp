@@ -15,6 +15,9 @@ void filter_base::setExternalData (const diza::ExternalData& d, int)
     externalData = d;
     filterObject.store (dynamic_cast<vezu::FilterDataObject*> (externalData.obj), std::memory_order_release);
     listedIn = externalData.obj;
+
+    // Listing the node leaves a display notice on the object: the filter data object's own
+    // description posts one with every addition, where the filter node's says connecting posts none.
     vezu::FilterDataObject::addFilter (this, externalData.obj);
 }
 

@@ -61,6 +61,9 @@ public:
     static constexpr int numDataTypes = 5;
     using InitFunction = std::function<void (OpaqueNode*)>;
 
+    /** Laid out as the compiled-network host's own description gives it (the network core owns
+        the factory): network data, id, flag, the two initialisers and five data counts; the node
+        set-up's summary lists a description text, four node properties and a further field. */
     struct Entry
     {
         /** The serialised description of an embedded network; empty for a compiled node. */

@@ -48,6 +48,9 @@ public:
 
         juce::IIRCoefficients coefficients;
         int numStages = 0;
+
+        // customObject and customFunction, as the filter data object's own description names
+        // them (it owns the record); the filter types' summary calls the function magnitudeFunction.
         const void* customObject = nullptr;
         CustomFunction customFunction = nullptr;
     };

@@ -230,7 +230,8 @@ struct AhdsrEnvelopeSettings
 
     /** The modules' attack of 0 starts the hold in its first sample; the graph's ahdsr runs it
         as an attack that completes in one sample instead (a sustain above the level skips the
-        hold, and the hold counts from the next sample). */
+        hold, and the hold counts from the next sample): the envelope node's own description
+        holds for the node, the core's for the modules. */
     bool zeroAttackEntersHold = true;
 
 private:

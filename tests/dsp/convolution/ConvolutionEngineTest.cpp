@@ -22,18 +22,26 @@ class TestEngine : public ConvolutionEffectBase
 public:
     ~TestEngine() override { stopReloads(); }
 
+    /** A new audio file holds the response, so a reload copies either the old or the new one. */
     void setResponse (const juce::AudioBuffer<float>& buffer, double rate)
     {
+        MultiChannelAudioBuffer::Ptr f (new MultiChannelAudioBuffer());
+        f->loadBuffer (buffer, rate);
+
         const juce::SpinLock::ScopedLockType sl (dataLock);
-        response.makeCopyOf (buffer);
-        responseRate = rate;
+        std::swap (file, f);
     }
 
-    void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) override
+    MultiChannelAudioBuffer::Ptr getImpulseData() override
     {
         const juce::SpinLock::ScopedLockType sl (dataLock);
-        destination.makeCopyOf (response);
-        sampleRate = responseRate;
+        return file;
+    }
+
+    MultiChannelAudioBuffer::Ptr getImpulseData() const override
+    {
+        const juce::SpinLock::ScopedLockType sl (dataLock);
+        return file;
     }
 
     // Audio-thread style rendering of a mono or stereo buffer in blocks.
@@ -56,9 +64,8 @@ public:
     }
 
 private:
-    juce::SpinLock dataLock;
-    juce::AudioBuffer<float> response;
-    double responseRate = 44100.0;
+    mutable juce::SpinLock dataLock;
+    MultiChannelAudioBuffer::Ptr file;
 };
 
 juce::AudioBuffer<float> randomResponse (int channels, int length, unsigned seed, float decay = 0.0f)

@@ -303,6 +303,11 @@ TEST_F (ConvolutionEffectTest, AnImpulseThroughTheModuleReturnsTheResponse)
 
         const auto d = fx->getDisplayValues();
         EXPECT_GE (d.inL, 0.0f);
+
+        // The engine reads the module's own audio file, through either form.
+        const ConvolutionEffect& constant = *fx;
+        EXPECT_EQ (fx->getImpulseData().get(), &fx->getBuffer());
+        EXPECT_EQ (constant.getImpulseData().get(), &fx->getBuffer());
     }
 }
 

@@ -583,7 +583,7 @@ TEST_F (HardcodedEffectsTest, TheExtraModulationRecordIsASourceWithASlotPerChain
 
     ASSERT_NE (source, nullptr);
 
-    struct Reader : public runtime_target::single_source_target
+    struct Reader : public runtime_target::typed_target<radedodade::modulation::SignalSource>
     {
         ~Reader() override { disconnectFromSource(); }
         void onValue (const radedodade::modulation::SignalSource& t) override { table = t; }
@@ -680,7 +680,7 @@ TEST (HardcodedParameterText, ValueNamesWinOverTheModeAndOnlyTheSixModesConvert)
         p.info.mode = (uint8_t) c.mode;
 
         if (juce::String (c.names).isNotEmpty())
-            p.setParameterValueNames (juce::StringArray::fromTokens (c.names, ";", ""));
+            p.setValueNames (juce::StringArray::fromTokens (c.names, ";", ""));
 
         const auto converter = p.getValueToTextConverter();
         EXPECT_EQ (converter.active, c.active) << c.names << " " << c.mode;

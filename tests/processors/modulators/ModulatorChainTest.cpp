@@ -699,7 +699,7 @@ TEST (ModulatorChainRuntimeTarget, HashesNameTheModulatedQuantity)
     EXPECT_EQ (nullptr, source.getSignal());
 }
 
-struct ChainSignalReader : public runtime_target::single_source_target
+struct ChainSignalReader : public runtime_target::typed_target<radedodade::modulation::SignalSource>
 {
     ~ChainSignalReader() override { disconnectFromSource(); }
     void onValue (const radedodade::modulation::SignalSource& t) override

@@ -245,7 +245,7 @@ TEST_F (GlobalModulatorContainerTest, ConnectionTextsResolveOrStayPending)
 }
 
 /** A network node's side of the connection: the tables it was handed. */
-struct TableTarget : public runtime_target::signal_target
+struct TableTarget : public runtime_target::typed_target<radedodade::modulation::SignalSource>
 {
     void onValue (const radedodade::modulation::SignalSource& t) override
     {

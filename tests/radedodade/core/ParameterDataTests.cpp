@@ -130,10 +130,10 @@ TEST (ParameterDataTest, ConverterTextsMapToTheEightModes)
 TEST (ParameterDataTest, ValueNamesSetADiscreteRangeAndTheCentreSetsTheSkew)
 {
     ParameterData d ("Mode", ParameterRange (2.0, 9.0, 0.5, 3.0, true));
-    d.setParameterValueNames ({ "One" });
+    d.setValueNames ({ "One" });
     EXPECT_EQ (d.info.max, 9.0f);
 
-    d.setParameterValueNames ({ "One", "Two" });
+    d.setValueNames ({ "One", "Two" });
     EXPECT_EQ (d.info.min, 0.0f);
     EXPECT_EQ (d.info.max, 1.0f);
     EXPECT_EQ (d.info.interval, 1.0f);
@@ -151,6 +151,48 @@ TEST (ParameterDataTest, ValueNamesSetADiscreteRangeAndTheCentreSetsTheSkew)
     f.callback.clear();
     f.callback.call (5.0);
     EXPECT_EQ (received, 4.0);
+}
+
+// setRange narrows the range into the plain part and leaves the name, the default and the rest.
+TEST (ParameterDataTest, SetRangeNarrowsTheRangeAndKeepsTheNameAndTheDefault)
+{
+    struct Case
+    {
+        ParameterRange range;
+        float min, max, interval, skew;
+        bool inverted;
+    };
+
+    const Case cases[] = {
+        { ParameterRange (2.0, 9.0, 0.5, 3.0, true), 2.0f, 9.0f, 0.5f, 3.0f, true },
+        { ParameterRange (-1.0, 1.0), -1.0f, 1.0f, 0.0f, 1.0f, false },
+        { ParameterRange (20.0, 20000.0, 0.1, 0.229905), 20.0f, 20000.0f, 0.1f, (float) 0.229905, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ParameterData d ("Gain", ParameterRange (0.0, 4.0, 1.0, 2.0, true));
+        d.info.index = 3;
+        d.info.defaultValue = 0.75f;
+        d.info.mode = 2;
+        d.info.setRange (c.range);
+
+        EXPECT_EQ (d.info.min, c.min);
+        EXPECT_EQ (d.info.max, c.max);
+        EXPECT_EQ (d.info.interval, c.interval);
+        EXPECT_EQ (d.info.skew, c.skew);
+        EXPECT_EQ (d.info.inverted, c.inverted);
+        EXPECT_EQ (d.info.defaultValue, 0.75f);
+        EXPECT_EQ (d.info.getId(), "Gain");
+        EXPECT_TRUE (d.info.used);
+        EXPECT_EQ (d.info.index, 3);
+        EXPECT_EQ (d.info.mode, 2);
+
+        // The description made from the range holds the same plain range.
+        const ParameterData made ("Gain", c.range);
+        EXPECT_EQ (made.info.max, c.max);
+        EXPECT_EQ (made.info.inverted, c.inverted);
+    }
 }
 
 } // namespace

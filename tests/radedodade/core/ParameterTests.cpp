@@ -266,12 +266,12 @@ TEST_F (ParameterTest, DescriptionsSupplyTreesOnlyWhereTheNodeHasNone)
     ParameterData frequency ("Frequency", ParameterRange (20.0, 20000.0));
     frequency.info.defaultValue = 440.0f;
     frequency.callback.referTo (&object, Object::setFrequency);
-    frequency.setParameterValueNames ({});
+    frequency.setValueNames ({});
 
     ParameterData existing ("Gain", ParameterRange (0.0, 4.0));
     existing.info.defaultValue = 3.0f;
     existing.callback.referTo (&object, Object::setGain);
-    existing.setParameterValueNames ({ "Off", "On" });
+    existing.setValueNames ({ "Off", "On" });
 
     auto* f = Parameter::createFromDescription (*node, frequency);
     auto* g = Parameter::createFromDescription (*node, existing);

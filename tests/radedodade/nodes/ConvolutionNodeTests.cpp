@@ -27,11 +27,12 @@ public:
 
     std::atomic<int> numLoads{ 0 };
 
-protected:
-    void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) override
+    using convolution::getImpulseData;
+
+    vezu::MultiChannelAudioBuffer::Ptr getImpulseData() override
     {
         ++numLoads;
-        convolution::getImpulseResponse (destination, sampleRate);
+        return convolution::getImpulseData();
     }
 };
 
@@ -163,6 +164,31 @@ TEST (ConvolutionNode, ConvolvesEachOfTwoChannelsWithItsSideOfTheFileAtHalfLevel
     c.processFrame (frame);
     EXPECT_EQ (frame[0], 0.3f);
     EXPECT_EQ (frame[1], -0.7f);
+}
+
+// Both forms hand the engine the audio file bound to the slot itself (none before one is, and
+// none again once the slot holds other data), so the reload reads its current range.
+TEST (ConvolutionNode, BothFormsOfTheImpulseDataAreTheBoundFile)
+{
+    convolution c;
+    const convolution& constant = c;
+    EXPECT_EQ (c.getImpulseData(), nullptr);
+    EXPECT_EQ (constant.getImpulseData(), nullptr);
+
+    auto file = convolutionNodeFile (convolutionNodeResponse());
+    c.setExternalData (diza::ExternalData (file.get()), 0);
+    EXPECT_EQ (c.getImpulseData().get(), file.get());
+    EXPECT_EQ (constant.getImpulseData().get(), file.get());
+
+    c.prepare ({ 44100.0, 64, 2, nullptr });
+    EXPECT_EQ (c.getImpulseLength(), 64);
+
+    file->setRange ({ 0, 16 });
+    c.reloadImpulseResponse();
+    EXPECT_EQ (c.getImpulseLength(), 16) << "the reload copies the file's current range";
+
+    c.setExternalData (diza::ExternalData(), 0);
+    EXPECT_EQ (c.getImpulseData(), nullptr);
 }
 
 TEST (ConvolutionNode, TheGateOpensAtHalfAndTheMultithreadSwitchAboveHalf)

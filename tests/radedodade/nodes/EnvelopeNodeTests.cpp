@@ -790,24 +790,6 @@ TEST_F (EnvelopeNodeTest, DisplayObjectsDrawTheEnvelopes)
     SimpleObject simple (nullptr);
     AhdsrObject outline (nullptr);
 
-    struct Shape
-    {
-        const vezu::SimpleRingBuffer::PropertyObject& object;
-        const char* id;
-        int proposed;
-        int result;
-        bool allowed; // as every property object answers: true for a value it keeps
-    };
-
-    for (const auto& c :
-         { Shape{ simple, "BufferLength", 4096, 1024, false }, Shape{ simple, "NumChannels", 2, 1, false },
-           Shape{ simple, "NumChannels", 1, 1, true }, Shape{ outline, "BufferLength", 9, 9, true },
-           Shape{ outline, "BufferLength", 512, 9, false }, Shape{ outline, "Other", 5, 5, false } })
-    {
-        int v = c.proposed;
-        EXPECT_EQ (c.object.validateInt (juce::Identifier (c.id), v), c.allowed) << c.id;
-        EXPECT_EQ (v, c.result);
-    }
     EXPECT_EQ (simple.getClassIndex(), 2001);
     EXPECT_EQ (outline.getClassIndex(), 2002);
 
@@ -1150,8 +1132,37 @@ TEST_F (EnvelopeNodeTest, TheFlexibleEnvelopeAnswersPerSegmentAndBothFormsResetT
     }
 }
 
-// Unlike the other display objects, the flexible envelope's answers true when it had to change
-// the value: one channel of its ten values, whatever is asked.
+// The simple AR and AHDSR display objects answer true when they had to change the value: one
+// channel of 1024 and of nine values, whatever is asked (the base object answers true for a kept one).
+TEST (EnvelopeDisplayObjects, ValidatingAShapeAnswersTrueWhenTheValueHadToChange)
+{
+    const pimpl::simple_ar_base::PropertyObject simple (nullptr);
+    const pimpl::ahdsr_base::AhdsrRingBufferProperties outline (nullptr);
+
+    struct Shape
+    {
+        const vezu::SimpleRingBuffer::PropertyObject& object;
+        const char* id;
+        int proposed;
+        int result;
+        bool changed;
+    };
+
+    for (const auto& c :
+         { Shape{ simple, "BufferLength", 4096, 1024, true }, Shape{ simple, "BufferLength", 1024, 1024, false },
+           Shape{ simple, "NumChannels", 2, 1, true }, Shape{ simple, "NumChannels", 1, 1, false },
+           Shape{ outline, "BufferLength", 9, 9, false }, Shape{ outline, "BufferLength", 512, 9, true },
+           Shape{ outline, "NumChannels", 0, 1, true }, Shape{ outline, "Other", 5, 5, false },
+           Shape{ simple, "Other", 7, 7, false } })
+    {
+        int v = c.proposed;
+        EXPECT_EQ (c.object.validateInt (juce::Identifier (c.id), v), c.changed) << c.id << " " << c.proposed;
+        EXPECT_EQ (v, c.result) << c.id << " " << c.proposed;
+    }
+}
+
+// The flexible envelope's display object answers the same way: one channel of its ten values,
+// whatever is asked.
 TEST (FlexAhdsrDisplayObject, ValidatingAShapeAnswersTrueWhenTheValueHadToChange)
 {
     const vezu::flex_ahdsr_base::Properties flex (nullptr);

@@ -303,7 +303,7 @@ TEST (GeneratorNodes, NetworkBuildsTheGeneratorsWithTheirDisplay)
     EXPECT_EQ (display->getNumSamples(), 256);
 
     int length = 4096;
-    EXPECT_FALSE (display->getPropertyObject()->validateInt ("BufferLength", length));
+    EXPECT_TRUE (display->getPropertyObject()->validateInt ("BufferLength", length));
     EXPECT_EQ (length, 256);
 
     std::vector<float> cycle (256);
@@ -339,6 +339,35 @@ vezu::MultiChannelAudioBuffer::Ptr makeRampFile (int length, double sampleRate, 
     vezu::MultiChannelAudioBuffer::Ptr file (new vezu::MultiChannelAudioBuffer());
     file->loadBuffer (b, sampleRate);
     return file;
+}
+
+// The oscillator's display object forces one channel of 256 values and answers true when it had
+// to change the value; other properties pass unchanged with false.
+TEST (OscillatorDisplayObject, ValidatingAShapeAnswersTrueWhenTheValueHadToChange)
+{
+    const vezu::OscillatorDisplayProvider::OscillatorDisplayObject display (nullptr);
+
+    const struct
+    {
+        const char* id;
+        int proposed, result;
+        bool changed;
+    } cases[] = {
+        { "BufferLength", 256, 256, false },
+        { "BufferLength", 4096, 256, true },
+        { "NumChannels", 1, 1, false },
+        { "NumChannels", 2, 1, true },
+        { "Other", 5, 5, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        int v = c.proposed;
+        EXPECT_EQ (display.validateInt (juce::Identifier (c.id), v), c.changed) << c.id << " " << c.proposed;
+        EXPECT_EQ (v, c.result) << c.id << " " << c.proposed;
+    }
+
+    EXPECT_EQ (display.getClassIndex(), 9000);
 }
 
 TEST (AudioFileNodes, StereoSampleOfASingleFile)

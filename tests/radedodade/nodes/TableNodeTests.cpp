@@ -77,12 +77,14 @@ TEST_F (TableFixture, TheLookupIsSymmetricalInterpolatedAndHeldFromOneOn)
         EXPECT_NEAR (table::lookup (values.data(), 512, c.x), c.expected, 1.0e-6f) << c.x;
 }
 
-TEST_F (TableFixture, PrepareSetsAnUpdateIntervalOfTwentyMilliseconds)
+// The smoothed value ramps over 20 ms at the prepared rate, rounded to the nearest sample (halves
+// to even); without a rate it has no ramp, also after an earlier rate. A reset leaves it at its target.
+TEST_F (TableFixture, PrepareGivesTheSmoothedValueARampOfTwentyMilliseconds)
 {
     struct Case
     {
         double rate;
-        int interval;
+        int length;
     };
 
     const Case cases[] = {
@@ -90,15 +92,18 @@ TEST_F (TableFixture, PrepareSetsAnUpdateIntervalOfTwentyMilliseconds)
         { 22050.0, 441 }, { 75.0, 2 }, // 1.5 samples: halves go to the even neighbour
         { 125.0, 2 },                  // 2.5
         { 175.0, 4 },                  // 3.5
-        { 25.0, 0 },                   // 0.5: an interval of 0
+        { 25.0, 0 },                   // 0.5: no ramp
         { 0.0, 0 },       { -44100.0, 0 },
     };
 
     for (const auto& c : cases)
     {
+        node.prepare ({ 44100.0, 64, 2, nullptr });
         node.prepare ({ c.rate, 64, 2, nullptr });
-        EXPECT_EQ (node.getUpdateInterval(), c.interval) << c.rate;
-        EXPECT_DOUBLE_EQ (node.getUpdateReciprocal(), c.interval > 0 ? 1.0 / c.interval : 0.0) << c.rate;
+        node.reset();
+        EXPECT_EQ (node.getSmoothedValue().getRampLength(), c.length) << c.rate;
+        EXPECT_FALSE (node.getSmoothedValue().isRamping()) << c.rate;
+        EXPECT_EQ (node.getSmoothedValue().getValue(), node.getSmoothedValue().getTarget()) << c.rate;
     }
 }
 

@@ -292,7 +292,7 @@ template <int NV> typename tempo_sync<NV>::UIData tempo_sync<NV>::getUIData() co
 template <int NV> void tempo_sync<NV>::createParameters (ParameterDataList& list)
 {
     auto tempo = createParameterData<&tempo_sync::setTempo> (*this, 0, "Tempo", ParameterRange (0.0, 18.0, 1.0), 0.0);
-    tempo.setParameterValueNames (vezu::TempoSyncer::getTempoNames());
+    tempo.setValueNames (vezu::TempoSyncer::getTempoNames());
     list.add (tempo);
     list.add (
         createParameterData<&tempo_sync::setMultiplier> (*this, 1, "Multiplier", ParameterRange (1.0, 16.0, 1.0), 1.0));
@@ -364,7 +364,7 @@ template <int NV> void ppq<NV>::createParameters (ParameterDataList& list)
 {
     auto tempo = createParameterData<&ppq::setTempo> (*this, 0, "Tempo", ParameterRange (0.0, 18.0, 1.0),
                                                       (double) vezu::TempoSyncer::getTempoIndex ("1/4"));
-    tempo.setParameterValueNames (vezu::TempoSyncer::getTempoNames());
+    tempo.setValueNames (vezu::TempoSyncer::getTempoNames());
     list.add (tempo);
     list.add (createParameterData<&ppq::setMultiplier> (*this, 1, "Multiplier", ParameterRange (1.0, 16.0, 1.0), 1.0));
 }

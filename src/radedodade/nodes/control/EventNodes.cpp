@@ -186,12 +186,12 @@ void midi_cc::createParameters (ParameterDataList& list)
 {
     auto number =
         createParameterData<&midi_cc::setCCNumber> (*this, 0, "CCNumber", ParameterRange (0.0, 131.0, 1.0), 1.0);
-    number.setParameterValueNames (getControllerNames());
+    number.setValueNames (getControllerNames());
     list.add (number);
 
     auto mpe = createParameterData<&midi_cc::setEnableMPE> (*this, 1, "EnableMPE", ParameterRange (0.0, 1.0, 1.0), 0.0);
     // "Off" first: value 0 is the flag off, and "On" there would show the opposite of the state.
-    mpe.setParameterValueNames ({ "Off", "On" });
+    mpe.setValueNames ({ "Off", "On" });
     list.add (mpe);
 
     list.add (createParameterData<&midi_cc::setDefaultValue> (*this, 2, "DefaultValue"));

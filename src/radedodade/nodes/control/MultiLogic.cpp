@@ -69,7 +69,7 @@ template <bool Normalised> std::vector<InputInfo> pma_base<Normalised>::getInput
 
 template <bool Normalised> void pma_base<Normalised>::set (int index, double x) noexcept
 {
-    (index == 0 ? value : index == 1 ? multiply : add) = x;
+    (index == 0 ? value : index == 1 ? mulValue : addValue) = x;
     this->dirty = true;
 }
 

@@ -82,14 +82,14 @@ template <bool Normalised> struct pma_base : public logic_base<Normalised>
     static std::vector<InputInfo> getInputs();
     void set (int index, double x) noexcept;
 
-    shared_value<double> value{ 0.0 }, multiply{ 1.0 }, add{ 0.0 };
+    shared_value<double> value{ 0.0 }, mulValue{ 1.0 }, addValue{ 0.0 };
 };
 
 struct pma : public pma_base<true>
 {
     static constexpr const char* id = "pma";
     static constexpr const char* description = "Scales and offsets a modulation signal";
-    double getValue() const noexcept { return juce::jlimit (0.0, 1.0, value * multiply + add); }
+    double getValue() const noexcept { return juce::jlimit (0.0, 1.0, value * mulValue + addValue); }
 };
 
 struct pma_unscaled : public pma_base<false>
@@ -97,7 +97,7 @@ struct pma_unscaled : public pma_base<false>
     static constexpr const char* id = "pma_unscaled";
     static constexpr const char* description = "multiplies and adds an offset to an unscaled modulation signal";
     static juce::StringArray getUnscaledInputs() { return { "Value", "Add" }; }
-    double getValue() const noexcept { return value * multiply + add; }
+    double getValue() const noexcept { return value * mulValue + addValue; }
 };
 
 struct minmax : public logic_base<false>

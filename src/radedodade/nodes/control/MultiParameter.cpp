@@ -116,7 +116,7 @@ template <typename Node, int I> ParameterData describe (Node& node, const multil
     auto d = createParameterData<&Node::template setInput<I>> (node, I, info.name, r, info.defaultValue);
 
     if (info.valueNames.size() > 1)
-        d.setParameterValueNames (info.valueNames);
+        d.setValueNames (info.valueNames);
 
     return d;
 }

@@ -127,7 +127,7 @@ template <int NV> bool file_player<NV>::isUsable() const noexcept
            externalData.numChannels != 0 && externalData.data != nullptr;
 }
 
-template <int NV> void file_player<NV>::refreshVoice (OscData& s, diza::StereoSample& sample) noexcept
+template <int NV> void file_player<NV>::refreshVoice (PlaybackState& s, diza::StereoSample& sample) noexcept
 {
     if (externalData.getSampleForEvent (sample, makeLookupEvent()))
         s.uptimeDelta = std::pow (2.0, (sample.noteNumber - sample.rootNote) / 12.0);
@@ -152,7 +152,7 @@ template <int NV> void file_player<NV>::reset() noexcept
     if (playbackMode == MidiFreq)
         return;
 
-    forEachAddressedVoice ([this] (OscData& s, diza::StereoSample& sample) { refreshVoice (s, sample); });
+    forEachAddressedVoice ([this] (PlaybackState& s, diza::StereoSample& sample) { refreshVoice (s, sample); });
 }
 
 template <int NV> void file_player<NV>::handleVezuEvent (vezu::VezuEvent& e) noexcept
@@ -189,7 +189,7 @@ template <int NV> void file_player<NV>::setExternalData (const diza::ExternalDat
     }
 
     forEachAddressedVoice (
-        [] (OscData& s, diza::StereoSample&)
+        [] (PlaybackState& s, diza::StereoSample&)
         {
             s.uptime = 0.0;
             s.uptimeDelta = 0.0;
@@ -199,7 +199,8 @@ template <int NV> void file_player<NV>::setExternalData (const diza::ExternalDat
 }
 
 template <int NV>
-double file_player<NV>::getLoopedDisplayPosition (const OscData& s, const diza::StereoSample& sample) const noexcept
+double file_player<NV>::getLoopedDisplayPosition (const PlaybackState& s,
+                                                  const diza::StereoSample& sample) const noexcept
 {
     const double p = juce::jlimit (0.0, 1.0e15, s.uptime);
     return (double) sampleread::loopIndex ((juce::int64) p, sample.left.size, sample.loopStart, sample.loopEnd);
@@ -350,7 +351,7 @@ template <int NV> void file_player<NV>::setGate (double v) noexcept
     const bool on = v > 0.5;
 
     forEachAddressedVoice (
-        [on] (OscData& s, diza::StereoSample&)
+        [on] (PlaybackState& s, diza::StereoSample&)
         {
             if (on)
             {
@@ -369,13 +370,13 @@ template <int NV> void file_player<NV>::setRootFrequency (double hz) noexcept
 
 template <int NV> void file_player<NV>::setFreqRatio (double ratio) noexcept
 {
-    forEachAddressedVoice ([ratio] (OscData& s, diza::StereoSample&) { s.multiplier = ratio; });
+    forEachAddressedVoice ([ratio] (PlaybackState& s, diza::StereoSample&) { s.multiplier = ratio; });
 }
 
 template <int NV> void file_player<NV>::createParameters (ParameterDataList& list)
 {
     auto mode = createParameterData<&file_player::setPlaybackMode> (*this, 0, "PlaybackMode");
-    mode.setParameterValueNames ({ "Static", "Signal in", "MIDI" });
+    mode.setValueNames ({ "Static", "Signal in", "MIDI" });
     list.add (std::move (mode));
     list.add (createParameterData<&file_player::setGate> (*this, 1, "Gate", ParameterRange (0.0, 1.0, 1.0), 1.0));
     list.add (createParameterData<&file_player::setRootFrequency> (*this, 2, "RootFrequency",
@@ -540,7 +541,7 @@ void recorder::createParameters (ParameterDataList& list)
 {
     auto s = createParameterData<&recorder::setState> (*this, 0, "State", ParameterRange (0.0, 1.0, 1.0), 0.0);
     // Stored networks and linked combo boxes know the names in this order: 1 (recording) shows "Off".
-    s.setParameterValueNames ({ "On", "Off" });
+    s.setValueNames ({ "On", "Off" });
     list.add (std::move (s));
     list.add (createParameterData<&recorder::setRecordingLength> (*this, 1, "RecordingLength",
                                                                   ParameterRange (0.0, 2000.0, 0.1), 0.0));

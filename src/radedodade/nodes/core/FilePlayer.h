@@ -55,6 +55,15 @@ inline float read (const diza::StereoSample::ChannelView& v, Position pos) noexc
 template <int NV> class file_player : public data::base, public polyphonic_base
 {
 public:
+    /** One voice's playback: the position in output samples and its step per sample before
+        the "FreqRatio" multiplier (0: stopped). */
+    struct PlaybackState
+    {
+        double uptime = 0.0;
+        double uptimeDelta = 0.0;
+        double multiplier = 1.0;
+    };
+
     enum PlaybackModes
     {
         Static = 0,
@@ -89,7 +98,7 @@ public:
     void createParameters (ParameterDataList& list);
 
     // Tests and editors.
-    OscData& getCurrentState() noexcept { return state.getCurrent(); }
+    PlaybackState& getCurrentState() noexcept { return state.getCurrent(); }
     const diza::StereoSample& getCurrentSample() noexcept { return currentSample.getCurrent(); }
     double getSampleRateRatio() const noexcept { return sampleRateRatio; }
     double getRootFrequency() const noexcept { return rootFrequency; }
@@ -100,12 +109,12 @@ private:
     template <typename F> void forEachAddressedVoice (F&& f);
 
     /** Looks up the sample of a made-up note (note 64, velocity 1) for a voice. */
-    void refreshVoice (OscData& s, diza::StereoSample& sample) noexcept;
+    void refreshVoice (PlaybackState& s, diza::StereoSample& sample) noexcept;
 
     template <size_t C> void processFrameT (std::array<float, C>& frame) noexcept;
 
     bool isUsable() const noexcept;
-    double getLoopedDisplayPosition (const OscData& s, const diza::StereoSample& sample) const noexcept;
+    double getLoopedDisplayPosition (const PlaybackState& s, const diza::StereoSample& sample) const noexcept;
 
     diza::ExternalData externalData;
     PerVoiceData<diza::StereoSample, NV> currentSample;
@@ -113,7 +122,7 @@ private:
     double rootFrequency = 440.0;
     int displayCounter = 0;
     int playbackMode = Static;
-    PerVoiceData<OscData, NV> state;
+    PerVoiceData<PlaybackState, NV> state;
     PrepareSpecs lastSpecs;
 };
 

@@ -15,17 +15,17 @@ juce::Identifier fix_delay::getNodeTypeId()
 
 void fix_delay::prepare (PrepareSpecs specs)
 {
-    if (specs.numChannels != lines.size())
+    if (specs.numChannels != delayLines.size())
     {
-        lines.clear();
+        delayLines.clear();
 
         for (int i = 0; i < specs.numChannels; ++i)
-            lines.add (new vezu::CrossfadeDelayLine (lineSize));
+            delayLines.add (new vezu::DelayLine (lineSize));
     }
 
     reset();
 
-    for (auto* line : lines)
+    for (auto* line : delayLines)
     {
         line->setSampleRate (specs.sampleRate);
         applyDelayTime (*line);
@@ -34,11 +34,11 @@ void fix_delay::prepare (PrepareSpecs specs)
 
 void fix_delay::reset() noexcept
 {
-    for (auto* line : lines)
+    for (auto* line : delayLines)
         line->reset();
 }
 
-void fix_delay::applyDelayTime (vezu::CrossfadeDelayLine& line) const noexcept
+void fix_delay::applyDelayTime (vezu::DelayLine& line) const noexcept
 {
     const double samples = line.getSampleRate() * delayTimeSeconds.load (std::memory_order_relaxed);
 
@@ -51,7 +51,7 @@ void fix_delay::setDelayTime (double milliseconds) noexcept
 {
     delayTimeSeconds.store (milliseconds * 0.001, std::memory_order_relaxed);
 
-    for (auto* line : lines)
+    for (auto* line : delayLines)
         applyDelayTime (*line);
 }
 
@@ -59,28 +59,28 @@ void fix_delay::setFadeTimeSamples (double samples) noexcept
 {
     const int length = std::isfinite (samples) ? (int) juce::jlimit (0.0, (double) lineSize, samples) : 0;
 
-    for (auto* line : lines)
+    for (auto* line : delayLines)
         line->setFadeLength (length);
 }
 
 void fix_delay::process (ProcessDataDyn& data) noexcept
 {
-    const int numChannels = juce::jmin (data.numChannels, lines.size());
+    const int numChannels = juce::jmin (data.numChannels, delayLines.size());
 
     for (int c = 0; c < numChannels; ++c)
-        lines.getUnchecked (c)->processBlock (data.channels[c], data.numSamples);
+        delayLines.getUnchecked (c)->processBlock (data.channels[c], data.numSamples);
 }
 
 void fix_delay::processFrame (MonoFrame& frame) noexcept
 {
-    if (lines.size() > 0)
-        frame[0] = lines.getUnchecked (0)->processSample (frame[0]);
+    if (delayLines.size() > 0)
+        frame[0] = delayLines.getUnchecked (0)->processSample (frame[0]);
 }
 
 void fix_delay::processFrame (StereoFrame& frame) noexcept
 {
-    for (int c = 0; c < juce::jmin (2, lines.size()); ++c)
-        frame[(size_t) c] = lines.getUnchecked (c)->processSample (frame[(size_t) c]);
+    for (int c = 0; c < juce::jmin (2, delayLines.size()); ++c)
+        frame[(size_t) c] = delayLines.getUnchecked (c)->processSample (frame[(size_t) c]);
 }
 
 void fix_delay::createParameters (ParameterDataList& list)

@@ -25,33 +25,28 @@ int roundIndex (double v) noexcept
 }
 } // namespace
 
-template <int NV, int Type, int Hash, class Config>
-mod_base<NV, Type, Hash, Config>::mod_base (const juce::Identifier& nodeId) : polyphonic_base (nodeId)
+template <int NV, class Indexer, int Type, class Config>
+mod_base<NV, Indexer, Type, Config>::mod_base (const juce::Identifier& nodeId) : polyphonic_base (nodeId)
 {
     NodePropertyRegistry::addNodeToProperty (nodeId, PropertyIds::IsProcessingVezuEvent);
     NodePropertyRegistry::addNodeToProperty (nodeId, PropertyIds::IsFixRuntimeTarget);
 }
 
-template <int NV, int Type, int Hash, class Config> mod_base<NV, Type, Hash, Config>::~mod_base()
+template <int NV, class Indexer, int Type, class Config> mod_base<NV, Indexer, Type, Config>::~mod_base()
 {
-    disconnectFromSource();
+    this->disconnectFromSource();
 }
 
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
-{
-    connectToSource (add, vezu::runtime_target::source_base::fromConnection (c, Type, Hash));
-}
-
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::onValue (const SignalSource& newTable)
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::onValue (const SignalSource& newTable)
 {
     const juce::SpinLock::ScopedLockType sl (incomingLock);
     incoming = newTable;
     hasIncoming.store (true, std::memory_order_release);
 }
 
-template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::takeOverTable() noexcept
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::takeOverTable() noexcept
 {
     if (!hasIncoming.load (std::memory_order_acquire))
         return;
@@ -69,8 +64,8 @@ template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash
     resetVoiceStates (-1);
 }
 
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::updateProcessingMode() noexcept
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::updateProcessingMode() noexcept
 {
     status = NotReady;
     ready = false;
@@ -87,8 +82,8 @@ void mod_base<NV, Type, Hash, Config>::updateProcessingMode() noexcept
     }
 }
 
-template <int NV, int Type, int Hash, class Config>
-bool mod_base<NV, Type, Hash, Config>::isPolyphonicFetch() const noexcept
+template <int NV, class Indexer, int Type, class Config>
+bool mod_base<NV, Indexer, Type, Config>::isPolyphonicFetch() const noexcept
 {
     if constexpr (NV == 1)
         return false;
@@ -96,7 +91,8 @@ bool mod_base<NV, Type, Hash, Config>::isPolyphonicFetch() const noexcept
         return voices.getPolyHandler() != nullptr && voices.getPolyHandler()->isEnabled();
 }
 
-template <int NV, int Type, int Hash, class Config> bool mod_base<NV, Type, Hash, Config>::isFirstVoice() const noexcept
+template <int NV, class Indexer, int Type, class Config>
+bool mod_base<NV, Indexer, Type, Config>::isFirstVoice() const noexcept
 {
     if constexpr (NV == 1)
         return true;
@@ -104,8 +100,8 @@ template <int NV, int Type, int Hash, class Config> bool mod_base<NV, Type, Hash
         return voices.getVoiceIndex() <= 0;
 }
 
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::prepare (PrepareSpecs newSpecs)
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::prepare (PrepareSpecs newSpecs)
 {
     {
         const juce::SpinLock::ScopedLockType sl (incomingLock);
@@ -140,8 +136,8 @@ void mod_base<NV, Type, Hash, Config>::prepare (PrepareSpecs newSpecs)
     resetVoiceStates (voices.getVoiceIndex());
 }
 
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::resetVoiceStates (int voiceIndex) noexcept
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::resetVoiceStates (int voiceIndex) noexcept
 {
     const vezu::VezuEvent empty;
     const auto poly = isPolyphonicFetch();
@@ -157,14 +153,14 @@ void mod_base<NV, Type, Hash, Config>::resetVoiceStates (int voiceIndex) noexcep
                              });
 }
 
-template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::reset() noexcept
+template <int NV, class Indexer, int Type, class Config> void mod_base<NV, Indexer, Type, Config>::reset() noexcept
 {
     takeOverTable();
     resetVoiceStates (voices.getVoiceIndex());
 }
 
-template <int NV, int Type, int Hash, class Config>
-float mod_base<NV, Type, Hash, Config>::readAt (ModVoiceState& s) noexcept
+template <int NV, class Indexer, int Type, class Config>
+float mod_base<NV, Indexer, Type, Config>::readAt (ModVoiceState& s) noexcept
 {
     const int count = *s.signal.numValues;
 
@@ -174,15 +170,15 @@ float mod_base<NV, Type, Hash, Config>::readAt (ModVoiceState& s) noexcept
     return s.signal.data[s.readIndex];
 }
 
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::advanceRead (ModVoiceState& s, int n) noexcept
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::advanceRead (ModVoiceState& s, int n) noexcept
 {
     const int count = *s.signal.numValues;
     s.readIndex = (juce::jmax (0, s.readIndex) + n) % count;
 }
 
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::handleVezuEvent (vezu::VezuEvent& e) noexcept
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::handleVezuEvent (vezu::VezuEvent& e) noexcept
 {
     takeOverTable();
 
@@ -209,8 +205,8 @@ void mod_base<NV, Type, Hash, Config>::handleVezuEvent (vezu::VezuEvent& e) noex
     modChanged = true;
 }
 
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::fillBlock (float* o, int n) noexcept
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::fillBlock (float* o, int n) noexcept
 {
     if (!ready || n <= 0)
         return;
@@ -277,7 +273,8 @@ void mod_base<NV, Type, Hash, Config>::fillBlock (float* o, int n) noexcept
     modChanged = true;
 }
 
-template <int NV, int Type, int Hash, class Config> float mod_base<NV, Type, Hash, Config>::getCurrentValue() noexcept
+template <int NV, class Indexer, int Type, class Config>
+float mod_base<NV, Indexer, Type, Config>::getCurrentValue() noexcept
 {
     auto& s = voices.getCurrent();
 
@@ -287,8 +284,8 @@ template <int NV, int Type, int Hash, class Config> float mod_base<NV, Type, Has
     return config.combine (s.lastValue, s.valueRamp.getValue(), s.intensityRamp.getValue());
 }
 
-template <int NV, int Type, int Hash, class Config>
-float mod_base<NV, Type, Hash, Config>::getBlockValue (ModVoiceState& s, int n) noexcept
+template <int NV, class Indexer, int Type, class Config>
+float mod_base<NV, Indexer, Type, Config>::getBlockValue (ModVoiceState& s, int n) noexcept
 {
     if (!s.signal.isValid())
         return s.valueRamp.valueThenAdvance();
@@ -309,7 +306,8 @@ float mod_base<NV, Type, Hash, Config>::getBlockValue (ModVoiceState& s, int n) 
     return config.combine (v, a, b);
 }
 
-template <int NV, int Type, int Hash, class Config> float mod_base<NV, Type, Hash, Config>::getFrameValue() noexcept
+template <int NV, class Indexer, int Type, class Config>
+float mod_base<NV, Indexer, Type, Config>::getFrameValue() noexcept
 {
     if (!ready)
         return 0.0f;
@@ -320,8 +318,8 @@ template <int NV, int Type, int Hash, class Config> float mod_base<NV, Type, Has
     return v;
 }
 
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::process (ProcessDataDyn& data) noexcept
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::process (ProcessDataDyn& data) noexcept
 {
     takeOverTable();
 
@@ -346,8 +344,8 @@ void mod_base<NV, Type, Hash, Config>::process (ProcessDataDyn& data) noexcept
     modChanged = true;
 }
 
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::processFrameData (float* frame) noexcept
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::processFrameData (float* frame) noexcept
 {
     takeOverTable();
 
@@ -366,8 +364,8 @@ void mod_base<NV, Type, Hash, Config>::processFrameData (float* frame) noexcept
         frame[0] = v;
 }
 
-template <int NV, int Type, int Hash, class Config>
-bool mod_base<NV, Type, Hash, Config>::handleModulation (double& value) noexcept
+template <int NV, class Indexer, int Type, class Config>
+bool mod_base<NV, Indexer, Type, Config>::handleModulation (double& value) noexcept
 {
     if (!modChanged)
         return false;
@@ -377,34 +375,36 @@ bool mod_base<NV, Type, Hash, Config>::handleModulation (double& value) noexcept
     return true;
 }
 
-template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::setSourceIndex (double v)
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::setSourceIndex (double v)
 {
     sourceIndex = roundIndex (v);
     resetVoiceStates (voices.getVoiceIndex());
 }
 
-template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::setValue (double v)
+template <int NV, class Indexer, int Type, class Config> void mod_base<NV, Indexer, Type, Config>::setValue (double v)
 {
     const auto t = (float) juce::jlimit (-1.0, 1.0, v);
     voices.forEachAddressed ([t] (ModVoiceState& s) { s.valueRamp.setTarget (t); });
 }
 
-template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::setIntensity (double v)
+template <int NV, class Indexer, int Type, class Config>
+void mod_base<NV, Indexer, Type, Config>::setIntensity (double v)
 {
     const auto t = (float) juce::jlimit (-1.0, 1.0, v);
     voices.forEachAddressed ([t] (ModVoiceState& s) { s.intensityRamp.setTarget (t); });
 }
 
-template class mod_base<1, 4, 1, config::dynamic_internal>;
-template class mod_base<256, 4, 1, config::dynamic_internal>;
-template class mod_base<1, 5, 90001, config::pass_internal>;
-template class mod_base<256, 5, 90001, config::pass_internal>;
-template class mod_base<1, 5, 5000, config::pass_internal>;
-template class mod_base<256, 5, 5000, config::pass_internal>;
-template class mod_base<1, 4, 1, config::matrix_main>;
-template class mod_base<256, 4, 1, config::matrix_main>;
-template class mod_base<1, 4, 1, config::matrix_aux>;
-template class mod_base<256, 4, 1, config::matrix_aux>;
+template class mod_base<1, vezu::runtime_target::indexers::fix_hash<1>, 4, config::dynamic_internal>;
+template class mod_base<256, vezu::runtime_target::indexers::fix_hash<1>, 4, config::dynamic_internal>;
+template class mod_base<1, vezu::runtime_target::indexers::fix_hash<90001>, 5, config::pass_internal>;
+template class mod_base<256, vezu::runtime_target::indexers::fix_hash<90001>, 5, config::pass_internal>;
+template class mod_base<1, vezu::runtime_target::indexers::fix_hash<5000>, 5, config::pass_internal>;
+template class mod_base<256, vezu::runtime_target::indexers::fix_hash<5000>, 5, config::pass_internal>;
+template class mod_base<1, vezu::runtime_target::indexers::fix_hash<1>, 4, config::matrix_main>;
+template class mod_base<256, vezu::runtime_target::indexers::fix_hash<1>, 4, config::matrix_main>;
+template class mod_base<1, vezu::runtime_target::indexers::fix_hash<1>, 4, config::matrix_aux>;
+template class mod_base<256, vezu::runtime_target::indexers::fix_hash<1>, 4, config::matrix_aux>;
 
 } // namespace modulation
 } // namespace radedodade

@@ -77,7 +77,9 @@ struct pass_internal
 using pitch_config_internal = pass_internal;
 using extra_config_internal = pass_internal;
 
-/** The main source of "matrix_mod": the signal unchanged. */
+/** The main source of "matrix_mod": the signal unchanged. Its ramps count at the sample rate
+    although the signal is not processed: the matrix advances them once per sample, so step
+    counts for the block rate would end a 20 ms glide within a few samples (a click). */
 struct matrix_main
 {
     static constexpr bool rampsAtSampleRate = true;
@@ -85,7 +87,8 @@ struct matrix_main
     float combine (float v, float, float) const noexcept { return v; }
 };
 
-/** The auxiliary source of "matrix_mod": the effective intensity (B v + 1 - B) A. */
+/** The auxiliary source of "matrix_mod": the effective intensity (B v + 1 - B) A. Ramps at the
+    sample rate for the same reason as the main source's. */
 struct matrix_aux
 {
     static constexpr bool rampsAtSampleRate = true;
@@ -109,9 +112,11 @@ enum LinkState
     SampleRateMismatch = 3
 };
 
-/** Type and Hash: the source kind the node accepts. */
-template <int NV, int Type, int Hash, class Config>
-class mod_base : public data::base, public polyphonic_base, public vezu::runtime_target::single_source_target
+/** Indexer and Type: the source kind the node accepts (the indexer's hash and the type number). */
+template <int NV, class Indexer, int Type, class Config>
+class mod_base : public data::base,
+                 public polyphonic_base,
+                 public vezu::runtime_target::indexable_target<Indexer, Type, SignalSource>
 {
 public:
     static constexpr int NumVoices = NV;
@@ -123,8 +128,8 @@ public:
     //==============================================================================
     // Connection (message thread).
 
-    /** Only sources of the kind; a second one while connected is ignored. */
-    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
+    /** Only sources of the kind; another one offered replaces the connected one. */
+    using vezu::runtime_target::indexable_target<Indexer, Type, SignalSource>::connectToRuntimeTarget;
 
     /** Also called by an owner that hands its own connection's tables on. */
     void onValue (const SignalSource& newTable) override;
@@ -210,7 +215,7 @@ protected:
 
             properties->setProperty ("BufferLength", 2048);
 
-            if constexpr (Hash == 90001)
+            if constexpr (Indexer::hash == 90001)
                 properties->setTransformFunction (
                     [] (float* values, int numValues)
                     {

@@ -17,7 +17,7 @@ namespace
 {
 ParameterData withNames (ParameterData p, const juce::StringArray& names)
 {
-    p.setParameterValueNames (names);
+    p.setValueNames (names);
     return p;
 }
 } // namespace
@@ -197,11 +197,6 @@ matrix_mod<NV>::matrix_mod()
 template <int NV> matrix_mod<NV>::~matrix_mod()
 {
     disconnectFromSource();
-}
-
-template <int NV> void matrix_mod<NV>::connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
-{
-    connectToSource (add, vezu::runtime_target::source_base::fromConnection (c, 4, 1));
 }
 
 template <int NV> void matrix_mod<NV>::onValue (const modulation::SignalSource& table)

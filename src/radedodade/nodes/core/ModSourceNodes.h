@@ -20,10 +20,13 @@ class NodeBase;
 namespace radedodade::core
 {
 
-template <int NV> class global_mod : public modulation::mod_base<NV, 4, 1, modulation::config::dynamic_internal>
+template <int NV>
+class global_mod : public modulation::mod_base<NV, vezu::runtime_target::indexers::fix_hash<1>, 4,
+                                               modulation::config::dynamic_internal>
 {
 public:
-    using Base = modulation::mod_base<NV, 4, 1, modulation::config::dynamic_internal>;
+    using Base =
+        modulation::mod_base<NV, vezu::runtime_target::indexers::fix_hash<1>, 4, modulation::config::dynamic_internal>;
 
     static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return ""; }
@@ -36,10 +39,13 @@ public:
     void createParameters (ParameterDataList& list);
 };
 
-template <int NV> class pitch_mod : public modulation::mod_base<NV, 5, 90001, modulation::config::pitch_config_internal>
+template <int NV>
+class pitch_mod : public modulation::mod_base<NV, vezu::runtime_target::indexers::fix_hash<90001>, 5,
+                                              modulation::config::pitch_config_internal>
 {
 public:
-    using Base = modulation::mod_base<NV, 5, 90001, modulation::config::pitch_config_internal>;
+    using Base = modulation::mod_base<NV, vezu::runtime_target::indexers::fix_hash<90001>, 5,
+                                      modulation::config::pitch_config_internal>;
 
     static juce::Identifier getNodeTypeId();
     static const char* getDescription()
@@ -82,10 +88,13 @@ private:
     vezu::valuetree::PropertyListener indexListener;
 };
 
-template <int NV> class extra_mod : public modulation::mod_base<NV, 5, 5000, modulation::config::extra_config_internal>
+template <int NV>
+class extra_mod : public modulation::mod_base<NV, vezu::runtime_target::indexers::fix_hash<5000>, 5,
+                                              modulation::config::extra_config_internal>
 {
 public:
-    using Base = modulation::mod_base<NV, 5, 5000, modulation::config::extra_config_internal>;
+    using Base = modulation::mod_base<NV, vezu::runtime_target::indexers::fix_hash<5000>, 5,
+                                      modulation::config::extra_config_internal>;
 
     static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return ""; }
@@ -106,7 +115,8 @@ public:
 template <int NV>
 class matrix_mod : public data::display_buffer_base<1>,
                    public polyphonic_base,
-                   public vezu::runtime_target::single_source_target
+                   public vezu::runtime_target::indexable_target<vezu::runtime_target::indexers::fix_hash<1>, 4,
+                                                                 modulation::SignalSource>
 {
 public:
     static constexpr int NumVoices = NV;
@@ -128,7 +138,6 @@ public:
     matrix_mod();
     ~matrix_mod() override;
 
-    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
     void onValue (const modulation::SignalSource& table) override;
 
     /** Throws error 7 from a source; the node then processes nothing until a prepare succeeds. */
@@ -195,8 +204,9 @@ public:
     int getMode() const noexcept { return matrixMode; }
     bool isInverted() const noexcept { return inverted; }
 
-    modulation::mod_base<NV, 4, 1, modulation::config::matrix_main> mainSource;
-    modulation::mod_base<NV, 4, 1, modulation::config::matrix_aux> auxSource;
+    modulation::mod_base<NV, vezu::runtime_target::indexers::fix_hash<1>, 4, modulation::config::matrix_main>
+        mainSource;
+    modulation::mod_base<NV, vezu::runtime_target::indexers::fix_hash<1>, 4, modulation::config::matrix_aux> auxSource;
 
 private:
     void processFrameData (float* frame) noexcept;

@@ -163,10 +163,15 @@ OscillatorDisplayProvider::OscillatorDisplayObject::OscillatorDisplayObject (Sim
 
 bool OscillatorDisplayProvider::OscillatorDisplayObject::validateInt (const juce::Identifier& id, int& value) const
 {
-    const int wanted = id == bufferLengthId ? displayLength : (id == numChannelsId ? 1 : value);
-    const bool ok = wanted == value;
+    // One channel of the display length; true when the value had to change, as the oscillator's
+    // display is described (the base object answers true for a value it keeps).
+    if (id != bufferLengthId && id != numChannelsId)
+        return false;
+
+    const int wanted = id == bufferLengthId ? displayLength : 1;
+    const bool changed = wanted != value;
     value = wanted;
-    return ok;
+    return changed;
 }
 
 void OscillatorDisplayProvider::OscillatorDisplayObject::initialiseRingBuffer (SimpleRingBuffer* b)
@@ -439,7 +444,7 @@ template <int NV> void oscillator<NV>::setGain (double g)
 template <int NV> void oscillator<NV>::createParameters (ParameterDataList& list)
 {
     auto m = createParameterData<&oscillator::setMode> (*this, 0, "Mode");
-    m.setParameterValueNames (getModeNames());
+    m.setValueNames (getModeNames());
     list.add (std::move (m));
     list.add (createParameterData<&oscillator::setFrequency> (*this, 1, "Frequency", frequencyRange(), 220.0));
     list.add (createParameterData<&oscillator::setPitchMultiplier> (*this, 2, "Freq Ratio",

@@ -306,7 +306,7 @@ template <int NV> void clock_ramp<NV>::createParameters (ParameterDataList& list
 {
     auto named = [] (ParameterData p, const juce::StringArray& names, double defaultValue)
     {
-        p.setParameterValueNames (names);
+        p.setValueNames (names);
         p.info.defaultValue = (float) defaultValue;
         return p;
     };

@@ -113,6 +113,8 @@ public:
     /** The display buffer slot's object. */
     void setExternalData (const diza::ExternalData& d, int index) override { display.setExternalData (d, index); }
 
+    // transportChanged and transportJumped, as the tempo listener's own description names them
+    // (the main controller owns the interface); the ramp's summary says onTransportChange and onResync.
     void tempoChanged (double newTempo) override;
     void transportChanged (bool isPlaying, double ppqPosition) override;
     void transportJumped (double ppqPosition) override;

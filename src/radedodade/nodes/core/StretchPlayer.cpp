@@ -131,6 +131,8 @@ template <int NV> void stretch_player<NV>::updateRatio()
     wrapBuffer.assign (4 * e * channels + 8, 0.0f);
     resampleBuffer.assign (r == 1.0 ? 0 : e * channels, 0.0f);
 
+    // setResampleBuffer and preRoll (below), as the stretcher's own description names them; the
+    // player's summary of it says setResampleRatio and prefill.
     for (auto& s : state)
         s.stretcher.setResampleBuffer (r, resampleBuffer.empty() ? nullptr : resampleBuffer.data(),
                                        (int) resampleBuffer.size());
@@ -416,7 +418,7 @@ template <int NV> void stretch_player<NV>::createParameters (ParameterDataList& 
 
     auto onOff = [] (ParameterData d)
     {
-        d.setParameterValueNames ({ "Off", "On" });
+        d.setValueNames ({ "Off", "On" });
         return d;
     };
 

@@ -32,6 +32,9 @@ public:
     public:
         ~tempo_syncer() override;
 
+        // transportChanged and transportJumped, as the tempo listener's own description names
+        // them (the main controller owns the interface); the player's summary says onTransportChange
+        // and onResync.
         void tempoChanged (double newTempo) override { currentTempo.store (newTempo); }
         // The tempo listener's own description names these transportChanged and
         // transportJumped; the player's description calls them onTransportChange and onResync.
@@ -57,6 +60,10 @@ public:
             double sourceTempo = 120.0;
             double sourceLength = 0.0;
             double numQuarters = 0.0;
+
+            // Named as the description of the syncer's resynchronisation names them (it details
+            // these fields and they were named so on purpose); the player's summary gives
+            // syncRequested and syncPosition.
             std::atomic<int> positionChanged{ 0 };
             std::atomic<float> resyncPosition{ 0.0f };
         };

@@ -3,7 +3,6 @@
 #include "runtime/threading/SimpleReadWriteLock.h"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace radedodade::core
@@ -17,22 +16,15 @@ juce::Identifier table::getNodeTypeId()
 
 void table::prepare (PrepareSpecs specs) noexcept
 {
-    updateInterval = 0;
-    updateReciprocal = 0.0;
-
-    if (!(specs.sampleRate > 0.0))
-        return;
-
-    // Halves to even: the default rounding mode. Held within an int for any rate.
-    const auto samples = std::nearbyint (20.0 / (1000.0 / specs.sampleRate));
-    updateInterval = (int) juce::jmin (samples, (double) std::numeric_limits<int>::max());
-
-    if (updateInterval > 0)
-        updateReciprocal = 1.0 / (double) updateInterval;
+    if (specs.sampleRate > 0.0)
+        smoothedValue.prepare (specs.sampleRate, 20.0);
+    else
+        smoothedValue.setRampLength (0);
 }
 
 void table::reset() noexcept
 {
+    smoothedValue.jump();
     modValue = 0.0f;
     modChanged = true;
 }

@@ -6,6 +6,7 @@
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
 #include "radedodade/data/DataBase.h"
+#include "radedodade/nodes/core/Gain.h"
 
 #include <juce_core/juce_core.h>
 
@@ -32,15 +33,13 @@ public:
     static juce::Identifier getNodeTypeId();
     static const char* getDescription() { return "a (symmetrical) lookup table based waveshaper"; }
 
-    /** The display interval: 20 ms at the rate (rounded, halves to even), 0 without a rate. */
+    /** The ramp of smoothedValue: 20 ms at the rate (rounded, halves to even), 0 without a rate. */
     void prepare (PrepareSpecs specs) noexcept;
 
-    /** In samples, with its reciprocal (0 for an interval of 0). */
-    int getUpdateInterval() const noexcept { return updateInterval; }
-    double getUpdateReciprocal() const noexcept { return updateReciprocal; }
+    const SmoothedFloat& getSmoothedValue() const noexcept { return smoothedValue; }
 
-    /** The modulation output restarts at 0 (sent at the next modulation call) and the display
-        period starts again. */
+    /** smoothedValue jumps to its target; the modulation output restarts at 0 (sent at the next
+        modulation call). */
     void reset() noexcept;
 
     void handleVezuEvent (vezu::VezuEvent&) noexcept {}
@@ -67,8 +66,7 @@ private:
     void finishCall (float last) noexcept;
 
     diza::ExternalData tableData;
-    int updateInterval = 0;
-    double updateReciprocal = 0.0;
+    SmoothedFloat smoothedValue;
     float modValue = 0.0f;
     bool modChanged = true;
 };

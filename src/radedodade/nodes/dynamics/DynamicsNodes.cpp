@@ -225,7 +225,7 @@ template <class Stage> void dynamics_wrapper<Stage>::createParameters (Parameter
 
     auto sidechain =
         createParameterData<&Self::setSidechain> (*this, Sidechain, "Sidechain", ParameterRange (0.0, 2.0, 1.0));
-    sidechain.setParameterValueNames ({ "Disabled", "Original", "Sidechain" });
+    sidechain.setValueNames ({ "Disabled", "Original", "Sidechain" });
     list.add (sidechain);
 }
 
@@ -529,7 +529,7 @@ void updown_comp::createParameters (ParameterDataList& list)
                                                       rangeWithCentre (0.0, 1000.0, 0.0, 50.0), 50.0));
 
     auto rmsParameter = createParameterData<&Self::setRMS> (*this, RMS, "RMS", ParameterRange (0.0, 1.0, 1.0), 1.0);
-    rmsParameter.setParameterValueNames ({ "Off", "On" });
+    rmsParameter.setValueNames ({ "Off", "On" });
     list.add (rmsParameter);
 }
 

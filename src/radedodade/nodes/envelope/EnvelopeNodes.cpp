@@ -18,17 +18,18 @@ namespace
 const juce::Identifier bufferLengthId ("BufferLength");
 const juce::Identifier numChannelsId ("NumChannels");
 
-/** Forces the length and a single channel; true when the value was already allowed (other
-    ids: false, the value unchanged). */
+/** Forces the length and a single channel; true when the value had to change (other ids: false,
+    the value unchanged). The envelope displays' own description reports the change, where the
+    ring buffer's base object answers true for a value it keeps; the buffer reads only the value. */
 bool validateFixedShape (const juce::Identifier& id, int& value, int length)
 {
     if (id != bufferLengthId && id != numChannelsId)
         return false;
 
     const int wanted = id == bufferLengthId ? length : 1;
-    const bool allowed = wanted == value;
+    const bool changed = wanted != value;
     value = wanted;
-    return allowed;
+    return changed;
 }
 
 void shapeRingBuffer (vezu::SimpleRingBuffer* b, int length)
@@ -271,6 +272,10 @@ juce::Path ahdsr_base::AhdsrRingBufferProperties::createOutline (const float* v,
 ahdsr_base::ahdsr_base()
 {
     registerDisplayObjects();
+
+    // The envelope node's own description holds for the node (it owns the node): curve 0.5 and
+    // base 1.2 at construction, and an attack of 0 completes in one sample. The shared core's
+    // description (curve 0, base 0.01, a zero attack entering the hold at once) stays the module's.
     attackCurve = 0.5f;
     attackBase = 1.2f;
     zeroAttackEntersHold = false;
@@ -326,9 +331,10 @@ template <int NV, typename P> void ahdsr<NV, P>::prepare (PrepareSpecs specs)
         sampleRate = specs.sampleRate;
 
     if (specs.blockSize > 0)
-        displayInterval = juce::jmax (1, (int) std::nearbyint (sampleRate / (double) specs.blockSize / displayRate));
+        displayUpdateInterval =
+            juce::jmax (1, (int) std::nearbyint (sampleRate / (double) specs.blockSize / displayUpdateRate));
 
-    displayCounter = 0;
+    displayUpdateCounter = 0;
 
     vezu::AhdsrEnvelopeSettings::setHold (hold);
     vezu::AhdsrEnvelopeSettings::setDecay (decay);
@@ -345,7 +351,7 @@ template <int NV, typename P> void ahdsr<NV, P>::prepare (PrepareSpecs specs)
 template <int NV, typename P> void ahdsr<NV, P>::reset() noexcept
 {
     clearNoteCounters();
-    displayCounter = 0;
+    displayUpdateCounter = 0;
 
     states.forEachAddressed (
         [] (state_base& s)
@@ -392,27 +398,27 @@ void ahdsr<NV, P>::afterProcessing (state_base& s, bool wasActive, int numSample
     // last sample still sends that sample's value, and its end in the next call.
     postProcess (wasActive, s.active, s.value);
 
-    displayCounter += numSamples;
+    displayUpdateCounter += numSamples;
 
-    if (displayCounter >= displayInterval)
+    if (displayUpdateCounter >= displayUpdateInterval)
     {
-        displayCounter %= displayInterval;
+        displayUpdateCounter %= displayUpdateInterval;
 
         if (auto* b = getRingBuffer())
         {
-            if (s.state != lastShownState)
+            if (s.state != lastDisplayedState)
             {
-                lastShownState = s.state;
-                samplesInShownState = 0;
+                lastDisplayedState = s.state;
+                samplesInState = 0;
             }
 
-            const float ms = (float) ((double) samplesInShownState * 1000.0 / sampleRate);
+            const float ms = (float) ((double) samplesInState * 1000.0 / sampleRate);
             b->setDisplayPosition (s.getDisplayPosition (ms));
         }
     }
 
     // Counted after the position is shown: it tells how long the stage ran before this block.
-    samplesInShownState += numSamples;
+    samplesInState += numSamples;
 }
 
 template <int NV, typename P> void ahdsr<NV, P>::process (ProcessDataDyn& d) noexcept
@@ -597,6 +603,9 @@ template <int NV, typename P> void simple_ar<NV, P>::reset() noexcept
 
 template <int NV, typename P> void simple_ar<NV, P>::handleVezuEvent (vezu::VezuEvent& e) noexcept
 {
+    // The one-voice node counts its notes, with the sustain pedal and all-notes-off, as the envelope
+    // nodes' own description gives it (they own the node); the entry-point list only opens the gate
+    // on a note-on and closes it on a note-off, which is what the voices of the polyphonic one do.
     if constexpr (NV == 1)
         handleMonoEvent (e, false, [this] (bool on) { setGate (on ? 1.0 : 0.0); });
     else if (e.isNoteOn() || e.isNoteOff())

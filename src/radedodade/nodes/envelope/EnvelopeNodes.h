@@ -297,14 +297,17 @@ public:
     static float levelToDecibels (float gain) noexcept;
 
 protected:
+    // In parameter order, so slots 7 and 8 hold retrigger and gate, as the envelope node's own
+    // description gives them (it owns the node); the display's summary has the decay curve at 7.
+    // The outline reads slots 0 to 6 only.
     float displayValues[numDisplayValues] = { 10.0f, 0.0f, 20.0f, 300.0f, -6.0206f, 20.0f, 0.5f, 0.0f, 0.0f };
 
-    // The display clock: every displayInterval samples the position of the rendered voice.
-    double displayRate = 30.0;
-    int displayInterval = 1;
-    int displayCounter = 0;
-    int lastShownState = vezu::AhdsrEnvelopeVoice::IDLE;
-    int samplesInShownState = 0;
+    // The display clock: every displayUpdateInterval samples the position of the rendered voice.
+    double displayUpdateRate = 30.0;
+    int displayUpdateInterval = 1;
+    int displayUpdateCounter = 0;
+    int lastDisplayedState = vezu::AhdsrEnvelopeVoice::IDLE;
+    int samplesInState = 0;
 };
 
 } // namespace pimpl

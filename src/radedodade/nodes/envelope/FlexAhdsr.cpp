@@ -567,7 +567,7 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::createParameters (Paramete
     add (createParameterData<&flex_ahdsr::setRelease> (*this, Base::Release, "Release", time, 300.0), "Time");
 
     auto mode = createParameterData<&flex_ahdsr::setMode> (*this, Base::Mode, "Mode", { 0.0, 2.0, 1.0 }, 1.0);
-    mode.setParameterValueNames ({ "Trigger", "Note", "Loop" });
+    mode.setValueNames ({ "Trigger", "Note", "Loop" });
     list.add (mode);
 
     add (createParameterData<&flex_ahdsr::setAttackLevel> (*this, Base::AttackLevel, "AttackLevel", { 0.0, 1.0 }, 1.0),

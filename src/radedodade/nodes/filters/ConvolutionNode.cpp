@@ -15,7 +15,7 @@ juce::Identifier convolution::getNodeTypeId()
 
 convolution::~convolution()
 {
-    // No reload may reach getImpulseResponse() of a half-destroyed node.
+    // No reload may reach getImpulseData() of a half-destroyed node.
     stopReloads();
 }
 
@@ -45,22 +45,16 @@ void convolution::setExternalData (const diza::ExternalData& d, int)
     }
 }
 
-void convolution::getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate)
+vezu::MultiChannelAudioBuffer::Ptr convolution::getImpulseData()
 {
-    vezu::MultiChannelAudioBuffer::Ptr f;
+    const std::lock_guard<std::mutex> sl (fileLock);
+    return file;
+}
 
-    {
-        const std::lock_guard<std::mutex> sl (fileLock);
-        f = file;
-    }
-
-    if (f == nullptr)
-    {
-        destination.setSize (0, 0);
-        return;
-    }
-
-    f->copyCurrentRange (destination, sampleRate);
+vezu::MultiChannelAudioBuffer::Ptr convolution::getImpulseData() const
+{
+    const std::lock_guard<std::mutex> sl (fileLock);
+    return file;
 }
 
 void convolution::setGate (double v)
@@ -94,7 +88,7 @@ void convolution::setMultithread (double v)
 void convolution::createParameters (ParameterDataList& list)
 {
     auto gate = createParameterData<&convolution::setGate> (*this, Gate, "Gate", ParameterRange (0.0, 1.0, 1.0), 1.0);
-    gate.setParameterValueNames ({ "Off", "On" });
+    gate.setValueNames ({ "Off", "On" });
     list.add (gate);
 
     list.add (createParameterData<&convolution::setPredelay> (*this, Predelay, "Predelay",
@@ -110,7 +104,7 @@ void convolution::createParameters (ParameterDataList& list)
 
     auto multithread = createParameterData<&convolution::setMultithread> (*this, Multithread, "Multithread",
                                                                           ParameterRange (0.0, 1.0, 1.0), 0.0);
-    multithread.setParameterValueNames ({ "Off", "On" });
+    multithread.setValueNames ({ "Off", "On" });
     list.add (multithread);
 }
 

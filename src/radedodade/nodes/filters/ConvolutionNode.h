@@ -60,12 +60,12 @@ public:
 
     void createParameters (ParameterDataList& list);
 
-protected:
-    /** Reload thread: the current range of the bound file; empty without one. */
-    void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) override;
+    /** Both forms: the audio file bound to the slot; null before one is. */
+    vezu::MultiChannelAudioBuffer::Ptr getImpulseData() override;
+    vezu::MultiChannelAudioBuffer::Ptr getImpulseData() const override;
 
 private:
-    std::mutex fileLock; // the file is set on one thread and read by reloads on another
+    mutable std::mutex fileLock; // the file is set on one thread and read by reloads on another
     vezu::MultiChannelAudioBuffer::Ptr file;
 };
 

@@ -30,7 +30,7 @@ template <class FilterType, int NV> FilterNodeBase<FilterType, NV>::~FilterNodeB
 
 template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::prepare (PrepareSpecs specs)
 {
-    filters.prepare (specs.voiceIndex);
+    voiceFilters.prepare (specs.voiceIndex);
     sampleRate.store (specs.sampleRate, std::memory_order_relaxed);
 
     forEachAddressed (
@@ -59,19 +59,19 @@ template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::process
     const int numChannels = juce::jlimit (0, FilterType::maxChannels, data.numChannels);
     juce::AudioBuffer<float> view (data.channels, numChannels, data.numSamples);
     vezu::FilterBlock block (view, 0, data.numSamples);
-    filters.getCurrent().process (block);
+    voiceFilters.getCurrent().process (block);
 }
 
 template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::processFrame (MonoFrame& frame)
 {
     if (isEnabled())
-        filters.getCurrent().processFrame (frame.data(), 1);
+        voiceFilters.getCurrent().processFrame (frame.data(), 1);
 }
 
 template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::processFrame (StereoFrame& frame)
 {
     if (isEnabled())
-        filters.getCurrent().processFrame (frame.data(), 2);
+        voiceFilters.getCurrent().processFrame (frame.data(), 2);
 }
 
 template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::setFrequency (double hz)
@@ -132,12 +132,12 @@ template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::createP
     list.add (createParameterData<&Self::setSmoothing> (*this, Smoothing, "Smoothing", smoothingRange, 0.01));
 
     auto mode = createParameterData<&Self::setMode> (*this, Mode, "Mode", ParameterRange (0.0, 1.0), 0.0);
-    mode.setParameterValueNames (SubType::getModeNames());
+    mode.setValueNames (SubType::getModeNames());
     list.add (mode);
 
     auto enabledParameter =
         createParameterData<&Self::setEnabled> (*this, Enabled, "Enabled", ParameterRange (0.0, 1.0, 1.0), 1.0);
-    enabledParameter.setParameterValueNames ({ "Off", "On" });
+    enabledParameter.setValueNames ({ "Off", "On" });
     list.add (enabledParameter);
 }
 
@@ -173,7 +173,7 @@ vezu::FilterDataObject::CoefficientRecord FilterNodeBase<FilterType, NV>::getDis
     if (!isEnabled())
         return {};
 
-    return const_cast<FilterNodeBase*> (this)->filters[0].getDisplayCoefficients();
+    return const_cast<FilterNodeBase*> (this)->voiceFilters[0].getDisplayCoefficients();
 }
 
 template class FilterNodeBase<vezu::MultiChannelFilter<vezu::SimpleOnePoleSubType>, 1>;

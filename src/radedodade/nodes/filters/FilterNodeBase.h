@@ -80,15 +80,15 @@ public:
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
     /** The filter of a voice (tests and displays). */
-    FilterType& getFilter (int voiceIndex) noexcept { return filters[voiceIndex]; }
+    FilterType& getFilter (int voiceIndex) noexcept { return voiceFilters[voiceIndex]; }
 
     /** The filter the audio thread uses now (the rendered voice, voice 0 outside voices). */
-    FilterType& getCurrentFilter() noexcept { return filters.getCurrent(); }
+    FilterType& getCurrentFilter() noexcept { return voiceFilters.getCurrent(); }
 
 private:
-    template <typename F> void forEachAddressed (F&& f) { filters.forEachAddressed (f); }
+    template <typename F> void forEachAddressed (F&& f) { voiceFilters.forEachAddressed (f); }
 
-    PerVoiceData<FilterType, NV> filters;
+    PerVoiceData<FilterType, NV> voiceFilters;
     std::atomic<double> sampleRate{ -1.0 };
     std::atomic<bool> enabled{ true };
     juce::WeakReference<vezu::ComplexDataUIBase> listenedTo;

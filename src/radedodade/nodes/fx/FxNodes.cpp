@@ -257,7 +257,7 @@ template <int NV> void bitcrush<NV>::createParameters (ParameterDataList& list)
         createParameterData<&bitcrush::setBitDepth> (*this, 0, "BitDepth", ParameterRange (4.0, 16.0, 0.1), 16.0));
 
     auto mode = createParameterData<&bitcrush::setMode> (*this, 1, "Mode", ParameterRange (0.0, 1.0, 1.0), 0.0);
-    mode.setParameterValueNames ({ "DC", "Bipolar" });
+    mode.setValueNames ({ "DC", "Bipolar" });
     list.add (mode);
 }
 
@@ -309,6 +309,9 @@ template <int NV> void haas<NV>::prepare (PrepareSpecs specs)
             if (specs.sampleRate > 0.0)
                 l.setSampleRate (specs.sampleRate);
 
+            // No crossfade: a position change takes effect at the next sample. The effect nodes'
+            // own description holds, as the node is theirs; the list of node parameter sets has the
+            // lines crossfade over their fade length.
             l.setFadeLength (0);
         }
     }
@@ -340,6 +343,8 @@ template <int NV> void haas<NV>::process (ProcessDataDyn& d) noexcept
 
 template <int NV> void haas<NV>::processFrame (MonoFrame& f) noexcept
 {
+    // Only the first line: running both lines here, as for a stereo frame, would read and write a
+    // second value the one-channel frame does not have.
     f[0] = states.getCurrent().lines[0].processSample (f[0]);
 }
 
@@ -440,6 +445,8 @@ template <int NV> void phase_delay<NV>::processFrame (StereoFrame& f) noexcept
 
 template <int NV> void phase_delay<NV>::createParameters (ParameterDataList& list)
 {
+    // Default 400 Hz, as the effect nodes' own description gives it (the node is theirs); the list
+    // of node parameter sets gives 20000.
     list.add (createParameterData<&phase_delay::setFrequency> (*this, 0, "Frequency",
                                                                rangeWithCentre (20.0, 20000.0, 0.1, 1000.0), 400.0));
 }

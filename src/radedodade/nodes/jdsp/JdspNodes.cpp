@@ -369,7 +369,7 @@ template <int NV> void jpanner<NV>::createParameters (ParameterDataList& list)
     list.add (createParameterData<&jpanner::setPan> (*this, 0, "Pan", ParameterRange (-1.0, 1.0), 0.0));
 
     auto rule = createParameterData<&jpanner::setRule> (*this, 1, "Rule", ParameterRange (0.0, 6.0, 1.0), 1.0);
-    rule.setParameterValueNames ({ "Linear", "Balanced", "Sine3dB", "Sine4.5dB", "Sine6dB", "Sqrt3dB", "Sqrt4p5dB" });
+    rule.setValueNames ({ "Linear", "Balanced", "Sine3dB", "Sine4.5dB", "Sine6dB", "Sqrt3dB", "Sqrt4p5dB" });
     list.add (rule);
 }
 
@@ -749,7 +749,7 @@ void jlinkwitzriley::createParameters (ParameterDataList& list)
         *this, Frequency, "Frequency", rangeWithCentre (20.0, 20000.0, 0.0, 1000.0), 2000.0));
 
     auto t = createParameterData<&jlinkwitzriley::setType> (*this, Type, "Type", ParameterRange (0.0, 2.0, 1.0), 0.0);
-    t.setParameterValueNames ({ "LP", "HP", "AP" });
+    t.setValueNames ({ "LP", "HP", "AP" });
     list.add (t);
 }
 

@@ -102,8 +102,8 @@ template <typename Logic> juce::StringArray pma_editor<Logic>::getRangeLabels (c
 template <typename Logic>
 typename pma_editor<Logic>::Positions pma_editor<Logic>::getPositions (const Logic& data, const ParameterRange& r)
 {
-    const double value = data.value, multiplied = value * data.multiply.get();
-    double output = multiplied + data.add.get();
+    const double value = data.value, multiplied = value * data.mulValue.get();
+    double output = multiplied + data.addValue.get();
 
     if constexpr (std::is_same_v<Logic, multilogic::pma>)
         output = juce::jlimit (0.0, 1.0, output);
@@ -177,7 +177,7 @@ template <typename Logic> void pma_editor<Logic>::paint (juce::Graphics& g)
 
         const auto a1 = getAngle (p.multiplied), a2 = getAngle (p.output);
         stroke (42.5f, juce::jmin (a1, a2), juce::jmax (a1, a2), addColour, 2.0f);
-        g.setColour (addColour.withMultipliedAlpha (data.add.get() == 0.0 ? 0.2f : 1.0f));
+        g.setColour (addColour.withMultipliedAlpha (data.addValue.get() == 0.0 ? 0.2f : 1.0f));
         g.fillEllipse (dot (2));
 
         const auto [o1, o2] = fromStart (p.output);
@@ -185,7 +185,7 @@ template <typename Logic> void pma_editor<Logic>::paint (juce::Graphics& g)
 
         const auto [v1, v2] = fromStart (p.input);
         stroke (32.5f, v1, v2, valueColour.withAlpha ((juce::uint8) juce::roundToInt (0xCC * 0.4)), 2.0f);
-        g.setColour (valueColour.withMultipliedAlpha (data.multiply.get() == 1.0 ? 0.2f : 1.0f));
+        g.setColour (valueColour.withMultipliedAlpha (data.mulValue.get() == 1.0 ? 0.2f : 1.0f));
         g.fillEllipse (dot (1));
 
         const auto [m1, m2] = fromStart (p.multiplied);

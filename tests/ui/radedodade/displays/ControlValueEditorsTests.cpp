@@ -141,12 +141,12 @@ TEST_F (ValueEditors, PmaLabelsAndArcsFollowTheRecord)
     {
         multilogic::pma scaled;
         scaled.value = c.value;
-        scaled.multiply = c.multiply;
-        scaled.add = c.add;
+        scaled.mulValue = c.multiply;
+        scaled.addValue = c.add;
         multilogic::pma_unscaled unscaled;
         unscaled.value = c.value;
-        unscaled.multiply = c.multiply;
-        unscaled.add = c.add;
+        unscaled.mulValue = c.multiply;
+        unscaled.addValue = c.add;
 
         const auto p = pma_editor<multilogic::pma>::getPositions (scaled, unit);
         EXPECT_NEAR (p.input, c.input, 1.0e-9);

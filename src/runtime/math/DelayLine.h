@@ -29,12 +29,15 @@ namespace vezu
     audio thread never waits for a lock. Requests that meet in the mailbox before the audio
     thread takes them count as the latest one alone: applying each in turn would start the fade
     from a read position the first request set but no sample was ever read from, a jump.
+
+    Named DelayLine, as the crossfading line's own description names it; the module tree's
+    summary of its services calls it CrossfadeDelayLine.
 */
-class CrossfadeDelayLine
+class DelayLine
 {
 public:
     /** Capacity in samples, rounded up to a power of two (at least 2). */
-    explicit CrossfadeDelayLine (int capacity);
+    explicit DelayLine (int capacity);
 
     int getCapacity() const noexcept { return static_cast<int> (buffer.size()); }
     int getMaxDelaySamples() const noexcept { return mask; }
