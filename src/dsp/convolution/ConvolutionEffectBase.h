@@ -3,7 +3,7 @@
 
 #include "dsp/utility/NonRealtimeProcessor.h"
 #include "dsp/convolution/MultithreadedConvolver.h"
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/math/DelayLine.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "runtime/realtime/OnePoleSmoother.h"
 
@@ -225,8 +225,8 @@ private:
     bool processingEnabled = true;
     int rampCounter = 0;
 
-    CrossfadeDelayLine predelayL{ predelayCapacity * predelayMaxRateFactor };
-    CrossfadeDelayLine predelayR{ predelayCapacity * predelayMaxRateFactor };
+    DelayLine predelayL{ predelayCapacity * predelayMaxRateFactor };
+    DelayLine predelayR{ predelayCapacity * predelayMaxRateFactor };
 
     std::atomic<float> dryGainValue{ 0.0f };
     std::atomic<float> wetGainValue{ 1.0f };

@@ -7,7 +7,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/math/DelayLine.h"
 #include "runtime/realtime/Smoother.h"
 
 namespace vezu
@@ -96,8 +96,8 @@ private:
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> leftGain;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> rightGain;
-    CrossfadeDelayLine leftDelay{ delayCapacity };
-    CrossfadeDelayLine rightDelay{ delayCapacity };
+    DelayLine leftDelay{ delayCapacity };
+    DelayLine rightDelay{ delayCapacity };
     Smoother balanceSmoother;
 
     double appliedDelayMs = 0.0; // audio thread: the time the delay lines were last given

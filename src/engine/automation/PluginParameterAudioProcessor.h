@@ -3,7 +3,7 @@
 // dry signal aligned with the reported latency while the host bypasses the plug-in.
 #pragma once
 
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/math/DelayLine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,12 +17,12 @@ class MainController;
 /** Keeps a bypassed plug-in's output as late as its processed output: one per channel. A delay
     change cross-fades over the fade length (0 jumps at the next sample); a change during a fade
     starts the next fade when that one ends. */
-class BypassDelayLine : public CrossfadeDelayLine
+class BypassDelayLine : public DelayLine
 {
 public:
     static constexpr int bufferSize = 32768;
 
-    BypassDelayLine() : CrossfadeDelayLine (bufferSize) {}
+    BypassDelayLine() : DelayLine (bufferSize) {}
 
     /** The host's prepare thread, while no audio runs for this line. */
     void setFadeTimeSamples (int numSamples) noexcept { setFadeLength (numSamples); }

@@ -4,7 +4,7 @@
 
 #include "engine/TempoListener.h"
 #include "processors/effects/EffectProcessor.h"
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/math/DelayLine.h"
 
 #include <array>
 #include <atomic>
@@ -103,7 +103,7 @@ private:
     bool isSynced() const noexcept { return tempoSync.load(); }
     double getTempo() const noexcept;
 
-    std::array<CrossfadeDelayLine, 2> lines{ CrossfadeDelayLine (lineCapacity), CrossfadeDelayLine (lineCapacity) };
+    std::array<DelayLine, 2> lines{ DelayLine (lineCapacity), DelayLine (lineCapacity) };
     std::array<std::atomic<float>, 2> milliseconds;
     std::array<std::atomic<int>, 2> noteIndexes;
     std::array<std::atomic<float>, 2> feedbacks;

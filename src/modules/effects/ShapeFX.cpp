@@ -81,7 +81,7 @@ ShapeFX::ShapeFX (ModuleHost* mc, const juce::String& id) : MasterEffectProcesso
         values[(size_t) i].store (shapeFXDefaults[i]);
 
     for (auto& d : dryDelays)
-        d = std::make_unique<CrossfadeDelayLine> (dryDelayCapacity);
+        d = std::make_unique<DelayLine> (dryDelayCapacity);
 
     limiter.setAttack (0.03);
     limiter.setRelease (100.0);
@@ -290,7 +290,7 @@ void ShapeFX::prepareToPlay (double sampleRate, int blockSize)
     }
 
     for (auto& d : dryDelays)
-        d->setSampleRate (sampleRate);
+        d->prepareToPlay (sampleRate);
 
     updateOversampling();
     setFilterCoefficients();

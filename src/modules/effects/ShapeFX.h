@@ -10,7 +10,7 @@
 #include "runtime/realtime/Smoother.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/math/DelayLine.h"
 #include "runtime/updaters/WaveformBroadcaster.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -159,7 +159,7 @@ private:
     juce::SmoothedValue<float> reductionCompensation;
     DynamicsLimiter limiter;
     juce::AudioSampleBuffer dryBuffer;
-    std::array<std::unique_ptr<CrossfadeDelayLine>, 2> dryDelays;
+    std::array<std::unique_ptr<DelayLine>, 2> dryDelays;
     double preparedRate = 0.0;
     int preparedBlockSize = 0;
 

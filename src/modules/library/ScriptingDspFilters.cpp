@@ -108,7 +108,7 @@ void Biquad::processBlock (float** data, int numChannels, int numSamples)
 
 // Delay ------------------------------------------------------------------------------------------
 
-Delay::Delay() : lines{ CrossfadeDelayLine (capacity), CrossfadeDelayLine (capacity) } {}
+Delay::Delay() : lines{ DelayLine (capacity), DelayLine (capacity) } {}
 
 // Whole samples, as the module's own description gives them; the delay line's summary speaks of
 // milliseconds (sample rate x ms x 0.001), but the module's parameter holds.
@@ -123,7 +123,7 @@ void Delay::setParameter (int, float newValue)
 void Delay::prepareToPlay (double sampleRate, int)
 {
     for (auto& line : lines)
-        line.setSampleRate (sampleRate);
+        line.prepareToPlay (sampleRate);
 }
 
 void Delay::processBlock (float** data, int numChannels, int numSamples)

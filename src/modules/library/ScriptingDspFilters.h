@@ -3,7 +3,7 @@
 #pragma once
 
 #include "modules/library/ScriptingDspModule.h"
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/math/DelayLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -75,7 +75,7 @@ public:
 
 private:
     float delayTime = 0.0f;
-    CrossfadeDelayLine lines[2];
+    DelayLine lines[2];
 };
 
 } // namespace vezu::ScriptingDsp

@@ -1,4 +1,4 @@
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/math/DelayLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,25 +13,25 @@ namespace
 constexpr int runLength = 64;
 } // namespace
 
-CrossfadeDelayLine::CrossfadeDelayLine (int capacity)
+DelayLine::DelayLine (int capacity)
 {
     const int size = juce::nextPowerOfTwo (std::max (2, capacity));
     buffer.assign (static_cast<size_t> (size), 0.0f);
     mask = size - 1;
 }
 
-void CrossfadeDelayLine::setSampleRate (double newSampleRate) noexcept
+void DelayLine::prepareToPlay (double newSampleRate) noexcept
 {
     if (newSampleRate > 0.0)
         sampleRate.store (newSampleRate, std::memory_order_relaxed);
 }
 
-void CrossfadeDelayLine::setFadeLength (int numSamples) noexcept
+void DelayLine::setFadeLength (int numSamples) noexcept
 {
     requestedFadeLength.store (std::max (0, numSamples), std::memory_order_relaxed);
 }
 
-void CrossfadeDelayLine::applyFadeLength (int newLength) noexcept
+void DelayLine::applyFadeLength (int newLength) noexcept
 {
     fadeTimeSamples = newLength;
 
@@ -43,7 +43,7 @@ void CrossfadeDelayLine::applyFadeLength (int newLength) noexcept
         startFade (pendingDelay);
 }
 
-void CrossfadeDelayLine::setDelayTimeSeconds (double seconds) noexcept
+void DelayLine::setDelayTimeSeconds (double seconds) noexcept
 {
     const double samples = seconds * sampleRate.load (std::memory_order_relaxed);
     // Clamp in double first: converting an out-of-range or NaN double to int is undefined.
@@ -52,12 +52,12 @@ void CrossfadeDelayLine::setDelayTimeSeconds (double seconds) noexcept
     setDelayTimeSamples (static_cast<int> (clamped)); // truncated toward zero
 }
 
-void CrossfadeDelayLine::setDelayTimeSamples (int numSamples) noexcept
+void DelayLine::setDelayTimeSamples (int numSamples) noexcept
 {
     requestedDelay.store (juce::jlimit (0, mask, numSamples), std::memory_order_release);
 }
 
-void CrossfadeDelayLine::applyDelay (int newDelay) noexcept
+void DelayLine::applyDelay (int newDelay) noexcept
 {
     if (newDelay == noRequest)
         return;
@@ -69,7 +69,7 @@ void CrossfadeDelayLine::applyDelay (int newDelay) noexcept
         startFade (newDelay);
 }
 
-void CrossfadeDelayLine::startFade (int newDelay) noexcept
+void DelayLine::startFade (int newDelay) noexcept
 {
     currentDelay = newDelay;
     oldReadIndex = readIndex;
@@ -78,7 +78,7 @@ void CrossfadeDelayLine::startFade (int newDelay) noexcept
     pendingDelay = noRequest;
 }
 
-void CrossfadeDelayLine::processBlock (float* samples, int numSamples) noexcept
+void DelayLine::processBlock (float* samples, int numSamples) noexcept
 {
     takeRequests();
 
@@ -140,18 +140,18 @@ void CrossfadeDelayLine::processBlock (float* samples, int numSamples) noexcept
     }
 }
 
-float CrossfadeDelayLine::processSample (float input) noexcept
+float DelayLine::processSample (float input) noexcept
 {
     takeRequests();
     return next (input);
 }
 
-void CrossfadeDelayLine::clear() noexcept
+void DelayLine::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
 
-void CrossfadeDelayLine::reset() noexcept
+void DelayLine::reset() noexcept
 {
     fadeTimeSamples = requestedFadeLength.load (std::memory_order_relaxed);
 

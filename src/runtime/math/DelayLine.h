@@ -17,7 +17,11 @@ namespace vezu
     brought back to 0 during a fade (a latency that goes away) would be lost and the line would
     stay at the fade's target, out of line with the path it is aligned to.
 
-    Threads: the constructor allocates (never on the audio thread). setSampleRate(),
+    The line's own description names it DelayLine, as the fixed delay's does, with
+    prepareToPlay(); the module tree's summary calls it CrossfadeDelayLine. The capacity is the
+    user's: the line's description gives 65536 samples, its users' own descriptions their sizes.
+
+    Threads: the constructor allocates (never on the audio thread). prepareToPlay(),
     setFadeLength(), setDelayTimeSeconds() and setDelayTimeSamples() may come from any thread:
     they leave the request in an atomic mailbox that the audio thread takes up at its next
     processBlock(), processSample() or reset(), so a change never lands inside a block and the
@@ -25,17 +29,17 @@ namespace vezu
     thread takes them count as the latest one alone: applying each in turn would start the fade
     from a read position the first request set but no sample was ever read from, a jump.
 */
-class CrossfadeDelayLine
+class DelayLine
 {
 public:
     /** Capacity in samples, rounded up to a power of two (at least 2). */
-    explicit CrossfadeDelayLine (int capacity);
+    explicit DelayLine (int capacity);
 
     int getCapacity() const noexcept { return static_cast<int> (buffer.size()); }
     int getMaxDelaySamples() const noexcept { return mask; }
 
-    /** Any thread. 44100 until set; used to convert seconds. */
-    void setSampleRate (double newSampleRate) noexcept;
+    /** Any thread: the sample rate. 44100 until set; used to convert seconds. */
+    void prepareToPlay (double newSampleRate) noexcept;
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
     /** Any thread. Samples per cross-fade; 1024 until set, 0 makes delay changes jump. A fade

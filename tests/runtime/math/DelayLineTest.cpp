@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/math/DelayLine.h"
 
 namespace vezu
 {
@@ -29,15 +29,15 @@ int firstNonZero (const std::vector<float>& v)
     return -1;
 }
 
-TEST (CrossfadeDelayLine, CapacityIsAPowerOfTwoAndTheLongestDelayOneLess)
+TEST (DelayLine, CapacityIsAPowerOfTwoAndTheLongestDelayOneLess)
 {
-    EXPECT_EQ (CrossfadeDelayLine (16384).getCapacity(), 16384);
-    EXPECT_EQ (CrossfadeDelayLine (16384).getMaxDelaySamples(), 16383);
-    EXPECT_EQ (CrossfadeDelayLine (1000).getCapacity(), 1024);
-    EXPECT_EQ (CrossfadeDelayLine (0).getCapacity(), 2);
+    EXPECT_EQ (DelayLine (16384).getCapacity(), 16384);
+    EXPECT_EQ (DelayLine (16384).getMaxDelaySamples(), 16383);
+    EXPECT_EQ (DelayLine (1000).getCapacity(), 1024);
+    EXPECT_EQ (DelayLine (0).getCapacity(), 2);
 }
 
-TEST (CrossfadeDelayLine, AnImpulseComesOutAfterTheClampedDelay)
+TEST (DelayLine, AnImpulseComesOutAfterTheClampedDelay)
 {
     struct Case
     {
@@ -48,7 +48,7 @@ TEST (CrossfadeDelayLine, AnImpulseComesOutAfterTheClampedDelay)
     for (const Case c :
          { Case{ 0, 0 }, Case{ 1, 1 }, Case{ 480, 480 }, Case{ 16383, 16383 }, Case{ 20000, 16383 }, Case{ -7, 0 } })
     {
-        CrossfadeDelayLine line (16384);
+        DelayLine line (16384);
         line.setFadeLength (0);
         line.setDelayTimeSamples (c.requested);
 
@@ -62,7 +62,7 @@ TEST (CrossfadeDelayLine, AnImpulseComesOutAfterTheClampedDelay)
     }
 }
 
-TEST (CrossfadeDelayLine, SecondsAreConvertedAtTheSampleRate)
+TEST (DelayLine, SecondsAreConvertedAtTheSampleRate)
 {
     struct Case
     {
@@ -75,8 +75,8 @@ TEST (CrossfadeDelayLine, SecondsAreConvertedAtTheSampleRate)
                           Case{ 44100.0, 1.0, 16383 }, Case{ 48000.0, -1.0, 0 }, Case{ 48000.0, INFINITY, 16383 },
                           Case{ 48000.0, std::nan (""), 0 } })
     {
-        CrossfadeDelayLine line (16384);
-        line.setSampleRate (c.rate);
+        DelayLine line (16384);
+        line.prepareToPlay (c.rate);
         line.setDelayTimeSeconds (c.seconds);
 
         float x = 0.0f;
@@ -85,12 +85,12 @@ TEST (CrossfadeDelayLine, SecondsAreConvertedAtTheSampleRate)
     }
 }
 
-TEST (CrossfadeDelayLine, ADelayChangeFadesLinearlyFromTheOldToTheNewReadPosition)
+TEST (DelayLine, ADelayChangeFadesLinearlyFromTheOldToTheNewReadPosition)
 {
     constexpr int fade = 8;
     constexpr int newDelay = 4;
 
-    CrossfadeDelayLine line (64);
+    DelayLine line (64);
     line.setFadeLength (fade);
 
     auto input = crossfadeDelayLineRamp (32);
@@ -110,9 +110,9 @@ TEST (CrossfadeDelayLine, ADelayChangeFadesLinearlyFromTheOldToTheNewReadPositio
     EXPECT_FALSE (line.isFading());
 }
 
-TEST (CrossfadeDelayLine, AChangeDuringAFadeWaitsForItAndOnlyTheLatestIsKept)
+TEST (DelayLine, AChangeDuringAFadeWaitsForItAndOnlyTheLatestIsKept)
 {
-    CrossfadeDelayLine line (64);
+    DelayLine line (64);
     line.setFadeLength (8);
 
     line.setDelayTimeSamples (10);
@@ -134,10 +134,10 @@ TEST (CrossfadeDelayLine, AChangeDuringAFadeWaitsForItAndOnlyTheLatestIsKept)
     EXPECT_TRUE (line.isFading());
 }
 
-TEST (CrossfadeDelayLine, SampleAndBlockProcessingAgree)
+TEST (DelayLine, SampleAndBlockProcessingAgree)
 {
-    CrossfadeDelayLine byBlock (256);
-    CrossfadeDelayLine bySample (256);
+    DelayLine byBlock (256);
+    DelayLine bySample (256);
     for (auto* line : { &byBlock, &bySample })
     {
         line->setFadeLength (16);
@@ -154,12 +154,12 @@ TEST (CrossfadeDelayLine, SampleAndBlockProcessingAgree)
 
 // The steady state copies runs: delays shorter and longer than a block, none, the longest, and
 // blocks that wrap the line's end many times over.
-TEST (CrossfadeDelayLine, BlocksOfAnyLengthGiveTheSamplesOfASampleAtATimeAtEveryDelay)
+TEST (DelayLine, BlocksOfAnyLengthGiveTheSamplesOfASampleAtATimeAtEveryDelay)
 {
     for (int delay : { 0, 1, 5, 37, 64, 65, 200, 255 })
         for (int block : { 1, 7, 64, 100, 300 })
         {
-            CrossfadeDelayLine byBlock (256), bySample (256);
+            DelayLine byBlock (256), bySample (256);
             for (auto* line : { &byBlock, &bySample })
             {
                 line->setFadeLength (0);
@@ -213,7 +213,7 @@ std::vector<float> runCase (const DelayCase& c, int size, int length, bool byBlo
         return v == DelayCase::longest ? size - 1 : v;
     };
 
-    CrossfadeDelayLine line (size);
+    DelayLine line (size);
     line.setFadeLength (c.fadeLength);
 
     std::vector<float> signal (static_cast<size_t> (length), 0.0f);
@@ -246,7 +246,7 @@ std::vector<float> runCase (const DelayCase& c, int size, int length, bool byBlo
     return signal;
 }
 
-TEST (CrossfadeDelayLine, EverySizeFollowsTheTableOfDelayChanges)
+TEST (DelayLine, EverySizeFollowsTheTableOfDelayChanges)
 {
     using C = DelayCase;
 
@@ -312,9 +312,9 @@ TEST (CrossfadeDelayLine, EverySizeFollowsTheTableOfDelayChanges)
     }
 }
 
-TEST (CrossfadeDelayLine, AFadeOfFourFromTenToTwentyWeighsTheOldPositionDownInQuarters)
+TEST (DelayLine, AFadeOfFourFromTenToTwentyWeighsTheOldPositionDownInQuarters)
 {
-    CrossfadeDelayLine line (16384);
+    DelayLine line (16384);
     line.setFadeLength (0);
     line.setDelayTimeSamples (10);
 
@@ -340,9 +340,9 @@ TEST (CrossfadeDelayLine, AFadeOfFourFromTenToTwentyWeighsTheOldPositionDownInQu
     }
 }
 
-TEST (CrossfadeDelayLine, AResetRunsAtTheLatestDelayAtOnceOverSilence)
+TEST (DelayLine, AResetRunsAtTheLatestDelayAtOnceOverSilence)
 {
-    CrossfadeDelayLine line (1024);
+    DelayLine line (1024);
     line.setFadeLength (16);
 
     auto noise = crossfadeDelayLineRamp (300);
@@ -362,10 +362,10 @@ TEST (CrossfadeDelayLine, AResetRunsAtTheLatestDelayAtOnceOverSilence)
     EXPECT_EQ (block[100], 1.0f);
 }
 
-TEST (CrossfadeDelayLine, FeedbackRecirculatesWhatTheLineReadsAndAZeroDelayFeedsNothing)
+TEST (DelayLine, FeedbackRecirculatesWhatTheLineReadsAndAZeroDelayFeedsNothing)
 {
     // Each pass through the line takes the delay and the feedback factor once more.
-    CrossfadeDelayLine line (1024);
+    DelayLine line (1024);
     line.setFadeLength (0);
     line.setDelayTimeSamples (10);
     line.reset();
@@ -381,7 +381,7 @@ TEST (CrossfadeDelayLine, FeedbackRecirculatesWhatTheLineReadsAndAZeroDelayFeeds
     EXPECT_EQ (output[31], 0.0f);
 
     // Without feedback it is the plain line, through a fade too.
-    CrossfadeDelayLine faded (1024), plain (1024);
+    DelayLine faded (1024), plain (1024);
     for (auto* l : { &faded, &plain })
     {
         l->setFadeLength (4);
@@ -407,7 +407,7 @@ TEST (CrossfadeDelayLine, FeedbackRecirculatesWhatTheLineReadsAndAZeroDelayFeeds
     }
 
     // At a delay of 0 nothing is fed back: the input passes.
-    CrossfadeDelayLine none (16);
+    DelayLine none (16);
     none.reset();
     for (int i = 0; i < 40; ++i)
         ASSERT_EQ (none.processSampleWithFeedback (0.25f, 0.9f), 0.25f) << i;

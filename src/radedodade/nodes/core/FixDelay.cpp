@@ -20,14 +20,14 @@ void fix_delay::prepare (PrepareSpecs specs)
         lines.clear();
 
         for (int i = 0; i < specs.numChannels; ++i)
-            lines.add (new vezu::CrossfadeDelayLine (lineSize));
+            lines.add (new vezu::DelayLine (lineSize));
     }
 
     reset();
 
     for (auto* line : lines)
     {
-        line->setSampleRate (specs.sampleRate);
+        line->prepareToPlay (specs.sampleRate);
         applyDelayTime (*line);
     }
 }
@@ -38,7 +38,7 @@ void fix_delay::reset() noexcept
         line->reset();
 }
 
-void fix_delay::applyDelayTime (vezu::CrossfadeDelayLine& line) const noexcept
+void fix_delay::applyDelayTime (vezu::DelayLine& line) const noexcept
 {
     const double samples = line.getSampleRate() * delayTimeSeconds.load (std::memory_order_relaxed);
 

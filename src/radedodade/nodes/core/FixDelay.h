@@ -5,7 +5,7 @@
 
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/ProcessingTypes.h"
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/math/DelayLine.h"
 
 #include <juce_core/juce_core.h>
 
@@ -57,12 +57,12 @@ public:
     void createParameters (ParameterDataList& list);
 
     int getNumLines() const noexcept { return lines.size(); }
-    const vezu::CrossfadeDelayLine* getLine (int index) const noexcept { return lines[index]; }
+    const vezu::DelayLine* getLine (int index) const noexcept { return lines[index]; }
 
 private:
-    void applyDelayTime (vezu::CrossfadeDelayLine& line) const noexcept;
+    void applyDelayTime (vezu::DelayLine& line) const noexcept;
 
-    juce::OwnedArray<vezu::CrossfadeDelayLine> lines;
+    juce::OwnedArray<vezu::DelayLine> lines;
     std::atomic<double> delayTimeSeconds{ 0.1 };
 };
 

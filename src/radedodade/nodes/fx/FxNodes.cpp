@@ -306,7 +306,7 @@ template <int NV> void haas<NV>::prepare (PrepareSpecs specs)
         for (auto& l : s.lines)
         {
             if (specs.sampleRate > 0.0)
-                l.setSampleRate (specs.sampleRate);
+                l.prepareToPlay (specs.sampleRate);
 
             l.setFadeLength (0);
         }

@@ -9,7 +9,7 @@
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
-#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/math/DelayLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -188,8 +188,7 @@ public:
 
     struct State
     {
-        vezu::CrossfadeDelayLine lines[2]{ vezu::CrossfadeDelayLine (lineCapacity),
-                                           vezu::CrossfadeDelayLine (lineCapacity) };
+        vezu::DelayLine lines[2]{ vezu::DelayLine (lineCapacity), vezu::DelayLine (lineCapacity) };
     };
 
     haas();
