@@ -255,8 +255,8 @@ void ConvolutionEffectBase::prepareState (double newSampleRate, int newBlockSize
     {
         crossfadeStep = static_cast<float> (1.0 / (newSampleRate * 0.02));
         sampleRate = newSampleRate;
-        predelayL.setSampleRate (newSampleRate);
-        predelayR.setSampleRate (newSampleRate);
+        predelayL.prepareToPlay (newSampleRate);
+        predelayR.prepareToPlay (newSampleRate);
         const int fade = 1024 * predelayRateFactor (newSampleRate);
         predelayL.setFadeLength (fade);
         predelayR.setFadeLength (fade);

@@ -119,7 +119,7 @@ void GainCore::prepare (double sampleRate, int blockSize)
 
     for (auto* line : { &leftDelay, &rightDelay })
     {
-        line->setSampleRate (sampleRate);
+        line->prepareToPlay (sampleRate);
         line->setFadeLength (blockSize);
     }
 

@@ -188,7 +188,7 @@ void PluginParameterAudioProcessor::updateBypassDelays (double sampleRate)
 
     for (auto* line : bypassDelays)
     {
-        line->setSampleRate (sampleRate);
+        line->prepareToPlay (sampleRate);
         line->setFadeTimeSamples (0);
         line->setDelayTimeSamples (lastLatency);
         // What the line held belongs to the last playback.

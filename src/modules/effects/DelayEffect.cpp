@@ -213,7 +213,7 @@ void DelayEffect::prepareToPlay (double sampleRate, int blockSize)
     MasterEffectProcessor::prepareToPlay (sampleRate, blockSize);
 
     for (auto& l : lines)
-        l.setSampleRate (sampleRate);
+        l.prepareToPlay (sampleRate);
 
     updateDelayTimes();
 

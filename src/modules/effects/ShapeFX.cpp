@@ -290,7 +290,7 @@ void ShapeFX::prepareToPlay (double sampleRate, int blockSize)
     }
 
     for (auto& d : dryDelays)
-        d->setSampleRate (sampleRate);
+        d->prepareToPlay (sampleRate);
 
     updateOversampling();
     setFilterCoefficients();

@@ -123,7 +123,7 @@ void Delay::setParameter (int, float newValue)
 void Delay::prepareToPlay (double sampleRate, int)
 {
     for (auto& line : lines)
-        line.setSampleRate (sampleRate);
+        line.prepareToPlay (sampleRate);
 }
 
 void Delay::processBlock (float** data, int numChannels, int numSamples)

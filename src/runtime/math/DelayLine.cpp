@@ -20,7 +20,7 @@ DelayLine::DelayLine (int capacity)
     mask = size - 1;
 }
 
-void DelayLine::setSampleRate (double newSampleRate) noexcept
+void DelayLine::prepareToPlay (double newSampleRate) noexcept
 {
     if (newSampleRate > 0.0)
         sampleRate.store (newSampleRate, std::memory_order_relaxed);

@@ -8,12 +8,7 @@
 namespace vezu
 {
 
-/** The network nodes' descriptions call their line DelayLine (with a crossfade step
-    processCrossfadeSample, here the fade inside processSample); the module tree's description
-    names the effects' line CrossfadeDelayLine. It is one line of one kind for both, under the
-    modules' name.
-
-    A delay line of fixed power-of-two capacity (65536 for the network's fixed delay, 16384 for
+/** A delay line of fixed power-of-two capacity (65536 for the network's fixed delay, 16384 for
     the gain effect, 1024 for an oversampler's latency); the longest delay is one sample short
     of it. A new delay does not jump: the output fades from the old read position to the new one
     over the fade length. A delay set while a fade runs (one that has produced a sample) is kept
@@ -22,16 +17,19 @@ namespace vezu
     brought back to 0 during a fade (a latency that goes away) would be lost and the line would
     stay at the fade's target, out of line with the path it is aligned to.
 
-    Threads: the constructor allocates (never on the audio thread). setSampleRate(),
+    One line of one kind serves the network nodes and the effects. Its own description names it
+    DelayLine, as the fixed delay's does, with prepareToPlay() (the nodes' crossfade step
+    processCrossfadeSample is the fade inside processSample); the module tree's summary calls it
+    CrossfadeDelayLine. The capacity is the user's: the line's description gives 65536 samples,
+    its users' own descriptions their sizes.
+
+    Threads: the constructor allocates (never on the audio thread). prepareToPlay(),
     setFadeLength(), setDelayTimeSeconds() and setDelayTimeSamples() may come from any thread:
     they leave the request in an atomic mailbox that the audio thread takes up at its next
     processBlock(), processSample() or reset(), so a change never lands inside a block and the
     audio thread never waits for a lock. Requests that meet in the mailbox before the audio
     thread takes them count as the latest one alone: applying each in turn would start the fade
     from a read position the first request set but no sample was ever read from, a jump.
-
-    Named DelayLine, as the crossfading line's own description names it; the module tree's
-    summary of its services calls it CrossfadeDelayLine.
 */
 class DelayLine
 {
@@ -42,8 +40,8 @@ public:
     int getCapacity() const noexcept { return static_cast<int> (buffer.size()); }
     int getMaxDelaySamples() const noexcept { return mask; }
 
-    /** Any thread. 44100 until set; used to convert seconds. */
-    void setSampleRate (double newSampleRate) noexcept;
+    /** Any thread: the sample rate. 44100 until set; used to convert seconds. */
+    void prepareToPlay (double newSampleRate) noexcept;
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
     /** Any thread. Samples per cross-fade; 1024 until set, 0 makes delay changes jump. A fade

@@ -63,6 +63,10 @@ private:
 
     std::atomic<double> sampleRate{ 0.0 };
     std::atomic<double> smoothingTime{ 0.0 };
+    // Coefficient and state in double, where the description gives float: in float the step
+    // toward a target falls below half a unit of the last place long before the target, and the
+    // value stalls short of it for good (a gain smoothed to 1 at 40 ms and 44.1 kHz stays at
+    // 0.99999, so a unity path is never unity again).
     static constexpr double noCoefficient = -1.0;
     std::atomic<double> feedback{ noCoefficient }; // e; the input weight is 1 - e
     std::atomic<bool> active{ false };

@@ -22,6 +22,24 @@ public:
     /** The index the key stands for (a number, or a name the object knows); -1 when none. */
     virtual int getIndexForKey (const juce::var& key) const = 0;
 
+    /** The value at one index, read anew at every call (the value function of a watch entry of
+        an element); void once the object is gone. Holds the object weakly. */
+    struct IndexedValue
+    {
+        IndexedValue (AssignableObject& o, int i) : object (&o), index (i) {}
+
+        juce::var operator()() const
+        {
+            if (auto* o = object.get())
+                return o->getByIndex (index);
+
+            return {};
+        }
+
+        juce::WeakReference<AssignableObject> object;
+        int index;
+    };
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (AssignableObject)
 };

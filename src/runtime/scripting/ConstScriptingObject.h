@@ -23,6 +23,26 @@ private:
     JavascriptProcessor* processor;
 };
 
+/** A script object whose members are those of a dynamic object (set and read by name) rather
+    than a fixed method table. No class of the engine derives from it; a derived class names
+    itself and says whether the thing it wraps is still there. */
+class DynamicScriptingObject : public ScriptingObject, public juce::DynamicObject
+{
+public:
+    explicit DynamicScriptingObject (JavascriptProcessor* p) : ScriptingObject (p) {}
+    ~DynamicScriptingObject() override = default;
+
+    virtual juce::Identifier getObjectName() const = 0;
+    virtual bool objectDeleted() const = 0;
+    virtual bool objectExists() const = 0;
+
+    const juce::String& getName() const noexcept { return name; }
+    void setName (const juce::String& newName) { name = newName; }
+
+private:
+    juce::String name;
+};
+
 class ConstScriptingObject : public ScriptingObject, public ApiClass
 {
 public:

@@ -154,6 +154,11 @@ ManualDebugObject::Holder::Holder (std::unique_ptr<DebugableObjectBase> owned)
 
 ManualDebugObject::Holder::~Holder() = default;
 
+juce::ReferenceCountedObjectPtr<ManualDebugObject::Holder> ManualDebugObject::createGraphicsEntry()
+{
+    return new Holder (std::make_unique<ManualGraphicsObject>());
+}
+
 //==============================================================================
 DynamicDebugableObjectWrapper::DynamicDebugableObjectWrapper (juce::DynamicObject::Ptr o, const juce::String& t,
                                                               const juce::Identifier& n)

@@ -20,7 +20,10 @@ public:
 
     ~DebugInformationBase() override;
 
-    /** Forwards to the value object's popup handling; nothing without one. */
+    /** Forwards to the value object's popup handling; nothing without one. The watch table's
+        own description names it doubleClicked; the script glue's summary of the entries calls
+        it doubleClickCallback. The component selection it describes is the table's
+        (ScriptWatchTable::doubleClickEntry). */
     virtual void doubleClicked (const juce::MouseEvent& e, juce::Component* c);
 
     /** The value object's popup (told the code token first); null without a value object. */
@@ -135,6 +138,9 @@ class ManualDebugObject : public DebugableObjectBase
 {
 public:
     class Holder;
+
+    /** A new holder entry that owns a new ManualGraphicsObject (the "g" of paint routines). */
+    static juce::ReferenceCountedObjectPtr<Holder> createGraphicsEntry();
 };
 
 class ManualDebugObject::Holder : public ObjectDebugInformation
@@ -148,6 +154,14 @@ public:
 
 private:
     std::unique_ptr<DebugableObjectBase> ownedObject;
+};
+
+/** The graphics object of paint routines. */
+class ManualGraphicsObject : public ManualDebugObject
+{
+public:
+    juce::Identifier getObjectTypeName() const override { return "Graphics"; }
+    juce::String getInstanceName() const override { return "g"; }
 };
 
 /** Makes a plain dynamic object debuggable: methods complete as functions, other properties

@@ -54,7 +54,7 @@ public:
     ~LambdaBroadcaster()
     {
         // First: a tick calling this broadcaster on another thread ends that call.
-        ticker.reset();
+        lockFreeUpdater.reset();
         removeAllListeners();
         queue.reset();
     }
@@ -204,8 +204,8 @@ public:
             for (auto& e : old)
                 e->detach(); // for the copies of a delivery on another thread
 
-            if (ticker != nullptr)
-                ticker->stop();
+            if (lockFreeUpdater != nullptr)
+                lockFreeUpdater->stop();
         }
 
         while (!old.empty())
@@ -229,19 +229,19 @@ public:
         if (u == nullptr)
             return;
 
-        std::unique_ptr<Ticker> old;
+        std::unique_ptr<LockFreeUpdater> old;
 
         {
             SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
-            if (ticker != nullptr && !ticker->shared)
+            if (lockFreeUpdater != nullptr && !lockFreeUpdater->shared)
                 return;
 
-            old = std::move (ticker);
-            ticker = std::make_unique<Ticker> (*this, u, false);
+            old = std::move (lockFreeUpdater);
+            lockFreeUpdater = std::make_unique<LockFreeUpdater> (*this, u, false);
 
             if (!listeners.empty())
-                ticker->start();
+                lockFreeUpdater->start();
         }
     }
 
@@ -336,18 +336,18 @@ private:
         listeners.push_back (std::move (e));
         numListeners.store (static_cast<int> (listeners.size()), std::memory_order_release);
 
-        if (ticker == nullptr || ticker->getUpdater() == nullptr)
+        if (lockFreeUpdater == nullptr || lockFreeUpdater->getUpdater() == nullptr)
         {
-            ticker.reset();
+            lockFreeUpdater.reset();
 
             if (auto* shared = PooledUIUpdater::getShared())
-                ticker = std::make_unique<Ticker> (*this, shared, true);
+                lockFreeUpdater = std::make_unique<LockFreeUpdater> (*this, shared, true);
         }
 
         // Also when it reads as running: a stop posted from another thread may still be on its
         // way, and the start asked for after it wins.
-        if (ticker != nullptr && (listeners.size() == 1 || !ticker->isTimerRunning()))
-            ticker->start();
+        if (lockFreeUpdater != nullptr && (listeners.size() == 1 || !lockFreeUpdater->isTimerRunning()))
+            lockFreeUpdater->start();
     }
 
     // Under the write lock. A removed entry that a delivery's copy still holds is not called.
@@ -355,8 +355,8 @@ private:
     {
         removeEntriesWhere ([owner] (Entry& e) { return e.matches (owner); });
 
-        if (listeners.empty() && ticker != nullptr)
-            ticker->stop();
+        if (listeners.empty() && lockFreeUpdater != nullptr)
+            lockFreeUpdater->stop();
     }
 
     // Under the write lock.
@@ -426,8 +426,8 @@ private:
                     listeners.clear();
                     numListeners.store (0, std::memory_order_release);
 
-                    if (ticker != nullptr)
-                        ticker->stop();
+                    if (lockFreeUpdater != nullptr)
+                        lockFreeUpdater->stop();
                 }
                 else if (c.added != nullptr)
                 {
@@ -445,13 +445,13 @@ private:
     }
 
     // The broadcaster's place in an updater's ticks, held while it has listeners.
-    struct Ticker final : public PooledUIUpdater::SimpleTimer
+    struct LockFreeUpdater final : public PooledUIUpdater::SimpleTimer
     {
-        Ticker (LambdaBroadcaster& b, PooledUIUpdater* u, bool isShared)
+        LockFreeUpdater (LambdaBroadcaster& b, PooledUIUpdater* u, bool isShared)
             : SimpleTimer (u, false), parent (b), shared (isShared)
         {
         }
-        ~Ticker() override { detachFromUpdater(); }
+        ~LockFreeUpdater() override { detachFromUpdater(); }
 
         void timerCallback() override
         {
@@ -465,7 +465,7 @@ private:
 
     BroadcasterValue<allTriviallyCopyable<Args...>, Args...> stored;
     std::atomic<bool> asyncPending{ false };
-    std::unique_ptr<Ticker> ticker; // under the write lock
+    std::unique_ptr<LockFreeUpdater> lockFreeUpdater; // under the write lock
     std::unique_ptr<LockfreeQueue<Value>> queue;
     SimpleReadWriteLock lock;
     EntryList listeners;

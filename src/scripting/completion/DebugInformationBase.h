@@ -169,12 +169,4 @@ public:
     static DebugInformationBase::Ptr createPropertyEntry (const juce::String& propertyName);
 };
 
-/** The graphics object of paint routines. */
-class ManualGraphicsObject : public ManualDebugObject
-{
-public:
-    juce::Identifier getObjectTypeName() const override { return "Graphics"; }
-    juce::String getInstanceName() const override { return "g"; }
-};
-
 } // namespace vezu

@@ -1428,6 +1428,9 @@ juce::var Component::getLocalBounds (float r) const
     return juce::Array<juce::var>{ r, r, juce::jmax (0.0, w - 2.0 * r), juce::jmax (0.0, h - 2.0 * r) };
 }
 
+// Without the component itself, as the script component's own description gives it; the script
+// glue's summary (a getChildComponentList that keeps the component when it qualifies) gives way.
+// The panel list of that summary is repaintWithChildren, which repaints the panel itself first.
 juce::Array<Component*> Component::getChildComponents() const
 {
     juce::Array<Component*> list;

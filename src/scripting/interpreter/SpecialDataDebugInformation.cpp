@@ -232,7 +232,7 @@ void RootObject::VezuSpecialData::rebuildDebugInformation()
             debugInformation.add (new NamedObjectInformation (c, c->getName().toString(), 5));
 
     // What paint routines and mouse callbacks receive, for completion and the tools.
-    debugInformation.add (new ManualDebugObject::Holder (std::make_unique<ManualGraphicsObject>()));
+    debugInformation.add (ManualDebugObject::createGraphicsEntry().get());
     debugInformation.add (new ManualDebugObject::Holder (std::make_unique<ManualEventObject>()));
 }
 

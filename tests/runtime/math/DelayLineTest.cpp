@@ -76,7 +76,7 @@ TEST (DelayLine, SecondsAreConvertedAtTheSampleRate)
                           Case{ 48000.0, std::nan (""), 0 } })
     {
         DelayLine line (16384);
-        line.setSampleRate (c.rate);
+        line.prepareToPlay (c.rate);
         line.setDelayTimeSeconds (c.seconds);
 
         float x = 0.0f;

@@ -27,6 +27,25 @@ TEST (Smoother, AtTheBlockRateAStepMovesByTheSameFractionEveryBlock)
         EXPECT_NEAR (smoother.smooth (100.0f), 100.0 * (1.0 - std::pow (e, block)), 1e-3) << "block " << block;
 }
 
+// Smoothed in single precision, a value heading for 1 stalls at 0.99999: the steps fall below
+// the float's resolution. The smoother reaches its target.
+TEST (Smoother, AConstantTargetIsReachedExactly)
+{
+    for (const float target : { 1.0f, 0.8f, -3.0f })
+    {
+        Smoother smoother;
+        smoother.prepareToPlay (44100.0);
+        smoother.setSmoothingTime (40.0);
+
+        float y = 0.0f;
+
+        for (int i = 0; i < 44100; ++i)
+            y = smoother.smooth (target);
+
+        EXPECT_EQ (y, target);
+    }
+}
+
 TEST (Smoother, UnusableTimesPassTheValueThrough)
 {
     for (double time : { 0.0, -5.0, std::nan (""), static_cast<double> (INFINITY) })

@@ -30,7 +30,31 @@ public:
     bool objectDeleted() const override { return !objectExists(); }
     bool wrappedIsThere;
 };
+class DynamicThing : public DynamicScriptingObject
+{
+public:
+    DynamicThing() : DynamicScriptingObject (nullptr) {}
+    juce::Identifier getObjectName() const override { return "DynamicThing"; }
+    bool objectDeleted() const override { return false; }
+    bool objectExists() const override { return true; }
+};
 } // namespace
+
+// A dynamic script object keeps its members by name, as a dynamic object does, and its own name.
+TEST (DynamicScriptingObject, KeepsItsNameAndItsMembersByName)
+{
+    juce::ReferenceCountedObjectPtr<DynamicThing> thing (new DynamicThing());
+    EXPECT_EQ (thing->getScriptProcessor(), nullptr);
+    EXPECT_TRUE (thing->getName().isEmpty());
+
+    thing->setName ("thing");
+    thing->setProperty ("value", 3);
+    const juce::var asValue (thing.get());
+
+    EXPECT_EQ (thing->getName(), "thing");
+    EXPECT_EQ ((int) asValue["value"], 3);
+    EXPECT_NE (dynamic_cast<ScriptingObject*> (asValue.getDynamicObject()), nullptr);
+}
 
 TEST (ConstScriptingObject, TheBaseAnswersNotDeletedAndOnlyAnExistingObjectIsValid)
 {

@@ -51,6 +51,18 @@ TEST (ManualDebugObjects, TheEventObjectDescribesItsTwentyProperties)
     EXPECT_EQ (g.getNumChildElements(), -1);
 }
 
+TEST (ManualDebugObjects, TheGraphicsEntryOwnsANewGraphicsObject)
+{
+    const auto a = ManualDebugObject::createGraphicsEntry();
+    const auto b = ManualDebugObject::createGraphicsEntry();
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (a->getObject(), nullptr);
+    EXPECT_NE (a->getObject(), b->getObject());
+    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (a->getObject()), nullptr);
+    EXPECT_EQ (a->getObject()->getInstanceName(), "g");
+    EXPECT_EQ (a->getObject()->getObjectTypeName().toString(), "Graphics");
+}
+
 TEST (ManualDebugObjects, TheEngineListsTheGraphicsThenTheEventObjectLast)
 {
     VezuJavascriptEngine engine;

@@ -27,7 +27,7 @@ void fix_delay::prepare (PrepareSpecs specs)
 
     for (auto* line : delayLines)
     {
-        line->setSampleRate (specs.sampleRate);
+        line->prepareToPlay (specs.sampleRate);
         applyDelayTime (*line);
     }
 }

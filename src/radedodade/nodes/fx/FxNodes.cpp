@@ -307,7 +307,7 @@ template <int NV> void haas<NV>::prepare (PrepareSpecs specs)
         for (auto& l : s.lines)
         {
             if (specs.sampleRate > 0.0)
-                l.setSampleRate (specs.sampleRate);
+                l.prepareToPlay (specs.sampleRate);
 
             // No crossfade: a position change takes effect at the next sample. The effect nodes'
             // own description holds, as the node is theirs; the list of node parameter sets has the

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace vezu::fixobj
 {
@@ -76,27 +77,22 @@ template <class T> int compareValues (T a, T b) noexcept
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-struct Key
-{
-    int offset = 0, type = LayoutBase::Illegal, numElements = 0;
-};
-
 /** A member's elements compared in order; the first unequal element decides. A record too
     short for the member (another layout) counts as equal on it. */
-int compareKey (const ObjectReference& a, const ObjectReference& b, const Key& k) noexcept
+int compareMember (const ObjectReference& a, const ObjectReference& b, int offset, int type, int numElements) noexcept
 {
-    const auto end = (size_t) k.offset + 4 * (size_t) k.numElements;
+    const auto end = (size_t) offset + 4 * (size_t) numElements;
 
     if (a.getData() == nullptr || b.getData() == nullptr || end > a.getSize() || end > b.getSize())
         return 0;
 
-    for (int j = 0; j < k.numElements; ++j)
+    for (int j = 0; j < numElements; ++j)
     {
-        const auto* pa = a.getData() + k.offset + 4 * j;
-        const auto* pb = b.getData() + k.offset + 4 * j;
+        const auto* pa = a.getData() + offset + 4 * j;
+        const auto* pb = b.getData() + offset + 4 * j;
         int r = 0;
 
-        switch (k.type)
+        switch (type)
         {
         case LayoutBase::Integer:
             r = compareValues (loadInt (pa), loadInt (pb));
@@ -116,6 +112,16 @@ int compareKey (const ObjectReference& a, const ObjectReference& b, const Key& k
     }
 
     return 0;
+}
+
+template <typename T> constexpr int memberTypeOf() noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return LayoutBase::Float;
+    else if constexpr (std::is_same_v<T, bool>)
+        return LayoutBase::Boolean;
+    else
+        return LayoutBase::Integer;
 }
 
 /** Equal records compare 0; distinct records of one factory get a fixed order. */
@@ -144,6 +150,37 @@ juce::String newLineOf (juce::OutputStream& out, bool allOnOneLine)
     return allOnOneLine ? juce::String (" ") : out.getNewLineString();
 }
 } // namespace
+
+//==============================================================================
+template <typename T, bool isArray> int ObjectReference::NumberComparator<T, isArray>::operator() (Ptr a, Ptr b) const
+{
+    if (a == nullptr || b == nullptr)
+        return compareRecords (a.get(), b.get());
+
+    return compareMember (*a, *b, offset, memberTypeOf<T>(), isArray ? numElements : 1);
+}
+
+template <int N> int ObjectReference::MultiComparator<N>::operator() (Ptr a, Ptr b) const
+{
+    if (a == nullptr || b == nullptr)
+        return compareRecords (a.get(), b.get());
+
+    for (const auto& k : keys)
+        if (const auto r = compareMember (*a, *b, k.offset, k.type, k.numElements))
+            return r;
+
+    return 0;
+}
+
+template struct ObjectReference::NumberComparator<int, false>;
+template struct ObjectReference::NumberComparator<int, true>;
+template struct ObjectReference::NumberComparator<bool, false>;
+template struct ObjectReference::NumberComparator<bool, true>;
+template struct ObjectReference::NumberComparator<float, false>;
+template struct ObjectReference::NumberComparator<float, true>;
+template struct ObjectReference::MultiComparator<2>;
+template struct ObjectReference::MultiComparator<3>;
+template struct ObjectReference::MultiComparator<4>;
 
 //==============================================================================
 juce::uint8* Allocator::allocate (size_t numBytes)
@@ -1026,59 +1063,74 @@ void Factory::setCompareFunction (V f)
         return nullptr;
     };
 
-    const auto keyOf = [] (const MemoryLayoutItem& i) { return Key{ i.offset, i.type, i.numElements }; };
-
-    const auto comparatorOf = [] (std::array<Key, 4> keys, int numKeys) -> CompareFunction
+    // The member's own comparison: its type, a single value or an array.
+    const auto numberComparatorOf = [] (const MemoryLayoutItem& i) -> CompareFunction
     {
-        return [keys, numKeys] (ObjectReference::Ptr a, ObjectReference::Ptr b)
+        using O = ObjectReference;
+        const bool isArray = i.numElements > 1;
+
+        switch (i.type)
         {
-            if (a == nullptr || b == nullptr)
-                return compareRecords (a.get(), b.get());
+        case Integer:
+            return isArray ? CompareFunction (O::NumberComparator<int, true> (i.offset, i.numElements))
+                           : CompareFunction (O::NumberComparator<int, false> (i.offset, i.numElements));
+        case Boolean:
+            return isArray ? CompareFunction (O::NumberComparator<bool, true> (i.offset, i.numElements))
+                           : CompareFunction (O::NumberComparator<bool, false> (i.offset, i.numElements));
+        case Float:
+            return isArray ? CompareFunction (O::NumberComparator<float, true> (i.offset, i.numElements))
+                           : CompareFunction (O::NumberComparator<float, false> (i.offset, i.numElements));
+        default:
+            return {}; // an illegal member: the layout made no arrays to compare
+        }
+    };
 
-            for (int k = 0; k < numKeys; ++k)
-                if (auto r = compareKey (*a, *b, keys[(size_t) k]))
-                    return r;
+    const auto multiComparatorOf = [] (const juce::Array<const MemoryLayoutItem*>& items) -> CompareFunction
+    {
+        const auto fill = [&items] (auto comparator)
+        {
+            for (size_t k = 0; k < comparator.keys.size(); ++k)
+                comparator.keys[k] = { items[(int) k]->offset, items[(int) k]->type, items[(int) k]->numElements };
 
-            return 0;
+            return CompareFunction (comparator);
         };
+
+        switch (items.size())
+        {
+        case 2:
+            return fill (ObjectReference::MultiComparator<2>());
+        case 3:
+            return fill (ObjectReference::MultiComparator<3>());
+        case 4:
+            return fill (ObjectReference::MultiComparator<4>());
+        default:
+            return {};
+        }
     };
 
     if (f.isString())
     {
         const auto text = f.toString();
-        std::array<Key, 4> keys;
-        int numKeys = 0;
 
         if (!text.containsChar (','))
         {
             if (auto* item = findItem (text))
-            {
-                keys[0] = keyOf (*item);
-                compareFunction = comparatorOf (keys, 1);
-            }
+                if (auto c = numberComparatorOf (*item))
+                    compareFunction = std::move (c);
         }
         else
         {
             // Names are not trimmed: " y" is no member.
             juce::StringArray parts;
             parts.addTokens (text, ",", "");
+            juce::Array<const MemoryLayoutItem*> items;
 
             for (const auto& part : parts)
-            {
                 if (auto* item = findItem (part))
-                {
-                    if (numKeys == 4)
-                    {
-                        numKeys = 5;
-                        break;
-                    }
+                    items.add (item);
 
-                    keys[(size_t) numKeys++] = keyOf (*item);
-                }
-            }
-
-            if (numKeys >= 2 && numKeys <= 4)
-                compareFunction = comparatorOf (keys, numKeys);
+            if (auto c = multiComparatorOf (items))
+                compareFunction = std::move (c);
         }
     }
     else if (dynamic_cast<WeakCallbackHolder::CallableObject*> (f.getObject()) != nullptr)

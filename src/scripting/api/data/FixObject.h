@@ -14,6 +14,7 @@
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/builtins/ValueRangeReader.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -117,6 +118,35 @@ class ObjectReference : public LayoutBase,
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ObjectReference>;
     using List = juce::ReferenceCountedArray<ObjectReference>;
+
+    /** The comparison by one member of type T (int, bool or float): a single value, or with
+        isArray an array member element by element, the first unequal element deciding (false
+        before true). Records too short for the member compare equal on it. */
+    template <typename T, bool isArray> struct NumberComparator
+    {
+        NumberComparator (int memberOffset, int memberElements) noexcept
+            : offset (memberOffset), numElements (memberElements)
+        {
+        }
+
+        int operator() (Ptr a, Ptr b) const;
+
+        int offset, numElements;
+    };
+
+    /** The comparison by N members (2 to 4), in order: the first that is not 0 decides. The keys
+        keep offsets and element counts at full width, so that no layout is too large for them. */
+    template <int N> struct MultiComparator
+    {
+        struct Key
+        {
+            int offset = 0, type = Illegal, numElements = 0;
+        };
+
+        int operator() (Ptr a, Ptr b) const;
+
+        std::array<Key, (size_t) N> keys;
+    };
 
     /** A member of one record; for an array member referenced as a whole, indexable. */
     class MemberReference : public juce::ReferenceCountedObject, public AssignableObject, public DebugableObjectBase
@@ -228,6 +258,7 @@ public:
     bool init (LayoutBase* factory);
 
     void setCompareFunction (const CompareFunction& f) { compareFunction = f; }
+    const CompareFunction& getCompareFunction() const noexcept { return compareFunction; }
 
     int indexOf (const juce::var& obj) const;
     bool contains (const juce::var& obj) const { return indexOf (obj) != -1; }

@@ -263,6 +263,8 @@ void ScriptTableData::setTablePointsFromArray (Table& table, const juce::var& po
 
     points.getReference (0).x = 0.0f;
     points.getReference (points.size() - 1).x = 1.0f;
+    // The table's own description names this setPoints; the script reference's description
+    // calls it setGraphPoints.
     table.setPoints (points, list->size(), true);
 }
 

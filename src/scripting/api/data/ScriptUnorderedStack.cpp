@@ -353,17 +353,8 @@ DebugInformationBase::Ptr ScriptUnorderedStack::getChildElement (int index)
     if (!juce::isPositiveAndBelow (index, numbers.size()))
         return nullptr;
 
-    const juce::WeakReference<ConstScriptingObject> weakThis (this);
-
-    return new LambdaValueInformation (
-        [weakThis, index]() -> juce::var
-        {
-            if (auto* s = dynamic_cast<ScriptUnorderedStack*> (weakThis.get()))
-                return s->getByIndex (index);
-
-            return juce::var::undefined();
-        },
-        DebugHelpers::getArrayElementName (index).toString(), 2);
+    return new LambdaValueInformation (IndexedValue (*this, index),
+                                       DebugHelpers::getArrayElementName (index).toString(), 2);
 }
 
 } // namespace vezu::ScriptingObjects

@@ -113,7 +113,9 @@ struct ScriptFileMethods
                 return juce::SHA256 (in, size).toHexString();
         }
 
-        // A device never ends: it is hashed up to the read limit.
+        // A device never ends: it is hashed up to the read limit. Past it, the limit goes to the
+        // script error report as the other reads report it, and the digest is the 64 zeros that
+        // both descriptions give for a file that cannot be read.
         juce::MemoryBlock data;
         const auto outcome = BoundedFileRead::read (f (o), data);
 
@@ -159,6 +161,9 @@ struct ScriptFileMethods
         return file.moveFileTo (target);
     }
 
+    // The messages of these argument checks go to the script error report, which raises no
+    // script error: the entry functions' own description lists them; the File object's summary
+    // ("argument checks are silent") only says that no script error stops the callback.
     static juce::var copyDirectory (ApiClass* o, V target)
     {
         auto* other = ScriptFile::fromVar (target);

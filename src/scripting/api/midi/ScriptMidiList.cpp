@@ -3,6 +3,7 @@
 #include "scripting/completion/DebugInformationBase.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vezu::ScriptingObjects
 {
@@ -141,41 +142,12 @@ void MidiList::restoreFromBase64String (const juce::String& text)
     uint8_t bytes[numBytes];
     toBytes (slots, bytes);
 
-    // Decoded by hand: the decoding stops at the first character that is no base-64 digit (or
-    // padding) and keeps what came before it.
-    uint32_t accumulator = 0;
-    int bits = 0, written = 0;
-
-    for (auto c : text)
-    {
-        int digit;
-
-        if (c >= 'A' && c <= 'Z')
-            digit = (int) (c - 'A');
-        else if (c >= 'a' && c <= 'z')
-            digit = (int) (c - 'a') + 26;
-        else if (c >= '0' && c <= '9')
-            digit = (int) (c - '0') + 52;
-        else if (c == '+')
-            digit = 62;
-        else if (c == '/')
-            digit = 63;
-        else
-            break;
-
-        accumulator = (accumulator << 6) | (uint32_t) digit;
-        bits += 6;
-
-        if (bits >= 8)
-        {
-            bits -= 8;
-
-            if (written < numBytes)
-                bytes[written++] = (uint8_t) (accumulator >> bits);
-
-            accumulator &= (1u << bits) - 1u;
-        }
-    }
+    // The decoder stops at the first character that is no base-64 digit, keeping the groups of
+    // four characters decoded before it; bytes past the slots are dropped.
+    juce::MemoryOutputStream decoded;
+    juce::Base64::convertFromBase64 (decoded, text);
+    if (const auto n = juce::jmin ((size_t) numBytes, decoded.getDataSize()); n > 0)
+        std::memcpy (bytes, decoded.getData(), n);
 
     numSet = 0;
 
@@ -196,17 +168,8 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> MidiList::getChildElement 
     if (!juce::isPositiveAndBelow (index, numSlots))
         return nullptr;
 
-    const juce::WeakReference<AssignableObject> weakList (static_cast<AssignableObject*> (this));
-
-    return new LambdaValueInformation (
-        [weakList, index]() -> juce::var
-        {
-            if (auto* l = weakList.get())
-                return l->getByIndex (index);
-
-            return juce::var::undefined();
-        },
-        DebugHelpers::getArrayElementName (index).toString(), 2);
+    return new LambdaValueInformation (IndexedValue (*this, index),
+                                       DebugHelpers::getArrayElementName (index).toString(), 2);
 }
 
 } // namespace vezu::ScriptingObjects

@@ -462,6 +462,8 @@ void ModuleReference::addAttributeConstants()
                 addConstant (id.toString(), i);
 }
 
+// A member of the reference, which holds the module: the description's free function takes the
+// reference and its module, the same pair.
 void ModuleReference::addScriptParametersConstant()
 {
     if (auto* m = getModule())

@@ -224,6 +224,48 @@ TEST_F (FixObjects, ElementEntriesOfTheDebuggerReadVoidOnceTheirOwnerIsGone)
     }
 }
 
+// A member name puts that member's number comparison in force, two to four names the comparison
+// by those members in order; both reach the arrays made before.
+TEST_F (FixObjects, MemberNamesChooseTheNumberOrTheMultiKeyComparison)
+{
+    using O = fixobj::ObjectReference;
+    run ("var arr = F.createArray(2);");
+    auto* factory = dynamic_cast<fixobj::Factory*> (eval ("F").getObject());
+    auto* arr = dynamic_cast<fixobj::Array*> (eval ("arr").getObject());
+    ASSERT_NE (factory, nullptr);
+    ASSERT_NE (arr, nullptr);
+
+    const struct
+    {
+        const char* setting;
+        std::function<bool (const fixobj::CompareFunction&)> isInForce;
+    } cases[] = {
+        { "\"x\"",
+          [] (const fixobj::CompareFunction& f) { return f.target<O::NumberComparator<int, false>>() != nullptr; } },
+        { "\"y\"",
+          [] (const fixobj::CompareFunction& f) { return f.target<O::NumberComparator<float, false>>() != nullptr; } },
+        { "\"on\"",
+          [] (const fixobj::CompareFunction& f) { return f.target<O::NumberComparator<bool, false>>() != nullptr; } },
+        { "\"notes\"",
+          [] (const fixobj::CompareFunction& f) { return f.target<O::NumberComparator<int, true>>() != nullptr; } },
+        { "\"y,x\"", [] (const fixobj::CompareFunction& f) { return f.target<O::MultiComparator<2>>() != nullptr; } },
+        { "\"x,y,on,notes\"",
+          [] (const fixobj::CompareFunction& f) { return f.target<O::MultiComparator<4>>() != nullptr; } },
+        { "\"x,nothing\"", [] (const fixobj::CompareFunction& f)
+          { return f.target<O::MultiComparator<4>>() != nullptr; } }, // one key: unchanged
+    };
+
+    for (const auto& c : cases)
+    {
+        run (juce::String ("F.setCompareFunction(") + c.setting + ");");
+        EXPECT_TRUE (c.isInForce (factory->getCompareFunction())) << c.setting;
+        EXPECT_TRUE (c.isInForce (arr->getCompareFunction())) << c.setting;
+    }
+
+    run ("arr[0].y = 2.0; arr[0].x = 9; arr[1].y = 2.0; arr[1].x = 3; F.setCompareFunction(\"y,x\"); arr.sort();");
+    EXPECT_EQ ((int) eval ("arr[0].x"), 3) << "equal y: x decides";
+}
+
 TEST_F (FixObjects, ObjectsOutliveTheirFactoryWithoutDanglingComparisons)
 {
     run ("var arr = F.createArray(3); arr[1].x = 5; var probe = F.create(); probe.x = 5;");

@@ -1,6 +1,8 @@
 // The unordered stack's event comparisons and its use on the audio thread: inserting, removing
 // and the buffer view that follows the count allocate nothing.
 #include "scripting/api/data/ScriptUnorderedStack.h"
+#include "scripting/api/midi/ScriptMidiList.h"
+#include "scripting/completion/DebugInformationBase.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,36 @@ TEST (ScriptUnorderedStack, TheDebuggerCountsTheStackInUseAndListsTheNumbers)
     ASSERT_NE (child, nullptr);
     EXPECT_EQ (child->getVariantCopy(), juce::var (30.0));
     EXPECT_EQ (s->getChildElement (3), nullptr);
+}
+
+// The element entries of the stack and of the MIDI list read their object weakly: the value of
+// the index while it lives, void (not undefined) once it is gone.
+TEST (ScriptUnorderedStack, ElementEntriesReadTheirIndexAndAreVoidOnceTheObjectIsGone)
+{
+    juce::ReferenceCountedObjectPtr<Stack> s (new Stack (nullptr));
+    s->insert (10);
+    s->insert (20);
+
+    juce::ReferenceCountedObjectPtr<ScriptingObjects::MidiList> list (new ScriptingObjects::MidiList (nullptr));
+    list->setValue (5, 42);
+
+    const auto stackEntry = s->getChildElement (1);
+    const auto listEntry = list->getChildElement (5);
+    ASSERT_NE (stackEntry, nullptr);
+    ASSERT_NE (listEntry, nullptr);
+    EXPECT_EQ (stackEntry->getTextForValue(), juce::var (20.0).toString());
+    EXPECT_EQ (listEntry->getTextForValue(), "42");
+
+    s->insert (30);
+    s->removeElement (0);
+    list->setValue (5, 7);
+    EXPECT_EQ (stackEntry->getTextForValue(), juce::var (20.0).toString()) << "the last element took the removed place";
+    EXPECT_EQ (listEntry->getTextForValue(), "7") << "read anew when asked";
+
+    s = nullptr;
+    list = nullptr;
+    EXPECT_EQ (stackEntry->getTextForValue(), "") << "void, not undefined";
+    EXPECT_EQ (listEntry->getTextForValue(), "") << "void, not undefined";
 }
 
 } // namespace

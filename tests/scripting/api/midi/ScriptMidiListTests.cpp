@@ -154,12 +154,20 @@ TEST (MidiList, Base64TextsRestoreWhatTheyReach)
     EXPECT_EQ (partial.getValue (2), 0x11111111);
     EXPECT_EQ (partial.getNumSetValues(), 128);
 
-    // Decoding stops at the first character that is no base-64 digit.
+    // Decoding stops at the first character that is no base-64 digit: the groups of four
+    // characters before it are written, the group it breaks is not.
     MidiList broken (nullptr);
-    broken.restoreFromBase64String ("AQAAAA*AAAAAAAAA");
+    broken.restoreFromBase64String ("AQAAAAIA*AAAAAAA");
     EXPECT_EQ (broken.getValue (0), 1);
-    EXPECT_EQ (broken.getValue (1), -1);
-    EXPECT_EQ (broken.getNumSetValues(), 1);
+    EXPECT_EQ (broken.getValue (1), (int) 0xFFFF0002);
+    EXPECT_EQ (broken.getValue (2), -1);
+    EXPECT_EQ (broken.getNumSetValues(), 2);
+
+    MidiList brokenGroup (nullptr);
+    brokenGroup.restoreFromBase64String ("AQAAAA*AAAAAAAAA");
+    EXPECT_EQ (brokenGroup.getValue (0), (int) 0xFF000001) << "three bytes: the two characters before * are dropped";
+    EXPECT_EQ (brokenGroup.getValue (1), -1);
+    EXPECT_EQ (brokenGroup.getNumSetValues(), 1);
 
     MidiList longer (nullptr);
     longer.restoreFromBase64String (text + text);
