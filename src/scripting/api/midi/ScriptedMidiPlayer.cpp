@@ -133,7 +133,9 @@ public:
             mp->removeEventRecordProcessor (this);
     }
 
-    /** The recording thread: the function may change the event or mark it ignored. */
+    /** The recording thread: the function may change the event or mark it ignored. The MIDI
+        player's own description names this onRecordedEvent; the record hook's summary says
+        processRecordEvent. */
     void onRecordedEvent (VezuEvent& e) override
     {
         holder->setMessage (e);

@@ -48,6 +48,8 @@ juce::Identifier Synth::getObjectTypeName() const
 
 void Synth::handleNoteCounter (const VezuEvent& e) noexcept
 {
+    // Artificial events count neither: the Synth namespace's own description keeps the key state
+    // from non-artificial events; the note counter's summary skips only ignored ones.
     if (e.isIgnored() || e.isArtificial())
         return;
 
