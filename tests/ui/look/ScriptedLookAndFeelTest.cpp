@@ -566,7 +566,7 @@ TEST_F (ScriptedLaf, SliderPopupsTakeTheirLayoutAndDrawingFromTheScript)
     juce::Graphics g (img);
     DiVivada::HoverPopupLookandFeel::ModulationDragInfo d;
     d.area = { 0, 0, 30, 30 };
-    d.mode = 2;
+    d.setMode (2); // the range comes with the mode: -1 ... 1
     d.value = -0.25f;
     d.hover = true;
     d.sourceName = "Env";
