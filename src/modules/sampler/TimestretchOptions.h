@@ -29,6 +29,8 @@ struct ModulatorSampler::TimestretchOptions : public RestorableObject
         name that is none of the names stored as -1, quarters as given, an empty engine as none. */
     void fromJSON (const juce::var& v);
 
+    // The module base's own description names the two state operations exportAsValueTree and
+    // restoreFromValueTree; the option records' summary calls them exportState and restoreState.
     juce::ValueTree exportAsValueTree() const override;
 
     /** A tree of another type resets every member. */

@@ -190,7 +190,11 @@ public:
         without sounds. Not the audio thread. */
     juce::AudioBuffer<float> getTablesAsBuffer() const;
 
-    /** Loading thread. The post-processing, then the tables scaled to a peak of 1. */
+    /** Loading thread. The post-processing, then the tables scaled to a peak of 1.
+
+        The wavetable synthesiser's own description names these steps applyPostFx, loadBankTree,
+        buildMipMapBank and the table set WavetableTableSet; the post-processing summary calls
+        them applyPostFX, loadWavetableData, resynthesiseAllNotes and WavetableResynthesisData. */
     void applyPostFx (WavetableTableSet& set);
 
     /** Loading thread, voices killed. One mip-mapped sound per note range, loaded. */

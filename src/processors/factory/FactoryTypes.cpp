@@ -131,8 +131,8 @@ void ModulatorChainFactoryType::setConstrainer (Constrainer* c, bool ownConstrai
     FactoryType::setConstrainer (c, ownConstrainer);
 
     voiceStartFactory.setConstrainer (c, false);
-    timeVariantFactory.setConstrainer (c, false);
     envelopeFactory.setConstrainer (c, false);
+    timeVariantFactory.setConstrainer (c, false);
 }
 
 HardcodedScriptFactoryType::HardcodedScriptFactoryType (Processor* o)

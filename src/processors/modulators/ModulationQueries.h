@@ -17,7 +17,8 @@ struct ModulationDisplayValue::QueryFunction : public juce::ReferenceCountedObje
     ~QueryFunction() override = default;
 
     /** Begin records the members' intensities; later calls move them by delta / 3. False for an
-        inactive chain. */
+        inactive chain. The modulators' own description names the drag operation onDrag; the
+        interface query summary calls it scaleModulation. */
     virtual bool onDrag (Processor* module, bool begin, double delta);
     virtual ModulationDisplayValue getDisplayValue (Processor* module, double value,
                                                     juce::NormalisableRange<double> range) = 0;

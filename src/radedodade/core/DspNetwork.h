@@ -98,6 +98,8 @@ public:
         std::optional<juce::Range<double>> getParameterRange (int index) const override;
 
     private:
+        // A reference, not a weak one: the handler is a member of its network and lives and dies
+        // with it, and the network's weak-reference master does not exist yet when it is built.
         DspNetwork& network;
     };
 

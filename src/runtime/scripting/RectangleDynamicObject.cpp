@@ -115,18 +115,18 @@ juce::var RectangleDynamicObject::invokeMethod (juce::Identifier name, const juc
     return juce::var::undefined();
 }
 
-juce::DynamicObject::Ptr RectangleDynamicObject::clone()
+juce::DynamicObject::Ptr ScriptingObjects::ScriptRectangle::clone()
 {
-    return new RectangleDynamicObject (getRectangle());
+    return new ScriptRectangle (getRectangle());
 }
 
-void RectangleDynamicObject::assignByIndex (int index, const juce::var& newValue)
+void ScriptingObjects::ScriptRectangle::assignByIndex (int index, const juce::var& newValue)
 {
     if (juce::isPositiveAndBelow (index, 4))
         assignDotProperty (nameOfIndex (index), newValue);
 }
 
-juce::var RectangleDynamicObject::getByIndex (int index) const
+juce::var ScriptingObjects::ScriptRectangle::getByIndex (int index) const
 {
     if (juce::isPositiveAndBelow (index, 4))
         return (double) getProperty (nameOfIndex (index));
@@ -134,7 +134,7 @@ juce::var RectangleDynamicObject::getByIndex (int index) const
     return {};
 }
 
-int RectangleDynamicObject::getIndexForKey (const juce::var& key) const
+int ScriptingObjects::ScriptRectangle::getIndexForKey (const juce::var& key) const
 {
     // r["width"] is the width: reading the text as a number would give x for every name.
     if (key.isString())
@@ -150,13 +150,13 @@ int RectangleDynamicObject::getIndexForKey (const juce::var& key) const
     return (int) key;
 }
 
-bool RectangleDynamicObject::assignDotProperty (const juce::Identifier& name, const juce::var& newValue)
+bool ScriptingObjects::ScriptRectangle::assignDotProperty (const juce::Identifier& name, const juce::var& newValue)
 {
     setProperty (name, newValue);
     return hasProperty (name);
 }
 
-juce::var RectangleDynamicObject::getDotProperty (const juce::Identifier& name) const
+juce::var ScriptingObjects::ScriptRectangle::getDotProperty (const juce::Identifier& name) const
 {
     return getProperty (name);
 }

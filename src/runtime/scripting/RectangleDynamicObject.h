@@ -16,11 +16,8 @@
 namespace vezu
 {
 
-class RectangleDynamicObject : public juce::DynamicObject,
-                               public ObjectWithJSONConverter,
-                               public DebugableObjectBase,
-                               public AssignableObject,
-                               public AssignableDotObject
+/** The four numbers and the shared method table; scripts hold the ScriptRectangle below. */
+class RectangleDynamicObject : public juce::DynamicObject, public ObjectWithJSONConverter, public DebugableObjectBase
 {
 public:
     using Method = juce::var (*) (RectangleDynamicObject& self, const juce::var::NativeFunctionArgs& call);
@@ -39,8 +36,6 @@ public:
 
     explicit RectangleDynamicObject (juce::Rectangle<double> area);
     ~RectangleDynamicObject() override;
-
-    VEZU_SCRIPT_OBJECT_TYPE (ScriptRectangle)
 
     /** "x y w h". */
     juce::String getDebugValue() const override;
@@ -65,20 +60,6 @@ public:
     /** The table's method on this object; undefined for a name the table lacks. */
     juce::var invokeMethod (juce::Identifier name, const juce::var::NativeFunctionArgs& call) override;
 
-    /** A new rectangle with the same four numbers, sharing nothing with this one. */
-    juce::DynamicObject::Ptr clone() override;
-
-    // r[0] ... r[3] are x, y, width and height; other indices read undefined and are not written.
-    void assignByIndex (int index, const juce::var& newValue) override;
-    juce::var getByIndex (int index) const override;
-
-    /** A number's integer value; one of the four names gives its index, other text -1. */
-    int getIndexForKey (const juce::var& key) const override;
-
-    /** Stores through setProperty; false for a name that is not one of the four. */
-    bool assignDotProperty (const juce::Identifier& name, const juce::var& newValue) override;
-    juce::var getDotProperty (const juce::Identifier& name) const override;
-
     MethodTable& getMethodTable() const noexcept { return *methodTable; }
 
     /** The shared table while any rectangle object lives, else null (any thread). */
@@ -94,6 +75,33 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (RectangleDynamicObject)
 };
+
+namespace ScriptingObjects
+{
+/** The rectangle object scripts receive: its numbers also read and written as r[0] ... r[3] and
+    as r.x ... r.height. */
+class ScriptRectangle final : public RectangleDynamicObject, public AssignableObject, public AssignableDotObject
+{
+public:
+    explicit ScriptRectangle (juce::Rectangle<double> area) : RectangleDynamicObject (area) {}
+
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptRectangle)
+
+    /** A new rectangle with the same four numbers, sharing nothing with this one. */
+    juce::DynamicObject::Ptr clone() override;
+
+    // r[0] ... r[3] are x, y, width and height; other indices read undefined and are not written.
+    void assignByIndex (int index, const juce::var& newValue) override;
+    juce::var getByIndex (int index) const override;
+
+    /** A number's integer value; one of the four names gives its index, other text -1. */
+    int getIndexForKey (const juce::var& key) const override;
+
+    /** Stores through setProperty; false for a name that is not one of the four. */
+    bool assignDotProperty (const juce::Identifier& name, const juce::var& newValue) override;
+    juce::var getDotProperty (const juce::Identifier& name) const override;
+};
+} // namespace ScriptingObjects
 
 namespace DynamicObjectHelpers
 {

@@ -423,7 +423,7 @@ juce::var ArrayClass::every (const Args& a, ScriptFunctionCaller& c)
     return visit (a, c, Step::every);
 }
 
-int ArrayClass::compareElements (const juce::var& a, const juce::var& b)
+int ArraySortHelpers::compareElements (const juce::var& a, const juce::var& b)
 {
     if (isNumeric (a) && isNumeric (b))
     {
@@ -483,7 +483,8 @@ juce::var ArrayClass::sort (const Args& a, ScriptFunctionCaller& caller)
     }
     else if (values.size() >= 2)
     {
-        boundedMergeSort (values, [] (const juce::var& x, const juce::var& y) { return compareElements (x, y) < 0; });
+        boundedMergeSort (values, [] (const juce::var& x, const juce::var& y)
+                          { return ArraySortHelpers::compareElements (x, y) < 0; });
     }
 
     assign (*list, values);

@@ -64,11 +64,14 @@ public:
             list.ensureStorageAllocated (1 << (32 - __builtin_clz ((unsigned int) needed - 1u)));
     }
 
-    /** The default sort order: -1, 0 or 1; throws for an array or object as first operand. */
-    static int compareElements (const juce::var& a, const juce::var& b);
-
 private:
     JUCE_DECLARE_NON_COPYABLE (ArrayClass)
+};
+
+struct ArraySortHelpers
+{
+    /** The default sort order: -1, 0 or 1; throws for an array or object as first operand. */
+    static int compareElements (const juce::var& a, const juce::var& b);
 };
 
 } // namespace vezu::builtins

@@ -1201,6 +1201,8 @@ void Component::setControlCallback (const juce::var& f)
     reportError (parent, "Control Callback function must be a inline function");
 }
 
+// The component's own description names this operation cancelPendingCallbacks; the summary of
+// the base operations calls it clearScriptReferences.
 void Component::cancelPendingCallbacks()
 {
     if (sender->isUpdatePending())

@@ -38,7 +38,8 @@ public:
     const juce::var& getPopupData() const noexcept { return popupData; }
     juce::Rectangle<int> getPopupPosition() const noexcept { return popupPosition; }
 
-    const juce::Image* getFilmstripImage() const { return filmstrip ? filmstrip.getData() : nullptr; }
+    /** The film strip the component holds, or a null image. */
+    juce::Image getLoadedImage() const { return filmstrip ? *filmstrip.getData() : juce::Image(); }
 
     // ScriptComponent
     juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;

@@ -198,6 +198,9 @@ void MultipageDialog::onBackdropMessage (int message)
     // Every close stops the jobs, also of a dialog hidden through "visible" before: else a
     // cancel of a hidden dialog would be ignored while its jobs (downloads, file writes) go on.
     // The state itself stays: its values and bound callbacks serve the dialog shown again.
+    // The close fires no "onFinish": the dialog's own finish and cancel paths fire it before
+    // they ask for the close, so firing it here as well would call the script's finish
+    // function twice for one close.
     if (!shown && state != nullptr)
         state->stopJobs();
 }

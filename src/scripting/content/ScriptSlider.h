@@ -104,7 +104,8 @@ public:
     const juce::var& getValuePopupFunction() const noexcept { return valuePopupFunction; }
 
     /** The film strip the wrapper draws; null when the default skin is used. */
-    const juce::Image* getFilmstripImage() const { return filmstrip ? filmstrip.getData() : nullptr; }
+    /** The film strip the component holds, or a null image. */
+    juce::Image getLoadedImage() const { return filmstrip ? *filmstrip.getData() : juce::Image(); }
 
     /** Sets the query the on-screen slider asks for its modulation; an unknown module clears it. */
     void connectToModulatedParameter (const juce::String& moduleId, const juce::var& parameter);

@@ -214,7 +214,8 @@ public:
     void backgroundClicked (const juce::MouseEvent&) override;
     void sortOrderChanged (int newSortColumnId, bool isForwards) override;
     int getColumnAutoSizeWidth (int columnId) override;
-    /** The viewport's tooltip, for every cell. */
+    /** The viewport's tooltip, for every cell. The table model's own description gives the
+        viewport's tooltip here; the content registries' summary says the empty text. */
     juce::String getCellTooltip (int, int) override { return tooltip; }
     void selectedRowsChanged (int lastRowSelected) override;
     void deleteKeyPressed (int lastRowSelected) override;

@@ -276,7 +276,7 @@ juce::StringArray Viewport::getOptionsForProperty (const juce::Identifier& id) c
 ValueToTextConverter Viewport::getValueToTextConverter() const
 {
     auto lines = juce::StringArray::fromLines (getPropertyValueByIndex (items).toString());
-    lines.removeEmptyStrings (true);
+    lines.removeEmptyStrings (false);
 
     ValueToTextConverter c (lines);
     c.stepSize = 0.01;

@@ -1,5 +1,6 @@
 #include "scripting/drawing/GraphicsObject.h"
 
+#include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/data/ScriptFFT.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/drawing/MarkdownObject.h"
@@ -137,7 +138,7 @@ struct GraphicsMethods
 
     static juce::var gaussianBlur (ApiClass* o, const juce::var& amount)
     {
-        addPost (o, Actions::gaussianBlur (clampedAmount (amount)));
+        addPost (o, Actions::guassianBlur (clampedAmount (amount)));
         return none();
     }
 
@@ -677,29 +678,10 @@ struct GraphicsMethods
             auto p = po->getPath();
 
             if (fitPath (p, a))
-                self (o).record (Actions::drawPath (p, toStroke (stroke)));
+                self (o).record (Actions::drawPath (p, ApiHelpers::createPathStrokeType (stroke)));
         }
 
         return none();
-    }
-
-    static juce::PathStrokeType toStroke (const juce::var& v)
-    {
-        auto* obj = v.getDynamicObject();
-
-        if (obj == nullptr)
-            return juce::PathStrokeType (number (v));
-
-        const auto joint = obj->getProperty ("JointStyle").toString();
-        const auto cap = obj->getProperty ("EndCapStyle").toString();
-
-        return juce::PathStrokeType (number (obj->getProperty ("Thickness")),
-                                     joint == "curved"    ? juce::PathStrokeType::curved
-                                     : joint == "beveled" ? juce::PathStrokeType::beveled
-                                                          : juce::PathStrokeType::mitered,
-                                     cap == "square"    ? juce::PathStrokeType::square
-                                     : cap == "rounded" ? juce::PathStrokeType::rounded
-                                                        : juce::PathStrokeType::butt);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "scripting/drawing/PathObject.h"
 
+#include "runtime/gui/PathHelpers.h"
+
 #include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/core/VarConversions.h"
 
@@ -304,17 +306,9 @@ void PathObject::addMoreMethods()
                   [] (ApiClass* o, const juce::var& xValue) -> juce::var
                   {
                       // Void only when no segment spans x: an outline that really is at y = -1
-                      // there must still answer -1, so no sentinel value is used.
-                      const auto x = (float) (double) xValue;
-
-                      for (juce::PathFlatteningIterator it (M::p (o), {}, 0.6f); it.next();)
-                      {
-                          if (it.closesSubPath || !(it.x1 <= x && x < juce::jmax (it.x1, it.x2)))
-                              continue;
-
-                          const auto t = (x - it.x1) / (it.x2 - it.x1);
-                          return it.y1 + t * (it.y2 - it.y1);
-                      }
+                      // there must still answer -1, so the -1 of the plain lookup is not used.
+                      if (const auto y = PathHelpers::findYAtX (M::p (o), (float) (double) xValue))
+                          return *y;
 
                       return {};
                   });

@@ -161,9 +161,9 @@ DrawActions::PostActionBase* blur (const char* name, int amount)
 }
 } // namespace
 
-DrawActions::PostActionBase* gaussianBlur (int amount)
+DrawActions::PostActionBase* guassianBlur (int amount)
 {
-    return blur ("gaussianBlur", amount);
+    return blur ("guassianBlur", amount);
 }
 
 DrawActions::PostActionBase* boxBlur (int amount)

@@ -96,7 +96,8 @@ ActionBase* drawShadowFromPath (const juce::Path& p, juce::Colour c, int radius,
                                 bool inner);
 
 /** Post effects, appended to the innermost open layer. */
-DrawActions::PostActionBase* gaussianBlur (int amount);
+/** The post effect behind the Graphics method gaussianBlur keeps the effect's own spelling. */
+DrawActions::PostActionBase* guassianBlur (int amount);
 DrawActions::PostActionBase* boxBlur (int amount);
 DrawActions::PostActionBase* desaturate();
 ActionBase* drawLine (juce::Line<float> line, float thickness);

@@ -162,7 +162,7 @@ void RootObject::installGlobalFunctions()
                    else if (args.numArguments == 4)
                        area = { number (0), number (1), number (2), number (3) };
 
-                   return juce::var (new RectangleDynamicObject (area));
+                   return juce::var (new ScriptingObjects::ScriptRectangle (area));
                });
 
     setProperty ("AsyncNotification", 912);

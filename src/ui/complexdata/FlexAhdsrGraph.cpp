@@ -1,5 +1,7 @@
 #include "ui/complexdata/FlexAhdsrGraph.h"
 
+#include "runtime/gui/PathHelpers.h"
+
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "radedodade/nodes/envelope/FlexAhdsr.h"
 #include "runtime/converters/ValueToTextConverter.h"
@@ -171,21 +173,6 @@ juce::String FlexAhdsrGraph::getParameterText (int segment, int mode, const floa
     return juce::String (names[p]) + ": " + converter.getTextForValue ((double) values[p]);
 }
 
-float FlexAhdsrGraph::valueAtX (const juce::Path& p, float x)
-{
-    juce::PathFlatteningIterator it (p, {}, 0.6f);
-
-    while (it.next())
-    {
-        const float right = juce::jmax (it.x1, it.x2);
-
-        if (!it.closesSubPath && it.x1 <= x && x < right)
-            return it.y1 + (x - it.x1) / (right - it.x1) * (it.y2 - it.y1);
-    }
-
-    return -1.0f;
-}
-
 //==============================================================================
 void FlexAhdsrGraph::refresh()
 {
@@ -332,7 +319,7 @@ void FlexAhdsrGraph::refresh()
         if (!hasSize (r) || i == HoldSegment || i == SustainSegment || r.getWidth() < 12.0f)
             continue;
 
-        const float cx = r.getCentreX(), cy = valueAtX (full, cx);
+        const float cx = r.getCentreX(), cy = PathHelpers::getYAtX (full, cx);
 
         if (cy != -1.0f)
             points[(size_t) i] = { cx, cy };
@@ -389,7 +376,7 @@ std::optional<juce::Point<float>> FlexAhdsrGraph::getPositionPoint() const
         return juce::Point<float> (sustainEndX, sustainY);
 
     const float x = area.getX() + area.getWidth() * stateProgress;
-    return juce::Point<float> (x, valueAtX (segmentPaths[(size_t) currentState], x));
+    return juce::Point<float> (x, PathHelpers::getYAtX (segmentPaths[(size_t) currentState], x));
 }
 
 //==============================================================================

@@ -87,9 +87,6 @@ public:
     /** "Attack Time: 100 ms" and the like, or an empty text for a spot without a parameter. */
     static juce::String getParameterText (int segment, int dragMode, const float* parameters);
 
-    /** The y of the path's first flattened line that spans x, or -1. */
-    static float valueAtX (const juce::Path& p, float x);
-
     /** The share of the width a time takes: (t / 30000)^0.2 × 0.25. */
     static float getWidthFraction (float ms) noexcept;
 

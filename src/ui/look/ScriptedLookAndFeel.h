@@ -150,10 +150,10 @@ public:
 
     // Slider modulation popups ------------------------------------------------------------------
 
-    Layout getModulatorDragData (juce::Component& slider, juce::StringArray sourceNames) override;
-    void drawModulationDragBackground (juce::Graphics& g, juce::Component& slider, const ItemData& d,
+    ModulatorDragData getModulatorDragData (juce::Component& slider, juce::StringArray sourceNames) override;
+    void drawModulationDragBackground (juce::Graphics& g, juce::Component& slider, const ModulationDragInfo& d,
                                        juce::Rectangle<int> labelArea) override;
-    void drawModulationDragger (juce::Graphics& g, juce::Component& slider, const ItemData& d) override;
+    void drawModulationDragger (juce::Graphics& g, juce::Component& slider, const ModulationDragInfo& d) override;
 
     // Preset browser -----------------------------------------------------------------------------
 
@@ -513,7 +513,8 @@ public:
     bool isProgressBarOpaque (juce::ProgressBar& bar) override;
 
     // The framework draws menus only through these: a registered menu function still draws its
-    // part, the sheet the rest.
+    // part, the sheet the rest. Left to the sheet alone, a combined look would never run the
+    // script's menu functions, although they are its to answer.
     void drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
                                              const juce::PopupMenu::Options& options) override;
     void drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area, bool isHighlighted,

@@ -1907,7 +1907,8 @@ juce::var rectangleVar (juce::Rectangle<int> r)
 /** What both popup functions get, in their order: the slider's id, the area, the background's
     label area, the slider's colours (keyed "itemColour", not the slider functions' "itemColour1"),
     the range, the dragger's value, the mouse state and the target. */
-juce::DynamicObject::Ptr popupProperties (juce::Component& slider, const DiVivada::HoverPopupLookandFeel::ItemData& d,
+juce::DynamicObject::Ptr popupProperties (juce::Component& slider,
+                                          const DiVivada::HoverPopupLookandFeel::ModulationDragInfo& d,
                                           const juce::Rectangle<int>* labelArea)
 {
     static const Id bg ("bgColour"), item ("itemColour"), item2 ("itemColour2"), text ("textColour");
@@ -1923,8 +1924,8 @@ juce::DynamicObject::Ptr popupProperties (juce::Component& slider, const DiVivad
     ScriptedLookAndFeel::Laf::writeComponentColour (*p, item, &slider, itemColourId);
     ScriptedLookAndFeel::Laf::writeComponentColour (*p, item2, &slider, itemColour2Id);
     ScriptedLookAndFeel::Laf::writeComponentColour (*p, text, &slider, textColourId);
-    p->setProperty ("min", d.mode == 0 ? 0.0 : -1.0);
-    p->setProperty ("max", 1.0);
+    p->setProperty ("min", d.min);
+    p->setProperty ("max", d.max);
 
     if (labelArea == nullptr)
         p->setProperty ("value", d.value);
@@ -1942,8 +1943,8 @@ juce::Component* popupOf (juce::Component& slider)
 }
 } // namespace
 
-DiVivada::HoverPopupLookandFeel::Layout ScriptedLookAndFeel::Laf::getModulatorDragData (juce::Component& slider,
-                                                                                        juce::StringArray sourceNames)
+DiVivada::HoverPopupLookandFeel::ModulatorDragData
+ScriptedLookAndFeel::Laf::getModulatorDragData (juce::Component& slider, juce::StringArray sourceNames)
 {
     static const Id name ("getModulatorDragData");
 
@@ -1951,8 +1952,8 @@ DiVivada::HoverPopupLookandFeel::Layout ScriptedLookAndFeel::Laf::getModulatorDr
         return HoverPopupLookandFeel::getModulatorDragData (slider, sourceNames);
 
     // The script starts from an empty layout and places everything itself.
-    Layout layout;
-    layout.items.clear();
+    ModulatorDragData layout;
+    layout.dragAreas.clear();
     auto form = layout.toJSON();
     auto* o = form.getDynamicObject();
     o->setProperty ("sliderBounds", rectangleVar (slider.getBoundsInParent()));
@@ -1973,7 +1974,8 @@ DiVivada::HoverPopupLookandFeel::Layout ScriptedLookAndFeel::Laf::getModulatorDr
 }
 
 void ScriptedLookAndFeel::Laf::drawModulationDragBackground (juce::Graphics& g, juce::Component& slider,
-                                                             const ItemData& d, juce::Rectangle<int> labelArea)
+                                                             const ModulationDragInfo& d,
+                                                             juce::Rectangle<int> labelArea)
 {
     static const Id name ("drawModulationDragBackground");
 
@@ -1997,7 +1999,8 @@ void ScriptedLookAndFeel::Laf::drawModulationDragBackground (juce::Graphics& g, 
     HoverPopupLookandFeel::drawModulationDragBackground (g, slider, d, labelArea);
 }
 
-void ScriptedLookAndFeel::Laf::drawModulationDragger (juce::Graphics& g, juce::Component& slider, const ItemData& d)
+void ScriptedLookAndFeel::Laf::drawModulationDragger (juce::Graphics& g, juce::Component& slider,
+                                                      const ModulationDragInfo& d)
 {
     static const Id name ("drawModulationDragger");
 

@@ -127,9 +127,9 @@ void ButtonWrapper::updateFilmstrip()
         return;
 
     auto* sb = dynamic_cast<ScriptingApi::Content::ScriptButton*> (getScriptComponent());
-    const auto* strip = sb != nullptr ? sb->getFilmstripImage() : nullptr;
+    const auto strip = sb != nullptr ? sb->getLoadedImage() : juce::Image();
     const auto image =
-        strip != nullptr ? *strip : loadImage (getMainController(), getProperty ("filmstripImage", "").toString());
+        strip.isValid() ? strip : loadImage (getMainController(), getProperty ("filmstripImage", "").toString());
 
     if (!image.isValid())
         return;

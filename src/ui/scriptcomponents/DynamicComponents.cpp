@@ -144,7 +144,7 @@ void Base::writeValue (const juce::var& newValue)
     data->setValue (getId(), newValue, (bool) node["useUndoManager"]);
 }
 
-juce::Component* Base::getWidget()
+juce::Component* Base::getInnerComponent()
 {
     // A wrapper whose widget is not added yet answers itself, not null: every caller styles,
     // lays out or repaints the result straight away.
@@ -166,7 +166,7 @@ juce::var Base::toStyleValue (const juce::Identifier& id, const juce::var& value
 void Base::initialiseWrappedComponent()
 {
     getProperties().set ("invisibleParent", true);
-    getWidget()->getProperties().set ("id", "#" + node["id"].toString());
+    getInnerComponent()->getProperties().set ("id", "#" + node["id"].toString());
 
     for (const auto* id : { "class", "elementStyle" })
         if (node.hasProperty (id))
@@ -175,7 +175,7 @@ void Base::initialiseWrappedComponent()
 
 void Base::onPropertyUpdate (const juce::Identifier& id, const juce::var& value)
 {
-    auto* w = getWidget();
+    auto* w = getInnerComponent();
 
     if (id == juce::Identifier ("class"))
     {
@@ -244,7 +244,7 @@ void Base::updateStyleVariables (const juce::Identifier&, const juce::var&)
 
 void Base::updateColours()
 {
-    auto* w = getWidget();
+    auto* w = getInnerComponent();
     const std::pair<const char*, int> colours[] = { { "bgColour", bgColourId },
                                                     { "itemColour", itemColourId },
                                                     { "itemColour2", itemColour2Id },
@@ -264,7 +264,7 @@ void Base::updatePosition (const juce::Identifier&, const juce::var&)
 
 void Base::addOrRemoveChild (Base* child, bool add)
 {
-    auto* holder = getWidget();
+    auto* holder = getInnerComponent();
 
     if (add)
     {
@@ -331,7 +331,7 @@ void Base::refresh (Data::RefreshType type, bool recursive)
     switch (type)
     {
     case RT::repaint:
-        getWidget()->repaint();
+        getInnerComponent()->repaint();
         break;
     case RT::changed:
         updateValue (getValue());

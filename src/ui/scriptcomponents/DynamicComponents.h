@@ -93,7 +93,7 @@ public:
     void writeValue (const juce::var& newValue);
 
     /** The widget: the first child of a wrapper, else this component. */
-    juce::Component* getWidget();
+    juce::Component* getInnerComponent();
 
     int getNumDynamicChildren() const noexcept { return children.size(); }
     Base* getDynamicChild (int index) const { return children[index].get(); }

@@ -309,8 +309,8 @@ void SliderWrapper::updateFilmstrip()
 
     auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (getScriptComponent());
     const auto reference = getProperty ("filmstripImage", "").toString();
-    const auto* strip = ss != nullptr ? ss->getFilmstripImage() : nullptr;
-    const auto image = strip != nullptr ? *strip : loadImage (getMainController(), reference);
+    const auto strip = ss != nullptr ? ss->getLoadedImage() : juce::Image();
+    const auto image = strip.isValid() ? strip : loadImage (getMainController(), reference);
 
     if (!image.isValid())
         return;

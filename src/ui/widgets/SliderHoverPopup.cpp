@@ -22,7 +22,7 @@ namespace vezu
 
 namespace
 {
-using Layout = DiVivada::HoverPopupLookandFeel::Layout;
+using ModulatorDragData = DiVivada::HoverPopupLookandFeel::ModulatorDragData;
 using Converter = MatrixIds::Helpers::IntensityTextConverter;
 
 constexpr int itemColourId = 0xff123533;
@@ -87,30 +87,30 @@ MatrixModulator* matrixModulatorFor (Processor* p, int index, const juce::String
 
 // Layout -------------------------------------------------------------------------------------------
 
-juce::var Layout::toJSON() const
+juce::var ModulatorDragData::toJSON() const
 {
     auto* o = new juce::DynamicObject();
     o->setProperty ("margin", margin);
     o->setProperty ("labelArea", rectangleToVar (labelArea));
-    o->setProperty ("mouseSensitivity", sensitivity);
+    o->setProperty ("mouseSensitivity", mouseSensitivity);
 
-    if (dragStyle == 2)
+    if (dragDirection == 2)
         o->setProperty ("dragDirection", "Horizontal");
-    else if (dragStyle == 3)
+    else if (dragDirection == 3)
         o->setProperty ("dragDirection", "Vertical");
-    else if (dragStyle == 7)
+    else if (dragDirection == 7)
         o->setProperty ("dragDirection", "Diagonal");
 
     juce::Array<juce::var> areas;
 
-    for (auto r : items)
+    for (auto r : dragAreas)
         areas.add (rectangleToVar (r));
 
     o->setProperty ("dragAreas", areas);
     return juce::var (o);
 }
 
-void Layout::fromJSON (const juce::var& v)
+void ModulatorDragData::fromJSON (const juce::var& v)
 {
     if (!v.isObject())
         return;
@@ -119,43 +119,44 @@ void Layout::fromJSON (const juce::var& v)
 
     labelArea = rectangleFromVar (v["labelArea"]);
 
-    auto s = (double) v.getProperty ("mouseSensitivity", (double) sensitivity);
+    auto s = (double) v.getProperty ("mouseSensitivity", (double) mouseSensitivity);
 
     if (!std::isfinite (s))
         s = 0.0;
 
-    sensitivity = (float) juce::jlimit (0.01, 100.0, s);
+    mouseSensitivity = (float) juce::jlimit (0.01, 100.0, s);
 
     const auto direction = v.getProperty ("dragDirection", "Diagonal").toString();
 
     if (direction == "Diagonal")
-        dragStyle = 7;
+        dragDirection = 7;
     else if (direction == "Horizontal")
-        dragStyle = 2;
+        dragDirection = 2;
     else if (direction == "Vertical")
-        dragStyle = 3;
+        dragDirection = 3;
 
     if (const auto& areas = v["dragAreas"]; areas.isArray())
     {
-        items.clear();
+        dragAreas.clear();
 
         for (const auto& a : *areas.getArray())
             if (const auto r = rectangleFromVar (a); r.getWidth() > 0 && r.getHeight() > 0)
-                items.add (r);
+                dragAreas.add (r);
     }
 }
 
 // Default look -------------------------------------------------------------------------------------
 
-Layout DiVivada::HoverPopupLookandFeel::getModulatorDragData (juce::Component& slider, juce::StringArray sourceNames)
+ModulatorDragData DiVivada::HoverPopupLookandFeel::getModulatorDragData (juce::Component& slider,
+                                                                         juce::StringArray sourceNames)
 {
-    Layout l;
+    ModulatorDragData l;
     const auto b = slider.getBoundsInParent();
     const int n = sourceNames.size();
     auto row = juce::Rectangle<int> (b.getX(), b.getBottom() + 5, 30 * n + 110, 30);
 
     for (int i = 0; i < n; ++i)
-        l.items.add (row.removeFromLeft (30));
+        l.dragAreas.add (row.removeFromLeft (30));
 
     row.removeFromLeft (10);
     l.labelArea = row.removeFromLeft (100);
@@ -163,7 +164,8 @@ Layout DiVivada::HoverPopupLookandFeel::getModulatorDragData (juce::Component& s
 }
 
 void DiVivada::HoverPopupLookandFeel::drawModulationDragBackground (juce::Graphics& g, juce::Component&,
-                                                                    const ItemData& d, juce::Rectangle<int> labelArea)
+                                                                    const ModulationDragInfo& d,
+                                                                    juce::Rectangle<int> labelArea)
 {
     if (!d.hover)
         return;
@@ -176,7 +178,7 @@ void DiVivada::HoverPopupLookandFeel::drawModulationDragBackground (juce::Graphi
 }
 
 void DiVivada::HoverPopupLookandFeel::drawModulationDragger (juce::Graphics& g, juce::Component& slider,
-                                                             const ItemData& d)
+                                                             const ModulationDragInfo& d)
 {
     const auto area = d.area.toFloat();
     const auto inner = area.reduced (4.0f);
@@ -287,11 +289,12 @@ void DiVivada::ModUpdater::timerCallback()
 
 DiVivada::HoverPopup::HoverPopup (DiVivada& s, juce::ValueTree data, const juce::String& id,
                                   const juce::Array<int>& indexes, const juce::StringArray& names,
-                                  const HoverPopupLookandFeel::Layout& layout)
+                                  const HoverPopupLookandFeel::ModulatorDragData& layout)
     : SimpleTimer (s.getProcessor() != nullptr ? s.getProcessor()->getModuleHost()->getGlobalUIUpdater() : nullptr,
                    false),
-      slider (&s), targetId (id), matrixData (data), sourceIndexes (indexes), sourceNames (names), items (layout.items),
-      labelArea (layout.labelArea), sensitivity (layout.sensitivity), dragStyle (layout.dragStyle)
+      slider (&s), targetId (id), matrixData (data), sourceIndexes (indexes), sourceNames (names),
+      items (layout.dragAreas), labelArea (layout.labelArea), sensitivity (layout.mouseSensitivity),
+      dragStyle (layout.dragDirection)
 {
     setVisible (true);
 
@@ -707,7 +710,7 @@ void DiVivada::HoverPopup::paint (juce::Graphics& g)
     auto& laf = s->getHoverPopupLookAndFeel();
     const bool down = juce::Desktop::getInstance().getMainMouseSource().isDragging() || isMouseButtonDown (true);
 
-    HoverPopupLookandFeel::ItemData whole;
+    HoverPopupLookandFeel::ModulationDragInfo whole;
     whole.area = getLocalBounds();
     whole.targetName = targetId;
     whole.hover = hoverIndex != -1;
@@ -717,7 +720,7 @@ void DiVivada::HoverPopup::paint (juce::Graphics& g)
     {
         whole.sourceIndex = sourceIndexes[hoverIndex];
         whole.sourceName = sourceNames[hoverIndex];
-        whole.mode = getMode (hoverIndex);
+        whole.setMode (getMode (hoverIndex));
         whole.value = getShownValue (hoverIndex);
 
         if (auto* c = converters[hoverIndex])
@@ -730,13 +733,13 @@ void DiVivada::HoverPopup::paint (juce::Graphics& g)
 
     for (int i = 0; i < items.size() && i < sourceIndexes.size(); ++i)
     {
-        HoverPopupLookandFeel::ItemData d;
+        HoverPopupLookandFeel::ModulationDragInfo d;
         d.area = items[i];
         d.hover = i == hoverIndex;
         d.clicked = d.hover && down;
         d.sourceIndex = sourceIndexes[i];
         d.sourceName = sourceNames[i];
-        d.mode = getMode (i);
+        d.setMode (getMode (i));
         d.value = getShownValue (i);
         laf.drawModulationDragger (g, *s, d);
     }
@@ -828,7 +831,7 @@ void DiVivada::showHoverPopup (bool show)
 
     const auto layout = getHoverPopupLookAndFeel().getModulatorDragData (*this, names);
 
-    if (layout.items.isEmpty())
+    if (layout.dragAreas.isEmpty())
         return;
 
     // Other sliders' popups go first (collected, as deleting one changes the tree walked).

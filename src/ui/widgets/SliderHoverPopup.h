@@ -28,13 +28,13 @@ class GlobalModulatorContainer;
     implements it replaces the default. */
 struct DiVivada::HoverPopupLookandFeel
 {
-    struct Layout
+    struct ModulatorDragData
     {
-        juce::Array<juce::Rectangle<int>> items; // one per connection, in the slider's parent
+        juce::Array<juce::Rectangle<int>> dragAreas; // one per connection, in the slider's parent
         juce::Rectangle<int> labelArea;
         int margin = 10;
-        int dragStyle = 7; // 2 horizontal only, 3 vertical only, anything else both
-        float sensitivity = 1.0f;
+        int dragDirection = 7; // 2 horizontal only, 3 vertical only, anything else both
+        float mouseSensitivity = 1.0f;
 
         /** "margin", "labelArea", "mouseSensitivity", "dragDirection", "dragAreas", the
             rectangles as rectangle objects. */
@@ -46,23 +46,32 @@ struct DiVivada::HoverPopupLookandFeel
         void fromJSON (const juce::var& v);
     };
 
-    struct ItemData
+    struct ModulationDragInfo
     {
         juce::Rectangle<int> area;
         int sourceIndex = -1;
         juce::String sourceName, targetName, valueText;
+        double min = 0.0, max = 1.0; // the value's range: from -1 in the bipolar modes
         float value = 0.0f;
         int mode = 0;
         bool hover = false, clicked = false;
+
+        /** The range of the connection's mode. */
+        void setMode (int newMode) noexcept
+        {
+            mode = newMode;
+            min = newMode == 0 ? 0.0 : -1.0;
+            max = 1.0;
+        }
     };
 
     virtual ~HoverPopupLookandFeel() = default;
 
     /** One row 5 pixels below the slider: n squares of 30, a gap of 10, a label of 100 x 30. */
-    virtual Layout getModulatorDragData (juce::Component& slider, juce::StringArray sourceNames);
-    virtual void drawModulationDragBackground (juce::Graphics& g, juce::Component& slider, const ItemData& d,
+    virtual ModulatorDragData getModulatorDragData (juce::Component& slider, juce::StringArray sourceNames);
+    virtual void drawModulationDragBackground (juce::Graphics& g, juce::Component& slider, const ModulationDragInfo& d,
                                                juce::Rectangle<int> labelArea);
-    virtual void drawModulationDragger (juce::Graphics& g, juce::Component& slider, const ItemData& d);
+    virtual void drawModulationDragger (juce::Graphics& g, juce::Component& slider, const ModulationDragInfo& d);
 };
 
 /** Polls the display query of the bound attribute on the pooled UI timer. */
@@ -92,7 +101,7 @@ class DiVivada::HoverPopup final : public juce::Component, public PooledUIUpdate
 public:
     HoverPopup (DiVivada& slider, juce::ValueTree matrixData, const juce::String& targetId,
                 const juce::Array<int>& sourceIndexes, const juce::StringArray& sourceNames,
-                const HoverPopupLookandFeel::Layout& layout);
+                const HoverPopupLookandFeel::ModulatorDragData& layout);
     ~HoverPopup() override;
 
     /** Fades the popup out and lets the slider delete it, in a posted call. */

@@ -16,7 +16,7 @@ using Rect = juce::ReferenceCountedObjectPtr<RectangleDynamicObject>;
 
 TEST (RectangleDynamicObject, DescribesItselfAndWritesItsFourNumbers)
 {
-    Rect r (new RectangleDynamicObject ({ 10.0, 20.5, 100.0, 50.0 }));
+    Rect r (new ScriptingObjects::ScriptRectangle ({ 10.0, 20.5, 100.0, 50.0 }));
     EXPECT_EQ (r->getObjectTypeName().toString(), "Rectangle");
     EXPECT_EQ (r->getDebugValue(), "10 20.5 100 50");
     EXPECT_EQ (ObjectWithJSONConverter::toJSONString (juce::var (r.get())), "[10.0, 20.5, 100.0, 50.0]");
@@ -36,13 +36,13 @@ TEST (RectangleDynamicObject, AllRectanglesShareOneMethodTableWhileAnyLives)
         [&]
         {
             for (int i = 0; i < 100; ++i)
-                a.push_back (new RectangleDynamicObject ({}));
+                a.push_back (new ScriptingObjects::ScriptRectangle ({}));
         });
     std::thread t2 (
         [&]
         {
             for (int i = 0; i < 100; ++i)
-                b.push_back (new RectangleDynamicObject ({}));
+                b.push_back (new ScriptingObjects::ScriptRectangle ({}));
         });
     t1.join();
     t2.join();
@@ -60,7 +60,7 @@ TEST (RectangleDynamicObject, AllRectanglesShareOneMethodTableWhileAnyLives)
     b.clear();
     EXPECT_EQ (RectangleDynamicObject::getSharedMethodTable(), nullptr);
 
-    Rect fresh (new RectangleDynamicObject ({}));
+    Rect fresh (new ScriptingObjects::ScriptRectangle ({}));
     EXPECT_NE (RectangleDynamicObject::getSharedMethodTable(), nullptr);
 }
 
@@ -86,8 +86,8 @@ juce::String callMethod (const Rect& r, const char* name, const juce::Array<juce
 TEST (RectangleDynamicObject, MethodsGiveTheirResultsAndChangeOnlyWhatTheySay)
 {
     using A = juce::Array<juce::var>;
-    const juce::var square (new RectangleDynamicObject ({ 0.0, 0.0, 10.0, 10.0 }));
-    const juce::var empty (new RectangleDynamicObject ({ 500.0, 500.0, 0.0, 10.0 }));
+    const juce::var square (new ScriptingObjects::ScriptRectangle ({ 0.0, 0.0, 10.0, 10.0 }));
+    const juce::var empty (new ScriptingObjects::ScriptRectangle ({ 500.0, 500.0, 0.0, 10.0 }));
 
     struct Case
     {
@@ -172,7 +172,7 @@ TEST (RectangleDynamicObject, MethodsGiveTheirResultsAndChangeOnlyWhatTheySay)
 
     for (const auto& c : cases)
     {
-        Rect rect (new RectangleDynamicObject (c.start));
+        Rect rect (new ScriptingObjects::ScriptRectangle (c.start));
         const auto text = c.method + juce::String (" (") + juce::String (c.args.size()) + " arguments)";
         EXPECT_EQ (callMethod (rect, c.method, c.args), c.result) << text;
         EXPECT_EQ (rect->getDebugValue(), c.after) << text;
@@ -184,7 +184,13 @@ TEST (RectangleDynamicObject, MethodsGiveTheirResultsAndChangeOnlyWhatTheySay)
 
 TEST (RectangleDynamicObject, IndexedAndDottedAccessAndTheCopy)
 {
-    Rect r (new RectangleDynamicObject ({ 10.0, 20.0, 100.0, 50.0 }));
+    const juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptRectangle> r (
+        new ScriptingObjects::ScriptRectangle ({ 10.0, 20.0, 100.0, 50.0 }));
+
+    // The script's rectangle is a rectangle object with the two assignable parts.
+    EXPECT_NE (dynamic_cast<RectangleDynamicObject*> (r.get()), nullptr);
+    EXPECT_NE (dynamic_cast<AssignableObject*> (r.get()), nullptr);
+    EXPECT_NE (dynamic_cast<AssignableDotObject*> (r.get()), nullptr);
 
     r->assignByIndex (2, 10);
     EXPECT_EQ ((double) r->getByIndex (2), 10.0);
@@ -209,7 +215,7 @@ TEST (RectangleDynamicObject, IndexedAndDottedAccessAndTheCopy)
     EXPECT_EQ (r->getProperties().size(), 4);
 
     auto copy = r->clone();
-    ASSERT_NE (dynamic_cast<RectangleDynamicObject*> (copy.get()), nullptr);
+    ASSERT_NE (dynamic_cast<ScriptingObjects::ScriptRectangle*> (copy.get()), nullptr);
     r->setRectangle ({ 1.0, 2.0, 3.0, 4.0 });
     EXPECT_EQ (static_cast<RectangleDynamicObject*> (copy.get())->getDebugValue(), "10 7.5 10 50");
 }

@@ -397,6 +397,27 @@ TEST (ArrayClass, DefaultSortRefusesArraysAndObjectsAndLosesNoElement)
     EXPECT_EQ (describe (list), "[int 1, object]");
 }
 
+TEST (ArrayClass, TheSortHelpersCompareNumbersAndLeaveOtherValuesEqual)
+{
+    const juce::var undefined = juce::var::undefined();
+
+    struct Case
+    {
+        juce::var a, b;
+        int expected;
+    } const cases[] = {
+        { 1, 2, -1 },    { 2, 1, 1 },          { 1.5, 1, 1 },   { 2, 2.0, 0 },
+        { true, 0, 1 },  { undefined, 1, -1 }, { "b", "a", 0 }, { undefined, juce::var(), 0 },
+        { 1, obj(), 0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (builtins::ArraySortHelpers::compareElements (c.a, c.b), c.expected)
+            << c.a.toString() << " / " << c.b.toString();
+
+    EXPECT_THROW (builtins::ArraySortHelpers::compareElements (obj(), 1), juce::String);
+}
+
 TEST (ArrayClass, AComparisonThatIsNoOrderStaysInsideTheArray)
 {
     // Answers at random: a sort that trusted the order to be consistent would run off the end.

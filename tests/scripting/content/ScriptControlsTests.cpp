@@ -275,7 +275,7 @@ TEST_F (ScriptControls, ButtonsKeepTheirPopupDataAndRefuseMalformedPositions)
     {
         run (juce::String ("b.set(\"filmstripImage\", \"") + set + "\");");
         EXPECT_EQ (b->getPropertyValue ("filmstripImage").toString(), stored);
-        EXPECT_EQ (b->getFilmstripImage(), nullptr);
+        EXPECT_FALSE (b->getLoadedImage().isValid());
     }
 
     run ("b.set(\"defaultValue\", 1.7); b.setValue(0);");

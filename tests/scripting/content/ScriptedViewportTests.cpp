@@ -105,10 +105,11 @@ TEST_F (ViewportFixture, PropertiesItemsAndScrollRequests)
     for (const auto* hidden : { "isPluginParameter", "macroControl", "max", "min" })
         EXPECT_TRUE (v.isDeactivated (hidden)) << hidden;
 
-    // Every line is an item; the value texts skip the empty ones.
-    run ("V.set(\"items\", \"One\\n\\nThree\");");
-    EXPECT_EQ (v.getItemList(), juce::StringArray ({ "One", "", "Three" }));
-    EXPECT_EQ (v.getValueToTextConverter().itemList, juce::StringArray ({ "One", "Three" }));
+    // Every line is an item; the value texts skip the empty ones, as a combo box's do, and keep
+    // a line of blanks.
+    run ("V.set(\"items\", \"One\\n\\nThree\\n  \\nFive\");");
+    EXPECT_EQ (v.getItemList(), juce::StringArray ({ "One", "", "Three", "  ", "Five" }));
+    EXPECT_EQ (v.getValueToTextConverter().itemList, juce::StringArray ({ "One", "Three", "  ", "Five" }));
 
     run ("V.set(\"viewPositionX\", 0.25); V.set(\"viewPositionY\", 0.5);");
     EXPECT_EQ (v.positionBroadcaster.getLastValue(), std::make_tuple (0.25, 0.5));

@@ -103,7 +103,7 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
         { "g.fillPath(5, 0);", "" },
         // Effects go into the innermost layer, clamped to 0..100; without a layer they are dropped.
         { "g.beginLayer(false); g.gaussianBlur(150); g.boxBlur(-5); g.endLayer();",
-          "layer{|gaussianBlur [100];boxBlur [0]}" },
+          "layer{|guassianBlur [100];boxBlur [0]}" },
         { "g.gaussianBlur(150);", "" },
         { "g.endLayer(); g.beginLayer(true); g.fillRect([0, 0, 1, 1]);", "layer{fillRect [[0.0, 0.0, 1.0, 1.0]]|}" },
         { "g.beginBlendLayer(\"multiply\", 0.5); g.fillAll(0);", "fillAll [0]" },
@@ -190,6 +190,36 @@ TEST_F (Recording, PathBoundsScaleAndARecordingReplaysIntoPixels)
     EXPECT_EQ (image.getPixelAt (0, 0).getARGB(), 0xFF000000u);
     EXPECT_EQ (image.getPixelAt (5, 20).getARGB(), 0xFF00FF00u);
     EXPECT_EQ (image.getPixelAt (15, 25).getARGB(), 0xFF000000u);
+}
+
+// drawPath and a path's createStrokedPath read a stroke object through one converter: the same
+// object, unknown style names included, strokes the same outline in both.
+TEST_F (Recording, DrawPathStrokesAsThePathsOwnStrokedOutline)
+{
+    const juce::String shape = "Q.clear(); Q.startNewSubPath(4, 4); Q.lineTo(10, 18); Q.lineTo(16, 4);"
+                               "g.fillAll(0xFF000000); g.setColour(0xFFFFFFFF);";
+    const auto handler = [this]
+    { return dynamic_cast<Panel*> (module.getContent()->getComponent ("P"))->getDrawActionHandler(); };
+
+    for (const auto* stroke : { "{\"Thickness\": 5}",
+                                "{\"Thickness\": 5, \"JointStyle\": \"x\", "
+                                "\"EndCapStyle\": \"y\"}",
+                                "{\"Thickness\": 5, \"JointStyle\": \"beveled\", \"EndCapStyle\": \"square\"}" })
+    {
+        record (shape + "g.drawPath(Q, 0, " + stroke + ");");
+        const auto drawn = handler()->drawToImage (20, 24);
+
+        record (shape + "g.fillPath(Q.createStrokedPath(" + stroke + ", []), 0);");
+        const auto filled = handler()->drawToImage (20, 24);
+
+        int differing = 0;
+
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 20; ++x)
+                differing += drawn.getPixelAt (x, y) != filled.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0) << stroke;
+    }
 }
 
 TEST_F (Recording, LayersBlendLayersAndShadowsReplayAtEveryPixelScale)

@@ -672,8 +672,8 @@ TEST (RectangleListViewer, LabelsOfItemsAtOnePlaceAre20PixelsApartAndTheHoveredI
     v.setSize (200, 200);
     v.viewArea = { 0.0, 0.0, 100.0, 100.0 };
 
-    juce::var a (new RectangleDynamicObject ({ 10.0, 10.0, 40.0, 40.0 }));
-    juce::var b (new RectangleDynamicObject ({ 10.0, 10.0, 40.0, 40.0 }));
+    juce::var a (new ScriptingObjects::ScriptRectangle ({ 10.0, 10.0, 40.0, 40.0 }));
+    juce::var b (new ScriptingObjects::ScriptRectangle ({ 10.0, 10.0, 40.0, 40.0 }));
     EXPECT_TRUE (RectangleListViewer::isRectangleProperty ("a", a));
     EXPECT_FALSE (RectangleListViewer::isRectangleProperty ("n", 3));
     EXPECT_FALSE (v.collectRectangle ("a", a));

@@ -3,6 +3,7 @@
 // leave alone, the position marker, the parameter text and a reference image.
 
 #include "support/TestPaths.h"
+#include "runtime/gui/PathHelpers.h"
 #include "modules/modulators/FlexAhdsrEnvelope.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "support/ModuleHostFixtures.h"
@@ -159,12 +160,12 @@ TEST_F (FlexAhdsrGraphTest, ACurveOfAHalfIsAStraightLineAndHandlesSitOnTheOutlin
     EXPECT_NEAR (handle.x, attack.getCentreX(), 1.0e-3f);
     EXPECT_NEAR (handle.y, attack.getCentreY(), 0.5f); // the middle of the diagonal
 
-    // valueAtX on a plain path, and the spot it cannot answer.
+    // The outline height on a plain path, and the spot it cannot answer.
     juce::Path p;
     p.startNewSubPath (0.0f, 0.0f);
     p.lineTo (10.0f, 20.0f);
-    EXPECT_FLOAT_EQ (Graph::valueAtX (p, 5.0f), 10.0f);
-    EXPECT_FLOAT_EQ (Graph::valueAtX (p, 10.0f), -1.0f);
+    EXPECT_FLOAT_EQ (PathHelpers::getYAtX (p, 5.0f), 10.0f);
+    EXPECT_FLOAT_EQ (PathHelpers::getYAtX (p, 10.0f), -1.0f);
 }
 
 TEST_F (FlexAhdsrGraphTest, DragsSendTheValueToTheEnvelopeWhichSetsItsAttribute)

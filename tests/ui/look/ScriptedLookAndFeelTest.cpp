@@ -556,17 +556,17 @@ TEST_F (ScriptedLaf, SliderPopupsTakeTheirLayoutAndDrawingFromTheScript)
     EXPECT_EQ (juce::JSON::toString (seen ("layout")["connections"], true), "[\"LFO\", \"Env\"]");
     EXPECT_EQ (juce::JSON::toString (seen ("layout")["sliderBounds"], true), "[40, 10, 100, 30]");
     EXPECT_EQ (juce::JSON::toString (seen ("layout")["parentBounds"], true), "[0, 0, 300, 200]");
-    ASSERT_EQ (layout.items.size(), 1) << "an area without size is dropped";
-    EXPECT_EQ (layout.items[0], juce::Rectangle<int> (40, 0, 20, 20));
+    ASSERT_EQ (layout.dragAreas.size(), 1) << "an area without size is dropped";
+    EXPECT_EQ (layout.dragAreas[0], juce::Rectangle<int> (40, 0, 20, 20));
     EXPECT_EQ (layout.labelArea, juce::Rectangle<int> (30, 0, 50, 20));
-    EXPECT_EQ (layout.dragStyle, 3);
-    EXPECT_EQ (layout.sensitivity, 100.0f);
+    EXPECT_EQ (layout.dragDirection, 3);
+    EXPECT_EQ (layout.mouseSensitivity, 100.0f);
 
     juce::Image img (juce::Image::ARGB, 40, 40, true);
     juce::Graphics g (img);
-    DiVivada::HoverPopupLookandFeel::ItemData d;
+    DiVivada::HoverPopupLookandFeel::ModulationDragInfo d;
     d.area = { 0, 0, 30, 30 };
-    d.mode = 2;
+    d.setMode (2); // the range comes with the mode: -1 ... 1
     d.value = -0.25f;
     d.hover = true;
     d.sourceName = "Env";

@@ -536,8 +536,8 @@ TEST_F (DynamicComponents, WrappedWidgetsTakeTheirNameAndTooltipFromTheNode)
     for (auto* w : { static_cast<dyncomp::Base*> (l), static_cast<dyncomp::Base*> (t) })
     {
         w->setSize (120, 30);
-        EXPECT_EQ (w->getChildComponent (0), w->getWidget());
-        EXPECT_EQ (w->getWidget()->getBounds(), juce::Rectangle<int> (0, 0, 120, 30));
+        EXPECT_EQ (w->getChildComponent (0), w->getInnerComponent());
+        EXPECT_EQ (w->getInnerComponent()->getBounds(), juce::Rectangle<int> (0, 0, 120, 30));
     }
 }
 

@@ -484,8 +484,8 @@ TEST_F (HoverPopupFixture, DropsAddConnectionsAndDragsMarkTheSlidersThatTakeThem
 
 TEST (HoverPopupLayout, TheScriptFormIsReadBackWithinItsLimits)
 {
-    DiVivada::HoverPopupLookandFeel::Layout base;
-    base.items.add ({ 0, 0, 30, 30 });
+    DiVivada::HoverPopupLookandFeel::ModulatorDragData base;
+    base.dragAreas.add ({ 0, 0, 30, 30 });
     base.labelArea = { 40, 0, 100, 30 };
 
     struct Case
@@ -505,18 +505,18 @@ TEST (HoverPopupLayout, TheScriptFormIsReadBackWithinItsLimits)
         SCOPED_TRACE (c.json);
         auto l = base;
         l.fromJSON (juce::JSON::parse (c.json));
-        EXPECT_EQ (l.sensitivity, c.sensitivity);
-        EXPECT_EQ (l.dragStyle, c.dragStyle);
-        EXPECT_EQ (l.items.size(), c.numItems);
+        EXPECT_EQ (l.mouseSensitivity, c.sensitivity);
+        EXPECT_EQ (l.dragDirection, c.dragStyle);
+        EXPECT_EQ (l.dragAreas.size(), c.numItems);
         EXPECT_EQ (l.margin, c.margin);
     }
 
     // Written out, the default reads back to itself; its rectangles are rectangle objects.
     auto again = base;
     again.labelArea = {};
-    again.items.clear();
+    again.dragAreas.clear();
     again.fromJSON (base.toJSON());
-    EXPECT_EQ (again.items, base.items);
+    EXPECT_EQ (again.dragAreas, base.dragAreas);
     EXPECT_EQ (again.labelArea, base.labelArea);
     const auto form = base.toJSON();
     EXPECT_EQ (form["dragDirection"].toString(), "Diagonal");
@@ -528,7 +528,7 @@ TEST (HoverPopupLayout, TheScriptFormIsReadBackWithinItsLimits)
 TEST (HoverPopupLayout, RectanglesAreReadFromArraysOrRectangleObjects)
 {
     const auto rect = [] (double x, double y, double w, double h) {
-        return juce::var (new RectangleDynamicObject ({ x, y, w, h }));
+        return juce::var (new ScriptingObjects::ScriptRectangle ({ x, y, w, h }));
     };
     const auto array = [] (int x, int y, int w, int h) { return juce::var (juce::Array<juce::var>{ x, y, w, h }); };
 
@@ -565,25 +565,25 @@ TEST (HoverPopupLayout, RectanglesAreReadFromArraysOrRectangleObjects)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        DiVivada::HoverPopupLookandFeel::Layout l;
+        DiVivada::HoverPopupLookandFeel::ModulatorDragData l;
         l.labelArea = { 7, 7, 7, 7 };
-        l.items.add ({ 1, 1, 1, 1 });
+        l.dragAreas.add ({ 1, 1, 1, 1 });
 
         auto* o = new juce::DynamicObject();
         o->setProperty ("labelArea", c.labelArea);
         o->setProperty ("dragAreas", c.dragAreas);
         l.fromJSON (juce::var (o));
         EXPECT_EQ (l.labelArea, c.expectedLabel);
-        EXPECT_EQ (l.items, c.expectedAreas);
+        EXPECT_EQ (l.dragAreas, c.expectedAreas);
     }
 
     // Only an object is read; an object without the label area empties it.
-    DiVivada::HoverPopupLookandFeel::Layout l;
+    DiVivada::HoverPopupLookandFeel::ModulatorDragData l;
     l.labelArea = { 7, 7, 7, 7 };
-    l.dragStyle = 2;
+    l.dragDirection = 2;
     l.fromJSON (juce::var (5));
     EXPECT_EQ (l.labelArea, juce::Rectangle<int> (7, 7, 7, 7));
-    EXPECT_EQ (l.dragStyle, 2);
+    EXPECT_EQ (l.dragDirection, 2);
     l.fromJSON (juce::var (new juce::DynamicObject()));
     EXPECT_TRUE (l.labelArea.isEmpty());
 }
@@ -669,6 +669,22 @@ TEST_F (HoverPopupFixture, AParameterDrivenByAGlobalModulatorIgnoresThePress)
     slider.mouseDrag (drag);
     slider.mouseUp (drag);
     EXPECT_EQ (slider.getValue(), 0.0);
+}
+
+// The drag info carries its value's range: 0 ... 1 for the scaling mode, -1 ... 1 for the others.
+TEST (HoverPopupLayout, TheDragInfoCarriesTheRangeOfItsMode)
+{
+    DiVivada::HoverPopupLookandFeel::ModulationDragInfo d;
+    EXPECT_EQ (d.min, 0.0);
+    EXPECT_EQ (d.max, 1.0);
+
+    for (const auto& [mode, min] : { std::pair{ 0, 0.0 }, std::pair{ 1, -1.0 }, std::pair{ 2, -1.0 } })
+    {
+        d.setMode (mode);
+        EXPECT_EQ (d.mode, mode);
+        EXPECT_EQ (d.min, min) << mode;
+        EXPECT_EQ (d.max, 1.0) << mode;
+    }
 }
 
 } // namespace

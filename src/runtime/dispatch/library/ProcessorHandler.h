@@ -54,7 +54,9 @@ public:
         Function fn;
     };
 
-    // Calls the function with the module's source when an "other" slot changes.
+    // Calls the function with the module's source when an "other" slot changes. The dispatch
+    // library's own description gives the function the source alone; the listener classes'
+    // summary adds the slot filter and a message value, which no event of the queue carries.
     class OtherChangeListener final : public Listener
     {
     public:

@@ -304,7 +304,8 @@ void ScriptedLookAndFeel::setStyleSheetCode (const juce::String& code)
 void ScriptedLookAndFeel::setStyleSheetProperty (const juce::String& variableId, const juce::var& value,
                                                  const juce::String& type)
 {
-    if (!juce::Identifier::isValidIdentifier (variableId))
+    // A value tree holds any non-empty name; only an empty one cannot be a property.
+    if (variableId.isEmpty())
         return;
 
     const auto stored =

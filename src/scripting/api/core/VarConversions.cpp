@@ -89,7 +89,7 @@ juce::Rectangle<float> toRectangleFloat (const juce::var& value, juce::String* e
 juce::var rectangleToVar (juce::Rectangle<float> area, bool asObject)
 {
     if (asObject)
-        return new RectangleDynamicObject (area.toDouble());
+        return new ScriptingObjects::ScriptRectangle (area.toDouble());
 
     juce::Array<juce::var> a{ area.getX(), area.getY(), area.getWidth(), area.getHeight() };
     return a;

@@ -185,6 +185,12 @@ void TransportHandler::replaceSlot (std::unique_ptr<Callback>& slot, std::unique
     newOne = nullptr;
 }
 
+void TransportHandler::clearCallbackIfSameFunction (std::unique_ptr<Callback>& slot, const juce::var& f)
+{
+    if (slot != nullptr && slot->matches (f))
+        replaceSlot (slot, nullptr);
+}
+
 void TransportHandler::setOnEvent (Event e, const juce::var& sync, const juce::var& f)
 {
     auto* mc = getMainController();
@@ -210,10 +216,7 @@ void TransportHandler::setOnEvent (Event e, const juce::var& sync, const juce::v
     auto callback = std::make_unique<Callback> (*this, info.name, f, synchronous, info.numArgs, info.types);
 
     // One function is never registered for both kinds of delivery.
-    auto& other = synchronous ? deferredSlots[e] : syncSlots[e];
-
-    if (other != nullptr && other->matches (f))
-        replaceSlot (other, nullptr);
+    clearCallbackIfSameFunction (synchronous ? deferredSlots[e] : syncSlots[e], f);
 
     auto& own = synchronous ? syncSlots[e] : deferredSlots[e];
     replaceSlot (own, std::move (callback));

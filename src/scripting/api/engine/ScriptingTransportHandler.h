@@ -115,6 +115,9 @@ private:
     void send (Event e, double a, double b = 0.0, double c = 0.0);
     void replaceSlot (std::unique_ptr<Callback>& slot, std::unique_ptr<Callback> newOne);
 
+    /** Empties the slot when its callback calls the same function. */
+    void clearCallbackIfSameFunction (std::unique_ptr<Callback>& slot, const juce::var& f);
+
     std::atomic<double> bpm{ 120.0 };
     std::atomic<bool> playing{ false };
     std::atomic<int> nominator{ 4 }, denominator{ 4 };

@@ -133,7 +133,9 @@ public:
             mp->removeEventRecordProcessor (this);
     }
 
-    /** The recording thread: the function may change the event or mark it ignored. */
+    /** The recording thread: the function may change the event or mark it ignored. The MIDI
+        player's own description names this onRecordedEvent; the record hook's summary says
+        processRecordEvent. */
     void onRecordedEvent (VezuEvent& e) override
     {
         holder->setMessage (e);
@@ -350,7 +352,7 @@ double ScriptedMidiPlayer::getTempo() const
     return bpm > 0.0 ? bpm : 120.0;
 }
 
-bool ScriptedMidiPlayer::isValid() const
+bool ScriptedMidiPlayer::sequenceValid() const
 {
     auto* player = getPlayer();
     return player != nullptr && player->getCurrentSequence() != nullptr;
@@ -358,7 +360,7 @@ bool ScriptedMidiPlayer::isValid() const
 
 juce::String ScriptedMidiPlayer::getDebugValue() const
 {
-    return isValid() ? juce::String (getPlaybackPosition(), 2) : juce::String();
+    return sequenceValid() ? juce::String (getPlaybackPosition(), 2) : juce::String();
 }
 
 // Transport ---------------------------------------------------------------------------------------
@@ -392,12 +394,12 @@ int ScriptedMidiPlayer::getPlayState() const
 
 double ScriptedMidiPlayer::getPlaybackPosition() const
 {
-    return isValid() ? getPlayer()->getNormalisedPosition() : 0.0;
+    return sequenceValid() ? getPlayer()->getNormalisedPosition() : 0.0;
 }
 
 void ScriptedMidiPlayer::setPlaybackPosition (double position)
 {
-    if (isValid())
+    if (sequenceValid())
         getPlayer()->setAttribute (MidiPlayer::CurrentPosition, (float) juce::jlimit (0.0, 1.0, position),
                                    juce::sendNotificationAsync);
 }
@@ -564,7 +566,7 @@ void ScriptedMidiPlayer::setTrack (int trackNumber)
 
 bool ScriptedMidiPlayer::isEmpty() const
 {
-    return !isValid();
+    return !sequenceValid();
 }
 
 bool ScriptedMidiPlayer::isSequenceEmpty (int sequenceNumber) const
@@ -725,7 +727,7 @@ juce::var ScriptedMidiPlayer::getNoteRectangleList (const juce::var& area) const
 
 void ScriptedMidiPlayer::reset()
 {
-    if (isValid())
+    if (sequenceValid())
         getPlayer()->revertCurrentSequenceToFile();
 }
 
@@ -733,7 +735,7 @@ void ScriptedMidiPlayer::reset()
 
 void ScriptedMidiPlayer::undo()
 {
-    if (!isValid())
+    if (!sequenceValid())
         return;
 
     if (auto* um = getPlayer()->getUndoManager())
@@ -744,7 +746,7 @@ void ScriptedMidiPlayer::undo()
 
 void ScriptedMidiPlayer::redo()
 {
-    if (!isValid())
+    if (!sequenceValid())
         return;
 
     if (auto* um = getPlayer()->getUndoManager())

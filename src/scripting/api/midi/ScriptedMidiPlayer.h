@@ -128,7 +128,7 @@ private:
 
     MainController* getMainController() const;
     double getTempo() const;
-    bool isValid() const;
+    bool sequenceValid() const;
     void callSequenceCallback();
     /** Kept for the object and written to the console as an error. */
     void report (const juce::String& message);

@@ -1,4 +1,5 @@
 #include "ui/radedodade/displays/ComplexUiLaf.h"
+#include "runtime/gui/PathHelpers.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
 
 #include "radedodade/core/NodeBase.h"
@@ -408,7 +409,7 @@ void complex_ui_laf::drawFlexAhdsrFullPath (juce::Graphics& g, vezu::FlexAhdsrGr
         guides.lineTo (x, inner.getBottom());
 
         // The level the envelope reaches at the end of the segment.
-        if (const auto level = vezu::FlexAhdsrGraph::valueAtX (graph.getFullPath(), a.getRight()); level >= 0.0f)
+        if (const auto level = vezu::PathHelpers::getYAtX (graph.getFullPath(), a.getRight()); level >= 0.0f)
         {
             const auto y = juce::jlimit (inner.getY(), inner.getBottom(), level);
             guides.startNewSubPath (inner.getX(), y);

@@ -121,7 +121,10 @@ TEST_F (LookAndFeelObject, StyleSheetNamesAndVariables)
              "laf.setInlineStyleSheet(\"button { color: red; }\");\n"
              "laf.setStyleSheetProperty(\"accent\", 0xFFFF0000, \"color\");\n"
              "laf.setStyleSheetProperty(\"size\", 12, \"px\");\n"
-             "laf.setStyleSheetProperty(\"fromText\", \"0xFF00FF00\", \"color\");\n");
+             "laf.setStyleSheetProperty(\"fromText\", \"0xFF00FF00\", \"color\");\n"
+             "laf.setStyleSheetProperty(\"knob.size\", 7, \"\");\n"
+             "laf.setStyleSheetProperty(\"two words\", 8, \"\");\n"
+             "laf.setStyleSheetProperty(\"\", 9, \"\");\n");
 
     auto* laf = object ("laf");
     const auto first = laf->getStyleSheetName();
@@ -135,6 +138,11 @@ TEST_F (LookAndFeelObject, StyleSheetNamesAndVariables)
     EXPECT_EQ (laf->getAdditionalProperties()["accent"].toString(), "#FFFF0000");
     EXPECT_EQ ((int) laf->getAdditionalProperties()["size"], 12);
     EXPECT_EQ (laf->getAdditionalProperties()["fromText"].toString(), "#FF00FF00");
+
+    // Any name a style sheet can spell is stored; an empty one names nothing.
+    EXPECT_EQ ((int) laf->getAdditionalProperties()["knob.size"], 7);
+    EXPECT_EQ ((int) laf->getAdditionalProperties()["two words"], 8);
+    EXPECT_EQ (laf->getAdditionalProperties().getNumProperties(), 5);
 }
 
 TEST_F (LookAndFeelObject, SixtyFourFunctionNamesWithoutDuplicates)

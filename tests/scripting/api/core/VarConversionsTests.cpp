@@ -51,7 +51,7 @@ TEST (VarConversions, RectanglesFromArraysObjectsAndWrongValues)
         { "a number", 5, {}, {}, "Rectangle data is not an array" },
         { "a plain object", object ({ { "x", 1 } }), {}, {}, "Rectangle data is not an array" },
         { "rectangle object rounds halves to even",
-          new RectangleDynamicObject ({ 2.5, 1.5, 3.4, 4.6 }),
+          new ScriptingObjects::ScriptRectangle ({ 2.5, 1.5, 3.4, 4.6 }),
           { 2, 2, 3, 5 },
           { 2.5f, 1.5f, 3.4f, 4.6f },
           "unchanged" },
