@@ -10,6 +10,9 @@ namespace vezu
 class Dispatchable
 {
 public:
+    // The dispatcher's own description numbers these (0 finished, 2 aborted, 3 discarded); the
+    // dispatch entry's summary counts 1 as "not yet run" and 3 as "cancelled". The dispatcher
+    // owns the jobs and their statuses, so its numbers hold: a new job starts as OK.
     enum class Status
     {
         OK = 0,

@@ -279,7 +279,7 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
 
         for (int i = 0; i < presets.getNumCustomAutomationData(); ++i)
             if (auto slot = presets.getCustomAutomationDataAt (i))
-                slot->updateFromConnection (0);
+                slot->updateFromConnectionValue (0);
     }
 }
 

@@ -292,7 +292,7 @@ void Data::setCustomSnapping (juce::NormalisableRange<float>::ValueRemapFunction
     range = snapped;
 }
 
-void Data::updateFromConnection (int preferredIndex)
+void Data::updateFromConnectionValue (int preferredIndex)
 {
     if (connections.isEmpty())
         return;

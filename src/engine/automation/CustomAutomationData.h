@@ -75,7 +75,7 @@ public:
 
     /** Takes the value of the connection at the (clamped) index without calling any
         connection, and publishes it synchronously. Nothing without connections. */
-    void updateFromConnection (int preferredIndex);
+    void updateFromConnectionValue (int preferredIndex);
 
     /** The value within the range (x limited to 0..1), as values arriving from a cable map. */
     float convertFrom0to1 (float x) const noexcept;

@@ -85,6 +85,9 @@ void GlobalSettingManager::readGlobalSettingsFile (bool checkSamples)
     if (mainController != nullptr)
     {
         hostOf (mainController)->getSampleManager().setDiskMode (diskMode);
+        // The generators built before this read would keep the multiplier they were made with
+        // (the second read runs after the module tree is restored); the same value again
+        // changes no limit.
         updateVoiceLimitsOf (*mainController);
 
         if (auto* chain = hostOf (mainController)->getMainSynthChain())

@@ -72,6 +72,10 @@ public:
     /** Outside input: a non-finite factor or one outside 0.25 to 2.0 reads as 1.0. */
     static double sanitiseScaleFactor (double v) noexcept;
 
+    // The main controller's description names it initialiseSettingsData and calls it from the
+    // frontend's constructor; the settings manager's gives initData. The call belongs to the
+    // frontend's start-up road, which the main controller's description owns: its name holds.
+
     /** Tells the settings which main controller they drive (disk mode, channel filter) and
         creates its settings data, replacing earlier data. */
     void initialiseSettingsData (MainController* mc);

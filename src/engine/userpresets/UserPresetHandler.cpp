@@ -183,11 +183,10 @@ juce::var UserPresetHandler::DefaultPresetManager::getDefaultValue (int controlI
     auto* p = getInterfaceProcessor();
 
     if (p == nullptr || !juce::isPositiveAndBelow (controlIndex, p->getNumParameters()))
-        return juce::var::undefined();
+        return {};
 
     const auto id = p->getIdentifierForParameterIndex (controlIndex);
-    const auto value = id.isValid() ? getDefaultValue (id.toString()) : juce::var();
-    return value.isVoid() ? juce::var::undefined() : value;
+    return id.isValid() ? getDefaultValue (id.toString()) : juce::var();
 }
 
 UserPresetHandler::Listener::~Listener() = default;
@@ -288,14 +287,12 @@ juce::Array<juce::File> UserPresetHandler::getPresetFiles() const
 
 void UserPresetHandler::setTagList (const juce::StringArray& tags)
 {
-    const juce::ScopedLock sl (lock);
-    tagList = tags;
+    tagDatabase->setTagNames (tags);
 }
 
 juce::StringArray UserPresetHandler::getTagList() const
 {
-    const juce::ScopedLock sl (lock);
-    return tagList;
+    return tagDatabase->getTagNames();
 }
 
 void UserPresetHandler::addStateManager (UserPresetStateManager* m)
@@ -335,6 +332,8 @@ juce::ValueTree UserPresetHandler::preprocessPresetTree (const juce::ValueTree& 
 
 // Loading ------------------------------------------------------------------------------------------
 
+// A missing or damaged preset, or a step with no preset to go to, is said on the console: a
+// load that did nothing without a word would look to the user like one that worked.
 juce::Result UserPresetHandler::reportFailure (const juce::Result& r)
 {
     if (r.failed())

@@ -11,6 +11,7 @@
 
 #include "control/ControlledObject.h"
 #include "control/Dispatchable.h"
+#include "engine/userpresets/PresetTagDatabase.h"
 #include "processors/core/UserPresetStateManager.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
@@ -94,7 +95,7 @@ public:
         /** The "value" of the control with that id in the default's "Content"; void without. */
         juce::var getDefaultValue (const juce::String& controlId) const;
 
-        /** The default of the interface control at that index; undefined when the interface
+        /** The default of the interface control at that index; void when the interface
             script is gone or has no control there. Message thread. */
         juce::var getDefaultValue (int controlIndex) const;
 
@@ -132,6 +133,8 @@ public:
 
     // Tags and state managers ------------------------------------------------------------------
 
+    /** The tag names the project declares; kept in the process-wide tag cache, so every
+        handler of the process and every tag bar sees the same list. */
     void setTagList (const juce::StringArray& tags);
     juce::StringArray getTagList() const;
 
@@ -364,7 +367,8 @@ private:
 
     juce::File folderOverride;
     juce::File currentFile;
-    juce::StringArray tagList;
+    // The one tag cache of the process, with the tag names the project declares.
+    juce::SharedResourcePointer<PresetTagDatabase> tagDatabase;
     mutable juce::Array<juce::WeakReference<UserPresetStateManager>> stateManagers;
     juce::Array<juce::WeakReference<Listener>> listeners;
     ModuleLoader moduleLoader;

@@ -154,6 +154,8 @@ juce::Result parsePresetFile (const juce::File& f, juce::ValueTree& result)
     // A damaged file is refused whole, never applied up to the damage.
     const auto xml = outcome == BoundedFileRead::Outcome::read ? parseXmlData (data) : nullptr;
 
+    // Another XML document (a settings file, say) would otherwise be applied as a preset and
+    // reset every state manager whose subtree it lacks.
     if (xml == nullptr || !xml->hasTagName ("Preset"))
         return fail ("is not a valid preset file");
 

@@ -6,6 +6,9 @@
 namespace vezu
 {
 
+// A manager's export and restore are the restorable object's two operations and keep its
+// names (exportAsValueTree, restoreFromValueTree): the module tree owns that interface; the
+// user preset handler's description calls them exportState and restoreState.
 class UserPresetStateManager : public RestorableObject
 {
 public:

@@ -111,6 +111,9 @@ void MacroControlBroadcaster::MacroControlledParameterData::restoreFromValueTree
         v.getProperty (macroControlBroadcasterConverterId, juce::String()).toString());
     customAutomation = false;
 
+    // The module tree's lookup (root first, depth first, none without a match): the macros'
+    // description calls it Processor::findChildProcessorById, the slots' and the module tree's
+    // summaries ProcessorHelpers::findProcessorById, which is the one the tree has.
     auto* p = ProcessorHelpers::findProcessorById (broadcaster.owner, processorId);
     processor = p;
 
@@ -552,6 +555,8 @@ void MacroControlBroadcaster::addControlledParameter (int macroIndex, const juce
         {
             SimpleReadWriteLock::ScopedReadLock sl (m->lock);
 
+            // A slot connection is another target even when its slot index equals the
+            // attribute index: taking it too would drop a connection nobody asked to move.
             for (int i = 0; i < m->parameters.size(); ++i)
             {
                 auto* c = m->parameters[i];

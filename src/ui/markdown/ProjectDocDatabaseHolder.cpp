@@ -130,8 +130,21 @@ void ProjectDocDatabaseHolder::registerContentProcessor (MarkdownContentProcesso
     p->addLinkResolver (new MarkdownParser::DefaultLinkResolver (nullptr));
 
     const auto root = getRootFolder();
-    p->addLinkResolver (new DatabaseCrawler::Resolver (root));
-    p->addImageProvider (new DatabaseCrawler::Provider (root, nullptr));
+
+    // As a parser is set up: without the compressed database the pages and pictures come from
+    // the folder.
+    if (usesCompressedDatabase())
+    {
+        p->addLinkResolver (new DatabaseCrawler::Resolver (root));
+        p->addImageProvider (new DatabaseCrawler::Provider (root, nullptr));
+    }
+    else
+    {
+        p->addLinkResolver (new MarkdownParser::FileLinkResolver (root));
+        p->addImageProvider (new MarkdownParser::FileBasedImageProvider (nullptr, root));
+        p->addImageProvider (
+            new MarkdownParser::URLImageProvider (root.getChildFile ("images").getChildFile ("web"), nullptr));
+    }
 }
 
 void ProjectDocDatabaseHolder::registerItemGenerators()

@@ -51,6 +51,10 @@ public:
     /** Gives the parser its link resolvers and image providers. */
     void setupContentProcessor (MarkdownParser& parser) const;
 
+    // The database holder's own description names the overridden slots registerContentProcessor,
+    // registerItemGenerators and getBaseURL; the settings documentation calls them
+    // setupContentProcessor, addItemGenerators and getBaseUrl. Overrides keep the base's names;
+    // setupContentProcessor sets up a single parser the same way.
     void registerContentProcessor (MarkdownContentProcessor* p) override;
 
     /** The sources' folder tree, only when the compressed database is not used. */

@@ -4,6 +4,7 @@
 #include "engine/expansions/Expansion.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
+#include "engine/userpresets/PresetTagDatabase.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 
 namespace vezu
@@ -15,6 +16,9 @@ PresetBrowser::PresetBrowser (MainController* mc, int width, int height) : Contr
 
     auto& handler = getModuleHost()->getUserPresetHandler();
     rootFile = handler.getUserPresetFolder();
+
+    // The tag cache indexes the folder the browser opens on (another folder marks it out of date).
+    juce::SharedResourcePointer<PresetTagDatabase>()->setRootDirectory (rootFile);
 
     loadPresetDatabase (rootFile);
     handler.addListener (this);
@@ -317,7 +321,9 @@ void PresetBrowser::presetChanged (const juce::File& newPreset)
 {
     const auto selected = allPresets[currentlySelectedPreset];
 
-    if (!expansionSwitched && selected.getFullPathName() == newPreset.getFullPathName() && newPreset != juce::File())
+    // Also a load without a file (the default preset) while no listed preset is selected: the
+    // columns stay where the user left them.
+    if (!expansionSwitched && selected.getFullPathName() == newPreset.getFullPathName())
     {
         presetColumn->setSelectedFile (newPreset, juce::dontSendNotification);
         return;

@@ -5,7 +5,7 @@
 
 #include "control/ControlledObject.h"
 #include "ui/modal/TouchAndHoldComponent.h"
-#include "ui/presetbrowser/PresetTagDatabase.h"
+#include "engine/userpresets/PresetTagDatabase.h"
 #include "ui/presetbrowser/TagList.h"
 
 namespace vezu

@@ -166,6 +166,8 @@ juce::Result PresetBrowser::replaceFile (const juce::File& newContent, const juc
         if (!tags.isEmpty())
             UserPresetHelpers::writeTags (fileToReplace, tags);
 
+        // A save through the temporary file made that file the current one; once it is moved
+        // the current file would name nothing, and "Save Preset" would then do nothing.
         auto& handler = getModuleHost()->getUserPresetHandler();
 
         if (handler.getCurrentlyLoadedFile() == newContent)

@@ -8,6 +8,9 @@
 namespace vezu
 {
 
+// The operations carry the names of the script functions that replace them
+// ("drawPresetBrowserDialog", "drawPresetBrowserTag", ...), which are the system's own texts;
+// the preset browser's summary shortens them (drawModalOverlay, drawTag, ...).
 class PresetBrowserLookAndFeelMethods
 {
 public:

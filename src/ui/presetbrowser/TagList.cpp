@@ -44,7 +44,7 @@ void TagList::rebuildTags()
 {
     tags.clear();
 
-    for (const auto& name : getModuleHost()->getUserPresetHandler().getTagList())
+    for (const auto& name : tagDatabase->getTagNames())
     {
         auto* t = tags.add (new Tag (*this, name));
         simple_css::setSelectorsOfComponent (t, { ".tag-button" });

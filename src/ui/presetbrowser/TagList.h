@@ -6,7 +6,7 @@
 #include "control/ControlledObject.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "ui/presetbrowser/PresetBrowserChildComponents.h"
-#include "ui/presetbrowser/PresetTagDatabase.h"
+#include "engine/userpresets/PresetTagDatabase.h"
 
 namespace vezu
 {

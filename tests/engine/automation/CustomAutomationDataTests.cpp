@@ -194,7 +194,7 @@ TEST_F (SlotFixture, ConnectionsAreCalledInOrderAndNotWithoutNotification)
 
     // The value comes back from the connection, whatever index is asked for.
     mc.host()->getMainSynthChain()->setAttribute (gainIndex(), 0.5f, juce::sendNotificationSync);
-    slots[0]->updateFromConnection (7);
+    slots[0]->updateFromConnectionValue (7);
     EXPECT_FLOAT_EQ (slots[0]->getLastValue(), 0.5f);
     EXPECT_FLOAT_EQ (slots[0]->getValueSource().getValue(), 0.5f);
 }

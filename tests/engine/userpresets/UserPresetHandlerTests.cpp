@@ -9,6 +9,7 @@
 #include "support/ScopedTemporaryHome.h"
 #include "support/SimulatedAudioThread.h"
 
+#include "engine/userpresets/PresetTagDatabase.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "pools/ids/SharedIdentifiers.h"
@@ -881,9 +882,11 @@ TEST_F (UserPresetHandlerTest, TheDefaultPresetIsAppliedAndAnswersDefaultValues)
     EXPECT_EQ ((double) handler.getDefaultValue ("Drive"), -6.0);
     EXPECT_TRUE (handler.getDefaultValue ("Unknown").isVoid());
 
-    // With a default preset but no interface control at the index: answered, as 0.
+    // With a default preset but no interface control at the index: answered, as 0; the
+    // manager's own lookup gives void there, as it does for a control the preset lacks.
     for (const int index : { 0, -1, 1000 })
     {
+        EXPECT_TRUE (handler.getDefaultPresetManager()->getDefaultValue (index).isVoid()) << index;
         value = 5.0f;
         EXPECT_TRUE (handler.getDefaultValueFromPreset (index, value)) << index;
         EXPECT_EQ (value, 0.0f) << index;
@@ -896,6 +899,20 @@ TEST_F (UserPresetHandlerTest, TheDefaultPresetIsAppliedAndAnswersDefaultValues)
     EXPECT_EQ ((double) handler.getDefaultValue ("Drive"), -6.0);
 
     handler.removeStateManager (&manager);
+}
+
+TEST_F (UserPresetHandlerTest, TheTagNamesAreTheProcessWideTagCachesOwn)
+{
+    juce::SharedResourcePointer<PresetTagDatabase> cache;
+    const auto before = cache->getTagNames();
+
+    handler.setTagList ({ "Bass", "Lead" });
+    EXPECT_EQ (cache->getTagNames(), juce::StringArray ({ "Bass", "Lead" }));
+
+    cache->setTagNames ({ "Pad" });
+    EXPECT_EQ (handler.getTagList(), juce::StringArray ({ "Pad" }));
+
+    cache->setTagNames (before);
 }
 
 TEST (UserPresetHandlerStatics, OnlyControlDataTreesAreControlData)

@@ -114,6 +114,17 @@ TEST (ProjectDocDatabaseHolder, WithoutTheCompressedDatabaseTheFolderGivesPagesP
 
         for (auto* p : c.providers)
             EXPECT_TRUE (providers.contains (p)) << providers.joinIntoString (", ");
+
+        // A content processor the database serves gets the same resolvers and providers.
+        MarkdownContentProcessor processor (const_cast<ProjectDocDatabaseHolder&> (c.holder));
+        const_cast<ProjectDocDatabaseHolder&> (c.holder).registerContentProcessor (&processor);
+        const auto processorResolvers = idsOf (processor.getLinkResolvers());
+        const auto processorProviders = idsOf (processor.getImageProviders());
+        EXPECT_TRUE (processorResolvers.contains (c.resolver)) << processorResolvers.joinIntoString (", ");
+        EXPECT_EQ (processorProviders.size(), (int) c.providers.size()) << processorProviders.joinIntoString (", ");
+
+        for (auto* p : c.providers)
+            EXPECT_TRUE (processorProviders.contains (p)) << processorProviders.joinIntoString (", ");
     }
 
     EXPECT_TRUE (root.getChildFile ("images/web").isDirectory());

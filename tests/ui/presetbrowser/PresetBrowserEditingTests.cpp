@@ -109,6 +109,14 @@ TEST_F (PresetEditing, AddingWritesPresetsAndFoldersUnderTheirColumn)
     EXPECT_EQ (pb.getModalWindow().getCurrentAction().type, PresetBrowser::ModalWindow::Replace);
     answer (pb, false);
     EXPECT_FALSE (root.getChildFile ("Bank/Cat/tempFileBeforeMove.preset").existsAsFile());
+
+    // Confirmed, the new state replaces B, and B is the current file: the moved temporary
+    // file the save made current names nothing any more.
+    pb.openModalAction (PresetBrowser::ModalWindow::Add, "New Preset", {}, 2, -1);
+    answer (pb, true, "B");
+    answer (pb, true);
+    EXPECT_FALSE (root.getChildFile ("Bank/Cat/tempFileBeforeMove.preset").existsAsFile());
+    EXPECT_EQ (mc.getUserPresetHandler().getCurrentlyLoadedFile(), root.getChildFile ("Bank/Cat/B.preset"));
 }
 
 TEST_F (PresetEditing, NamesThatCouldLeaveTheirFolderAreRefused)

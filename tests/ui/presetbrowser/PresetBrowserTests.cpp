@@ -4,6 +4,7 @@
 
 #include "ui/presetbrowser/PresetBrowserTestFixture.h"
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
+#include "engine/userpresets/PresetTagDatabase.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "engine/debug/DebugLogger.h"
 #include "support/ScopedTemporaryHome.h"
@@ -137,6 +138,20 @@ TEST_F (PresetBrowserTest, FavouritesShowOnlyTheMarkedPresetsAndPersistInTheData
     EXPECT_FALSE (PresetBrowserDatabase::isFavorite (db, pad));
 }
 
+TEST_F (PresetBrowserTest, OpeningPointsTheTagCacheAtThePresetRoot)
+{
+    juce::SharedResourcePointer<PresetTagDatabase> tags;
+    const auto elsewhere = root.getParentDirectory().getChildFile ("Elsewhere");
+    tags->setRootDirectory (elsewhere);
+    tags->buildDataBase (true);
+    ASSERT_FALSE (tags->isDirty());
+
+    makeBrowser();
+
+    EXPECT_EQ (tags->getRootDirectory(), root);
+    EXPECT_TRUE (tags->isDirty());
+}
+
 TEST_F (PresetBrowserTest, EmptyAndUnsetColumnsSayWhatToDo)
 {
     auto& pb = makeBrowser();
@@ -210,6 +225,20 @@ TEST_F (PresetBrowserTest, ColumnsFollowAPresetLoadedElsewhere)
         { 3, "BankA/Cat2/Bass.preset", "BankA", "BankA/Cat2" },
         { 2, "Flat/Solo.preset", "Flat", "" },
     };
+
+    // A load without a file while no listed preset is selected leaves the columns and the notes.
+    {
+        auto& pb = makeBrowser();
+        preset ("BankA/Cat2/Bass.preset");
+        pb.selectionChanged (0, 0, root.getChildFile ("BankA"), false);
+        pb.getNotesLabel().setText ("typed", juce::dontSendNotification);
+        ASSERT_EQ (pb.getSelectedPresetIndex(), -1);
+
+        pb.presetChanged ({});
+
+        EXPECT_EQ (pb.getCurrentBank(), root.getChildFile ("BankA"));
+        EXPECT_EQ (pb.getNotesLabel().getText(), "typed");
+    }
 
     preset ("Flat/Solo.preset");
 

@@ -3,7 +3,7 @@
 
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "ui/presetbrowser/PresetBrowserTestFixture.h"
-#include "ui/presetbrowser/PresetTagDatabase.h"
+#include "engine/userpresets/PresetTagDatabase.h"
 #include "ui/presetbrowser/TagList.h"
 
 namespace vezu

@@ -384,7 +384,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         {
             for (int i = 0; i < handler.getNumCustomAutomationData(); ++i)
                 if (auto slot = handler.getCustomAutomationDataAt (i))
-                    slot->updateFromConnection ((int) data);
+                    slot->updateFromConnectionValue ((int) data);
 
             return juce::var::undefined();
         }

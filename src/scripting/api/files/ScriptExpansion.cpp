@@ -298,6 +298,9 @@ ScriptExpansionHandler::ScriptExpansionHandler (JavascriptProcessor* p)
     : ConstScriptingObject (p, 2), ControlledObject (mainControllerOf (p)), errorFunction (p, this, juce::var(), 2),
       expansionCallback (p, this, juce::var(), 1), installCallback (p, this, juce::var(), 1)
 {
+    // The expansion handlers' own description gives "FileBased" alone; the script entry table
+    // gives "Intermediate" = 1 as well. It stays: scripts written against that table read it,
+    // and without it they would get undefined where they expect a type number.
     addConstant ("FileBased", 0);
     addConstant ("Intermediate", 1);
 

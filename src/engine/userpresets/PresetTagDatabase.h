@@ -1,6 +1,7 @@
-// The tags of every preset file below the preset root, read once and kept, so filtering the
-// preset list by tags does not open each file again. One instance per process (share it through
-// juce::SharedResourcePointer); built lazily on the message thread, never written to disk.
+// The tags the project declares and the tags of every preset file below the preset root, read
+// once and kept, so filtering the preset list by tags does not open each file again. One
+// instance per process (share it through juce::SharedResourcePointer); built lazily on the
+// message thread, never written to disk.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -17,6 +18,10 @@ public:
         juce::Array<juce::Identifier> tags;
         bool matches = false;
     };
+
+    /** The tags the project declares, in order; a script replaces them as a whole. Any thread. */
+    void setTagNames (const juce::StringArray& names);
+    juce::StringArray getTagNames() const;
 
     /** A different folder (compared ignoring case) marks the cache out of date. */
     void setRootDirectory (const juce::File& folder);
@@ -44,6 +49,9 @@ public:
     static juce::int64 hashOf (const juce::File& f) { return f.getFullPathName().hashCode64(); }
 
 private:
+    juce::CriticalSection tagNameLock;
+    juce::StringArray tagNames;
+
     juce::File root;
     juce::Array<Entry> entries;
     bool dirty = true;

@@ -1,9 +1,21 @@
-#include "ui/presetbrowser/PresetTagDatabase.h"
+#include "engine/userpresets/PresetTagDatabase.h"
 
 #include "engine/userpresets/UserPresetHelpers.h"
 
 namespace vezu
 {
+
+void PresetTagDatabase::setTagNames (const juce::StringArray& names)
+{
+    const juce::ScopedLock sl (tagNameLock);
+    tagNames = names;
+}
+
+juce::StringArray PresetTagDatabase::getTagNames() const
+{
+    const juce::ScopedLock sl (tagNameLock);
+    return tagNames;
+}
 
 void PresetTagDatabase::setRootDirectory (const juce::File& folder)
 {
