@@ -116,7 +116,7 @@ TEST (UserPresets, TheDefaultPresetGivesTheControlsTheirValuesAndDefaults)
         EXPECT_FLOAT_EQ ((float) (double) defaults->getDefaultValue (i), (float) expected[i].second) << i;
 
     for (int i : { -1, 3 })
-        EXPECT_TRUE (defaults->getDefaultValue (i).isUndefined()) << i;
+        EXPECT_TRUE (defaults->getDefaultValue (i).isVoid()) << i;
 
     // The preset tree has the file's layout.
     const auto preset = h.createPresetTree();
