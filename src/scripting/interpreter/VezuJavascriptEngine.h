@@ -303,7 +303,9 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject,
     RootObject();
     ~RootObject() override;
 
-    /** Its properties, as any dynamic object writes them. */
+    /** Its properties, as any dynamic object writes them, for the project's JSON writer; the
+        framework's writer keeps its own form. */
+    using juce::DynamicObject::writeAsJSON;
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
                       int maximumDecimalPlaces) const override;
 
