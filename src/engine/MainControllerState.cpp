@@ -232,7 +232,7 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     if (isCustomDataModel (*userPresetHandler))
         userPresetHandler->restoreStateManagers (state, UserPresetIds::CustomJSON);
     else if (const auto interfaceData = state.getChildWithName ("InterfaceData"); interfaceData.isValid() && chain)
-        ModuleStateTree::restoreInterfaceData (*chain, interfaceData);
+        chain->restoreInterfaceControls (interfaceData);
 
     userPresetHandler->restoreStateManagers (state, UserPresetIds::MPEData);
 

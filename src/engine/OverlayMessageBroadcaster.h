@@ -26,7 +26,10 @@ public:
     public:
         virtual ~Listener();
 
-        /** Message thread; once per update, with the latest state and text. */
+        /** Message thread; once per update, with the latest state and text. The overlay
+            registry's own description names this overlayMessageSent; the blocking overlay's
+            description calls it onOverlayMessage. The registry owns the interface: its name
+            holds. */
         virtual void overlayMessageSent (int state, const juce::String& message) = 0;
 
     private:

@@ -3,6 +3,9 @@
 
 #include "TestModules.h"
 #include "engine/CodeHandler.h"
+#include "processors/midi/MidiProcessor.h"
+#include "processors/midi/MidiProcessorChain.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
@@ -405,6 +408,57 @@ struct FrontScript : public TestModule, public FrontInterfaceSource
 
     bool isFront;
 };
+
+// A MIDI processor of the main chain that restores an interface (the main chain's MIDI chain
+// takes only MIDI processors).
+struct FrontMidiScript : public MidiProcessor, public FrontInterfaceSource
+{
+    FrontMidiScript (ModuleHost* mc, const juce::String& id, bool front) : MidiProcessor (mc, id), isFront (front) {}
+
+    juce::Identifier getType() const override { return "ScriptProcessor"; }
+    juce::String getDescription() const override { return "front script"; }
+    float getAttribute (int) const override { return 0.0f; }
+    void applyAttribute (int, float) override {}
+    void processEvent (VezuEvent&) override {}
+
+    bool isFrontInterface() const override { return isFront; }
+    juce::ValueTree exportInterfaceState() const override { return juce::ValueTree ("Content"); }
+    void restoreInterfaceState (const juce::ValueTree& v) override { restored.add (v["Knob"].toString()); }
+
+    bool isFront;
+    juce::StringArray restored;
+};
+
+TEST (MainChainInterfaceControls, EachFrontScriptTakesTheFirstChildThatNamesIt)
+{
+    RootChainHost mc;
+    auto* midi = mc.root().getMidiProcessorChain();
+    ASSERT_NE (midi, nullptr);
+
+    auto* front = new FrontMidiScript (mc.host(), "Interface", true);
+    auto* helper = new FrontMidiScript (mc.host(), "Helper", false);
+    midi->getHandler()->add (front, nullptr);
+    midi->getHandler()->add (helper, nullptr);
+    ASSERT_EQ (midi->getNumChildProcessors(), 2);
+
+    juce::ValueTree data ("InterfaceData");
+
+    for (auto [id, knob] : { std::pair ("Nobody", "0"), std::pair ("Interface", "1"), std::pair ("Interface", "2"),
+                             std::pair ("Helper", "3") })
+    {
+        juce::ValueTree child ("Content");
+        child.setProperty ("Processor", id, nullptr);
+        child.setProperty ("Knob", knob, nullptr);
+        data.appendChild (child, nullptr);
+    }
+
+    mc.root().restoreInterfaceControls (data);
+    EXPECT_EQ (front->restored.joinIntoString (","), "1") << "the first child for the module, once";
+    EXPECT_TRUE (helper->restored.isEmpty()) << "not a front interface";
+
+    mc.root().restoreInterfaceControls (juce::ValueTree ("InterfaceData"));
+    EXPECT_EQ (front->restored.size(), 1) << "an empty tree restores nothing";
+}
 
 TEST_F (ModuleStateTreeTest, InterfaceDataHoldsTheFrontScriptsOfTheMidiChainInOrder)
 {

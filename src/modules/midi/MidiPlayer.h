@@ -306,6 +306,9 @@ private:
 
 /** Views that follow one player: a weak reference, registered as its sequence listener while
     they live. */
+/** The player's own description names the base's hooks onSequenceLoaded and
+    onSequencesCleared (of its sequence listener); the MIDI overlays' description calls them
+    sequenceLoaded and sequencesCleared. The player owns the listener: its names hold. */
 class MidiPlayerBaseType : public MidiPlayer::SequenceListener
 {
 public:

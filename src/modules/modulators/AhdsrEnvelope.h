@@ -19,6 +19,9 @@ class AhdsrEnvelope : public EnvelopeModulator, public radedodade::envelope::pim
 public:
     using Core = radedodade::envelope::pimpl::ahdsr_base;
 
+    /** The "AHDSRGraph" floating-tile panel (in the floating tiles). */
+    class Panel;
+
     enum SpecialParameters
     {
         Attack = EnvelopeModulator::numEnvelopeParameters,

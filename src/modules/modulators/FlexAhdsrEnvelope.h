@@ -17,6 +17,9 @@ public:
     using Node = radedodade::envelope::flex_ahdsr<flex_ahdsr_base::numVoicesOfModule>;
     using State = flex_ahdsr_base::State;
 
+    /** The "FlexAHDSRGraph" floating-tile panel (in the floating tiles). */
+    class Panel;
+
     enum SpecialParameters
     {
         Attack = EnvelopeModulator::numEnvelopeParameters,

@@ -97,6 +97,10 @@ public:
         return compress (input, output);
     }
 
+    // The compression's own description names the in-place pair compressInPlace and
+    // expandInPlace; the shared engine templates' list spells them compressInplace and
+    // expandInplace. The compressor's own names hold.
+
     /** Replaces the block by its compressed form; on failure the block stays as it was. */
     juce::Result compressInPlace (juce::MemoryBlock& block)
     {

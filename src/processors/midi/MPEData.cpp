@@ -251,6 +251,9 @@ void MPEData::clear()
 
             // Delivered at once, or its chain would go on rendering it until the next tick.
             p->setBypassed (true, juce::sendNotificationSync);
+
+            // Its displays read the default value (attribute 4) again.
+            p->getDispatcher().sendAttributeChange (4, dispatch::DispatchType::sendNotificationAsync);
         }
     }
 

@@ -7,6 +7,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "processors/state/ModuleStateTree.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/effects/HotswappableProcessor.h"
 #include "processors/midi/MidiProcessorChain.h"
@@ -99,6 +100,11 @@ void ModulatorSynthChain::numSourceChannelsChanged()
     // The root's render buffer follows its channel count.
     if (auto* mc = getModuleHost(); mc != nullptr && mc->getMainSynthChain() == this)
         mc->resizeRenderBuffer (n);
+}
+
+void ModulatorSynthChain::restoreInterfaceControls (const juce::ValueTree& interfaceData)
+{
+    ModuleStateTree::restoreInterfaceData (*this, interfaceData);
 }
 
 void ModulatorSynthChain::compileAllScripts()

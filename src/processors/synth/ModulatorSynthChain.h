@@ -83,6 +83,11 @@ public:
         controller's switch for it is off. The thread that restored the tree. */
     void compileAllScripts();
 
+    /** The host's state restore, audio held off: each front-interface script of the MIDI chain
+        takes its control values from the first child of interfaceData whose "Processor" is its
+        id; scripts without one, and children that name no script, are left alone. */
+    void restoreInterfaceControls (const juce::ValueTree& interfaceData);
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 

@@ -8,6 +8,11 @@
 namespace vezu
 {
 
+// The one fixed-capacity stack of the engine. The shared engine templates' list calls its
+// pointer and record forms FixedPointerStack and FixedSlotTable256 (with remove and clearSlots);
+// the containers' own description names the class UnorderedStack with remove, removeElement and
+// clearUsedSlots, and that holds: one kind of stack, not a second copy under other names.
+
 /** Holds at most N - 1 elements (the capacity of the slot array minus one, as the owners size
     their records by it). Unused slots hold T(). No lock: the owner serialises the calls. */
 template <class T, int N> class UnorderedStack

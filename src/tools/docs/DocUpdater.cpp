@@ -272,6 +272,8 @@ void DocUpdater::reportStatus (const juce::String& m)
 
 void DocUpdater::progress (juce::URL::DownloadTask*, juce::int64 downloaded, juce::int64 total)
 {
+    // A download of unknown length reports -1 (or 0): the quotient would be negative or not a
+    // number, so the bar keeps its last value.
     if (total > 0)
         progressValue = (double) downloaded / (double) total;
 }

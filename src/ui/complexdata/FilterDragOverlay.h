@@ -23,6 +23,9 @@ class FilterDragOverlay : public juce::Component,
                           private juce::Timer
 {
 public:
+    /** The "DraggableFilterPanel" floating-tile panel (in the floating tiles). */
+    class Panel;
+
     enum ColourIds
     {
         bgColour = 125160,

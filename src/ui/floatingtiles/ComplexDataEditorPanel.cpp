@@ -85,30 +85,22 @@ juce::Component* PlotterPanel::buildContent (int)
     return plotter.release();
 }
 
-// Panels still without their displays -----------------------------------------------------------
+// AHDSR envelope -------------------------------------------------------------------------------
 
-ModuleListPanel::ModuleListPanel (FloatingTile* parent, const juce::Identifier& panelId,
-                                  const juce::Identifier& acceptedType)
-    : PanelWithProcessorConnection (parent), id (panelId), moduleType (acceptedType)
-{
-}
-
-void ModuleListPanel::listSelectableModules (juce::StringArray& ids)
+void AhdsrEnvelope::Panel::listSelectableModules (juce::StringArray& ids)
 {
     if (auto* root = getRootModule())
         for (auto& p : ProcessorHelpers::collectProcessorsOfType<Processor> (root))
-            if (p != nullptr && p->getType() == moduleType)
+            if (p != nullptr && p->getType() == getAcceptedModuleType())
                 ids.add (p->getId());
 }
 
-juce::Component* ModuleListPanel::buildContent (int)
+juce::Component* AhdsrEnvelope::Panel::buildContent (int)
 {
     auto* p = getConnectedProcessor();
 
     // Only the envelope the panel is for: other modules hold display buffers of their own.
-    static const juce::Identifier ahdsrGraphId ("AHDSRGraph");
-
-    if (id != ahdsrGraphId || p == nullptr || p->getType() != moduleType)
+    if (p == nullptr || p->getType() != getAcceptedModuleType())
         return nullptr;
 
     auto* holder = dynamic_cast<radedodade::data::display_buffer_base<1>*> (p);
@@ -145,7 +137,7 @@ juce::Component* ModuleListPanel::buildContent (int)
 
 // Flexible envelope -----------------------------------------------------------------------------
 
-void FlexAhdsrPanel::listSelectableModules (juce::StringArray& ids)
+void FlexAhdsrEnvelope::Panel::listSelectableModules (juce::StringArray& ids)
 {
     if (auto* root = getRootModule())
         for (auto& p : ProcessorHelpers::collectProcessorsOfType<Processor> (root))
@@ -153,14 +145,14 @@ void FlexAhdsrPanel::listSelectableModules (juce::StringArray& ids)
                 ids.add (p->getId());
 }
 
-void FlexAhdsrPanel::listSelectableIndexes (juce::StringArray& names)
+void FlexAhdsrEnvelope::Panel::listSelectableIndexes (juce::StringArray& names)
 {
     if (auto* holder = dynamic_cast<ProcessorWithExternalData*> (getConnectedProcessor()))
         for (int i = 0; i < holder->getNumDataObjects (diza::ExternalData::DataType::DisplayBuffer); ++i)
             names.add ("DisplayBuffer #" + juce::String (i + 1));
 }
 
-juce::Component* FlexAhdsrPanel::buildContent (int index)
+juce::Component* FlexAhdsrEnvelope::Panel::buildContent (int index)
 {
     index = juce::jmax (0, index);
     auto* holder = dynamic_cast<ProcessorWithExternalData*> (getConnectedProcessor());
@@ -195,7 +187,6 @@ using CH = FloatingTileContent::ColourHolder;
 struct ModulePanelType
 {
     const char* id;
-    const char* moduleType;
     std::vector<std::pair<int, juce::uint32>> colours;
 };
 
@@ -203,20 +194,17 @@ const std::vector<ModulePanelType>& getModulePanelTypes()
 {
     static const std::vector<ModulePanelType> types = {
         { "Plotter",
-          "LFO",
           { { CH::bgColour, 0x00000000 },
             { CH::textColour, 0xffffffff },
             { CH::itemColour1, 0x88ffffff },
             { CH::itemColour2, 0x44ffffff },
             { CH::itemColour3, 0x00ffffff } } },
         { "AHDSRGraph",
-          "AHDSR",
           { { CH::bgColour, 0x00000000 },
             { CH::itemColour1, 0x1affffff },
             { CH::itemColour2, 0x80ffffff },
             { CH::itemColour3, 0x0dffffff } } },
         { "FlexAHDSRGraph",
-          "FlexAHDSR",
           { { CH::bgColour, 0xff000000 },
             { CH::itemColour1, 0x1affffff },
             { CH::itemColour2, 0x80ffffff },
@@ -239,10 +227,10 @@ std::unique_ptr<FloatingTileContent> ComplexDataPanels::createModulePanel (const
 
         if (id == PlotterPanel::getPanelId())
             p = std::make_unique<PlotterPanel> (tile);
-        else if (id == FlexAhdsrPanel::getPanelId())
-            p = std::make_unique<FlexAhdsrPanel> (tile);
+        else if (id == FlexAhdsrEnvelope::Panel::getPanelId())
+            p = std::make_unique<FlexAhdsrEnvelope::Panel> (tile);
         else
-            p = std::make_unique<ModuleListPanel> (tile, id, type.moduleType);
+            p = std::make_unique<AhdsrEnvelope::Panel> (tile);
 
         for (auto [index, argb] : type.colours)
         {

@@ -3,6 +3,8 @@
 // displays are still to come, which list their modules and stay empty.
 #pragma once
 
+#include "modules/modulators/AhdsrEnvelope.h"
+#include "modules/modulators/FlexAhdsrEnvelope.h"
 #include "runtime/containers/ExternalDataHolder.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
 
@@ -69,33 +71,33 @@ public:
     juce::Component* buildContent (int index) override;
 };
 
-/** A panel whose display comes later: it offers the modules of its accepted type and shows
-    nothing. */
-class ModuleListPanel final : public PanelWithProcessorConnection
+/** The AHDSR envelope's graph: offers the AHDSR envelopes of the tree. */
+class AhdsrEnvelope::Panel final : public PanelWithProcessorConnection
 {
 public:
-    ModuleListPanel (FloatingTile* parent, const juce::Identifier& panelId, const juce::Identifier& moduleType);
+    explicit Panel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
 
-    juce::Identifier getIdentifierForBaseClass() const override { return id; }
-    juce::Identifier getAcceptedModuleType() const override { return moduleType; }
+    static juce::Identifier getPanelId()
+    {
+        static const juce::Identifier id ("AHDSRGraph");
+        return id;
+    }
+    juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
+    juce::Identifier getAcceptedModuleType() const override { return "AHDSR"; }
 
     void listSelectableModules (juce::StringArray& ids) override;
 
-    /** "AHDSRGraph": a graph of the module's display buffer in the panel's background and
-        item colours (its colours 0 ... 3), opaque with an opaque background; null for the
-        others. */
+    /** A graph of the module's display buffer in the panel's background and item colours (its
+        colours 0 ... 3), opaque with an opaque background. */
     juce::Component* buildContent (int) override;
-
-private:
-    const juce::Identifier id, moduleType;
 };
 
 /** The flexible envelope's graph: offers every module that owns external data and one index per
     display buffer; shows a buffer only when the flexible envelope writes it. */
-class FlexAhdsrPanel final : public PanelWithProcessorConnection
+class FlexAhdsrEnvelope::Panel final : public PanelWithProcessorConnection
 {
 public:
-    explicit FlexAhdsrPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
+    explicit Panel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
 
     static juce::Identifier getPanelId()
     {

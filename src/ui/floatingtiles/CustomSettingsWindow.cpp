@@ -287,6 +287,8 @@ void CustomSettingsWindow::buttonClicked (juce::Button* b)
                 if (safe == nullptr || !folder.isDirectory())
                     return;
 
+                // A refused folder (the link could not be written) is said so: shown nothing, a
+                // failed relocation would pass for one that worked at the next start.
                 if (const auto r = safe->relocateSampleFolder (folder); r.failed())
                     AlertHelpers::showMessageWindow ("Sample Folder not changed", r.getErrorMessage(), 0);
                 else if (hostOf (safe->mainController)->getFrontendHandler()->areAllSamplesFound())

@@ -15,7 +15,7 @@ const char* const draggableFilterPanelKeys[] = { "AllowFilterResizing", "AllowDy
                                                  "PathMargin" };
 }
 
-DraggableFilterPanel::DraggableFilterPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
+FilterDragOverlay::Panel::Panel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
 {
     const auto* k = draggableFilterPanelKeys;
     addPanelProperties (AllowFilterResizing, { { k[0], true },
@@ -35,7 +35,7 @@ DraggableFilterPanel::DraggableFilterPanel (FloatingTile* parent) : PanelWithPro
                                                { ColourHolder::itemColour3, 0x33000000 } });
 }
 
-juce::var DraggableFilterPanel::toDynamicObject() const
+juce::var FilterDragOverlay::Panel::toDynamicObject() const
 {
     auto obj = PanelWithProcessorConnection::toDynamicObject();
 
@@ -56,7 +56,7 @@ juce::var DraggableFilterPanel::toDynamicObject() const
     return obj;
 }
 
-void DraggableFilterPanel::fromDynamicObject (const juce::var& object)
+void FilterDragOverlay::Panel::fromDynamicObject (const juce::var& object)
 {
     PanelWithProcessorConnection::fromDynamicObject (object);
 
@@ -90,7 +90,7 @@ void DraggableFilterPanel::fromDynamicObject (const juce::var& object)
     o->setSpectrumAnalyserMode (spectrumMode);
 }
 
-juce::Component* DraggableFilterPanel::buildContent (int)
+juce::Component* FilterDragOverlay::Panel::buildContent (int)
 {
     auto* module = getConnectedProcessor();
     auto* holder = dynamic_cast<ProcessorFilterStatistics::Holder*> (module);
@@ -126,7 +126,7 @@ juce::Component* DraggableFilterPanel::buildContent (int)
     return overlay.release();
 }
 
-void DraggableFilterPanel::listSelectableModules (juce::StringArray& ids)
+void FilterDragOverlay::Panel::listSelectableModules (juce::StringArray& ids)
 {
     if (auto* root = getRootModule())
         for (auto& p : ProcessorHelpers::collectProcessorsOfType<Processor> (root))

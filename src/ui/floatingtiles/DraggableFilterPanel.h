@@ -8,7 +8,7 @@
 namespace vezu
 {
 
-class DraggableFilterPanel : public PanelWithProcessorConnection
+class FilterDragOverlay::Panel : public PanelWithProcessorConnection
 {
 public:
     enum SpecialPanelIds
@@ -25,7 +25,7 @@ public:
         numSpecialPanelIds
     };
 
-    explicit DraggableFilterPanel (FloatingTile* parent);
+    explicit Panel (FloatingTile* parent);
 
     static juce::Identifier getPanelId() { return "DraggableFilterPanel"; }
     juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }

@@ -165,7 +165,7 @@ void ExpansionEditPopup::initialise()
     for (int i = 0; i < data.getNumProperties(); ++i)
     {
         const auto id = data.getPropertyName (i);
-        auto* row = new juce::TextPropertyComponent (data.getPropertyAsValue (id, host->getControlUndoManager(), true),
+        auto* row = new juce::TextPropertyComponent (data.getPropertyAsValue (id, host->getControlUndoManager(), false),
                                                      id.toString(), 100, false);
         row->setLookAndFeel (&plaf);
         height += row->getPreferredHeight();

@@ -56,6 +56,10 @@ public:
     /** The panel type's registered id. */
     virtual juce::Identifier getIdentifierForBaseClass() const = 0;
 
+    // The content base's own description names these two showTitleInPresentationMode and
+    // siblingContentChanged; the tile, container and factory descriptions call them wantsTitleBar
+    // and siblingChanged. The base's own names hold: it declares them.
+
     /** Whether the tile shows a title bar while layout editing is off. */
     virtual bool showTitleInPresentationMode() const { return true; }
 

@@ -84,7 +84,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerType<AudioAnalyserComponent::Panel> (31);
     registerType<WaveformComponent::Panel> (68);
     registerType<FilterGraph::Panel> (74);
-    registerType<DraggableFilterPanel> (75);
+    registerType<FilterDragOverlay::Panel> (75);
     registerType<WaterfallComponent::Panel> (76);
     registerType<MPEPanel> (77);
     registerType<ModulationMatrixPanel> (78);

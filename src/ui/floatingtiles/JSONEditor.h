@@ -33,6 +33,10 @@ public:
     ~JSONEditor() override;
 
     void setParseFunction (ParseFunction f);
+
+    /** Replaces the apply callback and clears closeAfterApply. The editor-from-a-value
+        description names it setCallback, the tile menu's JSON editor description
+        setApplyCallback; both are the tiles' own, and the name every opener calls stays. */
     void setCallback (Callback f);
     void setEditable (bool shouldBeEditable);
     void makeEditable() { setEditable (true); }

@@ -147,12 +147,13 @@ void TableFloatingTileBase::initTable()
     addAndMakeVisible (table);
     table.setModel (this);
 
-    auto& colours = getColourHolder();
-    colours.setDefaultColour (ColourHolder::bgColour, juce::Colour (0x00000000));
-
-    for (auto id :
-         { ColourHolder::textColour, ColourHolder::itemColour1, ColourHolder::itemColour2, ColourHolder::itemColour3 })
-        colours.setDefaultColour (id, juce::Colour (0x80ffffff));
+    // Current and default alike: a table not yet restored from a description writes no colours
+    // and draws with the ones it reports.
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0x00000000 },
+                                               { ColourHolder::textColour, 0x80ffffff },
+                                               { ColourHolder::itemColour1, 0x80ffffff },
+                                               { ColourHolder::itemColour2, 0x80ffffff },
+                                               { ColourHolder::itemColour3, 0x80ffffff } });
 
     table.setColour (juce::ListBox::backgroundColourId, juce::Colour (0x00000000));
 
@@ -328,16 +329,9 @@ void TableFloatingTileBase::ValueSliderColumn::setRowAndColumn (int newRow, int 
     slider.setColour (juce::Slider::thumbColourId, table.getItemColour());
     slider.setColour (juce::Slider::textBoxTextColourId, table.getTextColour());
 
-    if (converter.active)
-    {
-        slider.textFromValueFunction = [converter] (double v) { return converter.getTextForValue (v); };
-        slider.valueFromTextFunction = [converter] (const juce::String& t) { return converter.getValueForText (t); };
-    }
-    else
-    {
-        slider.textFromValueFunction = nullptr;
-        slider.valueFromTextFunction = nullptr;
-    }
+    // Shown and typed through the row's converter, also its default one (plain numbers).
+    slider.textFromValueFunction = [converter] (double v) { return converter.getTextForValue (v); };
+    slider.valueFromTextFunction = [converter] (const juce::String& t) { return converter.getValueForText (t); };
 
     const auto range = table.getParameterRange (row);
     slider.setValue (column == MinColumn ? range.start : range.end, juce::dontSendNotification);

@@ -48,6 +48,8 @@ public:
     /** Renders the blurred, noised and darkened picture of the interface behind the overlay. */
     void refreshBackground();
 
+    /** The listener operation under the overlay registry's name (the overlay's own description
+        calls it onOverlayMessage): states 8, 12 and 13 take the text as the custom message. */
     void overlayMessageSent (int state, const juce::String& message) override;
 
     void paint (juce::Graphics& g) override;

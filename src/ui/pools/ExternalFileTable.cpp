@@ -150,6 +150,10 @@ template <typename DataType> ExternalFileTableBase<DataType>::~ExternalFileTable
     headerLookAndFeel.reset();
 }
 
+// The pool calls go by the pools' own names (getEntryDescription, getSizeSummary, getReference,
+// getWeakHandle, loadAllFromSubDirectory, createObjectForm of the reference); the pool tables'
+// description calls them getRowTexts, getSummaryText, getReferenceAt, findLoadedEntry,
+// reloadAllFromFolder and toDragDescription. The pools own them: their names hold.
 template <typename DataType> void ExternalFileTableBase<DataType>::bindToPool()
 {
     if (auto* p = pool.get())

@@ -57,7 +57,10 @@ public:
     {
     public:
         /** Answers every image link with the entry's preview at the asked width while the entry
-            lives, else with a null image (so the other providers answer). */
+            lives, else with a null image (so the other providers answer). The pool previews'
+            description calls the operations getLookupPriority, createImage, cloneFor and
+            getProviderId; the markdown parser owns the provider base and names them
+            getPriority, getImage, clone and getId, and its names hold. */
         class TypedImageProvider : public MarkdownParser::ImageProvider
         {
         public:

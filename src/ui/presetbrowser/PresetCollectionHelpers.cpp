@@ -254,6 +254,7 @@ void exportToFile (const juce::File& root, const juce::File& selected, Interacti
 
     file = file.withFileExtension (".hpa");
 
+    // A write that failed is no success: it is reported with its reason instead.
     if (const auto r = ValueTreeFileHelpers::writeCompressed (collection, file); r.failed())
     {
         ui.tell ("Error", r.getErrorMessage(), MessageWithIcon::Error);

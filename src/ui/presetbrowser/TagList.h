@@ -61,6 +61,9 @@ public:
     Tag* getTag (int index) const { return tags[index]; }
     Tag* getTag (const juce::String& name) const;
 
+    /** Weak; a listener is kept once. The tiles' summary of the browser names these
+        addListener and removeListener, as every caller uses them since they were renamed on
+        purpose; the browser parts' list calls them addTagListener and removeTagListener. */
     void addListener (Listener* l);
     void removeListener (Listener* l);
 

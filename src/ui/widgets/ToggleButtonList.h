@@ -23,6 +23,11 @@ public:
     ToggleButtonList (const juce::StringArray& names, Listener* listener);
     ~ToggleButtonList() override;
 
+    // The list's own description names these rebuildList and (through the panels' summary)
+    // setColourAndFont; the MIDI channel and settings panels' description calls them rebuild and
+    // setTextColourAndFont. The list belongs to the popup and toggle-list description: its names
+    // hold.
+
     /** One 26 px button per name; the list becomes 28 px high per button. */
     void rebuildList (const juce::StringArray& names);
 

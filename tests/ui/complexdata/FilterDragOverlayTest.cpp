@@ -210,7 +210,7 @@ TEST_F (FilterDragOverlayTest, ThePanelConfiguresTheEditorAndWritesItsSettingsBa
         "GainRange": 48, "UseUndoManager": true, "AllowFilterResizing": false, "ShowLines": false})"));
     tile.setSize (300, 200);
 
-    auto* panel = dynamic_cast<DraggableFilterPanel*> (tile.getCurrentFloatingPanel());
+    auto* panel = dynamic_cast<FilterDragOverlay::Panel*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (panel, nullptr);
     auto* o = panel->getOverlay();
     ASSERT_NE (o, nullptr);

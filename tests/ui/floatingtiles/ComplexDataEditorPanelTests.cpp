@@ -217,7 +217,7 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels, TheFlexibleEnvelopePanelShowsIt
     mc.root().getGainChain()->getHandler()->add (flex, nullptr);
 
     auto tile = tileFor ("FlexAHDSRGraph", "Flex", 0);
-    auto& panel = panelOf<FlexAhdsrPanel> (*tile);
+    auto& panel = panelOf<FlexAhdsrEnvelope::Panel> (*tile);
     EXPECT_EQ (panel.getAcceptedModuleType().toString(), "FlexAHDSR");
 
     using CH = FloatingTileContent::ColourHolder;

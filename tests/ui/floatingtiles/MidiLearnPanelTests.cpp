@@ -137,6 +137,11 @@ TEST_F (MidiLearnPanelTest, AShiftClickOnARangeEditorTypesTheValue)
     box->setText ("4", juce::dontSendNotification);
     slider.textEditorReturnKeyPressed (*box);
     EXPECT_TRUE (pumpUntil ([this] { return panel->getParameterRange (0).end == 4.0; }));
+
+    // The text goes through the row's converter, its default one included.
+    const auto converter = panel->getValueToTextConverter (0);
+    for (double v : { 0.0, 2.5, 10.0 })
+        EXPECT_EQ (slider.getTextFromValue (v), converter.getTextForValue (v)) << v;
 }
 
 // The parameter column shows a script effect's control by its text.
@@ -210,6 +215,26 @@ TEST_F (MidiLearnPanelTest, TheTileDescriptionSetsTheTextColours)
     auto* header = dynamic_cast<TableHeaderLookAndFeel*> (&panel->getTable().getHeader().getLookAndFeel());
     ASSERT_NE (header, nullptr);
     EXPECT_EQ (header->getHeaderTextColour(), juce::Colour (0xffff0000));
+}
+
+TEST_F (MidiLearnPanelTest, ANewTableHoldsItsDefaultColoursAsItsCurrentOnesAndWritesNone)
+{
+    // Built straight, as the factory's creator does, before any description is read.
+    MidiLearnPanel fresh (&tile);
+    const auto& colours = fresh.getColourHolder();
+
+    const std::pair<int, juce::uint32> expected[] = { { FloatingTileContent::ColourHolder::bgColour, 0x00000000 },
+                                                      { FloatingTileContent::ColourHolder::textColour, 0x80ffffff },
+                                                      { FloatingTileContent::ColourHolder::itemColour1, 0x80ffffff },
+                                                      { FloatingTileContent::ColourHolder::itemColour2, 0x80ffffff },
+                                                      { FloatingTileContent::ColourHolder::itemColour3, 0x80ffffff } };
+
+    for (auto [index, argb] : expected)
+        EXPECT_EQ (colours.getColour (index), juce::Colour (argb)) << index;
+
+    const auto written = colours.toDynamicObject();
+    ASSERT_NE (written.getDynamicObject(), nullptr);
+    EXPECT_EQ (written.getDynamicObject()->getProperties().size(), 0);
 }
 
 } // namespace

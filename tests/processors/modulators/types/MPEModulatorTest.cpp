@@ -423,5 +423,26 @@ TEST (MPEModulatorConnection, TheMpeDataBypassesItUnlessTheModeIsOnAndItIsConnec
     EXPECT_EQ (data.getNumConnectedModulators(), 0);
 }
 
+TEST (MPEModulatorConnection, ClearingTheMpeDataBypassesItsModulatorsAndTellsOfTheirDefaultValue)
+{
+    BareModuleHost mc;
+    auto& data = mc.host()->getMidiAutomationHandler()->getMPEData();
+    MPEModulator mpe (mc.host(), "mpe", 4, Modulation::GainMode);
+    data.setMpeMode (true);
+    data.addConnection (&mpe, juce::dontSendNotification);
+    ASSERT_FALSE (mpe.isBypassed());
+
+    // Attribute 4 sits in slot 4 of the first attribute sender (sender 3).
+    auto* sender = mpe.getDispatcher().getSlotSender (3);
+    ASSERT_NE (sender, nullptr);
+    sender->flush (dispatch::DispatchType::sendNotificationAsync);
+    ASSERT_FALSE (sender->getPending (dispatch::DispatchType::sendNotificationAsync).isSet (4));
+
+    data.clear();
+    EXPECT_TRUE (mpe.isBypassed());
+    EXPECT_EQ (data.getNumConnectedModulators(), 0);
+    EXPECT_TRUE (sender->getPending (dispatch::DispatchType::sendNotificationAsync).isSet (4));
+}
+
 } // namespace
 } // namespace vezu::test
