@@ -8,6 +8,7 @@
 #include "scripting/support/ScriptCallRecorder.h"
 #include "support/LocalHttpListener.h"
 
+#include "engine/CodeHandler.h"
 #include "engine/scripting/GlobalServer.h"
 #include "scripting/api/files/ScriptingApiFileSystem.h"
 #include "scripting/api/files/ScriptDownloadObject.h"
