@@ -704,3 +704,31 @@ TEST (ClockAndEventNodes, TheTimerValueFollowsItsModeAndMarksEveryTick)
 }
 
 } // namespace radedodade::control
+
+namespace radedodade::control
+{
+
+TEST (ClockAndEventNodes, TheTimerToggleWithoutACurrentVoiceGivesTheLastStateFlipped)
+{
+    diza_timer t;
+    t.onModeChange ("Toggle");
+    PolyHandler handler (true);
+    t.prepare (&handler);
+
+    {
+        // Voice 255 alone: it now holds 1, every other voice 0.
+        const PolyHandler::ScopedVoiceSetter voice (handler, 255);
+        EXPECT_EQ (t.getTimerValue(), 1.0);
+    }
+
+    // Outside a voice all flip: voice 0 to 1, the last voice back to 0.
+    EXPECT_EQ (t.getTimerValue(), 0.0);
+    EXPECT_EQ (t.getLastValue(), 0.0);
+
+    {
+        const PolyHandler::ScopedVoiceSetter voice (handler, 0);
+        EXPECT_EQ (t.getTimerValue(), 0.0);
+    }
+}
+
+} // namespace radedodade::control

@@ -62,8 +62,14 @@ double diza_timer::getTimerValue() noexcept
         v = 1.0;
         break;
     case 1:
-        toggleStates.forEachAddressed ([] (shared_value<double>& s) { s = 1.0 - s.get(); });
-        v = toggleStates.getCurrent();
+        // The state last flipped: without a current voice every voice flips, and the current
+        // state would be voice 0's, whatever the others hold.
+        toggleStates.forEachAddressed (
+            [&v] (shared_value<double>& s)
+            {
+                s = 1.0 - s.get();
+                v = s.get();
+            });
         break;
     case 2:
         v = random_sequence::getShared().next();
