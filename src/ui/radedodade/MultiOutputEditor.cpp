@@ -291,10 +291,11 @@ bool dynamic_list_editor::showPopup (std::unique_ptr<juce::Component> content, j
 
 void dynamic_list_editor::setNumOutputs (int n)
 {
-    auto* nc = findParentComponentOfClass<NodeComponent>();
-
-    if (auto* node = nc != nullptr ? nc->getNode() : nullptr)
-        node->setNodeProperty (PropertyIds::NumParameters, n);
+    // The list's own node: the editor may show outside a node box (a popup), and a box may hold
+    // the node of a container around the list's node.
+    if (auto* l = getObject())
+        if (auto* node = l->getParentNode())
+            node->setNodeProperty (PropertyIds::NumParameters, n);
 }
 
 void dynamic_list_editor::buttonClicked (juce::Button* b)

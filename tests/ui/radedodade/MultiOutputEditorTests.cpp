@@ -105,6 +105,30 @@ TEST_F (MultiOutputEditor, AddAndDeleteKeepTheCountWithinZeroToEight)
     EXPECT_EQ (list.getNumOutputs(), 0);
 }
 
+TEST_F (MultiOutputEditor, AddAndDeleteWriteTheCountOfTheListsOwnNode)
+{
+    // Outside any node box (a popup), and inside the box of another node: the list's node counts.
+    juce::Component outside;
+    outside.addAndMakeVisible (*editor);
+    editor->buttonClicked (&editor->addButton);
+    EXPECT_EQ (list.getNumOutputs(), 1) << "shown outside a node box";
+
+    NodeComponent otherBox (network->getNodeWithId ("target"));
+    otherBox.addAndMakeVisible (*editor);
+    editor->buttonClicked (&editor->addButton);
+    EXPECT_EQ (list.getNumOutputs(), 2) << "inside another node's box";
+    EXPECT_FALSE (network->getNodeWithId ("target")
+                      ->getValueTree()
+                      .getChildWithName (PropertyIds::Properties)
+                      .getChildWithProperty (PropertyIds::ID, PropertyIds::NumParameters.toString())
+                      .isValid())
+        << "the box's node is not written";
+
+    editor->buttonClicked (&editor->deleteButton);
+    EXPECT_EQ (list.getNumOutputs(), 1);
+    box->addAndMakeVisible (*editor);
+}
+
 TEST_F (MultiOutputEditor, HandlesTakeTheirHueLabelAndColumn)
 {
     setCount (3);
