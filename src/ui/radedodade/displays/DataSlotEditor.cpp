@@ -134,7 +134,9 @@ void slot_editor::installEditorComponent (juce::Component* c, vezu::ComplexDataU
     if (auto* eb = dynamic_cast<vezu::ComplexDataUIBase::EditorBase*> (c))
     {
         eb->setComplexDataUIBase (d);
-        eb->setSpecialLookAndFeel (&laf, false);
+        // Each component its own, dying with it: the node editors' own description gives it so;
+        // the network core's summary has the whole data editor share the one its slot button uses.
+        eb->setSpecialLookAndFeel (new complex_ui_laf(), true);
     }
 
     d->setGlobalUIUpdater (updater);

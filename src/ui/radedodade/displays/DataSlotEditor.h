@@ -118,7 +118,7 @@ protected:
     /** The dashed frame around the editor component's bounds (none without a component). */
     void updateFrameOutline();
 
-    // First, so that it outlives every component drawn through it.
+    // First, so that it outlives the slot button drawn through it.
     complex_ui_laf laf;
 
     diza::ExternalDataIconFactory pathFactory;

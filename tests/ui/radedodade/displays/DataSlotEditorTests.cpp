@@ -398,9 +398,9 @@ TEST_F (DataSlotEditorTest, ASwitchOnAnotherThreadRebuildsOnTheMessageThreadOnly
     EXPECT_TRUE (vezu::test::pumpPosted());
 }
 
-// The editor's one look-and-feel draws its component, before and after a rebuild, and its slot
-// button.
-TEST_F (DataSlotEditorTest, TheEditorsOwnLookAndFeelDrawsEveryComponentItShows)
+// Every editor component gets a complex-data look-and-feel of its own, which goes with it; the
+// slot button keeps the editor's.
+TEST_F (DataSlotEditorTest, EachEditorComponentOwnsItsOwnLookAndFeel)
 {
     auto* n = addNode<data::pimpl::table> ("t");
     std::unique_ptr<juce::Component> e (createSlotEditor (n->slot.get(), nullptr, false));
@@ -413,13 +413,19 @@ TEST_F (DataSlotEditorTest, TheEditorsOwnLookAndFeelDrawsEveryComponentItShows)
         return eb != nullptr ? eb->getSpecialLookAndFeel() : nullptr;
     };
 
-    EXPECT_EQ (drawnBy(), own);
+    auto* first = drawnBy();
+    ASSERT_NE (dynamic_cast<complex_ui_laf*> (first), nullptr);
+    EXPECT_NE (first, own);
+    EXPECT_EQ (&editor.getEditorComponent()->getLookAndFeel(), first);
     EXPECT_EQ (&editor.getSlotButton().getLookAndFeel(), own);
 
     auto* before = editor.getEditorComponent();
     editor.sourceHasChanged (nullptr, host.tables[2].get());
     ASSERT_TRUE (vezu::test::pumpUntil ([&] { return editor.getEditorComponent() != before; }));
-    EXPECT_EQ (drawnBy(), own);
+    auto* second = drawnBy();
+    ASSERT_NE (dynamic_cast<complex_ui_laf*> (second), nullptr);
+    EXPECT_NE (second, own);
+    EXPECT_EQ (&editor.getSlotButton().getLookAndFeel(), own);
 }
 
 TEST_F (DataSlotEditorTest, PropertiesAppliedInThePopupReachOnlyTheBufferNotTheSlotTree)
