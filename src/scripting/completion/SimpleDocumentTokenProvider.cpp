@@ -3,16 +3,15 @@
 namespace mcl
 {
 
-SimpleDocumentTokenProvider::SimpleDocumentTokenProvider (juce::CodeDocument& d) : document (d)
+SimpleDocumentTokenProvider::SimpleDocumentTokenProvider (juce::CodeDocument& d) : CoallescatedCodeDocumentListener (d)
 {
     updateWords();
-    document.addListener (this);
 }
 
+// The listener base leaves the document after the timer has stopped.
 SimpleDocumentTokenProvider::~SimpleDocumentTokenProvider()
 {
     stopTimer();
-    document.removeListener (this);
 }
 
 juce::Array<SimpleDocumentTokenProvider::Word> SimpleDocumentTokenProvider::findWords (const juce::String& text)
@@ -109,7 +108,7 @@ void SimpleDocumentTokenProvider::addTokens (TokenCollection::List& tokens)
 
 void SimpleDocumentTokenProvider::updateWords()
 {
-    auto newWords = findWords (document.getAllContent());
+    auto newWords = findWords (document->getAllContent());
     const juce::ScopedLock sl (wordLock);
     words.swapWith (newWords);
 }
@@ -121,12 +120,7 @@ void SimpleDocumentTokenProvider::timerCallback()
     requestRebuild();
 }
 
-void SimpleDocumentTokenProvider::codeDocumentTextInserted (const juce::String&, int)
-{
-    startTimer (rebuildDelayMilliseconds);
-}
-
-void SimpleDocumentTokenProvider::codeDocumentTextDeleted (int, int)
+void SimpleDocumentTokenProvider::codeChanged (bool, int, int)
 {
     startTimer (rebuildDelayMilliseconds);
 }

@@ -5,6 +5,7 @@
 // edits it on the message thread (its lines may be freed under the reader).
 #pragma once
 
+#include "runtime/text/CodeDocumentListeners.h"
 #include "scripting/completion/TokenCollection.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -13,7 +14,7 @@ namespace mcl
 {
 
 class SimpleDocumentTokenProvider : public TokenCollection::Provider,
-                                    private juce::CodeDocument::Listener,
+                                    public CoallescatedCodeDocumentListener,
                                     public juce::Timer
 {
 public:
@@ -53,12 +54,12 @@ public:
     /** Reads the words again and asks the collection to rebuild. */
     void timerCallback() override;
 
+    /** Any edit of the document: the words are read again 5 seconds after the last one. */
+    void codeChanged (bool inserted, int startIndex, int endIndex) override;
+
 private:
-    void codeDocumentTextInserted (const juce::String&, int) override;
-    void codeDocumentTextDeleted (int, int) override;
     void updateWords();
 
-    juce::CodeDocument& document;
     juce::CriticalSection wordLock;
     juce::Array<Word> words;
 };

@@ -4,7 +4,7 @@
 // Message thread only.
 #pragma once
 
-#include "ui/codeeditor/CodeDocumentListeners.h"
+#include "runtime/text/CodeDocumentListeners.h"
 
 namespace mcl
 {

@@ -3,7 +3,7 @@
 // restores the text and the carets.
 #include "ui/codeeditor/TextEditor.h"
 
-#include "ui/codeeditor/CodeDocumentListeners.h"
+#include "runtime/text/CodeDocumentListeners.h"
 
 namespace mcl
 {

@@ -2,7 +2,7 @@
 // highlights, line flashes and the gutter shadow, then marked and sticky lines over the children.
 #include "ui/codeeditor/TextEditor.h"
 
-#include "ui/codeeditor/CodeDocumentListeners.h"
+#include "runtime/text/CodeDocumentListeners.h"
 #include "ui/codeeditor/FullEditor.h"
 #include "ui/look/PixelAlignedDrawer.h"
 

@@ -104,6 +104,25 @@ TEST (SimpleDocumentTokens, EditsOfTheDocumentAskForARebuild)
     EXPECT_TRUE (collection.copyTokens().isEmpty());
 }
 
+// The provider hears the document through the listener base that turns every edit into one
+// change notification; a change told through that base restarts the five-second wait.
+TEST (SimpleDocumentTokens, TheChangeNotificationOfTheListenerBaseRestartsTheWait)
+{
+    juce::CodeDocument doc;
+    doc.replaceAllContent ("alpha beta ");
+    mcl::SimpleDocumentTokenProvider provider (doc);
+    mcl::CoallescatedCodeDocumentListener& listener = provider;
+
+    EXPECT_FALSE (provider.isTimerRunning());
+    listener.codeChanged (true, 0, 1);
+    EXPECT_TRUE (provider.isTimerRunning());
+    EXPECT_EQ (provider.getTimerInterval(), 5000);
+    provider.stopTimer();
+
+    doc.insertText (0, "x");
+    EXPECT_TRUE (provider.isTimerRunning()) << "an edit of the document arrives as the change notification";
+}
+
 TEST (SimpleDocumentTokens, AnOwningCollectionDeletesItsProvidersBeforeTheDocument)
 {
     juce::CodeDocument doc;

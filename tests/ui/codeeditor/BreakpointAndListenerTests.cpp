@@ -2,7 +2,7 @@
 // as a character range, and the closing-character test.
 
 #include "ui/codeeditor/BreakpointManager.h"
-#include "ui/codeeditor/CodeDocumentListeners.h"
+#include "runtime/text/CodeDocumentListeners.h"
 
 #include <gtest/gtest.h>
 

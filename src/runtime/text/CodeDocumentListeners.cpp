@@ -1,4 +1,4 @@
-#include "ui/codeeditor/CodeDocumentListeners.h"
+#include "runtime/text/CodeDocumentListeners.h"
 
 namespace mcl
 {
