@@ -277,8 +277,9 @@ FoldableLineRange::List buildXmlRanges (const juce::CodeDocument& doc)
             if (tag.name.isNotEmpty())
                 nameOpen = false;
         }
-        else if (nameOpen &&
-                 (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.'))
+        // Letters and digits make the name; "-", ":" and the like are skipped ("my-tag" reads
+        // as "mytag"), which matches the closing tags of well-formed documents all the same.
+        else if (nameOpen && juce::CharacterFunctions::isLetterOrDigit (c))
         {
             tag.name << juce::String::charToString (c);
         }

@@ -99,6 +99,7 @@ TEST (CodeEditorFolding, BuildersFindTheRangesOfSmallDocuments)
         { RangeBuilder::xml, "<a>\n<a>\n</a>\n</a>", "0-3[1-2]" },
         { RangeBuilder::xml, "<a t=\"x>y\">\n</a>", "0-1" },
         { RangeBuilder::xml, "<!-- <b> -->\n<a>\n</a>", "1-2" },
+        { RangeBuilder::xml, "<a-b>\n<a_b>\n</a-b>\n</ab>", "0-3[1-2]" }, // names of letters and digits only
     };
 
     for (const auto& c : cases)
