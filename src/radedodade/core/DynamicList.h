@@ -33,7 +33,9 @@ public:
         MultiOutputSlot (NodeBase* parent, juce::ValueTree switchTarget);
         ~MultiOutputSlot() override;
 
-        /** A "Connection" was added or removed: the target is built again. */
+        /** A "Connection" was added or removed: the target is built again. Named as the
+            connection manager's own description names its hook; the description of the output
+            lists calls it rebuildCallback. */
         void rebuildConnections() override;
 
         juce::ValueTree switchTarget;

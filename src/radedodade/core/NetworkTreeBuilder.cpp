@@ -17,7 +17,11 @@ juce::String NetworkTreeBuilder::getUniqueId (const juce::String& requested)
 {
     auto* n = network.get();
 
-    // An id handed out here counts as taken although its node may not exist yet.
+    // An id handed out here counts as taken although its node may not exist yet. The network's
+    // own id search (getNonExistentId, as the network core's own description names it; its
+    // summary calls it getUniqueId and has it record every id) returns an id unchanged when no
+    // node has it yet, so two requests for one free id would get the same id: the builder keeps
+    // its own search with the same numbering.
     const auto taken = [&] (const juce::String& id)
     { return usedIds.contains (id) || (n != nullptr && n->getNodeWithId (id) != nullptr); };
 

@@ -231,7 +231,9 @@ public:
     void stopAutocompleteTimer() { autocompleteDelayTimer.stopTimer(); }
     Autocomplete* getAutocomplete() const noexcept { return currentAutocomplete.get(); }
 
-    /** The documentation page of the token selected in the open popup; empty without one. */
+    /** The documentation page of the token selected in the open popup; empty without one.
+        Named as the documentation interface's own description names it (getLink); the code
+        editor's description calls it getDocumentationLink. */
     vezu::MarkdownLink getLink() const override;
     bool isAutocompleteTimerRunning() const { return autocompleteDelayTimer.isTimerRunning(); }
 

@@ -40,6 +40,8 @@ Transaction Transaction::withDeletionRange (TextDocument& doc) const
 {
     auto t = *this;
     const auto last = content.getLastCharacter();
+    // Both ends at one point: a selection over lines whose ends share only their column, such as
+    // (1, 3) to (3, 3), is no caret, and widening it would delete a character beyond it.
     const auto isCaret = selection.head.y == selection.tail.y && selection.head.x == selection.tail.x;
 
     if (last == backspaceKey || last == deleteKey)

@@ -64,6 +64,12 @@ TEST (CodeEditorTransactions, EditsReturnTheirReverse)
           {},
           "line ",
           "zero\nline one\nline two\nline three" },
+        { "backspaceText removes a selection over lines whose ends share a column",
+          { 1, 3, 3, 3 },
+          backspaceText,
+          { 1, 3, 1, 3 },
+          "e one\nline two\nlin",
+          "line zero\nline three" },
         { "delete", Selection (P (1, 4)), deleteText, { 1, 4, 1, 4 }, " ", "line zero\nlineone\nline two\nline three" },
         { "delete at the end", Selection (P (3, 10)), deleteText, { 3, 10, 3, 10 }, "", text.toRawUTF8() },
     };

@@ -69,6 +69,8 @@ struct complex_ui_laf : public vezu::RadedodadeComboBoxLookAndFeel,
                          bool isHover, bool isDragged) override;
     void drawTableRuler (juce::Graphics& g, vezu::TableEditor& te, juce::Rectangle<float> area, float lineThickness,
                          double rulerPosition) override;
+    // The table editor's own description names this drawTableValueLabel; the node editors'
+    // look-and-feel description calls it drawTableValueTag.
     void drawTableValueLabel (juce::Graphics& g, vezu::TableEditor& te, juce::Font f, const juce::String& text,
                               juce::Rectangle<int> textBox) override;
 
@@ -90,7 +92,10 @@ struct complex_ui_laf : public vezu::RadedodadeComboBoxLookAndFeel,
     void drawFilterPath (juce::Graphics& g, vezu::FilterGraph& graph, const juce::Path& p) override;
     void drawFilterGridLines (juce::Graphics& g, vezu::FilterGraph& graph, const juce::Path& grid) override;
 
-    // Ring-buffer displays
+    // Ring-buffer displays. The names are those of the displays' own interface description
+    // (drawOscilloscopeBackground, drawOscilloscopePath, drawGonioMeterDots); the node editors'
+    // look-and-feel description calls them drawAnalyserBackground, drawAnalyserPath and
+    // drawAnalyserDots.
     void drawOscilloscopeBackground (juce::Graphics& g, vezu::RingBufferComponentBase& rb,
                                      juce::Rectangle<float> area) override;
     void drawOscilloscopePath (juce::Graphics& g, vezu::RingBufferComponentBase& rb, const juce::Path& p) override;
