@@ -89,7 +89,8 @@ private:
 class DllBoundaryTempoSyncer : public vezu::TempoListener
 {
 public:
-    /** 256 slots hold at most 255 listeners. */
+    /** 256 slots hold at most 255 listeners: the fixed stacks' own description lists this stack
+        so; the shared module helpers' summary of the syncer says up to 256. */
     static constexpr int maxListeners = 255;
 
     // The tempo listener's own description names these; the node descriptions call the last
