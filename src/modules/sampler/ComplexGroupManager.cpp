@@ -861,8 +861,8 @@ ComplexGroupManager::buildState (juce::StringArray& errors, juce::Array<juce::Va
         {
             // One group per key from the lowest to the highest key that some sound covers, named
             // by its note: the legato layer's own description gives the whole span and the note
-            // names; the manager's summary lists only the covered keys as numbers, and a width
-            // counted from those would not hold every group value of the span.
+            // names; the manager's description lists only the covered keys as numbers, and a
+            // width counted from those would not hold every group value of the span.
             int lo = 128, hi = -1;
 
             for (auto* bs : sounds)
