@@ -859,7 +859,10 @@ ComplexGroupManager::buildState (juce::StringArray& errors, juce::Array<juce::Va
 
         if (type == LayerType::Legato)
         {
-            // One group per key from the lowest to the highest key that some sound covers.
+            // One group per key from the lowest to the highest key that some sound covers, named
+            // by its note: the legato layer's own description gives the whole span and the note
+            // names; the manager's description lists only the covered keys as numbers, and a
+            // width counted from those would not hold every group value of the span.
             int lo = 128, hi = -1;
 
             for (auto* bs : sounds)
@@ -1047,6 +1050,9 @@ void ComplexGroupManager::rebuildPartitions()
     publish (std::move (next));
 }
 
+// A map event rebuilds the note tables, except while a legato layer of the tree is not built:
+// refused for want of sounds (its layers restored before its map), it would stay out until the
+// layers were made again, so then every layer is built again.
 void ComplexGroupManager::soundsChanged()
 {
     const auto isBuilt = [this] (const juce::ValueTree& child)
@@ -1331,6 +1337,8 @@ const float* ComplexGroupManager::calculateGroupGain (const VezuEvent& e, int vo
 
     if (!flat)
     {
+        // The block's end is the voice's last gain here too: kept from before a ramp, it would lie
+        // outside every later flat block, and the voice would never take a constant gain again.
         last = buffer[start + count - 1];
         constantGain = 1.0f;
         return buffer;

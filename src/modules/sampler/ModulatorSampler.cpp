@@ -219,6 +219,11 @@ ModulatorSampler::ModulatorSampler (ModuleHost* mc, const juce::String& id, int 
 
     for (int i = 0; i < numCrossfadeTables; ++i)
         getTable (i)->setYTextConverter (gainToDecibelText);
+
+    // The syncer's slots are addressed through the current voice slot; it starts active, and the
+    // mode decides from the first options on.
+    tempoSyncer.slots.prepare (&tempoSyncVoiceSlot);
+    tempoSyncer.clockSync.store (true);
 }
 
 ModulatorSampler::~ModulatorSampler()
@@ -229,6 +234,10 @@ ModulatorSampler::~ModulatorSampler()
         if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
             for (int m = 0; m < v->getNumMicPositions(); ++m)
                 v->getStreamingVoice (m).getLoader().finishPendingPreRoll();
+
+    if (tempoListenerAdded)
+        if (auto* host = getModuleHost())
+            host->removeTempoListener (&tempoSyncer);
 
     // The collectors listen to the sample map: they go first.
     setSoundCollector (nullptr);

@@ -10,6 +10,8 @@
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "control/SafeFunctionCall.h"
+#include "radedodade/core/PolyHandler.h"
+#include "radedodade/nodes/core/StretchPlayer.h"
 #include "runtime/realtime/LockfreeQueue.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/SuspendableTimer.h"
@@ -329,8 +331,14 @@ public:
     void setTimestretchRatio (double newRatio) noexcept;
 
     /** 1 while disabled; tempo-synced, the host tempo over the tempo of the voice's sample (with
-        -1, the first voice that has one), at most 2; otherwise the fixed ratio. */
+        -1, the first slot that has one; every slot starts at 120 BPM), at most 2; otherwise the
+        fixed ratio. */
     double getTimestretchRatio (int voiceIndex = -1) const noexcept;
+
+    /** The per-voice sample tempi, the host tempo and the active flag of tempo-synced stretching;
+        a tempo listener of the host while the mode is TempoSynced. */
+    using TempoSyncer = radedodade::core::stretch_player<maxVoiceAmount>::tempo_syncer;
+    TempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }
 
     /** The sample map's files against the sample folder: empty when all is well, else the first
         problem. Replaces the plain reference check of the frontend. An absolute path of a mic
@@ -541,15 +549,6 @@ private:
     void setEnvelopeFilter (std::unique_ptr<EnvelopeFilter> newFilter);
     std::unique_ptr<EnvelopeFilter> envelopeFilter;
 
-    // Time stretching: the record for the other threads, what the audio thread reads as atomics
-    // and, tempo-synced, the tempo of the sample each voice started.
-    struct TempoSyncSlot
-    {
-        double sampleTempo = 0.0;
-        double quarters = 0.0;
-        int length = 0;
-    };
-
     // Applies the mic positions' enabled flags to the sounds' samples.
     struct AsyncPurger : public juce::AsyncUpdater
     {
@@ -574,12 +573,19 @@ private:
     bool releaseStartOptionsRequested = false;
     mutable juce::SpinLock releaseStartOptionsLock;
 
+    // Time stretching: the record for the other threads, what the audio thread reads as atomics
+    // and, tempo-synced, the tempo of the sample each voice started.
     std::unique_ptr<TimestretchOptions> timestretchOptions;
     juce::SpinLock timestretchOptionsLock;
     std::atomic<int> timestretchMode{ 0 };
     std::atomic<double> timestretchQuarters{ 0.0 };
     std::atomic<double> timestretchRatio{ 1.0 };
-    std::array<TempoSyncSlot, maxVoiceAmount> tempoSyncSlots{};
+    // The current voice slot: the voice whose tempo-sync slot the syncer reads or writes, set for
+    // a voice start or a voice's block while tempo-synced (-1 otherwise).
+    mutable radedodade::PolyHandler tempoSyncVoiceSlot{ true };
+    TempoSyncer tempoSyncer;
+    std::atomic<bool> tempoSyncOn{ false };
+    bool tempoListenerAdded = false;
     AsyncPurger purger{ *this };
 
     void updatePlaybackDisplay() noexcept;

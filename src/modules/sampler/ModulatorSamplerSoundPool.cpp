@@ -240,9 +240,14 @@ void ModulatorSamplerSoundPool::clearData()
     entries.minimiseStorageOverheads();
 }
 
-juce::StringArray ModulatorSamplerSoundPool::getTextDataForId (int index) const
+juce::StringArray ModulatorSamplerSoundPool::getEntryDescription (int index) const
 {
-    return { getReference (index).getReferenceString() };
+    const juce::ScopedLock sl (entryLock);
+
+    if (!juce::isPositiveAndBelow (index, entries.size()))
+        return {};
+
+    return { entries.getReference (index).r.getReferenceString() };
 }
 
 void ModulatorSamplerSoundPool::AsyncCleaner::timerCallback()

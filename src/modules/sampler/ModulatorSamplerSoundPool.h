@@ -96,8 +96,13 @@ public:
     int getNumLoadedFiles() const override;
     PoolEntryReference getReference (int index) const override;
     void clearData() override;
-    juce::var getAdditionalData (const PoolEntryReference&) const override { return {}; }
-    juce::StringArray getTextDataForId (int index) const;
+    // The slots go by the pool base's names, as its own description gives them (the sample
+    // pool's description calls the last two getTextDataForId and getFileTypeName); the values
+    // are the sample pool's.
+    juce::var getAdditionalData (const PoolEntryReference&) const override { return juce::var::undefined(); }
+
+    /** One element: the entry's reference text; empty out of range. */
+    juce::StringArray getEntryDescription (int index) const override;
     void writeItemToOutput (juce::OutputStream&, const PoolEntryReference&) override {}
     juce::Identifier getTypeIdentifier() const override { return "Samples"; }
 

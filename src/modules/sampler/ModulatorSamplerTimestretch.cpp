@@ -46,10 +46,26 @@ ModulatorSampler::TimestretchOptions ModulatorSampler::getTimestretchOptions() c
 void ModulatorSampler::applyTimestretchMode()
 {
     const auto options = getTimestretchOptions();
+    const bool synced = options.mode == (int) Mode::TempoSynced;
 
-    // The voices are stopped here: the tempo of the samples they played is forgotten.
-    tempoSyncSlots.fill ({});
+    tempoSyncer.clockSync.store (synced);
+    tempoSyncOn.store (synced);
     timestretchMode.store (options.mode);
+
+    // Tempo-synced, every slot is marked for an update and the syncer hears the host's tempo.
+    if (synced)
+        for (auto& slot : tempoSyncer.slots)
+            slot.positionChanged.store (1);
+
+    if (auto* host = getModuleHost(); host != nullptr && synced != tempoListenerAdded)
+    {
+        if (synced)
+            host->addTempoListener (&tempoSyncer);
+        else
+            host->removeTempoListener (&tempoSyncer);
+
+        tempoListenerAdded = synced;
+    }
 
     for (int i = 0; i < getNumVoices(); ++i)
         if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
@@ -70,29 +86,19 @@ void ModulatorSampler::setTimestretchRatio (double newRatio) noexcept
 
 double ModulatorSampler::getTimestretchRatio (int voiceIndex) const noexcept
 {
-    const int mode = timestretchMode.load();
-
-    if (mode == (int) Mode::Disabled)
+    if (timestretchMode.load() == (int) Mode::Disabled)
         return 1.0;
 
-    if (mode == (int) Mode::TempoSynced)
-    {
-        const double bpm = getModuleHost() != nullptr ? getModuleHost()->getBpm() : 0.0;
-        const auto ratioOf = [bpm] (const TempoSyncSlot& s)
-        { return juce::jmin (bpm / s.sampleTempo, maximumStretchRatio); };
+    const double fixed = timestretchRatio.load();
 
-        if (juce::isPositiveAndBelow (voiceIndex, maxVoiceAmount))
-        {
-            if (const auto& s = tempoSyncSlots[(size_t) voiceIndex]; s.sampleTempo != 0.0)
-                return ratioOf (s);
-        }
-        else
-            for (const auto& s : tempoSyncSlots)
-                if (s.sampleTempo != 0.0)
-                    return ratioOf (s);
+    // Told the voice for the call, the syncer reads that voice's slot alone.
+    if (tempoSyncOn.load() && juce::isPositiveAndBelow (voiceIndex, maxVoiceAmount))
+    {
+        const radedodade::PolyHandler::ScopedVoiceSetter slot (tempoSyncVoiceSlot, voiceIndex);
+        return tempoSyncer.getTempoRatioOfAddressedVoice (fixed);
     }
 
-    return timestretchRatio.load();
+    return tempoSyncer.getTempoRatioOfAddressedVoice (fixed);
 }
 
 void ModulatorSampler::prepareTimestretchForVoice (int voiceIndex)
@@ -102,36 +108,26 @@ void ModulatorSampler::prepareTimestretchForVoice (int voiceIndex)
     if (mode == (int) Mode::Disabled || !juce::isPositiveAndBelow (voiceIndex, maxVoiceAmount))
         return;
 
-    if (mode == (int) Mode::TempoSynced)
+    if (mode == (int) Mode::TempoSynced && tempoSyncOn.load())
     {
-        auto& slot = tempoSyncSlots[(size_t) voiceIndex];
-        slot = {};
+        const radedodade::PolyHandler::ScopedVoiceSetter slot (tempoSyncVoiceSlot, voiceIndex);
 
         auto* sound = dynamic_cast<ModulatorSamplerSound*> (getSoundToStart (0));
         auto* first = sound != nullptr ? sound->getReferenceToSound (0) : nullptr;
 
-        // A sample that lazy loading has not loaded yet would open its file for the rate here.
+        // A sample that lazy loading has not loaded yet would open its file for the rate here;
+        // without a rate the voice's slot holds no tempo and the voice keeps the fixed ratio.
         if (first != nullptr && (sound->isLazyLoadRunning() || first->getPreloadBufferSize() == 0))
             first = nullptr;
 
         const double rate = first != nullptr ? first->getSampleRate() : 0.0;
         const int length = first != nullptr ? first->getSampleLength() : 0;
+        double quarters = sound != nullptr ? sound->getNumQuarters() : 0.0;
 
-        if (rate > 0.0 && length > 0)
-        {
-            const double seconds = (double) length / rate;
-            double quarters = sound->getNumQuarters();
+        if (quarters == 0.0)
+            quarters = timestretchQuarters.load();
 
-            if (quarters == 0.0)
-                quarters = timestretchQuarters.load();
-
-            if (const double bpm = getModuleHost() != nullptr ? getModuleHost()->getBpm() : 0.0;
-                quarters == 0.0 && bpm > 0.0)
-                quarters = std::exp2 (std::round (std::log2 (seconds / (60.0 / bpm))));
-
-            if (quarters > 0.0)
-                slot = { 60.0 / (seconds / quarters), quarters, length };
-        }
+        tempoSyncer.setSourceLength (rate, length, quarters);
     }
 
     if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (voiceIndex)))

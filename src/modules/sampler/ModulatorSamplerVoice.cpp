@@ -267,6 +267,8 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         if (auto& first = *streamers.front(); first.getLoader().getPendingVoice() == &first)
             return;
 
+    // Several mic positions as well: without it a multi-mic sampler would never follow the host
+    // tempo.
     if (sampler.getTimestretchMode() == (int) ModulatorSampler::TimestretchOptions::Mode::TempoSynced)
         setTimestretchRatio (sampler.getTimestretchRatio (getVoiceIndex()));
 

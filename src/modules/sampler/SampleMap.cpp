@@ -709,6 +709,10 @@ void SampleMap::Notifier::triggerDispatch()
                                                       [] (Dispatchable* d)
                                                       {
                                                           auto* n = static_cast<Notifier*> (d);
+                                                          // Cleared before the pass: a change
+                                                          // queued while it runs dispatches
+                                                          // again instead of waiting for the
+                                                          // next change to come.
                                                           n->dispatchPending.store (false);
                                                           n->handleUpdate();
                                                           return Dispatchable::Status::OK;

@@ -246,6 +246,8 @@ public:
     virtual bool soundCanBePlayed (juce::SynthesiserSound* s, int channel, int note, float velocity) const;
     virtual void collectSoundsToStart (const VezuEvent& e);
     virtual void prepareVoiceStart (int voiceIndex, const VezuEvent& e);
+    /** The synth's own description names this markVoiceForRetriggerKill; the sampler's, whose
+        override decides by its repeat mode, calls it handleRetrigger. The owner's name is kept. */
     virtual void markVoiceForRetriggerKill (ModulatorSynthVoice* v);
 
     /** Releases voice groups until more voices are free than count; true when any was

@@ -89,7 +89,9 @@ private:
 class DllBoundaryTempoSyncer : public vezu::TempoListener
 {
 public:
-    /** 256 slots hold at most 255 listeners. */
+    /** 256 slots hold at most 255 listeners. The fixed stacks' own description, which lists this
+        stack, gives 255; the shared module helpers' description of the syncer says up to 256.
+        The stack's holds: its spare slot takes no listener. */
     static constexpr int maxListeners = 255;
 
     // The tempo listener's own description names these; the node descriptions call the last

@@ -398,6 +398,10 @@ void SampleLoader::reset()
 
     if (auto* s = sound.load())
     {
+        // Only a count this loader raised is lowered: a loader that never ran (the sample was in
+        // memory, or it was reset before its first job) would take another voice's count, and
+        // that voice would then read silence (a sample reads nothing without voices) or lose its
+        // open file.
         const bool counted = voiceCounted.exchange (false);
 
         if (s->isMonolithic())

@@ -190,6 +190,8 @@ int TimeStretcher::preRoll (const float* const* input, int numAvailable, double 
 
     const double r = limitRatio (ratio);
     const int channels = juce::jmin (numChannels, maxChannels);
+    // No more than the caller holds: near the end of a file (the looper's pre-roll from its
+    // position) the latency's worth of input would be read past the end of the caller's arrays.
     const int needed = juce::jmin ((int) std::round (engine->getLatency (r)), juce::jmax (0, numAvailable));
     float* scratch[maxChannels];
 

@@ -250,6 +250,28 @@ TEST (ModulatorSamplerSoundPool, EqualReferencesShareOneStreamedSampleWhileShari
     }
 }
 
+TEST (ModulatorSamplerSoundPool, ThePoolTablesReadEachEntrysReferenceTextAndNoAdditionalData)
+{
+    SamplerRig r;
+    const auto file = r.writeSample ("listed.wav", 300);
+    auto* pool = r.sampler->getSampleMap()->getSoundPool();
+    ASSERT_NE (pool, nullptr);
+    r.load (SamplerRig::mapTree ("Listed", { SamplerRig::sampleTree (file) }));
+    ASSERT_EQ (pool->getNumLoadedFiles(), 1);
+
+    // Through the pool base, as the pool tables ask.
+    const PoolBase& base = *pool;
+    const auto reference = base.getReference (0).getReferenceString();
+    ASSERT_TRUE (reference.isNotEmpty());
+    EXPECT_EQ (base.getEntryDescription (0), juce::StringArray (reference));
+
+    for (const int outside : { -1, 1 })
+        EXPECT_TRUE (base.getEntryDescription (outside).isEmpty()) << outside;
+
+    EXPECT_TRUE (base.getAdditionalData (base.getReference (0)).isUndefined());
+    EXPECT_TRUE (base.getAdditionalData ({}).isUndefined());
+}
+
 TEST (ModulatorSamplerSoundPool, MemoryUsageCountsEachPooledSampleOnceAndIsZeroWhilePreloading)
 {
     SamplerRig r;

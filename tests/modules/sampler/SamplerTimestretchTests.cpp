@@ -169,8 +169,8 @@ TEST (SamplerTimestretch, ATempoSyncedVoiceFollowsTheHostTempoOverTheSampleTempo
         s.setTimestretchOptions (optionsWith (TSO::Mode::TempoSynced, c.optionQuarters));
         rig.mc.getKillStateHandler().tick();
 
-        // No voice has started a sample yet: the fixed ratio.
-        EXPECT_DOUBLE_EQ (s.getTimestretchRatio(), 1.5);
+        // No voice has started a sample yet: every slot is at 120 BPM, the host's tempo.
+        EXPECT_DOUBLE_EQ (s.getTimestretchRatio(), 1.0);
 
         VezuEventList events;
         VezuEvent e (VezuEvent::Type::NoteOn, 60, 127, 1);
@@ -192,6 +192,62 @@ TEST (SamplerTimestretch, ATempoSyncedVoiceFollowsTheHostTempoOverTheSampleTempo
         EXPECT_NEAR (s.getTimestretchRatio(), c.ratio, 1.0e-9);
         EXPECT_NEAR (playing->getStreamingVoice (0).getStretchRatio(), juce::jmax (0.0625, c.ratio), 1.0e-9);
     }
+}
+
+TEST (SamplerTimestretch, TheTempoSyncerIsActiveAndHearsTheHostOnlyWhileTempoSynced)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    auto& syncer = s.getTempoSyncer();
+    s.setTimestretchRatio (1.5);
+
+    const auto everySlot = [&syncer] (auto&& test)
+    {
+        for (auto& slot : syncer.slots)
+            if (!test (slot))
+                return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (syncer.clockSync.load()) << "active from the start";
+    EXPECT_TRUE (everySlot ([] (auto& slot) { return slot.sourceTempo == 120.0 && slot.positionChanged.load() == 0; }));
+
+    // Registered as a tempo listener, the syncer is told the host's tempo (120 here) at once
+    // (nothing renders yet, so the mode is applied at once).
+    syncer.tempoChanged (77.0);
+    s.setTimestretchOptions (optionsWith (TSO::Mode::TempoSynced));
+    EXPECT_DOUBLE_EQ (syncer.currentTempo.load(), 120.0);
+    EXPECT_TRUE (syncer.clockSync.load());
+    EXPECT_TRUE (everySlot ([] (auto& slot) { return slot.positionChanged.load() == 1; })) << "marked for an update";
+
+    // The host's tempo, as it tells its listeners: the slots at 120 BPM follow it.
+    struct Case
+    {
+        double tempo, ratio;
+    };
+
+    for (const auto& c : { Case{ 90.0, 0.75 }, Case{ 240.0, 2.0 }, Case{ 360.0, 2.0 }, Case{ 120.0, 1.0 } })
+    {
+        syncer.tempoChanged (c.tempo);
+        EXPECT_DOUBLE_EQ (s.getTimestretchRatio(), c.ratio) << c.tempo;
+        EXPECT_DOUBLE_EQ (s.getTimestretchRatio (3), c.ratio) << c.tempo;
+    }
+
+    // A voice's slot without a tempo (a sample whose rate is not known) keeps the fixed ratio.
+    syncer.slots[3].sourceTempo = 0.0;
+    EXPECT_DOUBLE_EQ (s.getTimestretchRatio (3), 1.5);
+    EXPECT_DOUBLE_EQ (s.getTimestretchRatio(), 1.0) << "any voice: the first slot with a tempo";
+
+    s.setTimestretchOptions (optionsWith (TSO::Mode::VoiceStart));
+    EXPECT_EQ (s.getTimestretchMode(), (int) TSO::Mode::VoiceStart);
+    EXPECT_FALSE (syncer.clockSync.load());
+    EXPECT_DOUBLE_EQ (s.getTimestretchRatio(), 1.5);
+
+    // Off and on again: registered anew, it hears the host's tempo again.
+    syncer.tempoChanged (77.0);
+    s.setTimestretchOptions (optionsWith (TSO::Mode::TempoSynced));
+    EXPECT_DOUBLE_EQ (syncer.currentTempo.load(), 120.0);
 }
 
 // A lazily loaded sample knows its rate only from its file, which a voice start on the audio

@@ -70,12 +70,13 @@ void stretch_player<NV>::tempo_syncer::setSourceLength (double sampleRate, int n
     // Without a length there is no tempo to follow.
     const double sourceTempo = seconds > 0.0 && quarters > 0.0 ? 60.0 / (seconds / quarters) : 0.0;
 
-    for (auto& s : slots)
-    {
-        s.sourceTempo = sourceTempo;
-        s.sourceLength = (double) numSamples;
-        s.numQuarters = quarters;
-    }
+    slots.forEachAddressed (
+        [&] (Slot& s)
+        {
+            s.sourceTempo = sourceTempo;
+            s.sourceLength = (double) numSamples;
+            s.numQuarters = quarters;
+        });
 }
 
 template <int NV> double stretch_player<NV>::tempo_syncer::getTempoRatio (double defaultRatio) const noexcept
@@ -92,6 +93,18 @@ template <int NV> double stretch_player<NV>::tempo_syncer::getTempoRatio (double
     }
 
     return defaultRatio;
+}
+
+template <int NV>
+double stretch_player<NV>::tempo_syncer::getTempoRatioOfAddressedVoice (double defaultRatio) const noexcept
+{
+    const int voice = slots.getVoiceIndex();
+
+    if (!clockSync.load() || voice < 0)
+        return getTempoRatio (defaultRatio);
+
+    const auto& s = const_cast<PerVoiceData<Slot, NV>&> (slots)[juce::jmin (voice, NV - 1)];
+    return s.sourceTempo != 0.0 ? juce::jmin (2.0, currentTempo.load() / s.sourceTempo) : defaultRatio;
 }
 
 //==============================================================================
@@ -433,5 +446,8 @@ template <int NV> void stretch_player<NV>::createParameters (ParameterDataList& 
 }
 
 template class stretch_player<1>;
+
+// The sampler keeps one per voice of its own (it does not host the player).
+template class stretch_player<256>::tempo_syncer;
 
 } // namespace radedodade::core

@@ -45,12 +45,16 @@ public:
             included; a change asks the player to jump there. */
         void onResync (double ppq) noexcept;
 
-        /** The loop length; quarters 0 takes the power of two nearest to its length at the
-            current tempo. */
+        /** The loop length of the addressed voices (all of them outside a voice); quarters 0
+            takes the power of two nearest to its length at the current tempo. */
         void setSourceLength (double sampleRate, int numSamples, double quarters = 0.0) noexcept;
 
         /** With "ClockSync": the host tempo over the loop's, at most 2; else defaultRatio. */
         double getTempoRatio (double defaultRatio) const noexcept;
+
+        /** As getTempoRatio, from the addressed voice's slot alone while a voice is addressed
+            (its tempo 0: defaultRatio); outside a voice from the first slot that has a tempo. */
+        double getTempoRatioOfAddressedVoice (double defaultRatio) const noexcept;
 
         /** Registers with the network's tempo relay (once), leaving any other. */
         void attach (diza::Types::DllBoundaryTempoSyncer* relay);
