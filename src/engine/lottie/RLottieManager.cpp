@@ -190,7 +190,7 @@ juce::Result RLottieManager::checkAnimation (const juce::String& json)
     return ShapeCounter (root).countLayers (root["layers"], 0, count);
 }
 
-RLottieManager::Handle RLottieManager::createAnimation (const juce::String& json, juce::Result* result) const
+RLottieManager::Handle RLottieManager::createAnimation (const juce::String& json, juce::Result* result)
 {
     const auto report = [result] (const juce::Result& r)
     {
@@ -200,7 +200,7 @@ RLottieManager::Handle RLottieManager::createAnimation (const juce::String& json
 
     report (juce::Result::ok());
 
-    if (errorMessage.isNotEmpty() || json.isEmpty())
+    if (json.isEmpty())
         return nullptr;
 
     if (const auto r = checkAnimation (json); r.failed())

@@ -45,10 +45,11 @@ public:
         maxShapes). */
     static juce::Result checkAnimation (const juce::String& json);
 
-    /** Any thread. A handle for the Lottie JSON, or null when the manager is not initialised, the
-        text is no animation or checkAnimation refuses it; the result, when asked for, says why it
-        was refused. Equal texts share the parsed model. */
-    Handle createAnimation (const juce::String& json, juce::Result* result = nullptr) const;
+    /** Any thread. A handle for the Lottie JSON, or null when the text is no animation or
+        checkAnimation refuses it; the result, when asked for, says why it was refused. Equal
+        texts share the parsed model. It needs no state of a manager (the renderer is linked in),
+        so animations load without one, and before init too. */
+    static Handle createAnimation (const juce::String& json, juce::Result* result = nullptr);
 
     /** The key under which the renderer caches the parsed model of a text. */
     static juce::String getCacheKey (const juce::String& json);

@@ -65,13 +65,10 @@ juce::Result RLottieAnimation::compress (const juce::String& json, juce::String&
 
 RLottieAnimation::RLottieAnimation (RLottieManager* m, const juce::String& data) : manager (m)
 {
-    if (m == nullptr)
-        return;
-
     const auto json = decompressIfNeeded (data, &loadResult);
 
     if (loadResult.wasOk())
-        animation = m->createAnimation (json, &loadResult);
+        animation = RLottieManager::createAnimation (json, &loadResult);
 
     numFrames = RLottieManager::getNumFrames (animation);
     frameRate = RLottieManager::getFrameRate (animation);
@@ -119,7 +116,7 @@ void RLottieAnimation::updateCanvas()
 
     if (!canvas.isValid() || canvas.getBounds() != b)
     {
-        canvas = juce::Image (juce::Image::ARGB, b.getWidth(), b.getHeight(), true, juce::SoftwareImageType());
+        canvas = juce::Image (juce::Image::ARGB, b.getWidth(), b.getHeight(), true, juce::NativeImageType());
         lastRenderedFrame = -1;
     }
 }

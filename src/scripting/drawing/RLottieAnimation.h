@@ -21,7 +21,7 @@ public:
     /** The most JSON a compressed animation may expand to. */
     static constexpr size_t maxJsonSize = size_t (32) << 20;
 
-    /** The manager may be null: then nothing loads. */
+    /** The manager may be null: the data loads all the same (the renderer needs no manager). */
     RLottieAnimation (RLottieManager* manager, const juce::String& data);
     ~RLottieAnimation();
 

@@ -903,6 +903,8 @@ void JavascriptCodeEditor::addPopupMenuItems (juce::PopupMenu& menu, const juce:
     {
         const auto line = doc.getLine (i);
 
+        // The document's line holds its line break: kept, every bookmark's menu text would end
+        // in a line feed.
         if (line.trim().startsWith ("//!"))
             bookmarks.add ({ line.removeCharacters ("/!=-_").removeCharacters ("\r\n"), i });
     }

@@ -1,6 +1,7 @@
 // The code editor's keyboard table. Commands without a fixed key are named shortcuts that the
 // top-level window above the editor maps to keys; without such a window they never match.
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
+#include "ui/codeeditor/CodeDocumentListeners.h"
 #include "ui/codeeditor/EditorCommands.h"
 #include "ui/codeeditor/TextEditor.h"
 
@@ -263,7 +264,8 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
     if (c == '"' || c == '(' || c == '{' || c == '[' || c == '<')
         return handleOpeningBracket (c);
 
-    if (c == ')' || c == '}' || c == ']' || c == '>')
+    // Not an opening character (tested above), but a closing one: step over it.
+    if (isClosingCharacter (c))
         return handleClosingBracket (c);
 
     if (c < 32)

@@ -103,7 +103,10 @@ public:
     void createImageTree();
     void addImagesFromContent (float width);
 
-    /** Writes both trees into the folder as "content.dat" and "images.dat". */
+    /** Writes both trees into the folder as "content.dat" and "images.dat". The documentation
+        updater's own description of its "Update local cached file" action has the crawler write
+        both blobs, and it holds: the crawler's description says nothing writes them, but the
+        action is the updater's, which otherwise could only download them. */
     juce::Result writeDataFiles (const juce::File& folder) const;
 
     // Both drop the trees, so that the next crawl builds them anew.

@@ -836,6 +836,8 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& r, float width, float& y)
         }
         else if (c.imageLink.getType() != MarkdownLink::invalid)
         {
+            // Only an image cell asks the providers: the base provider answers any link with its
+            // "Empty" picture, so every empty cell kept for its column would show that placeholder.
             c.image = parent.getImage (c.imageLink, textWidth - 4.0f);
             contentHeight = c.image.isValid() ? (float) c.image.getHeight() : 0.0f;
         }

@@ -340,6 +340,9 @@ bool MarkdownParser::DefaultLinkResolver::linkWasClicked (const MarkdownLink& li
         return true;
     }
 
+    // Handled: the resolvers' own description gives true, and it holds over the renderer's
+    // summary table ("not handled"). With false, gotoLink would go on and replace the page by
+    // the resolvers' text for a link that only names a headline of it.
     if (link.getType() == MarkdownLink::anchor && parent != nullptr)
     {
         parent->gotoLink (link);

@@ -75,6 +75,9 @@ public:
         // Lays the element out at the export width and resolves its links through the
         // documentation database and the link resolvers; throws "Can't resolve link `...`"
         // for a document link none of them knows.
+        // The parser core's own description of the export gives these two names and holds:
+        // the block parser's and converter's summaries call them prepareLinksForHtmlExport
+        // (with an unused base path) and generateHtmlAndResolveLinks.
         virtual void resolveLinksForExport();
 
         virtual juce::String generateHtml() const { return {}; }
@@ -159,6 +162,9 @@ public:
         virtual ~LinkResolver() = default;
 
         // The markdown text behind a link, empty when this resolver does not know it.
+        // The parser core's own description of the resolvers holds: resolveURL gives the text
+        // and getFinalLink the link an export writes. The block parser's and the crawler's
+        // summaries call the first getContent and give resolveURL the link-to-link slot.
         virtual juce::String resolveURL (const MarkdownLink& link) = 0;
         virtual LinkResolver* clone (MarkdownParser* newParent) const = 0;
         virtual juce::Identifier getId() const = 0;

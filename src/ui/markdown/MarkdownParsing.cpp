@@ -416,8 +416,9 @@ void MarkdownParser::parseCodeBlock()
 
 //==============================================================================
 // Cells are written "| a | b |". The first cell skips its bar and one blank; a later cell's
-// bar was consumed by the inline step, so only a blank is skipped (a cell written without
-// one keeps its first character).
+// bar was consumed by the inline step, so only a blank is skipped. Skipping any character there
+// would cut the first letter off every cell written without the blank ("|A|B|" would lose its
+// cell B), so such a cell keeps its first character.
 void MarkdownParser::skipCellSeparator (bool firstCell)
 {
     if (firstCell)

@@ -189,11 +189,16 @@ TEST (RLottieManager, TheMainControllersManagerIsMadeOnceOnFirstRequestAndReady)
     RLottieManager::destroy (h);
 }
 
-TEST (RLottieManager, AManagerThatIsNotInitialisedLoadsNothingAndSaysWhy)
+TEST (RLottieManager, AManagerThatIsNotInitialisedSaysSoAndStillLoads)
 {
     PlainManager m;
     EXPECT_TRUE (m.getErrorMessage().contains ("init()"));
-    EXPECT_EQ (m.createAnimation (movingSquare), nullptr);
+
+    // Loading needs no state of the manager: the renderer is linked in.
+    auto* early = m.createAnimation (movingSquare);
+    ASSERT_NE (early, nullptr);
+    EXPECT_GT (RLottieManager::getNumFrames (early), 0);
+    RLottieManager::destroy (early);
 
     EXPECT_TRUE (m.init().wasOk());
     EXPECT_TRUE (m.getErrorMessage().isEmpty());

@@ -113,10 +113,12 @@ TEST (RLottieAnimation, DataThatIsNoAnimationGivesAnInvalidOneAndTheExpansionIsB
         EXPECT_TRUE (a.getLoadResult().getErrorMessage().contains (error)) << a.getLoadResult().getErrorMessage();
     }
 
-    // Without a manager nothing loads.
+    // Without a manager the data loads all the same.
     RLottieAnimation orphan (nullptr, movingSquare);
     orphan.setSize (40, 40);
-    EXPECT_FALSE (orphan.isValid());
+    EXPECT_TRUE (orphan.isValid());
+    EXPECT_GT (orphan.getNumFrames(), 0);
+    EXPECT_TRUE (orphan.renderCurrentFrame().isValid());
 }
 
 TEST (RLottieAnimation, FramesRunUpToTheCountWhichShowsTheLastFrame)

@@ -467,6 +467,12 @@ TEST (MarkdownParser, LinksResolveAndNavigate)
     EXPECT_EQ (r.jumps, 2);
     EXPECT_EQ (r.getLastLink().toString (MarkdownLink::AnchorWithHashtag), "#part");
     EXPECT_EQ (describe (r), "h1:Page");
+
+    // A link that only names a headline is handled by the default resolver: the page stays.
+    const int jumpsBefore = r.jumps;
+    r.gotoLink (MarkdownLink::createWithoutRoot ("#other"));
+    EXPECT_EQ (describe (r), "h1:Page");
+    EXPECT_GT (r.jumps, jumpsBefore);
 }
 
 TEST (MarkdownParser, AWebLinkGoesToTheOpenerAsItStandsAndRunsNothing)
