@@ -435,7 +435,8 @@ bool WebViewData::TCPServer::receive (Client& client, juce::Array<juce::var>& va
             break;
         }
 
-        // Frame by frame: one that cannot be decoded is logged and skipped, and the rest still count.
+        // Frame by frame: one that cannot be decoded (a ping or pong) is logged and skipped, and the
+        // rest still count; dropping what follows it would lose every message the page sent behind it.
         values.addArray (decodeFrames (bytes + position, static_cast<size_t> (*size), logger));
         position += static_cast<size_t> (*size);
     }
@@ -515,12 +516,15 @@ void WebViewData::TCPServer::runCommunicationCycle (juce::Thread& thread)
     for (auto* m : taken)
         outgoing.add (m->stream.getMemoryBlock());
 
-    for (int i = clients.size(); --i >= 0;)
+    for (int i = 0; i < clients.size();)
     {
         auto* client = clients.getUnchecked (i);
 
         if (client->closingSince != 0)
+        {
+            ++i;
             continue;
+        }
 
         bool connected = send (*client, nullptr, 0);
 
@@ -532,12 +536,16 @@ void WebViewData::TCPServer::runCommunicationCycle (juce::Thread& thread)
             --numClients;
             log ("Connection lost");
             clients.remove (i);
+            continue;
         }
-        else if (client->unsent.getSize() > maxUnsent)
+
+        if (client->unsent.getSize() > maxUnsent)
         {
             beginClose (*client, websocket::closePolicyViolation,
                         "more than " + juce::String (static_cast<juce::int64> (maxUnsent)) + " bytes wait to be sent");
         }
+
+        ++i;
     }
 
     thread.wait (5);

@@ -94,6 +94,8 @@ void SimpleReverbEffect::processEffectRange (juce::AudioSampleBuffer& b, int sta
     updateReverbParameters();
     b.setNotClear();
 
+    // A mono buffer has no channel 1 to hand to the stereo pass: its one channel goes through the
+    // mono pass instead.
     if (b.getNumChannels() > 1)
         reverb.processStereo (b.getWritePointer (0, startSample), b.getWritePointer (1, startSample), numSamples);
     else

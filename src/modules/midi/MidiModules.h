@@ -82,6 +82,8 @@ private:
     // A new processor lets every note through (the reported default range).
     std::atomic<int> loKey{ 0 }, hiKey{ 127 };
     bool sustainPedalDown = false;
+    // Named as the choke group's own description of its event handling names them; the
+    // modulators' summary of the module calls them activeNotes and releasedNotes.
     EventList activeNoteOns, heldNoteOffs;
 };
 

@@ -1,6 +1,7 @@
 #include "modules/modulators/EventDataEnvelope.h"
 
 #include "processors/core/ProcessorHelpers.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
 #include "processors/core/StoredAttributes.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
@@ -29,7 +30,7 @@ float sanitised (float v) noexcept
 EventDataEnvelope::EventDataEnvelope (ModuleHost* mc, const juce::String& id, int numVoices, int mode)
     : EnvelopeModulator (mc, id, numVoices, mode)
 {
-    routingManager = radedodade::routing::GlobalRoutingManager::getOrCreate (getMainController());
+    eventDataStorage = radedodade::routing::GlobalRoutingManager::getOrCreate (getMainController()).get();
 
     parameterNames.add (eventDataSlotIndexId);
     parameterNames.add (eventDataDefaultValueId);
@@ -126,7 +127,7 @@ float EventDataEnvelope::readValue (const EventDataEnvelopeState& s) const noexc
     double v = 0.0;
 
     // An entry is shared by ids equal modulo 1024: the stored id decides whose value it is.
-    if (routingManager != nullptr && routingManager->getEventData ((int) s.event.getEventId(), slotIndex % 16, v))
+    if (eventDataStorage != nullptr && eventDataStorage->getEventData ((int) s.event.getEventId(), slotIndex % 16, v))
         return (float) v;
 
     return defaultValue;

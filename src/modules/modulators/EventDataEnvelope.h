@@ -4,8 +4,8 @@
 // is why it lives in this area.
 #pragma once
 
+#include "control/EventDataStorage.h"
 #include "processors/modulators/Modulator.h"
-#include "radedodade/routing/GlobalRoutingManager.h"
 #include "runtime/realtime/LinearRamp.h"
 
 namespace vezu
@@ -73,7 +73,9 @@ private:
     float readValue (const EventDataEnvelopeState& s) const noexcept;
 
     // The manager lives as long as the main controller; holding it keeps the storage alive.
-    radedodade::routing::GlobalRoutingManager::Ptr routingManager;
+    // The storage of the main controller's routing manager, which lives as long as the main
+    // controller: the envelope holds no reference to the manager.
+    EventDataStorage* eventDataStorage = nullptr;
     juce::uint8 slotIndex = 0;
     float defaultValue = 0.0f;
     float smoothingTime = 0.0f;

@@ -52,7 +52,7 @@ FlexAhdsrEnvelope::FlexAhdsrEnvelope (ModuleHost* mc, const juce::String& id, in
     for (int i = 0; i < juce::jmin (list.size(), (int) flex_ahdsr_base::numParameters); ++i)
     {
         const float d = list[i].info.defaultValue;
-        attributes[Attack + i] = defaults[Attack + i] = d;
+        attributes[Attack + i] = d;
         node.setParameter (i, (double) d);
     }
 
@@ -82,11 +82,10 @@ float FlexAhdsrEnvelope::getAttribute (int index) const
 
 float FlexAhdsrEnvelope::getDefaultValue (int index) const
 {
+    // The module base's 1 for every other index, the envelope's own attributes included: their
+    // ranges' defaults are what a new module starts from, not what it reports here.
     if (index == Monophonic)
         return EnvelopeModulator::getDefaultValue (index);
-
-    if (index >= Attack && index < numTotalParameters)
-        return defaults[index];
 
     return 1.0f;
 }

@@ -83,7 +83,6 @@ private:
     int voiceFor (int voiceIndex) const noexcept { return isMonophonic.load() ? 0 : voiceIndex; }
 
     float attributes[numTotalParameters] = {};
-    float defaults[numTotalParameters] = {};
     mutable radedodade::PolyHandler polyHandler{ true };
     Node node;
     AttributeDragHandler dragHandler{ *this };

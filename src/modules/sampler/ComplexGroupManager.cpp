@@ -6,6 +6,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/math/CrossfadeHelpers.h"
 #include "runtime/realtime/LinearRamp.h"
 
 #include <algorithm>
@@ -235,16 +236,15 @@ public:
         if (g == 0 || g > 8 || g == ignoreValue || n == 0)
             return 0.0f;
 
-        const float lin =
-            n > 1 ? juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) (g - 1) - x * (float) (n - 1))) : 1.0f - x;
+        // The groups' linear and sine curves are the shared slot curves of the crossfades.
+        const float lin = (float) CrossfadeHelpers::getLinearSlotGain (g - 1, n, (double) x);
 
         switch (curveIndex)
         {
         case RMS:
             return std::sqrt (juce::jmax (0.0f, lin));
         case CosineHalf:
-            return n == 1 ? std::sin ((1.0f - x) * juce::MathConstants<float>::halfPi)
-                          : std::sin (lin * juce::MathConstants<float>::halfPi);
+            return (float) CrossfadeHelpers::getSineSlotGain (g - 1, n, (double) x);
         case Overlap:
         {
             const auto nf = (float) n;

@@ -15,6 +15,10 @@
 namespace vezu
 {
 
+// A modulator type's getClassType makes its identifier from the text at each request (the
+// identifier pool gives equal texts the same identifier), as the modulator catalogue gives it;
+// the general convention of an identifier built once on the first call is for the other module
+// types.
 class Modulator : public Processor
 {
 public:

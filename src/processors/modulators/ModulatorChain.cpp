@@ -925,6 +925,8 @@ void ModulatorChain::ModulatorChainHandler::sortLists()
     inChainOrder (activeVoiceStartList);
     inChainOrder (activeTimeVariantList);
     inChainOrder (activeEnvelopeList);
+    // The monophonic envelopes too: the chain's evaluation renders every list in chain order,
+    // where the chain's own description names only the other four for sorting.
     inChainOrder (activeMonoEnvelopeList);
     inChainOrder (activeAllList);
 

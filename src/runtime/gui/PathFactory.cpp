@@ -84,7 +84,8 @@ bool PathFactory::scalePathToArea (juce::Path& p, juce::Rectangle<float> area)
 
 bool PathFactory::scalePathToComponent (juce::Path& p, const juce::Component& c, float inset)
 {
-    auto area = c.getBoundsInParent().toFloat();
+    // The bounds once transformed: getBoundsInParent already applies the component's transform.
+    auto area = c.getBounds().toFloat();
 
     if (c.isTransformed())
         area = area.transformedBy (c.getTransform());

@@ -105,6 +105,21 @@ TEST_F (SimpleReverbEffectTest, WithoutWetSignalTheInputLevelStaysAndWithItATail
     EXPECT_EQ (afterReset.getMagnitude (0, 0, 256), 0.0f) << "the tail reset empties the room";
 }
 
+TEST_F (SimpleReverbEffectTest, AMonoBufferRingsThroughItsOneChannel)
+{
+    reverb.setAttribute (R::WetLevel, 0.5f, juce::dontSendNotification);
+
+    juce::AudioSampleBuffer impulse (1, 256);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    reverb.processEffectRange (impulse, 0, 256);
+
+    juce::AudioSampleBuffer tail (1, 4096);
+    tail.clear();
+    reverb.processEffectRange (tail, 0, 4096);
+    EXPECT_GT (tail.getMagnitude (0, 0, 4096), 1.0e-4f);
+}
+
 TEST_F (SimpleReverbEffectTest, OnlyTheGivenRangeIsProcessed)
 {
     reverb.setAttribute (R::WetLevel, 0.0f, juce::dontSendNotification);

@@ -2,6 +2,7 @@
 // value, the attribute rules and the monophonic mode following the note started last.
 
 #include "modules/modulators/EventDataEnvelope.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
 #include "support/EnvelopeDriving.h"
 #include "support/ModuleHostFixtures.h"
 
@@ -92,6 +93,18 @@ TEST_F (EventDataEnvelopeTest, StoredValuesOrTheDefault)
     EXPECT_FLOAT_EQ (block (0, 1)[0], 0.125f);
     giveVoiceEvent (1, 0);
     EXPECT_EQ (env.startVoice (1), 0.25f);
+}
+
+TEST_F (EventDataEnvelopeTest, TheEnvelopeHoldsNoReferenceToTheRoutingManager)
+{
+    const int before = routing->getReferenceCount();
+
+    {
+        EventDataEnvelope other{ mc.host(), "more", 4, Modulation::GainMode };
+        EXPECT_EQ (routing->getReferenceCount(), before);
+    }
+
+    EXPECT_EQ (routing->getReferenceCount(), before);
 }
 
 TEST_F (EventDataEnvelopeTest, ANewValueIsReachedLinearlyOverTheSmoothingTime)

@@ -261,8 +261,12 @@ TEST_F (FlexAhdsrEnvelopeTest, TheNodeStartsFromTheAttributeDefaults)
 {
     EXPECT_EQ (env.getAttribute (FlexAhdsrEnvelope::Decay), 100.0f);
     EXPECT_EQ (env.getNode().getTime (Base::Decay), 100.0);
-    EXPECT_EQ (env.getDefaultValue (FlexAhdsrEnvelope::Mode), 1.0f);
-    EXPECT_EQ (env.getDefaultValue (EnvelopeModulator::Retrigger), 1.0f);
+    // Every index but "Monophonic" reports the module base's default.
+    for (const int index :
+         { (int) EnvelopeModulator::Retrigger, (int) FlexAhdsrEnvelope::Attack, (int) FlexAhdsrEnvelope::Decay,
+           (int) FlexAhdsrEnvelope::Sustain, (int) FlexAhdsrEnvelope::Mode, (int) FlexAhdsrEnvelope::AttackCurve,
+           (int) FlexAhdsrEnvelope::ReleaseCurve, 100 })
+        EXPECT_EQ (env.getDefaultValue (index), 1.0f) << index;
 
     // Indexes past the last attribute (and below the first) are none.
     for (const int index : { (int) FlexAhdsrEnvelope::ReleaseCurve + 1, 100, -1 })

@@ -13,6 +13,7 @@
 #include "modules/modulators/VoiceStartModulators.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "runtime/math/CrossfadeHelpers.h"
 
 #include "../synths/SynthRendering.h"
 
@@ -416,6 +417,47 @@ TEST (SamplerCollectors, ACrossfadeLayerReadsTheEventDataOfItsSlot)
     // No entry for the event (or no event at all): the voice keeps its gain.
     EXPECT_EQ (gainFor (8, 3), 1.0f);
     EXPECT_EQ (gainFor (0, 3), 1.0f);
+
+    EventDataStorage::setProvider (nullptr);
+}
+
+TEST (SamplerCollectors, ACrossfadeLayersLinearAndSineCurvesAreTheSharedSlotCurves)
+{
+    static TestEventData storage;
+    EventDataStorage::setProvider ([] (ModuleHost*) -> EventDataStorage* { return &storage; });
+
+    for (const auto* curve : { "Linear", "Cosine half" })
+    {
+        GroupRig t;
+        auto& s = *t.rig.sampler;
+        s.enableComplexGroupManager (true);
+        auto* manager = s.getComplexGroupManager();
+        manager->getStateTree().appendChild (
+            SamplerRig::groupLayer ("XFade", "a,b,c",
+                                    { { "sourceType", "Event Data" }, { "slotIndex", 2 }, { "fader", curve } }),
+            nullptr);
+        auto* l = manager->getActiveState().getLayer (0);
+        ASSERT_NE (l, nullptr);
+
+        const bool sine = juce::String (curve) == "Cosine half";
+        int eventId = 10;
+
+        for (const double v : { 0.1, 0.3, 0.37, 0.61, 0.77, 0.9 })
+        {
+            storage.values[{ ++eventId, 2 }] = v;
+            const double x = (double) (float) v;
+
+            for (int g = 1; g <= 3; ++g)
+            {
+                auto e = GroupRig::noteOn (eventId);
+                const float* values = manager->calculateGroupGain (e, 0, 0, 64, l->withValue (0, (juce::uint8) g));
+                const float gain = values != nullptr ? values[0] : manager->getConstantGroupGain();
+                const float expected = (float) (sine ? CrossfadeHelpers::getSineSlotGain (g - 1, 3, x)
+                                                     : CrossfadeHelpers::getLinearSlotGain (g - 1, 3, x));
+                EXPECT_EQ (gain, expected) << curve << ", x " << v << ", group " << g;
+            }
+        }
+    }
 
     EventDataStorage::setProvider (nullptr);
 }

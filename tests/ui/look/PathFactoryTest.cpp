@@ -80,6 +80,12 @@ TEST (PathFactory, ScalingToAComponentUsesItsBoundsInItsParentLessTheInset)
     auto p = lineTo (1, 1);
     ASSERT_TRUE (PathFactory::scalePathToComponent (p, c, 4.0f));
     EXPECT_EQ (juce::Rectangle<float> (14, 24, 22, 22), p.getBounds());
+
+    // A transformed component's area is transformed once: (10, 20, 30, 30) scaled by 2.
+    c.setTransform (juce::AffineTransform::scale (2.0f));
+    auto q = lineTo (1, 1);
+    ASSERT_TRUE (PathFactory::scalePathToComponent (q, c, 4.0f));
+    EXPECT_EQ (juce::Rectangle<float> (24, 44, 52, 52), q.getBounds());
 }
 
 TEST (PathFactory, ARingKeepsItsHoleUnderEitherWindingRule)

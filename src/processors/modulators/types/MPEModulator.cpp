@@ -188,13 +188,16 @@ void MPEModulator::installInputText()
     }
 }
 
-// The MPE modulator's own description has the table's input axis follow the gesture (pitch-bend
-// text for Glide); the modulators' summary of the table hook gives MIDI values for a linked
-// table whatever the gesture.
+// A linked table reads its inputs as MIDI values (0 to 127), as the description of this hook
+// gives it; applying a gesture afterwards names them by that gesture again, as the MPE
+// modulator's own description gives it.
 void MPEModulator::externalDataLinked (DataType t, int)
 {
-    if (t == DataType::Table)
-        installInputText();
+    if (t != DataType::Table)
+        return;
+
+    gestureForText->store (-1);
+    installInputText();
 }
 
 float MPEModulator::lookUp (float v, bool showPosition) noexcept
@@ -468,7 +471,7 @@ void MPEModulator::handleVezuEvent (const VezuEvent& e)
 
     if (mono)
     {
-        if (auto* s = getStateForVoice (-1); s->playing)
+        if (auto* s = getStateForVoice (-1); s->isActive)
             s->target = value;
 
         return;
@@ -478,7 +481,7 @@ void MPEModulator::handleVezuEvent (const VezuEvent& e)
     {
         auto* s = activeStates[(size_t) i];
 
-        if (s->playing && s->midiChannel == e.getChannel())
+        if (s->isActive && s->midiChannel == e.getChannel())
             s->target = value;
     }
 }
@@ -504,7 +507,7 @@ float MPEModulator::startVoice (int voiceIndex)
         return 0.0f;
 
     const int g = getGesture();
-    s->released = false;
+    s->stopped = false;
 
     auto start = defaultValue.load();
 
@@ -519,7 +522,7 @@ float MPEModulator::startVoice (int voiceIndex)
     {
         if (monoVoiceCount <= 0)
         {
-            s->playing = true;
+            s->isActive = true;
             s->lastValue = smoothing ? start : target;
             s->target = target;
             s->startValue = s->value = start;
@@ -534,7 +537,7 @@ float MPEModulator::startVoice (int voiceIndex)
         return start;
     }
 
-    s->playing = true;
+    s->isActive = true;
     s->lastValue = smoothing ? start : target;
     s->target = target;
     s->value = s->startValue = start;
@@ -549,10 +552,10 @@ void MPEModulator::stopVoice (int voiceIndex)
 
     if (auto* s = getStateForVoice (voiceIndex))
     {
-        s->playing = false;
+        s->isActive = false;
 
         if (s->target == 0.0f)
-            s->released = true;
+            s->stopped = true;
     }
 }
 
@@ -562,7 +565,7 @@ bool MPEModulator::isPlaying (int voiceIndex) const
         return true;
 
     auto* s = getStateForVoice (voiceIndex);
-    return s == nullptr || !s->released || s->lastValue != 0.0f;
+    return s == nullptr || !s->stopped || s->lastValue != 0.0f;
 }
 
 void MPEModulator::reset (int voiceIndex)
@@ -577,7 +580,7 @@ void MPEModulator::reset (int voiceIndex)
         {
             auto* s = getStateForVoice (-1);
             s->target = 0.0f;
-            s->playing = false;
+            s->isActive = false;
             channelValues.clear();
         }
 
@@ -600,7 +603,7 @@ void MPEModulator::reset (int voiceIndex)
     }
 
     s->midiChannel = -1;
-    s->playing = false;
+    s->isActive = false;
 }
 
 void MPEModulator::calculateBlock (int startSample, int numSamples)

@@ -58,9 +58,13 @@ public:
         float getSmoothingTime() const noexcept { return smoothingTime.load (std::memory_order_relaxed); }
         float getFeedback() const noexcept { return feedback.load (std::memory_order_relaxed); }
 
+        // The state record's own description names the two flags isActive and stopped; the MPE
+        // modulator's calls them playing and released. The coefficient is kept here rather than in
+        // a Smoother: the step adds the target already weighted by its input factor, which the
+        // shared smoother does not hold.
         int midiChannel = -1;
-        bool playing = false;
-        bool released = false;
+        bool isActive = false;
+        bool stopped = false;
         float target = 0.0f;
         float value = 0.0f;
         float lastValue = 0.0f;

@@ -49,7 +49,7 @@ double getFadeValue (int mode, int slot, int n, double x) noexcept
     case 5:
         return (std::sin (pi * lin() - pi / 2.0) + 1.0) / 2.0;
     case 6:
-        return std::sin (lin() * pi / 2.0);
+        return vezu::CrossfadeHelpers::getSineSlotGain (slot, n, x);
     case 7:
         return x * (double) (slot + 1);
     case 8:

@@ -76,7 +76,9 @@ public:
         Ramp level;
     };
 
-    /** One voice. */
+    /** One voice. Named as the voice state's own description names it (FlexAhdsrVoiceState,
+        keyDown, advanceSegment); the envelope module's description calls them State, gate and
+        advance. */
     struct FlexAhdsrVoiceState
     {
         FlexAhdsrVoiceState();

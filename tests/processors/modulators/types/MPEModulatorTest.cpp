@@ -178,7 +178,7 @@ TEST_F (MPEModulatorTest, MonophonicModeCombinesTheChannels)
     // The last reset lets the shared state go and forgets the channels.
     mpe.reset (0);
     mpe.reset (1);
-    EXPECT_FALSE (mpe.getStateForVoice (-1)->playing);
+    EXPECT_FALSE (mpe.getStateForVoice (-1)->isActive);
     EXPECT_FLOAT_EQ (mpe.getStateForVoice (-1)->target, 0.0f);
 }
 
@@ -208,7 +208,7 @@ TEST_F (MPEModulatorTest, AReleasedVoiceStopsOnceItsOutputReachesZero)
     play (0, 1);
     next (0);
     mpe.stopVoice (0);
-    EXPECT_TRUE (mpe.getStateForVoice (0)->released);
+    EXPECT_TRUE (mpe.getStateForVoice (0)->stopped);
     EXPECT_FALSE (mpe.isPlaying (0));
 
     // A target above 0 keeps the voice going.
@@ -358,6 +358,21 @@ TEST_F (MPEModulatorTest, TheTableNamesInputsAsPitchBendForGlideAndAsControllerV
     set (MPEModulator::GestureCC, MPEModulator::Slide);
     EXPECT_EQ (table->getXValueText (1.0f), "127");
     EXPECT_EQ (table->getYValueText (0.5f), "50%");
+}
+
+TEST_F (MPEModulatorTest, ALinkedTableReadsMidiValuesUntilAGestureIsApplied)
+{
+    MPEModulator other{ mc.host(), "other", 8, Modulation::GainMode };
+    set (MPEModulator::GestureCC, MPEModulator::Glide);
+    ASSERT_TRUE (mpe.linkTo (diza::ExternalData::DataType::Table, other, 0, 0));
+
+    auto* table = mpe.getGestureTable();
+    ASSERT_EQ (table, other.getGestureTable());
+    EXPECT_EQ (table->getXValueText (1.0f), "127");
+    EXPECT_EQ (table->getXValueText (0.5f), "64");
+
+    set (MPEModulator::GestureCC, MPEModulator::Glide);
+    EXPECT_EQ (table->getXValueText (0.5f), "0");
 }
 
 TEST_F (MPEModulatorTest, TheAudioPathDoesNotAllocate)
