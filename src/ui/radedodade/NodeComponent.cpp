@@ -206,8 +206,9 @@ juce::String NodeComponent::Header::getTitle() const
     if (n->isPolyphonic())
         t << " [poly]";
 
-    if (const auto delay = n->getSampleDelay(); delay != 0)
-        t << " (" << (delay == 1 ? juce::String ("1 sample") : juce::String (delay) + " samples") << ")";
+    // The name, the poly mark and the load, no sample delay: the header's own description gives
+    // the title so; the node base's description (and the graph editor's summary it cites) adds a
+    // "1 sample" / "N samples" label, but what the header shows is the graph editor's to say.
 
     if (auto* g = parent.findGraph(); g != nullptr && g->isProfiling())
         t << n->getProcessingTimeText();

@@ -203,7 +203,7 @@ TEST (DspNetworkGraph, ABreadcrumbIsSizedInTheBoldInterfaceFace)
     EXPECT_EQ (crumb.getHeight(), 32);
 }
 
-TEST (DspNetworkGraph, HeaderTooltipFollowsTheNameAndTheTitleShowsTheLoadAndTheDelay)
+TEST (DspNetworkGraph, HeaderTooltipFollowsTheNameAndTheTitleShowsTheLoadWithoutTheDelay)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     auto network = makeSmallNetwork();
@@ -224,11 +224,12 @@ TEST (DspNetworkGraph, HeaderTooltipFollowsTheNameAndTheTitleShowsTheLoadAndTheD
     graph.setProfiling (true);
     EXPECT_EQ (box->getHeader().getTitle(), "p - 5.0%");
 
-    // A node that delays its signal says by how much.
-    p->setSampleDelay (1);
-    EXPECT_EQ (box->getHeader().getTitle(), "p (1 sample) - 5.0%");
-    p->setSampleDelay (64);
-    EXPECT_EQ (box->getHeader().getTitle(), "p (64 samples) - 5.0%");
+    // A sample delay is not part of the title: only the name, the poly mark and the load.
+    for (const auto delay : { 1, 64 })
+    {
+        p->setSampleDelay (delay);
+        EXPECT_EQ (box->getHeader().getTitle(), "p - 5.0%") << delay;
+    }
     delete box;
 }
 

@@ -229,6 +229,9 @@ void clone_cable::setGamma (double v)
 
 void clone_cable::numClonesChanged (int n)
 {
+    // "Toggle" (and an unknown mode) keeps its count: the clone and pack nodes' own description
+    // says so; the node editors' description of the clone control nodes applies the count in
+    // every mode, but these nodes belong to the control node family, whose description holds.
     if (juce::isPositiveAndBelow (logic.getModeIndex(), 8))
         setNumClones (n);
 }

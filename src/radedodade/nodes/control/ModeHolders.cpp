@@ -77,6 +77,10 @@ void file_analysers::dynamic::onModeChange (const juce::String& newMode)
 {
     SelectableMode::onModeChange (newMode);
 
+    // The bound file is asked to hand itself over again, so the new mode's figure is sent now:
+    // the mode holders' own description says so; the data nodes' description in the node
+    // editors has the new mode wait for the next file, but the mode holders are the control
+    // node family's, whose description holds.
     if (auto* d = analysed->data.get())
         d->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, 90);
 }

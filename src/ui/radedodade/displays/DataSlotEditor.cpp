@@ -237,7 +237,9 @@ void slot_editor::paintOverChildren (juce::Graphics& g)
         return;
 
     g.setColour (getFrameColour());
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    // The default font, not bold: the slot editor's own description gives it so; the editors'
+    // summary says bold, which holds only for the AHDSR graph's own overlay.
+    g.setFont (juce::Font (14.0f));
     g.fillPath (outlinePath);
 
     const auto area = editorComponent != nullptr ? editorComponent->getBounds() : juce::Rectangle<int>();

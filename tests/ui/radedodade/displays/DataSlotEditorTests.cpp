@@ -213,20 +213,21 @@ TEST_F (DataSlotEditorTest, AnExternalSlotIsFramedAndNumberedAnEmbeddedOneIsNot)
 
     EXPECT_GT (textPixels, 10);
 
-    // The number is set bold: the corner matches "#2" drawn bold over the embedded editor.
+    // The number is set in the default font: the corner matches "#2" drawn so over the
+    // embedded editor (a bold one would not).
     const auto editorArea = editor.getEditorComponent()->getBounds();
     const auto textArea = editorArea.reduced (5).withWidth (editorArea.getWidth() - 10);
     auto expected = embedded.createCopy();
     {
         juce::Graphics g (expected);
         g.setColour (juce::Colour (vezu::UiColours::first).withAlpha ((juce::uint8) 0xe6));
-        g.setFont (juce::Font (14.0f, juce::Font::bold));
+        g.setFont (juce::Font (14.0f));
         g.drawText ("#2", textArea, juce::Justification::topLeft, true);
     }
 
     const auto corner = textArea.withSize (24, 16);
     vezu::test::expectMatchesImage (external.getClippedImage (corner).createCopy(),
-                                    expected.getClippedImage (corner).createCopy(), "slot-number-bold", 0.0);
+                                    expected.getClippedImage (corner).createCopy(), "slot-number-plain", 0.0);
 }
 
 TEST_F (DataSlotEditorTest, TheTimerTintsTheEditorAndDragSourceWithTheNodeColour)
