@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/scripting/ScriptComponentEditBroadcaster.h"
+#include "processors/core/RestorableObject.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/scripting/AssignableObject.h"
 #include "runtime/scripting/DebugableObjectBase.h"
@@ -37,7 +38,7 @@ class ProcessorWithScriptingContent;
 namespace ScriptingApi
 {
 
-class Content : public juce::DynamicObject, private ValueTreeUpdateWatcher::Listener
+class Content : public juce::DynamicObject, public RestorableObject, private ValueTreeUpdateWatcher::Listener
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
@@ -948,10 +949,10 @@ public:
     // State ------------------------------------------------------------------------------------
 
     /** "Content" with one "Control" ("type", "id", "value") per component saved in presets. */
-    juce::ValueTree exportAsValueTree() const;
+    juce::ValueTree exportAsValueTree() const override;
 
     /** Each saved component takes the value its "Control" holds, or its default without one. */
-    void restoreFromValueTree (const juce::ValueTree& v);
+    void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** The same, then each saved component's value goes through the processor (so its
         control callback runs) and a coupled macro follows its normalised value. */
