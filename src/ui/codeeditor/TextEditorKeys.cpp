@@ -1,7 +1,7 @@
 // The code editor's keyboard table. Commands without a fixed key are named shortcuts that the
 // top-level window above the editor maps to keys; without such a window they never match.
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
-#include "ui/codeeditor/CodeDocumentListeners.h"
+#include "runtime/text/CodeDocumentListeners.h"
 #include "ui/codeeditor/EditorCommands.h"
 #include "ui/codeeditor/TextEditor.h"
 
