@@ -20,6 +20,9 @@ public:
     HardcodedMasterFX (MainController* mc, const juce::String& id);
     ~HardcodedMasterFX() override;
 
+    /** The module tree's catalogue gives the type string with spaces, and stored trees carry
+        it; the hardcoded effects' own description lists "HardcodedMasterFX", which is only the
+        name. The catalogue's string holds. */
     static juce::Identifier getClassType() { return "Hardcoded Master FX"; }
 
     juce::Identifier getType() const override { return getClassType(); }

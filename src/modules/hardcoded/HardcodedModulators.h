@@ -20,6 +20,9 @@ public:
     HardcodedTimeVariantModulator (MainController* mc, const juce::String& id, int mode);
     ~HardcodedTimeVariantModulator() override;
 
+    /** The module tree's catalogue gives the type string with spaces (and a lower-case v), and
+        stored trees carry it; the hardcoded modulators' own description lists
+        "HardcodedTimeVariantModulator", which is only the name. The catalogue's string holds. */
     static juce::Identifier getClassType() { return "Hardcoded Timevariant Modulator"; }
 
     juce::Identifier getType() const override { return getClassType(); }
@@ -59,6 +62,8 @@ public:
     HardcodedEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices, int mode);
     ~HardcodedEnvelopeModulator() override;
 
+    /** The catalogue's spaced type string holds here too ("HardcodedEnvelopeModulator" is the
+        name). */
     static juce::Identifier getClassType() { return "Hardcoded Envelope Modulator"; }
 
     juce::Identifier getType() const override { return getClassType(); }

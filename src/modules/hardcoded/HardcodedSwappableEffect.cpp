@@ -74,6 +74,8 @@ void HardcodedModulationHost::onModulationPropertiesChanged (const radedodade::m
 
 double HardcodedModulationHost::mapModulationValue (const juce::NormalisableRange<double>& range, double v) noexcept
 {
+    // A combined chain's offset modulators can take the value below 0 (or above 1): a negative
+    // value to the power 1 / skew is NaN, which the network's parameter would be given.
     v = juce::jlimit (0.0, 1.0, v);
 
     if (range.skew != 1.0)

@@ -961,11 +961,11 @@ void MidiPlayer::gridReached (int gridIndex, int timestampInBlock, bool firstGri
 
     if (gridIndex != 0)
     {
-        // The grid's note value in quarters, from its length in samples (a quarter without a grid).
+        // The grid's note value from the clock's tempo-sync table (a quarter past the table). Its
+        // whole samples per grid over the samples per quarter would be short by the rounding, a
+        // shortfall every later grid tick multiplies.
         auto* host = getModuleHost();
-        const auto samplesPerGrid = host != nullptr ? host->getMasterClock().getSamplesPerGrid() : 0;
-        const auto samplesPerQuarter = TempoSyncer::getSamplesPerQuarter (getHostBpm(), getSampleRate());
-        const auto quarters = samplesPerGrid > 0 && samplesPerQuarter > 0.0 ? samplesPerGrid / samplesPerQuarter : 1.0;
+        const auto quarters = host != nullptr ? host->getMasterClock().getGridQuarters() : 1.0;
         ticksSincePlaybackStart = quarters * gridIndex * tpq * playbackSpeed.load();
     }
 

@@ -96,6 +96,10 @@ public:
 
     // Audio thread -------------------------------------------------------------------------------
 
+    // The base classes' own descriptions name these hooks (isProcessingWholeBuffer and
+    // preprocessBuffer of the MIDI processor, tempoChanged ... gridReached of the tempo
+    // listener); the player's description calls them needsBlockPass, processBlockEvents,
+    // onTempo, onTransport, onPositionResync and onGridTick. The bases own them: their names hold.
     bool isProcessingWholeBuffer() const override { return true; }
 
     /** Writes the sequence's events of this block into the buffer; later ones become future events. */
@@ -321,7 +325,9 @@ public:
     MidiPlayer* getConnectedPlayer() const { return player.get(); }
     void stopListening();
 
-    /** The height the hosting panel gives the view; 0 in the base. */
+    /** The height the hosting panel gives the view; 0 in the base. The view base's own
+        description names it getPreferredHeight; the MIDI overlays' description calls it
+        getPreferredOverlayHeight. The base owns it: its name holds. */
     virtual int getPreferredHeight() const { return 0; }
 
     juce::Font getFont() const { return font; }

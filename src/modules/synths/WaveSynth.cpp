@@ -471,7 +471,9 @@ void WaveSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
         osc.setBaseIncrement (inc);
         osc.setIncrement (inc);
 
-        // Where the oscillator would be after the samples the start was moved by.
+        // Where the oscillator would be after the samples the start was moved by: offset samples
+        // of inc cycles each. The offset over the rate over the increment has no unit of cycles
+        // and would start the note at an unrelated phase.
         osc.setPhase (fraction (offset * inc));
     }
 }

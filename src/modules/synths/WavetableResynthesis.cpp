@@ -714,6 +714,8 @@ juce::Result WavetableResynthesis::resynthesise (const juce::AudioBuffer<float>&
 
     const int fftSize1 = getSizes (analysis, P, 1).fftSize;
 
+    // A root note far below the audible range gives a period the FFT cannot take (and work
+    // buffers of that size); one of a sample or two leaves nothing to analyse.
     if (sizes.fftSize > (1 << RealFft::maxOrder) || fftSize1 < 2)
         return juce::Result::fail ("Cannot detect root pitch of this sample");
 

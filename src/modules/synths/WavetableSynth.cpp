@@ -991,6 +991,8 @@ void WavetableSynth::audioBufferChanged()
     loadWavetableAtIndex (resynthesisIndex);
 }
 
+// The external-data base's own description names this hook externalDataLinked; the wavetable
+// synthesiser's description calls it onExternalDataChange. The base owns it: its name holds.
 void WavetableSynth::externalDataLinked (DataType t, int index)
 {
     if (followLinkedSlotFile (t, index) && currentBankIndex.load() == resynthesisIndex)
@@ -1128,7 +1130,10 @@ bool WavetableSynthVoice::updateSound (double pitchFactor, WavetableSound* s) no
     const double d = std::pow (2.0, (double) (noteNumber - s->rootNote) / 12.0) * s->pitchRatio *
                      wavetableSynthGlobalPitchFactorOf (wavetableSynth);
 
-    // The read position keeps its place in the cycle when the table length changes.
+    // The read position keeps its place in the cycle when the table length changes. The
+    // increment and the note-start increment the base recomputes it from each block are scaled
+    // alike: set to d alone, the next block would take the old sound's increment back (and lose
+    // the pitch factor the base applies).
     if (baseDelta != 0.0)
     {
         const double ratio = d / baseDelta;

@@ -28,7 +28,7 @@ const DualRangeData* Properties::getRangeData (const juce::String& key) const
     return it != rangeProperties.end() ? &it->second : nullptr;
 }
 
-const Properties::InitValue* Properties::getInitValue (const juce::String& key) const
+const Properties::MatrixTargetValue* Properties::getInitValue (const juce::String& key) const
 {
     const auto it = initValues.find (key);
     return it != initValues.end() ? &it->second : nullptr;
@@ -58,7 +58,7 @@ juce::var Properties::toJSON (ModuleHost* host, const RangeWriter& writeRange) c
     for (const auto& id : ids)
     {
         const auto* stored = getInitValue (id);
-        const auto v = stored != nullptr ? *stored : InitValue();
+        const auto v = stored != nullptr ? *stored : MatrixTargetValue();
 
         auto* entry = new juce::DynamicObject();
         entry->setProperty ("Intensity", v.intensity);

@@ -23,8 +23,12 @@ namespace vezu::MatrixIds::Helpers
 class Properties
 {
 public:
-    /** What a new connection of a target starts with. Mode 4 is no mode. */
-    struct InitValue
+    /** What a new connection of a target starts with. Mode 4 is no mode. The matrix data's
+        description names the record MatrixTargetValue (and its fields value and
+        valueIsNormalised); the target properties' JSON description names the fields intensity
+        and isNormalized, as its keys "Intensity" and "IsNormalized" read. The type takes the
+        matrix's name, the fields the JSON form's. */
+    struct MatrixTargetValue
     {
         double intensity = 0.0;
         bool isNormalized = true;
@@ -40,7 +44,7 @@ public:
 
     int getNumRangeEntries() const noexcept { return (int) rangeProperties.size(); }
 
-    const InitValue* getInitValue (const juce::String& key) const;
+    const MatrixTargetValue* getInitValue (const juce::String& key) const;
 
     using RangeWriter = std::function<juce::var (const DualRangeData&)>;
     using RangeReader = std::function<DualRangeData (const juce::var&)>;
@@ -68,7 +72,7 @@ public:
 
 private:
     std::map<juce::String, DualRangeData> rangeProperties;
-    std::map<juce::String, InitValue> initValues;
+    std::map<juce::String, MatrixTargetValue> initValues;
 };
 
 } // namespace vezu::MatrixIds::Helpers

@@ -79,6 +79,9 @@ public:
     double getBpm() const noexcept { return bpm; }
     bool isGridEnabled() const noexcept { return gridEnabled; }
     int getSamplesPerGrid() const noexcept { return samplesPerGrid; }
+
+    /** The grid's note value in quarters: its tempo-sync table entry, a quarter past the table. */
+    double getGridQuarters() const noexcept;
     int64_t getUptime() const noexcept { return uptime; }
 
     /** A start or stop request; applied by the next block step. False when refused. */
@@ -98,7 +101,6 @@ public:
 
 private:
     void updateGridLength() noexcept;
-    double getGridQuarters() const noexcept;
     static bool isInternalMode (SyncModes m) noexcept;
 
     std::atomic<double> gridTolerance{ 0.0 };

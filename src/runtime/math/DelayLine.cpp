@@ -57,15 +57,16 @@ void DelayLine::setDelayTimeSamples (int numSamples) noexcept
     requestedDelay.store (juce::jlimit (0, mask, numSamples), std::memory_order_release);
 }
 
-void DelayLine::applyDelay (int newDelay) noexcept
+void DelayLine::setDelayTimeSamplesUnlocked (int newDelay) noexcept
 {
     if (newDelay == noRequest)
         return;
 
-    // A fade that has not produced a sample yet is restarted rather than waited for.
+    // A fade that has not produced a sample yet is restarted rather than waited for. A request
+    // for the delay the line runs at starts a fade too (from that position to itself).
     if (fadeTimeSamples > 0 && fadeCounter > 0)
         pendingDelay = newDelay;
-    else if (fadeCounter >= 0 || newDelay != currentDelay)
+    else
         startFade (newDelay);
 }
 

@@ -103,7 +103,7 @@ private:
             applyFadeLength (requestedFadeLength.load (std::memory_order_relaxed));
 
         if (requestedDelay.load (std::memory_order_relaxed) != noRequest)
-            applyDelay (requestedDelay.exchange (noRequest, std::memory_order_acquire));
+            setDelayTimeSamplesUnlocked (requestedDelay.exchange (noRequest, std::memory_order_acquire));
     }
 
     float readBeforeWrite (int index) const noexcept
@@ -112,7 +112,10 @@ private:
     }
 
     void applyFadeLength (int newLength) noexcept;
-    void applyDelay (int newDelay) noexcept;
+    /** The delay change itself, on the audio thread (the mailbox stands for the lock it would
+        otherwise need): clamped already; waits while a fade that has produced a sample runs,
+        else starts a fade at once. */
+    void setDelayTimeSamplesUnlocked (int newDelay) noexcept;
     void startFade (int newDelay) noexcept;
 
     float next (float input) noexcept

@@ -29,6 +29,10 @@ public:
     /** A write of the bound attribute that the control undo manager can take back. */
     using UndoableControlEvent = vezu::UndoableControlEvent;
 
+    /** What the control shows of its modulation in its popup menu. Defined with the processors,
+        whose global modulator container makes one, and named here as the controls know it. */
+    using ModulationPopupData = vezu::ModulationPopupData;
+
     /** Binds the widget to an attribute of the module and follows its changes from then on,
         on the message thread (an index of -1 binds the module without following anything). */
     void setup (Processor* p, int attributeIndex, const juce::String& name);

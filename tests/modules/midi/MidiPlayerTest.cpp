@@ -14,6 +14,7 @@
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/clock/MasterClock.h"
 #include "runtime/threading/AudioThreadMark.h"
 #include "support/AllocationCounter.h"
 #include "support/ModuleHostFixtures.h"
@@ -381,6 +382,43 @@ TEST_F (MidiPlayerTest, TransportStates)
         }
     }
 
+    player->setSyncToMasterClock (false);
+}
+
+TEST_F (MidiPlayerTest, AGridTickPlacesTheTicksOnTheClockGridsNoteValue)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+    player->setSyncToMasterClock (true);
+
+    // 1/16 at 120 bpm and 44100 Hz is 5512.5 samples: the note value, not the whole samples,
+    // gives the grid's length in quarters.
+    auto& clock = mc.host()->getMasterClock();
+    clock.prepareToPlay (44100.0, midiPlayerBlockSize);
+    clock.setBpm (120.0);
+
+    struct Case
+    {
+        int gridIndex; // the clock's tempo-sync index
+        double speed;
+        double expectedTicks;
+    };
+
+    const Case cases[] = {
+        { 11, 1.0, 0.25 * 100 * 960 },      // 1/16
+        { 10, 1.0, 0.375 * 100 * 960 },     // 1/16D: 8268.75 samples
+        { 12, 2.0, 2.0 / 6.0 * 100 * 960 }, // 1/16T at double speed
+        { 19, 1.0, 1.0 * 100 * 960 },       // past the table: a quarter
+    };
+
+    for (const auto& c : cases)
+    {
+        clock.setClockGrid (true, c.gridIndex);
+        player->setAttribute (MidiPlayer::PlaybackSpeed, (float) c.speed, juce::dontSendNotification);
+        player->gridReached (100, 0, true);
+        EXPECT_NEAR (player->getTicksSincePlaybackStart(), c.expectedTicks, 0.01) << "grid " << c.gridIndex;
+    }
+
+    clock.setClockGrid (false, 0);
     player->setSyncToMasterClock (false);
 }
 

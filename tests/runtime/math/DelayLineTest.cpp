@@ -110,6 +110,47 @@ TEST (DelayLine, ADelayChangeFadesLinearlyFromTheOldToTheNewReadPosition)
     EXPECT_FALSE (line.isFading());
 }
 
+TEST (DelayLine, ARequestForTheDelayItRunsAtStartsAFadeLikeAnyOther)
+{
+    // Idle at 6, a request for 6 fades from that position to itself: the signal is unchanged,
+    // and a change asked for during that fade waits for its end.
+    DelayLine line (64);
+    line.setFadeLength (4);
+    line.setDelayTimeSamples (6);
+    line.reset();
+    ASSERT_FALSE (line.isFading());
+
+    auto input = crossfadeDelayLineRamp (32);
+    std::vector<float> output;
+
+    for (int i = 0; i < 32; ++i)
+    {
+        if (i == 10)
+            line.setDelayTimeSamples (6);
+
+        if (i == 11)
+        {
+            EXPECT_TRUE (line.isFading());
+            line.setDelayTimeSamples (2);
+        }
+
+        output.push_back (line.processSample (input[static_cast<size_t> (i)]));
+
+        if (i == 12)
+        {
+            EXPECT_EQ (line.getDelaySamples(), 6) << "the change waits for the fade to itself";
+        }
+    }
+
+    for (int i = 6; i < 10; ++i)
+        EXPECT_FLOAT_EQ (output[static_cast<size_t> (i)], input[static_cast<size_t> (i - 6)]) << i;
+
+    for (int i = 10; i < 14; ++i)
+        EXPECT_FLOAT_EQ (output[static_cast<size_t> (i)], input[static_cast<size_t> (i - 6)]) << i;
+
+    EXPECT_EQ (line.getDelaySamples(), 2);
+}
+
 TEST (DelayLine, AChangeDuringAFadeWaitsForItAndOnlyTheLatestIsKept)
 {
     DelayLine line (64);

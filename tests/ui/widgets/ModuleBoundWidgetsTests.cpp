@@ -1,6 +1,7 @@
 // Widgets bound to a module's attribute follow every change of it, from any thread, and their
 // writes go through the control undo manager when asked to.
 
+#include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
 #include "runtime/converters/DeviceSimulator.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
@@ -9,6 +10,7 @@
 #include "ui/widgets/DiVivada.h"
 #include "ui/widgets/HiComboBox.h"
 #include "ui/widgets/HiToggleButton.h"
+#include "ui/widgets/MacroControlledObject.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <thread>
+#include <type_traits>
 
 namespace vezu::test
 {
@@ -336,6 +339,15 @@ TEST (ModuleBoundWidgets, ADragWritesEveryStepAndUndoesInOneStep)
     EXPECT_EQ (module.getAttribute (0), 0.2f);
     EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == (double) 0.2f; }));
     EXPECT_FALSE (undo.canUndo());
+}
+
+TEST (ModuleBoundWidgets, TheMatrixPopupDataIsTheControlsModulationPopupData)
+{
+    // The controls name the popup data as their own nested type; the matrix's comes from it.
+    static_assert (
+        std::is_base_of_v<MacroControlledObject::ModulationPopupData, GlobalContainerMatrixModulationPopupData>,
+        "the matrix popup data derives from the controls' modulation popup data");
+    SUCCEED();
 }
 
 TEST (ModuleBoundWidgets, AnUndoStepForAGoneModuleDoesNothing)

@@ -107,6 +107,9 @@ public:
             return length > 0.0f ? (float) stage + position / length : (float) stage;
         }
 
+        // The envelope's own description names these stage, value and notYetRun; the modulation
+        // matrix's description of the voice state calls them segment, output and untouched. The
+        // envelope owns its core: its names hold.
         int mode = Note;
         int stage = Idle;
         Segment segments[6];
