@@ -75,8 +75,8 @@ PresetBrowser::PresetBrowser (MainController* mc, int width, int height) : Contr
 
     searchBar->inputLabel.addListener (this);
     searchBar->inputLabel.addListener (presetColumn.get());
-    tagList->addListener (presetColumn.get());
-    tagList->addListener (this);
+    tagList->addTagListener (presetColumn.get());
+    tagList->addTagListener (this);
     presetColumn->getModel().recursive = true;
     presetColumn->getListBox().updateContent();
 
@@ -126,8 +126,8 @@ PresetBrowser::~PresetBrowser()
 
     searchBar->inputLabel.removeListener (this);
     searchBar->inputLabel.removeListener (presetColumn.get());
-    tagList->removeListener (this);
-    tagList->removeListener (presetColumn.get());
+    tagList->removeTagListener (this);
+    tagList->removeTagListener (presetColumn.get());
     closeButton->removeListener (this);
     setLookAndFeel (nullptr);
 

@@ -115,7 +115,7 @@ void TagList::toggleTag (Tag* t)
             listener->tagSelectionChanged (selectedTags);
 }
 
-void TagList::addListener (Listener* l)
+void TagList::addTagListener (Listener* l)
 {
     for (auto& existing : listeners)
         if (existing.get() == l)
@@ -124,7 +124,7 @@ void TagList::addListener (Listener* l)
     listeners.add (l);
 }
 
-void TagList::removeListener (Listener* l)
+void TagList::removeTagListener (Listener* l)
 {
     listeners.removeIf ([l] (const juce::WeakReference<Listener>& r) { return r.get() == l; });
 }

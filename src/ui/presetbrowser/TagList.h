@@ -61,11 +61,11 @@ public:
     Tag* getTag (int index) const { return tags[index]; }
     Tag* getTag (const juce::String& name) const;
 
-    /** Weak; a listener is kept once. The tiles' summary of the browser names these
-        addListener and removeListener, as every caller uses them since they were renamed on
-        purpose; the browser parts' list calls them addTagListener and removeTagListener. */
-    void addListener (Listener* l);
-    void removeListener (Listener* l);
+    /** Weak; a listener is kept once. The browser parts' own description of the tag listener
+        registry gives these names; the tiles' service summary calls them addListener and
+        removeListener, and gives way to it. */
+    void addTagListener (Listener* l);
+    void removeTagListener (Listener* l);
 
     const juce::StringArray& getSelectedTags() const noexcept { return selectedTags; }
     const juce::StringArray& getCurrentTags() const noexcept { return currentTags; }

@@ -257,7 +257,7 @@ TEST_F (PresetEditing, TagsFilterTheListAndEditModeWritesThePresetsTags)
         int rebuilds = 0;
     } recorder;
 
-    tags.addListener (&recorder);
+    tags.addTagListener (&recorder);
     tags.toggleTag (tags.getTag ("x"));
     tags.toggleTag (tags.getTag ("y"));
     tags.toggleTag (tags.getTag ("x"));
@@ -289,7 +289,7 @@ TEST_F (PresetEditing, TagsFilterTheListAndEditModeWritesThePresetsTags)
     tags.buttonClicked (&tags.getEditButton());
     EXPECT_FALSE (tags.isEditMode());
     EXPECT_FALSE (tags.isBlinking());
-    tags.removeListener (&recorder);
+    tags.removeTagListener (&recorder);
 
     // The columns' edit-button option shows and hides the "Edit Tags" button too.
     for (const auto show : { false, true })
