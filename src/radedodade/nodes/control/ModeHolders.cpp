@@ -78,7 +78,7 @@ void file_analysers::dynamic::onModeChange (const juce::String& newMode)
     SelectableMode::onModeChange (newMode);
 
     if (auto* d = analysed->data.get())
-        d->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, 90);
+        d->getUpdater().sendContentChange (juce::sendNotificationAsync, 90);
 }
 
 void file_analysers::dynamic::setAnalysedData (vezu::ComplexDataUIBase* d)
