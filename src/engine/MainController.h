@@ -23,6 +23,7 @@
 #include "runtime/clock/MasterClock.h"
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/events/EventIdHandler.h"
+#include "runtime/events/FixedEventStack.h"
 #include "runtime/events/VezuEventList.h"
 #include "runtime/realtime/LinearRamp.h"
 #include "runtime/gui/ThreadWithQuasiModalProgressWindow.h"
@@ -688,6 +689,7 @@ private:
     std::unique_ptr<dispatch::library::ProcessorHandler> processorHandler;
     std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
     std::unique_ptr<CodeHandler> codeHandler;
+    FixedEventStack eventStack; // cleared as it goes, before the code handler
     EventIdHandler eventIdHandler;
     std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
     std::unique_ptr<ModuleStateManager> moduleStateManager;

@@ -1,6 +1,11 @@
 // The typefaces built into the library: Lato Regular and Bold for the interface, and a
 // monospace pair (Source Code Pro Regular and Bold) for code. Each is made from the embedded
 // font file on first use and kept for the life of the process.
+//
+// The files are the releases the build machine's packages carry (Lato 2.007, Source Code Pro
+// 2.030), not the earlier Lato 1.104 and Source Code Pro 2.010: those are not packaged, and the
+// build fetches nothing. The families, styles and outline formats are the same; widths and
+// glyph shapes differ slightly, and the reference pictures of the tests are drawn with these.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

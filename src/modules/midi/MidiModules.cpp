@@ -32,19 +32,6 @@ int truncated (float v) noexcept
 
 // Choke group processor ------------------------------------------------------------------------
 
-void ChokeGroupProcessor::EventList::removeFirstWithId (uint16_t id) noexcept
-{
-    for (int i = 0; i < count; ++i)
-    {
-        if (events[(size_t) i].getEventId() == id)
-        {
-            std::move (events.begin() + i + 1, events.begin() + count, events.begin() + i);
-            --count;
-            return;
-        }
-    }
-}
-
 ChokeGroupProcessor::ChokeGroupProcessor (ModuleHost* mc, const juce::String& id) : MidiProcessor (mc, id)
 {
     if (auto* h = getEventIdHandler())
@@ -162,7 +149,7 @@ void ChokeGroupProcessor::processEvent (VezuEvent& e)
 
     if (e.isNoteOn())
     {
-        activeNoteOns.add (e);
+        activeNoteOns.insert (e);
 
         // The others of the group let go before this note reaches its own synth.
         if (auto* h = getEventIdHandler())
@@ -170,8 +157,16 @@ void ChokeGroupProcessor::processEvent (VezuEvent& e)
     }
     else if (e.isNoteOff())
     {
-        activeNoteOns.removeFirstWithId (e.getEventId());
-        heldNoteOffs.add (e);
+        for (int i = 0; i < activeNoteOns.size(); ++i)
+        {
+            if (activeNoteOns[i].getEventId() == e.getEventId())
+            {
+                activeNoteOns.removeElement (i);
+                break;
+            }
+        }
+
+        heldNoteOffs.insert (e);
     }
 }
 
@@ -183,9 +178,9 @@ void ChokeGroupProcessor::chokeMessageSent()
     {
         const bool kill = killVoice.load();
 
-        for (int i = 0; i < activeNoteOns.count; ++i)
+        for (int i = 0; i < activeNoteOns.size(); ++i)
         {
-            const auto& on = activeNoteOns.events[(size_t) i];
+            const auto& on = activeNoteOns[i];
 
             if (kill)
                 synth->killVoicesOfNote (on.getNoteNumber());
@@ -197,9 +192,9 @@ void ChokeGroupProcessor::chokeMessageSent()
             }
         }
 
-        for (int i = 0; i < heldNoteOffs.count; ++i)
+        for (int i = 0; i < heldNoteOffs.size(); ++i)
         {
-            const auto& off = heldNoteOffs.events[(size_t) i];
+            const auto& off = heldNoteOffs[i];
 
             if (kill)
                 synth->killVoicesOfNote (off.getNoteNumber());

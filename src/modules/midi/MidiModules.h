@@ -7,6 +7,7 @@
 
 #include "processors/midi/MidiProcessor.h"
 #include "runtime/events/EventIdHandler.h"
+#include "runtime/events/FixedEventStack.h"
 
 #include <array>
 #include <atomic>
@@ -24,25 +25,6 @@ public:
         HiKey,
         KillVoice,
         numSpecialParameters
-    };
-
-    /** A fixed list of events; a full list keeps its count at 255 and the newest event in the
-        uncounted last slot. */
-    struct EventList
-    {
-        static constexpr int size = 256;
-
-        void add (const VezuEvent& e) noexcept
-        {
-            events[(size_t) count] = e;
-            count = juce::jmin (count + 1, size - 1);
-        }
-
-        void removeFirstWithId (uint16_t id) noexcept;
-        void clear() noexcept { count = 0; }
-
-        std::array<VezuEvent, size> events{};
-        int count = 0;
     };
 
     ChokeGroupProcessor (ModuleHost* mc, const juce::String& id);
@@ -69,8 +51,8 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    int getNumActiveNotes() const noexcept { return activeNoteOns.count; }
-    int getNumReleasedNotes() const noexcept { return heldNoteOffs.count; }
+    int getNumActiveNotes() const noexcept { return activeNoteOns.size(); }
+    int getNumReleasedNotes() const noexcept { return heldNoteOffs.size(); }
 
 protected:
     void applyAttribute (int index, float value) override;
@@ -84,7 +66,7 @@ private:
     bool sustainPedalDown = false;
     // Named as the choke group's own description of its event handling names them; the
     // modulators' summary of the module calls them activeNotes and releasedNotes.
-    EventList activeNoteOns, heldNoteOffs;
+    FixedEventStack activeNoteOns, heldNoteOffs;
 };
 
 class Transposer final : public MidiProcessor

@@ -1253,8 +1253,7 @@ void MidiPlayer::storeRecordedEvent (VezuEvent copy)
     }
     else if (!copy.isIgnored())
     {
-        heldEvents[(size_t) heldEventCount] = copy;
-        heldEventCount = juce::jmin (heldEventCount + 1, maxRecordedEvents - 1);
+        heldEvents.insert (copy);
     }
 }
 
@@ -1273,14 +1272,14 @@ void MidiPlayer::flushOverdub (double ticks)
     {
         const juce::SpinLock::ScopedLockType sl (notePairLock);
 
-        if (notePairCount == 0 && heldEventCount == 0)
+        if (notePairCount == 0 && heldEvents.size() == 0)
             return;
 
-        for (int i = 0; i < heldEventCount; ++i)
-            list.add (heldEvents[(size_t) i]);
+        for (const auto& e : heldEvents)
+            list.add (e);
 
-        changed = heldEventCount > 0;
-        heldEventCount = 0;
+        changed = heldEvents.size() > 0;
+        heldEvents.clearQuick();
 
         for (int i = 0; i < notePairCount; ++i)
         {

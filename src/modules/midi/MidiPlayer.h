@@ -12,6 +12,7 @@
 #include "processors/midi/MidiProcessor.h"
 #include "processors/midi/VezuMidiSequence.h"
 #include "pools/references/PoolEntryReference.h"
+#include "runtime/events/FixedEventStack.h"
 #include "runtime/realtime/ReleasePool.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 
@@ -268,8 +269,7 @@ private:
 
     std::array<NotePair, maxRecordedEvents> notePairs{};
     int notePairCount = 0;
-    std::array<VezuEvent, maxRecordedEvents> heldEvents{};
-    int heldEventCount = 0;
+    FixedEventStack heldEvents;
     juce::SpinLock notePairLock;
 
     // Audio thread only: what came in while a flush held the stacks.

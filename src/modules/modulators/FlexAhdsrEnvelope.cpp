@@ -62,7 +62,7 @@ FlexAhdsrEnvelope::FlexAhdsrEnvelope (ModuleHost* mc, const juce::String& id, in
     monophonicState.reset (createSubclassedState (-1));
 
     if (auto* rb = getDisplayBuffer (0))
-        rb->getUpdater().sendContentChangeMessage (juce::sendNotificationSync, -1);
+        rb->getUpdater().sendContentChange (juce::sendNotificationSync, -1);
 }
 
 FlexAhdsrEnvelope::~FlexAhdsrEnvelope()

@@ -17,7 +17,9 @@ template <typename Unused = void> class DictionaryProviderBase
 public:
     virtual ~DictionaryProviderBase() = default;
 
-    /** A copy of the dictionary bytes; an empty block means "no dictionary". */
+    /** A copy of the dictionary bytes; an empty block means "no dictionary". The pools own the
+        dictionaries, and their description names this createDictionaryData; the compressed
+        streams' description calls it getDictionaryData. */
     virtual juce::MemoryBlock createDictionaryData() const = 0;
 };
 

@@ -298,7 +298,7 @@ void dynamic_base::handDataToNode()
             rb->refreshPropertyObject();
     }
 
-    sourceAnnouncer.setNewSource (d);
+    sourceAnnouncer.setSource (d);
 }
 
 vezu::Table* dynamic_base::getTable (int)

@@ -86,7 +86,7 @@ public:
     int readIndexProperty() const;
 
     /** Editors register here to hear which object the slot uses (old, new). */
-    vezu::ComplexDataUIBase::SourceTracker& getSourceAnnouncer() noexcept { return sourceAnnouncer; }
+    vezu::ComplexDataUIBase::SourceNotifier& getSourceAnnouncer() noexcept { return sourceAnnouncer; }
 
     /** Picks the object for the external index again; hands it over when it differs. */
     void relink (int externalIndex);
@@ -135,7 +135,7 @@ private:
     juce::WeakReference<vezu::ComplexDataUIBase> linkedData;
     // The object the node was last handed (its record may still point there).
     juce::WeakReference<vezu::ComplexDataUIBase> handedData;
-    vezu::ComplexDataUIBase::SourceTracker sourceAnnouncer;
+    vezu::ComplexDataUIBase::SourceNotifier sourceAnnouncer;
     juce::WeakReference<diza::ExternalDataHolderWithForcedUpdate> forceUpdateHolder;
     const DataType dataType;
     const int index;

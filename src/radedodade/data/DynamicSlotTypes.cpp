@@ -82,7 +82,7 @@ void audiofile::applySampleRange (const juce::Identifier&, const juce::var&)
         af->setRange ({ start, end });
 }
 
-void audiofile::sourceHasChanged (vezu::ComplexDataUIBase*, vezu::ComplexDataUIBase* newSource)
+void audiofile::onSourceChanged (vezu::ComplexDataUIBase*, vezu::ComplexDataUIBase* newSource)
 {
     auto* af = dynamic_cast<vezu::MultiChannelAudioBuffer*> (newSource);
     auto tree = getSlotTree();
@@ -102,7 +102,7 @@ void audiofile::onComplexDataEvent (EventType t, juce::var value)
     dynamicT::onComplexDataEvent (t, value);
 
     if (t != EventType::DisplayPosition)
-        sourceHasChanged (nullptr, getLinkedData());
+        onSourceChanged (nullptr, getLinkedData());
 }
 
 //==============================================================================

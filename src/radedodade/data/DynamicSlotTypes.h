@@ -37,7 +37,7 @@ public:
 
     void bindToNode (NodeBase* node) override;
     void onComplexDataEvent (EventType t, juce::var value) override;
-    void sourceHasChanged (vezu::ComplexDataUIBase* oldSource, vezu::ComplexDataUIBase* newSource) override;
+    void onSourceChanged (vezu::ComplexDataUIBase* oldSource, vezu::ComplexDataUIBase* newSource) override;
 
 protected:
     void applySampleRange (const juce::Identifier& id, const juce::var& value);

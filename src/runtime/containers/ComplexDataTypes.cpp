@@ -103,7 +103,7 @@ Table::ScopedUpdateDelayer::ScopedUpdateDelayer (Table& t) : table (t), previous
 
 Table::ScopedUpdateDelayer::~ScopedUpdateDelayer()
 {
-    table.getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+    table.getUpdater().sendContentChange (juce::sendNotificationAsync, -1);
     table.refreshLookup();
     table.delayUpdates = previous;
 }
@@ -117,6 +117,8 @@ Table::~Table()
 
 bool Table::fromBase64String (const juce::String& b64)
 {
+    // A text that does not decode, or holds a value that is not finite, keeps the points and
+    // answers false: true would report a restore that did not happen as done.
     return restorePoints (b64);
 }
 
@@ -156,7 +158,7 @@ bool Table::restorePoints (const juce::String& text)
     if (!delayUpdates)
     {
         refreshLookup();
-        getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+        getUpdater().sendContentChange (juce::sendNotificationAsync, -1);
     }
 
     return true;
@@ -196,7 +198,7 @@ void Table::addTablePoint (float x, float y, float curve)
 
     if (!delayUpdates)
     {
-        getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, index);
+        getUpdater().sendContentChange (juce::sendNotificationAsync, index);
         refreshLookup();
     }
 }
@@ -222,7 +224,7 @@ void Table::setTablePoint (int index, float x, float y, float curve)
     if (!delayUpdates)
     {
         refreshLookup();
-        getUpdater().sendContentChangeMessage (juce::sendNotificationSync, index);
+        getUpdater().sendContentChange (juce::sendNotificationSync, index);
     }
 }
 
@@ -235,7 +237,7 @@ void Table::reset()
 
     if (!delayUpdates)
     {
-        getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+        getUpdater().sendContentChange (juce::sendNotificationAsync, -1);
         refreshLookup();
     }
 }
@@ -254,7 +256,7 @@ void Table::setPoints (const juce::Array<CurvePoint>& newPoints, int numPoints, 
     if (refreshLookupTable)
         refreshLookup();
 
-    getUpdater().sendContentChangeMessage (juce::sendNotificationSync, -1);
+    getUpdater().sendContentChange (juce::sendNotificationSync, -1);
 }
 
 void Table::setStartAndEndValues (float newStartValue, float newEndValue)
@@ -891,7 +893,7 @@ bool SliderPackData::setValuesWithoutWaiting (const float* newValues, int num) n
 
     // An index fits the updater's lock-free word: nothing is allocated here.
     if (lastChanged >= 0)
-        getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, lastChanged);
+        getUpdater().sendContentChange (juce::sendNotificationAsync, lastChanged);
 
     return true;
 }
@@ -908,7 +910,7 @@ bool SliderPackData::setValueWithoutWaiting (int index, float value) noexcept
             dataBuffer->getWritePointer()[index] = VariantBuffer::sanitize (value);
     }
 
-    getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, index);
+    getUpdater().sendContentChange (juce::sendNotificationAsync, index);
     return true;
 }
 

@@ -11,7 +11,7 @@ ComplexDataUIBase::~ComplexDataUIBase() = default;
 
 void ComplexDataUIBase::setGlobalUIUpdater (PooledUIUpdater* u)
 {
-    updater.setGlobalUIUpdater (u);
+    updater.setPooledUpdater (u);
 }
 
 namespace
@@ -47,7 +47,7 @@ void ComplexDataUIBase::sendDisplayPositionMessage (float position, juce::Notifi
     updater.sendDisplayPositionMessage (position, n, forceUpdate);
 }
 
-void ComplexDataUIBase::SourceTracker::addSourceListener (SourceListener* l)
+void ComplexDataUIBase::SourceNotifier::addSourceListener (SourceListener* l)
 {
     const juce::ScopedLock sl (listenerLock);
 
@@ -58,7 +58,7 @@ void ComplexDataUIBase::SourceTracker::addSourceListener (SourceListener* l)
     listeners.add (l);
 }
 
-void ComplexDataUIBase::SourceTracker::removeSourceListener (SourceListener* l)
+void ComplexDataUIBase::SourceNotifier::removeSourceListener (SourceListener* l)
 {
     const juce::ScopedLock sl (listenerLock);
 
@@ -67,7 +67,7 @@ void ComplexDataUIBase::SourceTracker::removeSourceListener (SourceListener* l)
             listeners.remove (i);
 }
 
-void ComplexDataUIBase::SourceTracker::setNewSource (ComplexDataUIBase* newSource)
+void ComplexDataUIBase::SourceNotifier::setSource (ComplexDataUIBase* newSource)
 {
     auto* oldSource = currentSource.get();
 
@@ -86,7 +86,7 @@ void ComplexDataUIBase::SourceTracker::setNewSource (ComplexDataUIBase* newSourc
 
     for (auto& entry : toTell)
         if (auto* l = entry.get())
-            l->sourceHasChanged (oldSource, newSource);
+            l->onSourceChanged (oldSource, newSource);
 
     currentSource = newSource;
 }

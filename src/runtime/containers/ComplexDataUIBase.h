@@ -54,12 +54,15 @@ public:
     /** Any thread that may post with this notification type. */
     void sendDisplayPositionMessage (float position, juce::NotificationType n, bool forceUpdate = false);
 
-    /** Told when the data object it follows is replaced by another. */
+    /** Told when the data object it follows is replaced by another. The data objects' own
+        description names these SourceListener::onSourceChanged and SourceNotifier::setSource;
+        the runtime's helper summary calls them sourceHasChanged, SourceTracker and
+        setNewSource. */
     class SourceListener
     {
     public:
         virtual ~SourceListener() = default;
-        virtual void sourceHasChanged (ComplexDataUIBase* oldSource, ComplexDataUIBase* newSource) = 0;
+        virtual void onSourceChanged (ComplexDataUIBase* oldSource, ComplexDataUIBase* newSource) = 0;
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (SourceListener)
@@ -68,14 +71,14 @@ public:
     /** Embedded in script data wrappers and node data holders. Editors register on the message
         thread while the source may change on the scripting thread: the list has its own lock,
         which is not held while the listeners are told. */
-    class SourceTracker
+    class SourceNotifier
     {
     public:
         void addSourceListener (SourceListener* l);
         void removeSourceListener (SourceListener* l);
 
         /** Tells every live listener (old, new) and follows the new source; nothing when unchanged. */
-        void setNewSource (ComplexDataUIBase* newSource);
+        void setSource (ComplexDataUIBase* newSource);
 
         ComplexDataUIBase* getCurrentSource() const noexcept { return currentSource.get(); }
 
@@ -98,6 +101,17 @@ public:
         virtual void setSpecialLookAndFeel (juce::LookAndFeel* laf, bool takeOwnership);
 
         juce::LookAndFeel* getSpecialLookAndFeel() const noexcept { return specialLookAndFeel; }
+
+        /** One drawing interface of the editor: the special look-and-feel's when it offers it,
+            else that of the look-and-feel the component uses (its own, a parent's or the
+            default). Null when that one does not offer it either, or without a component. */
+        template <typename Methods> Methods* getSpecialLookAndFeel (const juce::Component* c) const
+        {
+            if (auto* m = dynamic_cast<Methods*> (specialLookAndFeel))
+                return m;
+
+            return c != nullptr ? dynamic_cast<Methods*> (&c->getLookAndFeel()) : nullptr;
+        }
 
     private:
         std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;

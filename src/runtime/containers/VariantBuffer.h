@@ -10,6 +10,9 @@
 namespace vezu
 {
 
+/** Described as juce::VariantBuffer, but kept in the engine's namespace: the juce namespace
+    belongs to the framework the engine builds against, and scripts reach the type only through
+    juce::var. */
 class VariantBuffer : public juce::DynamicObject
 {
 public:

@@ -99,7 +99,9 @@ public:
 
     virtual void setState (const DispatchPath& path, State newState) = 0;
 
-    // Asks the parent it belongs to; running when it has none.
+    // Asks the parent it belongs to; running when it has none. The dispatch library's own
+    // description names it getState, without an argument; the registrations' description calls
+    // it getParentState and passes a value the answer does not depend on.
     virtual State getState() const { return Running; }
 };
 

@@ -347,23 +347,23 @@ void SpectralAnalysisBuffer::pushBlock (const juce::AudioBuffer<float>& input)
 
     for (int c = 0; c < C; ++c)
     {
-        const ThreadController::ScopedStep channelStep (progress, c, C);
+        const NestedProgress::ScopedStep channelStep (progress, c, C);
         const auto gain = gains[(size_t) c];
         const auto inverseGain = gain != 0.0f ? 1.0f / gain : 0.0f;
         auto* signal = work.getWritePointer (c);
 
         {
-            const ThreadController::ScopedStep stage (progress, 0, numStages);
+            const NestedProgress::ScopedStep stage (progress, 0, numStages);
             slow.transform (signal, L);
         }
 
         {
-            const ThreadController::ScopedStep stage (progress, 1, numStages);
+            const NestedProgress::ScopedStep stage (progress, 1, numStages);
             slow.separate (parameters.timeResolution, parameters.freqResolution, parameters.slowThreshold);
         }
 
         {
-            const ThreadController::ScopedStep stage (progress, 2, numStages);
+            const NestedProgress::ScopedStep stage (progress, 2, numStages);
             slow.resynthesise (Analysis::tonal, results[0].getWritePointer (c), L);
             results[0].applyGain (c, 0, L, inverseGain);
 
@@ -381,16 +381,16 @@ void SpectralAnalysisBuffer::pushBlock (const juce::AudioBuffer<float>& input)
         }
 
         {
-            const ThreadController::ScopedStep stage (progress, 3, numStages);
+            const NestedProgress::ScopedStep stage (progress, 3, numStages);
             fast.transform (signal, L);
         }
 
         {
-            const ThreadController::ScopedStep stage (progress, 4, numStages);
+            const NestedProgress::ScopedStep stage (progress, 4, numStages);
             fast.separate (parameters.timeResolution, parameters.freqResolution, parameters.fastThreshold);
         }
 
-        const ThreadController::ScopedStep stage (progress, 5, numStages);
+        const NestedProgress::ScopedStep stage (progress, 5, numStages);
 
         if (c == 0)
             for (int f = 0; f < fast.getNumFrames(); ++f)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "runtime/fft/RealFft.h"
-#include "runtime/threading/ThreadController.h"
+#include "runtime/threading/NestedProgress.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -124,7 +124,7 @@ public:
 
     /** Reports each channel's stages to it from now on (none by default); its answer is not
         looked at, the analysis always runs to its end. The reporter must outlive the calls. */
-    void setProgressReporter (ThreadController* reporter) noexcept { progress = reporter; }
+    void setProgressReporter (NestedProgress* reporter) noexcept { progress = reporter; }
 
     const Parameters& getParameters() const noexcept { return parameters; }
     const Analysis& getSlowAnalysis() const noexcept { return slow; }
@@ -133,7 +133,7 @@ public:
 private:
     Parameters parameters;
     Analysis slow, fast;
-    ThreadController* progress = nullptr;
+    NestedProgress* progress = nullptr;
     std::vector<float> gains;
     std::vector<juce::AudioBuffer<float>> noiseFrames;
     juce::AudioBuffer<float> work, inputCopy;

@@ -138,6 +138,8 @@ TextEditorWithAutocompleteComponent::Autocomplete::Autocomplete (TextEditorWithA
 
 TextEditorWithAutocompleteComponent::Autocomplete::~Autocomplete()
 {
+    // An effect a host put on the popup goes first; clearing it repaints the area it covered.
+    setComponentEffect (nullptr);
     scrollBar.removeListener (this);
 }
 

@@ -32,7 +32,9 @@ public:
         virtual ~LookAndFeelMethods() = default;
 
         /** The whole popup: shadowed panel, then the rows from the top; selectedRow counts from
-            the first row given. The area becomes the content area the rows are drawn in. */
+            the first row given. The area becomes the content area the rows are drawn in.
+            The interface belongs to the text editor, whose own description names the operation
+            drawAutocompleteBackground; the popup's description calls it drawAutocompleteItems. */
         virtual void drawAutocompleteBackground (juce::Graphics& g, juce::TextEditor& editor,
                                                  juce::Rectangle<float>& area, const juce::StringArray& rows,
                                                  int selectedRow);

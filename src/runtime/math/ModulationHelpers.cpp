@@ -22,6 +22,43 @@ int roundHalfEven (double v) noexcept
 }
 } // namespace
 
+namespace
+{
+double modulationRangeEnd (const juce::var& v)
+{
+    auto f = (float) (double) v;
+
+    if (!(f == 0.0f || std::isnormal (f)))
+        f = 0.0f;
+
+    return (double) juce::jlimit (0.0f, 1.0f, f);
+}
+} // namespace
+
+ModulationDisplayValue ModulationDisplayValue::fromProperties (const juce::NamedValueSet& p)
+{
+    ModulationDisplayValue d;
+    d.normalisedValue = (double) p["valueNormalized"];
+    d.modulationValue = (double) p["scaledValue"];
+    d.addValue = (double) p["addValue"];
+    d.lastModValue = (double) p["lastModValue"];
+    d.active = (bool) p["modulationActive"];
+    d.modMin = modulationRangeEnd (p["modMinValue"]);
+    d.modMax = juce::jmax (d.modMin, modulationRangeEnd (p["modMaxValue"]));
+    return d;
+}
+
+void ModulationDisplayValue::writeToProperties (juce::NamedValueSet& p) const
+{
+    p.set ("valueNormalized", normalisedValue);
+    p.set ("scaledValue", modulationValue);
+    p.set ("addValue", addValue);
+    p.set ("modulationActive", active);
+    p.set ("modMinValue", modMin);
+    p.set ("modMaxValue", modMax);
+    p.set ("lastModValue", lastModValue);
+}
+
 void ModulationDisplayValue::sanitize() noexcept
 {
     normalisedValue = limit01 (normalisedValue);

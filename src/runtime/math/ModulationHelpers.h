@@ -27,6 +27,16 @@ struct ModulationDisplayValue
     /** Keeps every number inside 0 ... 1 and modMin at or below modMax; modulationValue itself
         is left alone. */
     void sanitize() noexcept;
+
+    /** The record a modulated slider keeps in its component properties, as its painters read it:
+        "valueNormalized", "scaledValue" (modulationValue), "addValue", "modulationActive",
+        "modMinValue", "modMaxValue" and "lastModValue". A missing key reads as 0 or false (so
+        a missing "scaledValue" reads 0, not the default 1); range ends that are not plain finite
+        numbers read as 0, and the range is never reversed. */
+    static ModulationDisplayValue fromProperties (const juce::NamedValueSet& properties);
+
+    /** Stores the seven values under the keys fromProperties reads. */
+    void writeToProperties (juce::NamedValueSet& properties) const;
 };
 
 struct ModulationHelpers

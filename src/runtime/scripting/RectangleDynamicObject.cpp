@@ -1,14 +1,30 @@
 #include "runtime/scripting/RectangleDynamicObject.h"
 
-#include <mutex>
+#include <thread>
 
 namespace vezu
 {
 
 namespace
 {
-std::mutex tableMutex;
+// Guards making and dropping the table: 21 attempts in a row, then the thread yields between
+// further ones. The table's shared count is the count of live rectangles.
+juce::SpinLock tableLock;
 std::weak_ptr<RectangleDynamicObject::MethodTable> sharedTable;
+
+struct ScopedTableLock
+{
+    ScopedTableLock()
+    {
+        for (int attempt = 0; !tableLock.tryEnter(); ++attempt)
+            if (attempt >= 20)
+                std::this_thread::yield();
+    }
+
+    ~ScopedTableLock() { tableLock.exit(); }
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedTableLock)
+};
 
 const juce::Identifier& nameOfIndex (int index)
 {
@@ -51,7 +67,7 @@ RectangleDynamicObject::Method RectangleDynamicObject::MethodTable::find (const 
 
 std::shared_ptr<RectangleDynamicObject::MethodTable> RectangleDynamicObject::acquireMethodTable()
 {
-    const std::lock_guard<std::mutex> lock (tableMutex);
+    const ScopedTableLock lock;
     auto table = sharedTable.lock();
 
     if (table == nullptr)
@@ -66,7 +82,7 @@ std::shared_ptr<RectangleDynamicObject::MethodTable> RectangleDynamicObject::acq
 
 std::shared_ptr<RectangleDynamicObject::MethodTable> RectangleDynamicObject::getSharedMethodTable()
 {
-    const std::lock_guard<std::mutex> lock (tableMutex);
+    const ScopedTableLock lock;
     return sharedTable.lock();
 }
 
@@ -75,7 +91,12 @@ RectangleDynamicObject::RectangleDynamicObject (juce::Rectangle<double> area) : 
     setRectangle (area);
 }
 
-RectangleDynamicObject::~RectangleDynamicObject() = default;
+RectangleDynamicObject::~RectangleDynamicObject()
+{
+    // The last rectangle frees the table under the same lock that makes it.
+    const ScopedTableLock lock;
+    methodTable.reset();
+}
 
 void RectangleDynamicObject::setRectangle (juce::Rectangle<double> r)
 {

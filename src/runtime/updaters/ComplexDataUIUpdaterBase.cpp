@@ -256,17 +256,17 @@ void ComplexDataUIUpdaterBase::sendDisplayPositionMessage (float position, juce:
     postComplexDataEvent (EventType::DisplayPosition, position, n, forceUpdate);
 }
 
-void ComplexDataUIUpdaterBase::sendContentChangeMessage (juce::NotificationType n, int index)
+void ComplexDataUIUpdaterBase::sendContentChange (juce::NotificationType n, int index)
 {
     postComplexDataEvent (EventType::ValueChange, index, n, true);
 }
 
-void ComplexDataUIUpdaterBase::sendContentRedirectMessage()
+void ComplexDataUIUpdaterBase::sendSourceRedirect()
 {
     postComplexDataEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
 }
 
-void ComplexDataUIUpdaterBase::setGlobalUIUpdater (PooledUIUpdater* u)
+void ComplexDataUIUpdaterBase::setPooledUpdater (PooledUIUpdater* u)
 {
     if (globalUpdater != nullptr)
         return;

@@ -63,14 +63,16 @@ public:
     // Any thread that may post with this notification type.
     void sendDisplayPositionMessage (float position, juce::NotificationType n, bool forceUpdate = false);
 
-    // A forced ValueChange with the index.
-    void sendContentChangeMessage (juce::NotificationType n, int index);
+    // A forced ValueChange with the index. These names (and setPooledUpdater below) are those
+    // of the data objects' own description, which owns the updater; the runtime's event summary
+    // calls them sendContentChangeMessage, sendContentRedirectMessage and setGlobalUIUpdater.
+    void sendContentChange (juce::NotificationType n, int index);
 
     // A forced synchronous ContentReplaced with a void value.
-    void sendContentRedirectMessage();
+    void sendSourceRedirect();
 
     // Message thread; a second updater is ignored.
-    void setGlobalUIUpdater (PooledUIUpdater* updater);
+    void setPooledUpdater (PooledUIUpdater* updater);
     PooledUIUpdater* getGlobalUIUpdater() const noexcept { return globalUpdater; }
 
     // Message thread. Throws std::length_error past maxListeners: such a listener would never

@@ -681,6 +681,8 @@ juce::ValueTree fromJSON (const juce::var& jsonIn, const juce::Identifier& type,
 
     if (object->hasProperty (childIdKey))
     {
+        // An empty "ChildId" names no type, and JUCE refuses an empty identifier (and a tree
+        // without a type): such children are read as "Child".
         const juce::Identifier childType (object->getProperty (childIdKey).toString().isNotEmpty()
                                               ? object->getProperty (childIdKey).toString()
                                               : juce::String ("Child"));

@@ -56,7 +56,9 @@ public:
     };
 
     /** The kinds of snippet: an interface primitive, its label first and in quotes, or an
-        iteration, all arguments bare. */
+        iteration, all arguments bare. The token provider's own description gives flag 1 to the
+        primitives and 0 to the iterations; the code editor's token summary has them the other
+        way round. */
     enum SnippetKind
     {
         iterationSnippet = 0,

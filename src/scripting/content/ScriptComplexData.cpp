@@ -115,7 +115,7 @@ void Complex::updateCachedObjectReference()
     if (auto* d = cachedObject.get())
         d->getUpdater().addEventListener (this);
 
-    sourceWatcher.setNewSource (cachedObject.get());
+    sourceWatcher.setSource (cachedObject.get());
 }
 
 void Complex::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v, bool notify)
@@ -431,7 +431,7 @@ void Pack::setAllValues (const juce::var& value)
     d->setFromFloatArray (values, juce::dontSendNotification, false);
 
     if (allValueChangeCausesCallback)
-        d->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+        d->getUpdater().sendContentChange (juce::sendNotificationAsync, -1);
     else
         d->sendDisplayPositionMessage (-1.0f, juce::sendNotificationAsync);
 }

@@ -56,7 +56,7 @@ public:
     juce::var registerAtParent (int index);
 
     /** The on-screen editors hear of every change of the object shown. */
-    ComplexDataUIBase::SourceTracker& getSourceWatcher() noexcept { return sourceWatcher; }
+    ComplexDataUIBase::SourceNotifier& getSourceWatcher() noexcept { return sourceWatcher; }
 
     /** Looks up the object to show again and follows its events. */
     void updateCachedObjectReference();
@@ -102,9 +102,9 @@ private:
     juce::WeakReference<diza::ExternalDataHolder> otherHolder;
     juce::WeakReference<ComplexDataUIBase> cachedObject;
     ComplexDataUIBase::Ptr ownObject;
-    // The data objects' own description names the class SourceTracker; the interface summary
-    // calls it DataSourceWatcher.
-    ComplexDataUIBase::SourceTracker sourceWatcher;
+    // The data objects' own description names the class SourceNotifier; the interface summary
+    // calls it DataSourceWatcher and the runtime's helper summary SourceTracker.
+    ComplexDataUIBase::SourceNotifier sourceWatcher;
     bool resolving = false;
 };
 

@@ -16,6 +16,9 @@ namespace mcl
 
 class FullEditor;
 
+/** The code editor owns the syncer, and its description names the switch setEnabled and the
+    guard flag recursive; the preview's scroll description calls them attachScrollListeners and
+    isSynchronising. */
 class MarkdownPreviewSyncer : public juce::Timer, public juce::CodeDocument::Listener, public juce::ScrollBar::Listener
 {
 public:

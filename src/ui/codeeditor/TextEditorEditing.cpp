@@ -98,6 +98,9 @@ void TextEditor::remove (Direction direction)
     const auto before = document.getCharacter ({ last.head.x, last.head.y - 1 });
     const auto after = document.getCharacter (last.head);
 
+    // The editor's own description takes the pair only right after the closing bracket was
+    // inserted for the caret; the token operations' summary speaks of a bracket-pair option for
+    // every selection, which the editor does not have.
     if (closingBracketInserted && last.isSingular() && last.head.y > 0 && isBracketPair (before, after))
     {
         document.moveSelections (Target::step, Direction::previousColumn, 1);

@@ -241,10 +241,7 @@ std::optional<juce::Point<float>> AhdsrGraph::getBallPoint() const
 
 void AhdsrGraph::paint (juce::Graphics& g)
 {
-    auto* methods = dynamic_cast<LookAndFeelMethods*> (getSpecialLookAndFeel());
-
-    if (methods == nullptr)
-        methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
+    auto* methods = getSpecialLookAndFeel<LookAndFeelMethods> (this);
 
     if (methods == nullptr)
         return;

@@ -514,10 +514,7 @@ void FilterGraph::refreshPaths()
 
 FilterGraph::LookAndFeelMethods& FilterGraph::getMethods()
 {
-    if (auto* m = dynamic_cast<LookAndFeelMethods*> (getSpecialLookAndFeel()))
-        return *m;
-
-    if (auto* m = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
+    if (auto* m = getSpecialLookAndFeel<LookAndFeelMethods> (this))
         return *m;
 
     return fallbackMethods;

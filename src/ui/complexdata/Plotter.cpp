@@ -73,6 +73,8 @@ Plotter::~Plotter()
 
 void Plotter::addValues (const float* data, int startSample, int numSamples)
 {
+    // Only tries: a waiting read would leave the audio thread spinning for as long as the
+    // destructor holds the lock for writing. The block is dropped instead.
     const SimpleReadWriteLock::ScopedTryReadLock sl (plotterLock);
 
     if (!sl.holdsLock() || rb == nullptr || data == nullptr || numSamples <= 0)

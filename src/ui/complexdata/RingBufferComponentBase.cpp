@@ -106,13 +106,7 @@ void RingBufferComponentBase::onComplexDataEvent (ComplexDataUIUpdaterBase::Even
 
 RingBufferComponentBase::LookAndFeelMethods* RingBufferComponentBase::findLookAndFeelMethods()
 {
-    if (auto* m = dynamic_cast<LookAndFeelMethods*> (getSpecialLookAndFeel()))
-        return m;
-
-    if (auto* c = asComponent())
-        return dynamic_cast<LookAndFeelMethods*> (&c->getLookAndFeel());
-
-    return nullptr;
+    return getSpecialLookAndFeel<LookAndFeelMethods> (asComponent());
 }
 
 //==============================================================================

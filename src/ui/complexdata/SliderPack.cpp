@@ -730,10 +730,7 @@ void SliderPack::timerCallback()
 //==============================================================================
 SliderPack::LookAndFeelMethods* SliderPack::getDrawingMethods()
 {
-    if (auto* m = dynamic_cast<LookAndFeelMethods*> (getSpecialLookAndFeel()))
-        return m;
-
-    return dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
+    return getSpecialLookAndFeel<LookAndFeelMethods> (this);
 }
 
 juce::String SliderPack::getValueText() const

@@ -432,13 +432,11 @@ void TableEditor::setEditProperties (const juce::var& properties)
 
     snapValues.clearQuick();
 
-    if (const auto n = editProperties.numSteps; n > 0)
-    {
-        for (int i = 0; i < n; ++i)
-            snapValues.add ((float) i / (float) n);
+    // 0 or another negative count gives no steps, only the right edge.
+    for (int i = 0, n = editProperties.numSteps; i < n; ++i)
+        snapValues.add ((float) i / (float) n);
 
-        snapValues.add (1.0f);
-    }
+    snapValues.add (1.0f);
 
     applyEdgeLocks();
 }
@@ -756,10 +754,7 @@ TableEditor::DragPoint* TableEditor::getNextPoint (int x) const
 
 TableEditor::LookAndFeelMethods& TableEditor::getTableLookAndFeel()
 {
-    if (auto* m = dynamic_cast<LookAndFeelMethods*> (getSpecialLookAndFeel()))
-        return *m;
-
-    if (auto* m = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
+    if (auto* m = getSpecialLookAndFeel<LookAndFeelMethods> (this))
         return *m;
 
     return ownLookAndFeel;
@@ -861,7 +856,7 @@ void TableEditor::mouseDown (const juce::MouseEvent& event)
             removeDragPoint (hit);
 
             if (auto* t = editedTable.get())
-                t->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+                t->getUpdater().sendContentChange (juce::sendNotificationAsync, -1);
         }
 
         lastCurveDragY = e.position.y;

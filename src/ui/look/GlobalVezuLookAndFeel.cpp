@@ -120,7 +120,7 @@ double GlobalVezuLookAndFeel::getSkewedProportion (const juce::Slider& s)
 // Knobs ----------------------------------------------------------------------------------------
 
 void GlobalVezuLookAndFeel::drawArcKnob (juce::Graphics& g, juce::Rectangle<float> area, bool bipolar, bool isOver,
-                                         bool isDown, bool isEnabled, const KnobModulationDisplay& d)
+                                         bool isDown, bool isEnabled, const ModulationDisplayValue& d)
 {
     const auto v = finiteOrZero (d.normalisedValue);
     const auto w = area.getWidth();
@@ -139,13 +139,13 @@ void GlobalVezuLookAndFeel::drawArcKnob (juce::Graphics& g, juce::Rectangle<floa
 
     auto r = unitArcPath(), s = unitArcPath(), p = unitArcPath();
 
-    if (d.modMinValue == d.modMaxValue)
+    if (d.modMin == d.modMax)
     {
         auto a0 = -0.75f * globalVezuLookAndFeelPi;
         auto av = angleOf (v);
-        auto as = angleOf (d.scaledValue);
-        auto at = d.modulationActive ? angleOf (juce::jlimit (0.0, 1.0, d.scaledValue + d.addValue))
-                                     : angleOf (juce::jlimit (0.0, 1.0, v));
+        auto as = angleOf (d.modulationValue);
+        auto at = d.active ? angleOf (juce::jlimit (0.0, 1.0, d.modulationValue + d.addValue))
+                           : angleOf (juce::jlimit (0.0, 1.0, v));
 
         if (bipolar)
         {
@@ -162,7 +162,7 @@ void GlobalVezuLookAndFeel::drawArcKnob (juce::Graphics& g, juce::Rectangle<floa
 
         addArc (r, a0, av);
 
-        if (d.modulationActive)
+        if (d.active)
         {
             addArc (s, a0, as);
 
@@ -172,8 +172,8 @@ void GlobalVezuLookAndFeel::drawArcKnob (juce::Graphics& g, juce::Rectangle<floa
     }
     else
     {
-        addArc (r, angleOf (d.modMinValue), angleOf (d.modMaxValue));
-        addArc (s, angleOf (v), angleOf (d.scaledValue + d.addValue));
+        addArc (r, angleOf (d.modMin), angleOf (d.modMax));
+        addArc (s, angleOf (v), angleOf (d.modulationValue + d.addValue));
         p.clear();
     }
 
@@ -191,10 +191,10 @@ void GlobalVezuLookAndFeel::drawArcKnob (juce::Graphics& g, juce::Rectangle<floa
     PathFactory::scalePathToArea (r, ringArea);
     g.strokePath (r, juce::PathStrokeType (k));
 
-    g.setColour (d.modulationActive ? juce::Colour (0xff444444) : shown);
+    g.setColour (d.active ? juce::Colour (0xff444444) : shown);
     g.strokePath (r, juce::PathStrokeType (k));
 
-    if (d.modulationActive)
+    if (d.active)
     {
         g.setColour (shown);
         PathFactory::scalePathToArea (s, ringArea);
@@ -237,9 +237,9 @@ void GlobalVezuLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, 
     drawBackgroundBox (g, 12.0f, 10.0f, (float) width - 12.0f, 30.0f, &slider, false);
 
     const bool bipolar = slider.getMaximum() == -slider.getMinimum();
-    auto display = KnobModulationDisplay::fromProperties (slider.getProperties());
+    auto display = ModulationDisplayValue::fromProperties (slider.getProperties());
 
-    if (!display.modulationActive)
+    if (!display.active)
         display.normalisedValue = getSkewedProportion (slider);
 
     const bool over = slider.isMouseOverOrDragging (true);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/look/AlertWindowLookAndFeel.h"
-#include "ui/look/KnobModulationDisplay.h"
+#include "runtime/math/ModulationHelpers.h"
 
 namespace vezu
 {
@@ -28,7 +28,7 @@ public:
 
     /** Message thread: rescales the member paths, so one instance never paints on two threads. */
     void drawArcKnob (juce::Graphics& g, juce::Rectangle<float> area, bool bipolar, bool isOver, bool isDown,
-                      bool isEnabled, const KnobModulationDisplay& display);
+                      bool isEnabled, const ModulationDisplayValue& display);
 
     /** A slider's position in its range after the skew, limited to 0 … 1; NaN (an empty range, a
         value outside the range under a fractional skew) counts as 0. */

@@ -7,7 +7,7 @@
 #include "scripting/drawing/PathObject.h"
 #include "processors/core/Processor.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
-#include "ui/look/KnobModulationDisplay.h"
+#include "runtime/math/ModulationHelpers.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptTableCells.h"
 
@@ -84,14 +84,14 @@ void writeModulationDisplay (Object& o, const juce::Slider& s, double computedNo
 {
     static const Id keys[] = { "valueNormalized", "scaledValue", "addValue",    "modulationActive",
                                "modMinValue",     "modMaxValue", "lastModValue" };
-    const auto d = KnobModulationDisplay::fromProperties (s.getProperties());
+    const auto d = ModulationDisplayValue::fromProperties (s.getProperties());
 
-    o.setProperty (keys[0], d.modulationActive ? d.normalisedValue : computedNormalised);
-    o.setProperty (keys[1], d.scaledValue);
+    o.setProperty (keys[0], d.active ? d.normalisedValue : computedNormalised);
+    o.setProperty (keys[1], d.modulationValue);
     o.setProperty (keys[2], d.addValue);
-    o.setProperty (keys[3], d.modulationActive);
-    o.setProperty (keys[4], d.modMinValue);
-    o.setProperty (keys[5], d.modMaxValue);
+    o.setProperty (keys[3], d.active);
+    o.setProperty (keys[4], d.modMin);
+    o.setProperty (keys[5], d.modMax);
     o.setProperty (keys[6], d.lastModValue);
 }
 

@@ -59,14 +59,14 @@ void ParameterKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, in
     const auto bipolar = -s.getMinimum() == s.getMaximum();
     const auto area = getKnobArea (s.getWidth(), s.getHeight()).toFloat();
 
-    vezu::KnobModulationDisplay display;
+    vezu::ModulationDisplayValue display;
     display.normalisedValue = proportion;
 
     if (knob->getExternalModulationSlot() != -1)
     {
-        display = vezu::KnobModulationDisplay::fromProperties (s.getProperties());
+        display = vezu::ModulationDisplayValue::fromProperties (s.getProperties());
 
-        if (!display.modulationActive)
+        if (!display.active)
             display.normalisedValue = proportion;
     }
 

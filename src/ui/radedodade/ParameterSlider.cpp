@@ -7,7 +7,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
-#include "ui/look/KnobModulationDisplay.h"
+#include "runtime/math/ModulationHelpers.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/MacroPropertyEditor.h"
@@ -419,7 +419,7 @@ void ParameterSlider::timerCallback()
             d.active != displayValueCache.active || d.lastModValue != displayValueCache.lastModValue)
         {
             displayValueCache = d;
-            vezu::KnobModulationDisplay::writeProperties (getProperties(), d, d.lastModValue);
+            d.writeToProperties (getProperties());
             repaint();
         }
 

@@ -282,7 +282,7 @@ void ScriptCreatedComponentWrapper::updateComplexDataConnection()
         editor->setComplexDataUIBase (complex->getCachedDataObject());
 }
 
-void ScriptCreatedComponentWrapper::sourceHasChanged (ComplexDataUIBase*, ComplexDataUIBase*)
+void ScriptCreatedComponentWrapper::onSourceChanged (ComplexDataUIBase*, ComplexDataUIBase*)
 {
     // The component switches its object on the script's thread; editors live on the message thread.
     juce::MessageManager::callAsync (

@@ -53,7 +53,7 @@ public:
     virtual void updateComplexDataConnection();
 
     /** Any thread: the editor is reconnected on the message thread while the wrapper lives. */
-    void sourceHasChanged (ComplexDataUIBase* oldSource, ComplexDataUIBase* newSource) override;
+    void onSourceChanged (ComplexDataUIBase* oldSource, ComplexDataUIBase* newSource) override;
 
     void asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) override;
     void valueTreeParentChanged (juce::ValueTree& tree) override;

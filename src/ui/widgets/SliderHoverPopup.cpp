@@ -13,7 +13,7 @@
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/css/CSSRootComponent.h"
-#include "ui/look/KnobModulationDisplay.h"
+#include "runtime/math/ModulationHelpers.h"
 #include "ui/look/PopupLookAndFeel.h"
 #include "ui/matrix/MatrixBase.h"
 
@@ -278,7 +278,9 @@ void DiVivada::ModUpdater::timerCallback()
         return;
 
     const auto smoothed = 0.1 * target + 0.9 * lastSmoothed;
-    KnobModulationDisplay::writeProperties (slider.getProperties(), d, smoothed);
+    auto shown = d;
+    shown.lastModValue = smoothed; // the slider's own smoothed value, not the query's
+    shown.writeToProperties (slider.getProperties());
     slider.repaint();
 
     last = d;

@@ -276,7 +276,7 @@ TEST_F (FlexAhdsrEnvelopeTest, TheNodeStartsFromTheAttributeDefaults)
     set (FlexAhdsrEnvelope::DecayCurve, 0.75f);
     prepare (44100.0);
     Base::Parameters p;
-    env.getNode().getParameters (p);
+    env.getNode().fillDisplayValues (p.values);
     EXPECT_NEAR (p.values[Base::DecayCurve], 0.75f, 1.0e-5f);
     EXPECT_EQ (p.values[Base::Mode], 0.0f);
     EXPECT_EQ (p.values[Base::Decay], 100.0f);

@@ -115,7 +115,7 @@ TEST (DataSlotUndo, AnObjectHandedOverWithoutALiveNodeHasNoUndoManager)
 
     // The link to the node is gone: the next hand-over takes the controller's undo manager away.
     n->slot->bindToNode (nullptr);
-    host.tables[1]->getUpdater().sendContentChangeMessage (juce::sendNotificationSync, 0);
+    host.tables[1]->getUpdater().sendContentChange (juce::sendNotificationSync, 0);
     EXPECT_EQ (n->records.back().first.obj, host.tables[1].get()) << "handed over again";
     EXPECT_EQ (host.tables[1]->getUndoManager (true), nullptr);
 }

@@ -1213,7 +1213,7 @@ TEST_F (EnvelopeNodeTest, TheFlexibleEnvelopeStateTravelsAsTextWithoutItsMode)
     const auto exported = fromProperties.getStateAsBase64();
 
     B::Parameters expected;
-    objectOf<flex_ahdsr<1>> (*from).getParameters (expected);
+    objectOf<flex_ahdsr<1>> (*from).fillDisplayValues (expected.values);
 
     const float denormal = std::numeric_limits<float>::denorm_min();
     const float inf = std::numeric_limits<float>::infinity();
@@ -1245,11 +1245,11 @@ TEST_F (EnvelopeNodeTest, TheFlexibleEnvelopeStateTravelsAsTextWithoutItsMode)
         auto to = build (false, "envelope.flex_ahdsr");
         auto& envelope = objectOf<flex_ahdsr<1>> (*to);
         B::Parameters before, after;
-        envelope.getParameters (before);
+        envelope.fillDisplayValues (before.values);
         const double modeBefore = to->getParameterFromName ("Mode")->getValue();
 
         B::Properties (&envelope).restoreStateFromBase64 (c.text);
-        envelope.getParameters (after);
+        envelope.fillDisplayValues (after.values);
 
         const auto wanted = c.values.empty() ? std::vector<float> (before.values, before.values + 10) : c.values;
 

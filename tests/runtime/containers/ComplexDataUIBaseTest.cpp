@@ -17,7 +17,7 @@ struct Data : ComplexDataUIBase
 
 struct RecordingSourceListener : ComplexDataUIBase::SourceListener
 {
-    void sourceHasChanged (ComplexDataUIBase* o, ComplexDataUIBase* n) override { calls.push_back ({ o, n }); }
+    void onSourceChanged (ComplexDataUIBase* o, ComplexDataUIBase* n) override { calls.push_back ({ o, n }); }
     std::vector<std::pair<ComplexDataUIBase*, ComplexDataUIBase*>> calls;
 };
 
@@ -35,18 +35,18 @@ struct CountingLookAndFeel : juce::LookAndFeel_V4
 
 } // namespace
 
-TEST (ComplexDataUIBase, SourceTrackerTellsLiveListenersOfReplacedSources)
+TEST (ComplexDataUIBase, SourceNotifierTellsLiveListenersOfReplacedSources)
 {
     ComplexDataUIBase::Ptr a = new Data(), b = new Data();
-    ComplexDataUIBase::SourceTracker tracker;
+    ComplexDataUIBase::SourceNotifier tracker;
     RecordingSourceListener first, second;
 
     tracker.addSourceListener (&first);
     tracker.addSourceListener (&first);
     tracker.addSourceListener (&second);
 
-    tracker.setNewSource (a.get());
-    tracker.setNewSource (a.get()); // the current source: nobody is told
+    tracker.setSource (a.get());
+    tracker.setSource (a.get()); // the current source: nobody is told
     ASSERT_EQ (1u, first.calls.size());
     EXPECT_EQ (nullptr, first.calls[0].first);
     EXPECT_EQ (a.get(), first.calls[0].second);
@@ -57,7 +57,7 @@ TEST (ComplexDataUIBase, SourceTrackerTellsLiveListenersOfReplacedSources)
         tracker.addSourceListener (&shortLived);
     } // gone without removing itself
 
-    tracker.setNewSource (b.get());
+    tracker.setSource (b.get());
     ASSERT_EQ (2u, first.calls.size());
     EXPECT_EQ (a.get(), first.calls[1].first);
     EXPECT_EQ (b.get(), first.calls[1].second);
@@ -137,4 +137,39 @@ TEST (ComplexDataUIBase, DisplayPositionsGoThroughTheEmbeddedUpdater)
     EXPECT_EQ (0.25f, l.value);
 
     d.getUpdater().removeEventListener (&l);
+}
+
+namespace
+{
+struct DrawingMethods
+{
+    virtual ~DrawingMethods() = default;
+};
+
+struct DrawingLookAndFeel : juce::LookAndFeel_V4, DrawingMethods
+{
+};
+} // namespace
+
+TEST (ComplexDataUIBase, AnEditorFindsADrawingInterfaceInItsSpecialLookAndFeelThenInItsComponents)
+{
+    DrawingLookAndFeel parentLaf, specialLaf;
+    juce::Component parent;
+    Editor editor;
+    parent.addChildComponent (editor);
+
+    EXPECT_EQ (editor.getSpecialLookAndFeel<DrawingMethods> (&editor), nullptr) << "the default offers none";
+    EXPECT_EQ (editor.getSpecialLookAndFeel<DrawingMethods> (nullptr), nullptr) << "no component";
+
+    parent.setLookAndFeel (&parentLaf);
+    EXPECT_EQ (editor.getSpecialLookAndFeel<DrawingMethods> (&editor), static_cast<DrawingMethods*> (&parentLaf))
+        << "a parent's look-and-feel";
+
+    editor.setSpecialLookAndFeel (&specialLaf, false);
+    EXPECT_EQ (editor.getSpecialLookAndFeel<DrawingMethods> (nullptr), static_cast<DrawingMethods*> (&specialLaf))
+        << "the special one first, with or without a component";
+
+    editor.setSpecialLookAndFeel (nullptr, false);
+    parent.setLookAndFeel (nullptr);
+    parent.removeChildComponent (&editor);
 }

@@ -4,7 +4,7 @@
 #include "runtime/containers/FixedUnorderedArray.h"
 #include "runtime/containers/SmallBufferStorage.h"
 #include "runtime/realtime/LinearRamp.h"
-#include "runtime/threading/ThreadController.h"
+#include "runtime/threading/NestedProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -72,35 +72,35 @@ TEST (SmallHelpers, FixedUnorderedArrayRemovesByIndex)
     EXPECT_EQ (a[1], 0);
 }
 
-TEST (SmallHelpers, ThreadControllerFoldsInnerRangesIntoOuterOnes)
+TEST (SmallHelpers, NestedProgressFoldsInnerRangesIntoOuterOnes)
 {
     double progress = -1.0;
     juce::uint32 lastUpdate = 0;
-    ThreadController np (&progress, nullptr, &lastUpdate);
+    NestedProgress np (&progress, nullptr, &lastUpdate);
 
     np.pushStep (2, 4);                  // outer: step 2 of 4
     np.pushRange (0.2, 0.6);             // inner
     EXPECT_FALSE (np.setProgress (0.5)); // no worker thread: the caller stops
     EXPECT_DOUBLE_EQ (progress, 0.6);
 
-    ThreadController::popRange (&np);
+    NestedProgress::popRange (&np);
     np.setProgress (1.0);
     EXPECT_DOUBLE_EQ (progress, 0.75);
 
-    ThreadController::popRange (&np);
-    ThreadController::popRange (&np); // below the bottom: nothing
-    ThreadController::popRange (nullptr);
+    NestedProgress::popRange (&np);
+    NestedProgress::popRange (&np); // below the bottom: nothing
+    NestedProgress::popRange (nullptr);
     np.setProgress (2.0);
     EXPECT_DOUBLE_EQ (progress, 1.0);
 
-    ThreadController noTarget;
+    NestedProgress noTarget;
     EXPECT_TRUE (noTarget.setProgress (0.5));
 
     // Far deeper than any job: no overflow.
     for (int i = 0; i < 100; ++i)
         np.pushRange (0.0, 1.0);
 
-    EXPECT_EQ (np.getDepth(), ThreadController::maxDepth);
+    EXPECT_EQ (np.getDepth(), NestedProgress::maxDepth);
 }
 
 TEST (SmallHelpers, LinearRampStepsToItsTarget)

@@ -1,6 +1,7 @@
 // The fixed unordered stack and the records its owners keep in it.
 
 #include "runtime/containers/UnorderedStack.h"
+#include "runtime/events/FixedEventStack.h"
 #include "runtime/events/GroupMaskState.h"
 #include "runtime/events/MpeTouch.h"
 
@@ -87,6 +88,29 @@ TEST (UnorderedStack, ClearingTheUsedSlotsKeepsTheCount)
 
     s[0] = 9; // filled again in place
     EXPECT_TRUE (s.contains (9));
+}
+
+TEST (UnorderedStack, TheEventStackHolds255EventsWithoutAllocating)
+{
+    static_assert (FixedEventStack::maxElements == 255);
+
+    FixedEventStack stack;
+
+    for (int i = 0; i < 255; ++i)
+    {
+        VezuEvent on (VezuEvent::Type::NoteOn, (uint8_t) (i % 128), 100, 1);
+        on.setEventId ((uint16_t) (i + 1));
+        ASSERT_TRUE (stack.insert (on)) << i;
+    }
+
+    VezuEvent extra (VezuEvent::Type::NoteOn, 60, 100, 1);
+    extra.setEventId (1000);
+    EXPECT_FALSE (stack.insert (extra)) << "full";
+    EXPECT_EQ (stack.size(), 255);
+
+    EXPECT_TRUE (stack.removeElement (0));
+    EXPECT_EQ (stack[0].getEventId(), 255) << "the last event moves into the gap";
+    EXPECT_TRUE (stack.insert (extra));
 }
 
 TEST (MpeTouch, ATouchFromMidiMatchesAnyMouseSourceOnTheSameKey)

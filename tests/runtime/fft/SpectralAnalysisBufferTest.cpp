@@ -254,7 +254,7 @@ TEST (SpectralAnalysisBuffer, ReportsItsProgressWithinTheCallersStep)
     {
         SCOPED_TRACE (juce::String ((int) k.transients) + " " + juce::String (k.rangeStart));
         double value = -1.0;
-        ThreadController reporter (&value);
+        NestedProgress reporter (&value);
         reporter.pushRange (k.rangeStart, k.rangeEnd);
         EXPECT_DOUBLE_EQ (value, k.rangeStart);
 
@@ -271,7 +271,7 @@ TEST (SpectralAnalysisBuffer, ReportsItsProgressWithinTheCallersStep)
     // Without a reporter nothing is reported and the parts are the same.
     SAB quiet (SAB::Parameters(), 44100.0), reported (SAB::Parameters(), 44100.0);
     double value = 0.0;
-    ThreadController reporter (&value);
+    NestedProgress reporter (&value);
     reported.setProgressReporter (&reporter);
     quiet.pushBlock (input);
     reported.pushBlock (input);

@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override
     {
-        data.setGlobalUIUpdater (&updater);
+        data.setPooledUpdater (&updater);
         data.addEventListener (&listener);
     }
 };
@@ -146,7 +146,7 @@ TEST_F (ComplexData, SynchronousDuplicatesAreSkippedUnlessForced)
     EXPECT_TRUE (listener.events.empty()) << "equals the last value";
     EXPECT_EQ (data.getPendingType(), Type::Idle);
 
-    data.sendContentChangeMessage (juce::sendNotificationSync, 3);
+    data.sendContentChange (juce::sendNotificationSync, 3);
     ASSERT_EQ (listener.events.size(), 2u) << "forced, followed by the position";
     EXPECT_EQ (listener.events[1].first, Type::DisplayPosition);
 }
@@ -187,10 +187,10 @@ TEST_F (ComplexData, AListenerAddedDuringASynchronousSendHearsOnlyTheNextOne)
     Adder adder (data, late);
     data.addEventListener (&adder);
 
-    data.sendContentChangeMessage (juce::sendNotificationSync, 1);
+    data.sendContentChange (juce::sendNotificationSync, 1);
     EXPECT_TRUE (late.events.empty()) << "the send keeps the count it took at its start";
 
-    data.sendContentChangeMessage (juce::sendNotificationSync, 2);
+    data.sendContentChange (juce::sendNotificationSync, 2);
     EXPECT_EQ (late.events.size(), 2u);
 
     data.removeEventListener (&late);
@@ -217,7 +217,7 @@ TEST_F (ComplexData, ThePooledUpdaterLivesWhileListenersAndAnUpdaterExist)
     EXPECT_FALSE (other.hasPooledUpdater()) << "no global updater yet";
 
     other.postComplexDataEvent (Type::ValueChange, 2, juce::sendNotificationAsync);
-    other.setGlobalUIUpdater (&updater);
+    other.setPooledUpdater (&updater);
     EXPECT_TRUE (other.hasPooledUpdater());
     ASSERT_TRUE (ticks.waitForTicks());
     EXPECT_EQ (r.events.size(), 2u) << "what waited is delivered once the updater arrives";

@@ -436,8 +436,12 @@ TEST_F (Editing, EditPropertiesMakeSnapValuesAndEdgeLocks)
     editor->setSnapValues ("not a list");
     EXPECT_EQ (editor->getSnapValues().size(), 5);
 
-    editor->setEditProperties (juce::JSON::parse ("{\"numSteps\": 0}"));
-    EXPECT_TRUE (editor->getSnapValues().isEmpty());
+    // A count of 0 or below gives no steps, but the right edge stays a snap value.
+    for (const char* json : { "{\"numSteps\": 0}", "{\"numSteps\": -3}" })
+    {
+        editor->setEditProperties (juce::JSON::parse (json));
+        EXPECT_EQ (editor->getSnapValues(), juce::Array<float> ({ 1.0f })) << json;
+    }
 
     editor->setSnapValues (juce::JSON::parse ("[0.1, 0.9]"));
     EXPECT_EQ (editor->getSnapValues(), juce::Array<float> ({ 0.1f, 0.9f }));

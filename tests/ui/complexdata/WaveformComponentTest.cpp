@@ -283,11 +283,11 @@ TEST_F (WaveformDisplays, ARingBufferDrivenByABroadcasterHolds128SamplesOfOneCha
     rb->getUpdater().postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, 0.5,
                                            juce::sendNotificationSync, true);
     EXPECT_FALSE (source.takeWaveformUpdate());
-    rb->getUpdater().sendContentChangeMessage (juce::sendNotificationSync, 0);
+    rb->getUpdater().sendContentChange (juce::sendNotificationSync, 0);
     EXPECT_TRUE (source.takeWaveformUpdate());
 
     source.connectWaveformUpdaterToData (rb.get(), false);
-    rb->getUpdater().sendContentChangeMessage (juce::sendNotificationSync, 0);
+    rb->getUpdater().sendContentChange (juce::sendNotificationSync, 0);
     EXPECT_FALSE (source.takeWaveformUpdate());
     source.connectWaveformUpdaterToData (nullptr, true);
 }

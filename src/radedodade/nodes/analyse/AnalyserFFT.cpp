@@ -115,7 +115,7 @@ void FFT::resizeRingBuffer()
 void FFT::postChange()
 {
     if (auto* b = getRingBuffer())
-        b->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+        b->getUpdater().sendContentChange (juce::sendNotificationAsync, -1);
 }
 
 juce::var FFT::getProperty (const juce::Identifier& id) const

@@ -82,7 +82,7 @@ void file_analysers::dynamic::onModeChange (const juce::String& newMode)
     // editors has the new mode wait for the next file, but the mode holders are the control
     // node family's, whose description holds.
     if (auto* d = analysed->data.get())
-        d->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, 90);
+        d->getUpdater().sendContentChange (juce::sendNotificationAsync, 90);
 }
 
 void file_analysers::dynamic::setAnalysedData (vezu::ComplexDataUIBase* d)

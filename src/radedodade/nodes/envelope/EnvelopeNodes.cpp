@@ -200,7 +200,7 @@ void simple_ar_base::setDisplayValue (int index, double value)
     displayValues[(size_t) index] = value;
 
     if (b != nullptr)
-        b->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, index);
+        b->getUpdater().sendContentChange (juce::sendNotificationAsync, index);
 }
 
 //==============================================================================
@@ -299,7 +299,7 @@ void ahdsr_base::setDisplayValue (int index, float value, bool isGain)
     displayValues[(size_t) index] = value;
 
     if (auto* b = getRingBuffer())
-        b->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, index);
+        b->getUpdater().sendContentChange (juce::sendNotificationAsync, index);
 }
 
 float ahdsr_base::levelToDecibels (float gain) noexcept

@@ -215,7 +215,7 @@ void flex_ahdsr_base::Properties::transformReadBuffer (juce::AudioSampleBuffer& 
         return;
 
     Parameters p;
-    envelope->getParameters (p);
+    envelope->fillDisplayValues (p.values);
 
     for (int i = 0; i < numDisplayValues; ++i)
         b.setSample (0, i, p.values[i]);
@@ -229,7 +229,7 @@ juce::String flex_ahdsr_base::Properties::getStateAsBase64() const
         return {};
 
     Parameters p;
-    envelope->getParameters (p);
+    envelope->fillDisplayValues (p.values);
 
     juce::MemoryOutputStream out;
 
@@ -409,7 +409,7 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::processFrameData (float* d
 template <int NV, typename P> void flex_ahdsr<NV, P>::postChange (int index)
 {
     if (auto* b = getRingBuffer())
-        b->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, index);
+        b->getUpdater().sendContentChange (juce::sendNotificationAsync, index);
 }
 
 template <int NV, typename P> void flex_ahdsr<NV, P>::setTime (int index, double ms)
@@ -508,19 +508,19 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::setParameterFromGraph (int
     setParameter (index, value);
 }
 
-template <int NV, typename P> void flex_ahdsr<NV, P>::getParameters (Parameters& p)
+template <int NV, typename P> void flex_ahdsr<NV, P>::fillDisplayValues (float* values)
 {
     auto& s = states[juce::jlimit (0, NV - 1, shownVoice)];
-    p.values[Base::Attack] = (float) times[0];
-    p.values[Base::Hold] = (float) times[1];
-    p.values[Base::Decay] = (float) times[2];
-    p.values[Base::Sustain] = s.segments[Base::SustainStage].level.getTarget();
-    p.values[Base::Release] = (float) times[3];
-    p.values[Base::Mode] = 0.0f;
-    p.values[Base::AttackLevel] = s.segments[Base::AttackStage].level.getTarget();
-    p.values[Base::AttackCurve] = Base::exponentToCurve (s.segments[Base::AttackStage].curve.getTarget());
-    p.values[Base::DecayCurve] = Base::exponentToCurve (s.segments[Base::DecayStage].curve.getTarget());
-    p.values[Base::ReleaseCurve] = Base::exponentToCurve (s.segments[Base::ReleaseStage].curve.getTarget());
+    values[Base::Attack] = (float) times[0];
+    values[Base::Hold] = (float) times[1];
+    values[Base::Decay] = (float) times[2];
+    values[Base::Sustain] = s.segments[Base::SustainStage].level.getTarget();
+    values[Base::Release] = (float) times[3];
+    values[Base::Mode] = 0.0f;
+    values[Base::AttackLevel] = s.segments[Base::AttackStage].level.getTarget();
+    values[Base::AttackCurve] = Base::exponentToCurve (s.segments[Base::AttackStage].curve.getTarget());
+    values[Base::DecayCurve] = Base::exponentToCurve (s.segments[Base::DecayStage].curve.getTarget());
+    values[Base::ReleaseCurve] = Base::exponentToCurve (s.segments[Base::ReleaseStage].curve.getTarget());
 }
 
 template <int NV, typename P> float flex_ahdsr<NV, P>::getSegmentValue (int segment, int kind)

@@ -170,8 +170,8 @@ public:
 
     virtual ~flex_ahdsr_base() = default;
 
-    /** The values of the voice shown last. */
-    virtual void getParameters (Parameters& p) = 0;
+    /** Writes the ten display values of the voice shown last into values (numParameters floats). */
+    virtual void fillDisplayValues (float* values) = 0;
 
     /** What the graph asks of segment k (Stage) of the voice shown last, by kind. */
     enum SegmentQuery
@@ -255,7 +255,7 @@ public:
 
     void setRingBufferType (vezu::SimpleRingBuffer& b) override;
 
-    void getParameters (Parameters& p) override;
+    void fillDisplayValues (float* values) override;
     float getSegmentValue (int segment, int kind) override;
     void setParameterFromGraph (int index, double value) override;
 

@@ -162,7 +162,7 @@ void slot_editor::updateSlotButton()
         slotButton.setToggleStateAndUpdateIcon (external);
 }
 
-void slot_editor::sourceHasChanged (vezu::ComplexDataUIBase*, vezu::ComplexDataUIBase* newSource)
+void slot_editor::onSourceChanged (vezu::ComplexDataUIBase*, vezu::ComplexDataUIBase* newSource)
 {
     {
         const std::lock_guard<std::mutex> sl (dataLock);

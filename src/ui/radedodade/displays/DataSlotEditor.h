@@ -95,7 +95,7 @@ public:
     void buttonClicked (juce::Button*) override;
 
     /** Any thread: keeps the new object for the rebuild it posts. */
-    void sourceHasChanged (vezu::ComplexDataUIBase* oldSource, vezu::ComplexDataUIBase* newSource) override;
+    void onSourceChanged (vezu::ComplexDataUIBase* oldSource, vezu::ComplexDataUIBase* newSource) override;
 
     /** Opens the properties of the ring buffer as JSON next to target (500 x 400). Applied
         values go to the buffer's property object only: the slot's tree is not written, so they

@@ -380,7 +380,7 @@ TEST_F (DataSlotEditorTest, ASwitchOnAnotherThreadRebuildsOnTheMessageThreadOnly
     editor.setSize (100, 100);
     auto* before = editor.getEditorComponent();
 
-    std::thread other ([&] { editor.sourceHasChanged (nullptr, host.tables[2].get()); });
+    std::thread other ([&] { editor.onSourceChanged (nullptr, host.tables[2].get()); });
     other.join();
 
     // Nothing is rebuilt on the switching thread.
@@ -394,7 +394,7 @@ TEST_F (DataSlotEditorTest, ASwitchOnAnotherThreadRebuildsOnTheMessageThreadOnly
     EXPECT_EQ (te->getBounds(), juce::Rectangle<int> (28, 3, 44, 97));
 
     // A rebuild that arrives after the editor went does nothing.
-    editor.sourceHasChanged (nullptr, host.tables[0].get());
+    editor.onSourceChanged (nullptr, host.tables[0].get());
     e = nullptr;
     EXPECT_TRUE (vezu::test::pumpPosted());
 }
@@ -421,7 +421,7 @@ TEST_F (DataSlotEditorTest, EachEditorComponentOwnsItsOwnLookAndFeel)
     EXPECT_EQ (&editor.getSlotButton().getLookAndFeel(), own);
 
     auto* before = editor.getEditorComponent();
-    editor.sourceHasChanged (nullptr, host.tables[2].get());
+    editor.onSourceChanged (nullptr, host.tables[2].get());
     ASSERT_TRUE (vezu::test::pumpUntil ([&] { return editor.getEditorComponent() != before; }));
     auto* second = drawnBy();
     ASSERT_NE (dynamic_cast<complex_ui_laf*> (second), nullptr);

@@ -10,13 +10,14 @@
 namespace vezu
 {
 
-/** The worker thread only. */
-class ThreadController
+/** The worker thread only. The helpers' own description names it NestedProgress; the runtime's
+    summary and the wavetable resynthesis' description call it ThreadController. */
+class NestedProgress
 {
 public:
     static constexpr int maxDepth = 16;
 
-    ThreadController (double* target = nullptr, juce::Thread* worker = nullptr, juce::uint32* lastUpdate = nullptr)
+    NestedProgress (double* target = nullptr, juce::Thread* worker = nullptr, juce::uint32* lastUpdate = nullptr)
         : progress (target), thread (worker), lastUpdateMs (lastUpdate)
     {
     }
@@ -30,7 +31,7 @@ public:
     /** The interval start ... end of the parent. */
     void pushRange (double start, double end) { push ({ false, start, end }); }
 
-    static void popRange (ThreadController* p)
+    static void popRange (NestedProgress* p)
     {
         if (p != nullptr && p->depth > 0)
             --p->depth;
@@ -66,7 +67,7 @@ public:
     /** A step of a reporter that may be null: pushed for the scope's lifetime. */
     struct ScopedStep
     {
-        ScopedStep (ThreadController* c, int index, int numSteps) : controller (c)
+        ScopedStep (NestedProgress* c, int index, int numSteps) : controller (c)
         {
             if (controller != nullptr)
                 controller->pushStep (index, numSteps);
@@ -74,7 +75,7 @@ public:
 
         ~ScopedStep() { popRange (controller); }
 
-        ThreadController* const controller;
+        NestedProgress* const controller;
         JUCE_DECLARE_NON_COPYABLE (ScopedStep)
     };
 
