@@ -30,11 +30,11 @@ public:
         virtual ~LookAndFeelMethods() = default;
 
         /** Fills the area with the display's background colour. */
-        virtual void drawOscilloscopeBackground (juce::Graphics& g, RingBufferComponentBase& rb,
-                                                 juce::Rectangle<float> area);
+        virtual void drawAnalyserBackground (juce::Graphics& g, RingBufferComponentBase& rb,
+                                             juce::Rectangle<float> area);
 
         /** Fills the path with the display's fill colour. */
-        virtual void drawOscilloscopePath (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& p);
+        virtual void drawAnalyserPath (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& p);
 
         /** Fills the rectangles with the fill colour at the alpha of the trail index (0 … 5, older
             dots fainter; later indexes as faint as 5). */

@@ -1562,8 +1562,8 @@ void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindo
 
 // Analyser and filter displays ------------------------------------------------------------------------
 
-void ScriptedLookAndFeel::Laf::drawOscilloscopeBackground (juce::Graphics& g, RingBufferComponentBase& rb,
-                                                           juce::Rectangle<float> backgroundArea)
+void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, RingBufferComponentBase& rb,
+                                                       juce::Rectangle<float> backgroundArea)
 {
     static const Id name ("drawAnalyserBackground");
 
@@ -1578,11 +1578,10 @@ void ScriptedLookAndFeel::Laf::drawOscilloscopeBackground (juce::Graphics& g, Ri
             return;
     }
 
-    RingBufferComponentBase::LookAndFeelMethods::drawOscilloscopeBackground (g, rb, backgroundArea);
+    RingBufferComponentBase::LookAndFeelMethods::drawAnalyserBackground (g, rb, backgroundArea);
 }
 
-void ScriptedLookAndFeel::Laf::drawOscilloscopePath (juce::Graphics& g, RingBufferComponentBase& rb,
-                                                     const juce::Path& path)
+void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& path)
 {
     static const Id name ("drawAnalyserPath");
 
@@ -1599,7 +1598,7 @@ void ScriptedLookAndFeel::Laf::drawOscilloscopePath (juce::Graphics& g, RingBuff
             return;
     }
 
-    RingBufferComponentBase::LookAndFeelMethods::drawOscilloscopePath (g, rb, path);
+    RingBufferComponentBase::LookAndFeelMethods::drawAnalyserPath (g, rb, path);
 }
 
 void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& grid)
