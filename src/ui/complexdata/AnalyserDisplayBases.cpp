@@ -62,7 +62,7 @@ void GoniometerBase::drawGoniometer (juce::Graphics& g)
         return;
 
     if (auto* d = findLookAndFeelMethods())
-        d->drawAnalyserBackground (g, *this, c->getLocalBounds().toFloat());
+        d->drawOscilloscopeBackground (g, *this, c->getLocalBounds().toFloat());
 
     paintGonioMeter (g);
 }
@@ -118,7 +118,7 @@ void OscilloscopeBase::drawWaveform (juce::Graphics& g)
     if (c == nullptr || d == nullptr || !sl.canPaint())
         return;
 
-    d->drawAnalyserBackground (g, *this, c->getLocalBounds().toFloat());
+    d->drawOscilloscopeBackground (g, *this, c->getLocalBounds().toFloat());
     d->drawAnalyserGrid (g, *this, createGrid ((float) c->getWidth(), (float) c->getHeight()));
     drawPath (g, rb->getReadBuffer());
 }
@@ -134,7 +134,7 @@ void OscilloscopeBase::drawPath (juce::Graphics& g, const juce::AudioSampleBuffe
 
     const auto p =
         properties->createPath ({ 0, b.getNumSamples() }, { -1.0f, 1.0f }, c->getLocalBounds().toFloat(), 0.0);
-    d->drawAnalyserPath (g, *this, p);
+    d->drawOscilloscopePath (g, *this, p);
 }
 
 //==============================================================================
@@ -164,7 +164,7 @@ void FFTDisplayBase::drawSpectrum (juce::Graphics& g)
         return;
 
     const auto bounds = c->getLocalBounds().toFloat();
-    d->drawAnalyserBackground (g, *this, bounds);
+    d->drawOscilloscopeBackground (g, *this, bounds);
 
     juce::Path spectrum;
 
@@ -173,7 +173,7 @@ void FFTDisplayBase::drawSpectrum (juce::Graphics& g)
             spectrum = properties->createPath ({}, {}, bounds, 0.0);
 
     d->drawAnalyserGrid (g, *this, createGrid (bounds.getWidth(), bounds.getHeight()));
-    d->drawAnalyserPath (g, *this, spectrum);
+    d->drawOscilloscopePath (g, *this, spectrum);
 }
 
 void FFTDisplayBase::refresh()

@@ -140,7 +140,7 @@ void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
     auto* laf = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
     auto& d = laf != nullptr ? *laf : drawing;
 
-    d.drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
+    d.drawOscilloscopeBackground (g, *this, getLocalBounds().toFloat());
 
     const auto spectrumPath = createSpectrumPath();
 
@@ -156,7 +156,7 @@ void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
     }
 
     d.drawAnalyserGrid (g, *this, grid);
-    d.drawAnalyserPath (g, *this, spectrumPath);
+    d.drawOscilloscopePath (g, *this, spectrumPath);
 }
 
 juce::Path FilterDragOverlay::Factory::createPath (const juce::String& name) const

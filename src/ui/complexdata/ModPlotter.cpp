@@ -130,8 +130,8 @@ void ModPlotter::paint (juce::Graphics& g)
 {
     if (auto* d = findLookAndFeelMethods())
     {
-        d->drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
-        d->drawAnalyserPath (g, *this, path);
+        d->drawOscilloscopeBackground (g, *this, getLocalBounds().toFloat());
+        d->drawOscilloscopePath (g, *this, path);
     }
 }
 

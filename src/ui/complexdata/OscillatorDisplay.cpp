@@ -31,14 +31,14 @@ void OscillatorDisplayProvider::osc_display::paint (juce::Graphics& g)
         return;
 
     const auto area = getWaveformArea();
-    d->drawAnalyserBackground (g, *this, area.expanded (3.0f));
+    d->drawOscilloscopeBackground (g, *this, area.expanded (3.0f));
 
     juce::Path grid;
     grid.addRectangle (area);
     d->drawAnalyserGrid (g, *this, grid);
 
     if (!waveform.getBounds().isEmpty())
-        d->drawAnalyserPath (g, *this, waveform);
+        d->drawOscilloscopePath (g, *this, waveform);
 }
 
 } // namespace vezu

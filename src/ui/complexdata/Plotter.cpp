@@ -147,7 +147,7 @@ void Plotter::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds();
 
     if (d != nullptr)
-        d->drawAnalyserBackground (g, *this, bounds.toFloat());
+        d->drawOscilloscopeBackground (g, *this, bounds.toFloat());
     else if (!findColour (backgroundColour).isTransparent())
         g.fillAll (findColour (backgroundColour));
 
@@ -167,7 +167,7 @@ void Plotter::paint (juce::Graphics& g)
 
     if (d != nullptr)
     {
-        d->drawAnalyserPath (g, *this, path);
+        d->drawOscilloscopePath (g, *this, path);
     }
     else
     {

@@ -9,16 +9,16 @@ float RingBufferComponentBase::getDotAlpha (int index) noexcept
     return alphas[juce::jlimit (0, 5, index)];
 }
 
-void RingBufferComponentBase::LookAndFeelMethods::drawAnalyserBackground (juce::Graphics& g,
-                                                                          RingBufferComponentBase& rb,
-                                                                          juce::Rectangle<float> area)
+void RingBufferComponentBase::LookAndFeelMethods::drawOscilloscopeBackground (juce::Graphics& g,
+                                                                              RingBufferComponentBase& rb,
+                                                                              juce::Rectangle<float> area)
 {
     g.setColour (rb.getColourForAnalyserBase (bgColour));
     g.fillRect (area);
 }
 
-void RingBufferComponentBase::LookAndFeelMethods::drawAnalyserPath (juce::Graphics& g, RingBufferComponentBase& rb,
-                                                                    const juce::Path& p)
+void RingBufferComponentBase::LookAndFeelMethods::drawOscilloscopePath (juce::Graphics& g, RingBufferComponentBase& rb,
+                                                                        const juce::Path& p)
 {
     g.setColour (rb.getColourForAnalyserBase (fillColour));
     g.fillPath (p);

@@ -29,12 +29,17 @@ public:
     {
         virtual ~LookAndFeelMethods() = default;
 
+        // The slot names of the ring-buffer displays' own description of this interface. The
+        // analyser painting and the script function list say drawAnalyserBackground and
+        // drawAnalyserPath: the first cites the data objects' summary, the second names the
+        // script's functions, which keep those texts.
+
         /** Fills the area with the display's background colour. */
-        virtual void drawAnalyserBackground (juce::Graphics& g, RingBufferComponentBase& rb,
-                                             juce::Rectangle<float> area);
+        virtual void drawOscilloscopeBackground (juce::Graphics& g, RingBufferComponentBase& rb,
+                                                 juce::Rectangle<float> area);
 
         /** Fills the path with the display's fill colour. */
-        virtual void drawAnalyserPath (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& p);
+        virtual void drawOscilloscopePath (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& p);
 
         /** Fills the rectangles with the fill colour at the alpha of the trail index (0 … 5, older
             dots fainter; later indexes as faint as 5). */

@@ -181,8 +181,8 @@ void WaveformComponent::paint (juce::Graphics& g)
 {
     if (auto* m = findLookAndFeelMethods())
     {
-        m->drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
-        m->drawAnalyserPath (g, *this, path);
+        m->drawOscilloscopeBackground (g, *this, getLocalBounds().toFloat());
+        m->drawOscilloscopePath (g, *this, path);
     }
 }
 

@@ -137,8 +137,9 @@ public:
 
     // Analyser and filter displays ------------------------------------------------------------------
 
-    void drawAnalyserBackground (juce::Graphics& g, RingBufferComponentBase& rb, juce::Rectangle<float> area) override;
-    void drawAnalyserPath (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& p) override;
+    void drawOscilloscopeBackground (juce::Graphics& g, RingBufferComponentBase& rb,
+                                     juce::Rectangle<float> area) override;
+    void drawOscilloscopePath (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& p) override;
     void drawAnalyserGrid (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& grid) override;
 
     void drawFilterBackground (juce::Graphics& g, FilterGraph& graph) override;

@@ -1562,8 +1562,8 @@ void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindo
 
 // Analyser and filter displays ------------------------------------------------------------------------
 
-void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, RingBufferComponentBase& rb,
-                                                       juce::Rectangle<float> backgroundArea)
+void ScriptedLookAndFeel::Laf::drawOscilloscopeBackground (juce::Graphics& g, RingBufferComponentBase& rb,
+                                                           juce::Rectangle<float> backgroundArea)
 {
     static const Id name ("drawAnalyserBackground");
 
@@ -1578,10 +1578,11 @@ void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, RingBu
             return;
     }
 
-    RingBufferComponentBase::LookAndFeelMethods::drawAnalyserBackground (g, rb, backgroundArea);
+    RingBufferComponentBase::LookAndFeelMethods::drawOscilloscopeBackground (g, rb, backgroundArea);
 }
 
-void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& path)
+void ScriptedLookAndFeel::Laf::drawOscilloscopePath (juce::Graphics& g, RingBufferComponentBase& rb,
+                                                     const juce::Path& path)
 {
     static const Id name ("drawAnalyserPath");
 
@@ -1598,7 +1599,7 @@ void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, RingBufferCo
             return;
     }
 
-    RingBufferComponentBase::LookAndFeelMethods::drawAnalyserPath (g, rb, path);
+    RingBufferComponentBase::LookAndFeelMethods::drawOscilloscopePath (g, rb, path);
 }
 
 void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& grid)

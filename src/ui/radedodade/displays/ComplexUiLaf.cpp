@@ -321,13 +321,13 @@ void complex_ui_laf::drawFilterGridLines (juce::Graphics& g, vezu::FilterGraph& 
 }
 
 //==============================================================================
-void complex_ui_laf::drawAnalyserBackground (juce::Graphics& g, vezu::RingBufferComponentBase&,
-                                             juce::Rectangle<float> area)
+void complex_ui_laf::drawOscilloscopeBackground (juce::Graphics& g, vezu::RingBufferComponentBase&,
+                                                 juce::Rectangle<float> area)
 {
     drawDisplayBackground (g, area);
 }
 
-void complex_ui_laf::drawAnalyserPath (juce::Graphics& g, vezu::RingBufferComponentBase& rb, const juce::Path& p)
+void complex_ui_laf::drawOscilloscopePath (juce::Graphics& g, vezu::RingBufferComponentBase& rb, const juce::Path& p)
 {
     if (auto* c = dynamic_cast<juce::Component*> (&rb))
         drawTintedPath (g, *c, p, 26.0f / 255.0f, 1.0f, false);

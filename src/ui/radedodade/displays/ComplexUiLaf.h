@@ -91,9 +91,9 @@ struct complex_ui_laf : public vezu::RadedodadeComboBoxLookAndFeel,
     void drawFilterGridLines (juce::Graphics& g, vezu::FilterGraph& graph, const juce::Path& grid) override;
 
     // Ring-buffer displays
-    void drawAnalyserBackground (juce::Graphics& g, vezu::RingBufferComponentBase& rb,
-                                 juce::Rectangle<float> area) override;
-    void drawAnalyserPath (juce::Graphics& g, vezu::RingBufferComponentBase& rb, const juce::Path& p) override;
+    void drawOscilloscopeBackground (juce::Graphics& g, vezu::RingBufferComponentBase& rb,
+                                     juce::Rectangle<float> area) override;
+    void drawOscilloscopePath (juce::Graphics& g, vezu::RingBufferComponentBase& rb, const juce::Path& p) override;
     void drawGonioMeterDots (juce::Graphics& g, vezu::RingBufferComponentBase& rb,
                              const juce::RectangleList<float>& dots, int index) override;
     void drawAnalyserGrid (juce::Graphics& g, vezu::RingBufferComponentBase& rb, const juce::Path& grid) override;
