@@ -41,7 +41,7 @@ juce::String OverlayMessageBroadcaster::getOverlayTextMessage() const
     return customMessage;
 }
 
-juce::String OverlayMessageBroadcaster::getOverlayTextForState (int state)
+juce::String OverlayMessageBroadcaster::getOverlayTextMessage (int state)
 {
     switch (state)
     {

@@ -48,8 +48,10 @@ public:
     /** The text the sender gave with the last message. */
     juce::String getOverlayTextMessage() const;
 
-    /** The built-in text of a state; empty for the states whose sender supplies it. */
-    static juce::String getOverlayTextForState (int state);
+    /** The built-in text of a state; empty for the states whose sender supplies it. The
+        widgets' own description of these texts names it so; their summary and the blocking
+        overlay's description call it getOverlayTextForState. */
+    static juce::String getOverlayTextMessage (int state);
 
     /** Whether the editor shows its own blocking overlay for these messages (off until set;
         a script that handles them itself leaves it off). */

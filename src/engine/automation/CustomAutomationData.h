@@ -51,6 +51,10 @@ public:
     struct ProcessorConnection;
     struct MetaConnection;
 
+    /** The two-way link to a global cable. Declared here, defined with the cables (the routing
+        library sits above the engine, which may not include it). */
+    struct CableConnection;
+
     /** Builds the connection of a "cableId" element (the routing layer installs it); without
         one such elements are unknown targets. Throws a juce::String on failure. */
     using CableConnectionFactory =

@@ -130,6 +130,8 @@ juce::String DebugLogger::Failure::toString (int index) const
 
     juce::String s ("### ");
 
+    // The logger's own description numbers an index of 0 or more; the records' description
+    // numbers any index but -1. The logger owns its records, so a negative index stays unnumbered.
     if (index >= 0)
         s << "#" << index << ": ";
 

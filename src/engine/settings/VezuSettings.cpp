@@ -1,4 +1,6 @@
 #include "engine/settings/VezuSettings.h"
+#include "control/ControlledObject.h"
+#include "control/ModuleHost.h"
 #include "runtime/text/TextReaders.h"
 
 #include "engine/AutoSaver.h"
@@ -764,6 +766,17 @@ juce::String Data::makeDisplayName (const juce::Identifier& id)
     }
 
     return result;
+}
+
+juce::File getGlobalScriptFolder (const ControlledObject* module)
+{
+    const auto* host = module != nullptr ? module->getModuleHost() : nullptr;
+
+    if (host == nullptr)
+        return {};
+
+    const auto path = host->getSettingValue (ScriptingIds::GlobalScriptPath).toString();
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
 juce::StringArray getChannelPairNames (juce::AudioIODevice* device)

@@ -18,6 +18,7 @@ namespace vezu
 {
 
 class MainController;
+class ControlledObject;
 
 namespace VezuSettings
 {
@@ -49,7 +50,10 @@ juce::Array<juce::Identifier> getKeysOfGroup (const juce::Identifier& groupId);
 juce::StringArray getMidiChannelNames();
 
 /** A group file's document as a group tree; a device manager's own file ("DEVICESETUP") gives
-    an empty tree of the group, nothing of it taken over. */
+    an empty tree of the group, nothing of it taken over. The settings' own description names the
+    group reading and writing loadGroupTreeFromXml, loadGroupFromFile and writeGroupFile; the
+    settings rows' description calls them loadSectionFromXml, loadSectionFromFile, saveSection
+    and createXmlForSection. The settings own their files, so their names hold. */
 juce::ValueTree loadGroupTreeFromXml (const juce::XmlElement& xml, const juce::Identifier& groupId);
 
 class Data : public SafeChangeBroadcaster
@@ -135,6 +139,12 @@ private:
 /** The device's output channels two at a time, each pair by makeChannelPairName and an odd last
     channel by its own name; none without a device. */
 juce::StringArray getChannelPairNames (juce::AudioIODevice* device);
+
+/** The folder of the setting "GlobalScriptPath" of the module's instance, which includes with
+    "{GLOBAL_SCRIPT_FOLDER}" resolve against. No folder without a module, and for an unset or
+    relative setting: the toolkit's file of a relative path asserts and would resolve the
+    includes against the host's working directory. */
+juce::File getGlobalScriptFolder (const ControlledObject* module);
 
 } // namespace VezuSettings
 } // namespace vezu

@@ -58,7 +58,9 @@ public:
         /** Custom data model: the data to store; a non-object asks the next listener. */
         virtual juce::var saveCustomUserPreset (const juce::String&) { return {}; }
 
-        /** A host gesture on a parameter began (true) or ended. */
+        /** A host gesture on a parameter began (true) or ended. The preset handler's own
+            description names this slot parameterGestureChanged; the undoable load's description
+            and the main controller's summary call it pluginParameterChanged. */
         virtual void parameterGestureChanged (bool, int) {}
 
     private:

@@ -72,7 +72,7 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** Table 1 shows oscillator 2, any other oscillator 1. */
-    int getNumWaveformTables() const override { return 2; }
+    int getNumWaveformDisplays() const override { return 2; }
     void getWaveformTableValues (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
 
     /** The kit waveform of a "WaveForm" value 1 ... 9, or -1. */

@@ -192,6 +192,11 @@ public:
         attributes are its own does nothing. */
     virtual void forwardParameterCall (int /*index*/, float /*value*/) {}
 
+    /** A modulation source dropped on the attribute's control: connects the global modulator of
+        that index to it. Nothing in the base; the interface script processor adds the matrix
+        connection. */
+    virtual void addModulationConnection (int /*attributeIndex*/, int /*sourceIndex*/) {}
+
     /** While set, setAttribute sends nothing. */
     void setNotificationsSuppressed (bool shouldBeSuppressed) noexcept
     {

@@ -4,6 +4,7 @@
 #include "control/CompilableScript.h"
 #include "control/LockHelpers.h"
 #include "control/ModuleHost.h"
+#include "control/ScriptContentHolder.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -240,14 +241,36 @@ juce::String ProcessorHelpers::getUniqueName (Processor* module, juce::String pr
     return base + juce::String (count);
 }
 
-juce::String ProcessorHelpers::getBase64State (const Processor& module)
+juce::String ProcessorHelpers::getBase64State (const Processor& module, bool scriptContent)
 {
-    return ValueTreeFileHelpers::toBase64Text (module.exportAsValueTree());
+    if (!scriptContent)
+        return ValueTreeFileHelpers::toBase64Text (module.exportAsValueTree());
+
+    if (auto* holder = dynamic_cast<const ScriptContentHolder*> (&module))
+        if (const auto content = holder->exportScriptContentState(); content.isValid())
+            return ValueTreeFileHelpers::toBase64Text (content);
+
+    return {};
 }
 
-juce::Result ProcessorHelpers::restoreFromBase64 (Processor& module, const juce::String& text)
+juce::Result ProcessorHelpers::restoreFromBase64 (Processor& module, const juce::String& text, bool scriptContent)
 {
     const auto v = ValueTreeFileHelpers::fromBase64Text (text);
+
+    if (scriptContent)
+    {
+        auto* holder = dynamic_cast<ScriptContentHolder*> (&module);
+
+        if (holder == nullptr)
+            return juce::Result::ok();
+
+        // Not handed on: an invalid tree would reset every saved control.
+        if (!v.isValid())
+            return juce::Result::fail ("The text is no interface state");
+
+        holder->restoreScriptContentState (v);
+        return juce::Result::ok();
+    }
 
     // Not handed on: restoring an invalid tree would un-bypass the module and empty its chains.
     if (!v.isValid())

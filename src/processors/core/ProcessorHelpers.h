@@ -131,12 +131,14 @@ struct ProcessorHelpers
         module renames the modules of its own child chains only. Message thread. */
     static void makeIdsUnique (Processor* module);
 
-    /** The module's state as compressed base-64 text. */
-    static juce::String getBase64State (const Processor& module);
+    /** The module's state as compressed base-64 text. With scriptContent, the "Content" tree of
+        the module's script interface instead (the empty text for a module without one). */
+    static juce::String getBase64State (const Processor& module, bool scriptContent = false);
 
-    /** Restores the state text into the module, which keeps its own id. Outside input: text that
-        is no such state changes nothing and gives an error. */
-    static juce::Result restoreFromBase64 (Processor& module, const juce::String& text);
+    /** Restores the state text into the module, which keeps its own id. With scriptContent, the
+        text sets the controls of the module's script interface (nothing for a module without
+        one). Outside input: text that is no such state changes nothing and gives an error. */
+    static juce::Result restoreFromBase64 (Processor& module, const juce::String& text, bool scriptContent = false);
 };
 
 } // namespace vezu

@@ -1,21 +1,22 @@
 #include "radedodade/routing/AutomationCableConnection.h"
 
-namespace radedodade::routing
+namespace vezu
 {
 
-AutomationCableConnection::AutomationCableConnection (GlobalRoutingManager::Cable::Ptr c) : cable (std::move (c))
+UserPresetHandler::CustomAutomationData::CableConnection::CableConnection (GlobalRoutingManager::Cable::Ptr c)
+    : cable (std::move (c))
 {
     if (cable != nullptr)
         cable->addTarget (this);
 }
 
-AutomationCableConnection::~AutomationCableConnection()
+UserPresetHandler::CustomAutomationData::CableConnection::~CableConnection()
 {
     if (cable != nullptr)
         cable->removeTarget (this);
 }
 
-void AutomationCableConnection::call (float newValue, vezu::dispatch::DispatchType)
+void UserPresetHandler::CustomAutomationData::CableConnection::call (float newValue, dispatch::DispatchType)
 {
     if (isSendingFromCable || cable == nullptr)
         return;
@@ -36,17 +37,17 @@ void AutomationCableConnection::call (float newValue, vezu::dispatch::DispatchTy
     cable->sendValue (static_cast<CableTargetBase*> (this), v);
 }
 
-juce::String AutomationCableConnection::getDisplayString() const
+juce::String UserPresetHandler::CustomAutomationData::CableConnection::getDisplayString() const
 {
     return cable != nullptr ? "Cable: " + cable->id.toString() : juce::String ("Unknown cable");
 }
 
-float AutomationCableConnection::getLastValue() const
+float UserPresetHandler::CustomAutomationData::CableConnection::getLastValue() const
 {
     return cable != nullptr ? (float) cable->getLastValue() : 0.0f;
 }
 
-void AutomationCableConnection::sendValue (double normalisedValue)
+void UserPresetHandler::CustomAutomationData::CableConnection::sendValue (double normalisedValue)
 {
     auto* s = owner.get();
 
@@ -55,11 +56,11 @@ void AutomationCableConnection::sendValue (double normalisedValue)
 
     const auto v = s->convertFrom0to1 ((float) normalisedValue);
     const auto wasSending = std::exchange (isSendingFromCable, true);
-    s->setValueAndCallConnections (v, vezu::dispatch::sendNotificationSync);
+    s->setValueAndCallConnections (v, dispatch::sendNotificationSync);
     isSendingFromCable = wasSending;
 }
 
-void AutomationCableConnection::install()
+void UserPresetHandler::CustomAutomationData::CableConnection::install()
 {
     Slot::setCableConnectionFactory (
         [] (Slot& slot, const juce::String& cableId) -> Slot::ConnectionBase::Ptr
@@ -69,8 +70,8 @@ void AutomationCableConnection::install()
             if (manager == nullptr)
                 return nullptr;
 
-            return new AutomationCableConnection (manager->getCable (cableId));
+            return new CableConnection (manager->getCable (cableId));
         });
 }
 
-} // namespace radedodade::routing
+} // namespace vezu

@@ -5,22 +5,25 @@
 #include "engine/automation/CustomAutomationData.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
 
-namespace radedodade::routing
+namespace vezu
 {
 
-struct AutomationCableConnection final : public vezu::UserPresetHandler::CustomAutomationData::ConnectionBase,
-                                         public GlobalRoutingManager::CableTargetBase
+// Nested in the slot, as its own description names it; defined here, with the cables it joins.
+struct UserPresetHandler::CustomAutomationData::CableConnection final
+    : public ConnectionBase,
+      public radedodade::routing::GlobalRoutingManager::CableTargetBase
 {
-    using Slot = vezu::UserPresetHandler::CustomAutomationData;
+    using Slot = UserPresetHandler::CustomAutomationData;
+    using GlobalRoutingManager = radedodade::routing::GlobalRoutingManager;
 
     /** Joins the cable; the cable's values are ignored until the slot links back. */
-    explicit AutomationCableConnection (GlobalRoutingManager::Cable::Ptr c);
-    ~AutomationCableConnection() override;
+    explicit CableConnection (GlobalRoutingManager::Cable::Ptr c);
+    ~CableConnection() override;
 
     void linkBack (Slot& s) override { owner = &s; }
 
     bool isValid() const override { return cable != nullptr; }
-    void call (float newValue, vezu::dispatch::DispatchType n) override;
+    void call (float newValue, dispatch::DispatchType n) override;
     juce::String getDisplayString() const override;
     float getLastValue() const override;
 
@@ -36,4 +39,4 @@ private:
     bool isSendingFromCable = false;
 };
 
-} // namespace radedodade::routing
+} // namespace vezu

@@ -22,7 +22,7 @@ namespace
 // Wherever the routing layer is linked, custom automation slots reach the cables.
 struct AutomationCableInstaller
 {
-    AutomationCableInstaller() { AutomationCableConnection::install(); }
+    AutomationCableInstaller() { vezu::UserPresetHandler::CustomAutomationData::CableConnection::install(); }
 };
 
 const AutomationCableInstaller automationCableInstaller;

@@ -195,7 +195,9 @@ public:
     /** The channels of the read copy as script buffers. */
     juce::Array<juce::var> getReadBufferObjects() const;
 
-    /** The meaningful length of the read copy: the ring's, or in cycle mode the cycle's. */
+    /** The meaningful length of the read copy: the ring's, or in cycle mode the cycle's. The
+        ring buffer's own description names it getReadLength; the property object's description
+        calls the same length getReadBufferSize. */
     int getReadLength() const;
 
     juce::AudioSampleBuffer& getWriteBuffer() noexcept { return internalBuffer; }

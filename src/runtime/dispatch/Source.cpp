@@ -60,6 +60,8 @@ void SourceManager::flush (DispatchType t)
         sources.getUnchecked (i)->flush (t);
 }
 
+// The library's own description flushes on the pooled timer, high-priority changes first; the
+// callbacks' summary names a flushing thread that waits up to 500 ms between passes.
 void SourceManager::timerCallback()
 {
     flush (sendNotificationAsyncHiPriority);

@@ -22,7 +22,10 @@ namespace vezu
 class ComplexDataUIUpdaterBase
 {
 public:
-    // Ordered: a higher type outranks a lower one while events wait.
+    // Ordered: a higher type outranks a lower one while events wait. The updater's own
+    // description names them DisplayPosition, ValueChange and ContentReplaced; the data objects'
+    // description says DisplayIndex, ContentChange and ContentRedirected, and the aliases below
+    // are older names of the data objects' listeners.
     enum class EventType : int
     {
         Idle = 0,

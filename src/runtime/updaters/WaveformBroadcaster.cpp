@@ -19,11 +19,13 @@ WaveformBroadcaster::BroadcasterPropertyObject::BroadcasterPropertyObject (Wavef
 
 bool WaveformBroadcaster::BroadcasterPropertyObject::validateInt (const juce::Identifier& id, int& value) const
 {
+    // The broadcaster's own sense, not the base's: true when the value had to be forced, and for
+    // every other id. The ring buffer itself never reads the answer.
     auto force = [&value] (int wanted)
     {
-        const bool ok = value == wanted;
+        const bool changed = value != wanted;
         value = wanted;
-        return ok;
+        return changed;
     };
 
     if (id == waveformBroadcasterBufferLengthId)
@@ -32,7 +34,7 @@ bool WaveformBroadcaster::BroadcasterPropertyObject::validateInt (const juce::Id
     if (id == waveformBroadcasterNumChannelsId)
         return force (1);
 
-    return PropertyObject::validateInt (id, value);
+    return true;
 }
 
 void WaveformBroadcaster::BroadcasterPropertyObject::transformReadBuffer (juce::AudioSampleBuffer& b)
@@ -140,7 +142,7 @@ int WaveformBroadcaster::getNumWaveformListeners() const
 void WaveformBroadcaster::updateData()
 {
     // The count is asked again after each table: a module may change it while handing one out.
-    for (int i = 0; i < getNumWaveformTables(); ++i)
+    for (int i = 0; i < getNumWaveformDisplays(); ++i)
     {
         const float* values = nullptr;
         int numValues = 0;

@@ -46,10 +46,13 @@ public:
 
         explicit BroadcasterPropertyObject (WaveformBroadcaster* b);
 
-        /** Forces "BufferLength" to 128 and "NumChannels" to 1; true when the value was allowed. */
+        /** Forces "BufferLength" to 128 and "NumChannels" to 1; true when the value had to change,
+            and for any other id. */
         bool validateInt (const juce::Identifier& id, int& value) const override;
 
-        /** Copies table 0 into channel 0 when it has exactly 128 values. */
+        /** Copies table 0 into channel 0 when it has exactly 128 values. The broadcaster's
+            description calls this hook fillReadBuffer; the property object's own description
+            names the slot transformReadBuffer, which an override keeps. */
         void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
         /** Table 0 (upside down, so that high values are drawn high) fitted into the target. */
@@ -65,7 +68,7 @@ public:
     WaveformBroadcaster();
     ~WaveformBroadcaster() override;
 
-    virtual int getNumWaveformTables() const { return 1; }
+    virtual int getNumWaveformDisplays() const { return 1; }
 
     /** The values of the table at the index, their count, and the factor a display multiplies
         them by. */
@@ -78,7 +81,9 @@ public:
     bool takeWaveformUpdate() noexcept { return updatePending.exchange (false, std::memory_order_acq_rel); }
 
     /** Whether a display joins the values with lines (true) or draws them as steps. The module
-        sets it as it hands out a table. */
+        sets it as it hands out a table. The broadcaster's description gives this and the value
+        transform as the members interpolationMode (1: linear) and scaleFunction; they sit behind
+        these calls because tables are also handed out on the ring buffer's reading thread. */
     void setWaveformInterpolation (bool shouldInterpolate) noexcept { interpolate.store (shouldInterpolate); }
     bool isWaveformInterpolated() const noexcept { return interpolate.load(); }
 

@@ -31,7 +31,7 @@ struct Handler::Notifier final : juce::AsyncUpdater
 namespace
 {
 juce::SpinLock noiseCacheLock;
-std::weak_ptr<NoiseMapCache> noiseCache;
+std::weak_ptr<NoiseMapManager> noiseCache;
 
 juce::Image makeNoise (int w, int h, bool monochromatic)
 {
@@ -48,27 +48,27 @@ juce::Image makeNoise (int w, int h, bool monochromatic)
 }
 } // namespace
 
-NoiseMapCache::Ptr NoiseMapCache::getShared()
+NoiseMapManager::Ptr NoiseMapManager::getShared()
 {
     const juce::SpinLock::ScopedLockType sl (noiseCacheLock);
     auto cache = noiseCache.lock();
 
     if (cache == nullptr)
     {
-        cache = std::make_shared<NoiseMapCache>();
+        cache = std::make_shared<NoiseMapManager>();
         noiseCache = cache;
     }
 
     return cache;
 }
 
-NoiseMapCache::Ptr NoiseMapCache::getSharedIfAlive()
+NoiseMapManager::Ptr NoiseMapManager::getSharedIfAlive()
 {
     const juce::SpinLock::ScopedLockType sl (noiseCacheLock);
     return noiseCache.lock();
 }
 
-juce::Image NoiseMapCache::getNoiseMap (int width, int height, bool monochromatic)
+juce::Image NoiseMapManager::getNoiseMap (int width, int height, bool monochromatic)
 {
     const std::lock_guard<std::mutex> sl (lock);
     auto& image = maps[{ width, height, monochromatic }];
@@ -79,14 +79,14 @@ juce::Image NoiseMapCache::getNoiseMap (int width, int height, bool monochromati
     return image;
 }
 
-size_t NoiseMapCache::getNumNoiseMaps() const
+size_t NoiseMapManager::getNumNoiseMaps() const
 {
     const std::lock_guard<std::mutex> sl (lock);
     return maps.size();
 }
 
-void NoiseMapCache::drawNoise (juce::Graphics& g, juce::Rectangle<int> area, float alpha, bool monochromatic,
-                               float noiseScale)
+void NoiseMapManager::drawNoise (juce::Graphics& g, juce::Rectangle<int> area, float alpha, bool monochromatic,
+                                 float noiseScale)
 {
     const auto scaled = noiseScale != 1.0f;
     const auto w = scaled ? juce::jmax (1, juce::roundToInt ((float) area.getWidth() * noiseScale)) : area.getWidth();
@@ -494,12 +494,12 @@ void BlendingLayer::draw (juce::Graphics&)
     ImageBlend::apply (base, top, mode, opacity, {});
 }
 
-void Handler::addListener (Listener* l)
+void Handler::addDrawActionListener (Listener* l)
 {
     listeners.addIfNotAlreadyThere (l);
 }
 
-void Handler::removeListener (Listener* l)
+void Handler::removeDrawActionListener (Listener* l)
 {
     listeners.removeAllInstancesOf (l);
 }

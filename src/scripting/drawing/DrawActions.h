@@ -23,7 +23,14 @@ namespace vezu::DrawActions
 {
 
 /** One recorded drawing operation. Actions are shared by reference count, so one action may
-    stand in several lists; a weak reference sees one go with the last list that held it. */
+    stand in several lists; a weak reference sees one go with the last list that held it.
+
+    The script graphics' own description of the actions names the operations draw,
+    getActionName, needsLayerImage, drawsOnParent and setLayerImages, and those of the post
+    effects apply and needsMaskImage on a PostEffectContext; the handler's description calls
+    them perform, getDispatchId, wantsCachedImage, wantsToDrawOnParent, setCachedImage and, for
+    post actions, perform and needsStackData on a PostGraphicsRenderer. The actions belong to the
+    script graphics, so their names hold; the handler and the noise maps keep the handler's. */
 class ActionBase : public juce::ReferenceCountedObject
 {
 public:
@@ -143,10 +150,10 @@ private:
 /** The noise images of addNoise, one per size and kind, made on first use and never changed.
     One cache serves the process while any handler (or a recorded noise action) holds it; the
     last one to let go frees the images. */
-class NoiseMapCache
+class NoiseMapManager
 {
 public:
-    using Ptr = std::shared_ptr<NoiseMapCache>;
+    using Ptr = std::shared_ptr<NoiseMapManager>;
 
     /** Any thread: the process's cache, made when none is alive. */
     static Ptr getShared();
@@ -274,8 +281,8 @@ public:
 
     // Message thread ----------------------------------------------------------------------------
 
-    void addListener (Listener* l);
-    void removeListener (Listener* l);
+    void addDrawActionListener (Listener* l);
+    void removeDrawActionListener (Listener* l);
 
 private:
     struct Notifier;
@@ -292,7 +299,7 @@ private:
 
     juce::Array<juce::WeakReference<Listener>> listeners;
     std::unique_ptr<Notifier> notifier;
-    const NoiseMapCache::Ptr noiseMaps = NoiseMapCache::getShared();
+    const NoiseMapManager::Ptr noiseMaps = NoiseMapManager::getShared();
 
     // Message thread: the replay's state.
     mutable bool drawingOnParent = false;

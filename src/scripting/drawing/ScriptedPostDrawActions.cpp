@@ -79,7 +79,7 @@ DrawActions::PostActionBase* applyVignette (float amount, float radius, float fa
 DrawActions::ActionBase* addNoise (float alpha, float noiseScale, juce::Rectangle<int> area, bool monochromatic)
 {
     // The action keeps the cache alive as long as a recording holds it.
-    auto cache = DrawActions::NoiseMapCache::getShared();
+    auto cache = DrawActions::NoiseMapManager::getShared();
 
     return new ScriptedDrawActions::Action (
         "addNoise",

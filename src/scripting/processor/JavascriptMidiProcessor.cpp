@@ -1,4 +1,5 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
 #include "control/ModuleHost.h"
 
 #include "engine/CodeHandler.h"
@@ -93,6 +94,36 @@ void ScriptBaseMidiProcessor::forwardParameterCall (int index, float value)
     {
         const juce::ScopedValueSetter<int> nested (depth, depth + 1);
         c->connectedProcessor->forwardParameterCall (c->connectedParameterIndex, value);
+    }
+}
+
+void ScriptBaseMidiProcessor::addModulationConnection (int index, int sourceIndex)
+{
+    auto* content = getContent();
+    auto* c = content != nullptr ? content->getComponentByIndex (index) : nullptr;
+
+    if (c == nullptr)
+        return;
+
+    static const juce::Identifier matrixTarget ("matrixTargetId");
+
+    if (const auto target = c->getScriptObjectProperty (matrixTarget).toString(); target.isNotEmpty())
+    {
+        auto* host = getModuleHost();
+
+        if (auto matrix = ModulationMatrixHelpers::getMatrixDataFromGlobalContainer (host); matrix.isValid())
+            ModulationMatrixHelpers::getOrCreateConnection (matrix, host, target, sourceIndex);
+
+        return;
+    }
+
+    // As with parameter calls, a ring of connected controls ends at a bounded depth.
+    static thread_local int depth = 0;
+
+    if (c->hasProcessorConnection() && depth < 64)
+    {
+        const juce::ScopedValueSetter<int> nested (depth, depth + 1);
+        c->connectedProcessor->addModulationConnection (c->connectedParameterIndex, sourceIndex);
     }
 }
 

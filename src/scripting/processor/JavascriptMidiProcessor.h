@@ -56,6 +56,10 @@ public:
         one connected to another module's parameter hands the call on to that module. */
     void forwardParameterCall (int index, float value) override;
 
+    /** A matrix connection from the global modulator to the control's matrix target id; a
+        control without one that is connected to a module's parameter hands the call on. */
+    void addModulationConnection (int index, int sourceIndex) override;
+
     /** The component's numeric range (a slider's min ... max). */
     std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 

@@ -664,6 +664,11 @@ void ProcessorWithScriptingContent::restoreCustomContentState()
         handler->restoreStateManagers (restoredValues, UserPresetIds::CustomJSON);
 }
 
+juce::ValueTree ProcessorWithScriptingContent::exportScriptContentState() const
+{
+    return content != nullptr ? content->exportAsValueTree() : juce::ValueTree();
+}
+
 void ProcessorWithScriptingContent::restoreAllControlsFromPreset (const juce::ValueTree& presetContent)
 {
     if (content == nullptr)

@@ -4,6 +4,7 @@
 // survive recompilations.
 #pragma once
 
+#include "control/ScriptContentHolder.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "runtime/scripting/ScriptParameterHandler.h"
 #include "runtime/updaters/SuspendableTimer.h"
@@ -19,7 +20,7 @@ namespace vezu
 class JavascriptProcessor;
 class MainController;
 
-class ProcessorWithScriptingContent : public SuspendableTimer::Manager
+class ProcessorWithScriptingContent : public SuspendableTimer::Manager, public ScriptContentHolder
 {
 public:
     using ScriptComponent = ScriptingApi::Content::ScriptComponent;
@@ -191,6 +192,12 @@ public:
     /** Restores every control of a preset; their callbacks run at once on the calling thread
         (under the script lock), so the modules follow the preset before the restore returns. */
     void restoreAllControlsFromPreset (const juce::ValueTree& presetContent);
+
+    juce::ValueTree exportScriptContentState() const override;
+    void restoreScriptContentState (const juce::ValueTree& presetContent) override
+    {
+        restoreAllControlsFromPreset (presetContent);
+    }
 
     /** Any thread. Counts the preset restores up as each begins: a host value that waited from
         before a restore is older than the restored values and is dropped. */

@@ -3,6 +3,7 @@
 
 #include "engine/CodeHandler.h"
 #include "engine/expansions/ExpansionHandler.h"
+#include "engine/settings/VezuSettings.h"
 #include "pools/files/FileHandlerBase.h"
 #include "runtime/text/TextReaders.h"
 
@@ -159,11 +160,7 @@ juce::File JavascriptProcessor::getScriptsFolder() const
 
 juce::File JavascriptProcessor::getGlobalScriptFolder() const
 {
-    const auto path = hostOf (scriptMainController)->getSettingValue ("GlobalScriptPath").toString();
-
-    // An unset or relative setting gives no folder: the toolkit's file of a relative path
-    // asserts and would resolve the includes against the host's working directory.
-    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    return VezuSettings::getGlobalScriptFolder (dynamic_cast<const ControlledObject*> (this));
 }
 
 juce::String JavascriptProcessor::buildFullScript() const

@@ -39,6 +39,9 @@ bool TextDocument::moveHorizontally (Point& p, bool forward)
     {
         if (p.y >= getColumnCount (p.x))
         {
+            // The document's own description steps from the end of the last line to its end point
+            // (number of lines, 0) and fails only then; the callbacks' summary has the first step
+            // fail already.
             if (p.x >= getNumLines())
                 return false;
 

@@ -22,34 +22,6 @@ constexpr int handleSize = 24;
 
 // Undoable actions ----------------------------------------------------------------------------
 
-class FilterDragOverlay::AttributeAction : public juce::UndoableAction
-{
-public:
-    AttributeAction (Processor* p, int i, float oldV, float newV)
-        : processor (p), index (i), oldValue (oldV), newValue (newV)
-    {
-    }
-
-    bool perform() override { return set (newValue); }
-    bool undo() override { return set (oldValue); }
-
-private:
-    bool set (float v)
-    {
-        if (auto* p = processor.get())
-        {
-            p->setAttribute (index, v, juce::sendNotificationAsync);
-            return true;
-        }
-
-        return false;
-    }
-
-    juce::WeakReference<Processor> processor;
-    const int index;
-    const float oldValue, newValue;
-};
-
 class FilterDragOverlay::FilterResizeAction : public juce::UndoableAction
 {
 public:
@@ -215,6 +187,8 @@ void FilterDragOverlay::updateCoefficients()
 
 void FilterDragOverlay::updateEnabledStates()
 {
+    // Not under the eq's band lock: the module's attribute reads take that lock themselves, and a
+    // second read entry waits behind a writer that waits for the first, which never ends.
     const int n = eq->getNumFilterBands();
 
     for (int i = 0; i < juce::jmin (numFilters, graph.getNumBands()); ++i)
@@ -302,7 +276,7 @@ void FilterDragOverlay::setEqAttribute (int parameterType, int band, float value
         return;
 
     if (undoManager != nullptr)
-        undoManager->perform (new AttributeAction (p, i, p->getAttribute (i), value));
+        undoManager->perform (new UndoableControlEvent (p, i, p->getAttribute (i), value));
     else
         p->setAttribute (i, value, juce::sendNotificationAsync);
 }
@@ -558,6 +532,18 @@ void FilterDragOverlay::resized()
     spectrum->setBounds (getLocalBounds().reduced (offset));
     graph.setBounds (getLocalBounds().reduced (offset));
     updatePositions();
+}
+
+void FilterDragOverlay::lookAndFeelChanged()
+{
+    // Cleared for any other look-and-feel: the editors would keep a look that may go away.
+    auto* laf = &getLookAndFeel();
+    graph.setSpecialLookAndFeel (dynamic_cast<FilterGraph::LookAndFeelMethods*> (laf) != nullptr ? laf : nullptr,
+                                 false);
+
+    if (spectrum != nullptr)
+        spectrum->setSpecialLookAndFeel (
+            dynamic_cast<RingBufferComponentBase::LookAndFeelMethods*> (laf) != nullptr ? laf : nullptr, false);
 }
 
 void FilterDragOverlay::LookAndFeelMethods::drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& o, int index,

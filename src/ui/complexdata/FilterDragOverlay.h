@@ -6,6 +6,7 @@
 #pragma once
 
 #include "processors/core/Processor.h"
+#include "processors/core/UndoableControlEvent.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
 #include "ui/complexdata/FilterGraph.h"
 #include "ui/complexdata/RingBufferComponentBase.h"
@@ -190,11 +191,14 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
+    /** A look-and-feel that draws filter graphs becomes the graph's, one that draws ring-buffer
+        displays the spectrum's; not owned. */
+    void lookAndFeelChanged() override;
+
     const int offset = 12;
 
 private:
     class FilterResizeAction;
-    class AttributeAction;
 
     void timerCallback() override;
     void addGraphBand (int band);

@@ -457,8 +457,10 @@ void FilterGraph::buildResponsePath()
         const auto dB = static_cast<float> (20.0 * std::log10 (m));
         auto y = h / 2.0f - dB * s;
 
-        if (!std::isfinite (y))
-            y = h; // a zero of the response
+        // A zero of the response lies infinitely far below: left out when minimal, clamped to
+        // the bottom edge otherwise. A magnitude that is no number sits on the edge.
+        if (std::isnan (y))
+            y = h;
 
         if (minimal && y > h)
             continue;

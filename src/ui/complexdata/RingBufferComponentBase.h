@@ -29,6 +29,11 @@ public:
     {
         virtual ~LookAndFeelMethods() = default;
 
+        // The slot names of the ring-buffer displays' own description of this interface. The
+        // analyser painting and the script function list say drawAnalyserBackground and
+        // drawAnalyserPath: the first cites the data objects' summary, the second names the
+        // script's functions, which keep those texts.
+
         /** Fills the area with the display's background colour. */
         virtual void drawOscilloscopeBackground (juce::Graphics& g, RingBufferComponentBase& rb,
                                                  juce::Rectangle<float> area);

@@ -114,6 +114,9 @@ SliderPack::~SliderPack()
     ownedData = nullptr;
 }
 
+// The editor's own description has data events arrive synchronously on the thread that changes
+// the data, so a change made on the message thread shows at once; the callbacks' summary says
+// editors always post. Only changes from other threads are posted here.
 template <typename F> void SliderPack::onMessageThread (F&& f)
 {
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())

@@ -56,7 +56,10 @@ public:
     virtual juce::var getExtraUndoValue() const { return {}; }
     virtual void restoreExtraUndoValue (const juce::var&) {}
 
-    /** The new content for the connected module, or null. */
+    /** The new content for the connected module, or null. The panel base's own description
+        names these hooks buildContent, listSelectableModules and listSelectableIndexes; the
+        descriptions of the panels that derive from it say createContentComponent, fillModuleList
+        and fillIndexList. */
     virtual juce::Component* buildContent (int index) = 0;
     virtual void afterContentBuilt() {}
     virtual void listSelectableModules (juce::StringArray& ids) = 0;

@@ -122,7 +122,7 @@ void DeactiveOverlay::refreshText()
         return;
     }
 
-    descriptionLabel.setText (carriesOwnText (shown) ? customMessage : B::getOverlayTextForState (shown),
+    descriptionLabel.setText (carriesOwnText (shown) ? customMessage : B::getOverlayTextMessage (shown),
                               juce::dontSendNotification);
 }
 

@@ -28,7 +28,7 @@ juce::Image makeCloseIcon()
 BorderPanel::BorderPanel (DrawActions::Handler* h) : handler (h), hadHandler (h != nullptr)
 {
     if (handler != nullptr)
-        handler->addListener (this);
+        handler->addDrawActionListener (this);
 
     static const auto icon = makeCloseIcon();
     closeButton.setImages (false, true, true, icon, 1.0f, juce::Colours::transparentBlack, icon, 1.0f,
@@ -45,7 +45,7 @@ BorderPanel::~BorderPanel()
     closeButton.removeListener (this);
 
     if (auto* h = handler.get())
-        h->removeListener (this);
+        h->removeDrawActionListener (this);
 }
 
 void BorderPanel::setColours (juce::Colour first, juce::Colour second, juce::Colour border)

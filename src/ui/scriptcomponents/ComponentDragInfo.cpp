@@ -60,7 +60,7 @@ DragInfo::ComponentDragInfo (ScriptContentComponent& p, ScriptComponent* sourceC
     paintRoutine.incRefCount();
     dragCallback.incRefCount();
     paintRoutine.setThisObject (sourceComponent);
-    graphics->getDrawHandler().addListener (this);
+    graphics->getDrawHandler().addDrawActionListener (this);
 }
 
 DragInfo::~ComponentDragInfo()
@@ -71,7 +71,7 @@ DragInfo::~ComponentDragInfo()
     masterReference.clear();
 
     if (graphics != nullptr)
-        graphics->getDrawHandler().removeListener (this);
+        graphics->getDrawHandler().removeDrawActionListener (this);
 
     graphics = nullptr;
     source = juce::var();

@@ -1,4 +1,5 @@
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
+#include "ui/look/PopupLookAndFeel.h"
 
 #include "ui/floatingtiles/ComponentWithBackendConnection.h"
 
@@ -312,11 +313,7 @@ void MouseCallbackComponent::mouseUp (const juce::MouseEvent& e)
 
 int MouseCallbackComponent::runPopupMenu (juce::PopupMenu& menu, const juce::MouseEvent&)
 {
-    auto options = juce::PopupMenu::Options();
-    options = popupMenuAlign
-                  ? options.withTargetComponent (this)
-                  : options.withTargetScreenArea (juce::Rectangle<int> (1, 1) + juce::Desktop::getMousePosition());
-    return menu.showMenu (options);
+    return PopupLookAndFeel::showAtComponent (menu, this, popupMenuAlign);
 }
 
 void MouseCallbackComponent::showPopupMenu (const juce::MouseEvent& e)

@@ -163,13 +163,7 @@ void DiVivada::itemDropped (const SourceDetails& details)
     const auto sourceIndex = (int) details.description["SourceIndex"];
 
     if (auto* p = getProcessor())
-    {
-        auto* host = p->getModuleHost();
-        auto matrix = ModulationMatrixHelpers::getMatrixDataFromGlobalContainer (host);
-
-        if (matrix.isValid())
-            ModulationMatrixHelpers::getOrCreateConnection (matrix, host, getMatrixTargetId(), sourceIndex);
-    }
+        p->addModulationConnection (getAttributeIndex(), sourceIndex);
 
     showHoverPopup (true);
 }
@@ -390,23 +384,23 @@ void DiVivada::valueChanged()
     if (juce::isPositiveAndBelow (mode, (int) modeValues.size()))
         modeValues[(size_t) mode] = getValue();
 
-    setAttribute ((float) getValue());
+    // Every step reaches the module at once and without undo; the drag's end records the step.
+    if (auto* p = getProcessor())
+        p->setAttribute (getAttributeIndex(), (float) getValue(), juce::sendNotificationAsync);
 }
 
 void DiVivada::startedDragging()
 {
-    // One undo step per drag, back to the value the drag started from.
-    beginGesture();
+    dragStartValue = getValue();
     beginHostGesture();
 }
 
 void DiVivada::stoppedDragging()
 {
-    if (!sendValueOnDrag)
-        setAttribute ((float) getValue());
-
-    endGesture();
     endHostGesture();
+
+    // One undo step per drag, back to the value the drag started from.
+    setAttributeWithUndo ((float) getValue(), true, (float) dragStartValue);
 }
 
 bool callForEachSliderRecursive (juce::Component* c, const std::function<bool (DiVivada&)>& f)

@@ -150,6 +150,7 @@ private:
     int mode = numModes;
     std::array<double, numModes + 1> modeValues{};
     bool sendValueOnDrag = true;
+    double dragStartValue = 0.0;
     bool toolkitPress = false; // the press went to the toolkit slider, so its drag and release do too
     std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
     std::unique_ptr<HoverPopup> hoverPopup;

@@ -200,14 +200,6 @@ juce::UndoManager* MacroControlledObject::getUndoManager() const
     return p != nullptr && p->getModuleHost() != nullptr ? p->getModuleHost()->getControlUndoManager() : nullptr;
 }
 
-void MacroControlledObject::beginGesture()
-{
-    if (auto* um = getUndoManager(); um != nullptr && useUndoManager)
-        um->beginNewTransaction();
-
-    inGesture = true;
-}
-
 void MacroControlledObject::setAttributeWithUndo (float newValue, bool useCustomOldValue, float customOldValue)
 {
     if (showingValue)
@@ -222,8 +214,7 @@ void MacroControlledObject::setAttributeWithUndo (float newValue, bool useCustom
     {
         const auto oldValue = useCustomOldValue ? customOldValue : p->getAttribute (attributeIndex);
 
-        if (!inGesture)
-            um->beginNewTransaction();
+        um->beginNewTransaction();
 
         um->perform (new UndoableControlEvent (p, attributeIndex, oldValue, newValue));
         return;

@@ -50,10 +50,6 @@ public:
     void setAttribute (float newValue) { setAttributeWithUndo (newValue, false, 0.0f); }
     void setAttributeWithUndo (float newValue, bool useCustomOldValue, float customOldValue);
 
-    /** Writes between these two are one undo step (a drag). */
-    void beginGesture();
-    void endGesture() noexcept { inGesture = false; }
-
     void setEnabledFlag (bool b) noexcept { enabledFlag = b; }
     bool getEnabledFlag() const noexcept { return enabledFlag; }
     void enableMidiLearn (bool b) noexcept { midiLearnEnabled = b; }
@@ -116,7 +112,9 @@ public:
     /** A right click or a touch-and-hold: no menu belongs to the widgets yet. */
     void showContextMenu() {}
 
-    /** The range the control's values lie in; 0..1 unless the widget says otherwise. */
+    /** The range the control's values lie in; 0..1 unless the widget says otherwise. Described
+        as getRange; that name would clash with juce::Slider::getRange of the module slider,
+        which is a slider and this mix-in at once. */
     virtual juce::NormalisableRange<double> getControlRange() const { return { 0.0, 1.0 }; }
     virtual ValueToTextConverter getValueToTextConverter() const { return {}; }
 
@@ -149,7 +147,7 @@ private:
     int shownMacro = -1;
     juce::WeakReference<VezuPluginParameterBase> hostParameter, gestureParameter;
     ModulationPopupData::Ptr modulationPopupData;
-    bool enabledFlag = true, midiLearnEnabled = true, useUndoManager = true, showingValue = false, inGesture = false;
+    bool enabledFlag = true, midiLearnEnabled = true, useUndoManager = true, showingValue = false;
 };
 
 } // namespace vezu

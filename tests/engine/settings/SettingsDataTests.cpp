@@ -263,6 +263,17 @@ TEST (SettingsKeys, PathKeysAndTheHomeFolderDefaults)
     EXPECT_EQ (Data::validateValue ("VezuPath", vezu.getFullPathName()), "");
 }
 
+TEST (SettingsKeys, TheGlobalScriptFolderIsTheModulesInstanceSetting)
+{
+    const test::ScopedTemporaryHome home;
+    test::RootChainHost mc;
+
+    // Without a settings object the instance answers the default, the home's "scripts" folder.
+    const auto expected = juce::File (Data::getStaticDefaultValue ("GlobalScriptPath").toString());
+    EXPECT_EQ (VezuSettings::getGlobalScriptFolder (&mc.root()), expected);
+    EXPECT_EQ (VezuSettings::getGlobalScriptFolder (nullptr), juce::File());
+}
+
 TEST (SettingsKeys, DisplayNamesHelpTextsAndPairNames)
 {
     const std::pair<const char*, const char*> names[] = {

@@ -2,6 +2,7 @@
 // complex data, searches by type, and a module's state as text from outside.
 
 #include "../synth/AudioRoadTestModules.h"
+#include "control/ScriptContentHolder.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -38,6 +39,18 @@ public:
     }
 
     int marker = 0;
+};
+
+// A module with a script interface as the helpers see it: its controls are one "Content" tree.
+class InterfaceEffect final : public LinearMasterEffect, public ScriptContentHolder
+{
+public:
+    using LinearMasterEffect::LinearMasterEffect;
+
+    juce::ValueTree exportScriptContentState() const override { return content.createCopy(); }
+    void restoreScriptContentState (const juce::ValueTree& v) override { restored = v.createCopy(); }
+
+    juce::ValueTree content{ "Content" }, restored;
 };
 
 struct ProcessorHelpersTest : public ::testing::Test
@@ -125,6 +138,29 @@ TEST_F (ProcessorHelpersTest, StateTextRestoresIntoAModuleThatKeepsItsId)
         EXPECT_EQ (table->marker, 7);
         EXPECT_EQ (table->getId(), "Table");
     }
+}
+
+TEST_F (ProcessorHelpersTest, InterfaceStateTextIsTheContentTreeOfAModuleWithAScriptInterface)
+{
+    InterfaceEffect source (mc.host(), "Source"), target (mc.host(), "Target");
+    source.content.appendChild (juce::ValueTree ("Control").setProperty ("id", "Knob", nullptr), nullptr);
+
+    const auto text = ProcessorHelpers::getBase64State (source, true);
+    EXPECT_NE (text, ProcessorHelpers::getBase64State (source)) << "not the module's own state";
+    EXPECT_TRUE (ProcessorHelpers::getBase64State (*plain, true).isEmpty()) << "no interface, no text";
+
+    EXPECT_TRUE (ProcessorHelpers::restoreFromBase64 (target, text, true).wasOk());
+    EXPECT_TRUE (target.restored.isEquivalentTo (source.content));
+    EXPECT_EQ (target.getId(), "Target");
+
+    // A module without an interface is left alone; text that is no tree restores nothing.
+    table->marker = 7;
+    EXPECT_TRUE (ProcessorHelpers::restoreFromBase64 (*table, ProcessorHelpers::getBase64State (*table), true).wasOk());
+    EXPECT_EQ (table->marker, 7);
+
+    target.restored = {};
+    EXPECT_TRUE (ProcessorHelpers::restoreFromBase64 (target, "not base64 at all!", true).failed());
+    EXPECT_FALSE (target.restored.isValid());
 }
 
 TEST_F (ProcessorHelpersTest, UniqueNamesCountTheModulesOfTheSameBaseNameInTreeOrder)

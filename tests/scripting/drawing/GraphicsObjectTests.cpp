@@ -268,7 +268,7 @@ TEST (DrawActionHandler, AFlushTellsTheListenersInTheOrderTheyWereAdded)
     auto gone = std::make_unique<Told> (order, 4);
 
     for (auto* l : { &first, gone.get(), &second, &third })
-        handler.addListener (l);
+        handler.addDrawActionListener (l);
 
     gone.reset();
     handler.flush();
@@ -630,7 +630,7 @@ TEST_F (Recording, ATextShadowTakesTheFontOfItsPaintNotOneLeftByAnEarlierPaint)
 
 TEST (NoiseMaps, OneCacheServesEveryHandlerAndIsFreedWithTheLastThatHoldsIt)
 {
-    std::weak_ptr<DrawActions::NoiseMapCache> cache;
+    std::weak_ptr<DrawActions::NoiseMapManager> cache;
     DrawActions::ActionBase::Ptr kept;
 
     {
@@ -640,7 +640,7 @@ TEST (NoiseMaps, OneCacheServesEveryHandlerAndIsFreedWithTheLastThatHoldsIt)
         first.flush();
 
         const auto image = first.drawToImage (8, 8);
-        cache = DrawActions::NoiseMapCache::getSharedIfAlive();
+        cache = DrawActions::NoiseMapManager::getSharedIfAlive();
         ASSERT_NE (cache.lock(), nullptr);
         EXPECT_EQ (cache.lock()->getNumNoiseMaps(), 1u);
         EXPECT_EQ (image.getPixelAt (3, 3).getAlpha(), 255) << "monochromatic noise is opaque";

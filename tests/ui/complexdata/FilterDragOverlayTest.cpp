@@ -154,6 +154,34 @@ TEST_F (FilterDragOverlayTest, ShiftDragAndTheWheelChangeOnlyQInTheGainsDirectio
     EXPECT_NEAR (attribute (1, CurveEq::Q), 2.0f * 1.2f, 1e-4);
 }
 
+TEST_F (FilterDragOverlayTest, ALookThatDrawsGraphsOrDisplaysBecomesTheirsUntilAnotherComes)
+{
+    struct GraphAndDisplayLook : public juce::LookAndFeel_V4,
+                                 public FilterGraph::LookAndFeelMethods,
+                                 public RingBufferComponentBase::LookAndFeelMethods
+    {
+    } both;
+
+    struct GraphLook : public juce::LookAndFeel_V4, public FilterGraph::LookAndFeelMethods
+    {
+    } graphOnly;
+
+    juce::LookAndFeel_V4 plain;
+
+    const std::tuple<juce::LookAndFeel*, juce::LookAndFeel*, juce::LookAndFeel*> cases[] = {
+        { &both, &both, &both }, { &graphOnly, &graphOnly, nullptr }, { &plain, nullptr, nullptr }
+    };
+
+    for (const auto& [look, graphLook, displayLook] : cases)
+    {
+        overlay->setLookAndFeel (look);
+        EXPECT_EQ (overlay->getGraph().getSpecialLookAndFeel(), graphLook);
+        EXPECT_EQ (overlay->getSpectrumDisplay().getSpecialLookAndFeel(), displayLook);
+    }
+
+    overlay->setLookAndFeel (nullptr);
+}
+
 TEST_F (FilterDragOverlayTest, TheBackgroundAddsBandsAndUndoTakesThemBack)
 {
     juce::UndoManager um;

@@ -354,6 +354,40 @@ TEST (FilterGraph, AMinimalPathLeavesAGapBelowTheBottomEdge)
     EXPECT_EQ (responseExtreme (g, true), 100.0f) << "without minimal they are clamped to the edge";
 }
 
+TEST (FilterGraph, AZeroOfTheResponseIsLeftOutOfAMinimalPath)
+{
+    // Flat up to about 880 Hz, silent above: the silent points lie infinitely far below.
+    const auto halfSilent = [] (const void*, bool magnitude, double normalisedFrequency) -> double
+    { return magnitude && normalisedFrequency > 0.02 ? 0.0 : 1.0; };
+
+    FilterDataObject::CoefficientRecord r;
+    r.numStages = 1;
+    r.coefficients.coefficients[0] = 1.0f; // all-zero coefficients mark a band that is off
+    r.customFunction = halfSilent;
+
+    // The response points on the bottom edge, leaving out the moves that fix the path's bounds.
+    auto pointsOnTheBottom = [] (const FilterGraph& g)
+    {
+        int n = 0;
+        for (juce::Path::Iterator it (g.getResponsePath()); it.next();)
+            if (it.elementType == juce::Path::Iterator::lineTo && it.x1 >= 0.0f && it.x1 < (float) g.getWidth() &&
+                it.y1 == (float) g.getHeight())
+                ++n;
+        return n;
+    };
+
+    FilterGraph g;
+    g.setSize (200, 100);
+    g.setDrawType (FilterGraph::strokedLine);
+    g.addEqBand (2);
+    g.setCoefficients (0, 44100.0, r);
+
+    g.setMinimal (true);
+    EXPECT_EQ (pointsOnTheBottom (g), 0) << "the zeros of the response are skipped";
+    g.setMinimal (false);
+    EXPECT_GT (pointsOnTheBottom (g), 0) << "without minimal they lie on the bottom edge";
+}
+
 TEST (FilterGraphImages, EqualiserBandsWithGridAndLabels)
 {
     FilterGraph g;

@@ -36,7 +36,7 @@ public:
     const Processor* getChildProcessor (int) const override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }
 
-    int getNumWaveformTables() const override { return 2; }
+    int getNumWaveformDisplays() const override { return 2; }
 
     void getWaveformTableValues (int index, const float*& data, int& numValues, float& normalisation) override
     {
@@ -248,9 +248,13 @@ TEST_F (WaveformDisplays, ARingBufferDrivenByABroadcasterHolds128SamplesOfOneCha
     auto props = rb->getPropertyObject();
     ASSERT_NE (props, nullptr);
     int length = 4096, numChannels = 2, wanted = 128;
-    EXPECT_FALSE (props->validateInt ("BufferLength", length));
-    EXPECT_FALSE (props->validateInt ("NumChannels", numChannels));
-    EXPECT_TRUE (props->validateInt ("BufferLength", wanted));
+    int one = 1, other = 5;
+    EXPECT_TRUE (props->validateInt ("BufferLength", length)) << "true when the value had to change";
+    EXPECT_TRUE (props->validateInt ("NumChannels", numChannels));
+    EXPECT_FALSE (props->validateInt ("BufferLength", wanted));
+    EXPECT_FALSE (props->validateInt ("NumChannels", one));
+    EXPECT_TRUE (props->validateInt ("Other", other)) << "and for any other id";
+    EXPECT_EQ (other, 5);
     EXPECT_EQ (length, 128);
     EXPECT_EQ (numChannels, 1);
 

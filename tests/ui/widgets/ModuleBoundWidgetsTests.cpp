@@ -308,7 +308,7 @@ TEST (ModuleBoundWidgets, AChangeOfControl260LeavesControl4Alone)
     EXPECT_EQ (four.getValue(), 0.0);
 }
 
-TEST (ModuleBoundWidgets, ADragWritesEveryStepAndUndoesInOneStep)
+TEST (ModuleBoundWidgets, ADragWritesEveryStepAndRecordsOneUndoStepAtItsEnd)
 {
     BareModuleHost mc;
     WideModule module (mc.host());
@@ -323,20 +323,28 @@ TEST (ModuleBoundWidgets, ADragWritesEveryStepAndUndoesInOneStep)
 
     slider.startedDragging();
 
+    // The steps reach the module without undo: nothing is recorded until the drag ends.
     for (const auto v : { 0.3f, 0.5f, 0.65f, 0.8f })
     {
         slider.setValue (v, juce::sendNotificationSync);
         EXPECT_EQ (module.getAttribute (0), v);
+        EXPECT_FALSE (undo.canUndo());
     }
 
     slider.stoppedDragging();
-
-    // A later click is a step of its own.
-    slider.setValue (0.9, juce::sendNotificationSync);
-    ASSERT_TRUE (undo.undo());
     EXPECT_EQ (module.getAttribute (0), 0.8f);
+
+    // A change outside a drag writes at once and records nothing; a second drag is a step of its own.
+    slider.setValue (0.9, juce::sendNotificationSync);
+    EXPECT_EQ (module.getAttribute (0), 0.9f);
+    slider.startedDragging();
+    slider.setValue (0.4, juce::sendNotificationSync);
+    slider.stoppedDragging();
+
     ASSERT_TRUE (undo.undo());
-    EXPECT_EQ (module.getAttribute (0), 0.2f);
+    EXPECT_EQ (module.getAttribute (0), 0.9f) << "back to where the second drag began";
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (module.getAttribute (0), 0.2f) << "back to where the first drag began";
     EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == (double) 0.2f; }));
     EXPECT_FALSE (undo.canUndo());
 }

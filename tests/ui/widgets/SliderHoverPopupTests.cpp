@@ -466,11 +466,25 @@ TEST_F (HoverPopupFixture, DropsAddConnectionsAndDragsMarkTheSlidersThatTakeThem
     slider.itemDragExit (drag);
     EXPECT_EQ (state (slider), 1);
 
+    // The module is asked to connect the source: a plain module has no such form.
     slider.itemDropped (drag);
+    EXPECT_EQ (matrix.getNumChildren(), 0) << "a module of its own attributes adds nothing";
+
+    // The interface script adds a connection to the control's matrix target.
+    JavascriptMidiProcessor script (mc.controller(), "Script");
+    compileScript (script, "const var k = Content.addKnob(\"Knob\", 0, 0);\n"
+                           "k.set(\"matrixTargetId\", \"Cutoff\");");
+
+    DiVivada knob ("Knob");
+    parent.addAndMakeVisible (knob);
+    knob.setBounds (20, 100, 100, 40);
+    knob.setup (&script, 0, "Knob");
+    knob.itemDropped (drag);
     ASSERT_EQ (matrix.getNumChildren(), 1);
     EXPECT_EQ (matrix.getChild (0)[MatrixIds::TargetId].toString(), "Cutoff");
     EXPECT_EQ ((int) matrix.getChild (0)[MatrixIds::SourceIndex], 2);
-    EXPECT_NE (slider.getHoverPopup(), nullptr) << "the new connection shows at once";
+    EXPECT_NE (knob.getHoverPopup(), nullptr) << "the new connection shows at once";
+    knob.deleteHoverPopup();
 
     MatrixContent::Controller::ModulationDragger::stopDrag (&source);
     EXPECT_EQ (state (slider), 0);

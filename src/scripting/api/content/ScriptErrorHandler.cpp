@@ -214,7 +214,7 @@ juce::String ScriptErrorHandler::getMessageForState (int state) const
     if (const auto& custom = customMessages[state]; custom.isNotEmpty())
         return custom;
 
-    return OverlayMessageBroadcaster::getOverlayTextForState (state);
+    return OverlayMessageBroadcaster::getOverlayTextMessage (state);
 }
 
 void ScriptErrorHandler::sendErrorCallback()

@@ -420,9 +420,8 @@ void ModuleReference::addSharedMethod (juce::StringRef name)
         addFunction0 ("exportScriptControls",
                       [] (ApiClass* o)
                       {
-                          if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (moduleOf (o)))
-                              if (auto* content = c->getContent())
-                                  return juce::var (ValueTreeFileHelpers::toBase64Text (content->exportAsValueTree()));
+                          if (auto* m = moduleOf (o))
+                              return juce::var (ProcessorHelpers::getBase64State (*m, true));
 
                           return juce::var (juce::String());
                       });
@@ -432,11 +431,9 @@ void ModuleReference::addSharedMethod (juce::StringRef name)
         addFunction1 ("restoreScriptControls",
                       [] (ApiClass* o, const juce::var& text)
                       {
-                          // Text that does not decode restores nothing: an invalid tree would reset
-                          // every saved control.
-                          if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (moduleOf (o)))
-                              if (const auto v = ValueTreeFileHelpers::fromBase64Text (text.toString()); v.isValid())
-                                  c->restoreAllControlsFromPreset (v);
+                          // Text that does not decode restores nothing (the helper refuses it).
+                          if (auto* m = moduleOf (o))
+                              ProcessorHelpers::restoreFromBase64 (*m, text.toString(), true);
 
                           return juce::var::undefined();
                       });
