@@ -53,7 +53,10 @@ public:
     /** Told whether the action will run. */
     virtual void setActive (bool) {}
 
-    /** Whether the state value under the element's id switches the action on and off. */
+    /** Whether the state value under the element's id switches the action on and off. The
+        dialog framework owns the actions: its description names this usesIdAsSwitch and has
+        onAction return a juce::Result, where the second dialog description's summary gives
+        usesIdAsCondition and a String. */
     virtual bool usesIdAsSwitch() const { return true; }
 
     TriggerType getTriggerType() const noexcept { return triggerType; }

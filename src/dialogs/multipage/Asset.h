@@ -28,6 +28,9 @@ struct Asset : public juce::ReferenceCountedObject
     using Ptr = juce::ReferenceCountedObjectPtr<Asset>;
     using List = juce::ReferenceCountedArray<Asset>;
 
+    // The state's assets belong to the dialog framework, whose description names the style
+    // sheet kind CSS; the asset record's description in the second dialog description calls
+    // it Stylesheet. The value 4 is the same.
     enum Type
     {
         Image = 0,

@@ -24,7 +24,9 @@ public:
     juce::Result checkGlobalState (juce::var) override { return juce::Result::ok(); }
     void paint (juce::Graphics& g) override;
 
-    /** Names the provider in its placeholder. */
+    /** Names the provider in its placeholder. The dialog framework owns the providers, and its
+        description calls this getDisplayTitle; the second dialog description's summary of the
+        providers calls it getDescription. */
     virtual juce::String getDisplayTitle() const = 0;
 
     virtual void loadConstants() = 0;

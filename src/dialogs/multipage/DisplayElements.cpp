@@ -64,6 +64,9 @@ juce::Image AssetImageProvider::getImage (const MarkdownLink& link, float width)
         const auto image = a->toImage();
         const auto newWidth = juce::roundToInt (width);
 
+        // The toolkit cannot make an image without pixels (a zero or negative size is refused
+        // by assertion and gives no usable image): a width that rounds below 1 shows nothing,
+        // and a very wide picture keeps at least one row.
         if (image.isNull() || newWidth < 1)
             return newWidth < 1 ? juce::Image() : image;
 

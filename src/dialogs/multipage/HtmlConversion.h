@@ -17,6 +17,9 @@ namespace vezu::multipage
 
 class State;
 
+// The HTML conversion belongs to the dialog framework, whose description names these
+// HtmlMapping, HtmlHead (without a property object) and convertHtmlElement; the script
+// objects' description calls them HtmlConverter, HtmlHeadInfo and HtmlConverter::convert.
 struct HtmlMapping
 {
     using NamePairs = std::vector<std::pair<juce::Identifier, juce::Identifier>>;

@@ -25,7 +25,11 @@ juce::String boundNameOf (const juce::String& text)
     return name;
 }
 
-// A filter name runs up to the last "}", so a name may itself hold one.
+// A filter name runs up to the last "}", so a name may itself hold one. The table's own
+// description calls the reader getFilterFunctionName and cuts at the first "}"; the
+// description of the table's bindings calls it getFilterFunctionId and cuts at the last. The
+// table's name holds (the dialog framework owns the element); the cut is the bindings' one,
+// which gives that reading in full and keeps a name that holds a "}" whole.
 juce::String filterNameOf (const juce::String& text)
 {
     auto name = text.fromFirstOccurrenceOf ("{BIND::", false, false);

@@ -25,6 +25,9 @@
 namespace vezu::multipage
 {
 
+// The state and its log belong to the dialog framework, whose description names the kinds
+// Action, Archive, Progress and Script; the message log's own description calls them
+// ActionEvent, ArchiverMessage, JobStatus and ScriptOutput. The values are the same.
 enum class MessageType
 {
     Clear = 0,
@@ -152,7 +155,9 @@ public:
 
     // Host callbacks ----------------------------------------------------------------------
 
-    /** An empty function removes the name. */
+    /** An empty function removes the name. The state belongs to the dialog framework, whose
+        description names these the native functions (hasNativeFunction, callNativeFunction);
+        the page services' description calls them custom callbacks (hasCustomCallback). */
     void setNativeFunction (const juce::String& name, NativeFunction f);
     bool hasNativeFunction (const juce::String& name) const;
 

@@ -107,6 +107,9 @@ public:
     virtual void pauseElapsed();
 
     virtual juce::TextEditor* getTextEditor() = 0;
+
+    /** The identifier a Parent gives items for. The mix-in's own description names it
+        getAutocompleteId; the dialog text input's description calls it getAutocompleteKey. */
     virtual juce::String getAutocompleteId() const = 0;
 
     void textEditorTextChanged (juce::TextEditor&) override

@@ -136,8 +136,8 @@ void ComponentStateTracker::startTransition (const StyleSheet::Ptr& sheet, Pseud
         return;
 
     const auto& slotDefault = sheet->defaultTransitions[(size_t) element];
-    const auto& tp = vp.transition.enabled ? vp.transition : slotDefault;
-    const auto& ts = vs.transition.enabled ? vs.transition : slotDefault;
+    const auto& tp = vp.transition.active ? vp.transition : slotDefault;
+    const auto& ts = vs.transition.active ? vs.transition : slotDefault;
 
     const auto t = ts.isEffective() ? ts : tp.isEffective() ? tp : property.getValueForState (0).transition;
 

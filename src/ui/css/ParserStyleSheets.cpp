@@ -219,7 +219,7 @@ struct RuleBuilder
             else if (category == PropertyType::TransitionType)
             {
                 Transition t;
-                t.enabled = true;
+                t.active = true;
                 t.duration = getSeconds (v);
                 setDefaultTransition (t);
                 transitions["all"] = t;
@@ -283,7 +283,7 @@ struct RuleBuilder
         case PropertyType::TransitionType:
         {
             Transition t;
-            t.enabled = true;
+            t.active = true;
             t.duration = getSeconds (values[1]);
 
             if (values.size() > 2)

@@ -154,7 +154,7 @@ std::function<double (double)> createTimingFunction (const juce::String& text)
 
 juce::String Transition::toString() const
 {
-    if (!enabled)
+    if (!active)
         return {};
 
     juce::String s;

@@ -33,13 +33,16 @@ std::function<double (double)> createTimingFunction (const juce::String& text);
 struct Transition
 {
     /** ";", a newline and "  transition: %TR% " with the duration, delay and timing function;
-        empty when not enabled. */
+        empty when not active. */
     juce::String toString() const;
 
-    /** Enabled with a duration or a delay above 0. */
-    bool isEffective() const noexcept { return enabled && (duration > 0.0 || delay > 0.0); }
+    /** Active with a duration or a delay above 0. */
+    bool isEffective() const noexcept { return active && (duration > 0.0 || delay > 0.0); }
 
-    bool enabled = false;
+    // The style sheets own this record, and their description names the fields active,
+    // timingFunctionName and timingFunction; the dialog helpers' description of the timing
+    // curves calls them enabled, timingText and timing.
+    bool active = false;
     double duration = 0.0; // seconds
     double delay = 0.0;    // seconds
     juce::String timingFunctionName;

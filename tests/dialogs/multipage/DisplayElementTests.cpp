@@ -118,6 +118,9 @@ TEST (MultipageAssetImages, PicturesOfImageAssetsScaledToTheWidth)
 
     EXPECT_TRUE (provider.getImage (link ("/missing"), 40.0f).isNull());
     EXPECT_TRUE (provider.getImage (link ("/pic"), 0.0f).isNull());
+    EXPECT_TRUE (provider.getImage (link ("/pic"), -8.0f).isNull()) << "no image without pixels";
+    EXPECT_EQ (provider.getImage (link ("/pic"), 1.0f).getBounds(), juce::Rectangle<int> (1, 1))
+        << "a picture scaled below one row keeps one";
 
     const auto own = provider.getImage (link ("/pic"), 40.0f);
     const auto half = provider.getImage (link ("/pic#anchor"), 20.0f);

@@ -314,7 +314,7 @@ TEST (CssBoxModel, PixelValuesFollowTheirAxisAndRunningTransitions)
     animated->setAnimator (&root.animator);
 
     Transition t;
-    t.enabled = true;
+    t.active = true;
     t.duration = 1.0;
     const CSSRootComponent::ScopedCurrentComponent scope{ CurrentComponentInfo (&root) };
     auto* item = root.animator.items.add (new Animator::Item (root.animator, animated, t));

@@ -304,7 +304,7 @@ TEST (CssColours, ARunningTransitionBlendsTheColour)
     s->setAnimator (&root.animator);
 
     Transition t;
-    t.enabled = true;
+    t.active = true;
     t.duration = 1.0;
 
     const CSSRootComponent::ScopedCurrentComponent scope{ CurrentComponentInfo (&root) };

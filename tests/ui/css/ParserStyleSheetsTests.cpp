@@ -172,7 +172,7 @@ TEST (ParserStyleSheets, TransitionsAttachToTheValuesOfTheirRule)
         const auto c = parseCss ("a { color: red; width: 10px; transition: all 0.3s ease-in 100ms; }");
         const auto& sheet = *c.getRules().getFirst();
         const auto& t = sheet.defaultTransitions[0];
-        EXPECT_TRUE (t.enabled);
+        EXPECT_TRUE (t.active);
         EXPECT_DOUBLE_EQ (t.duration, 0.3);
         EXPECT_DOUBLE_EQ (t.delay, 0.1);
         EXPECT_EQ (t.timingFunctionName, "ease-in");
@@ -182,7 +182,7 @@ TEST (ParserStyleSheets, TransitionsAttachToTheValuesOfTheirRule)
         for (const auto* name : { "color", "width" })
         {
             const auto v = sheet.getPropertyValue ({ name, 0 });
-            EXPECT_TRUE (v.transition.enabled) << name;
+            EXPECT_TRUE (v.transition.active) << name;
             EXPECT_DOUBLE_EQ (v.transition.duration, 0.3) << name;
         }
     }
@@ -201,7 +201,7 @@ TEST (ParserStyleSheets, TransitionsAttachToTheValuesOfTheirRule)
         const auto& sheet = *c.getRules().getFirst();
         EXPECT_DOUBLE_EQ (sheet.getPropertyValue ({ "border-color", 8 }).transition.duration, 2.0);
         EXPECT_DOUBLE_EQ (sheet.getPropertyValue ({ "opacity", 8 }).transition.duration, 1.0);
-        EXPECT_FALSE (sheet.defaultTransitions[0].enabled); // the rule has no plain state
+        EXPECT_FALSE (sheet.defaultTransitions[0].active); // the rule has no plain state
     }
 }
 

@@ -307,7 +307,7 @@ TEST (CssShadows, ShadowsAndTransformsBlendWhileTheirTransitionRuns)
     s->setAnimator (&root.animator);
 
     Transition t;
-    t.enabled = true;
+    t.active = true;
     t.duration = 1.0;
 
     const CSSRootComponent::ScopedCurrentComponent scope{ CurrentComponentInfo (&root) };

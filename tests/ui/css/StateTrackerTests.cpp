@@ -38,7 +38,7 @@ struct StateTrackerRoot : juce::Component, CSSRootComponent
 Transition transition (double duration, double delay = 0.0)
 {
     Transition t;
-    t.enabled = true;
+    t.active = true;
     t.duration = duration;
     t.delay = delay;
     return t;

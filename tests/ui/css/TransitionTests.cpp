@@ -93,7 +93,7 @@ TEST (CssTransitions, TransitionsAndValuesPrintTheirTextForms)
     Transition t;
     EXPECT_EQ (t.toString(), "");
 
-    t.enabled = true;
+    t.active = true;
     t.duration = 0.5;
     EXPECT_EQ (t.toString(), ";\n  transition: %TR% 0.50s");
 
@@ -137,7 +137,7 @@ StyleSheet::Ptr transitionMakeSheet()
 Animator::Item* addItem (TransitionRoot& root, const StyleSheet::Ptr& sheet, double duration, double delay = 0.0)
 {
     Transition t;
-    t.enabled = true;
+    t.active = true;
     t.duration = duration;
     t.delay = delay;
 
