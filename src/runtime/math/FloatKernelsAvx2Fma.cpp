@@ -12,10 +12,16 @@
 // through the accurate evaluation of RoundedTanh.h. The exhaustive check (bench/tanh-check)
 // proves every float and must be run again after any change here.
 //
-// On AMD's Zen 3 this is bound less by its count of operations (about 46 per 8 lanes, and two
+// On AMD's Zen 3 this is bound less by its count of operations (about 44 per 8 lanes, and two
 // divisions) than by how long one vector's chain holds registers and scheduler entries. So the
 // sign stays in the arithmetic instead of being taken off and put back, the load widens the floats
-// to doubles itself, and each vector passes through four steps a loop pass apart.
+// to doubles itself, 2^k N - M and 2^k N + M are one multiply-add each (2^k from the shifter's
+// bits), and each vector passes through three steps a loop pass apart: reduce, start, then divide
+// and finish. A pass holds the state of two steps (8 registers), so the constants stay in the
+// constant pool as operands and nothing is stored and loaded again; the finish waits on its own
+// pass's divisions, issued first, while the other two steps run. Of the splits and orders
+// measured this is the fastest: four steps (the quotients held a pass too) 2 to 5 percent slower,
+// five steps, the division joined to the start or the reduce issued last 2 to 15 percent slower.
 #if defined(__AVX2__) && defined(__FMA__)
 #include <immintrin.h>
 
@@ -39,9 +45,8 @@ struct Constants
 {
     __m256 sign = _mm256_set1_ps (-0.0f), tinyBelow = _mm256_set1_ps (roundedtanh::tinyBelow);
     __m256d clampAt = _mm256_set1_pd (roundedtanh::clampAt), minusClampAt = _mm256_set1_pd (-roundedtanh::clampAt);
-    // The shifter rounds to k (two's complement for k < 0) in the low bits, which shifted to the
-    // exponent field scale N by 2^k through an integer add.
-    __m256d twoOverLn2 = _mm256_set1_pd (0x1.71547652b82fep+1), shifter = _mm256_set1_pd (0x1.8p52),
+    // The shifter rounds to k + 1023 in the low bits, which shifted to the exponent field give 2^k.
+    __m256d twoOverLn2 = _mm256_set1_pd (0x1.71547652b82fep+1), shifter = _mm256_set1_pd (0x1.8p52 + 1023.0),
             minusHalfLn2 = _mm256_set1_pd (-0x1.62e42fefa39efp-2), evY2 = _mm256_set1_pd (fitQ1 / fitQ2),
             evOne = _mm256_set1_pd (1.0 / fitQ2), odY2 = _mm256_set1_pd (fitP / fitQ2);
     // The window test on the low 32 bits of each double: the 29 bits below a float's mantissa lie
@@ -84,10 +89,9 @@ inline Fraction start (const Reduced& r, const Constants& c) noexcept
     const __m256d ev = _mm256_fmadd_pd (y2, _mm256_add_pd (y2, c.evY2), c.evOne);
     const __m256d odOverY = _mm256_fmadd_pd (y2, c.odY2, c.evOne);
     const __m256d n = _mm256_fmadd_pd (r.y, odOverY, ev), m = _mm256_fnmadd_pd (r.y, odOverY, ev);
-    // 2^k N, exact: k << 52 added to the exponent of N.
-    const __m256i k52 = _mm256_slli_epi64 (_mm256_castpd_si256 (r.s), 52);
-    const __m256d scaled = _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (n), k52));
-    return { _mm256_sub_pd (scaled, m), _mm256_add_pd (scaled, m) };
+    // 2^k N is exact, so each multiply-add rounds 2^k N -+ M once, as the sum of the scaled N would.
+    const __m256d powerOfTwo = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (r.s), 52));
+    return { _mm256_fmsub_pd (powerOfTwo, n, m), _mm256_fmadd_pd (powerOfTwo, n, m) };
 }
 
 inline __m256d divide (const Fraction& f) noexcept
@@ -117,39 +121,29 @@ inline __m256 tanhOfEight (const float* eight, const Constants& c) noexcept
     return finish (divide (start (reduce (eight, c), c)), divide (start (reduce (eight + 4, c), c)), eight, c);
 }
 
-// At least three vectors, four in flight, each a step further on. Every step reads what the one
-// before wrote a loop pass earlier, so no vector's chain holds the scheduler for long; finish reads
-// x before the store of its block. Apart from the rest of the block, which would cost the loop
-// registers.
+// At least two vectors, three in flight, each a step further on: each pass divides the fractions
+// started a pass earlier, reduces the next block, starts the one reduced a pass earlier and
+// finishes the quotients, in that order. finish reads x before the store of its block. Apart from
+// the rest of the block, which would cost the loop registers.
 [[gnu::noinline]] void tanhOfBlocks (float* values, int blocks) noexcept
 {
-    Constants c;
+    const Constants c;
     const auto at = [values] (int b) { return values + 8 * b; };
 
-    __m256d quotientLo = divide (start (reduce (at (0), c), c));
-    __m256d quotientHi = divide (start (reduce (at (0) + 4, c), c));
-    Fraction fractionLo = start (reduce (at (1), c), c), fractionHi = start (reduce (at (1) + 4, c), c);
-    Reduced reducedLo = reduce (at (2), c), reducedHi = reduce (at (2) + 4, c);
+    Fraction fractionLo = start (reduce (at (0), c), c), fractionHi = start (reduce (at (0) + 4, c), c);
+    Reduced reducedLo = reduce (at (1), c), reducedHi = reduce (at (1) + 4, c);
 
-    for (int b = 3; b < blocks; ++b)
+    for (int b = 2; b < blocks; ++b)
     {
-        // The constants read again from memory in every pass, as operands of the arithmetic: so
-        // they take no registers from the four steps' state, which would otherwise be stored and
-        // loaded again (a round trip that costs more than the loads).
-        __asm__ volatile("" : "+m"(c));
+        const __m256d quotientLo = divide (fractionLo), quotientHi = divide (fractionHi);
         const Reduced nextReducedLo = reduce (at (b), c), nextReducedHi = reduce (at (b) + 4, c);
-        const Fraction nextFractionLo = start (reducedLo, c), nextFractionHi = start (reducedHi, c);
-        const __m256d nextQuotientLo = divide (fractionLo), nextQuotientHi = divide (fractionHi);
-        _mm256_storeu_ps (at (b - 3), finish (quotientLo, quotientHi, at (b - 3), c));
+        fractionLo = start (reducedLo, c);
+        fractionHi = start (reducedHi, c);
+        _mm256_storeu_ps (at (b - 2), finish (quotientLo, quotientHi, at (b - 2), c));
         reducedLo = nextReducedLo;
         reducedHi = nextReducedHi;
-        fractionLo = nextFractionLo;
-        fractionHi = nextFractionHi;
-        quotientLo = nextQuotientLo;
-        quotientHi = nextQuotientHi;
     }
 
-    _mm256_storeu_ps (at (blocks - 3), finish (quotientLo, quotientHi, at (blocks - 3), c));
     _mm256_storeu_ps (at (blocks - 2), finish (divide (fractionLo), divide (fractionHi), at (blocks - 2), c));
     _mm256_storeu_ps (at (blocks - 1),
                       finish (divide (start (reducedLo, c)), divide (start (reducedHi, c)), at (blocks - 1), c));
@@ -160,11 +154,11 @@ inline __m256 tanhOfEight (const float* eight, const Constants& c) noexcept
 void tanh (float* values, int count) noexcept
 {
     const int blocks = count / 8;
-    if (blocks >= 3)
+    if (blocks >= 2)
         tanhOfBlocks (values, blocks);
 
     const Constants c;
-    for (int b = blocks >= 3 ? blocks : 0; b < blocks; ++b)
+    for (int b = blocks >= 2 ? blocks : 0; b < blocks; ++b)
         _mm256_storeu_ps (values + 8 * b, tanhOfEight (values + 8 * b, c));
 
     // The rest through the same vector code, padded in a stack buffer.
