@@ -32,6 +32,8 @@ juce::String Asset::createIdFromPath (const juce::String& path)
 
 Asset::Type Asset::getTypeFromFile (const juce::String& path)
 {
+    // After the last separator of either kind: paths here are written with "/", and with the
+    // backslash alone a dot in a folder's name would count as the file's extension.
     const auto dot = path.lastIndexOfChar ('.');
     const auto extension =
         dot > path.lastIndexOfChar ('\\') && dot > path.lastIndexOfChar ('/') ? path.substring (dot) : juce::String();

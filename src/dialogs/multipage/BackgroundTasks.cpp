@@ -39,7 +39,7 @@ std::vector<Dialog*> dialogsOfState (State& s)
 {
     std::vector<Dialog*> result;
 
-    for (auto& c : s.getClients())
+    for (auto& c : s.getDialogs())
         if (auto* d = dynamic_cast<Dialog*> (c.get()))
             result.push_back (d);
 

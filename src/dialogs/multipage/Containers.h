@@ -49,7 +49,9 @@ public:
         not there); nothing for a type without creator. */
     void addChild (const juce::var& childDescription, bool refreshLayout);
 
-    /** Each child's "Visibility" becomes its flex record; then the layout is refreshed. */
+    /** Each child's "Visibility" becomes its flex record; then the layout is refreshed. The
+        container elements' own description names it so; the layout containers' summary of the
+        page services says applyChildVisibility. */
     void updateChildVisibility();
 
     /** The element's check for a leaf; the first failure of a container's direct children. */

@@ -91,7 +91,7 @@ void callOnFinish (State& s, bool finishedNormally)
 Dialog::Dialog (const juce::var& description, State& s)
     : HeaderContentFooter (readUseViewport (description)), state (&s)
 {
-    s.addClient (this);
+    s.addDialog (this);
 
     if (const auto sd = description[StyleData]; sd.getDynamicObject() != nullptr)
         styleData.fromDynamicObject (sd, [&s] (const juce::String& name) { return loadStyleFont (s, name); });

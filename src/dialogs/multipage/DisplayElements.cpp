@@ -295,9 +295,10 @@ void HtmlElement::postInit()
 
     info->useGlobalStateObject = false;
 
+    // Made for the global state: the markup's elements bind to the dialog's values, also
+    // inside a container that gives this element a child state.
     if (auto child = info->create (rootDialog, getWidth()))
     {
-        child->setStateObject (stateObject);
         auto* c = children.add (child.release());
         addStyledFlexItem (*c);
         c->postInit();

@@ -113,7 +113,7 @@ Dom::Dom (State& s) : ApiObject (s)
             style.fromDynamicObject (args.arguments[0],
                                      [this] (const juce::String& name) { return state.loadFont (name); });
 
-            for (const auto& client : state.getClients())
+            for (const auto& client : state.getDialogs())
             {
                 if (auto* dialog = dynamic_cast<Dialog*> (client.get()))
                 {
@@ -271,8 +271,8 @@ Dom::~Dom()
 
 Dialog* Dom::getFirstDialog() const
 {
-    const auto& clients = state.getClients();
-    return clients.isEmpty() ? nullptr : dynamic_cast<Dialog*> (clients.getFirst().get());
+    const auto& dialogs = state.getDialogs();
+    return dialogs.isEmpty() ? nullptr : dynamic_cast<Dialog*> (dialogs.getFirst().get());
 }
 
 void Dom::searchCurrentPage (const juce::String& id, juce::Array<juce::var>& results)
@@ -356,9 +356,9 @@ juce::var Dom::navigate (const juce::var::NativeFunctionArgs& args)
                 return;
 
             s->currentPageIndex = target;
-            const auto clients = s->getClients();
+            const auto dialogs = s->getDialogs();
 
-            for (const auto& client : clients)
+            for (const auto& client : dialogs)
             {
                 if (auto* d = dynamic_cast<Dialog*> (client.get()))
                 {

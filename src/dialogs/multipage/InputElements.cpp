@@ -239,7 +239,8 @@ TextInput::TextInput (Dialog& dialog, int width, const juce::var& description)
     e.addKeyListener (&navigator);
     parseArray = (bool) description[ParseArray];
 
-    GlobalVezuLookAndFeel::setDefaultColours (e);
+    // The engine's text-editor colours and font; it switches select-all on, which goes off below.
+    GlobalVezuLookAndFeel::applyTextEditorStyle (e);
 
     if (hasInputProperty (description, EmptyText))
     {

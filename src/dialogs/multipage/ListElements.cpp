@@ -308,7 +308,7 @@ void Table::setupColumns()
 
     if (auto* root = rootOf (this))
     {
-        root->stateTracker.clearComponentState (header);
+        root->stateTracker.markDirty (header);
 
         if (auto sheet = root->css.getCombinedStates (this, simple_css::Selector (simple_css::ElementType::TableCell)))
             list.setRowHeight (juce::jmax (1, juce::roundToInt (sheet->getLocalBoundsFromText ("M", 0).getHeight())));
@@ -459,6 +459,8 @@ void Table::handleTableEvent (Event e, int row, int column)
     }
     catch (const juce::Result& r)
     {
+        // A failure the bound function throws would leave a list-box mouse or key callback and
+        // end the host in the message loop; it is shown as every bound element callback's is.
         rootDialog.setCurrentErrorPage (this);
         setModalHelp (r.getErrorMessage());
     }
@@ -557,6 +559,9 @@ void Table::cellDoubleClicked (int rowNumber, int columnId, const juce::MouseEve
     handleTableEvent (Event::DoubleClick, rowNumber, columnId);
 }
 
+// The table's list-box callbacks are the events table's to say: a background click deselects
+// and reports no event. The table element's own description only says that it deselects, and
+// its "select" with row -1 is for a selection the user changes to no row.
 void Table::backgroundClicked (const juce::MouseEvent&)
 {
     const juce::ScopedValueSetter<bool> quiet (deselectingAll, true);

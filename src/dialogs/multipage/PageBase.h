@@ -163,7 +163,9 @@ public:
     PageBase* findParentPage() const;
     factory::Container* findParentContainer() const;
 
-    /** Event name and script function, in the order the scripts added them. */
+    /** Event name and script function, in the order the scripts added them: an ordered list of
+        records, as the page base's services give it (the element base's summary says a
+        NamedValueSet, which keeps one function per event name and so loses listeners). */
     std::vector<std::pair<juce::String, juce::var>> eventListeners;
 
 protected:
@@ -175,6 +177,8 @@ protected:
     Dialog& rootDialog;
     juce::var initValue;
     std::unique_ptr<HelpButton> helpButton;
+    // checkFunction, as the page base's services name the member; the element base's summary
+    // calls it customCheck, the name the page info keeps for the check it hands over.
     CustomCheck checkFunction;
     juce::var stateObject;
     juce::var infoObject;

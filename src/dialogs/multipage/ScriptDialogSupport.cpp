@@ -39,14 +39,14 @@ void runWithStateOnMessageThread (multipage::State& s, std::function<void (multi
 
 void forEachDialogOfState (multipage::State& s, const std::function<void (multipage::Dialog&)>& f)
 {
-    for (const auto& c : s.getClients())
+    for (const auto& c : s.getDialogs())
         if (auto* d = dynamic_cast<multipage::Dialog*> (c.get()))
             f (*d);
 }
 
 multipage::Dialog* firstDialogOfState (multipage::State& s)
 {
-    for (const auto& c : s.getClients())
+    for (const auto& c : s.getDialogs())
         if (auto* d = dynamic_cast<multipage::Dialog*> (c.get()))
             return d;
 

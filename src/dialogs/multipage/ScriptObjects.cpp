@@ -99,7 +99,7 @@ void ApiObject::callForEachMatchingElement (const juce::var& description, const 
         // Collected first: the function may rebuild the tree it was found in.
         juce::Array<juce::WeakReference<PageBase>> matches;
 
-        for (const auto& client : s.getClients())
+        for (const auto& client : s.getDialogs())
         {
             if (auto* dialog = dynamic_cast<Dialog*> (client.get()))
             {
@@ -165,7 +165,7 @@ LogFunction::LogFunction (State& s) : ApiObject (s)
 
             auto show = [id, message] (State& st)
             {
-                for (const auto& client : st.getClients())
+                for (const auto& client : st.getDialogs())
                 {
                     auto* dialog = dynamic_cast<Dialog*> (client.get());
 

@@ -32,7 +32,7 @@ void State::Job::setMessage (const juce::String& text)
     }
 
     state.logMessageAsync (MessageType::Progress, text);
-    state.forEachClient ([] (Client& c) { c.jobProgressChanged(); });
+    state.forEachDialog ([] (Client& c) { c.jobProgressChanged(); });
 }
 
 juce::String State::Job::getMessage() const
@@ -46,13 +46,13 @@ juce::String State::Job::runJob()
     try
     {
         const auto r = run();
-        state.forEachClient ([] (Client& c) { c.jobProgressChanged(); });
+        state.forEachDialog ([] (Client& c) { c.jobProgressChanged(); });
         return r.getErrorMessage();
     }
     catch (const juce::Result& r)
     {
         state.logMessage (MessageType::Progress, "ERROR: " + r.getErrorMessage());
-        state.forEachClient ([] (Client& c) { c.jobProgressChanged(); });
+        state.forEachDialog ([] (Client& c) { c.jobProgressChanged(); });
         return r.getErrorMessage();
     }
 }
@@ -128,19 +128,19 @@ void State::cancelAndClear()
     juce::Array<juce::var> args{ false, globalState };
     callNativeFunction ("onFinish", juce::var::NativeFunctionArgs (juce::var(), args.begin(), args.size()));
 
-    forEachClient ([] (Client& c) { c.cancelled(); });
+    forEachDialog ([] (Client& c) { c.cancelled(); });
 
     nativeFunctions.clear();
-    clients.clear();
+    dialogs.clear();
     keptTemporaryFiles.clear();
 }
 
-void State::forEachClient (std::function<void (Client&)> f)
+void State::forEachDialog (std::function<void (Client&)> f)
 {
     // The list is changed on the message thread only; other threads post their calls.
     if (onMessageThread())
     {
-        for (auto& c : clients)
+        for (auto& c : dialogs)
             if (auto* client = c.get())
                 f (*client);
 
@@ -153,7 +153,7 @@ void State::forEachClient (std::function<void (Client&)> f)
         [weakThis, f = std::move (f)]
         {
             if (auto* s = weakThis.get())
-                for (auto& c : s->clients)
+                for (auto& c : s->dialogs)
                     if (auto* client = c.get())
                         f (*client);
         });
@@ -187,7 +187,7 @@ void State::addJob (Job::Ptr job, bool addFirst)
 
     if (mustStart)
     {
-        forEachClient ([] (Client& c) { c.jobsStarted(); });
+        forEachDialog ([] (Client& c) { c.jobsStarted(); });
         waitForThreadToExit (stopTimeoutMs);
         // One step above normal on the old 0..10 scale (6): the nearest level above normal.
         // A running thread keeps its priority: JUCE changes it only from the thread itself.
@@ -302,7 +302,7 @@ void State::run()
 void State::onJobsFinished()
 {
     const bool navigate = navigateOnFinish.exchange (false);
-    forEachClient ([navigate] (Client& c) { c.jobsFinished (navigate); });
+    forEachDialog ([navigate] (Client& c) { c.jobsFinished (navigate); });
 }
 
 // Log --------------------------------------------------------------------------------------------
@@ -554,6 +554,8 @@ juce::Font State::loadFont (const juce::String& reference) const
     {
         const auto id = idOfReference (reference);
 
+        // Only a font asset answers: an earlier asset of another kind with the same id would
+        // hide the font behind the default one.
         for (auto* a : assets)
             if (a->type == Asset::Font && a->id == id)
                 return a->toFont();
@@ -595,7 +597,7 @@ juce::String State::getAssetReferenceList (Asset::Type t) const
 
 juce::String State::exportAsMonolith (juce::OutputStream& output) const
 {
-    for (const auto& c : clients)
+    for (const auto& c : dialogs)
         if (c != nullptr)
             if (const auto description = c->exportAsJSON(); description.getDynamicObject() != nullptr)
                 return exportAsMonolith (output, description);
@@ -635,6 +637,8 @@ juce::String State::exportAsMonolith (juce::OutputStream& output, const juce::va
 
         if (a->filename.isNotEmpty() &&
             !(juce::File::isAbsolutePath (a->filename) && juce::File (a->filename).isDirectory()))
+            // The name after the last separator of either kind: with the backslash alone a path
+            // written with "/" would go into the bundle whole, with the folders of this machine.
             json.getDynamicObject()->setProperty (
                 DialogPropertyIds::Filename,
                 a->filename.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false));

@@ -1,6 +1,6 @@
 // The runtime state behind one multipage dialog: the global value object every element writes
 // into, the page index, the assets, the "Tasks" thread that runs queued jobs, the log, the
-// hosting code's callbacks and the script engine. Dialogs register as weak clients, so the
+// hosting code's callbacks and the script engine. Dialogs register weakly, so the
 // state never keeps one alive.
 #pragma once
 
@@ -178,14 +178,15 @@ public:
     void addCreatedFile (const juce::File& f, bool flag) { createdFiles.push_back ({ f, flag }); }
     void keepTemporaryFile (std::unique_ptr<juce::TemporaryFile> f) { keptTemporaryFiles.push_back (std::move (f)); }
 
-    void addClient (Client* c) { clients.add (c); }
+    void addDialog (Client* c) { dialogs.add (c); }
 
     /** The dialogs built on the state. Message thread (or with it held). */
-    const juce::Array<juce::WeakReference<Client>>& getClients() const noexcept { return clients; }
+    const juce::Array<juce::WeakReference<Client>>& getDialogs() const noexcept { return dialogs; }
 
     // Assets ------------------------------------------------------------------------------
 
-    /** The first asset whose id the element's "Source" names as "${id}". */
+    /** The first asset whose id the element's "Source" names as "${id}". The assets' own
+        description names it so; the tasks' summary of the page services says getAssetFromSource. */
     Asset::Ptr findAssetFromSource (const juce::var& description) const;
 
     juce::var getAssetListAsJSON() const;
@@ -241,7 +242,7 @@ public:
 private:
     void run() override;
     void onJobsFinished();
-    void forEachClient (std::function<void (Client&)> f);
+    void forEachDialog (std::function<void (Client&)> f);
 
     struct LogDrain : public juce::AsyncUpdater
     {
@@ -251,7 +252,9 @@ private:
     };
 
     juce::File logFile;
-    juce::Array<juce::WeakReference<Client>> clients;
+    // Every dialog built on the state, reached through the Client interface it implements (so a
+    // test can stand in for one).
+    juce::Array<juce::WeakReference<Client>> dialogs;
 
     // Held only around list accesses, never while a job runs.
     juce::CriticalSection jobLock;

@@ -180,6 +180,15 @@ void ComponentStateTracker::clearComponentState (juce::Component& c)
     c.repaint();
 }
 
+void ComponentStateTracker::markDirty (juce::Component& c)
+{
+    for (auto& r : registered)
+        if (r.info.component.getComponent() == &c)
+            r.applied = false;
+
+    c.repaint();
+}
+
 void ComponentStateTracker::clear()
 {
     states.clear();

@@ -76,6 +76,10 @@ public:
         so its next paint starts from the plain state without a transition. */
     void clearComponentState (juce::Component& c);
 
+    /** Marks a registered component as not yet refreshed and repaints it: its next recording
+        applies the sheet to its toolkit properties again, also without a change of state. */
+    void markDirty (juce::Component& c);
+
     /** The entry of the component and item, the default entry for a record without a live
         component, or null when the component was never recorded. */
     StateEntry* getEntry (const CurrentComponentInfo& info);

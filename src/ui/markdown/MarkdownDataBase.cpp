@@ -619,11 +619,9 @@ juce::File createMissingDocument (const juce::File& folder, const juce::String& 
             "contribute to the documentation, please visit [this site](glossary/contributing#contributing) to learn "
             "more.  \n";
 
-    const auto created = file.getParentDirectory().createDirectory();
-
-    if (created.failed() || !file.replaceWithText (text, false, false, "\n"))
-        juce::Logger::writeToLog ("Can't create the document " + file.getFullPathName() +
-                                  (created.failed() ? ": " + created.getErrorMessage() : juce::String()));
+    // A folder that can't be written gives a file that does not exist; the caller sees that.
+    if (file.getParentDirectory().createDirectory().wasOk())
+        (void) file.replaceWithText (text, false, false, "\n");
 
     return file;
 }

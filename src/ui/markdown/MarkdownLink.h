@@ -129,6 +129,8 @@ private:
 
     juce::File root;
     Type type = invalid;
+    // The anchor is anchorString: a member named anchor would clash with the link type anchor,
+    // an enumerator of this class's scope.
     juce::String originalString, sanitizedURL, anchorString, extraString, postData;
     juce::File resolvedFile;
 };

@@ -316,6 +316,8 @@ private:
     MarkdownTextIterator iterator;
     juce::Result currentParseResult;
     juce::OwnedArray<ImageProvider> imageProviders;
+    // The parse routine's scratch, named as the routine's own description gives it; the parser's
+    // summary calls them currentlyParsedBlock and currentLinks.
     AttributedTextBuilder currentBlock;
     juce::Array<HyperLink> pendingLinks;
     juce::OwnedArray<LinkResolver> linkResolvers;

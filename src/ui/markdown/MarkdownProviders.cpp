@@ -176,7 +176,9 @@ juce::Image MarkdownParser::GlobalPathProvider::getImage (const MarkdownLink& li
     {
         auto path = f->createPath (name);
 
-        if (path.isEmpty() || path.getBounds().isEmpty())
+        // The first path with anything but move-to points wins, also a single straight line
+        // (an empty box, which the fit leaves unscaled).
+        if (path.isEmpty())
             continue;
 
         juce::Image img (juce::Image::ARGB, (int) size, (int) size, true);

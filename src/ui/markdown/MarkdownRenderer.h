@@ -96,6 +96,9 @@ private:
     float elementHeight (Element& e, float width, bool force = false);
     void sendParsed();
 
+    // The names of the renderer's fuller description, which the preview's zoom steps use; the
+    // renderer's summary beside the parser spells them suppressScrollRequests, lastScrollPosition,
+    // requestScrollTo (scrollToY), firstDraw, lastHeight and componentOffset.
     bool suppressScrollNotifications = false;
     float lastScrollY = 0.0f;
     juce::UndoManager navigationHistory{ 30000, 30 };

@@ -429,7 +429,7 @@ TEST_F (AssetState, ABundleTakesTheDescriptionOfTheFirstDialogBuiltOnTheState)
     EXPECT_EQ (none.getDataSize(), (size_t) 0);
 
     for (auto* c : std::initializer_list<State::Client*>{ &console, &first, &second })
-        state->addClient (c);
+        state->addDialog (c);
 
     juce::MemoryOutputStream out;
     ASSERT_EQ (state->exportAsMonolith (out), "");

@@ -226,6 +226,23 @@ TEST (MultipageHtmlElement, BuildsOneChildFromItsMarkupEveryTimeItIsSetUp)
     EXPECT_EQ (d.find<HtmlElement> ("broken")->getNumChildElements(), 0);
 }
 
+TEST (MultipageHtmlElement, TheMarkupsElementWorksOnTheGlobalStateInsideAChildState)
+{
+    test::ActionDialog d ({ R"({ "Type": "List", "ID": "group", "UseChildState": true, "Children": [
+                                 { "Type": "HtmlElement", "ID": "h", "Code": "<input id=\"name\"/>" } ] })" },
+                          R"({ "name": "global", "group": { "name": "inner" } })");
+
+    auto* h = d.find<HtmlElement> ("h");
+    ASSERT_NE (h, nullptr);
+    EXPECT_EQ (h->getStateObject().getDynamicObject(), d.state->globalState["group"].getDynamicObject());
+
+    ASSERT_EQ (h->getNumChildElements(), 1);
+    auto* input = dynamic_cast<TextInput*> (h->getChildElement (0));
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->getStateObject().getDynamicObject(), d.state->globalState.getDynamicObject());
+    EXPECT_EQ (input->getTextEditor()->getText(), "global");
+}
+
 TEST (MultipageHtmlElement, HeadErrorsShowOnTheElementAndTheChildIsStillMade)
 {
     test::ActionDialog d ({ R"({ "Type": "HtmlElement", "ID": "h",

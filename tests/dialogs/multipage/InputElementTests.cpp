@@ -136,6 +136,19 @@ TEST (MultipageTextInput, LabelNoLabelItemsAndMultiline)
     EXPECT_TRUE (a->getInfoObject().hasProperty (multipage::DialogPropertyIds::Code));
 }
 
+TEST (MultipageTextInput, TheEditorStartsWithTheEnginesTextEditorColours)
+{
+    test::ActionDialog d ({ R"({ "Type": "TextInput", "ID": "v", "EmptyText": "type here" })" });
+    auto* input = d.find<TextInput> ("v");
+    ASSERT_NE (input, nullptr);
+
+    auto* e = input->getTextEditor();
+    EXPECT_EQ (e->findColour (juce::TextEditor::textColourId), juce::Colours::black);
+    EXPECT_EQ (e->findColour (juce::TextEditor::outlineColourId), juce::Colours::black.withAlpha (0.8f));
+    EXPECT_EQ (e->findColour (juce::TextEditor::backgroundColourId), juce::Colours::white.withAlpha (0.45f));
+    EXPECT_EQ (e->getTextToShowWhenEmpty(), "type here");
+}
+
 TEST (MultipageTextInput, AChosenCompletionIsStored)
 {
     test::ActionDialog d ({ R"({ "Type": "TextInput", "ID": "pets", "Text": "Pets", "Items": "Cat\ndog\nscan" })" });

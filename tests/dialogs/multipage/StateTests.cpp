@@ -111,7 +111,7 @@ struct JobFixture : testing::Test
     juce::CriticalSection lock;
     CountingClient client;
 
-    void SetUp() override { state->addClient (&client); }
+    void SetUp() override { state->addDialog (&client); }
 
     State::Job::Ptr make (int n, bool fails = false) { return new StandInJob (*state, n, order, lock, fails); }
 

@@ -171,6 +171,14 @@ TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
     root.stateTracker.checkChanges (info, sheet, Hover);
     EXPECT_EQ (list.getRowHeight(), plainHeight);
 
+    // Recorded again in the same state, a widget is left alone, unless it was marked dirty.
+    list.setRowHeight (3);
+    root.stateTracker.checkChanges (info, sheet, Hover);
+    EXPECT_EQ (list.getRowHeight(), 3);
+    root.stateTracker.markDirty (list);
+    root.stateTracker.checkChanges (info, sheet, Hover);
+    EXPECT_EQ (list.getRowHeight(), plainHeight);
+
     juce::TextEditor editor;
     root.addAndMakeVisible (editor);
     editor.setBounds (0, 0, 100, 30);

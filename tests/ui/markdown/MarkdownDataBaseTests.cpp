@@ -421,7 +421,7 @@ TEST (MarkdownDataBase, TheJsonTocAndSearchIndex)
     EXPECT_EQ (toc["Children"][1]["Title"].toString(), "Guide");
 }
 
-TEST (MarkdownDataBase, AMissingDocumentIsWrittenFromTheTemplateAndAFailureIsLogged)
+TEST (MarkdownDataBase, AMissingDocumentIsWrittenFromTheTemplateAndAFailureIsSilent)
 {
     DocFolder docs;
     const auto folder = docs.root.getChildFile ("audio-files");
@@ -446,8 +446,7 @@ TEST (MarkdownDataBase, AMissingDocumentIsWrittenFromTheTemplateAndAFailureIsLog
     juce::Logger::setCurrentLogger (nullptr);
 
     EXPECT_FALSE (missing.existsAsFile());
-    ASSERT_EQ (logger.lines.size(), 1);
-    EXPECT_TRUE (logger.lines[0].startsWith ("Can't create the document")) << logger.lines[0];
+    EXPECT_TRUE (logger.lines.isEmpty()) << logger.lines.joinIntoString ("\n");
 }
 
 //==============================================================================

@@ -294,6 +294,44 @@ TEST (MarkdownProviders, AreAskedIconsFirstAndThePlaceholderLast)
     EXPECT_EQ (other.getLinkResolvers().size(), 2); // the default and one file resolver
 }
 
+TEST (MarkdownProviders, TakeTheFirstIconPathWithAnyLineEvenAFlatOne)
+{
+    // Two factories know the name: the first draws a single horizontal line (empty bounds), the
+    // second a square. The first one's path wins; a flat line fills no pixel.
+    struct Factory : PathFactory
+    {
+        Factory (const char* factoryId, bool flat) : id (factoryId), drawsLine (flat) {}
+        juce::String getId() const override { return id; }
+        juce::Path createPath (const juce::String& name) const override
+        {
+            juce::Path p;
+
+            if (name == "rule" && drawsLine)
+            {
+                p.startNewSubPath (0.0f, 5.0f);
+                p.lineTo (10.0f, 5.0f);
+            }
+            else if (name == "rule")
+                p.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
+
+            return p;
+        }
+        juce::String id;
+        bool drawsLine;
+    };
+
+    P p ("");
+    auto* icons = new P::GlobalPathProvider (&p);
+    p.setImageProvider (icons);
+    icons->getFactories().add (new Factory ("FlatRuleIcons", true));
+    icons->getFactories().add (new Factory ("SquareRuleIcons", false));
+
+    const auto img = icons->getImage (MarkdownLink::createWithoutRoot ("/images/icon_rule:32px"), 600.0f);
+    ASSERT_TRUE (img.isValid());
+    EXPECT_EQ (img.getWidth(), 32);
+    EXPECT_EQ (img.getPixelAt (16, 16).getAlpha(), 0) << "the square of the second factory was drawn";
+}
+
 TEST (MarkdownProviders, FitPicturesToTheirWidthAndSizeLimit)
 {
     struct Case
