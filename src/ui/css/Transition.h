@@ -39,6 +39,9 @@ struct Transition
     /** Enabled with a duration or a delay above 0. */
     bool isEffective() const noexcept { return enabled && (duration > 0.0 || delay > 0.0); }
 
+    // The style sheets' own record calls this flag active; it keeps the name enabled that the
+    // dialogs' description of the timing curves gives it (chosen so on purpose): one flag, set
+    // when the value carries a transition.
     bool enabled = false;
     double duration = 0.0; // seconds
     double delay = 0.0;    // seconds
