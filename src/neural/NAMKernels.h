@@ -120,6 +120,20 @@ struct Kernels
             c.history[p][i] = input[i];
 
         const float* frames[3] = { c.history[p], c.history[(p + D + 1) % n], c.history[(p + 1) % n] };
+
+        // Beyond dilation 1 the three frames lie far apart in the history: the step gathers them
+        // side by side first.
+        if constexpr (D > 1)
+        {
+            for (int t = 0; t < 3; ++t)
+            {
+                for (int i = 0; i < C; ++i)
+                    c.taps[t][i] = frames[t][i];
+
+                frames[t] = c.taps[t];
+            }
+        }
+
         alignas (32) float lanes[8][C];
 
         for (int j = 0; j < 8; ++j)
@@ -154,7 +168,7 @@ struct Kernels
     template <int C, int D>
     static void layer (Layer<C, D>& l, const float* input, float condition, float* headSum) noexcept
     {
-        convolve (l.convolution, input);
+        l.convolution.process (input);
 
         for (int o = 0; o < C; ++o)
             l.activation[o] = l.convolution.output[o] + l.condition.weights[0][o] * condition;
@@ -174,16 +188,16 @@ struct Kernels
     static void array (LayerArray<I, C, H, B>& a, const float* input, float condition, float* headSum) noexcept
     {
         project (a.inputProjection, input);
-        layer (a.l1, a.inputProjection.output, condition, headSum);
-        layer (a.l2, a.l1.output, condition, headSum);
-        layer (a.l4, a.l2.output, condition, headSum);
-        layer (a.l8, a.l4.output, condition, headSum);
-        layer (a.l16, a.l8.output, condition, headSum);
-        layer (a.l32, a.l16.output, condition, headSum);
-        layer (a.l64, a.l32.output, condition, headSum);
-        layer (a.l128, a.l64.output, condition, headSum);
-        layer (a.l256, a.l128.output, condition, headSum);
-        layer (a.l512, a.l256.output, condition, headSum);
+        a.l1.process (a.inputProjection.output, condition, headSum);
+        a.l2.process (a.l1.output, condition, headSum);
+        a.l4.process (a.l2.output, condition, headSum);
+        a.l8.process (a.l4.output, condition, headSum);
+        a.l16.process (a.l8.output, condition, headSum);
+        a.l32.process (a.l16.output, condition, headSum);
+        a.l64.process (a.l32.output, condition, headSum);
+        a.l128.process (a.l64.output, condition, headSum);
+        a.l256.process (a.l128.output, condition, headSum);
+        a.l512.process (a.l256.output, condition, headSum);
 
         // The head with a bias (the second array's) sums by lanes and adds the bias last.
         if constexpr (B)
@@ -197,15 +211,31 @@ struct Kernels
         for (auto& v : n.headSum)
             v = 0.0f;
 
-        array (n.first, &sample, sample, n.headSum);
+        n.first.process (&sample, &sample, n.headSum);
 
         // The second array adds its activations onto the first's head output.
         for (int i = 0; i < 8; ++i)
             n.secondHeadSum[i] = n.first.headProjection.output[i];
 
-        array (n.second, n.first.l512.output, sample, n.secondHeadSum);
+        n.second.process (n.first.l512.output, &sample, n.secondHeadSum);
         return n.second.headProjection.output[0];
     }
 };
+
+template <int C, int D> void DilatedConvolution<C, D>::process (const float* input) noexcept
+{
+    Kernels::convolve (*this, input);
+}
+
+template <int C, int D> void Layer<C, D>::process (const float* input, float condition, float* headSum) noexcept
+{
+    Kernels::layer (*this, input, condition, headSum);
+}
+
+template <int I, int C, int H, bool B>
+void LayerArray<I, C, H, B>::process (const float* input, const float* condition, float* headSum) noexcept
+{
+    Kernels::array (*this, input, *condition, headSum);
+}
 
 } // namespace vezu::nam

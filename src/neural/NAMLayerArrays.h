@@ -57,12 +57,24 @@ template <int Channels, int Dilation> struct DilatedConvolution
         for (auto& frame : history)
             for (auto& v : frame)
                 v = 0.0f;
+
+        for (auto& frame : taps)
+            for (auto& v : frame)
+                v = 0.0f;
+
         writePos = 0;
     }
+
+    /** Stores the frame and computes the output frame (NAMKernels.h). */
+    void process (const float* input) noexcept;
 
     alignas (32) float weights[3][Channels][Channels] = {};
     alignas (32) float bias[Channels] = {};
     alignas (32) float history[historyLength][Channels] = {};
+
+    /** The three frames read for the current sample, in tap order; filled for dilations above
+        1 (the dilation-1 convolution reads its history in place). */
+    alignas (32) float taps[3][Channels] = {};
     alignas (32) float output[Channels] = {};
     int writePos = 0;
 };
@@ -78,6 +90,9 @@ template <int Channels, int Dilation> struct Layer
     }
 
     void resetState() noexcept { convolution.resetState(); }
+
+    /** One layer step: the result is the output frame; the activations add to headSum. */
+    void process (const float* input, float condition, float* headSum) noexcept;
 
     DilatedConvolution<Channels, Dilation> convolution;
     Projection<1, Channels, false> condition;
@@ -105,6 +120,10 @@ template <int InputSize, int Channels, int HeadSize, bool HasHeadBias> struct La
     {
         forEachLayer ([] (auto& l) { l.resetState(); });
     }
+
+    /** One sample: input has InputSize values, condition one, headSum Channels values and is
+        added to. The layer output and the head output then hold the results. */
+    void process (const float* input, const float* condition, float* headSum) noexcept;
 
     const float* getLayerOutput() const noexcept { return l512.output; }
     const float* getHeadOutput() const noexcept { return headProjection.output; }
@@ -139,13 +158,18 @@ struct Network
         second.resetState();
     }
 
+    /** The model's output for one sample: the output gain times the second array's head
+        output. Audio thread; allocates nothing. */
+    float processSample (float sample) noexcept;
+
     First first;
     Second second;
     alignas (32) float headSum[16] = {};
     alignas (32) float secondHeadSum[8] = {};
-};
 
-/** The head output of the second array for one sample (before the output gain). Audio thread. */
-float step (Network& network, float sample) noexcept;
+    /** The number after the weights: the model's output gain, kept with the network it scales.
+        0 until a load sets it. */
+    float outputGain = 0.0f;
+};
 
 } // namespace vezu::nam

@@ -19,11 +19,12 @@ float fastTanh (float z) noexcept
     return frame[0];
 }
 
-float step (Network& network, float sample) noexcept
-{
-    return Kernels::step (network, sample);
-}
 } // namespace nam
+
+float nam::Network::processSample (float sample) noexcept
+{
+    return outputGain * nam::Kernels::step (*this, sample);
+}
 
 NAMModel::NAMModel (const juce::var& namDocument) : modelJson (namDocument.clone())
 {
@@ -34,13 +35,14 @@ void NAMModel::reset() noexcept
 {
     network.resetState();
 
+    // Only the histories matter here: the outputs of the silent steps are dropped.
     for (int i = 0; i < numSilentSamples; ++i)
-        nam::step (network, 0.0f);
+        network.processSample (0.0f);
 }
 
 void NAMModel::process (const float* input, float* output) noexcept
 {
-    output[0] = outputGain * nam::step (network, input[0]);
+    output[0] = network.processSample (input[0]);
 }
 
 juce::Result NAMModel::loadWeights (const juce::String& jsonText)
@@ -78,7 +80,7 @@ juce::Result NAMModel::loadWeights (const juce::String& jsonText)
     nam::Cursor cursor = numbers.data();
     network.first.setWeights (cursor);
     network.second.setWeights (cursor);
-    outputGain = *cursor++;
+    network.outputGain = *cursor++;
     jassert (cursor == numbers.data() + numWeights);
     return juce::Result::ok();
 }

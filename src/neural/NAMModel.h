@@ -48,12 +48,11 @@ public:
     /** What loading the construction document's weights gave. */
     const juce::Result& getConstructionResult() const noexcept { return constructionResult; }
 
-    float getOutputGain() const noexcept { return outputGain; }
+    float getOutputGain() const noexcept { return network.outputGain; }
     const Network& getNetwork() const noexcept { return network; }
 
 private:
-    Network network;
-    float outputGain = 0.0f;
+    Network network; // with the output gain that scales it
     juce::var modelJson;
     juce::Result constructionResult = juce::Result::ok();
 };

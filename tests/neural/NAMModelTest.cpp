@@ -2,6 +2,7 @@
 // small hand-made weight sets whose output is known, the response to silence, and the
 // documents it refuses.
 
+#include "neural/NAMKernels.h"
 #include "neural/NAMModel.h"
 #include "neural/NeuralNetwork.h"
 
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 using vezu::NAMModel;
 using vezu::NeuralNetwork;
@@ -303,6 +306,69 @@ TEST (NAMModel, TheOldestTapOfADilatedLayerReadsTwiceTheDilationBack)
     y = namModelRun (*make (w), { 1, 0, 0 });
     EXPECT_NEAR (y[0], fastTanh (1.0f), 1e-6f);
     EXPECT_EQ (y[1], 0.0f);
+}
+
+TEST (NAMModel, TheLayerStepsAreTheirOwnAndADilatedConvolutionGathersItsTaps)
+{
+    // Weight k = 2 of the pairs (o, o) is tap 0 (the current input), k = 0 tap 2 (2d back).
+    const auto identityConvolution = [] (auto& conv, int k)
+    {
+        constexpr int c = std::remove_reference_t<decltype (conv)>::channels;
+        std::vector<float> numbers ((size_t) (c * c * 3 + c), 0.0f);
+
+        for (int o = 0; o < c; ++o)
+            numbers[(size_t) ((o * c + o) * 3 + k)] = 1.0f;
+
+        vezu::nam::Cursor cursor = numbers.data();
+        conv.setWeights (cursor);
+    };
+
+    vezu::nam::DilatedConvolution<8, 2> current, oldest;
+    identityConvolution (current, 2);
+    identityConvolution (oldest, 0);
+
+    float frame[8] = {};
+    std::vector<int> writePositions;
+
+    for (int i = 1; i <= 7; ++i)
+    {
+        for (auto& v : frame)
+            v = (float) i;
+
+        current.process (frame);
+        oldest.process (frame);
+        writePositions.push_back (oldest.writePos);
+
+        EXPECT_EQ (current.output[3], (float) i) << i;
+        EXPECT_EQ (oldest.output[3], i > 4 ? (float) (i - 4) : 0.0f) << i;
+
+        // The three frames read, in tap order: now, d back and 2d back.
+        EXPECT_EQ (oldest.taps[0][5], (float) i);
+        EXPECT_EQ (oldest.taps[1][5], i > 2 ? (float) (i - 2) : 0.0f);
+        EXPECT_EQ (oldest.taps[2][5], i > 4 ? (float) (i - 4) : 0.0f);
+    }
+
+    EXPECT_EQ (writePositions, (std::vector<int>{ 1, 2, 3, 4, 0, 1, 2 }));
+
+    oldest.resetState();
+    EXPECT_EQ (oldest.writePos, 0);
+    EXPECT_EQ (oldest.taps[0][5], 0.0f);
+    EXPECT_EQ (oldest.history[1][5], 0.0f);
+
+    // A layer of zero weights passes its input on and adds nothing to the head sum.
+    vezu::nam::Layer<8, 4> layer;
+    float headSum[8] = {};
+    layer.process (frame, 0.5f, headSum);
+    EXPECT_EQ (layer.output[2], frame[2]);
+    EXPECT_EQ (headSum[2], 0.0f);
+
+    // The network's step is the model's: gain times the second array's head output.
+    std::vector<double> w (NAMModel::numWeights, 0.0);
+    w[(size_t) secondHeadBias] = 0.25;
+    w[(size_t) gain] = 2.0;
+    const auto m = std::make_unique<NAMModel> (document (w));
+    auto network = std::make_unique<NAMModel::Network> (m->getNetwork());
+    EXPECT_FLOAT_EQ (network->processSample (0.3f), 0.5f);
 }
 
 TEST (NAMModel, AfterResetSilenceGivesTheSteadyResponseAndAFreshModelReachesIt)

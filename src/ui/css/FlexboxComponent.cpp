@@ -68,7 +68,7 @@ float withinLimits (const juce::FlexItem& item, bool horizontal)
 }
 } // namespace
 
-bool visitFlexContainers (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f)
+bool callRecursive (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f)
 {
     return vezu::callRecursive<FlexboxContainer> (c, f);
 }
@@ -366,14 +366,14 @@ void FlexboxComponent::updateVisibility()
         c->setVisible (visible);
     }
 
-    visitFlexContainers (this,
-                         [] (FlexboxContainer* fc)
-                         {
-                             if (auto* comp = dynamic_cast<juce::Component*> (fc); comp != nullptr && comp->isVisible())
-                                 fc->childLayoutPending = true;
+    callRecursive (this,
+                   [] (FlexboxContainer* fc)
+                   {
+                       if (auto* comp = dynamic_cast<juce::Component*> (fc); comp != nullptr && comp->isVisible())
+                           fc->childLayoutPending = true;
 
-                             return false;
-                         });
+                       return false;
+                   });
 
     if (styleSheet != nullptr && getWidth() > 0 && getHeight() > 0)
         resized();

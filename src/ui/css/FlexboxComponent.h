@@ -36,8 +36,9 @@ public:
 };
 
 /** Calls f for every container in the tree (a component before its children); stops at the
-    first true and returns it. */
-bool visitFlexContainers (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f);
+    first true and returns it. The style sheets' own description names this walk callRecursive;
+    the dialog page helpers' list calls it visitFlexContainers. */
+bool callRecursive (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f);
 
 /** A flex box. Once a collection gives it a sheet (setCSS), the sheet and the child sheets drive
     a juce::FlexBox in the content area (inside margin and padding): a child without a sheet of

@@ -18,8 +18,8 @@ Selector::Selector (const juce::String& text)
     constexpr int maxNameLength = 999;
     const auto rest = [&] { return text.substring (1, 1 + maxNameLength).trim(); };
 
-    if (text.startsWithChar (' ') || text.startsWithChar ('\t') || text.startsWithChar ('\n') ||
-        text.startsWithChar ('\r'))
+    // Only the blank: a text led by a tab or a line break is a type name like any other.
+    if (text.startsWithChar (' '))
     {
         type = SelectorType::Descendant;
         name = " ";

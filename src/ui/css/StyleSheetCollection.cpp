@@ -301,6 +301,9 @@ StyleSheet::Ptr StyleSheet::Collection::getCombinedStates (juce::Component* comp
     for (auto* r : found)
         sheet->copyPropertiesFrom (r);
 
+    // Flagged like a component's sheet: unflagged, the combined sheet of a script component's
+    // selector would never count as drawing itself, and the look-and-feel would leave its
+    // background undrawn whatever the rules say.
     updateDrawableSlots (*sheet);
     combinedCache.push_back ({ c, s, sheet });
     sheet->setAnimator (animator);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vezu::test
 {
 namespace
@@ -269,6 +271,34 @@ TEST (CssFlexLayout, VisibilityUpdatesLayOutUnchangedChildContainersAgain)
     outer.resized();
     EXPECT_EQ (inner.layouts, before + 1);
     EXPECT_FALSE (outer.childLayoutPending);
+}
+
+TEST (CssFlexLayout, TheContainerWalkVisitsDepthFirstAndStopsAtTheFirstTrue)
+{
+    FlexboxComponent root ("div"), first ("div"), nested ("div"), second ("div");
+    juce::Component plain;
+    root.addFlexItem (first);
+    first.addFlexItem (nested);
+    root.addFlexItem (plain);
+    root.addFlexItem (second);
+
+    std::vector<FlexboxContainer*> visited;
+    EXPECT_FALSE (simple_css::callRecursive (&root,
+                                             [&visited] (FlexboxContainer* fc)
+                                             {
+                                                 visited.push_back (fc);
+                                                 return false;
+                                             }));
+    EXPECT_EQ (visited, (std::vector<FlexboxContainer*>{ &root, &first, &nested, &second }));
+
+    visited.clear();
+    EXPECT_TRUE (simple_css::callRecursive (&root,
+                                            [&visited, &nested] (FlexboxContainer* fc)
+                                            {
+                                                visited.push_back (fc);
+                                                return fc == &nested;
+                                            }));
+    EXPECT_EQ (visited, (std::vector<FlexboxContainer*>{ &root, &first, &nested }));
 }
 
 TEST (CssFlexLayout, RemovingAnItemTakesItOutOfTheBox)

@@ -30,6 +30,8 @@ TEST (CssSelectors, SelectorTextsGiveTheirKindAndName)
         { "button", SelectorType::Type, "button", "button" },
         { "*", SelectorType::Type, "*", "*" },
         { "", SelectorType::Type, "", "" },
+        { "\tbutton", SelectorType::Type, "\tbutton", "\tbutton" },
+        { "\nbutton", SelectorType::Type, "\nbutton", "\nbutton" },
     };
 
     for (const auto& c : cases)
