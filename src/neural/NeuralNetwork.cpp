@@ -66,15 +66,6 @@ juce::uint32 NeuralNetwork::hashOf (const juce::String& networkId) noexcept
     return h;
 }
 
-RuntimeTargetConnection& NeuralNetwork::makeConnection (RuntimeTargetConnection& c) const
-{
-    c = {};
-    c.typeId = sourceType;
-    c.id = id.toString();
-    c.target = const_cast<NeuralNetwork*> (this);
-    return c;
-}
-
 template <typename Fn> bool NeuralNetwork::withInstance (int instanceIndex, Fn&& fn) noexcept
 {
     // One attempt only: a writer (or a reader counting itself in) makes this step a no-op,

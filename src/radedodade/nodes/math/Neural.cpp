@@ -62,10 +62,7 @@ template <int NV> void neural<NV>::selectModel (const juce::String& networkId)
     if (networkId.isEmpty())
     {
         if (connected != nullptr)
-        {
-            vezu::RuntimeTargetConnection c;
-            connectToRuntimeTarget (false, connected->makeConnection (c));
-        }
+            connectToRuntimeTarget (false, connected->createConnection());
 
         return;
     }
@@ -79,19 +76,17 @@ template <int NV> void neural<NV>::selectModel (const juce::String& networkId)
     auto n = neuralNetworksOf (*mc).getOrCreate (networkId);
     targetIndex = (juce::int64) n->getSourceHash();
 
-    vezu::RuntimeTargetConnection c;
-    connectToRuntimeTarget (true, n->makeConnection (c));
+    connectToRuntimeTarget (true, n->createConnection());
 }
 
-template <int NV> void neural<NV>::connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
+template <int NV> void neural<NV>::connectToRuntimeTarget (bool add, const vezu::runtime_target::connection& c)
 {
-    if (c.typeId != vezu::NeuralNetwork::sourceType || c.target == nullptr)
+    if (c.getType() != vezu::NeuralNetwork::sourceType)
         return;
 
-    auto* offered = static_cast<vezu::NeuralNetwork*> (c.target);
-    const auto hash = (juce::int64) vezu::NeuralNetwork::hashOf (c.id);
+    auto* offered = dynamic_cast<vezu::NeuralNetwork*> (c.source);
 
-    if (hash != targetIndex || offered->getSourceHash() != (juce::uint32) hash)
+    if (offered == nullptr || (juce::int64) (juce::uint32) c.getHash() != targetIndex)
         return;
 
     if (add)

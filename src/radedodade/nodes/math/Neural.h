@@ -111,7 +111,7 @@ public:
 
     /** The handler of the runtime connection: takes or drops a network offered under type 3 whose
         id hashes to the node's index, then builds the private copy again. Message thread. */
-    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
+    void connectToRuntimeTarget (bool add, const vezu::runtime_target::connection& c);
 
     /** The network "Model" names (none for an empty id). Message thread. */
     void selectModel (const juce::String& networkId);
