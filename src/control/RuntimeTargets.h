@@ -207,6 +207,22 @@ template <int H> struct fix_hash
     static constexpr int hash = H;
     static bool accepts (const source_base& s) { return s.getRuntimeHash() == H; }
 };
+
+/** Accepts only the source whose runtime hash is the index the target sets (none before). */
+struct dynamic
+{
+    void setIndex (int newIndex) noexcept
+    {
+        index = newIndex;
+        hasIndex = true;
+    }
+
+    bool accepts (const source_base& s) const { return hasIndex && s.getRuntimeHash() == index; }
+
+private:
+    int index = 0;
+    bool hasIndex = false;
+};
 } // namespace indexers
 
 /** A target that accepts only the sources of its type number that the indexer takes. */
@@ -217,9 +233,12 @@ template <class Indexer, int Type, typename ValueType> struct indexable_target :
     /** A connection of a source of the kind offered (add) or taken away; others change nothing. */
     void connectToRuntimeTarget (bool add, const connection& c)
     {
-        if (c.source != nullptr && c.source->getType() == Type && Indexer::accepts (*c.source))
+        if (c.source != nullptr && c.source->getType() == Type && indexer.accepts (*c.source))
             this->connectToSource (add, c);
     }
+
+protected:
+    Indexer indexer;
 };
 
 } // namespace runtime_target

@@ -172,5 +172,29 @@ TEST (RuntimeTargets, ASourceThatGoesLeavesItsTargetsWithAnEmptyValue)
     EXPECT_EQ (reader.numChanges, 2);
 }
 
+TEST (RuntimeTargets, ADynamicIndexTakesNothingBeforeItIsSetThenOnlyItsHash)
+{
+    struct Chooser final : public indexable_target<indexers::dynamic, 3, int>
+    {
+        ~Chooser() override { disconnectFromSource(); }
+        void onValue (const int&) override {}
+        void choose (int hash) { indexer.setIndex (hash); }
+    } chooser;
+
+    PlainSource seven (7, 3), eight (8, 3);
+    chooser.connectToRuntimeTarget (true, seven.createConnection());
+    EXPECT_EQ (chooser.getConnectedSource(), nullptr) << "no index yet";
+
+    chooser.choose (7);
+    chooser.connectToRuntimeTarget (true, eight.createConnection());
+    chooser.connectToRuntimeTarget (true, seven.createConnection());
+    EXPECT_EQ (chooser.getConnectedSource(), &seven);
+
+    // Another index: the source of that hash replaces the connected one.
+    chooser.choose (8);
+    chooser.connectToRuntimeTarget (true, eight.createConnection());
+    EXPECT_EQ (chooser.getConnectedSource(), &eight);
+}
+
 } // namespace
 } // namespace vezu::runtime_target

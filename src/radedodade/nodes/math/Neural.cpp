@@ -28,6 +28,7 @@ template <int NV> neural<NV>::neural() : polyphonic_base (getNodeTypeId())
 template <int NV> neural<NV>::~neural()
 {
     model.setAdditionalCallback ({});
+    disconnectFromSource();
 }
 
 template <int NV> void neural<NV>::initialise (NodeBase* node)
@@ -74,35 +75,14 @@ template <int NV> void neural<NV>::selectModel (const juce::String& networkId)
         return;
 
     auto n = neuralNetworksOf (*mc).getOrCreate (networkId);
-    targetIndex = (juce::int64) n->getSourceHash();
+    indexer.setIndex (n->getRuntimeHash());
 
     connectToRuntimeTarget (true, n->createConnection());
 }
 
-template <int NV> void neural<NV>::connectToRuntimeTarget (bool add, const vezu::runtime_target::connection& c)
+template <int NV> void neural<NV>::onConnectionChange()
 {
-    if (c.getType() != vezu::NeuralNetwork::sourceType)
-        return;
-
-    auto* offered = dynamic_cast<vezu::NeuralNetwork*> (c.source);
-
-    if (offered == nullptr || (juce::int64) (juce::uint32) c.getHash() != targetIndex)
-        return;
-
-    if (add)
-    {
-        if (offered == connected.get())
-            return;
-
-        connected = offered;
-    }
-    else
-    {
-        if (offered != connected.get())
-            return;
-
-        connected = nullptr;
-    }
+    connected = dynamic_cast<vezu::NeuralNetwork*> (getConnectedSource());
 
     // As prepared before; a node that was never prepared waits for its prepare.
     if (!lastSpecs.isEmpty())
