@@ -53,7 +53,7 @@ struct Source : public vezu::runtime_target::signal_source_list
     }
 
     int getRuntimeHash() const override { return 1; }
-    int getRuntimeType() const override { return 4; }
+    int getType() const override { return 4; }
 
     ModSourceNodeSignal buffer, constant;
 };

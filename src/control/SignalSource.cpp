@@ -19,57 +19,13 @@ ModulationSignal SignalSource::getSignal (int index, const vezu::VezuEvent& e, b
 namespace vezu::runtime_target
 {
 
-template <typename ValueType> void typed_target<ValueType>::connectToSource (bool add, source_base* s)
+namespace
 {
-    if (s == nullptr)
-        return;
-
-    if (add)
-    {
-        // A source with the connected one's hash is ignored (the connected one keeps the
-        // target); one of another hash replaces it, which lets go of this first.
-        if (auto* old = connectedSource)
-        {
-            if (s->getRuntimeHash() == old->getRuntimeHash())
-                return;
-
-            connectedSource = nullptr;
-            old->disconnectTarget (this);
-            onValue ({});
-        }
-
-        connectedSource = s;
-
-        if (!s->connectTarget (this))
-            connectedSource = nullptr;
-    }
-    else if (s == connectedSource && s->disconnectTarget (this))
-    {
-        connectedSource = nullptr;
-        // The old table's objects belong to the source: nothing of it is read any more.
-        onValue ({});
-    }
-}
-
-template <typename ValueType> void typed_target<ValueType>::disconnectFromSource()
+typed_target<radedodade::modulation::SignalSource>* asSignalReader (target_base* t) noexcept
 {
-    if (auto* s = connectedSource)
-    {
-        connectedSource = nullptr;
-        s->disconnectTarget (this);
-    }
+    return dynamic_cast<typed_target<radedodade::modulation::SignalSource>*> (t);
 }
-
-template <typename ValueType> void typed_target<ValueType>::onSourceDeleted (source_base* s)
-{
-    if (s != connectedSource)
-        return;
-
-    connectedSource = nullptr;
-    onValue ({});
-}
-
-template struct typed_target<radedodade::modulation::SignalSource>;
+} // namespace
 
 signal_source_list::~signal_source_list()
 {
@@ -83,6 +39,22 @@ signal_source_list::~signal_source_list()
 
     for (auto* t : toTell)
         t->onSourceDeleted (this);
+}
+
+connection signal_source_list::createConnection()
+{
+    auto c = source_base::createConnection();
+    c.connectFunction = [] (source_base* s, target_base* t)
+    {
+        auto* reader = asSignalReader (t);
+        return reader != nullptr && static_cast<signal_source_list*> (s)->connectTarget (reader);
+    };
+    c.disconnectFunction = [] (source_base* s, target_base* t)
+    {
+        auto* reader = asSignalReader (t);
+        return reader != nullptr && static_cast<signal_source_list*> (s)->disconnectTarget (reader);
+    };
+    return c;
 }
 
 bool signal_source_list::connectTarget (typed_target<radedodade::modulation::SignalSource>* target)

@@ -248,10 +248,7 @@ void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callbac
     }
 
     for (const auto& networkId : neuralNetworks.getIdList())
-    {
-        RuntimeTargetConnection c;
-        callback (connect, neuralNetworks.getOrCreate (networkId)->makeConnection (c));
-    }
+        callback (connect, neuralNetworks.getOrCreate (networkId)->createConnection());
 }
 
 juce::ReferenceCountedObjectPtr<ONNXLoader> MainController::makeOnnxModelLoader() const

@@ -66,20 +66,6 @@ juce::uint32 NeuralNetwork::hashOf (const juce::String& networkId) noexcept
     return h;
 }
 
-// The network stands apart from runtime_target::source_base: that base's own description
-// gives it the slots getRuntimeHash, getRuntimeType and createConnection, and here it also
-// hands out signal tables (connectTarget), which a network has none of. The network keeps the
-// names its own description gives (getSourceHash, getSourceType, makeConnection), and its
-// record carries the id text, which the neural node and the controller's offer rely on.
-RuntimeTargetConnection& NeuralNetwork::makeConnection (RuntimeTargetConnection& c) const
-{
-    c = {};
-    c.typeId = sourceType;
-    c.id = id.toString();
-    c.target = const_cast<NeuralNetwork*> (this);
-    return c;
-}
-
 template <typename Fn> bool NeuralNetwork::withInstance (int instanceIndex, Fn&& fn) noexcept
 {
     // One attempt only: a writer (or a reader counting itself in) makes this step a no-op,

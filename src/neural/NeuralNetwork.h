@@ -23,7 +23,7 @@ namespace nn
 class LayerStack;
 }
 
-class NeuralNetwork : public juce::ReferenceCountedObject
+class NeuralNetwork : public juce::ReferenceCountedObject, public runtime_target::source_base
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<NeuralNetwork>;
@@ -101,10 +101,12 @@ public:
     /** The hash nodes find the network by: h × 31 + c over the id's code points. */
     juce::uint32 getSourceHash() const noexcept { return hashOf (id.toString()); }
     static juce::uint32 hashOf (const juce::String& networkId) noexcept;
-    int getSourceType() const noexcept { return sourceType; }
 
-    /** The record the main controller offers to runtime targets: type, id and this network. */
-    RuntimeTargetConnection& makeConnection (RuntimeTargetConnection& c) const;
+    // The runtime source's own description names these getRuntimeHash and getType, and its
+    // default record (this network, no functions) is the one offered; the network's summary
+    // says getSourceType and makeConnection.
+    int getRuntimeHash() const override { return (int) getSourceHash(); }
+    int getType() const override { return sourceType; }
 
     /** The process calls below give zeros for a step or block whose outputs are not all finite
         numbers (weights that overflow give infinity), and the instance starts again from a

@@ -482,20 +482,20 @@ TEST (MainController, OffersEveryRegisteredNeuralNetworkToRuntimeTargets)
     auto b = networks.getOrCreate ("cab");
     EXPECT_EQ (networks.getOrCreate ("amp"), a);
 
-    juce::Array<RuntimeTargetConnection> offered;
+    juce::Array<runtime_target::connection> offered;
     mc.connectRuntimeTargets (
-        [&] (bool connect, const RuntimeTargetConnection& c)
+        [&] (bool connect, const runtime_target::connection& c)
         {
-            if (connect && c.typeId == NeuralNetwork::sourceType)
+            if (connect && c.getType() == NeuralNetwork::sourceType)
                 offered.add (c);
         },
         true);
 
     ASSERT_EQ (offered.size(), 2);
-    EXPECT_EQ (offered[0].id, "amp");
-    EXPECT_EQ (offered[0].target, a.get());
-    EXPECT_EQ (offered[1].id, "cab");
-    EXPECT_EQ (offered[1].target, b.get());
+    EXPECT_EQ (offered[0].getHash(), (int) NeuralNetwork::hashOf ("amp"));
+    EXPECT_EQ (offered[0].source, static_cast<runtime_target::source_base*> (a.get()));
+    EXPECT_EQ (offered[1].getHash(), (int) NeuralNetwork::hashOf ("cab"));
+    EXPECT_EQ (offered[1].source, static_cast<runtime_target::source_base*> (b.get()));
 
     // A new network is a new empty one until a model is loaded into it.
     EXPECT_EQ (b->getNumInputs(), 0);

@@ -90,13 +90,14 @@ TEST (NeuralNetwork, TheSourceHashIsTheIdsPolynomialHash)
     NeuralNetwork::Holder holder;
     auto n = holder.getOrCreate ("abc");
     EXPECT_EQ (n->getSourceHash(), 96354u);
-    EXPECT_EQ (n->getSourceType(), 3);
+    EXPECT_EQ (n->getRuntimeHash(), 96354);
+    EXPECT_EQ (n->getType(), 3);
 
-    vezu::RuntimeTargetConnection c{ 7, "stale", nullptr };
-    n->makeConnection (c);
-    EXPECT_EQ (c.typeId, 3);
-    EXPECT_EQ (NeuralNetwork::hashOf (c.id), 96354u);
-    EXPECT_EQ (c.target, n.get());
+    const auto c = n->createConnection();
+    EXPECT_EQ (c.source, static_cast<vezu::runtime_target::source_base*> (n.get()));
+    EXPECT_EQ (c.connectFunction, nullptr);
+    EXPECT_EQ (c.disconnectFunction, nullptr);
+    EXPECT_EQ (c.getHash(), 96354);
 
     // Wraps around for long ids instead of overflowing a signed value.
     EXPECT_NE (holder.getOrCreate ("a rather long network id that wraps")->getSourceHash(), 0u);

@@ -304,7 +304,7 @@ juce::StringArray HardcodedSwappableEffect::getModuleList() const
 RuntimeTargetCallback HardcodedSwappableEffect::makeCallback (OpaqueNode* n)
 {
     // Keyed by the node, so that a source can keep it and tell it when the source goes.
-    return KeyedRuntimeTargetCallback{ n, [n] (bool add, const RuntimeTargetConnection& c)
+    return KeyedRuntimeTargetCallback{ n, [n] (bool add, const runtime_target::connection& c)
                                        {
                                            if (n != nullptr)
                                                n->connectToRuntimeTarget (add, c);

@@ -46,7 +46,7 @@ public:
     static constexpr int runtimeType = 5;
 
     int getRuntimeHash() const override { return runtimeHash; }
-    int getRuntimeType() const override { return runtimeType; }
+    int getType() const override { return runtimeType; }
 
     /** Message thread: a reader more or one less. Its table has one slot per extra chain, in
         order, each reading that chain's own block, with the first chain owner's rate and block

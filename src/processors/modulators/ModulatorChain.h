@@ -127,7 +127,7 @@ public:
         /** 90002 for a sound generator's gain chain, 90001 for its pitch chain, 5000 for any
             other chain, -1 when the chain is not among its owner's children. */
         int getRuntimeHash() const override;
-        int getRuntimeType() const override { return runtimeType; }
+        int getType() const override { return runtimeType; }
         static constexpr int runtimeType = 5;
 
         /** Message thread, while networks are built: one more or one less reader, with the

@@ -214,10 +214,10 @@ public:
         ~RuntimeSource() override;
 
         int getRuntimeHash() const override { return 1; }
-        int getRuntimeType() const override { return 4; }
+        int getType() const override { return 4; }
 
         /** Told of the source with (user data, added, the connection record). */
-        using ConnectionFunction = void (*) (void* userData, bool added, const RuntimeTargetConnection& c);
+        using ConnectionFunction = void (*) (void* userData, bool added, const runtime_target::connection& c);
 
         /** Tells the listener of the source at once (added or not), then keeps it (once) or
             forgets it. The container calls it under the audio lock. */
@@ -258,7 +258,7 @@ public:
                 return f == o.f && userData == o.userData && owner == o.owner;
             }
 
-            void tell (bool added, const RuntimeTargetConnection& c) const
+            void tell (bool added, const runtime_target::connection& c) const
             {
                 if (f != nullptr)
                     f (userData, added, c);

@@ -122,7 +122,7 @@ void InterpretedNodeCore::connectRuntimeTargets (OpaqueNode& opaque, bool add)
 
     // Keyed by the node, so that a source can keep it and tell it when the source goes.
     runtimeTargetHost->connectRuntimeTargets (
-        vezu::KeyedRuntimeTargetCallback{ &opaque, [&opaque] (bool connect, const vezu::RuntimeTargetConnection& c)
+        vezu::KeyedRuntimeTargetCallback{ &opaque, [&opaque] (bool connect, const vezu::runtime_target::connection& c)
                                           { opaque.connectToRuntimeTarget (connect, c); } },
         add);
 }

@@ -162,7 +162,7 @@ void OpaqueNode::setExternalData (const diza::ExternalData& data, int index)
         externalDataFunc (getObjectPtr(), data, index);
 }
 
-void OpaqueNode::connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
+void OpaqueNode::connectToRuntimeTarget (bool add, const vezu::runtime_target::connection& c)
 {
     if (runtimeTargetFunc != nullptr)
         runtimeTargetFunc (getObjectPtr(), add, c);

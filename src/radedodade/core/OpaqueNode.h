@@ -19,7 +19,7 @@
 //     void initialise (NodeBase* wrapperNode);          // once, after the wrapper node exists
 //     void createParameters (ParameterDataList& list);  // see createParameterData below
 //     void setExternalData (const diza::ExternalData& d, int index);
-//     void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
+//     void connectToRuntimeTarget (bool add, const vezu::runtime_target::connection& c);
 //     bool handleModulation (double& value);           // modulation nodes: true when value is new
 //     bool isNormalisedModulation() const;              // modulation output runs 0 ... 1
 //     parameter::dynamic_base_holder* getParameterHolder(); // cable nodes: their output
@@ -100,7 +100,7 @@ template <typename T> struct hasParameters<T, std::void_t<decltype (std::declval
 template <typename T, typename = void> struct hasExternalData : std::false_type {};
 template <typename T> struct hasExternalData<T, std::void_t<decltype (std::declval<T&>().setExternalData (std::declval<const diza::ExternalData&>(), 0))>> : std::true_type {};
 template <typename T, typename = void> struct hasRuntimeTarget : std::false_type {};
-template <typename T> struct hasRuntimeTarget<T, std::void_t<decltype (std::declval<T&>().connectToRuntimeTarget (true, std::declval<const vezu::RuntimeTargetConnection&>()))>> : std::true_type {};
+template <typename T> struct hasRuntimeTarget<T, std::void_t<decltype (std::declval<T&>().connectToRuntimeTarget (true, std::declval<const vezu::runtime_target::connection&>()))>> : std::true_type {};
 template <typename T, typename = void> struct hasModulation : std::false_type {};
 template <typename T> struct hasModulation<T, std::void_t<decltype (int (std::declval<T&>().handleModulation (std::declval<double&>())))>> : std::true_type {};
 template <typename T, typename = void> struct hasNormalisedFlag : std::false_type {};
@@ -134,7 +134,7 @@ public:
     using FrameFunc = void (*) (void*, float*);
     using InitFunc = void (*) (void*, NodeBase*);
     using ExternalDataFunc = void (*) (void*, const diza::ExternalData&, int);
-    using RuntimeTargetFunc = void (*) (void*, bool, const vezu::RuntimeTargetConnection&);
+    using RuntimeTargetFunc = void (*) (void*, bool, const vezu::runtime_target::connection&);
     using ModFunc = int (*) (void*, double&);
 
     /** Objects of this size or more live on the heap. */
@@ -194,7 +194,7 @@ public:
 
     void initialise (NodeBase* node);
     void setExternalData (const diza::ExternalData& data, int index);
-    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
+    void connectToRuntimeTarget (bool add, const vezu::runtime_target::connection& c);
 
     /** Hands the holder's data objects to the object, numbered across the kinds, tables first. */
     void initExternalData (diza::ExternalDataHolder& holder);
@@ -288,7 +288,7 @@ template <typename T> void OpaqueNode::create()
     else initFunc = nullptr;
     if constexpr (hasExternalData<T>::value) externalDataFunc = [] (void* o, const diza::ExternalData& d, int i) { static_cast<T*> (o)->setExternalData (d, i); };
     else externalDataFunc = nullptr;
-    if constexpr (hasRuntimeTarget<T>::value) runtimeTargetFunc = [] (void* o, bool add, const vezu::RuntimeTargetConnection& c) { static_cast<T*> (o)->connectToRuntimeTarget (add, c); };
+    if constexpr (hasRuntimeTarget<T>::value) runtimeTargetFunc = [] (void* o, bool add, const vezu::runtime_target::connection& c) { static_cast<T*> (o)->connectToRuntimeTarget (add, c); };
     else runtimeTargetFunc = nullptr;
     if constexpr (hasModulation<T>::value) modFunc = [] (void* o, double& v) { return (int) static_cast<T*> (o)->handleModulation (v); };
     // clang-format on

@@ -147,7 +147,7 @@ struct data : public radedodade::data::pimpl::provider_base,
             juce::ignoreUnused (e);
     }
 
-    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
+    void connectToRuntimeTarget (bool add, const vezu::runtime_target::connection& c)
     {
         if constexpr (opaque_detail::hasRuntimeTarget<NodeType>::value)
             node.connectToRuntimeTarget (add, c);

@@ -190,30 +190,52 @@ Manager::Cable::RuntimeTarget& Manager::Cable::getOrCreateRuntimeTarget()
     return *runtimeTarget;
 }
 
-juce::uint32 Manager::Cable::getRuntimeHash() const noexcept
+int Manager::Cable::getRuntimeHash() const
 {
     juce::uint32 h = 0;
 
     for (auto p = id.toString().getCharPointer(); !p.isEmpty();)
         h = h * 31u + (juce::uint32) p.getAndAdvance();
 
-    return h;
+    return (int) h;
 }
 
-Manager::Cable::RuntimeConnection Manager::Cable::createConnection()
+vezu::runtime_target::connection Manager::Cable::createConnection()
 {
-    RuntimeConnection c;
-    c.source = this;
-    c.connect = [] (Cable& cable, RuntimeValueTarget* t) { return cable.getOrCreateRuntimeTarget().connect (t); };
-    c.disconnect = [] (Cable& cable, RuntimeValueTarget* t) { return cable.getOrCreateRuntimeTarget().disconnect (t); };
-    c.sendValue = [] (Cable& cable, double v) { cable.sendValue (nullptr, v); };
-    c.sendData = [] (Cable& cable, const void* data, size_t numBytes) { cable.sendData (data, numBytes); };
+    using vezu::runtime_target::source_base;
+    using vezu::runtime_target::target_base;
+
+    auto c = source_base::createConnection();
+    c.connectFunction = [] (source_base* s, target_base* t)
+    {
+        auto* node = dynamic_cast<RuntimeValueTarget*> (t);
+        return node != nullptr && static_cast<Cable*> (s)->getOrCreateRuntimeTarget().connect (node);
+    };
+    c.disconnectFunction = [] (source_base* s, target_base* t)
+    {
+        auto* node = dynamic_cast<RuntimeValueTarget*> (t);
+        return node != nullptr && static_cast<Cable*> (s)->getOrCreateRuntimeTarget().disconnect (node);
+    };
+
+    SendValueFunction valueSender = [] (source_base* s, double v) { static_cast<Cable*> (s)->sendValue (nullptr, v); };
+    SendDataFunction dataSender = [] (source_base* s, const void* data, size_t numBytes)
+    { static_cast<Cable*> (s)->sendData (data, numBytes); };
+
+    // The data words are plain pointers: the platforms we build for keep functions in them.
+    c.data = { reinterpret_cast<void*> (valueSender), reinterpret_cast<void*> (dataSender) };
     return c;
 }
 
-vezu::RuntimeTargetConnection Manager::Cable::getRuntimeTargetConnection()
+Manager::Cable::SendValueFunction
+Manager::Cable::getSendValueFunction (const vezu::runtime_target::connection& c) noexcept
 {
-    return { runtimeSourceType, juce::String (getRuntimeHash()), this };
+    return dynamic_cast<Cable*> (c.source) != nullptr ? reinterpret_cast<SendValueFunction> (c.data[0]) : nullptr;
+}
+
+Manager::Cable::SendDataFunction
+Manager::Cable::getSendDataFunction (const vezu::runtime_target::connection& c) noexcept
+{
+    return dynamic_cast<Cable*> (c.source) != nullptr ? reinterpret_cast<SendDataFunction> (c.data[1]) : nullptr;
 }
 
 // Cable::RuntimeTarget -----------------------------------------------------------------------------
@@ -789,7 +811,7 @@ void Manager::offerRuntimeTargets (const vezu::RuntimeTargetCallback& callback, 
         return;
 
     for (auto* c : getCables())
-        callback (connect, c->getRuntimeTargetConnection());
+        callback (connect, c->createConnection());
 }
 
 void Manager::setEventData (int eventId, int slot, double value)

@@ -108,16 +108,14 @@ public:
     using SlotType = SlotBase::SlotType;
 
     /** Also the sink a global modulator container sends its modulators' values into. */
-    class Cable final : public SlotBase, public vezu::GlobalCableSink
+    class Cable final : public SlotBase, public vezu::GlobalCableSink, public vezu::runtime_target::source_base
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<Cable>;
 
         /** A compiled node's end of a runtime connection to a cable. Any thread may call it. */
-        struct RuntimeValueTarget
+        struct RuntimeValueTarget : public vezu::runtime_target::typed_target<double>
         {
-            virtual ~RuntimeValueTarget() = default;
-            virtual void onValue (double normalisedValue) = 0;
             virtual void onData (const void* data, size_t numBytes) { juce::ignoreUnused (data, numBytes); }
         };
 
@@ -151,15 +149,13 @@ public:
             NonWaitingDelivery delivery{ targetLock };
         };
 
-        /** What a compiled node gets for a cable: the cable and its four operations. */
-        struct RuntimeConnection
-        {
-            Cable* source = nullptr;
-            bool (*connect) (Cable&, RuntimeValueTarget*) = nullptr;
-            bool (*disconnect) (Cable&, RuntimeValueTarget*) = nullptr;
-            void (*sendValue) (Cable&, double) = nullptr;
-            void (*sendData) (Cable&, const void*, size_t) = nullptr;
-        };
+        /** The send operations a cable's record keeps in its two data words. */
+        using SendValueFunction = void (*) (vezu::runtime_target::source_base* cable, double normalisedValue);
+        using SendDataFunction = void (*) (vezu::runtime_target::source_base* cable, const void* data, size_t numBytes);
+
+        /** A record's send operations; null for the record of another source. */
+        static SendValueFunction getSendValueFunction (const vezu::runtime_target::connection& c) noexcept;
+        static SendDataFunction getSendDataFunction (const vezu::runtime_target::connection& c) noexcept;
 
         /** The kind a runtime connection names cables by. */
         static constexpr int runtimeSourceType = 2;
@@ -201,11 +197,12 @@ public:
 
         /** The hash of the id (h = h * 31 + code point, unsigned 32 bits) runtime connections
             find the cable by. */
-        juce::uint32 getRuntimeHash() const noexcept;
-        RuntimeConnection createConnection();
+        int getRuntimeHash() const override;
+        int getType() const override { return runtimeSourceType; }
 
-        /** The cable's entry for a runtime offer: its kind, hash and the cable itself. */
-        vezu::RuntimeTargetConnection getRuntimeTargetConnection();
+        /** The cable and its four operations: connect and disconnect a compiled node (taken as a
+            RuntimeValueTarget, another kind is refused), send a value and send data. */
+        vezu::runtime_target::connection createConnection() override;
 
         bool cleanup() override;
         bool isConnected() const override;

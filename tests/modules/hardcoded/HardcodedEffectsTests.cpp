@@ -572,8 +572,8 @@ TEST_F (HardcodedEffectsTest, TheExtraModulationRecordIsASourceWithASlotPerChain
     auto fx = makeMaster();
     ASSERT_TRUE (fx->setEffect ("modgain", false));
 
-    std::vector<RuntimeTargetConnection> offered;
-    fx->connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& c) { offered.push_back (c); }, true);
+    std::vector<runtime_target::connection> offered;
+    fx->connectRuntimeTargets ([&] (bool, const runtime_target::connection& c) { offered.push_back (c); }, true);
 
     runtime_target::source_base* source = nullptr;
 

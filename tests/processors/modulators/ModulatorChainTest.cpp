@@ -720,8 +720,8 @@ TEST (ModulatorChainRuntimeTarget, ASecondSourceReplacesTheConnectedOne)
 
     auto sourceOf = [] (ModulatorChain* chain, int hash)
     {
-        std::vector<RuntimeTargetConnection> offered;
-        chain->connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& r) { offered.push_back (r); }, true);
+        std::vector<runtime_target::connection> offered;
+        chain->connectRuntimeTargets ([&] (bool, const runtime_target::connection& r) { offered.push_back (r); }, true);
         return offered.empty() ? nullptr : runtime_target::source_base::fromConnection (offered[0], 5, hash);
     };
 
@@ -764,11 +764,12 @@ TEST (ModulatorChainRuntimeTarget, ASoundGeneratorsChainsAreOfferedToTheNodesTha
     {
         SCOPED_TRACE (c.name);
         ChainSignalReader a, b;
-        std::vector<RuntimeTargetConnection> offered;
-        c.chain->connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& r) { offered.push_back (r); }, true);
+        std::vector<runtime_target::connection> offered;
+        c.chain->connectRuntimeTargets ([&] (bool, const runtime_target::connection& r) { offered.push_back (r); },
+                                        true);
         ASSERT_EQ (1u, offered.size()) << "the chain offers only its own source";
-        EXPECT_EQ (5, offered[0].typeId);
-        EXPECT_EQ (juce::String (c.hash), offered[0].id);
+        EXPECT_EQ (5, offered[0].getType());
+        EXPECT_EQ (c.hash, offered[0].getHash());
 
         auto* s = runtime_target::source_base::fromConnection (offered[0], 5, c.hash);
         ASSERT_NE (nullptr, s);

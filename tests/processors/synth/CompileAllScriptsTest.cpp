@@ -122,12 +122,15 @@ TEST_F (CompileAllScripts, ReloadAllScriptsReloadsExternalOnesAndClearsGlobals)
 
 TEST_F (CompileAllScripts, ModulesOfferTheMainControllersRuntimeTargetsByDefault)
 {
-    struct Source : public RuntimeTargetSource
+    struct Source : public RuntimeTargetSource, public runtime_target::source_base
     {
         void offerRuntimeTargets (const RuntimeTargetCallback& cb, bool connect) override
         {
-            cb (connect, { 1, "cable", this });
+            cb (connect, createConnection());
         }
+
+        int getRuntimeHash() const override { return 12; }
+        int getType() const override { return 1; }
     };
 
     Source source;
@@ -135,12 +138,13 @@ TEST_F (CompileAllScripts, ModulesOfferTheMainControllersRuntimeTargetsByDefault
     mc.host()->addRuntimeTargetSource (&source);
 
     juce::StringArray offers;
-    mc.root().connectRuntimeTargets (
-        [&] (bool c, const RuntimeTargetConnection& r) { offers.add (r.id + (c ? "+" : "-")); }, true);
-    EXPECT_EQ (offers.joinIntoString (" "), "cable+");
+    mc.root().connectRuntimeTargets ([&] (bool c, const runtime_target::connection& r)
+                                     { offers.add (juce::String (r.getHash()) + (c ? "+" : "-")); },
+                                     true);
+    EXPECT_EQ (offers.joinIntoString (" "), "12+");
 
     mc.removeRuntimeTargetSource (&source);
-    mc.root().connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection&) { offers.add ("late"); }, false);
+    mc.root().connectRuntimeTargets ([&] (bool, const runtime_target::connection&) { offers.add ("late"); }, false);
     EXPECT_EQ (offers.size(), 1);
 }
 

@@ -264,24 +264,24 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
 {
     using radedodade::modulation::ModulationSignal;
     auto& source = container->getRuntimeSource();
-    EXPECT_EQ (source.getRuntimeType(), 4);
+    EXPECT_EQ (source.getType(), 4);
     EXPECT_EQ (source.getRuntimeHash(), 1);
 
     // The main controller offers the first container's source to every runtime target.
-    juce::Array<RuntimeTargetConnection> offered;
-    mc.host()->connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& c) { offered.add (c); }, true);
+    juce::Array<runtime_target::connection> offered;
+    mc.host()->connectRuntimeTargets ([&] (bool, const runtime_target::connection& c) { offered.add (c); }, true);
     ASSERT_FALSE (offered.isEmpty());
-    EXPECT_EQ (offered.getLast().typeId, 4);
-    EXPECT_EQ (offered.getLast().id, "1");
-    EXPECT_EQ (offered.getLast().target, static_cast<runtime_target::source_base*> (&source));
+    EXPECT_EQ (offered.getLast().getType(), 4);
+    EXPECT_EQ (offered.getLast().getHash(), 1);
+    EXPECT_EQ (offered.getLast().source, static_cast<runtime_target::source_base*> (&source));
 
     // The container itself offers only its own source, with the flag it is given.
     juce::Array<bool> flags;
     container->connectRuntimeTargets (
-        [&] (bool connect, const RuntimeTargetConnection& c)
+        [&] (bool connect, const runtime_target::connection& c)
         {
             flags.add (connect);
-            EXPECT_EQ (c.target, static_cast<runtime_target::source_base*> (&source));
+            EXPECT_EQ (c.source, static_cast<runtime_target::source_base*> (&source));
         },
         false);
     EXPECT_EQ (flags, juce::Array<bool> ({ false }));
@@ -503,7 +503,7 @@ TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTe
     // Listeners hear of the source when they come and go, and when it is cleared.
     struct Record
     {
-        static void told (void* data, bool added, const RuntimeTargetConnection& c)
+        static void told (void* data, bool added, const runtime_target::connection& c)
         {
             auto& r = *static_cast<Record*> (data);
             r.calls.add (added);
@@ -511,7 +511,7 @@ TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTe
         }
 
         juce::Array<bool> calls;
-        RuntimeTargetConnection last;
+        runtime_target::connection last;
     } a, b;
 
     source.setConnectionListener (Record::told, &a, true);
@@ -519,7 +519,7 @@ TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTe
     source.setConnectionListener (Record::told, &b, true);
     EXPECT_EQ (source.getNumConnectionListeners(), 2) << "each once";
     EXPECT_EQ (a.calls, juce::Array<bool> ({ true, true }));
-    EXPECT_EQ (a.last.target, static_cast<runtime_target::source_base*> (&source));
+    EXPECT_EQ (a.last.source, static_cast<runtime_target::source_base*> (&source));
 
     source.setConnectionListener (Record::told, &b, false);
     EXPECT_EQ (b.calls, juce::Array<bool> ({ true, false }));
@@ -550,8 +550,8 @@ TEST_F (GlobalModulatorContainerTest, ConnectedNetworksAreToldWhenTheContainerGo
     auto keyed = [&told] (const char* name)
     {
         return RuntimeTargetCallback (KeyedRuntimeTargetCallback{
-            name, [&told, name] (bool add, const RuntimeTargetConnection& c)
-            { told.add (juce::String (name) + (add ? "+" : "-") + (c.target != nullptr ? "" : "?")); } });
+            name, [&told, name] (bool add, const runtime_target::connection& c)
+            { told.add (juce::String (name) + (add ? "+" : "-") + (c.source != nullptr ? "" : "?")); } });
     };
 
     const struct
@@ -572,7 +572,7 @@ TEST_F (GlobalModulatorContainerTest, ConnectedNetworksAreToldWhenTheContainerGo
         if (step.withOwner)
             own->connectRuntimeTargets (keyed (step.name), step.connect);
         else
-            own->connectRuntimeTargets ([&told, step] (bool add, const RuntimeTargetConnection&)
+            own->connectRuntimeTargets ([&told, step] (bool add, const runtime_target::connection&)
                                         { told.add (juce::String (step.name) + (add ? "+" : "-")); },
                                         step.connect);
 

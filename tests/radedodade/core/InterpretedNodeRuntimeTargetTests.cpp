@@ -20,12 +20,21 @@ namespace
 struct Offered
 {
     int connects = 0, disconnects = 0;
-    juce::String lastId;
+    int lastHash = 0;
 };
 
 Offered offered;
 
-/** A module holding networks that offers one runtime target, "cable1". */
+/** The one runtime target the host offers. */
+struct OfferedSource final : public vezu::runtime_target::source_base
+{
+    int getRuntimeHash() const override { return 101; }
+    int getType() const override { return 2; }
+};
+
+OfferedSource offeredSource;
+
+/** A module holding networks that offers one runtime target. */
 struct HostModule : public vezu::Processor, public DspNetwork::Holder
 {
     explicit HostModule (vezu::ModuleHost* mc) : vezu::Processor (mc, "host", 1) {}
@@ -41,7 +50,7 @@ struct HostModule : public vezu::Processor, public DspNetwork::Holder
     void connectRuntimeTargets (const vezu::RuntimeTargetCallback& callback, bool connect) override
     {
         ++(connect ? numConnectCalls : numDisconnectCalls);
-        callback (connect, { 1, "cable1", nullptr });
+        callback (connect, offeredSource.createConnection());
     }
 
     int numConnectCalls = 0, numDisconnectCalls = 0;
@@ -52,10 +61,10 @@ template <bool Listed> struct RuntimeNode
     static juce::Identifier getNodeTypeId() { return Listed ? "runtime_listed" : "runtime_unlisted"; }
     void process (ProcessDataDyn&) {}
 
-    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
+    void connectToRuntimeTarget (bool add, const vezu::runtime_target::connection& c)
     {
         ++(add ? offered.connects : offered.disconnects);
-        offered.lastId = c.id;
+        offered.lastHash = c.getHash();
     }
 };
 
@@ -87,7 +96,7 @@ TEST (InterpretedNodeRuntimeTargets, OnlyListedTypesConnectOnceAtCreationAndDisc
         EXPECT_EQ (dynamic_cast<InterpretedModNode&> (*node).runtimeTargetHost, &host);
         EXPECT_EQ (host.numConnectCalls, 1);
         EXPECT_EQ (offered.connects, 1);
-        EXPECT_EQ (offered.lastId, "cable1");
+        EXPECT_EQ (offered.lastHash, 101);
         EXPECT_EQ (offered.disconnects, 0);
     }
 

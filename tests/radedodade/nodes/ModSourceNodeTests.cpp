@@ -41,7 +41,7 @@ struct TestSource : public vezu::runtime_target::signal_source_list
 {
     TestSource (int t = 4, int h = 1) : type (t), hash (h) {}
     int getRuntimeHash() const override { return hash; }
-    int getRuntimeType() const override { return type; }
+    int getType() const override { return type; }
 
     void publish (double rate, std::initializer_list<TestSignal*> signals)
     {
@@ -396,7 +396,7 @@ TEST_F (ModSourceNodeTest, ASecondSourceOfTheirKindIsIgnoredAndEitherSideEndsThe
         global_mod<1> node;
         node.connectToRuntimeTarget (true, otherType.createConnection());
         node.connectToRuntimeTarget (true, otherHash.createConnection());
-        node.connectToRuntimeTarget (true, { 4, "1", nullptr });
+        node.connectToRuntimeTarget (true, vezu::runtime_target::connection());
         EXPECT_EQ (node.getConnectedSource(), nullptr);
 
         node.connectToRuntimeTarget (true, source.createConnection());
@@ -492,8 +492,8 @@ TEST (RuntimeSourceOffer, ASourceOffersItsRecordToATargetsCallbackWithTheFlag)
     TestSource source (4, 1);
     EXPECT_FALSE (source.connectToTarget ({}, true));
 
-    std::vector<std::pair<bool, vezu::RuntimeTargetConnection>> told;
-    const vezu::RuntimeTargetCallback callback = [&] (bool add, const vezu::RuntimeTargetConnection& c)
+    std::vector<std::pair<bool, vezu::runtime_target::connection>> told;
+    const vezu::RuntimeTargetCallback callback = [&] (bool add, const vezu::runtime_target::connection& c)
     { told.emplace_back (add, c); };
 
     EXPECT_TRUE (source.connectToTarget (callback, true));
@@ -505,9 +505,9 @@ TEST (RuntimeSourceOffer, ASourceOffersItsRecordToATargetsCallbackWithTheFlag)
 
     for (const auto& [add, c] : told)
     {
-        EXPECT_EQ (c.typeId, 4);
-        EXPECT_EQ (c.id, "1");
-        EXPECT_EQ (c.target, static_cast<vezu::runtime_target::source_base*> (&source));
+        EXPECT_EQ (c.getType(), 4);
+        EXPECT_EQ (c.getHash(), 1);
+        EXPECT_EQ (c.source, static_cast<vezu::runtime_target::source_base*> (&source));
     }
 }
 

@@ -204,20 +204,24 @@ TEST_F (NeuralNodes, ConnectionsFollowTheModelPropertyAndIgnoreOtherNetworks)
     // The same network again changes nothing; one of another id is ignored.
     loadLine (*fresh, 3.0f, 0.0f);
     auto* copied = obj.getPrivateCopy()->getInstance (0);
-    vezu::RuntimeTargetConnection c;
-    obj.connectToRuntimeTarget (true, fresh->makeConnection (c));
+    obj.connectToRuntimeTarget (true, fresh->createConnection());
     EXPECT_EQ (obj.getPrivateCopy()->getInstance (0), copied);
 
     auto other = mc.getNeuralNetworks().getOrCreate ("other");
-    obj.connectToRuntimeTarget (true, other->makeConnection (c));
-    obj.connectToRuntimeTarget (false, other->makeConnection (c));
+    obj.connectToRuntimeTarget (true, other->createConnection());
+    obj.connectToRuntimeTarget (false, other->createConnection());
     EXPECT_EQ (obj.getConnectedNetwork(), fresh.get());
-    obj.connectToRuntimeTarget (true, { 4, "new", fresh.get() });
+    struct OtherKind final : vezu::runtime_target::source_base
+    {
+        int getRuntimeHash() const override { return (int) vezu::NeuralNetwork::hashOf ("new"); }
+        int getType() const override { return 4; }
+    } otherKind;
+    obj.connectToRuntimeTarget (true, otherKind.createConnection());
     EXPECT_EQ (obj.getPrivateCopy()->getInstance (0), copied) << "another type is no network";
 
     // The main controller's offers (as after a recompilation) keep the connection.
     mc.host()->connectRuntimeTargets (
-        [&] (bool add, const vezu::RuntimeTargetConnection& r) { obj.connectToRuntimeTarget (add, r); }, true);
+        [&] (bool add, const vezu::runtime_target::connection& r) { obj.connectToRuntimeTarget (add, r); }, true);
     EXPECT_EQ (obj.getConnectedNetwork(), fresh.get());
 
     // Clearing the id disconnects; the signal passes again.

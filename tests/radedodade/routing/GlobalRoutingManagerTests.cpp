@@ -189,14 +189,14 @@ TEST (GlobalCables, ARuntimeValueThatMeetsAConnectionChangeIsDeliveredByIt)
 {
     struct Compiled final : Manager::Cable::RuntimeValueTarget
     {
-        void onValue (double v) override { last.store (v); }
+        void onValue (const double& v) override { last.store (v); }
         std::atomic<double> last{ -1.0 };
     };
 
     Manager::Cable::Ptr cable = new Manager::Cable ("c");
     auto c = cable->createConnection();
     Compiled stays, passing;
-    c.connect (*cable, &stays);
+    c.connect (&stays);
 
     std::atomic<bool> stop{ false };
     std::atomic<int> numChanges{ 0 };
@@ -206,8 +206,8 @@ TEST (GlobalCables, ARuntimeValueThatMeetsAConnectionChangeIsDeliveredByIt)
         {
             while (!stop.load())
             {
-                c.connect (*cable, &passing);
-                c.disconnect (*cable, &passing);
+                c.connect (&passing);
+                c.disconnect (&passing);
                 ++numChanges;
             }
         });
@@ -217,7 +217,7 @@ TEST (GlobalCables, ARuntimeValueThatMeetsAConnectionChangeIsDeliveredByIt)
     for (int i = 1; i <= 2000; ++i)
     {
         const auto v = i / 2000.0;
-        c.sendValue (*cable, v);
+        Manager::Cable::getSendValueFunction (c) (c.source, v);
 
         // Two more rounds of the writer: whatever change the send met is over by then.
         for (const auto seen = numChanges.load(); numChanges.load() < seen + 2;)

@@ -220,12 +220,12 @@ TEST (GlobalCables, RuntimeTargetsGetTheCableThroughItsConnection)
 {
     struct Compiled final : Manager::Cable::RuntimeValueTarget
     {
-        void onValue (double v) override { last = v; }
+        void onValue (const double& v) override { last = v; }
         double last = -1.0;
     };
 
     Manager::Cable::Ptr cable = new Manager::Cable ("abc");
-    EXPECT_EQ (cable->getRuntimeHash(), 96354u);
+    EXPECT_EQ (cable->getRuntimeHash(), 96354);
     EXPECT_FALSE (cable->isConnected());
 
     cable->sendValue (nullptr, 0.25);
@@ -233,26 +233,26 @@ TEST (GlobalCables, RuntimeTargetsGetTheCableThroughItsConnection)
     Compiled a, b, d;
 
     // A disconnect before any connect makes the runtime target and reports that nothing was removed.
-    EXPECT_FALSE (c.disconnect (*cable, &a));
+    EXPECT_FALSE (c.disconnect (&a));
     EXPECT_EQ (cable->getOrCreateRuntimeTarget().getTargetId(), "RuntimeTargets (0)");
 
     const std::pair<Compiled*, bool> connects[] = { { &a, true }, { &b, true }, { &d, true }, { &a, false } };
 
     for (auto [t, appended] : connects)
-        EXPECT_EQ (c.connect (*c.source, t), appended);
+        EXPECT_EQ (c.connect (t), appended);
 
     EXPECT_TRUE (cable->isConnected());
     EXPECT_EQ (cable->getOrCreateRuntimeTarget().getTargetId(), "RuntimeTargets (3)");
 
-    c.sendValue (*cable, 0.75);
+    Manager::Cable::getSendValueFunction (c) (c.source, 0.75);
     EXPECT_EQ (a.last, 0.75);
     EXPECT_EQ (d.last, 0.75);
 
-    EXPECT_TRUE (c.disconnect (*cable, &b));
-    EXPECT_FALSE (c.disconnect (*cable, &b));
-    c.sendValue (*cable, 0.5);
+    EXPECT_TRUE (c.disconnect (&b));
+    EXPECT_FALSE (c.disconnect (&b));
+    Manager::Cable::getSendValueFunction (c) (c.source, 0.5);
     EXPECT_EQ (b.last, 0.75);
-    EXPECT_EQ (cable->getRuntimeTargetConnection().typeId, 2);
+    EXPECT_EQ (c.getType(), 2);
 }
 
 //==============================================================================

@@ -315,8 +315,9 @@ TEST_F (ScriptFx, TheNetworkGetsTheBlocksEventsAndOffersItsModulationHost)
     // No parameter is driven by a modulation chain: no knob query, and one runtime offer.
     EXPECT_EQ (fx.getChainOutputQuery (0), nullptr);
     int offers = 0;
-    fx.connectRuntimeTargets (
-        [&] (bool, const RuntimeTargetConnection& c) { offers += c.typeId == 5 && c.id == "5000" ? 1 : 0; }, true);
+    fx.connectRuntimeTargets ([&] (bool, const runtime_target::connection& c)
+                              { offers += c.getType() == 5 && c.getHash() == 5000 ? 1 : 0; },
+                              true);
     EXPECT_EQ (offers, 1);
 }
 

@@ -308,9 +308,9 @@ TEST_F (ScriptSynthTest, ModulePartsChainsAndAttributes)
 
     int offers = 0;
     synth.connectRuntimeTargets (
-        [&] (bool, const RuntimeTargetConnection& c)
+        [&] (bool, const runtime_target::connection& c)
         {
-            if (c.typeId == 5 && c.id == "5000")
+            if (c.getType() == 5 && c.getHash() == 5000)
                 ++offers;
         },
         true);

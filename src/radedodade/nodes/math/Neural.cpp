@@ -28,6 +28,7 @@ template <int NV> neural<NV>::neural() : polyphonic_base (getNodeTypeId())
 template <int NV> neural<NV>::~neural()
 {
     model.setAdditionalCallback ({});
+    disconnectFromSource();
 }
 
 template <int NV> void neural<NV>::initialise (NodeBase* node)
@@ -62,10 +63,7 @@ template <int NV> void neural<NV>::selectModel (const juce::String& networkId)
     if (networkId.isEmpty())
     {
         if (connected != nullptr)
-        {
-            vezu::RuntimeTargetConnection c;
-            connectToRuntimeTarget (false, connected->makeConnection (c));
-        }
+            connectToRuntimeTarget (false, connected->createConnection());
 
         return;
     }
@@ -77,37 +75,14 @@ template <int NV> void neural<NV>::selectModel (const juce::String& networkId)
         return;
 
     auto n = neuralNetworksOf (*mc).getOrCreate (networkId);
-    targetIndex = (juce::int64) n->getSourceHash();
+    indexer.setIndex (n->getRuntimeHash());
 
-    vezu::RuntimeTargetConnection c;
-    connectToRuntimeTarget (true, n->makeConnection (c));
+    connectToRuntimeTarget (true, n->createConnection());
 }
 
-template <int NV> void neural<NV>::connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
+template <int NV> void neural<NV>::onConnectionChange()
 {
-    if (c.typeId != vezu::NeuralNetwork::sourceType || c.target == nullptr)
-        return;
-
-    auto* offered = static_cast<vezu::NeuralNetwork*> (c.target);
-    const auto hash = (juce::int64) vezu::NeuralNetwork::hashOf (c.id);
-
-    if (hash != targetIndex || offered->getSourceHash() != (juce::uint32) hash)
-        return;
-
-    if (add)
-    {
-        if (offered == connected.get())
-            return;
-
-        connected = offered;
-    }
-    else
-    {
-        if (offered != connected.get())
-            return;
-
-        connected = nullptr;
-    }
+    connected = dynamic_cast<vezu::NeuralNetwork*> (getConnectedSource());
 
     // As prepared before; a node that was never prepared waits for its prepare.
     if (!lastSpecs.isEmpty())

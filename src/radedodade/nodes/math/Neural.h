@@ -78,7 +78,12 @@ protected:
     int numNonFiniteReports = 0;
 };
 
-template <int NV> class neural final : public neural_base, public polyphonic_base
+template <int NV>
+class neural final
+    : public neural_base,
+      public polyphonic_base,
+      public vezu::runtime_target::indexable_target<vezu::runtime_target::indexers::dynamic,
+                                                    vezu::NeuralNetwork::sourceType, vezu::NeuralNetwork*>
 {
 public:
     static constexpr int NumVoices = NV;
@@ -109,9 +114,11 @@ public:
     void processFrame (MonoFrame& frame) noexcept { processValues (frame.data(), 1); }
     void processFrame (StereoFrame& frame) noexcept { processValues (frame.data(), 2); }
 
-    /** The handler of the runtime connection: takes or drops a network offered under type 3 whose
-        id hashes to the node's index, then builds the private copy again. Message thread. */
-    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
+    /** The target's handler (connectToRuntimeTarget) takes or drops a network offered under
+        type 3 whose id hashes to the node's index; the node then builds its private copy again.
+        Message thread. The value a source hands over is not used: the network is the source. */
+    void onValue (vezu::NeuralNetwork* const&) override {}
+    void onConnectionChange() override;
 
     /** The network "Model" names (none for an empty id). Message thread. */
     void selectModel (const juce::String& networkId);
@@ -136,8 +143,8 @@ private:
     NodeBase* parentNode = nullptr;
     NodePropertyT<juce::String> model{ "Model", juce::String() };
 
+    // Holds the connected network while the target's record points at it.
     vezu::NeuralNetwork::Ptr connected;
-    juce::int64 targetIndex = -1;
 
     // Made once; only its instances are replaced, so the audio thread's pointer stays valid.
     vezu::NeuralNetwork::Ptr copy{ new vezu::NeuralNetwork ("neural", nullptr) };
