@@ -145,7 +145,8 @@ private:
 
 //==============================================================================
 DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
-    : ConstScriptingObject (parent != nullptr ? parent->getHolderScriptProcessor() : nullptr, numConstantSlots),
+    : ConstScriptingObject (parent != nullptr ? parent->getHolderScriptProcessor() : ProcessorReference(),
+                            numConstantSlots),
       ControlledObject (getMainControllerOf (parent)), data (d), polyphonic (isPoly), errorHandler (this),
       polyHandler (isPoly)
 {
