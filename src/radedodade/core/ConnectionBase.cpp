@@ -39,7 +39,7 @@ juce::ValueTree lowestCommonAncestor (juce::ValueTree a, const juce::ValueTree& 
 } // namespace
 
 ConnectionBase::ConnectionBase (DspNetwork* n, const juce::ValueTree& c, Type type)
-    : ConstScriptingObject (n != nullptr ? n->getScriptProcessor() : nullptr, 0), network (n),
+    : ConstScriptingObject (n != nullptr ? n->getScriptProcessorReference() : ProcessorReference(), 0), network (n),
       connectionType (type != Type::Unknown ? type : getTypeOfRecord (c)), connection (c)
 {
     using V = const juce::var&;

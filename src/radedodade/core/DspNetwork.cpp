@@ -145,7 +145,8 @@ private:
 
 //==============================================================================
 DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
-    : ConstScriptingObject (parent != nullptr ? parent->getHolderScriptProcessor() : nullptr, numConstantSlots),
+    : ConstScriptingObject (parent != nullptr ? parent->getHolderScriptProcessor() : ProcessorReference(),
+                            numConstantSlots),
       ControlledObject (getMainControllerOf (parent)), data (d), polyphonic (isPoly), errorHandler (this),
       polyHandler (isPoly)
 {
@@ -406,9 +407,15 @@ void DspNetwork::showChildBuildError (const juce::String& text)
 }
 
 //==============================================================================
+// A gone network answers like one without a root node: no parameters.
+static NodeBase* getNetworkParameterHandlerRoot (const juce::WeakReference<DspNetwork>& n)
+{
+    return n != nullptr ? n->getRootNode() : nullptr;
+}
+
 juce::Identifier DspNetwork::NetworkParameterHandler::getParameterId (int index) const
 {
-    if (auto* r = network.getRootNode())
+    if (auto* r = getNetworkParameterHandlerRoot (network))
         if (auto* p = r->getParameterFromIndex (index))
             return juce::Identifier (p->getId());
 
@@ -417,7 +424,7 @@ juce::Identifier DspNetwork::NetworkParameterHandler::getParameterId (int index)
 
 int DspNetwork::NetworkParameterHandler::getParameterIndexForId (const juce::Identifier& id) const
 {
-    if (auto* r = network.getRootNode())
+    if (auto* r = getNetworkParameterHandlerRoot (network))
         for (int i = 0; i < r->getNumParameters(); ++i)
             if (r->getParameterFromIndex (i)->getId() == id.toString())
                 return i;
@@ -427,20 +434,20 @@ int DspNetwork::NetworkParameterHandler::getParameterIndexForId (const juce::Ide
 
 int DspNetwork::NetworkParameterHandler::getNumParameters() const
 {
-    auto* r = network.getRootNode();
+    auto* r = getNetworkParameterHandlerRoot (network);
     return r != nullptr ? r->getNumParameters() : 0;
 }
 
 void DspNetwork::NetworkParameterHandler::setParameter (int index, float newValue)
 {
-    if (auto* r = network.getRootNode())
+    if (auto* r = getNetworkParameterHandlerRoot (network))
         if (auto* p = r->getParameterFromIndex (index))
             p->forwardToDynamicTarget ((double) newValue);
 }
 
 float DspNetwork::NetworkParameterHandler::getParameter (int index) const
 {
-    if (auto* r = network.getRootNode())
+    if (auto* r = getNetworkParameterHandlerRoot (network))
         if (auto* p = r->getParameterFromIndex (index))
             return (float) p->getValue();
 
@@ -449,7 +456,7 @@ float DspNetwork::NetworkParameterHandler::getParameter (int index) const
 
 std::optional<juce::Range<double>> DspNetwork::NetworkParameterHandler::getParameterRange (int index) const
 {
-    if (auto* r = network.getRootNode())
+    if (auto* r = getNetworkParameterHandlerRoot (network))
         if (auto* p = r->getParameterFromIndex (index))
         {
             const auto range = p->getRangeObject();

@@ -86,7 +86,7 @@ public:
     class NetworkParameterHandler : public vezu::ScriptParameterHandler
     {
     public:
-        explicit NetworkParameterHandler (DspNetwork& n) : network (n) {}
+        explicit NetworkParameterHandler (DspNetwork& n) : network (&n) {}
 
         juce::Identifier getParameterId (int index) const override;
         int getParameterIndexForId (const juce::Identifier& id) const override;
@@ -98,9 +98,9 @@ public:
         std::optional<juce::Range<double>> getParameterRange (int index) const override;
 
     private:
-        // A reference, not a weak one: the handler is a member of its network and lives and dies
-        // with it, and the network's weak-reference master does not exist yet when it is built.
-        DspNetwork& network;
+        // Weak: a handler kept beyond its network answers no parameters instead of reading a
+        // freed one.
+        juce::WeakReference<DspNetwork> network;
     };
 
     /** Sets the holder new nodes are collected in for its lifetime (the network itself counts as
@@ -505,6 +505,11 @@ private:
     juce::ValueTree data;
     bool polyphonic;
     bool forwardsMidi = polyphonic;
+
+    // Ahead of the parameter handler, which takes a weak reference to the network when it is
+    // built: a master built after it would drop that reference.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetwork)
+
     NetworkParameterHandler parameterHandler{ *this };
     juce::String networkId;
     vezu::valuetree::PropertyListener rootIdListener;
@@ -563,7 +568,6 @@ private:
 
     friend class Holder;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetwork)
     JUCE_DECLARE_NON_COPYABLE (DspNetwork)
 };
 

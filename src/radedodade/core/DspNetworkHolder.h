@@ -6,6 +6,7 @@
 
 #include "control/RuntimeTargets.h"
 #include "processors/modulators/ExtraModulatorRuntimeTargetSource.h"
+#include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 
@@ -27,8 +28,8 @@ public:
     /** The host's extra modulation chains, or null. */
     virtual vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulatorSource() { return nullptr; }
 
-    /** The script processor that owns the networks' script objects, or null. */
-    virtual vezu::JavascriptProcessor* getHolderScriptProcessor() { return nullptr; }
+    /** The script processor that owns the networks' script objects, or none. */
+    virtual vezu::ScriptingObject::ProcessorReference getHolderScriptProcessor() { return {}; }
 
     /** The main controller: the owning module's when it is a controlled object, else null. */
     virtual vezu::MainController* getHolderMainController();

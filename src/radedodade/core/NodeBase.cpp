@@ -35,7 +35,8 @@ NodeBase::Holder::~Holder()
 }
 
 NodeBase::NodeBase (DspNetwork* network, juce::ValueTree d)
-    : ConstScriptingObject (network != nullptr ? network->getScriptProcessor() : nullptr, nodeBaseNumConstantSlots),
+    : ConstScriptingObject (network != nullptr ? network->getScriptProcessorReference() : ProcessorReference(),
+                            nodeBaseNumConstantSlots),
       data (d), parent (network), rootNetwork (network)
 {
     auto* um = getUndoManager();

@@ -24,7 +24,8 @@ Parameter* asParameter (vezu::ApiClass* o)
 } // namespace
 
 Parameter::Parameter (NodeBase* p, const juce::ValueTree& d)
-    : ConstScriptingObject (p != nullptr ? p->getScriptProcessor() : nullptr, 4), parent (p), data (d)
+    : ConstScriptingObject (p != nullptr ? p->getScriptProcessorReference() : ProcessorReference(), 4), parent (p),
+      data (d)
 {
     using V = const juce::var&;
 

@@ -3,8 +3,8 @@
 namespace vezu
 {
 
-ConstScriptingObject::ConstScriptingObject (JavascriptProcessor* p, int numConstants)
-    : ScriptingObject (p), ApiClass (numConstants)
+ConstScriptingObject::ConstScriptingObject (ProcessorReference p, int numConstants)
+    : ScriptingObject (std::move (p)), ApiClass (numConstants)
 {
 }
 

@@ -5,6 +5,8 @@
 
 #include "runtime/scripting/ApiClass.h"
 
+#include <cstddef>
+
 namespace vezu
 {
 
@@ -14,13 +16,21 @@ class JavascriptProcessor;
 class ScriptingObject
 {
 public:
-    explicit ScriptingObject (JavascriptProcessor* p) noexcept : processor (p) {}
+    /** Weak: a script object kept beyond its processor (by a view, another script, a queued job)
+        finds none rather than a freed one. Built from a processor where its type is complete;
+        areas below the script processors pass on a reference they were given. */
+    using ProcessorReference = juce::WeakReference<JavascriptProcessor>;
+
+    explicit ScriptingObject (ProcessorReference p) noexcept : processor (std::move (p)) {}
+    explicit ScriptingObject (std::nullptr_t) noexcept {}
     virtual ~ScriptingObject() = default;
 
-    JavascriptProcessor* getScriptProcessor() const noexcept { return processor; }
+    /** Null once the processor is gone. */
+    JavascriptProcessor* getScriptProcessor() const noexcept { return processor.get(); }
+    const ProcessorReference& getScriptProcessorReference() const noexcept { return processor; }
 
 private:
-    JavascriptProcessor* processor;
+    ProcessorReference processor;
 };
 
 /** A script object whose members are those of a dynamic object (set and read by name) rather
@@ -29,7 +39,8 @@ private:
 class DynamicScriptingObject : public ScriptingObject, public juce::DynamicObject
 {
 public:
-    explicit DynamicScriptingObject (JavascriptProcessor* p) : ScriptingObject (p) {}
+    explicit DynamicScriptingObject (ProcessorReference p) : ScriptingObject (std::move (p)) {}
+    explicit DynamicScriptingObject (std::nullptr_t) : ScriptingObject (nullptr) {}
     ~DynamicScriptingObject() override = default;
 
     virtual juce::Identifier getObjectName() const = 0;
@@ -46,7 +57,10 @@ private:
 class ConstScriptingObject : public ScriptingObject, public ApiClass
 {
 public:
-    ConstScriptingObject (JavascriptProcessor* p, int numConstants);
+    ConstScriptingObject (ProcessorReference p, int numConstants);
+    ConstScriptingObject (std::nullptr_t, int numConstants) : ConstScriptingObject (ProcessorReference(), numConstants)
+    {
+    }
     ~ConstScriptingObject() override;
 
     /** The wrapped thing is gone. The base answers false: a wrapper of something that can go

@@ -148,8 +148,11 @@ std::unique_ptr<UpdateDispatcher> makeSuspendedContentDispatcher (ProcessorWithS
 }
 } // namespace
 
+// The host is built by the time a module makes its content, so the cast finds the script
+// processor part of the same module.
 Content::Content (ProcessorWithScriptingContent* h)
-    : host (h), updateDispatcher (makeSuspendedContentDispatcher (h)),
+    : ScriptingObject (dynamic_cast<JavascriptProcessor*> (h)), host (h),
+      updateDispatcher (makeSuspendedContentDispatcher (h)),
       rebuildNotifier (std::make_unique<AsyncRebuildMessageBroadcaster> (*this))
 {
     ScriptComponent::initNumericPropertyIds();

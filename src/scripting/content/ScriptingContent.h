@@ -9,6 +9,7 @@
 #include "engine/scripting/ScriptComponentEditBroadcaster.h"
 #include "processors/core/RestorableObject.h"
 #include "runtime/converters/ValueToTextConverter.h"
+#include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/scripting/AssignableObject.h"
 #include "runtime/scripting/DebugableObjectBase.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
@@ -38,7 +39,10 @@ class ProcessorWithScriptingContent;
 namespace ScriptingApi
 {
 
-class Content : public juce::DynamicObject, public RestorableObject, private ValueTreeUpdateWatcher::Listener
+class Content : public ScriptingObject,
+                public juce::DynamicObject,
+                public RestorableObject,
+                private ValueTreeUpdateWatcher::Listener
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
@@ -665,6 +669,8 @@ public:
     explicit Content (ProcessorWithScriptingContent* host);
     ~Content() override;
 
+    /** The content's host. It hides the script-object part's accessor, which gives the same
+        module as a script processor (weakly held; none for a host that runs no script). */
     ProcessorWithScriptingContent* getScriptProcessor() const noexcept { return host; }
 
     /** Held weakly; null disconnects nothing already connected. */

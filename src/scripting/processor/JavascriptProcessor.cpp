@@ -95,6 +95,10 @@ JavascriptProcessor::JavascriptProcessor (MainController* mc)
     interfaceData.addChild (properties, -1, nullptr);
 
     scriptEngine = std::make_unique<VezuJavascriptEngine>();
+
+    // Script objects take weak references to the processor from the scripting and the message
+    // thread: the shared pointer they copy is made here, once, before either can.
+    masterReference.getSharedPointer (this);
 }
 
 JavascriptProcessor::~JavascriptProcessor()

@@ -230,7 +230,7 @@ public:
     MainController* getScriptMainController() const noexcept { return scriptMainController; }
 
     /** The networks' script objects belong to this processor. */
-    JavascriptProcessor* getHolderScriptProcessor() override { return this; }
+    ScriptingObject::ProcessorReference getHolderScriptProcessor() override { return this; }
     MainController* getHolderMainController() override { return scriptMainController; }
     void registerAudioFileProviders() override;
 

@@ -6,7 +6,6 @@
 #include "runtime/audio/WavChunkCheck.h"
 #include "runtime/math/DisplayValues.h"
 #include "scripting/api/core/VarConversions.h"
-#include "scripting/drawing/StackBlur.h"
 
 #include <cmath>
 
@@ -115,30 +114,9 @@ juce::var WaterfallComponent::AlphaData::toVar() const
 }
 
 //==============================================================================
-void WaterfallComponent::Glow::setColourAndRadius (juce::Colour c, int r)
+WaterfallComponent::LookAndFeelMethods::LookAndFeelMethods()
 {
-    if (c != colour || r != radius)
-    {
-        colour = c;
-        radius = r;
-        changed = true;
-    }
-}
-
-void WaterfallComponent::Glow::setStroke (const juce::PathStrokeType& s, float newScale)
-{
-    if (s != stroke || newScale != scale)
-    {
-        stroke = s;
-        scale = newScale;
-        changed = true;
-    }
-}
-
-void WaterfallComponent::Glow::render (juce::Graphics& g, const juce::Path& outline)
-{
-    StackBlur::drawShadow (g, outline, colour, radius, {}, 0, false);
-    changed = false;
+    glow.setShadow (0, { juce::Colours::white, 10, {}, 0 });
 }
 
 //==============================================================================
@@ -268,7 +246,8 @@ void WaterfallComponent::LookAndFeelMethods::drawWavetablePath (juce::Graphics& 
 
     if (juce::Colour (ad.activeGlowColour).getAlpha() != 0 && active)
     {
-        glow.setStroke (stroke, 1.0f);
+        // The painter blurs the outline afresh on every paint, so there is no stroke to compare
+        // and no cached blur to mark as changed.
         juce::Path outline;
         stroke.createStrokedPath (outline, p);
         glow.render (g, outline);
@@ -532,8 +511,12 @@ void WaterfallComponent::rebuildPaths()
     }
 
     if (auto* m2 = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
-        m2->glow.setColourAndRadius (juce::Colour (alphaData.activeGlowColour),
-                                     static_cast<int> (alphaData.activeGlowRadius));
+    {
+        auto shadow = m2->glow.shadows.empty() ? melatonin::ShadowParameters() : m2->glow.shadows.front();
+        shadow.colour = juce::Colour (alphaData.activeGlowColour);
+        shadow.radius = static_cast<int> (alphaData.activeGlowRadius);
+        m2->glow.setShadow (0, shadow);
+    }
 
     repaint();
 }

@@ -8,6 +8,7 @@
 #include "modules/synths/WavetableSound.h"
 #include "processors/core/Processor.h"
 #include "runtime/updaters/PooledUIUpdater.h"
+#include "ui/css/ShadowPainters.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -69,29 +70,20 @@ public:
         juce::Line<float> top, centre, bottom;
     };
 
-    /** The glow of the active table: a blurred shadow of its stroked outline. */
-    struct Glow
-    {
-        juce::Colour colour = juce::Colours::white;
-        int radius = 10;
-        juce::PathStrokeType stroke{ 1.0f };
-        float scale = 1.0f;
-        bool changed = true;
-
-        void setColourAndRadius (juce::Colour c, int r);
-        void setStroke (const juce::PathStrokeType& s, float newScale);
-        void render (juce::Graphics& g, const juce::Path& outline);
-    };
-
     struct LookAndFeelMethods
     {
+        /** The glow starts as one white shadow of radius 10; each rebuild gives it the alpha
+            data's active glow colour and radius. */
+        LookAndFeelMethods();
         virtual ~LookAndFeelMethods() = default;
 
         virtual void drawWavetableBackground (juce::Graphics& g, WaterfallComponent& wc, bool isEmpty);
         virtual void drawWavetablePath (juce::Graphics& g, WaterfallComponent& wc, const juce::Path& p, int tableIndex,
                                         bool isStereo, int currentTableIndex, int numTables);
 
-        Glow glow;
+        /** The glow of the active table: a blurred shadow of its stroked outline, drawn by the
+            shadow painter every widget shares. */
+        melatonin::DropShadow glow;
     };
 
     struct DefaultLookAndFeel : public juce::LookAndFeel_V3, public LookAndFeelMethods

@@ -300,7 +300,7 @@ void ParameterSlider::setExternalModulationSlot (int slot)
         auto* holder = network != nullptr ? network->getParentHolder() : nullptr;
 
         if (auto* processor =
-                dynamic_cast<vezu::Processor*> (holder != nullptr ? holder->getHolderScriptProcessor() : nullptr))
+                dynamic_cast<vezu::Processor*> (holder != nullptr ? holder->getHolderScriptProcessor().get() : nullptr))
         {
             const auto index = parameterTree.getParent().indexOf (parameterTree);
             modulationQuery = processor->getChainOutputQuery (index);

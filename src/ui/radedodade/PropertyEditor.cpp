@@ -23,7 +23,7 @@ juce::StringArray getCallbackNames (DspNetwork* network)
 {
     juce::StringArray names;
     auto* holder = network != nullptr ? network->getParentHolder() : nullptr;
-    auto* script = holder != nullptr ? holder->getHolderScriptProcessor() : nullptr;
+    auto* script = holder != nullptr ? holder->getHolderScriptProcessor().get() : nullptr;
     auto* engine = script != nullptr ? script->getScriptEngine() : nullptr;
 
     if (auto* root = engine != nullptr ? engine->getRootObject() : nullptr)

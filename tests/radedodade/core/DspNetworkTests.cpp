@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -349,6 +350,36 @@ TEST_F (DspNetworkTest, TheParameterHandlerShowsTheRootParameters)
 
     h.setParameter (2, 0.5f);
     EXPECT_EQ (h.getParameter (2), 0.0f);
+}
+
+TEST_F (DspNetworkTest, AParameterHandlerKeptBeyondItsNetworkAnswersTheDefaults)
+{
+    auto t = makeNetwork ("net");
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, "Cutoff", nullptr);
+    p.setProperty (PropertyIds::Value, 0.5, nullptr);
+    t.getChild (0).getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+
+    auto n = std::make_unique<DspNetwork> (t);
+    auto kept = n->getParameterHandler();
+    DspNetwork::NetworkParameterHandler built (*n);
+
+    for (auto* h : { &kept, &built })
+    {
+        ASSERT_EQ (h->getNumParameters(), 1);
+        EXPECT_FLOAT_EQ (h->getParameter (0), 0.5f);
+    }
+
+    n = nullptr;
+
+    for (auto* h : { &kept, &built })
+    {
+        EXPECT_EQ (h->getNumParameters(), 0);
+        EXPECT_EQ (h->getParameterIndexForId ("Cutoff"), -1);
+        EXPECT_EQ (h->getParameter (0), 0.0f);
+        EXPECT_FALSE (h->getParameterRange (0).has_value());
+        h->setParameter (0, 1.0f);
+    }
 }
 
 } // namespace

@@ -346,6 +346,45 @@ TEST_F (Waterfalls, DrawsTheTablesInDepthWithThePlayedOneOnTop)
     EXPECT_TRUE (wc.getPaths().isEmpty());
 }
 
+TEST_F (Waterfalls, TheActiveTableGlowsThroughOneDropShadowThatTheRebuildColours)
+{
+    const WaterfallComponent::DefaultLookAndFeel fresh;
+    ASSERT_EQ (fresh.glow.shadows.size(), 1u);
+    EXPECT_TRUE (fresh.glow.shadows[0] == (melatonin::ShadowParameters{ juce::Colour (0xffffffff), 10, {}, 0 }));
+
+    auto sound = makeSound (8, 128);
+    WaterfallComponent wc (nullptr, nullptr);
+    wc.numDisplayTables = 8;
+    wc.setSize (240, 160);
+    wc.displayDataFunction = [&] { return WaterfallComponent::DisplayData{ 3.0f / 7.0f, sound }; };
+    wc.timerCallback();
+    wc.timerCallback();
+    ASSERT_EQ (wc.getCurrentTableIndex(), 3);
+    const auto plain = waterfallComponentRender (wc);
+
+    wc.alphaData.activeGlowColour = 0xffff0000;
+    wc.alphaData.activeGlowRadius = 6.9f;
+    wc.rebuildPaths();
+
+    auto* laf = dynamic_cast<WaterfallComponent::LookAndFeelMethods*> (&wc.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+    ASSERT_EQ (laf->glow.shadows.size(), 1u);
+    EXPECT_TRUE (laf->glow.shadows[0] == (melatonin::ShadowParameters{ juce::Colour (0xffff0000), 6, {}, 0 }));
+
+    // The red glow shows beside the played table's line and nowhere far from it.
+    const auto glowing = waterfallComponentRender (wc);
+    const auto line = wc.getPaths().getReference (3).getBounds().expanded (8.0f).getSmallestIntegerContainer();
+    int redder = 0, redderFarAway = 0;
+
+    for (int y = 0; y < glowing.getHeight(); ++y)
+        for (int x = 0; x < glowing.getWidth(); ++x)
+            if (glowing.getPixelAt (x, y).getRed() > plain.getPixelAt (x, y).getRed() + 8)
+                ++(line.contains (x, y) ? redder : redderFarAway);
+
+    EXPECT_GT (redder, 100);
+    EXPECT_EQ (redderFarAway, 0);
+}
+
 TEST (WaterfallPanel, FollowsTheSynthsTablePositionAndLimitsItsSettings)
 {
     test::RootChainHost mc;
