@@ -248,17 +248,35 @@ bool performHandshake (juce::StreamingSocket& client, const juce::String& allowe
     return answer.accepted && sent == static_cast<int> (bytes.size());
 }
 
+WebViewSocketMessage::WebViewSocketMessage (MessageKind k, const juce::String& messageId, const void* d, size_t n)
+    : kind (k), id (messageId.toStdString()), data (d), numBytes (n)
+{
+    // The id length travels as 16 bits, terminator included.
+    if (id.size() > 0xfffe)
+        id.resize (0xfffe);
+}
+
+size_t WebViewSocketMessage::writeTo (juce::MemoryOutputStream& out) const
+{
+    out.writeByte (static_cast<char> (kind));
+    out.writeShort (static_cast<short> (id.size() + 1));
+    out.write (id.data(), id.size());
+    out.writeByte (0);
+    out.writeInt (static_cast<int> (numBytes));
+
+    const auto dataOffset = static_cast<size_t> (out.getPosition());
+
+    if (numBytes > 0)
+        out.write (data, numBytes);
+
+    return dataOffset;
+}
+
 size_t writeFrame (juce::MemoryOutputStream& out, MessageKind kind, const juce::String& id, const void* data,
                    size_t numBytes)
 {
-    auto idBytes = id.toStdString();
-
-    // The id length travels as 16 bits, terminator included.
-    if (idBytes.size() > 0xfffe)
-        idBytes.resize (0xfffe);
-
-    const auto idLength = static_cast<uint16_t> (idBytes.size() + 1);
-    const uint64_t payloadLength = 7u + idLength + numBytes;
+    const WebViewSocketMessage message (kind, id, data, numBytes);
+    const uint64_t payloadLength = message.getSize();
 
     out.writeByte (static_cast<char> (0x82));
 
@@ -277,17 +295,7 @@ size_t writeFrame (juce::MemoryOutputStream& out, MessageKind kind, const juce::
         out.writeInt64BigEndian (static_cast<juce::int64> (payloadLength));
     }
 
-    out.writeByte (static_cast<char> (kind));
-    out.writeShort (static_cast<short> (idLength));
-    out.write (idBytes.data(), idBytes.size());
-    out.writeByte (0);
-    out.writeInt (static_cast<int> (numBytes));
-
-    const auto dataOffset = static_cast<size_t> (out.getPosition());
-
-    if (numBytes > 0)
-        out.write (data, numBytes);
-
+    const auto dataOffset = message.writeTo (out);
     out.flush();
     return dataOffset;
 }

@@ -56,6 +56,23 @@ enum class MessageKind : uint8_t
     floats = 2
 };
 
+/** The payload of every engine-to-page frame, little-endian: the kind byte, the id's UTF-8 length
+    plus one (16 bits), the id with a zero byte, the data's length (32 bits) and the data. */
+struct WebViewSocketMessage
+{
+    MessageKind kind = MessageKind::text;
+    std::string id; // UTF-8, cut to 65534 bytes so its length fits the 16-bit field
+    const void* data = nullptr;
+    size_t numBytes = 0;
+
+    WebViewSocketMessage (MessageKind k, const juce::String& messageId, const void* d, size_t n);
+
+    uint64_t getSize() const noexcept { return 7u + id.size() + 1u + numBytes; }
+
+    /** Writes the layout at the stream's position; returns the position of the data part. */
+    size_t writeTo (juce::MemoryOutputStream& out) const;
+};
+
 /** Writes one unmasked binary frame holding the message layout (kind, id, data) into the stream
     at its position; returns the position of the data part. */
 size_t writeFrame (juce::MemoryOutputStream& out, MessageKind kind, const juce::String& id, const void* data,

@@ -139,7 +139,9 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    // Chain::Handler::Listener: a container added to the root connects this modulator.
+    // Chain::Handler::Listener: a container added to the root connects this modulator. The
+    // matrix's own description calls this mainChainChanged; the chain handler's name holds, as
+    // the interface is the handler's.
     void processorChanged (Chain::Handler::EventType t, Processor* p) override;
 
     // ExternalDataHolder: one display buffer per row.

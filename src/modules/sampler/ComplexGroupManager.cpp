@@ -384,6 +384,14 @@ private:
     float lastControllerValue = 0.0f;
 };
 
+// No behaviour of its own: the state marks its index, and the sampler's crossfade tables read
+// the group values it holds.
+class ComplexGroupManager::TableFadeLayer : public Layer
+{
+public:
+    using Layer::Layer;
+};
+
 class ComplexGroupManager::LegatoLayer : public Layer
 {
 public:
@@ -821,9 +829,11 @@ ComplexGroupManager::createLayer (const juce::ValueTree& child, LayerType type, 
         layer = std::make_unique<LegatoLayer> (
             child, type, id, tokens, flags | ProcessesEvents | ProcessesCollectedSounds, legatoKeys, owner, sounds);
         break;
+    case LayerType::TableFade:
+        layer = std::make_unique<TableFadeLayer> (child, type, id, tokens, flags);
+        break;
     case LayerType::Ignore:
     case LayerType::Custom:
-    case LayerType::TableFade:
     case LayerType::Release:
     case LayerType::Choke:
     case LayerType::Unknown:
@@ -1018,7 +1028,7 @@ void ComplexGroupManager::rebuildPartitions()
     // Before the first build there is no layout to keep; a restore rebuilds once at its end.
     if (latest == nullptr)
     {
-        rebuild();
+        rebuildLayers();
         return;
     }
 
@@ -1070,7 +1080,7 @@ void ComplexGroupManager::soundsChanged()
         {
             if (getLayerType (child) == LayerType::Legato && !isBuilt (child))
             {
-                rebuild();
+                rebuildLayers();
                 return;
             }
         }
@@ -1130,7 +1140,7 @@ void ComplexGroupManager::samplePropertyWasChanged (const juce::var&, const juce
         triggerAsyncUpdate();
 }
 
-juce::Result ComplexGroupManager::rebuild()
+juce::Result ComplexGroupManager::rebuildLayers()
 {
     if (updatesDelayed)
         return lastResult;
@@ -1185,13 +1195,13 @@ juce::Result ComplexGroupManager::restoreFromValueTree (const juce::ValueTree& s
             stateTree.appendChild (child.createCopy(), nullptr);
     }
 
-    return rebuild();
+    return rebuildLayers();
 }
 
 void ComplexGroupManager::prepare (const PrepareSpec& newSpec)
 {
     spec = newSpec;
-    rebuild();
+    rebuildLayers();
 }
 
 void ComplexGroupManager::publish (std::unique_ptr<State> s)
@@ -1353,12 +1363,24 @@ const float* ComplexGroupManager::calculateGroupGain (const VezuEvent& e, int vo
 
 void ComplexGroupManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
+    if (parent == stateTree)
+        addOrRemoveLayer (child, true);
+}
+
+void ComplexGroupManager::addOrRemoveLayer (const juce::ValueTree& child, bool added)
+{
+    if (!added)
+    {
+        rebuildLayers();
+        return;
+    }
+
     // While updates wait (a restore) the one rebuild at the end reports.
-    if (parent != stateTree || updatesDelayed)
+    if (updatesDelayed)
         return;
 
-    const juce::ScopedValueSetter<juce::ValueTree> added (addedLayer, child);
-    const auto r = rebuild();
+    const juce::ScopedValueSetter<juce::ValueTree> addedSetter (addedLayer, child);
+    const auto r = rebuildLayers();
 
     // Only this layer's refusal is news; one refused before is not told again.
     if (refusedLayers.contains (child))
@@ -1378,16 +1400,16 @@ void ComplexGroupManager::reportFailure (const juce::Result& r) const
             host->writeToConsole (s->getId() + ": " + r.getErrorMessage(), 1, nullptr);
 }
 
-void ComplexGroupManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+void ComplexGroupManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
     if (parent == stateTree)
-        rebuild();
+        addOrRemoveLayer (child, false);
 }
 
 void ComplexGroupManager::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)
 {
     if (parent == stateTree)
-        rebuild();
+        rebuildLayers();
 }
 
 void ComplexGroupManager::valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier& property)
@@ -1403,15 +1425,18 @@ void ComplexGroupManager::valueTreePropertyChanged (juce::ValueTree& child, cons
     static const juce::Array<juce::Identifier> keyswitch{ complexGroupManagerLoKeyId, chromaticId };
 
     if (allLayers.contains (property))
-    {
-        refusedLayers.clear();
-
-        if (!updatesDelayed)
-            reportFailure (rebuild());
-    }
+        recreateAllLayers();
     else if ((getLayerType (child) == LayerType::XFade && crossfade.contains (property)) ||
              (getLayerType (child) == LayerType::Keyswitch && keyswitch.contains (property)))
         updateLayer (child);
+}
+
+void ComplexGroupManager::recreateAllLayers()
+{
+    refusedLayers.clear();
+
+    if (!updatesDelayed)
+        reportFailure (rebuildLayers());
 }
 
 void ComplexGroupManager::updateLayer (const juce::ValueTree& layerTree)

@@ -177,6 +177,7 @@ public:
     class RRLayer;
     class KeyswitchLayer;
     class XFadeLayer;
+    class TableFadeLayer;
     class LegatoLayer;
 
     /** Everything the audio thread reads, built complete on the message thread. */
@@ -273,7 +274,7 @@ public:
 
     /** Rebuilds the layers and note tables from the tree and the current sounds (message
         thread). */
-    juce::Result rebuild();
+    juce::Result rebuildLayers();
 
     /** Keeps the layers and their bit layout and rebuilds the note tables from the current
         sounds (message thread): the layers start afresh (current values, start data, held
@@ -360,6 +361,14 @@ private:
     /** Puts the layer in the role lists its flags name (and marks a table-fade layer). */
     static void addToRoles (State& s, Layer* l);
     void reportFailure (const juce::Result& r) const;
+
+    /** A layer added to or removed from the tree: the layers are made again (an added one that
+        is refused is reported). */
+    void addOrRemoveLayer (const juce::ValueTree& child, bool added);
+
+    /** A setting that changes the bit layout or the note tables: every layer is made again, the
+        ones refused before included. */
+    void recreateAllLayers();
 
     /** One layer's own settings changed ("fader", "sourceType", "slotIndex", "LoKey",
         "isChromatic"): a new state with only that layer made again. */

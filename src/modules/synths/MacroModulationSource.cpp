@@ -26,7 +26,7 @@ MacroModulationSource::MacroModulationSource (ModuleHost* mc, const juce::String
     for (int i = 0; i < numVoices; ++i)
         addVoice (new MacroModulationSourceVoice (this));
 
-    addSound (new AnyNoteSound());
+    addSound (new MacroModulationSourceSound());
 
     for (auto index : { GainChainIndex, PitchChainIndex, EffectChainIndex })
         setInternalChainDisabled (index, true);

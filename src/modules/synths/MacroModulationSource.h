@@ -7,6 +7,7 @@
 // never wait there); structure changes come from the message or loading thread.
 #pragma once
 
+#include "modules/synths/NoiseAndSilentSynths.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
@@ -67,6 +68,11 @@ public:
 private:
     std::array<std::unique_ptr<ModulatorChain::BufferedChain>, numMacros> holders;
     std::array<float, numMacros> lastMacroValues{};
+};
+
+/** The macro source's sound: its voices start on every note. */
+class MacroModulationSourceSound final : public AnyNoteSound
+{
 };
 
 class MacroModulationSourceVoice final : public ModulatorSynthVoice

@@ -12,7 +12,7 @@ NoiseSynth::NoiseSynth (ModuleHost* mc, const juce::String& id, int numVoices) :
     for (int i = 0; i < numVoices; ++i)
         addVoice (new NoiseVoice (this));
 
-    addSound (new AnyNoteSound());
+    addSound (new NoiseSound());
 
     // Noise has no pitch.
     getPitchChain()->setBypassed (true, juce::dontSendNotification);
@@ -58,7 +58,7 @@ SilentSynth::SilentSynth (ModuleHost* mc, const juce::String& id, int numVoices)
     for (int i = 0; i < numVoices; ++i)
         addVoice (new SilentVoice (this));
 
-    addSound (new AnyNoteSound());
+    addSound (new SilentSound());
 }
 
 void SilentSynth::preVoiceRendering (int startSample, int numSamples)

@@ -71,12 +71,23 @@ private:
     SilentSynth& synth;
 };
 
-/** Applies to every note, channel and velocity. */
-class AnyNoteSound final : public juce::SynthesiserSound
+/** Applies to every note, channel and velocity: the base of the sounds of modules that play
+    whatever note comes. */
+class AnyNoteSound : public juce::SynthesiserSound
 {
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
+};
+
+/** The noise generator's sound. */
+class NoiseSound final : public AnyNoteSound
+{
+};
+
+/** The silent synthesiser's sound. */
+class SilentSound final : public AnyNoteSound
+{
 };
 
 } // namespace vezu

@@ -101,16 +101,16 @@ bool PoolEntryReference::refuseIfOutside (const juce::String& s, const juce::Str
 }
 
 PoolEntryReference::PoolEntryReference (const PoolReferenceResolver* resolver, const juce::String& referenceString,
-                                        int fileType)
-    : type (fileType)
+                                        int subDirectoryType)
+    : type (subDirectoryType)
 {
     resolve (resolver, referenceString);
     hashCode = hashOf (reference);
 }
 
-PoolEntryReference::PoolEntryReference (PoolBase* owningPool, const juce::String& referenceString, int fileType)
+PoolEntryReference::PoolEntryReference (PoolBase* owningPool, const juce::String& referenceString, int subDirectoryType)
     : reference (referenceString), mode (EmbeddedResource), hashCode (hashOf (referenceString)), pool (owningPool),
-      type (fileType)
+      type (subDirectoryType)
 {
 }
 

@@ -49,16 +49,17 @@ public:
     /** Builds and resolves a reference string of a FileHandlerBase::SubDirectories kind. The
         resolver may be null: then no folder and no expansion resolves. Never fails: strings that
         match no rule give an invalid reference. */
-    PoolEntryReference (const PoolReferenceResolver* resolver, const juce::String& referenceString, int type);
+    PoolEntryReference (const PoolReferenceResolver* resolver, const juce::String& referenceString,
+                        int subDirectoryType);
 
     /** Resolves without folders and expansions. */
-    PoolEntryReference (std::nullptr_t, const juce::String& referenceString, int type)
-        : PoolEntryReference (static_cast<const PoolReferenceResolver*> (nullptr), referenceString, type)
+    PoolEntryReference (std::nullptr_t, const juce::String& referenceString, int subDirectoryType)
+        : PoolEntryReference (static_cast<const PoolReferenceResolver*> (nullptr), referenceString, subDirectoryType)
     {
     }
 
     /** An embedded resource served by the data provider of the pool. */
-    PoolEntryReference (PoolBase* pool, const juce::String& referenceString, int type);
+    PoolEntryReference (PoolBase* pool, const juce::String& referenceString, int subDirectoryType);
 
     /** From the object form; a value without an object gives an invalid reference. */
     explicit PoolEntryReference (const juce::var& objectForm);

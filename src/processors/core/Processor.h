@@ -134,7 +134,9 @@ public:
     virtual juce::Colour getColour() const { return juce::Colour (0xff808080); }
     virtual juce::Path getSpecialSymbol() const { return {}; }
 
-    /** A new record owned by the caller, or null when the type has none. */
+    /** A new record owned by the caller, or null when the type has none. The sound generators'
+        descriptions call it createDocumentation; the processor base's name holds, as the base
+        declares it for every module. */
     virtual ProcessorDocumentation* getDocumentation() const { return nullptr; }
 
     /** Any thread. */

@@ -62,6 +62,16 @@ bool isNoteOffMessage (const juce::MidiMessage& m) noexcept
 }
 
 using ReadLock = SimpleReadWriteLock::ScopedReadLock;
+
+// Orders an event list by timestamp for the list's own (unstable) sort.
+struct SequenceEventSorter
+{
+    static int compareElements (const VezuEvent& a, const VezuEvent& b) noexcept
+    {
+        const auto ta = a.getTimeStamp(), tb = b.getTimeStamp();
+        return ta < tb ? -1 : (tb < ta ? 1 : 0);
+    }
+};
 } // namespace
 
 // TimeSignature ---------------------------------------------------------------------------------
@@ -670,8 +680,8 @@ juce::Array<VezuEvent> VezuMidiSequence::getEventList (double sampleRate, double
         }
     }
 
-    std::sort (list.begin(), list.end(),
-               [] (const VezuEvent& a, const VezuEvent& b) { return a.getTimeStamp() < b.getTimeStamp(); });
+    SequenceEventSorter sorter;
+    list.sort (sorter);
     return list;
 }
 

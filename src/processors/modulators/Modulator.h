@@ -193,6 +193,8 @@ protected:
     }
 
     juce::OwnedArray<ModulatorState> stateList;
+    // The MPE modulator's description calls its monophonic state sharedState; the envelope
+    // base's name holds, as the base owns the state for every envelope.
     std::unique_ptr<ModulatorState> monophonicState;
     std::atomic<bool> isMonophonic{ false };
     bool shouldRetrigger = true;

@@ -158,6 +158,8 @@ public:
 
         void removeParameters (const juce::Array<int>& positions,
                                dispatch::DispatchType n = dispatch::sendNotificationAsync);
+        // The macro controls' own description names the removal by position removeParameter;
+        // the widgets' summary calls it removeParameterAt. The macros' name holds: they own it.
         void removeParameter (int position, dispatch::DispatchType n = dispatch::sendNotificationAsync);
 
         /** The first match: a custom automation connection whose slot has the name, or an

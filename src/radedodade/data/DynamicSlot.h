@@ -109,6 +109,9 @@ public:
     bool providesSharedData() const override { return true; }
 
     void onForcedUpdate (DataType t, int index) override;
+
+    // The data slots' description calls this onDataEvent; the event listener's own name holds,
+    // as the update events define the interface.
     void onComplexDataEvent (EventType t, juce::var value) override;
 
 protected:

@@ -11,7 +11,7 @@ ComplexDataUIBase::~ComplexDataUIBase() = default;
 
 void ComplexDataUIBase::setGlobalUIUpdater (PooledUIUpdater* u)
 {
-    updater.setPooledUpdater (u);
+    internalUpdater.setPooledUpdater (u);
 }
 
 namespace
@@ -39,12 +39,12 @@ juce::Component* ComplexDataUIBase::createEditor (ComplexDataUIBase* object)
 
 void ComplexDataUIBase::setDisplayPosition (float position)
 {
-    updater.setDisplayPosition (position);
+    internalUpdater.setDisplayPosition (position);
 }
 
 void ComplexDataUIBase::sendDisplayPositionMessage (float position, juce::NotificationType n, bool forceUpdate)
 {
-    updater.sendDisplayPositionMessage (position, n, forceUpdate);
+    internalUpdater.sendDisplayPositionMessage (position, n, forceUpdate);
 }
 
 void ComplexDataUIBase::SourceNotifier::addSourceListener (SourceListener* l)

@@ -45,8 +45,8 @@ public:
     void setUsageText (const juce::String& t) { usageText = t; }
     const juce::String& getUsageText() const noexcept { return usageText; }
 
-    ComplexDataUIUpdaterBase& getUpdater() noexcept { return updater; }
-    const ComplexDataUIUpdaterBase& getUpdater() const noexcept { return updater; }
+    ComplexDataUIUpdaterBase& getUpdater() noexcept { return internalUpdater; }
+    const ComplexDataUIUpdaterBase& getUpdater() const noexcept { return internalUpdater; }
 
     /** Audio thread: the play position for the displays, delivered on the next UI tick. */
     void setDisplayPosition (float position);
@@ -129,7 +129,7 @@ protected:
     void clearWeakReferenceMaster() noexcept { masterReference.clear(); }
 
 private:
-    ComplexDataUIUpdaterBase updater;
+    ComplexDataUIUpdaterBase internalUpdater;
     juce::UndoManager* undoManager = nullptr;
     mutable SimpleReadWriteLock dataLock;
     juce::String usageText;

@@ -12,7 +12,7 @@ namespace vezu
 
 //==============================================================================
 // The process-wide registry of XYZ providers: made by the first buffer, deleted with the last.
-struct MultiChannelAudioBuffer::Registry
+struct MultiChannelAudioBuffer::XYZProviderFactory
 {
     struct Entry
     {
@@ -28,9 +28,9 @@ struct MultiChannelAudioBuffer::Registry
         return lock;
     }
 
-    static Registry*& getInstance()
+    static XYZProviderFactory*& getInstance()
     {
-        static Registry* instance = nullptr;
+        static XYZProviderFactory* instance = nullptr;
         return instance;
     }
 
@@ -59,7 +59,7 @@ struct MultiChannelAudioBuffer::Registry
         if (getCount()++ == 0)
         {
             delete getInstance();
-            getInstance() = new Registry();
+            getInstance() = new XYZProviderFactory();
         }
     }
 
@@ -216,9 +216,9 @@ void MultiChannelAudioBuffer::Listener::onComplexDataEvent (ComplexDataUIUpdater
 }
 
 //==============================================================================
-MultiChannelAudioBuffer::MultiChannelAudioBuffer() : fullData (new SampleData()), rangeData (new SampleData())
+MultiChannelAudioBuffer::MultiChannelAudioBuffer() : fullBuffer (new SampleData()), rangeData (new SampleData())
 {
-    Registry::attach();
+    XYZProviderFactory::attach();
 }
 
 MultiChannelAudioBuffer::~MultiChannelAudioBuffer()
@@ -227,20 +227,20 @@ MultiChannelAudioBuffer::~MultiChannelAudioBuffer()
     currentXYZProvider = nullptr;
     xyzItems.clear();
     provider = nullptr;
-    Registry::detach();
+    XYZProviderFactory::detach();
 }
 
 int MultiChannelAudioBuffer::getNumRegistryUsers()
 {
-    const Registry::ScopedLock sl;
-    return Registry::getCount();
+    const XYZProviderFactory::ScopedLock sl;
+    return XYZProviderFactory::getCount();
 }
 
 void MultiChannelAudioBuffer::registerXYZProvider (const juce::Identifier& id, XYZCreator creator)
 {
-    const Registry::ScopedLock sl;
+    const XYZProviderFactory::ScopedLock sl;
 
-    if (auto* r = Registry::getInstance())
+    if (auto* r = XYZProviderFactory::getInstance())
     {
         for (const auto& e : r->entries)
             if (e.id == id)
@@ -263,9 +263,9 @@ juce::Identifier MultiChannelAudioBuffer::parseXYZProviderId (const juce::String
 juce::Array<juce::Identifier> MultiChannelAudioBuffer::getAvailableXYZProviders() const
 {
     juce::Array<juce::Identifier> ids;
-    const Registry::ScopedLock sl;
+    const XYZProviderFactory::ScopedLock sl;
 
-    if (auto* r = Registry::getInstance())
+    if (auto* r = XYZProviderFactory::getInstance())
         for (const auto& e : r->entries)
             if (!disabledXYZProviders.contains (e.id))
                 ids.add (e.id);
@@ -287,9 +287,9 @@ void MultiChannelAudioBuffer::setXYZProvider (const juce::Identifier& id)
     XYZCreator creator;
 
     {
-        const Registry::ScopedLock sl;
+        const XYZProviderFactory::ScopedLock sl;
 
-        if (auto* r = Registry::getInstance())
+        if (auto* r = XYZProviderFactory::getInstance())
             for (const auto& e : r->entries)
                 if (e.id == id)
                     creator = e.creator;
@@ -427,7 +427,7 @@ void MultiChannelAudioBuffer::applyReference (const juce::String& newReference, 
         {
             const juce::ScopedLock sl (dataLock);
             reference = ok && loaded->reference.isNotEmpty() ? loaded->reference : newReference;
-            std::swap (fullData, full);
+            std::swap (fullBuffer, full);
             std::swap (rangeData, copy);
             sampleRate = ok ? loaded->sampleRate : 0.0;
             lastError =
@@ -435,14 +435,14 @@ void MultiChannelAudioBuffer::applyReference (const juce::String& newReference, 
                    : (loaded != nullptr ? loaded->errorMessage
                                         : (newReference.isEmpty() ? juce::String() : "Can't load " + newReference));
 
-            range = { 0, length };
+            currentRange = { 0, length };
 
             // A file without loop points stores the empty loop, which reads as the whole range:
             // storing the range itself would make a later internal buffer with no loop of its own
             // loop over this file's length.
             const auto loop = ok ? loaded->loopRange : juce::Range<int>();
-            const int loopStart = range.clipValue (loop.getStart());
-            loopRange = { loopStart, juce::jlimit (loopStart, range.getEnd(), loop.getEnd()) };
+            const int loopStart = currentRange.clipValue (loop.getStart());
+            loopRange = { loopStart, juce::jlimit (loopStart, currentRange.getEnd(), loop.getEnd()) };
         }
 
         sendRedirect();
@@ -483,11 +483,11 @@ void MultiChannelAudioBuffer::loadBuffer (const juce::AudioBuffer<float>& newSam
         {
             const juce::ScopedLock sl (dataLock);
             reference = "{INTERNAL}";
-            std::swap (fullData, full);
+            std::swap (fullBuffer, full);
             std::swap (rangeData, copy);
             sampleRate = newSampleRate;
             lastError = {};
-            range = { 0, length };
+            currentRange = { 0, length };
 
             if (!loop.isEmpty())
             {
@@ -507,7 +507,7 @@ MultiChannelAudioBuffer::SampleData::Ptr MultiChannelAudioBuffer::makeRangeCopy 
 {
     SampleData::Ptr copy (new SampleData());
     const juce::ScopedLock sl (dataLock);
-    const auto& full = fullData->buffer;
+    const auto& full = fullBuffer->buffer;
     r = r.getIntersectionWith ({ 0, full.getNumSamples() });
 
     if (r.isEmpty() || full.getNumChannels() == 0)
@@ -530,12 +530,12 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
 
         // Without samples (a file whose pool is not reachable yet) the range is kept as asked,
         // so that saving the state gives back what was restored; it is clamped once data loads.
-        const int n = fullData->buffer.getNumSamples();
+        const int n = fullBuffer->buffer.getNumSamples();
         const int length = n > 0 ? n : std::numeric_limits<int>::max();
         const int start = juce::jlimit (0, length, newRange.getStart());
         clamped = { start, juce::jlimit (start, length, newRange.getEnd()) };
 
-        if (clamped == range)
+        if (clamped == currentRange)
             return;
     }
 
@@ -548,7 +548,7 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
             const juce::ScopedLock sl (dataLock);
             // The loop range stays as set (a file's loop points survive narrowing the range and
             // widening it again); getLoopRange clips it into the range.
-            range = clamped;
+            currentRange = clamped;
             std::swap (rangeData, copy);
         }
 
@@ -563,31 +563,31 @@ void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange)
     // Readers take the loop range with the samples; a change of it alone is announced to no one.
     const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
     const juce::ScopedLock sl (dataLock);
-    const int start = range.clipValue (newRange.getStart());
-    loopRange = { start, juce::jlimit (start, range.getEnd(), newRange.getEnd()) };
+    const int start = currentRange.clipValue (newRange.getStart());
+    loopRange = { start, juce::jlimit (start, currentRange.getEnd(), newRange.getEnd()) };
 }
 
 juce::Range<int> MultiChannelAudioBuffer::getCurrentRange() const
 {
     const juce::ScopedLock sl (dataLock);
-    return range;
+    return currentRange;
 }
 
 juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relative) const
 {
     const juce::ScopedLock sl (dataLock);
-    juce::Range<int> r = range;
+    juce::Range<int> r = currentRange;
 
     // A loop that starts at or after the range's end gives the range; one wholly before it
     // gives an empty loop at the range's start.
-    if (!loopRange.isEmpty() && loopRange.getStart() < range.getEnd())
+    if (!loopRange.isEmpty() && loopRange.getStart() < currentRange.getEnd())
     {
-        const int start = juce::jmax (loopRange.getStart(), range.getStart());
-        r = { start, juce::jmax (start, juce::jmin (range.getEnd(), loopRange.getEnd())) };
+        const int start = juce::jmax (loopRange.getStart(), currentRange.getStart());
+        r = { start, juce::jmax (start, juce::jmin (currentRange.getEnd(), loopRange.getEnd())) };
     }
 
     if (relative)
-        r = { r.getStart() - range.getStart(), juce::jmax (r.getStart(), r.getEnd()) - range.getStart() };
+        r = { r.getStart() - currentRange.getStart(), juce::jmax (r.getStart(), r.getEnd()) - currentRange.getStart() };
 
     return r;
 }
@@ -595,7 +595,7 @@ juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relative) const
 juce::Range<int> MultiChannelAudioBuffer::getTotalRange() const
 {
     const juce::ScopedLock sl (dataLock);
-    return { 0, fullData->buffer.getNumSamples() };
+    return { 0, fullBuffer->buffer.getNumSamples() };
 }
 
 double MultiChannelAudioBuffer::getSampleRate() const
@@ -613,13 +613,13 @@ juce::String MultiChannelAudioBuffer::getLastError() const
 bool MultiChannelAudioBuffer::isEmpty() const
 {
     const juce::ScopedLock sl (dataLock);
-    return fullData->buffer.getNumChannels() == 0 || fullData->buffer.getNumSamples() == 0;
+    return fullBuffer->buffer.getNumChannels() == 0 || fullBuffer->buffer.getNumSamples() == 0;
 }
 
 bool MultiChannelAudioBuffer::isNotEmpty() const
 {
     const juce::ScopedLock sl (dataLock);
-    return fullData->buffer.getNumChannels() > 0 || fullData->buffer.getNumSamples() > 0;
+    return fullBuffer->buffer.getNumChannels() > 0 || fullBuffer->buffer.getNumSamples() > 0;
 }
 
 namespace
@@ -644,7 +644,7 @@ void MultiChannelAudioBuffer::copyFullBuffer (juce::AudioBuffer<float>& destinat
 {
     const juce::ScopedLock sl (dataLock);
     rate = sampleRate;
-    copyMultiChannelSamples (fullData->buffer, destination);
+    copyMultiChannelSamples (fullBuffer->buffer, destination);
 }
 
 namespace
@@ -666,7 +666,7 @@ private:
 juce::var MultiChannelAudioBuffer::getChannelBuffer (int channelIndex, bool fullContent) const
 {
     const juce::ScopedLock sl (dataLock);
-    auto* data = fullContent ? fullData.get() : rangeData.get();
+    auto* data = fullContent ? fullBuffer.get() : rangeData.get();
 
     if (!juce::isPositiveAndBelow (channelIndex, data->buffer.getNumChannels()))
         return juce::var::undefined();

@@ -284,7 +284,7 @@ public:
     static int getNumRegistryUsers();
 
 private:
-    struct Registry;
+    struct XYZProviderFactory;
 
     // Samples shared with the channel wrappers handed out.
     struct SampleData : public juce::ReferenceCountedObject
@@ -306,9 +306,9 @@ private:
     mutable juce::CriticalSection dataLock;
     juce::String reference;
     juce::String lastError;
-    SampleData::Ptr fullData, rangeData;
+    SampleData::Ptr fullBuffer, rangeData;
     double sampleRate = 0.0;
-    juce::Range<int> range, loopRange;
+    juce::Range<int> currentRange, loopRange;
 
     juce::Array<XYZItem> xyzItems;
     XYZProviderBase::Ptr currentXYZProvider;

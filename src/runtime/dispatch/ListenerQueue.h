@@ -28,7 +28,8 @@ public:
         SlotBitMap changedSlots;
     };
 
-    // A listener's filter for one queue.
+    // A listener's filter for one queue. The listener table's description calls it ListenerFilter;
+    // the dispatch library's own, which owns it, calls it a registration.
     struct Registration
     {
         Listener* listener = nullptr;
@@ -44,7 +45,8 @@ public:
     ~ListenerQueue() { signal.disconnectAll(); }
 
     // Stores the registration in the listener's table and connects the listener (once per
-    // queue). Runs while
+    // queue). The dispatch library's own name holds over registerAtQueue, under which the
+    // listener table's description puts it on the listener. Runs while
     // the listener is set up, before changes are sent. Throws std::length_error when the
     // listener's table is full; nothing is stored then.
     void addListener (Listener& l, const Registration& r);

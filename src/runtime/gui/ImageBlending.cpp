@@ -264,6 +264,14 @@ bool isMode (BlendMode mode) noexcept
 {
     return mode >= 0 && mode < numModes;
 }
+
+// Picks the mode's worker of a family; an unknown mode blends nothing.
+void blendWithMode (const std::array<Worker, numModes>& workers, juce::Image& destination, const juce::Image& source,
+                    BlendMode mode, float alpha, juce::Point<int> position)
+{
+    if (isMode (mode))
+        workers[(size_t) mode](destination, source, alpha, position);
+}
 } // namespace
 
 int channel (BlendMode mode, int s, int d) noexcept
@@ -274,15 +282,13 @@ int channel (BlendMode mode, int s, int d) noexcept
 void blendARGB (juce::Image& destination, const juce::Image& source, BlendMode mode, float alpha,
                 juce::Point<int> position)
 {
-    if (isMode (mode))
-        argbWorkers[(size_t) mode](destination, source, alpha, position);
+    blendWithMode (argbWorkers, destination, source, mode, alpha, position);
 }
 
 void blendRGB (juce::Image& destination, const juce::Image& source, BlendMode mode, float alpha,
                juce::Point<int> position)
 {
-    if (isMode (mode))
-        rgbWorkers[(size_t) mode](destination, source, alpha, position);
+    blendWithMode (rgbWorkers, destination, source, mode, alpha, position);
 }
 
 void apply (juce::Image& destination, const juce::Image& source, BlendMode mode, float alpha, juce::Point<int> position)

@@ -12,7 +12,8 @@ namespace vezu::PathHelpers
     close a sub-path, interpolated along it; none when no edge spans x. */
 std::optional<float> findYAtX (const juce::Path& path, float x);
 
-/** The same, -1 when no edge spans x. */
+/** The same, -1 when no edge spans x. The envelope graph's description calls this lookup
+    valueAtX; the path service's own name holds, as the graph only borrows it. */
 float getYAtX (const juce::Path& path, float x);
 
 } // namespace vezu::PathHelpers

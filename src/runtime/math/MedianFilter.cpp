@@ -11,12 +11,12 @@ Window::Window (int size) : windowSize (std::max (1, size)) {}
 
 void Window::reset()
 {
-    std::fill (history.begin(), history.end(), 0.0f);
+    std::fill (inputHistory.begin(), inputHistory.end(), 0.0f);
 }
 
 void Window::prepare (int largestBlockSize)
 {
-    history.assign ((size_t) windowSize, 0.0f);
+    inputHistory.assign ((size_t) windowSize, 0.0f);
     sorted.resize ((size_t) windowSize);
     delayed.assign ((size_t) (std::max (0, largestBlockSize) + windowSize / 2 + 1), 0.0f);
     reset();
@@ -33,13 +33,13 @@ void Window::process (const float* input, float* output, int numSamples)
     const int delay = windowSize / 2 + 1;
     std::fill (delayed.begin(), delayed.end(), 0.0f);
 
-    // The history holds the window ending at the current input, oldest first.
+    // The input history holds the window ending at the current input, oldest first.
     for (int j = 0; j < numSamples; ++j)
     {
-        std::rotate (history.begin(), history.begin() + 1, history.end());
-        history.back() = input[j];
+        std::rotate (inputHistory.begin(), inputHistory.begin() + 1, inputHistory.end());
+        inputHistory.back() = input[j];
 
-        std::copy (history.begin(), history.end(), sorted.begin());
+        std::copy (inputHistory.begin(), inputHistory.end(), sorted.begin());
         std::nth_element (sorted.begin(), sorted.begin() + windowSize / 2, sorted.end());
         delayed[(size_t) j] = sorted[(size_t) windowSize / 2];
     }

@@ -31,7 +31,7 @@ public:
 
 private:
     int windowSize = 1;
-    std::vector<float> history, sorted, delayed;
+    std::vector<float> inputHistory, sorted, delayed;
 };
 
 /** Output sample i is the median of the inputs i - w/2 ... i + w/2, inputs outside the block

@@ -10,7 +10,7 @@ namespace
 // Guards making and dropping the table: 21 attempts in a row, then the thread yields between
 // further ones. The table's shared count is the count of live rectangles.
 juce::SpinLock tableLock;
-std::weak_ptr<RectangleDynamicObject::MethodTable> sharedTable;
+std::weak_ptr<RectangleDynamicObject::RectangleMethodTable> sharedTable;
 
 struct ScopedTableLock
 {
@@ -42,7 +42,7 @@ int indexOfName (const juce::Identifier& name)
 }
 } // namespace
 
-void RectangleDynamicObject::MethodTable::set (const juce::Identifier& name, Method m)
+void RectangleDynamicObject::RectangleMethodTable::set (const juce::Identifier& name, Method m)
 {
     for (auto& entry : methods)
     {
@@ -56,7 +56,8 @@ void RectangleDynamicObject::MethodTable::set (const juce::Identifier& name, Met
     methods.emplace_back (name, m);
 }
 
-RectangleDynamicObject::Method RectangleDynamicObject::MethodTable::find (const juce::Identifier& name) const noexcept
+RectangleDynamicObject::Method
+RectangleDynamicObject::RectangleMethodTable::find (const juce::Identifier& name) const noexcept
 {
     for (const auto& entry : methods)
         if (entry.first == name)
@@ -65,14 +66,14 @@ RectangleDynamicObject::Method RectangleDynamicObject::MethodTable::find (const 
     return nullptr;
 }
 
-std::shared_ptr<RectangleDynamicObject::MethodTable> RectangleDynamicObject::acquireMethodTable()
+std::shared_ptr<RectangleDynamicObject::RectangleMethodTable> RectangleDynamicObject::acquireMethodTable()
 {
     const ScopedTableLock lock;
     auto table = sharedTable.lock();
 
     if (table == nullptr)
     {
-        table = std::make_shared<MethodTable>();
+        table = std::make_shared<RectangleMethodTable>();
         fillMethodTable (*table);
         sharedTable = table;
     }
@@ -80,7 +81,7 @@ std::shared_ptr<RectangleDynamicObject::MethodTable> RectangleDynamicObject::acq
     return table;
 }
 
-std::shared_ptr<RectangleDynamicObject::MethodTable> RectangleDynamicObject::getSharedMethodTable()
+std::shared_ptr<RectangleDynamicObject::RectangleMethodTable> RectangleDynamicObject::getSharedMethodTable()
 {
     const ScopedTableLock lock;
     return sharedTable.lock();

@@ -23,7 +23,7 @@ public:
     using Method = juce::var (*) (RectangleDynamicObject& self, const juce::var::NativeFunctionArgs& call);
 
     /** The script methods of rectangles, shared by every rectangle object, in registration order. */
-    struct MethodTable
+    struct RectangleMethodTable
     {
         /** Replaces a method of the same name. */
         void set (const juce::Identifier& name, Method m);
@@ -60,18 +60,18 @@ public:
     /** The table's method on this object; undefined for a name the table lacks. */
     juce::var invokeMethod (juce::Identifier name, const juce::var::NativeFunctionArgs& call) override;
 
-    MethodTable& getMethodTable() const noexcept { return *methodTable; }
+    RectangleMethodTable& getMethodTable() const noexcept { return *methodTable; }
 
     /** The shared table while any rectangle object lives, else null (any thread). */
-    static std::shared_ptr<MethodTable> getSharedMethodTable();
+    static std::shared_ptr<RectangleMethodTable> getSharedMethodTable();
 
 private:
-    static std::shared_ptr<MethodTable> acquireMethodTable();
+    static std::shared_ptr<RectangleMethodTable> acquireMethodTable();
 
     /** Fills a new table with the 35 methods (RectangleMethods.cpp). */
-    static void fillMethodTable (MethodTable& table);
+    static void fillMethodTable (RectangleMethodTable& table);
 
-    std::shared_ptr<MethodTable> methodTable;
+    std::shared_ptr<RectangleMethodTable> methodTable;
 
     JUCE_DECLARE_NON_COPYABLE (RectangleDynamicObject)
 };

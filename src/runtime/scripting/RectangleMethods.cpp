@@ -325,7 +325,7 @@ juce::var toArray (Self& self, const Args&)
 
 } // namespace
 
-void RectangleDynamicObject::fillMethodTable (MethodTable& t)
+void RectangleDynamicObject::fillMethodTable (RectangleMethodTable& t)
 {
     // Every method that makes a rectangle from this one and a few numbers, as a function of both.
 #define VEZU_RECTANGLE_FROM(name, expression)                                                                          \

@@ -108,7 +108,7 @@ void SimpleReadWriteLock::exitWrite() noexcept
 {
     writePending.store (false, std::memory_order_release);
     numWrites.fetch_add (1, std::memory_order_acq_rel);
-    writer.exchange (nullptr, std::memory_order_acq_rel);
+    writerThread.exchange (nullptr, std::memory_order_acq_rel);
     spinFlag.store (0, std::memory_order_release);
 }
 
@@ -136,7 +136,7 @@ SimpleReadWriteLock::ScopedWriteLock::ScopedWriteLock (SimpleReadWriteLock& l, b
         return;
 
     lock.enterWrite();
-    lock.writer.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
+    lock.writerThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
     holds = true;
 }
 
@@ -159,7 +159,7 @@ SimpleReadWriteLock::ScopedTryWriteLock::ScopedTryWriteLock (SimpleReadWriteLock
 
     if (lock.tryEnterWrite())
     {
-        lock.writer.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
+        lock.writerThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
         holds = access = true;
     }
 }

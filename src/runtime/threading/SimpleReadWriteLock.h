@@ -55,11 +55,11 @@ public:
     /** Counts the write sections that have ended: a reader that sees it change knows that a
         writer was in between (a rebuild, a reset). */
     juce::uint32 getNumWrites() const noexcept { return numWrites.load (std::memory_order_acquire); }
-    bool writeAccessIsLocked() const noexcept { return writer.load (std::memory_order_acquire) != nullptr; }
+    bool writeAccessIsLocked() const noexcept { return writerThread.load (std::memory_order_acquire) != nullptr; }
     bool writeAccessIsLockedByCurrentThread() const noexcept
     {
         // Most calls find no writer: the thread id is asked for only when there is one.
-        const auto w = writer.load (std::memory_order_acquire);
+        const auto w = writerThread.load (std::memory_order_acquire);
         return w != nullptr && w == juce::Thread::getCurrentThreadId();
     }
 
@@ -141,7 +141,7 @@ private:
     std::atomic<int> spinFlag{ 0 };
     std::atomic<int> numReaders{ 0 };
     std::atomic<juce::uint32> numWrites{ 0 };
-    std::atomic<juce::Thread::ThreadID> writer{ nullptr };
+    std::atomic<juce::Thread::ThreadID> writerThread{ nullptr };
     std::atomic<bool> enabled{ true };
     std::atomic<bool> writePending{ false };
 

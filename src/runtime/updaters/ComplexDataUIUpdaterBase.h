@@ -24,8 +24,8 @@ class ComplexDataUIUpdaterBase
 public:
     // Ordered: a higher type outranks a lower one while events wait. The updater's own
     // description names them DisplayPosition, ValueChange and ContentReplaced; the data objects'
-    // description says DisplayIndex, ContentChange and ContentRedirected, and the aliases below
-    // are older names of the data objects' listeners.
+    // description says DisplayIndex, ContentChange and ContentRedirected (and NoEvent for Idle),
+    // and the aliases below are older names of the data objects' listeners.
     enum class EventType : int
     {
         Idle = 0,
@@ -115,6 +115,8 @@ private:
     PooledUIUpdater* globalUpdater = nullptr;
     juce::CriticalSection listenerLock;
     std::unique_ptr<Updater> updater;
+    // The data objects' description calls these two lastDisplayValue and pendingEvent; the
+    // updater's own names hold, as this class is the updater's.
     std::atomic<float> lastDisplayPosition{ 1.0f };
 
     // Bits 0-1 the pending type, 2-3 the value kind, 4-63 the value.

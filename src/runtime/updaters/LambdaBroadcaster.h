@@ -150,7 +150,7 @@ public:
         else
         {
             SimpleReadWriteLock::ScopedWriteLock sl (lock);
-            removeDeadEntries();
+            purgeDeadObjects();
             append (std::move (entry));
         }
 
@@ -177,7 +177,7 @@ public:
 
         SimpleReadWriteLock::ScopedWriteLock sl (lock);
         removeMatching (owner);
-        removeDeadEntries();
+        purgeDeadObjects();
         return true;
     }
 
@@ -219,7 +219,7 @@ public:
             return;
 
         SimpleReadWriteLock::ScopedWriteLock sl (lock);
-        removeDeadEntries();
+        purgeDeadObjects();
     }
 
     /** Message thread, best right after construction. Asynchronous sends are then delivered at
@@ -360,7 +360,7 @@ private:
     }
 
     // Under the write lock.
-    void removeDeadEntries()
+    void purgeDeadObjects()
     {
         removeEntriesWhere ([] (Entry& e) { return !e.isValid(); });
     }
@@ -440,7 +440,7 @@ private:
                 }
             }
 
-            removeDeadEntries();
+            purgeDeadObjects();
         }
     }
 

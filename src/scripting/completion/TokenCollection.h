@@ -156,6 +156,8 @@ public:
 
     bool hasValidTokens() const noexcept { return tokensValid; }
 
+    // The collection's own description names this copyTokens; the editor tooltips' description calls
+    // it getTokens. The collection's holds: it owns the list.
     /** A copy of the published token list, taken under the read lock (waits only while a
         rebuild swaps its list in, never for a whole rebuild). */
     List copyTokens() const;

@@ -71,12 +71,12 @@ NoiseMapManager::Ptr NoiseMapManager::getSharedIfAlive()
 juce::Image NoiseMapManager::getNoiseMap (int width, int height, bool monochromatic)
 {
     const std::lock_guard<std::mutex> sl (lock);
-    auto& image = maps[{ width, height, monochromatic }];
+    for (const auto& m : maps)
+        if (m.width == width && m.height == height && m.monochromatic == monochromatic)
+            return m.image;
 
-    if (!image.isValid())
-        image = makeNoise (width, height, monochromatic);
-
-    return image;
+    maps.push_back ({ width, height, monochromatic, makeNoise (width, height, monochromatic) });
+    return maps.back().image;
 }
 
 size_t NoiseMapManager::getNumNoiseMaps() const

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 namespace vezu::DrawActions
 {
@@ -171,8 +172,15 @@ public:
     size_t getNumNoiseMaps() const;
 
 private:
+    struct NoiseMap
+    {
+        int width = 0, height = 0;
+        bool monochromatic = false;
+        juce::Image image;
+    };
+
     mutable std::mutex lock;
-    std::map<std::tuple<int, int, bool>, juce::Image> maps;
+    std::vector<NoiseMap> maps;
 };
 
 class Handler
@@ -271,6 +279,9 @@ public:
     juce::Rectangle<int> getTopLevelBounds() const noexcept { return topLevelBounds; }
     /** Any thread: the scale of the last replay for a component (addNoise records with it). */
     float getScaleFactor() const noexcept { return globalScale.load(); }
+
+    /** Any thread: the process's noise cache, which this handler keeps alive. */
+    NoiseMapManager& getNoiseMapManager() const noexcept { return *noiseMaps; }
 
     /** The area scaled by the replay scale, moved by the component's x and measured from the
         top-level component's bottom (y grows upwards). */

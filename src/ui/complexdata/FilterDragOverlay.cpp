@@ -136,14 +136,25 @@ void FilterDragOverlay::setGainRange (double rangeDb)
     updatePositions();
 }
 
-void FilterDragOverlay::addGraphBand (int band)
+void FilterDragOverlay::addFilterToGraph (int band, int kind)
 {
-    graph.addEqBand (2);
+    if (kind < 2)
+        graph.addFilter (kind);
+    else
+        graph.addEqBand (kind - 2);
+
     const int i = graph.getNumBands() - 1;
     graph.setBandEnabled (i, getEqAttribute (Stats::Enabled, band, 1.0f) > 0.5f);
 
     if (auto* p = processor.get())
         graph.setCoefficients (i, p->getSampleRate() > 0.0 ? p->getSampleRate() : 44100.0, eq->getCoefficients (band));
+}
+
+void FilterDragOverlay::addDragComponent (int band)
+{
+    addAndMakeVisible (handles.add (new FilterDragComponent (*this, band)));
+    selectDragComponent (band, juce::dontSendNotification);
+    updatePositions();
 }
 
 void FilterDragOverlay::updateFilters()
@@ -160,12 +171,9 @@ void FilterDragOverlay::updateFilters()
 
         for (int i = 0; i < numFilters; ++i)
         {
-            addGraphBand (i);
-            addAndMakeVisible (handles.add (new FilterDragComponent (*this, i)));
-            selectDragComponent (i, juce::dontSendNotification);
+            addFilterToGraph (i, 4);
+            addDragComponent (i);
         }
-
-        updatePositions();
     }
 
     if (numFilters == 0)

@@ -171,6 +171,13 @@ public:
     void addFilterBand (double frequency, double gainDb);
     void removeBand (int band);
 
+    /** A visible handle for the band, selected without notification, then placed. */
+    void addDragComponent (int band);
+
+    /** A graph band with the band's enabled state and coefficients, made as a low- or high-pass
+        (kinds 0, 1) or as a low shelf, high shelf or peak (2, 3, 4). */
+    void addFilterToGraph (int band, int kind);
+
     virtual void fillPopupMenu (juce::PopupMenu& m, int band);
     virtual void popupMenuAction (int result, int band);
 
@@ -201,7 +208,6 @@ private:
     class FilterResizeAction;
 
     void timerCallback() override;
-    void addGraphBand (int band);
 
     juce::Font font{ 11.0f };
     PopupLookAndFeel popupLookAndFeel;

@@ -564,7 +564,7 @@ void TableEditor::insertSorted (DragPoint* dp)
     dragPoints.insert (lo, dp);
 }
 
-void TableEditor::addDragPointFromTablePoint (const Table::CurvePoint& p, bool isStart, bool isEnd)
+void TableEditor::createDragPointFromTablePoint (const Table::CurvePoint& p, bool isStart, bool isEnd)
 {
     auto* dp = new DragPoint (isStart, isEnd);
     dp->setCurve (p.curve);
@@ -663,13 +663,13 @@ void TableEditor::createDragPointsFrom (juce::Array<Table::CurvePoint> points)
 
         if (points.size() == 1)
         {
-            addDragPointFromTablePoint (points.getFirst(), true, false);
-            addDragPointFromTablePoint (points.getFirst(), false, true);
+            createDragPointFromTablePoint (points.getFirst(), true, false);
+            createDragPointFromTablePoint (points.getFirst(), false, true);
         }
         else
         {
             for (int i = 0; i < points.size(); ++i)
-                addDragPointFromTablePoint (points.getReference (i), i == 0, i == points.size() - 1);
+                createDragPointFromTablePoint (points.getReference (i), i == 0, i == points.size() - 1);
         }
 
         applyEdgeLocks();

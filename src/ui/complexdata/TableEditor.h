@@ -307,7 +307,7 @@ public:
 
 private:
     bool ignoresMouse (const juce::MouseEvent& e) const;
-    void addDragPointFromTablePoint (const Table::CurvePoint& p, bool isStart, bool isEnd);
+    void createDragPointFromTablePoint (const Table::CurvePoint& p, bool isStart, bool isEnd);
     void insertSorted (DragPoint* dp);
     void applyEdgeLocks();
     void clearHighlight();

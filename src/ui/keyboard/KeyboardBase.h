@@ -12,6 +12,9 @@ class KeyboardBase
 public:
     virtual ~KeyboardBase() = default;
 
+    // The piano keyboard's own description calls three of these isMPEKeyboard,
+    // setShowOctaveNumber and setEnableToggleMode; the keyboard panel's names hold, as the panel
+    // is what drives this interface and its list covers every slot of both keyboards.
     virtual bool isMpeKeyboard() const = 0;
     virtual void setLowestVisibleKey (int noteNumber) = 0;
     virtual float getKeyStartPosition (int noteNumber) const = 0;

@@ -2,6 +2,8 @@
 // inline code, links) so each draws in its own colour, the boxes behind code and links, and the
 // area of every link for hit tests. Baselines start at y = 0; owners move the layout.
 // The work is linear in the glyphs, and a layout places at most maxGlyphs of them.
+// The text elements' description calls this class MarkdownLayout; the layout's own description
+// names it MarkdownTextLayout and holds, as it defines the class.
 
 #pragma once
 

@@ -38,9 +38,9 @@ public:
     void fireHold();
 
 private:
-    struct HoldTimer : public juce::Timer
+    struct UpdateTimer : public juce::Timer
     {
-        explicit HoldTimer (TouchAndHoldComponent& o) : owner (o) {}
+        explicit UpdateTimer (TouchAndHoldComponent& o) : owner (o) {}
         void timerCallback() override { owner.fireHold(); }
         TouchAndHoldComponent& owner;
     };
@@ -48,7 +48,7 @@ private:
     bool enabled = true;
     juce::Point<int> downPos;
     juce::Point<int> lastPosition;
-    HoldTimer timer{ *this };
+    UpdateTimer timer{ *this };
 };
 
 } // namespace vezu

@@ -43,6 +43,8 @@ public:
     int getCurrentBookmarkIndex() override;
     void applyBookmark (const juce::StringArray& ids) override;
     void getBookmarkTree (juce::ValueTree& tree) override;
+    // The network toolbar's description calls this addToolbarButton; the wrapper base's name
+    // holds, as the base declares the operation that every toolbar fills.
     void addButton (const juce::String& iconId) override;
 
     DspNetworkGraph* getGraph() const;

@@ -15,6 +15,7 @@
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "runtime/gui/PathFactory.h"
 #include "ui/radedodade/ParameterKnobLookAndFeel.h"
+#include "ui/widgets/Learnable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,6 +25,7 @@ namespace radedodade
 class ParameterSlider : public juce::Slider,
                         public juce::Slider::Listener,
                         public juce::DragAndDropTarget,
+                        public vezu::Learnable,
                         public vezu::PooledUIUpdater::SimpleTimer
 {
 public:

@@ -29,24 +29,6 @@ juce::NormalisableRange<double> rangeWithCentre (double start, double end, doubl
     return r;
 }
 
-const char* suffixForMode (int mode, double panValue)
-{
-    switch (mode)
-    {
-    case DiVivada::Frequency:
-        return " Hz";
-    case DiVivada::Decibel:
-        return " dB";
-    case DiVivada::Time:
-        return " ms";
-    case DiVivada::Pan:
-        return panValue > 0.0 ? "R" : "L";
-    case DiVivada::NormalizedPercentage:
-        return "%";
-    default:
-        return "";
-    }
-}
 } // namespace
 
 DiVivada::DiVivada (const juce::String& name) : juce::Slider (name)
@@ -168,6 +150,25 @@ void DiVivada::itemDropped (const SourceDetails& details)
     showHoverPopup (true);
 }
 
+juce::String DiVivada::getSuffixForMode (int mode, float panValue)
+{
+    switch (mode)
+    {
+    case DiVivada::Frequency:
+        return " Hz";
+    case DiVivada::Decibel:
+        return " dB";
+    case DiVivada::Time:
+        return " ms";
+    case DiVivada::Pan:
+        return panValue > 0.0f ? "R" : "L";
+    case DiVivada::NormalizedPercentage:
+        return "%";
+    default:
+        return "";
+    }
+}
+
 juce::NormalisableRange<double> DiVivada::getRangeForMode (int m)
 {
     switch (m)
@@ -198,7 +199,7 @@ void DiVivada::setMode (int newMode)
         return;
 
     mode = newMode;
-    setTextValueSuffix (suffixForMode (mode, modeValues[(size_t) Pan]));
+    setTextValueSuffix (getSuffixForMode (mode, (float) modeValues[(size_t) Pan]));
     setNormalisableRange (getRangeForMode (mode));
     showRememberedValueOfMode();
     repaint();
@@ -211,7 +212,7 @@ void DiVivada::setModeWithRange (int newMode, juce::NormalisableRange<double> ra
     if (newMode != mode)
     {
         mode = newMode;
-        setTextValueSuffix (suffixForMode (mode, modeValues[(size_t) Pan]));
+        setTextValueSuffix (getSuffixForMode (mode, (float) modeValues[(size_t) Pan]));
         showRememberedValueOfMode();
         repaint();
     }

@@ -69,6 +69,9 @@ public:
     /** The default range of a mode (an unknown mode gives 0..1 with interval 0). */
     static juce::NormalisableRange<double> getRangeForMode (int mode);
 
+    /** The value suffix of a mode; the pan mode's follows the side of panValue. */
+    static juce::String getSuffixForMode (int mode, float panValue);
+
     /** Switches to a new mode with its default range and suffix; the current mode changes nothing. */
     void setMode (int newMode);
 

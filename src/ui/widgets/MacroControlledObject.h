@@ -11,6 +11,7 @@
 #include "processors/synth/MacroControlBroadcaster.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "ui/look/NumberTag.h"
+#include "ui/widgets/Learnable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +21,7 @@ namespace vezu
 class Processor;
 class VezuPluginParameterBase;
 
-class MacroControlledObject : public MacroControlBroadcaster::MacroConnectionListener
+class MacroControlledObject : public MacroControlBroadcaster::MacroConnectionListener, public Learnable
 {
 public:
     MacroControlledObject();

@@ -137,6 +137,15 @@ TEST (WebSocketFrames, EngineToPageFramesCarryTheMessageLayout)
         };
         EXPECT_EQ (bytesOf (frame), expected);
         EXPECT_EQ (offset, 11u);
+
+        // The payload alone: L = 7 + N + D.
+        const WebViewSocketMessage message (MessageKind::text, "a", "hi", 2);
+        EXPECT_EQ (message.getSize(), 11u);
+        juce::MemoryBlock payload;
+        juce::MemoryOutputStream out (payload, false);
+        EXPECT_EQ (message.writeTo (out), 9u);
+        out.flush();
+        EXPECT_EQ (bytesOf (payload), std::vector<uint8_t> (expected.begin() + 2, expected.end()));
     }
 
     {

@@ -226,7 +226,7 @@ TEST (ComplexGroupManager, FiltersSoundsByLayerValues)
 
     for (const auto& c : cases)
     {
-        rig.manager.rebuild();
+        rig.manager.rebuildLayers();
 
         if (c.aValue >= 0)
             rig.manager.setLayerValue (0, (juce::uint8) c.aValue);
@@ -361,7 +361,7 @@ TEST (ComplexGroupManager, ALayersOwnSettingsChangeOnlyThatLayer)
             rig.add (60, 60, xf->withValue (ks->withValue (rr->withValue (0, (juce::uint8) g), (juce::uint8) k), 1));
         }
 
-    rig.manager.rebuild();
+    rig.manager.rebuildLayers();
     const auto played = [&] (int g, int k) { return std::vector<int>{ index[{ g, k }] }; };
 
     rig.manager.handleVezuEvent (noteOn (36));

@@ -75,6 +75,8 @@ TEST_F (MacroModulationSourceTest, EightMacroChainsAfterTheFourOfASoundGenerator
     EXPECT_EQ (source->getChildProcessor (12), nullptr);
     EXPECT_EQ (source->getMacroChain (8), nullptr);
     EXPECT_EQ (source->getNumActiveVoices(), 0);
+    ASSERT_EQ (source->getNumSounds(), 1);
+    EXPECT_NE (dynamic_cast<MacroModulationSourceSound*> (source->getSound (0).get()), nullptr);
 
     registerSynthModuleTypes();
     std::unique_ptr<Processor> made (ProcessorCreators::create ("MacroModulationSource", { mc.host(), "made", 4 }));

@@ -255,6 +255,8 @@ TEST (NoiseSynth, NoiseStaysInRangeOnBothChannelsWithoutPitch)
 {
     Rig<NoiseSynth> r;
     EXPECT_TRUE (r.synth.getPitchChain()->isBypassed());
+    ASSERT_EQ (r.synth.getNumSounds(), 1);
+    EXPECT_NE (dynamic_cast<NoiseSound*> (r.synth.getSound (0).get()), nullptr);
 
     auto on = Rig<NoiseSynth>::note (true, 60, 1);
     auto out = r.render (8, &on);
@@ -273,6 +275,8 @@ TEST (SilentSynth, VoicesEndWithoutRingingEffectsAndFollowTheChannelCount)
 
     EXPECT_TRUE (synth.getGainChain()->isBypassed());
     EXPECT_TRUE (synth.getPitchChain()->isBypassed());
+    ASSERT_EQ (synth.getNumSounds(), 1);
+    EXPECT_NE (dynamic_cast<SilentSound*> (synth.getSound (0).get()), nullptr);
 
     VezuEventList events;
     auto on = Rig<SilentSynth>::note (true, 60, 1);

@@ -642,6 +642,8 @@ TEST (NoiseMaps, OneCacheServesEveryHandlerAndIsFreedWithTheLastThatHoldsIt)
         const auto image = first.drawToImage (8, 8);
         cache = DrawActions::NoiseMapManager::getSharedIfAlive();
         ASSERT_NE (cache.lock(), nullptr);
+        EXPECT_EQ (&first.getNoiseMapManager(), cache.lock().get());
+        EXPECT_EQ (&second.getNoiseMapManager(), cache.lock().get());
         EXPECT_EQ (cache.lock()->getNumNoiseMaps(), 1u);
         EXPECT_EQ (image.getPixelAt (3, 3).getAlpha(), 255) << "monochromatic noise is opaque";
 

@@ -109,6 +109,31 @@ TEST_F (FilterDragOverlayTest, HandlesSitOnTheirBandsAndDragsStayInsideTheAudibl
     }
 }
 
+TEST_F (FilterDragOverlayTest, AddedHandlesAndGraphBandsTakeTheirBandsStateWhateverTheKind)
+{
+    auto& g = overlay->getGraph();
+    ASSERT_EQ (g.getNumBands(), 2);
+    const auto expected = g.getBand (1)->getResponse (3000.0);
+
+    eq->setAttribute (1 * CurveEq::BandOffset + CurveEq::Enabled, 0.0f, juce::sendNotificationSync);
+
+    for (int kind = 0; kind < 5; ++kind)
+    {
+        SCOPED_TRACE (kind);
+        overlay->addFilterToGraph (1, kind);
+        const auto* band = g.getBand (g.getNumBands() - 1);
+        ASSERT_NE (band, nullptr);
+        EXPECT_FALSE (band->enabled) << "the band's own switch";
+        EXPECT_DOUBLE_EQ (band->getResponse (3000.0).first, expected.first) << "the band's own coefficients";
+    }
+    EXPECT_EQ (g.getNumBands(), 7);
+
+    overlay->addDragComponent (1);
+    ASSERT_EQ (overlay->getNumHandles(), 3);
+    EXPECT_TRUE (overlay->getHandle (2)->isVisible());
+    EXPECT_EQ (overlay->getHandle (2)->getBounds(), overlay->getHandle (1)->getBounds()) << "placed on band 1";
+}
+
 TEST_F (FilterDragOverlayTest, ShiftDragAndTheWheelChangeOnlyQInTheGainsDirection)
 {
     struct Case

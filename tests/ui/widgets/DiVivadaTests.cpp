@@ -119,6 +119,25 @@ TEST (ModuleSlider, PanNamesTheSideOfTheValueItLastShowed)
     }
 }
 
+TEST (ModuleSlider, EachModeNamesItsSuffix)
+{
+    struct Case
+    {
+        int mode;
+        float pan;
+        const char* suffix;
+    };
+
+    for (const auto& c : { Case{ DiVivada::Frequency, 0.0f, " Hz" }, Case{ DiVivada::Decibel, 0.0f, " dB" },
+                           Case{ DiVivada::Time, 0.0f, " ms" }, Case{ DiVivada::Pan, 0.5f, "R" },
+                           Case{ DiVivada::Pan, 0.0f, "L" }, Case{ DiVivada::Pan, -0.5f, "L" },
+                           Case{ DiVivada::NormalizedPercentage, 0.0f, "%" }, Case{ DiVivada::Linear, 0.0f, "" } })
+    {
+        SCOPED_TRACE (c.mode);
+        EXPECT_EQ (DiVivada::getSuffixForMode (c.mode, c.pan), c.suffix);
+    }
+}
+
 TEST (ModuleSlider, SetModeBringsTheModesDefaultRangeAndLeavesTheCurrentModeAlone)
 {
     struct Case
