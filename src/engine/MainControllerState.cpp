@@ -91,7 +91,7 @@ juce::ValueTree MainController::createStateChunk (int programNumber)
     v.addChild (getMidiAutomationHandler()->exportAsValueTree(), -1, nullptr);
 
     if (isCustomDataModel (*userPresetHandler))
-        userPresetHandler->exportStateManagers (v, UserPresetIds::CustomJSON);
+        userPresetHandler->saveStateManager (v, UserPresetIds::CustomJSON);
     else if (chain != nullptr)
         ModuleStateTree::exportInterfaceData (*chain, v);
 
@@ -190,7 +190,7 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     if (chain != nullptr && chain->isUsingFrontendMacros())
         chain->loadMacrosFromValueTree (state, false);
 
-    userPresetHandler->restoreStateManagers (state, UserPresetIds::MidiAutomation);
+    userPresetHandler->restoreStateManager (state, UserPresetIds::MidiAutomation);
 
     if (globalSettings != nullptr)
     {
@@ -217,7 +217,7 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
         globalSettings->setTempoOverride (std::isfinite (tempo) ? tempo : -1.0);
     }
 
-    userPresetHandler->restoreStateManagers (state, UserPresetIds::Modules);
+    userPresetHandler->restoreStateManager (state, UserPresetIds::Modules);
 
     if (const auto text = state.getProperty ("UserPreset").toString(); text.isNotEmpty())
     {
@@ -230,11 +230,11 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     }
 
     if (isCustomDataModel (*userPresetHandler))
-        userPresetHandler->restoreStateManagers (state, UserPresetIds::CustomJSON);
+        userPresetHandler->restoreStateManager (state, UserPresetIds::CustomJSON);
     else if (const auto interfaceData = state.getChildWithName ("InterfaceData"); interfaceData.isValid() && chain)
         chain->restoreInterfaceControls (interfaceData);
 
-    userPresetHandler->restoreStateManagers (state, UserPresetIds::MPEData);
+    userPresetHandler->restoreStateManager (state, UserPresetIds::MPEData);
 
     userPresetHandler->sendPresetChangeMessage();
 }

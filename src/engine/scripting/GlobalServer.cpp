@@ -47,8 +47,8 @@ GlobalServer::~GlobalServer()
 
 void GlobalServer::stop()
 {
-    thread.signalThreadShouldExit();
-    thread.notify();
+    serverThread.signalThreadShouldExit();
+    serverThread.notify();
 
     {
         // A request that waits for a silent peer would hold the teardown for its whole time-out.
@@ -60,7 +60,7 @@ void GlobalServer::stop()
 
     // After the cancel the thread leaves within a poll of the transport; the time-out is the
     // last resort for one that ignores it.
-    thread.stopThread (requestTimeoutMs);
+    serverThread.stopThread (requestTimeoutMs);
 }
 
 void GlobalServer::setBaseURL (const juce::String& url)
@@ -70,8 +70,8 @@ void GlobalServer::setBaseURL (const juce::String& url)
         baseURL = juce::URL (url);
     }
 
-    if (!thread.isThreadRunning() && !thread.threadShouldExit())
-        thread.startThread();
+    if (!serverThread.isThreadRunning() && !serverThread.threadShouldExit())
+        serverThread.startThread();
 }
 
 juce::URL GlobalServer::getBaseURL() const
@@ -131,7 +131,7 @@ void GlobalServer::queueCall (PendingCallback::Ptr call)
         lastCall = call;
     }
 
-    thread.notify();
+    serverThread.notify();
     notifyListeners (false);
 }
 
@@ -159,7 +159,7 @@ juce::String GlobalServer::resendLastCall()
         pendingCalls.add (lastCall);
     }
 
-    thread.notify();
+    serverThread.notify();
     return {};
 }
 
@@ -185,7 +185,7 @@ juce::var GlobalServer::queueDownload (Download::Ptr download)
 
     // Outside the queue lock: a listener's script may queue a call, and the listener lock is
     // always taken before the queue lock.
-    thread.notify();
+    serverThread.notify();
     notifyListeners (true);
     return download->getScriptObject();
 }
@@ -279,26 +279,26 @@ void GlobalServer::notifyListeners (bool downloads)
 
 void GlobalServer::run()
 {
-    while (!thread.threadShouldExit())
+    while (!serverThread.threadShouldExit())
     {
         if (!initialised.load())
         {
-            thread.wait (initialisationPollMs);
+            serverThread.wait (initialisationPollMs);
             continue;
         }
 
         runDownloads();
 
-        if (thread.threadShouldExit())
+        if (serverThread.threadShouldExit())
             return;
 
         if (runCalls())
             notifyListeners (false);
 
-        if (thread.threadShouldExit())
+        if (serverThread.threadShouldExit())
             return;
 
-        thread.wait (idleWaitMs);
+        serverThread.wait (idleWaitMs);
     }
 }
 
@@ -323,13 +323,13 @@ void GlobalServer::runDownloads()
             changed = true;
         }
 
-        if (thread.threadShouldExit())
+        if (serverThread.threadShouldExit())
             return;
 
         if (d->isAbortRequested())
             d->stop();
 
-        if (thread.threadShouldExit())
+        if (serverThread.threadShouldExit())
             return;
 
         if (d->isRunning())
@@ -343,7 +343,7 @@ void GlobalServer::runDownloads()
         if (d->isFinished())
             d->finalise();
 
-        if (thread.threadShouldExit())
+        if (serverThread.threadShouldExit())
             return;
 
         if (cleanDownloads.load() && d->isFinished())
@@ -397,7 +397,7 @@ bool GlobalServer::connectForDownload (juce::WebInputStream& stream)
     {
         const std::lock_guard<std::mutex> lg (inFlightLock);
 
-        if (thread.threadShouldExit())
+        if (serverThread.threadShouldExit())
             return false;
 
         inFlight = &stream;
@@ -410,7 +410,7 @@ bool GlobalServer::connectForDownload (juce::WebInputStream& stream)
         inFlight = nullptr;
     }
 
-    return connected && !thread.threadShouldExit();
+    return connected && !serverThread.threadShouldExit();
 }
 
 bool GlobalServer::perform (PendingCallback& call)
@@ -429,7 +429,7 @@ bool GlobalServer::perform (PendingCallback& call)
     {
         const std::lock_guard<std::mutex> lg (inFlightLock);
 
-        if (thread.threadShouldExit())
+        if (serverThread.threadShouldExit())
             return false;
 
         inFlight = &stream;
@@ -438,15 +438,15 @@ bool GlobalServer::perform (PendingCallback& call)
     // A transfer that timed out still "connects", without a status: no answer either.
     const auto connected = stream.connect (nullptr);
     auto status = connected ? juce::jmax (0, stream.getStatusCode()) : 0;
-    const auto answered = status > 0 && !thread.threadShouldExit();
+    const auto answered = status > 0 && !serverThread.threadShouldExit();
     juce::String text;
     bool tooLarge = false;
 
     if (answered)
     {
         juce::MemoryBlock bytes;
-        const auto read =
-            BoundedFileRead::readStream (stream, bytes, maxAnswerBytes, [this] { return thread.threadShouldExit(); });
+        const auto read = BoundedFileRead::readStream (stream, bytes, maxAnswerBytes,
+                                                       [this] { return serverThread.threadShouldExit(); });
         text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         tooLarge = read == BoundedFileRead::Outcome::tooLarge;
     }
@@ -456,7 +456,7 @@ bool GlobalServer::perform (PendingCallback& call)
         inFlight = nullptr;
     }
 
-    if (thread.threadShouldExit())
+    if (serverThread.threadShouldExit())
         return false;
 
     juce::var value;

@@ -176,7 +176,7 @@ public:
     void addListener (Listener* l);
     void removeListener (Listener* l);
 
-    bool isThreadRunning() const { return thread.isThreadRunning(); }
+    bool isThreadRunning() const { return serverThread.isThreadRunning(); }
 
     /** Whether one of the endpoints answers, within timeoutMs for all of them together (each
         gets an equal share). The milliseconds spent go to spent when given. Any thread; blocks. */
@@ -229,7 +229,7 @@ private:
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;
 
-    WebThread thread{ *this };
+    WebThread serverThread{ *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalServer)
     JUCE_DECLARE_NON_COPYABLE (GlobalServer)

@@ -500,10 +500,10 @@ void UserPresetHandler::applyPreset()
     {
         try
         {
-            restoreStateManagers (preset, modulesId);
+            restoreStateManager (preset, modulesId);
 
             if (isUsingCustomDataModel())
-                restoreStateManagers (preset, customJsonId);
+                restoreStateManager (preset, customJsonId);
             else
                 restoreInterface (preset);
         }
@@ -513,13 +513,13 @@ void UserPresetHandler::applyPreset()
         }
     }
 
-    restoreStateManagers (preset, midiAutomationId);
-    restoreStateManagers (preset, mpeDataId);
+    restoreStateManager (preset, midiAutomationId);
+    restoreStateManager (preset, mpeDataId);
 
     if (macros)
         chain->loadMacroValuesFromValueTree (preset);
 
-    restoreStateManagers (preset, UserPresetIds::AdditionalStates);
+    restoreStateManager (preset, UserPresetIds::AdditionalStates);
 }
 
 void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)
@@ -681,7 +681,7 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
 
     if (isUsingCustomDataModel())
     {
-        exportStateManagers (preset, customJsonId);
+        saveStateManager (preset, customJsonId);
     }
     else if (processor != nullptr)
     {
@@ -691,12 +691,12 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
     }
 
     for (const auto& id : { modulesId, midiAutomationId, mpeDataId })
-        exportStateManagers (preset, id);
+        saveStateManager (preset, id);
 
     if (auto* chain = hostOf (mc)->getMainSynthChain(); chain != nullptr && chain->isUsingFrontendMacros())
         chain->saveMacrosToValueTree (preset);
 
-    exportStateManagers (preset, UserPresetIds::AdditionalStates);
+    saveStateManager (preset, UserPresetIds::AdditionalStates);
 
     return preset;
 }
@@ -855,12 +855,12 @@ bool UserPresetHandler::processStateManagers (bool save, juce::ValueTree presetR
     return true;
 }
 
-void UserPresetHandler::exportStateManagers (juce::ValueTree& target, const juce::Identifier& id) const
+void UserPresetHandler::saveStateManager (juce::ValueTree& target, const juce::Identifier& id) const
 {
     processStateManagers (true, target, id);
 }
 
-void UserPresetHandler::restoreStateManagers (const juce::ValueTree& source, const juce::Identifier& id)
+void UserPresetHandler::restoreStateManager (const juce::ValueTree& source, const juce::Identifier& id)
 {
     processStateManagers (false, source, id);
 }

@@ -294,11 +294,11 @@ public:
     // Host state --------------------------------------------------------------------------------
 
     /** Appends the export of every registered manager with that id to the tree. */
-    void exportStateManagers (juce::ValueTree& target, const juce::Identifier& id) const;
+    void saveStateManager (juce::ValueTree& target, const juce::Identifier& id) const;
 
     /** Hands each registered manager with that id the child of its type, or resets it when the
         tree has none. */
-    void restoreStateManagers (const juce::ValueTree& source, const juce::Identifier& id);
+    void restoreStateManager (const juce::ValueTree& source, const juce::Identifier& id);
 
     /** Each listener's prePresetLoad in turn, with the current file; its result replaces the
         tree. The host state restore runs it too. */

@@ -723,7 +723,7 @@ ModulationDisplayValue MatrixModulator::getModulationDisplayRange (double v, juc
 {
     ModulationDisplayValue r;
     r.normalisedValue = range.convertTo0to1 (juce::jlimit (range.start, range.end, v));
-    r.modulationValue = r.modMin = r.modMax = r.normalisedValue;
+    r.scaleValue = r.modulationMin = r.modulationMax = r.normalisedValue;
     r.active = !allNodes.empty();
 
     for (auto& item : items)
@@ -736,23 +736,23 @@ ModulationDisplayValue MatrixModulator::getModulationDisplayRange (double v, juc
         if (item->isScale)
         {
             const auto o = (double) item->evaluator.getScaleOrigin();
-            r.modulationValue = o + (r.modulationValue - o) * m;
+            r.scaleValue = o + (r.scaleValue - o) * m;
 
             if (o != 0.0)
             {
-                r.modMin = juce::jmin (o, r.normalisedValue);
-                r.modMax = juce::jmax (o, r.normalisedValue, r.modMin);
+                r.modulationMin = juce::jmin (o, r.normalisedValue);
+                r.modulationMax = juce::jmax (o, r.normalisedValue, r.modulationMin);
             }
             else
             {
-                r.modMin = (1.0 - (double) item->intensity) * r.modMin;
-                r.modMax = juce::jmax (r.modMax, r.modMin);
+                r.modulationMin = (1.0 - (double) item->intensity) * r.modulationMin;
+                r.modulationMax = juce::jmax (r.modulationMax, r.modulationMin);
             }
         }
         else
         {
             r.addValue += m;
-            auto lo = r.modMin, hi = r.modMax;
+            auto lo = r.modulationMin, hi = r.modulationMax;
 
             if (item->isBipolar)
             {
@@ -762,8 +762,8 @@ ModulationDisplayValue MatrixModulator::getModulationDisplayRange (double v, juc
             else if (item->isUnipolar)
                 lo += (double) item->intensity;
 
-            r.modMin = juce::jmin (lo, hi);
-            r.modMax = juce::jmax (lo, hi);
+            r.modulationMin = juce::jmin (lo, hi);
+            r.modulationMax = juce::jmax (lo, hi);
         }
     }
 

@@ -145,7 +145,8 @@ public:
     // The main controller's description names these operations, and MIDI learn's own defers
     // them to it; the walk of the running index is MIDI learn's: the any-channel row only.
 
-    /** A copy of the assignment at that running index (an empty one past the end). */
+    /** A copy of the assignment at that running index (an empty one past the end). The macro
+        controls' description calls it getAutomationDataAtIndex; MIDI learn's name holds. */
     AutomationData getDataFromIndex (int index) const;
     bool setDataFromIndex (int index, const AutomationData& data);
     bool setInvertedFromIndex (int index, bool inverted);

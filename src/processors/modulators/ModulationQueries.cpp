@@ -41,7 +41,7 @@ ModulatorChain::SpecialQueryFunctions::GainModulation::getDisplayValue (Processo
     {
         const double shown = c->getDisplayValue();
         const double db = shown > 0.0 ? juce::jmax (-100.0, 20.0 * std::log10 (shown)) : -100.0;
-        d.modulationValue = range.convertTo0to1 (range.snapToLegalValue (db)) * d.normalisedValue;
+        d.scaleValue = range.convertTo0to1 (range.snapToLegalValue (db)) * d.normalisedValue;
     }
 
     return d;
@@ -53,7 +53,7 @@ ModulatorChain::SpecialQueryFunctions::PitchModulation::getDisplayValue (Process
 {
     ModulationDisplayValue d;
     const double a = range.convertTo0to1 (value);
-    d.normalisedValue = d.modulationValue = a;
+    d.normalisedValue = d.scaleValue = a;
     auto* c = getChain (module);
 
     if (c == nullptr)
@@ -85,9 +85,9 @@ ModulatorChain::SpecialQueryFunctions::PitchModulation::getDisplayValue (Process
             lo += x;
     }
 
-    d.modMin = juce::jlimit (0.0, 1.0, lo);
-    d.modMax = juce::jlimit (0.0, 1.0, hi);
-    d.modMin = juce::jmin (d.modMin, d.modMax);
+    d.modulationMin = juce::jlimit (0.0, 1.0, lo);
+    d.modulationMax = juce::jlimit (0.0, 1.0, hi);
+    d.modulationMin = juce::jmin (d.modulationMin, d.modulationMax);
 
     auto* synth = dynamic_cast<ModulatorSynth*> (module);
 

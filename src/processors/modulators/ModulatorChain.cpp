@@ -529,22 +529,22 @@ ModulationDisplayValue ModulatorChain::getModulationRangeForValue (double value,
     case GainMode:
     case GlobalMode:
     {
-        d.modulationValue = getDisplayValue();
+        d.scaleValue = getDisplayValue();
         double lo = nv;
 
         for (auto* mod : handler.activeAllList)
             if (auto* m = Modulator::asModulation (mod))
                 lo = juce::jmin (lo, (1.0 - m->getIntensity()) * nv);
 
-        d.modMin = lo;
-        d.modMax = juce::jmax (nv, lo);
+        d.modulationMin = lo;
+        d.modulationMax = juce::jmax (nv, lo);
         break;
     }
 
     case PanMode:
     case OffsetMode:
     {
-        d.modulationValue = getDisplayValue();
+        d.scaleValue = getDisplayValue();
         double lo = nv, hi = nv;
 
         for (auto* mod : handler.activeAllList)
@@ -561,8 +561,8 @@ ModulationDisplayValue ModulatorChain::getModulationRangeForValue (double value,
         if (hi < lo)
             std::swap (lo, hi);
 
-        d.modMin = lo;
-        d.modMax = juce::jmax (hi, lo);
+        d.modulationMin = lo;
+        d.modulationMax = juce::jmax (hi, lo);
         d.sanitize();
         break;
     }
@@ -570,10 +570,10 @@ ModulationDisplayValue ModulatorChain::getModulationRangeForValue (double value,
     case CombinedMode:
     {
         const auto r = getCombinedRange();
-        d.modulationValue = juce::jlimit (0.0, 1.0, (double) r.gain);
-        d.addValue = juce::jlimit (0.0, 1.0, (double) r.offset + d.modulationValue) - d.modulationValue;
-        d.modMin = r.minimum;
-        d.modMax = r.maximum;
+        d.scaleValue = juce::jlimit (0.0, 1.0, (double) r.gain);
+        d.addValue = juce::jlimit (0.0, 1.0, (double) r.offset + d.scaleValue) - d.scaleValue;
+        d.modulationMin = r.minimum;
+        d.modulationMax = r.maximum;
         d.sanitize();
         break;
     }

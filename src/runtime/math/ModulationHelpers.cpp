@@ -39,33 +39,33 @@ ModulationDisplayValue ModulationDisplayValue::fromProperties (const juce::Named
 {
     ModulationDisplayValue d;
     d.normalisedValue = (double) p["valueNormalized"];
-    d.modulationValue = (double) p["scaledValue"];
+    d.scaleValue = (double) p["scaledValue"];
     d.addValue = (double) p["addValue"];
     d.lastModValue = (double) p["lastModValue"];
     d.active = (bool) p["modulationActive"];
-    d.modMin = modulationRangeEnd (p["modMinValue"]);
-    d.modMax = juce::jmax (d.modMin, modulationRangeEnd (p["modMaxValue"]));
+    d.modulationMin = modulationRangeEnd (p["modMinValue"]);
+    d.modulationMax = juce::jmax (d.modulationMin, modulationRangeEnd (p["modMaxValue"]));
     return d;
 }
 
 void ModulationDisplayValue::writeToProperties (juce::NamedValueSet& p) const
 {
     p.set ("valueNormalized", normalisedValue);
-    p.set ("scaledValue", modulationValue);
+    p.set ("scaledValue", scaleValue);
     p.set ("addValue", addValue);
     p.set ("modulationActive", active);
-    p.set ("modMinValue", modMin);
-    p.set ("modMaxValue", modMax);
+    p.set ("modMinValue", modulationMin);
+    p.set ("modMaxValue", modulationMax);
     p.set ("lastModValue", lastModValue);
 }
 
 void ModulationDisplayValue::sanitize() noexcept
 {
     normalisedValue = limit01 (normalisedValue);
-    addValue = limit01 (modulationValue + addValue) - modulationValue;
-    modMin = limit01 (modMin);
-    modMax = limit01 (std::max (modMax, modMin));
-    modMin = std::min (modMin, modMax);
+    addValue = limit01 (scaleValue + addValue) - scaleValue;
+    modulationMin = limit01 (modulationMin);
+    modulationMax = limit01 (std::max (modulationMax, modulationMin));
+    modulationMin = std::min (modulationMin, modulationMax);
 }
 
 bool ModulationHelpers::snapToConstantBlock (const float* values, int start, int count, float& constant) noexcept

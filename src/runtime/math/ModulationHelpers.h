@@ -17,25 +17,27 @@ struct ModulationDisplayValue
     struct QueryFunction;
 
     double normalisedValue = 0.0;
-    double modulationValue = 1.0;
+    double scaleValue = 1.0;
     double addValue = 0.0;
-    double modMin = 0.0;
-    double modMax = 0.0;
+    double modulationMin = 0.0;
+    double modulationMax = 0.0;
     bool active = false;
     double lastModValue = 0.0;
 
-    /** Keeps every number inside 0 ... 1 and modMin at or below modMax; modulationValue itself
+    /** Keeps every number inside 0 ... 1 and modulationMin at or below modulationMax; scaleValue itself
         is left alone. */
     void sanitize() noexcept;
 
     /** The record a modulated slider keeps in its component properties, as its painters read it:
-        "valueNormalized", "scaledValue" (modulationValue), "addValue", "modulationActive",
+        "valueNormalized", "scaledValue" (scaleValue), "addValue", "modulationActive",
         "modMinValue", "modMaxValue" and "lastModValue". A missing key reads as 0 or false (so
         a missing "scaledValue" reads 0, not the default 1); range ends that are not plain finite
         numbers read as 0, and the range is never reversed. */
     static ModulationDisplayValue fromProperties (const juce::NamedValueSet& properties);
 
-    /** Stores the seven values under the keys fromProperties reads. */
+    /** Stores the seven values under the keys fromProperties reads. One description of the
+        script objects calls this writeToObject, their summary writeToProperties; the pair with
+        fromProperties, as the record's owners read it, keeps writeToProperties. */
     void writeToProperties (juce::NamedValueSet& properties) const;
 };
 

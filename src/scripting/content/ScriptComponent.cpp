@@ -129,28 +129,28 @@ const juce::Identifier& Component::getBaseId (int index)
 
 const juce::Array<juce::Identifier>& Component::initNumericPropertyIds()
 {
-    static const juce::Array<juce::Identifier> ids{ "x",
-                                                    "y",
-                                                    "width",
-                                                    "height",
-                                                    "min",
-                                                    "max",
-                                                    "stepSize",
-                                                    "middlePosition",
-                                                    "defaultValue",
-                                                    "numStrips",
-                                                    "scaleFactor",
-                                                    "mouseSensitivity",
-                                                    "radioGroup",
-                                                    "fontSize",
-                                                    "FontSize",
-                                                    "sliderAmount",
-                                                    "alpha",
-                                                    "offset",
-                                                    "scale",
-                                                    "borderSize",
-                                                    "borderRadius" };
-    return ids;
+    static const juce::Array<juce::Identifier> numericPropertyIds{ "x",
+                                                                   "y",
+                                                                   "width",
+                                                                   "height",
+                                                                   "min",
+                                                                   "max",
+                                                                   "stepSize",
+                                                                   "middlePosition",
+                                                                   "defaultValue",
+                                                                   "numStrips",
+                                                                   "scaleFactor",
+                                                                   "mouseSensitivity",
+                                                                   "radioGroup",
+                                                                   "fontSize",
+                                                                   "FontSize",
+                                                                   "sliderAmount",
+                                                                   "alpha",
+                                                                   "offset",
+                                                                   "scale",
+                                                                   "borderSize",
+                                                                   "borderRadius" };
+    return numericPropertyIds;
 }
 
 const juce::Array<juce::Identifier>& Component::getNumericPropertyIds()
@@ -1090,7 +1090,7 @@ void Component::storeValue (const juce::var& v)
 
 juce::var Component::getReferenceForComponent (juce::Component*)
 {
-    return juce::var (this);
+    return getThisAsVar();
 }
 
 void Component::sendViewUpdate()
@@ -1264,17 +1264,20 @@ juce::ValueTree& Component::getOrCreateStyleSheetProperties()
     return styleSheetProperties;
 }
 
+void Component::storeDefaultInPropertyTree (int index)
+{
+    const auto id = getBaseId (index);
+
+    if (!propertyTree.hasProperty (id))
+        propertyTree.setProperty (id, defaults[id], nullptr);
+}
+
 juce::ValueTree Component::prepareStyleSheetProperties()
 {
     auto& tree = getOrCreateStyleSheetProperties();
 
     for (const auto index : { bgColour, itemColour, itemColour2, textColour })
-    {
-        const auto id = getBaseId (index);
-
-        if (!propertyTree.hasProperty (id))
-            propertyTree.setProperty (id, defaults[id], nullptr);
-    }
+        storeDefaultInPropertyTree (index);
 
     // Later writes of a default colour must stay where the sheet reads them.
     removeDefaultValues = false;
@@ -1529,7 +1532,7 @@ void Component::notifyValueListener()
     if (engine == nullptr)
         return;
 
-    juce::var args[] = { juce::var (this), getValue() };
+    juce::var args[] = { getThisAsVar(), getValue() };
     l->call (engine, juce::var::NativeFunctionArgs (juce::var(), args, 2), nullptr);
 }
 
@@ -1662,7 +1665,7 @@ void Component::handleFocusChange (bool hasFocus)
     juce::var event (obj);
 
     // A script error in the handler is dropped here.
-    keyCallback->callSync (juce::var::NativeFunctionArgs (juce::var (this), &event, 1));
+    keyCallback->callSync (juce::var::NativeFunctionArgs (getThisAsVar(), &event, 1));
 }
 
 void Component::grabFocus()

@@ -129,7 +129,7 @@ juce::var Container::getReferenceForComponent (juce::Component* onScreen)
         if (auto* view = dynamic_cast<dyncomp::NodeView*> (c))
             return juce::var (getOrCreateChildReference (view->getNode()).get());
 
-    return juce::var (this);
+    return getThisAsVar();
 }
 
 Container::ChildReference::Ptr Container::getOrCreateChildReference (const juce::ValueTree& tree)

@@ -441,7 +441,7 @@ ModulationDisplayValue Slider::MatrixCableConnection::getDisplayValue (double x,
         scale *= t->intensity * t->value.load() + 1.0 - t->intensity;
     }
 
-    d.modulationValue = scale;
+    d.scaleValue = scale;
 
     for (auto* t : addTargets)
     {
@@ -457,15 +457,15 @@ ModulationDisplayValue Slider::MatrixCableConnection::getDisplayValue (double x,
         a += t->intensity;
     }
 
-    d.modMin = juce::jmin (a, low);
-    d.modMax = juce::jmax (a, low);
+    d.modulationMin = juce::jmin (a, low);
+    d.modulationMax = juce::jmax (a, low);
     d.lastModValue = 0;
 
     d.normalisedValue = juce::jlimit (0.0, 1.0, d.normalisedValue);
-    d.addValue = juce::jlimit (0.0, 1.0, d.modulationValue + d.addValue) - d.modulationValue;
-    d.modMin = juce::jlimit (0.0, 1.0, d.modMin);
-    d.modMax = juce::jmax (d.modMin, juce::jlimit (0.0, 1.0, d.modMax));
-    d.modMin = juce::jmin (d.modMin, d.modMax);
+    d.addValue = juce::jlimit (0.0, 1.0, d.scaleValue + d.addValue) - d.scaleValue;
+    d.modulationMin = juce::jlimit (0.0, 1.0, d.modulationMin);
+    d.modulationMax = juce::jmax (d.modulationMin, juce::jlimit (0.0, 1.0, d.modulationMax));
+    d.modulationMin = juce::jmin (d.modulationMin, d.modulationMax);
     return d;
 }
 

@@ -750,6 +750,18 @@ void Content::clearComponents()
     releaseScriptObjects();
 }
 
+Component* Content::createComponentFromValueTree (const juce::ValueTree& node)
+{
+    const juce::Identifier t (node["type"].toString().isNotEmpty() ? node["type"].toString() : "Unknown");
+    const auto n = contentComponentNameOf (node["id"].toString());
+    auto creator = getCreatorFor (t);
+
+    if (creator == nullptr || n.isNull())
+        return nullptr;
+
+    return creator (*this, n, node);
+}
+
 void Content::createComponentsFromValueTree (const juce::ValueTree& node)
 {
     juce::Array<juce::ValueTree> visited;
@@ -766,17 +778,15 @@ void Content::createComponentsFromValueTree (const juce::ValueTree& node, juce::
 
     if (node.hasType ("Component"))
     {
-        const juce::Identifier t (node["type"].toString().isNotEmpty() ? node["type"].toString() : "Unknown");
-        const auto n = contentComponentNameOf (node["id"].toString());
-        auto creator = getCreatorFor (t);
-
         // A type without a class of its own, or a node without a name, makes nothing (and
         // neither do the nodes below it); the nodes stay in the tree. A repeated name makes a
         // second component: the script's lookups find the first.
-        if (creator == nullptr || n.isNull())
+        auto* c = createComponentFromValueTree (node);
+
+        if (c == nullptr)
             return;
 
-        auto* c = creator (*this, n, node);
+        const auto n = c->getName();
         components.add (c);
 
         auto* properties = new juce::DynamicObject();
@@ -868,13 +878,13 @@ void Content::setContentProperties (const juce::ValueTree& tree, bool rebuildCom
 
 void Content::sanitizeNumberProperties (juce::ValueTree tree)
 {
-    const auto& ids = ScriptComponent::getNumericPropertyIds();
+    const auto& numericPropertyIds = ScriptComponent::getNumericPropertyIds();
 
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto id = tree.getPropertyName (i);
 
-        if (!ids.contains (id))
+        if (!numericPropertyIds.contains (id))
             continue;
 
         auto f = (float) (double) tree[id];

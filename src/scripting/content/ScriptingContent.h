@@ -269,6 +269,9 @@ public:
         /** How the host shows this component's value (plain numbers here). */
         virtual ValueToTextConverter getValueToTextConverter() const { return {}; }
 
+        /** The component as a script object value. */
+        virtual juce::var getThisAsVar() { return juce::var (this); }
+
         /** The script value that stands for an on-screen component below this one's: this
             component, unless a kind of component shows parts with references of their own. */
         virtual juce::var getReferenceForComponent (juce::Component* onScreen);
@@ -579,6 +582,9 @@ public:
         void setCustomAutomationId (const juce::String& id);
         void setProcessorIdAndCable (const juce::String& id);
         juce::ValueTree& getOrCreateStyleSheetProperties();
+
+        /** Writes the base property's default into the property tree when the tree lacks it. */
+        void storeDefaultInPropertyTree (int index);
 
         Content& parent;
         const juce::Identifier type, name;
@@ -916,7 +922,7 @@ public:
     /** Writes this processor's "Content" (with "Processor") into the "Preset" file, replacing
         its earlier one; a relative name lies in the user-preset folder. A file that is no XML is
         left alone and reported. */
-    void storeAllControlsAsPreset (const juce::String& fileName, const juce::ValueTree& extra);
+    void storeAllControlsAsPreset (const juce::String& fileName, const juce::ValueTree& extraTree);
 
     /** The last "Content" of this processor among the main controller's preset collection
         entries of that "FileName"; "Preset ID not found" goes to the console when there is none. */
@@ -1000,6 +1006,10 @@ private:
     void reportScriptError (const juce::String& message) const;
     void watchContentProperties();
     void valueTreeNeedsUpdate() override;
+
+    /** The component one "Component" node describes; null for a type without a class of its
+        own or a node without a name. */
+    ScriptComponent* createComponentFromValueTree (const juce::ValueTree& node);
 
     /** Makes the components a node and the nodes below it describe (types with a class only). */
     void createComponentsFromValueTree (const juce::ValueTree& node);

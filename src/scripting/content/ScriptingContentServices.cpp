@@ -274,7 +274,7 @@ void Content::createScreenshot (const juce::var& areaOrComponent, const juce::va
 
 // Presets by file name ---------------------------------------------------------------------------
 
-void Content::storeAllControlsAsPreset (const juce::String& fileName, const juce::ValueTree& extra)
+void Content::storeAllControlsAsPreset (const juce::String& fileName, const juce::ValueTree& extraTree)
 {
     auto* processor = dynamic_cast<Processor*> (host);
     auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
@@ -312,8 +312,8 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName, const juce
     else
         preset.appendChild (content, nullptr);
 
-    if (extra.isValid())
-        preset.appendChild (extra.createCopy(), nullptr);
+    if (extraTree.isValid())
+        preset.appendChild (extraTree.createCopy(), nullptr);
 
     if (auto xml = preset.createXml())
     {

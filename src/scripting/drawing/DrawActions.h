@@ -150,7 +150,8 @@ private:
 
 /** The noise images of addNoise, one per size and kind, made on first use and never changed.
     One cache serves the process while any handler (or a recorded noise action) holds it; the
-    last one to let go frees the images. */
+    last one to let go frees the images. The handler's own description names it the manager;
+    the post effects' summary of it calls it NoiseMapCache, and the owner's name holds. */
 class NoiseMapManager
 {
 public:

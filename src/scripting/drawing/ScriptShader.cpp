@@ -447,7 +447,7 @@ void ScriptShader::updateStatistics (bool hasContext)
     statistics = juce::var (obj);
 }
 
-void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float scaleFactor,
+void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float handlerScaleFactor,
                          juce::Rectangle<int> globalArea)
 {
     if (isInScreenshotMode())
@@ -455,7 +455,7 @@ void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float sca
         if (auto img = getCachedImageForDrawing(); img.isValid())
         {
             if (!g.getClipBounds().isEmpty())
-                g.drawImageTransformed (img, juce::AffineTransform::scale (1.0f / scaleFactor)
+                g.drawImageTransformed (img, juce::AffineTransform::scale (1.0f / handlerScaleFactor)
                                                  .translated ((float) area.getX(), (float) area.getY()));
 
             return;
@@ -488,9 +488,9 @@ void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float sca
     using namespace juce::gl;
 
     const auto offsetArea = globalArea.toFloat();
-    setGlobalPosition (offsetArea, area.toFloat(), scaleFactor);
+    setGlobalPosition (offsetArea, area.toFloat(), handlerScaleFactor);
     const auto uniforms =
-        getUniforms (state, area.toFloat(), offsetArea, scaleFactor, juce::Time::getMillisecondCounterHiRes());
+        getUniforms (state, area.toFloat(), offsetArea, handlerScaleFactor, juce::Time::getMillisecondCounterHiRes());
 
     GLboolean wasBlending = GL_FALSE;
     GLint oldSource = GL_ONE, oldDestination = GL_ZERO;
@@ -521,7 +521,7 @@ void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float sca
 
     if (state.cacheEnabled || screenshotPending.load())
     {
-        const auto scaled = (area.toFloat() * scaleFactor).toNearestInt();
+        const auto scaled = (area.toFloat() * handlerScaleFactor).toNearestInt();
         juce::Image captured (juce::Image::ARGB, juce::jmax (1, scaled.getWidth()), juce::jmax (1, scaled.getHeight()),
                               true);
 

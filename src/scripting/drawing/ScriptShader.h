@@ -65,7 +65,8 @@ public:
 
     /** Replays the shader into the graphics (see the file comment for the case without OpenGL);
         globalArea is the drawing component's place in its top-level window at the replay scale. */
-    void draw (juce::Graphics& g, juce::Rectangle<int> area, float scaleFactor, juce::Rectangle<int> globalArea = {});
+    void draw (juce::Graphics& g, juce::Rectangle<int> area, float handlerScaleFactor,
+               juce::Rectangle<int> globalArea = {});
 
     /** Everything one draw reads, copied at once. */
     struct DrawState

@@ -241,7 +241,8 @@ ActionBase* drawImage (const juce::Image& image, juce::Rectangle<float> area, fl
                      // One frame of a vertical strip: the full width, the area's height in image
                      // pixels, from the y offset on. A frame cut off by the image's end is drawn
                      // at its own scale rather than stretched over the area.
-                     const auto sourceHeight = (int) ((double) area.getHeight() * (double) scale);
+                     const auto areaHeight = (double) area.getHeight();
+                     const auto sourceHeight = (int) (areaHeight * (double) scale);
 
                      if (!image.isValid() || scale <= 0.0f || sourceHeight <= 0)
                          return;

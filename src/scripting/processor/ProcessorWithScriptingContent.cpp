@@ -601,7 +601,7 @@ void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& modul
         if (auto* handler = persistentCustomStateHandler (contentMainController))
         {
             restoredValues = moduleState;
-            handler->restoreStateManagers (restoredValues, UserPresetIds::CustomJSON);
+            handler->restoreStateManager (restoredValues, UserPresetIds::CustomJSON);
         }
 
         return;
@@ -621,7 +621,7 @@ void ProcessorWithScriptingContent::saveContentValues()
         if (auto* handler = persistentCustomStateHandler (contentMainController))
         {
             restoredValues = juce::ValueTree ("Content");
-            handler->exportStateManagers (restoredValues, UserPresetIds::CustomJSON);
+            handler->saveStateManager (restoredValues, UserPresetIds::CustomJSON);
         }
 
         return;
@@ -661,7 +661,7 @@ void ProcessorWithScriptingContent::restoreCustomContentState()
         return;
 
     if (auto* handler = persistentCustomStateHandler (contentMainController))
-        handler->restoreStateManagers (restoredValues, UserPresetIds::CustomJSON);
+        handler->restoreStateManager (restoredValues, UserPresetIds::CustomJSON);
 }
 
 juce::ValueTree ProcessorWithScriptingContent::exportScriptContentState() const

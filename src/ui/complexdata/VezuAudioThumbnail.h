@@ -66,6 +66,8 @@ public:
                                               juce::Rectangle<int> area);
         virtual void drawThumbnailPath (juce::Graphics& g, VezuAudioThumbnail& th, bool areaIsEnabled,
                                         const juce::Path& path);
+        // The thumbnail's own description names it drawThumbnailBars; the scripted look's
+        // description calls it drawThumbnailRectList. The thumbnail owns the interface.
         virtual void drawThumbnailBars (juce::Graphics& g, VezuAudioThumbnail& th, bool areaIsEnabled,
                                         const juce::RectangleList<int>& bars);
         virtual void drawThumbnailText (juce::Graphics& g, VezuAudioThumbnail& th, const juce::String& text,

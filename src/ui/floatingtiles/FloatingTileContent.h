@@ -53,7 +53,8 @@ public:
 
     virtual juce::String getTitle() const { return getIdentifierForBaseClass().toString(); }
 
-    /** The panel type's registered id. */
+    /** The panel type's registered id. The panels' own descriptions name it so; a script
+        objects' description calls it getTypeId, and the owners' name holds. */
     virtual juce::Identifier getIdentifierForBaseClass() const = 0;
 
     // The content base's own description names these two showTitleInPresentationMode and

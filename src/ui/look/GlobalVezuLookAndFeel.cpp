@@ -139,12 +139,12 @@ void GlobalVezuLookAndFeel::drawArcKnob (juce::Graphics& g, juce::Rectangle<floa
 
     auto r = unitArcPath(), s = unitArcPath(), p = unitArcPath();
 
-    if (d.modMin == d.modMax)
+    if (d.modulationMin == d.modulationMax)
     {
         auto a0 = -0.75f * globalVezuLookAndFeelPi;
         auto av = angleOf (v);
-        auto as = angleOf (d.modulationValue);
-        auto at = d.active ? angleOf (juce::jlimit (0.0, 1.0, d.modulationValue + d.addValue))
+        auto as = angleOf (d.scaleValue);
+        auto at = d.active ? angleOf (juce::jlimit (0.0, 1.0, d.scaleValue + d.addValue))
                            : angleOf (juce::jlimit (0.0, 1.0, v));
 
         if (bipolar)
@@ -172,8 +172,8 @@ void GlobalVezuLookAndFeel::drawArcKnob (juce::Graphics& g, juce::Rectangle<floa
     }
     else
     {
-        addArc (r, angleOf (d.modMin), angleOf (d.modMax));
-        addArc (s, angleOf (v), angleOf (d.modulationValue + d.addValue));
+        addArc (r, angleOf (d.modulationMin), angleOf (d.modulationMax));
+        addArc (s, angleOf (v), angleOf (d.scaleValue + d.addValue));
         p.clear();
     }
 

@@ -189,8 +189,8 @@ juce::StringArray selectorsOf (const juce::String& id, const juce::String& class
 }
 
 /** The box of the text under the sheet, placed in the area by the sheet's text alignment. */
-juce::Rectangle<float> textBoxInArea (simple_css::StyleSheet& sheet, juce::Rectangle<float> area,
-                                      const juce::String& text)
+juce::Rectangle<float> getTextBoxInArea (simple_css::StyleSheet& sheet, juce::Rectangle<float> area,
+                                         const juce::String& text)
 {
     const auto box = sheet.getLocalBoundsFromText (text, 0);
     const auto inner = sheet.getArea (area, { "margin", 0 });
@@ -412,7 +412,7 @@ simple_css::StyleSheet::Ptr ScriptedLookAndFeel::CSSLaf::getLabelSheet()
 juce::Rectangle<float> ScriptedLookAndFeel::CSSLaf::getLabelSize (juce::Component&, const juce::String& text)
 {
     if (auto sheet = getLabelSheet())
-        return textBoxInArea (*sheet, { 0.0f, 0.0f, 10000.0f, 10000.0f }, text).withPosition (0.0f, 0.0f);
+        return getTextBoxInArea (*sheet, { 0.0f, 0.0f, 10000.0f, 10000.0f }, text).withPosition (0.0f, 0.0f);
 
     return {};
 }
@@ -436,7 +436,7 @@ bool ScriptedLookAndFeel::CSSLaf::drawLabel (juce::Graphics& g, juce::Component&
     r.pseudoClassState = 0;
 
     const auto bounds = popup.getLocalBounds().toFloat();
-    const auto area = autoSize ? textBoxInArea (*sheet, bounds, text) : bounds;
+    const auto area = autoSize ? getTextBoxInArea (*sheet, bounds, text) : bounds;
 
     if (!autoSize)
         root->stateTracker.checkChanges ({ &popup }, sheet, 0);
@@ -649,7 +649,7 @@ void ScriptedLookAndFeel::CSSLaf::drawSliderPackBackground (juce::Graphics& g, S
     }
 
     if (auto label = getLabelSheet())
-        pack.setValueDisplayArea (textBoxInArea (*label, boundsOf (pack), "1234123412341234").toNearestInt());
+        pack.setValueDisplayArea (getTextBoxInArea (*label, boundsOf (pack), "1234123412341234").toNearestInt());
 
     paintBox (g, pack, sheet, simple_css::Renderer::getPseudoClassState (&pack), boundsOf (pack));
 }

@@ -87,11 +87,11 @@ void writeModulationDisplay (Object& o, const juce::Slider& s, double computedNo
     const auto d = ModulationDisplayValue::fromProperties (s.getProperties());
 
     o.setProperty (keys[0], d.active ? d.normalisedValue : computedNormalised);
-    o.setProperty (keys[1], d.modulationValue);
+    o.setProperty (keys[1], d.scaleValue);
     o.setProperty (keys[2], d.addValue);
     o.setProperty (keys[3], d.active);
-    o.setProperty (keys[4], d.modMin);
-    o.setProperty (keys[5], d.modMax);
+    o.setProperty (keys[4], d.modulationMin);
+    o.setProperty (keys[5], d.modulationMax);
     o.setProperty (keys[6], d.lastModValue);
 }
 

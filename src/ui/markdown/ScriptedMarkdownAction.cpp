@@ -91,32 +91,38 @@ ScriptedMarkdownAction::ScriptedImageProvider::ScriptedImageProvider (MarkdownPa
 
     for (const auto& item : *list)
     {
-        Entry e;
-        e.link = MarkdownLink::createWithoutRoot (item["URL"].toString());
-        e.isPath = item["Type"].toString() == "Path";
+        std::unique_ptr<Entry> e;
 
-        if (e.isPath)
+        if (item["Type"].toString() == "Path")
         {
-            ApiHelpers::loadPathFromData (e.path, item["Data"]);
+            auto p = std::make_unique<PathEntry>();
+            ApiHelpers::loadPathFromData (p->path, item["Data"]);
 
             if (item.hasProperty ("Colour"))
-                e.colour = juce::Colour (VarConversions::toColour (item["Colour"]));
+                p->colour = juce::Colour (VarConversions::toColour (item["Colour"]));
+
+            e = std::move (p);
         }
-        else if (const auto reference = item["Reference"].toString(); reference.isNotEmpty() && mc != nullptr)
+        else
         {
-            using namespace ScriptingApi::ScriptControlHelpers;
-            e.image = loadProjectImage (*mc, projectImageReference (*mc, reference));
+            auto i = std::make_unique<ImageEntry>();
+
+            if (const auto reference = item["Reference"].toString(); reference.isNotEmpty() && mc != nullptr)
+            {
+                using namespace ScriptingApi::ScriptControlHelpers;
+                i->image = loadProjectImage (*mc, projectImageReference (*mc, reference));
+            }
+
+            e = std::move (i);
         }
 
+        e->link = MarkdownLink::createWithoutRoot (item["URL"].toString());
         entries.push_back (std::move (e));
     }
 }
 
-juce::Image ScriptedMarkdownAction::ScriptedImageProvider::makeImage (Entry& e, float width) const
+juce::Image ScriptedMarkdownAction::ScriptedImageProvider::PathEntry::makeImage (float width)
 {
-    if (!e.isPath)
-        return e.image ? *e.image.getData() : juce::Image();
-
     const auto size = (int) width;
 
     if (size <= 0)
@@ -124,14 +130,14 @@ juce::Image ScriptedMarkdownAction::ScriptedImageProvider::makeImage (Entry& e, 
 
     juce::Image img (juce::Image::ARGB, size, size, true);
 
-    if (fitsSquare (e.path, (float) size))
-        e.path.applyTransform (e.path.getTransformToScaleToFit (0.0f, 0.0f, (float) size, (float) size, true));
+    if (fitsSquare (path, (float) size))
+        path.applyTransform (path.getTransformToScaleToFit (0.0f, 0.0f, (float) size, (float) size, true));
 
-    if (!e.path.isEmpty())
+    if (!path.isEmpty())
     {
         juce::Graphics g (img);
-        g.setColour (e.colour);
-        g.fillPath (e.path);
+        g.setColour (colour);
+        g.fillPath (path);
     }
 
     return img;
@@ -141,8 +147,10 @@ juce::Image ScriptedMarkdownAction::ScriptedImageProvider::getImage (const Markd
 {
     const auto url = link.toString (MarkdownLink::UrlWithoutAnchor);
 
-    for (auto& e : entries)
+    for (auto& entry : entries)
     {
+        auto& e = *entry;
+
         if (e.link.toString (MarkdownLink::UrlWithoutAnchor) != url)
             continue;
 
@@ -154,7 +162,7 @@ juce::Image ScriptedMarkdownAction::ScriptedImageProvider::getImage (const Markd
         if (w == e.lastWidth && e.lastImage.isValid())
             return e.lastImage;
 
-        if (auto img = MarkdownImages::fitToWidth (makeImage (e, w), w); img.isValid())
+        if (auto img = MarkdownImages::fitToWidth (e.makeImage (w), w); img.isValid())
         {
             e.lastWidth = w;
             e.lastImage = img;

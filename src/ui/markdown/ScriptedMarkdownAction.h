@@ -40,24 +40,39 @@ public:
         juce::Identifier getId() const override { return "ScriptedImageProvider"; }
 
     private:
+        /** One entry of the script's list: the link it answers and the image it makes. */
         struct Entry
         {
+            virtual ~Entry() = default;
+            virtual juce::Image makeImage (float width) = 0;
+
             MarkdownLink link;
-            bool isPath = false;
-            juce::Path path;
-            juce::Colour colour{ 0xff888888 };
-            PoolEntryHandle<juce::Image> image;
 
             // The last image made, shared by every link to the entry at that width.
             float lastWidth = -1.0f;
             juce::Image lastImage;
         };
 
-        juce::Image makeImage (Entry& e, float width) const;
+        /** A path drawn in a colour into a square of the width. */
+        struct PathEntry final : Entry
+        {
+            juce::Image makeImage (float width) override;
+
+            juce::Path path;
+            juce::Colour colour{ 0xff888888 };
+        };
+
+        /** An image of the project's pool. */
+        struct ImageEntry final : Entry
+        {
+            juce::Image makeImage (float) override { return image ? *image.getData() : juce::Image(); }
+
+            PoolEntryHandle<juce::Image> image;
+        };
 
         MainController* mc;
         juce::var data;
-        std::vector<Entry> entries;
+        std::vector<std::unique_ptr<Entry>> entries;
     };
 
 private:

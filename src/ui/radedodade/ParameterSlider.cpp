@@ -413,10 +413,10 @@ void ParameterSlider::timerCallback()
                                                  getSkewFactor());
         const auto d = modulationQuery->getDisplayValue (modulationProcessor.get(), getValue(), r);
 
-        if (d.normalisedValue != displayValueCache.normalisedValue ||
-            d.modulationValue != displayValueCache.modulationValue || d.addValue != displayValueCache.addValue ||
-            d.modMin != displayValueCache.modMin || d.modMax != displayValueCache.modMax ||
-            d.active != displayValueCache.active || d.lastModValue != displayValueCache.lastModValue)
+        if (d.normalisedValue != displayValueCache.normalisedValue || d.scaleValue != displayValueCache.scaleValue ||
+            d.addValue != displayValueCache.addValue || d.modulationMin != displayValueCache.modulationMin ||
+            d.modulationMax != displayValueCache.modulationMax || d.active != displayValueCache.active ||
+            d.lastModValue != displayValueCache.lastModValue)
         {
             displayValueCache = d;
             d.writeToProperties (getProperties());

@@ -234,7 +234,7 @@ void DiVivada::HoverPopupLookandFeel::drawModulationDragger (juce::Graphics& g, 
 
 DiVivada::ModUpdater::ModUpdater (DiVivada& s, PooledUIUpdater* updater) : SimpleTimer (updater, false), slider (s)
 {
-    last.modulationValue = 1.0;
+    last.scaleValue = 1.0;
 }
 
 DiVivada::ModUpdater::~ModUpdater()
@@ -268,11 +268,11 @@ void DiVivada::ModUpdater::timerCallback()
 
     auto d = query->getDisplayValue (p, slider.getValue(), slider.getControlRange());
 
-    const auto target = d.active ? juce::jlimit (0.0, 1.0, d.modulationValue + d.addValue) : d.normalisedValue;
+    const auto target = d.active ? juce::jlimit (0.0, 1.0, d.scaleValue + d.addValue) : d.normalisedValue;
 
-    const bool same = d.normalisedValue == last.normalisedValue && d.modulationValue == last.modulationValue &&
-                      d.addValue == last.addValue && d.active == last.active && d.modMin == last.modMin &&
-                      d.modMax == last.modMax;
+    const bool same = d.normalisedValue == last.normalisedValue && d.scaleValue == last.scaleValue &&
+                      d.addValue == last.addValue && d.active == last.active && d.modulationMin == last.modulationMin &&
+                      d.modulationMax == last.modulationMax;
 
     if (same && std::abs (lastSmoothed - target) <= 0.01)
         return;

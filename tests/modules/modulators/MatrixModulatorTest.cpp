@@ -424,10 +424,10 @@ TEST_F (MatrixModulatorTest, RangesStateAndTheDisplayRange)
     const auto r = s->getModulationDisplayRange (0.8, { 0.0, 1.0 });
     EXPECT_TRUE (r.active);
     EXPECT_NEAR (r.normalisedValue, 0.8, 1.0e-6);
-    EXPECT_NEAR (r.modulationValue, 0.8 * 0.75, 1.0e-5);
-    EXPECT_LE (r.modMin, r.modMax);
-    EXPECT_GE (r.modMin, 0.0);
-    EXPECT_LE (r.modMax, 1.0);
+    EXPECT_NEAR (r.scaleValue, 0.8 * 0.75, 1.0e-5);
+    EXPECT_LE (r.modulationMin, r.modulationMax);
+    EXPECT_GE (r.modulationMin, 0.0);
+    EXPECT_LE (r.modulationMax, 1.0);
 
     EXPECT_NE (s->getChainOutputQuery (2), nullptr);
     EXPECT_EQ (s->getChainOutputQuery (0), nullptr);
@@ -457,8 +457,8 @@ TEST_F (MatrixModulatorTest, OnlyUnipolarAndBipolarRowsWidenTheDisplayRange)
         settle (*m);
 
         const auto r = m->getModulationDisplayRange (0.5, { 0.0, 1.0 });
-        EXPECT_NEAR (r.modMin, c.expectedMin, 1.0e-6);
-        EXPECT_NEAR (r.modMax, c.expectedMax, 1.0e-6);
+        EXPECT_NEAR (r.modulationMin, c.expectedMin, 1.0e-6);
+        EXPECT_NEAR (r.modulationMax, c.expectedMax, 1.0e-6);
     }
 }
 

@@ -612,9 +612,9 @@ TEST_F (ModulatorChainTest, TheCombinedRangeStaysWithinZeroAndOne)
         EXPECT_FLOAT_EQ (c.max, r.maximum);
 
         const auto d = combined.getModulationRangeForValue (0.5, unit);
-        EXPECT_GE (d.modMin, 0.0);
-        EXPECT_LE (d.modMax, 1.0);
-        EXPECT_LE (d.modMin, d.modMax);
+        EXPECT_GE (d.modulationMin, 0.0);
+        EXPECT_LE (d.modulationMax, 1.0);
+        EXPECT_LE (d.modulationMin, d.modulationMax);
     }
 }
 
@@ -652,16 +652,16 @@ TEST_F (ModulatorChainTest, KnobsShowTheModulationRange)
     add<TestVoiceStartModulator> (gain, 4, Modulation::GainMode)->setIntensity (0.5f);
     auto g = gain.getModulationRangeForValue (0.8, unit);
     EXPECT_TRUE (g.active);
-    EXPECT_DOUBLE_EQ (0.4, g.modMin);
-    EXPECT_DOUBLE_EQ (0.8, g.modMax);
+    EXPECT_DOUBLE_EQ (0.4, g.modulationMin);
+    EXPECT_DOUBLE_EQ (0.8, g.modulationMax);
 
     ModulatorChain offset (mc.host(), "Offset", 4, Modulation::OffsetMode, &owner);
     auto* m = add<TestVoiceStartModulator> (offset, 4, Modulation::OffsetMode);
     m->setBipolar (true);
     m->setIntensity (0.2f);
     auto o = offset.getModulationRangeForValue (0.5, unit);
-    EXPECT_NEAR (0.3, o.modMin, 1e-6);
-    EXPECT_NEAR (0.7, o.modMax, 1e-6);
+    EXPECT_NEAR (0.3, o.modulationMin, 1e-6);
+    EXPECT_NEAR (0.7, o.modulationMax, 1e-6);
 
     // A drag moves every recorded intensity by a third of the delta, limited by mode.
     EXPECT_TRUE (Processor::offsetChainIntensities (gain, true, 0.0));
@@ -818,7 +818,7 @@ TEST (ModulatorChainQueries, SoundGeneratorGainAndPitch)
     auto g = gain.getDisplayValue (synth, -20.0, decibels);
     EXPECT_TRUE (g.active);
     EXPECT_NEAR (0.8, g.normalisedValue, 1e-9);
-    EXPECT_NEAR (decibels.convertTo0to1 (20.0 * std::log10 (0.5)) * 0.8, g.modulationValue, 1e-6);
+    EXPECT_NEAR (decibels.convertTo0to1 (20.0 * std::log10 (0.5)) * 0.8, g.scaleValue, 1e-6);
 
     synth->getGainChain()->setBypassed (true);
     EXPECT_FALSE (gain.getDisplayValue (synth, -20.0, decibels).active);
@@ -831,8 +831,8 @@ TEST (ModulatorChainQueries, SoundGeneratorGainAndPitch)
     const juce::NormalisableRange<double> semitones (-12.0, 12.0);
     ModulatorChain::SpecialQueryFunctions::PitchModulation pitch;
     auto p = pitch.getDisplayValue (synth, 0.0, semitones);
-    EXPECT_NEAR (0.0, p.modMin, 1e-9) << "3 below the middle, limited";
-    EXPECT_NEAR (1.0, p.modMax, 1e-9);
+    EXPECT_NEAR (0.0, p.modulationMin, 1e-9) << "3 below the middle, limited";
+    EXPECT_NEAR (1.0, p.modulationMax, 1e-9);
     EXPECT_FALSE (p.active) << "no voice plays";
 }
 

@@ -100,7 +100,7 @@ TEST (ModulationDisplayValue, SanitiseKeepsEveryNumberInRange)
     const struct
     {
         ModulationDisplayValue in;
-        double valueNormalized, addValue, modMin, modMax;
+        double valueNormalized, addValue, modulationMin, modulationMax;
     } cases[] = {
         { { 1.5, 0.8, 0.5, -0.2, 0.5, false, 0 }, 1.0, 0.2, 0.0, 0.5 },
         { { -0.5, 0.3, -0.6, 0.7, 0.4, false, 0 }, 0.0, -0.3, 0.7, 0.7 },
@@ -113,9 +113,9 @@ TEST (ModulationDisplayValue, SanitiseKeepsEveryNumberInRange)
         p.sanitize();
         EXPECT_DOUBLE_EQ (c.valueNormalized, p.normalisedValue);
         EXPECT_NEAR (c.addValue, p.addValue, 1e-12);
-        EXPECT_DOUBLE_EQ (c.modMin, p.modMin);
-        EXPECT_DOUBLE_EQ (c.modMax, p.modMax);
-        EXPECT_DOUBLE_EQ (c.in.modulationValue, p.modulationValue);
+        EXPECT_DOUBLE_EQ (c.modulationMin, p.modulationMin);
+        EXPECT_DOUBLE_EQ (c.modulationMax, p.modulationMax);
+        EXPECT_DOUBLE_EQ (c.in.scaleValue, p.scaleValue);
     }
 }
 

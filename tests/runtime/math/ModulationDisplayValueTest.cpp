@@ -15,12 +15,13 @@ namespace
 TEST (ModulationDisplayValue, ADefaultRecordIsUnmodulatedAtFullScaleWhileMissingKeysReadZero)
 {
     const ModulationDisplayValue fresh;
-    EXPECT_EQ (fresh.modulationValue, 1.0);
-    EXPECT_EQ (fresh.normalisedValue + fresh.addValue + fresh.modMin + fresh.modMax + fresh.lastModValue, 0.0);
+    EXPECT_EQ (fresh.scaleValue, 1.0);
+    EXPECT_EQ (fresh.normalisedValue + fresh.addValue + fresh.modulationMin + fresh.modulationMax + fresh.lastModValue,
+               0.0);
     EXPECT_FALSE (fresh.active);
 
     const auto empty = ModulationDisplayValue::fromProperties ({});
-    EXPECT_EQ (empty.modulationValue, 0.0);
+    EXPECT_EQ (empty.scaleValue, 0.0);
     EXPECT_FALSE (empty.active);
 
     juce::NamedValueSet p;
@@ -29,26 +30,26 @@ TEST (ModulationDisplayValue, ADefaultRecordIsUnmodulatedAtFullScaleWhileMissing
     p.set ("modMinValue", 0.8);
     p.set ("modMaxValue", 0.3);
     auto d = ModulationDisplayValue::fromProperties (p);
-    EXPECT_EQ (d.modulationValue, 0.25);
+    EXPECT_EQ (d.scaleValue, 0.25);
     EXPECT_TRUE (d.active);
-    EXPECT_FLOAT_EQ ((float) d.modMin, 0.8f);
-    EXPECT_EQ (d.modMax, d.modMin) << "never reversed";
+    EXPECT_FLOAT_EQ ((float) d.modulationMin, 0.8f);
+    EXPECT_EQ (d.modulationMax, d.modulationMin) << "never reversed";
 
     p.set ("modMinValue", 0.1);
     p.set ("modMaxValue", std::numeric_limits<double>::quiet_NaN());
     d = ModulationDisplayValue::fromProperties (p);
-    EXPECT_FLOAT_EQ ((float) d.modMin, 0.1f);
-    EXPECT_FLOAT_EQ ((float) d.modMax, 0.1f) << "not a number reads as 0, then the minimum";
+    EXPECT_FLOAT_EQ ((float) d.modulationMin, 0.1f);
+    EXPECT_FLOAT_EQ ((float) d.modulationMax, 0.1f) << "not a number reads as 0, then the minimum";
 }
 
 TEST (ModulationDisplayValue, ARecordWrittenToPropertiesReadsBackUnderTheSameKeys)
 {
     ModulationDisplayValue v;
     v.normalisedValue = 0.5;
-    v.modulationValue = 0.75;
+    v.scaleValue = 0.75;
     v.addValue = -0.25;
-    v.modMin = 0.125;
-    v.modMax = 0.625;
+    v.modulationMin = 0.125;
+    v.modulationMax = 0.625;
     v.active = true;
     v.lastModValue = 0.375;
 
@@ -57,10 +58,10 @@ TEST (ModulationDisplayValue, ARecordWrittenToPropertiesReadsBackUnderTheSameKey
     const auto d = ModulationDisplayValue::fromProperties (p);
 
     EXPECT_EQ (d.normalisedValue, 0.5);
-    EXPECT_EQ (d.modulationValue, 0.75);
+    EXPECT_EQ (d.scaleValue, 0.75);
     EXPECT_EQ (d.addValue, -0.25);
-    EXPECT_FLOAT_EQ ((float) d.modMin, 0.125f);
-    EXPECT_FLOAT_EQ ((float) d.modMax, 0.625f);
+    EXPECT_FLOAT_EQ ((float) d.modulationMin, 0.125f);
+    EXPECT_FLOAT_EQ ((float) d.modulationMax, 0.625f);
     EXPECT_TRUE (d.active);
     EXPECT_EQ (d.lastModValue, 0.375);
 

@@ -482,7 +482,7 @@ TEST_F (ScriptSliderMatrix, TheQueryReportsTheModulationRange)
     auto d = query->getDisplayValue (nullptr, 0.4, range);
     EXPECT_FALSE (d.active);
     EXPECT_DOUBLE_EQ (d.normalisedValue, 0.4);
-    EXPECT_DOUBLE_EQ (d.modulationValue, 0.4);
+    EXPECT_DOUBLE_EQ (d.scaleValue, 0.4);
 
     connect ("cutoff", 0, MatrixIds::Scale, 0.5);
     connect ("cutoff", 1, MatrixIds::Unipolar, 0.25);
@@ -491,16 +491,16 @@ TEST_F (ScriptSliderMatrix, TheQueryReportsTheModulationRange)
 
     d = query->getDisplayValue (nullptr, 0.4, range);
     EXPECT_TRUE (d.active);
-    EXPECT_DOUBLE_EQ (d.modulationValue, 0.4);
+    EXPECT_DOUBLE_EQ (d.scaleValue, 0.4);
     EXPECT_DOUBLE_EQ (d.addValue, 0.25);
-    EXPECT_DOUBLE_EQ (d.modMin, 0.2);
-    EXPECT_DOUBLE_EQ (d.modMax, 0.65);
+    EXPECT_DOUBLE_EQ (d.modulationMin, 0.2);
+    EXPECT_DOUBLE_EQ (d.modulationMax, 0.65);
 
     // A query that outlives its connection answers the default.
     knob->setScriptObjectPropertyWithChangeMessage ("matrixTargetId", "");
     d = query->getDisplayValue (nullptr, 0.4, range);
     EXPECT_FALSE (d.active);
-    EXPECT_DOUBLE_EQ (d.modulationValue, 1.0);
+    EXPECT_DOUBLE_EQ (d.scaleValue, 1.0);
 }
 
 TEST_F (ScriptSliderMatrix, TheScriptProcessorHandsOutTheQueryBoundToTheProcessorItReads)
@@ -527,10 +527,10 @@ TEST_F (ScriptSliderMatrix, TheScriptProcessorHandsOutTheQueryBoundToTheProcesso
     const auto d = bound->getDisplayValue (nullptr, 0.4, range);
     EXPECT_FALSE (d.active);
     EXPECT_EQ (d.normalisedValue, 0.0);
-    EXPECT_EQ (d.modulationValue, 1.0);
+    EXPECT_EQ (d.scaleValue, 1.0);
     EXPECT_EQ (d.addValue, 0.0);
-    EXPECT_EQ (d.modMin, 0.0);
-    EXPECT_EQ (d.modMax, 0.0);
+    EXPECT_EQ (d.modulationMin, 0.0);
+    EXPECT_EQ (d.modulationMax, 0.0);
     EXPECT_EQ (d.lastModValue, 0.0);
     EXPECT_FALSE (bound->onDrag (nullptr, true, 0.1));
 

@@ -416,7 +416,7 @@ TEST_F (ScriptingContentContent, TheCustomDataOfTheFrontInterfaceTravelsWithItsS
         // "Content" is never read.
         evalFront ("data.v = 3");
         auto state = front.exportAsValueTree();
-        host.host()->getUserPresetHandler().exportStateManagers (state, UserPresetIds::CustomJSON);
+        host.host()->getUserPresetHandler().saveStateManager (state, UserPresetIds::CustomJSON);
         evalFront ("data.v = 1");
         front.setAttribute (0, 0.5f, juce::dontSendNotification);
         front.restoreContent (state.createCopy());

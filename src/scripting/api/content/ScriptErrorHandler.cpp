@@ -220,7 +220,7 @@ juce::String ScriptErrorHandler::getMessageForState (int state) const
 void ScriptErrorHandler::sendErrorCallback()
 {
     std::unique_ptr<WeakCallbackHolder> call;
-    juce::var args[2];
+    juce::var callbackArgs[2];
 
     {
         const juce::ScopedLock sl (lock);
@@ -230,12 +230,12 @@ void ScriptErrorHandler::sendErrorCallback()
             return;
 
         call = std::make_unique<WeakCallbackHolder> (*errorCallback);
-        args[0] = level;
-        args[1] = getMessageForState (level);
+        callbackArgs[0] = level;
+        callbackArgs[1] = getMessageForState (level);
     }
 
     // Queued as a job: outside the lock, so that the callback may call this object.
-    call->callWithArgs (args, 2);
+    call->callWithArgs (callbackArgs, 2);
 }
 
 void ScriptErrorHandler::report (const juce::String& message) const

@@ -22,7 +22,15 @@
 namespace vezu
 {
 class VezuJavascriptEngine;
-}
+
+namespace dummy
+{
+/** The empty base of every look-and-feel that draws through a script object. */
+class DummyProfiledLookAndFeel
+{
+};
+} // namespace dummy
+} // namespace vezu
 
 namespace vezu::ScriptingObjects
 {
@@ -36,7 +44,7 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptedLookAndFeel>;
 
     /** What every look-and-feel drawing through a script object answers. */
-    class LafBase
+    class LafBase : public dummy::DummyProfiledLookAndFeel
     {
     public:
         virtual ~LafBase() = default;

@@ -291,11 +291,11 @@ juce::var EngineMethods::matchesRegex (ApiClass* o, const juce::var& text, const
     return found;
 }
 
-juce::var EngineMethods::getRegexMatches (ApiClass* o, const juce::var& text, const juce::var& regex)
+juce::var EngineMethods::getRegexMatches (ApiClass* o, const juce::var& stringToMatch, const juce::var& regex)
 {
     auto failure = RegexHelpers::Failure::none;
-    const auto matches = RegexHelpers::getAllMatchesWithGroups (regex.toString(), text.toString(), maxRegexMatches,
-                                                                &failure, scriptTimeLimitOf (o));
+    const auto matches = RegexHelpers::getAllMatchesWithGroups (regex.toString(), stringToMatch.toString(),
+                                                                maxRegexMatches, &failure, scriptTimeLimitOf (o));
     reportRegexLimit (o, "getRegexMatches", failure);
 
     if (matches.isEmpty())

@@ -889,7 +889,7 @@ juce::var EngineMethods::sortWithFunction (ApiClass* o, const juce::var& array, 
     return true;
 }
 
-juce::var EngineMethods::setFrontendMacros (ApiClass* o, const juce::var& names)
+juce::var EngineMethods::setFrontendMacros (ApiClass* o, const juce::var& nameList)
 {
     auto* m = mc (o);
     auto* chain = m != nullptr ? m->getMainSynthChain() : nullptr;
@@ -897,7 +897,7 @@ juce::var EngineMethods::setFrontendMacros (ApiClass* o, const juce::var& names)
     if (chain == nullptr)
         return {};
 
-    if (auto* list = names.getArray())
+    if (auto* list = nameList.getArray())
     {
         chain->setUsingFrontendMacros (!list->isEmpty());
 

@@ -44,9 +44,8 @@ juce::var nothing()
     return juce::var::undefined();
 }
 
-juce::Identifier idAt (int propertyIndex)
+juce::Identifier idAt (const juce::Array<juce::Identifier>& ids, int propertyIndex)
 {
-    const auto& ids = Sampler::getSampleIds();
     return juce::isPositiveAndBelow (propertyIndex, ids.size()) ? ids[propertyIndex] : juce::Identifier();
 }
 
@@ -138,21 +137,15 @@ FileHandlerBase* projectHandlerOf (JavascriptProcessor* jp)
 }
 } // namespace
 
-const juce::Array<juce::Identifier>& Sampler::getSampleIds()
-{
-    return SampleIds::getAllIds();
-}
-
 Sampler::Sampler (JavascriptProcessor* p, Processor* samplerModule)
-    : ConstScriptingObject (p, numConstantSlots), sampler (dynamic_cast<ModulatorSampler*> (samplerModule))
+    : ConstScriptingObject (p, numConstantSlots), sampler (dynamic_cast<ModulatorSampler*> (samplerModule)),
+      sampleIds (SampleIds::getAllIds())
 {
     if (auto* s = sampler.get())
         setName (s->getId());
 
-    const auto& ids = getSampleIds();
-
-    for (int i = 1; i < ids.size(); ++i)
-        addConstant (ids[i].toString(), i);
+    for (int i = 1; i < sampleIds.size(); ++i)
+        addConstant (sampleIds[i].toString(), i);
 
     registerMethods();
 }
@@ -454,7 +447,7 @@ void Sampler::setSoundPropertyForSelection (int propertyIndex, V newValue)
     if (s == nullptr)
         return;
 
-    const auto id = idAt (propertyIndex);
+    const auto id = idAt (sampleIds, propertyIndex);
     const auto sounds = itemsOf (soundSelection);
 
     callAsyncIfJobsPending (*s,
@@ -472,7 +465,7 @@ void Sampler::setSoundPropertyForAllSamples (int propertyIndex, V newValue)
     if (s == nullptr)
         return;
 
-    const auto id = idAt (propertyIndex);
+    const auto id = idAt (sampleIds, propertyIndex);
 
     callAsyncIfJobsPending (*s,
                             [id, newValue] (ModulatorSampler& target)
@@ -493,7 +486,7 @@ juce::var Sampler::getSoundProperty (int propertyIndex, int soundIndex) const
         return {};
     }
 
-    return soundSelection.getSelectedItem (soundIndex)->getSampleProperty (idAt (propertyIndex));
+    return soundSelection.getSelectedItem (soundIndex)->getSampleProperty (idAt (sampleIds, propertyIndex));
 }
 
 void Sampler::setSoundProperty (int soundIndex, int propertyIndex, V newValue)
@@ -504,7 +497,7 @@ void Sampler::setSoundProperty (int soundIndex, int propertyIndex, V newValue)
     if (!juce::isPositiveAndBelow (soundIndex, soundSelection.getNumSelected()))
         return report ("no sound with index ", soundIndex);
 
-    soundSelection.getSelectedItem (soundIndex)->setSampleProperty (idAt (propertyIndex), newValue, false);
+    soundSelection.getSelectedItem (soundIndex)->setSampleProperty (idAt (sampleIds, propertyIndex), newValue, false);
 }
 
 void Sampler::purgeSampleSelection (V selection)
@@ -833,6 +826,12 @@ juce::String Sampler::getAudioWaveformContentAsBase64 (V presetObj) const
     return compressSampleMap (createSampleMapFromJSON (list));
 }
 
+juce::var Sampler::importSamples (const juce::var& fileNameList, bool skipExistingSamples)
+{
+    juce::ignoreUnused (fileNameList, skipExistingSamples);
+    return {};
+}
+
 bool Sampler::saveCurrentSampleMap (const juce::String& relativePathWithoutXml)
 {
     auto* s = samplerOrReport ("setAttribute() only works with Samplers.");
@@ -1150,7 +1149,8 @@ void Sampler::registerMethods()
     addFunction1 ("saveCurrentSampleMap",
                   [] (ApiClass* o, V p) { return juce::var (self (o).saveCurrentSampleMap (p.toString())); });
     addFunction1 ("parseSampleFile", [] (ApiClass* o, V f) { return self (o).parseSampleFile (f); });
-    addFunction2 ("importSamples", [] (ApiClass*, V, V) { return juce::var(); });
+    addFunction2 ("importSamples",
+                  [] (ApiClass* o, V list, V skip) { return self (o).importSamples (list, (bool) skip); });
     addFunction0 ("clearSampleMap", [] (ApiClass* o) { return juce::var (self (o).clearSampleMap()); });
     addFunction2 ("setGUISelection", [] (ApiClass*, V, V) { return nothing(); });
     addFunction1 ("loadSampleMapFromJSON",

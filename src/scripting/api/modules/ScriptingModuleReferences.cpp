@@ -180,6 +180,25 @@ bool ModuleTreeHelper::removeModule (Processor* m)
     return true;
 }
 
+namespace
+{
+// The types of the global modulators a script adds; each call makes its identifier afresh.
+juce::Identifier createGlobalVoiceStartModulatorId()
+{
+    return juce::Identifier ("GlobalVoiceStartModulator");
+}
+
+juce::Identifier createGlobalStaticTimeVariantModulatorId()
+{
+    return juce::Identifier ("GlobalStaticTimeVariantModulator");
+}
+
+juce::Identifier createGlobalTimeVariantModulatorId()
+{
+    return juce::Identifier ("GlobalTimeVariantModulator");
+}
+} // namespace
+
 Processor* ModuleTreeHelper::addAndConnectToGlobalModulator (Chain* chain, Processor* source, const juce::String& id,
                                                              bool isStatic)
 {
@@ -193,16 +212,16 @@ Processor* ModuleTreeHelper::addAndConnectToGlobalModulator (Chain* chain, Proce
         throw juce::String ("The modulator you passed in is not a global modulator. You must specify a modulator in a "
                             "Global Modulator Container");
 
-    juce::String type;
+    juce::Identifier type;
 
     if (dynamic_cast<VoiceStartModulator*> (source) != nullptr)
-        type = "GlobalVoiceStartModulator";
+        type = createGlobalVoiceStartModulatorId();
     else if (dynamic_cast<TimeVariantModulator*> (source) != nullptr)
-        type = isStatic ? "GlobalStaticTimeVariantModulator" : "GlobalTimeVariantModulator";
+        type = isStatic ? createGlobalStaticTimeVariantModulatorId() : createGlobalTimeVariantModulatorId();
     else
         throw juce::String ("Not a global modulator");
 
-    auto* global = dynamic_cast<GlobalModulator*> (addModule (chain, type, id, -1));
+    auto* global = dynamic_cast<GlobalModulator*> (addModule (chain, type.toString(), id, -1));
 
     if (global == nullptr)
         throw juce::String ("Global modulator can't be created");
@@ -239,19 +258,19 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMetho
 
 namespace
 {
-juce::var addGlobalModulator (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id,
+juce::var addGlobalModulator (ApiClass* o, const juce::var& index, const juce::var& globalMod, const juce::var& modName,
                               bool isStatic)
 {
     auto* m = moduleOf (o);
-    auto* sourceRef = dynamic_cast<ScriptingModulator*> (source.getObject());
+    auto* sourceRef = dynamic_cast<ScriptingModulator*> (globalMod.getObject());
     auto* chain = dynamic_cast<ModulatorChain*> (childAt (m, index));
 
     if (sourceRef == nullptr || chain == nullptr)
         return juce::var();
 
     auto* jp = ApiClass::as<ModuleReference> (o).getScriptProcessor();
-    auto* added = ModuleTreeHelper (m, jp).addAndConnectToGlobalModulator (chain, sourceRef->getModule(), id.toString(),
-                                                                           isStatic);
+    auto* added = ModuleTreeHelper (m, jp).addAndConnectToGlobalModulator (chain, sourceRef->getModule(),
+                                                                           modName.toString(), isStatic);
     return juce::var (new ScriptingModulator (jp, added));
 }
 } // namespace
@@ -390,7 +409,7 @@ void ModuleReference::addSharedMethod (juce::StringRef name)
     else if (name == juce::StringRef ("addModulator"))
     {
         addFunction3 ("addModulator",
-                      [] (ApiClass* o, const juce::var& index, const juce::var& type, const juce::var& id)
+                      [] (ApiClass* o, const juce::var& index, const juce::var& type, const juce::var& modName)
                       {
                           auto* m = moduleOf (o);
                           auto* chain = dynamic_cast<ModulatorChain*> (childAt (m, index));
@@ -399,21 +418,22 @@ void ModuleReference::addSharedMethod (juce::StringRef name)
                               return juce::var();
 
                           auto* jp = ApiClass::as<ModuleReference> (o).getScriptProcessor();
-                          auto* added = ModuleTreeHelper (m, jp).addModule (chain, type.toString(), id.toString(), -1);
+                          auto* added =
+                              ModuleTreeHelper (m, jp).addModule (chain, type.toString(), modName.toString(), -1);
                           return juce::var (new ScriptingModulator (jp, dynamic_cast<Modulator*> (added)));
                       });
     }
     else if (name == juce::StringRef ("addGlobalModulator"))
     {
         addFunction3 ("addGlobalModulator",
-                      [] (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id)
-                      { return addGlobalModulator (o, index, source, id, false); });
+                      [] (ApiClass* o, const juce::var& index, const juce::var& globalMod, const juce::var& modName)
+                      { return addGlobalModulator (o, index, globalMod, modName, false); });
     }
     else if (name == juce::StringRef ("addStaticGlobalModulator"))
     {
-        addFunction3 ("addStaticGlobalModulator",
-                      [] (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id)
-                      { return addGlobalModulator (o, index, source, id, true); });
+        addFunction3 ("addStaticGlobalModulator", [] (ApiClass* o, const juce::var& index,
+                                                      const juce::var& timeVariantMod, const juce::var& modName)
+                      { return addGlobalModulator (o, index, timeVariantMod, modName, true); });
     }
     else if (name == juce::StringRef ("exportScriptControls"))
     {
@@ -674,11 +694,11 @@ ScriptingModulator::ScriptingModulator (JavascriptProcessor* p, Processor* m)
                       return juce::var (new ScriptingTableProcessor (jp, m));
                   });
     addFunction2 ("connectToGlobalModulator",
-                  [] (ApiClass* o, const juce::var& containerId, const juce::var& modulatorId)
+                  [] (ApiClass* o, const juce::var& globalModulationContainerId, const juce::var& modulatorId)
                   {
-                      return juce::var (
-                          static_cast<ScriptingModulator&> (ApiClass::as<ModuleReference> (o))
-                              .connectToGlobalModulator (containerId.toString() + ":" + modulatorId.toString()));
+                      return juce::var (static_cast<ScriptingModulator&> (ApiClass::as<ModuleReference> (o))
+                                            .connectToGlobalModulator (globalModulationContainerId.toString() + ":" +
+                                                                       modulatorId.toString()));
                   });
     addFunction0 ("getGlobalModulatorId",
                   [] (ApiClass* o) {
@@ -828,13 +848,14 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
 
                       return juce::var::undefined();
                   });
-    addFunction3 (
-        "setEffectChainOrder",
-        [] (ApiClass* o, const juce::var&, const juce::var& slotRange, const juce::var& order)
-        {
-            static_cast<ScriptingSynth&> (ApiClass::as<ModuleReference> (o)).setEffectChainOrder (slotRange, order);
-            return juce::var::undefined();
-        });
+    addFunction3 ("setEffectChainOrder",
+                  [] (ApiClass* o, [[maybe_unused]] const juce::var& doPoly, const juce::var& slotRange,
+                      const juce::var& chainOrder)
+                  {
+                      static_cast<ScriptingSynth&> (ApiClass::as<ModuleReference> (o))
+                          .setEffectChainOrder (slotRange, chainOrder);
+                      return juce::var::undefined();
+                  });
 }
 
 juce::String ScriptingSynth::getDebugValue() const
@@ -843,7 +864,7 @@ juce::String ScriptingSynth::getDebugValue() const
     return juce::String (synth != nullptr ? synth->getNumActiveVoices() : 0) + " voices";
 }
 
-void ScriptingSynth::setEffectChainOrder (const juce::var& slotRange, const juce::var& order)
+void ScriptingSynth::setEffectChainOrder (const juce::var& slotRange, const juce::var& chainOrder)
 {
     auto* m = getModule();
     auto* chain = m != nullptr
@@ -855,7 +876,7 @@ void ScriptingSynth::setEffectChainOrder (const juce::var& slotRange, const juce
 
     // Anything but two finite numbers is the empty range at 0.
     const auto range = VarConversions::toPointFloat (slotRange);
-    chain->setCustomMasterEffectOrder ((int) range.x, (int) range.y, order);
+    chain->setCustomMasterEffectOrder ((int) range.x, (int) range.y, chainOrder);
 }
 
 namespace

@@ -229,7 +229,7 @@ public:
     /** Renders the master effects before the start in their order, then those the order names
         (each once, at its first place), then, when the range is not empty, those from its end.
         An order that is no array goes back to the chain's own order. */
-    void setEffectChainOrder (const juce::var& slotRange, const juce::var& order);
+    void setEffectChainOrder (const juce::var& slotRange, const juce::var& chainOrder);
 };
 
 /** A module whose effect is exchanged by name while the plug-in runs: a hot-swappable module
@@ -417,9 +417,6 @@ public:
 
     ModulatorSampler* getSampler() const noexcept { return sampler.get(); }
 
-    /** The sample property ids scripts use as indexes, 0 "ID" to 24 "NumQuarters". */
-    static const juce::Array<juce::Identifier>& getSampleIds();
-
     // Round robin and groups
     void enableRoundRobin (bool shouldUseRoundRobin);
     int getActiveRRGroup() const;
@@ -465,6 +462,9 @@ public:
     /** Writes nothing and creates no folder: always false. */
     bool saveCurrentSampleMap (const juce::String& relativePathWithoutXml);
 
+    /** Imports nothing in this system: no value. */
+    juce::var importSamples (const juce::var& fileNameList, bool skipExistingSamples);
+
     // Mic positions, attributes, time stretching and release start
     void purgeMicPosition (const juce::String& micName, bool shouldBePurged);
     juce::String getMicPositionName (int channelIndex) const;
@@ -502,6 +502,9 @@ private:
 
     juce::WeakReference<ModulatorSampler> sampler;
     juce::SelectedItemSet<juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>> soundSelection;
+
+    /** The sample property ids scripts use as indexes, 0 "ID" to 24 "NumQuarters". */
+    const juce::Array<juce::Identifier> sampleIds;
 };
 
 } // namespace vezu::ScriptingApi
