@@ -67,7 +67,7 @@ public:
             processChunked (d, N);
     }
 
-    void processFrame (FrameDataDyn& f) override
+    void processFrame (FrameView& f) override
     {
         if (f.numChannels == 1 || f.numChannels == 2)
             obj.processFrame (f);
@@ -89,7 +89,7 @@ public:
 
     /** Sizes outside 8 ... 512 (a power of two above 512) do nothing. */
     void process (ProcessDataDyn& d) override;
-    void processFrame (FrameDataDyn& f) override { obj.processFrame (f); }
+    void processFrame (FrameView& f) override { obj.processFrame (f); }
 
     int getBlockSizeInUse() const noexcept { return blockSize.load (std::memory_order_relaxed); }
 
@@ -129,7 +129,7 @@ public:
 
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& d) override;
-    void processFrame (FrameDataDyn& f) override { obj.processFrame (f); }
+    void processFrame (FrameView& f) override { obj.processFrame (f); }
 
     /** Cannot be bypassed: the flag is never set. */
     void setBypassed (bool) override {}
@@ -161,7 +161,7 @@ public:
     juce::String getNodeDescription() const override { return "Enables per sample processing for the child nodes."; }
 
     void process (ProcessDataDyn& d) override;
-    void processFrame (FrameDataDyn& f) override { obj.processFrame (f); }
+    void processFrame (FrameView& f) override { obj.processFrame (f); }
     int getBlockSizeForChildren() const override;
 
 protected:
@@ -181,7 +181,7 @@ public:
 
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& d) override;
-    void processFrame (FrameDataDyn& f) override;
+    void processFrame (FrameView& f) override;
     int getBlockSizeForChildren() const override;
 
 protected:
