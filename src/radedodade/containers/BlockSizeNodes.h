@@ -110,6 +110,8 @@ protected:
 private:
     void setBlockSizeText (const juce::String& text, bool prepareChildren);
 
+    // The container's own description makes this a plain text node property; the listener
+    // tables of the template instances call its listener FixedBlockXNode::DynamicBlockProperty.
     NodePropertyT<juce::String> blockSizeProperty{ PropertyIds::BlockSize, juce::String ("64") };
     std::atomic<int> blockSize{ 64 };
 };
