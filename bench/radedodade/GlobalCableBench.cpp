@@ -50,7 +50,7 @@ struct Node final : radedodade::NodeBase
 {
     Node() : NodeBase (nullptr, juce::ValueTree ("Node")) {}
     void process (radedodade::ProcessDataDyn&) override {}
-    void processFrame (radedodade::FrameDataDyn&) override {}
+    void processFrame (radedodade::FrameView&) override {}
     void reset() override {}
 };
 

@@ -60,7 +60,7 @@ void MultithreadedConvolver::startBackgroundProcessing()
 
 MultithreadedConvolver::BackgroundThread::BackgroundThread() : juce::Thread ("Convolution Background Thread")
 {
-    releaseList.reserve (releaseCapacity);
+    releasePool.reserve (releaseCapacity);
     sem_init (&wakeUpSignal, 0, 0);
 }
 
@@ -68,7 +68,7 @@ MultithreadedConvolver::BackgroundThread::~BackgroundThread()
 {
     {
         const juce::SpinLock::ScopedLockType sl (releaseLock);
-        releaseList.clear();
+        releasePool.clear();
     }
 
     signalThreadShouldExit();
@@ -81,7 +81,7 @@ MultithreadedConvolver::BackgroundThread::~BackgroundThread()
 
     {
         const juce::SpinLock::ScopedLockType sl (releaseLock);
-        releaseList.clear();
+        releasePool.clear();
     }
 
     sem_destroy (&wakeUpSignal);
@@ -112,19 +112,19 @@ bool MultithreadedConvolver::BackgroundThread::pushRequest (MultithreadedConvolv
 bool MultithreadedConvolver::BackgroundThread::addToReleaseList (Ptr convolver) noexcept
 {
     const juce::SpinLock::ScopedLockType sl (releaseLock);
-    if (releaseList.size() >= releaseList.capacity())
+    if (releasePool.size() >= releasePool.capacity())
         return false;
-    releaseList.push_back (std::move (convolver));
+    releasePool.push_back (std::move (convolver));
     return true;
 }
 
 bool MultithreadedConvolver::BackgroundThread::addToReleaseList (Ptr first, Ptr second) noexcept
 {
     const juce::SpinLock::ScopedLockType sl (releaseLock);
-    if (releaseList.size() + 2 > releaseList.capacity())
+    if (releasePool.size() + 2 > releasePool.capacity())
         return false;
-    releaseList.push_back (std::move (first));
-    releaseList.push_back (std::move (second));
+    releasePool.push_back (std::move (first));
+    releasePool.push_back (std::move (second));
     return true;
 }
 
@@ -175,7 +175,7 @@ void MultithreadedConvolver::BackgroundThread::releasePending()
 {
     {
         const juce::SpinLock::ScopedLockType sl (releaseLock);
-        if (releaseList.empty())
+        if (releasePool.empty())
             return;
     }
 
@@ -184,7 +184,7 @@ void MultithreadedConvolver::BackgroundThread::releasePending()
     local.reserve (static_cast<size_t> (releaseCapacity));
     {
         const juce::SpinLock::ScopedLockType sl (releaseLock);
-        local.swap (releaseList);
+        local.swap (releasePool);
     }
 
     while (!local.empty())

@@ -71,7 +71,7 @@ public:
         LockfreeQueue<Ptr> requests{ queueCapacity / 2 }; // room for queueCapacity - 1
 
         juce::SpinLock releaseLock;
-        std::vector<Ptr> releaseList; // capacity reserved once; the audio thread never grows it
+        std::vector<Ptr> releasePool; // capacity reserved once; the audio thread never grows it
 
         JUCE_DECLARE_NON_COPYABLE (BackgroundThread)
     };

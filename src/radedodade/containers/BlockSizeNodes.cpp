@@ -75,7 +75,7 @@ void BlockSizeBase::processFrames (ProcessDataDyn& d)
         for (int c = 0; c < numChannels; ++c)
             values[c] = d.channels[c][i];
 
-        FrameDataDyn f{ values, numChannels };
+        FrameView f{ values, numChannels };
         obj.processFrame (f);
 
         for (int c = 0; c < numChannels; ++c)
@@ -257,7 +257,7 @@ template <int N> void SingleSampleBlock<N>::process (ProcessDataDyn& d)
         for (int c = 0; c < N; ++c)
             values[c] = channels[c][i];
 
-        FrameDataDyn f{ values, N };
+        FrameView f{ values, N };
         obj.processFrame (f);
 
         for (int c = 0; c < N; ++c)
@@ -265,12 +265,12 @@ template <int N> void SingleSampleBlock<N>::process (ProcessDataDyn& d)
     }
 }
 
-template <int N> void SingleSampleBlock<N>::processFrame (FrameDataDyn& f)
+template <int N> void SingleSampleBlock<N>::processFrame (FrameView& f)
 {
     if (f.numChannels < N)
         return;
 
-    FrameDataDyn frame{ f.data, N };
+    FrameView frame{ f.data, N };
     obj.processFrame (frame);
 }
 

@@ -67,7 +67,7 @@ public:
             processChunked (d, N);
     }
 
-    void processFrame (FrameDataDyn& f) override
+    void processFrame (FrameView& f) override
     {
         if (f.numChannels == 1 || f.numChannels == 2)
             obj.processFrame (f);
@@ -89,7 +89,7 @@ public:
 
     /** Sizes outside 8 ... 512 (a power of two above 512) do nothing. */
     void process (ProcessDataDyn& d) override;
-    void processFrame (FrameDataDyn& f) override { obj.processFrame (f); }
+    void processFrame (FrameView& f) override { obj.processFrame (f); }
 
     int getBlockSizeInUse() const noexcept { return blockSize.load (std::memory_order_relaxed); }
 
@@ -110,6 +110,8 @@ protected:
 private:
     void setBlockSizeText (const juce::String& text, bool prepareChildren);
 
+    // The container's own description makes this a plain text node property; the listener
+    // tables of the template instances call its listener FixedBlockXNode::DynamicBlockProperty.
     NodePropertyT<juce::String> blockSizeProperty{ PropertyIds::BlockSize, juce::String ("64") };
     std::atomic<int> blockSize{ 64 };
 };
@@ -129,7 +131,7 @@ public:
 
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& d) override;
-    void processFrame (FrameDataDyn& f) override { obj.processFrame (f); }
+    void processFrame (FrameView& f) override { obj.processFrame (f); }
 
     /** Cannot be bypassed: the flag is never set. */
     void setBypassed (bool) override {}
@@ -161,7 +163,7 @@ public:
     juce::String getNodeDescription() const override { return "Enables per sample processing for the child nodes."; }
 
     void process (ProcessDataDyn& d) override;
-    void processFrame (FrameDataDyn& f) override { obj.processFrame (f); }
+    void processFrame (FrameView& f) override { obj.processFrame (f); }
     int getBlockSizeForChildren() const override;
 
 protected:
@@ -181,7 +183,7 @@ public:
 
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& d) override;
-    void processFrame (FrameDataDyn& f) override;
+    void processFrame (FrameView& f) override;
     int getBlockSizeForChildren() const override;
 
 protected:

@@ -110,7 +110,7 @@ bool ChainNode::processCascade (int p, ProcessDataDyn& d)
     return true;
 }
 
-void ChainNode::processFrame (FrameDataDyn& f)
+void ChainNode::processFrame (FrameView& f)
 {
     if (isBypassed())
         return;
@@ -185,7 +185,7 @@ void ModulationChainNode::process (ProcessDataDyn& d)
                        });
 }
 
-void ModulationChainNode::processFrame (FrameDataDyn&)
+void ModulationChainNode::processFrame (FrameView&)
 {
     if (isBypassed())
         return;

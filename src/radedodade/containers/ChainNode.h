@@ -25,7 +25,7 @@ public:
         those an oversampling container before them runs). */
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& data) override;
-    void processFrame (FrameDataDyn& data) override;
+    void processFrame (FrameView& data) override;
     void processMonoFrame (MonoFrame& data) override;
     void processStereoFrame (StereoFrame& data) override;
     void handleVezuEvent (vezu::VezuEvent& e) override;
@@ -69,7 +69,7 @@ public:
 
     /** The block itself is never changed; longer blocks than prepared run in prepared pieces. */
     void process (ProcessDataDyn& data) override;
-    void processFrame (FrameDataDyn& data) override;
+    void processFrame (FrameView& data) override;
     void handleVezuEvent (vezu::VezuEvent& e) override;
     void reset() override;
 

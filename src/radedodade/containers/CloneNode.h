@@ -73,7 +73,7 @@ public:
 
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& data) override;
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void handleVezuEvent (vezu::VezuEvent& e) override;
     void reset() override;
 

@@ -20,7 +20,7 @@ public:
     juce::String getNodeDescription() const override { return "Prevents child nodes from processing MIDI events"; }
 
     void process (ProcessDataDyn& d) override { obj.process (d); }
-    void processFrame (FrameDataDyn& f) override { obj.processFrame (f); }
+    void processFrame (FrameView& f) override { obj.processFrame (f); }
     void handleVezuEvent (vezu::VezuEvent&) override {}
     void reset() override { obj.reset(); }
 
@@ -42,7 +42,7 @@ public:
     /** Children on the pieces between events, each event handed on at its position; bypassed,
         the whole block at once. */
     void process (ProcessDataDyn& d) override;
-    void processFrame (FrameDataDyn& f) override { obj.processFrame (f); }
+    void processFrame (FrameView& f) override { obj.processFrame (f); }
     void handleVezuEvent (vezu::VezuEvent& e) override { obj.handleVezuEvent (e); }
     void reset() override { obj.reset(); }
 
@@ -56,7 +56,7 @@ public:
     OfflineChainNode (DspNetwork* network, juce::ValueTree data);
 
     void process (ProcessDataDyn&) override {}
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void handleVezuEvent (vezu::VezuEvent&) override {}
     void reset() override { obj.reset(); }
 
@@ -77,7 +77,7 @@ public:
     /** The children are prepared for twice the channels. */
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& d) override;
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void handleVezuEvent (vezu::VezuEvent& e) override { obj.handleVezuEvent (e); }
     void reset() override { obj.reset(); }
     int getNumChannelsToProcess() const override { return 2 * NodeBase::getNumChannelsToProcess(); }

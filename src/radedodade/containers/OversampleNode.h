@@ -50,7 +50,7 @@ public:
         IllegalPolyphony in a polyphonic network. */
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& data) override;
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void handleVezuEvent (vezu::VezuEvent& e) override;
     void reset() override;
 

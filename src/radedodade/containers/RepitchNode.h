@@ -48,7 +48,7 @@ public:
 
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& data) override;
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void processMonoFrame (MonoFrame&) override {}
     void processStereoFrame (StereoFrame&) override {}
     void handleVezuEvent (vezu::VezuEvent& e) override { obj.handleVezuEvent (e); }

@@ -133,7 +133,7 @@ void SoftBypassNode::processPiece (ProcessDataDyn& d)
     }
 }
 
-void SoftBypassNode::processFrame (FrameDataDyn& f)
+void SoftBypassNode::processFrame (FrameView& f)
 {
     if (f.numChannels < 1 || f.numChannels > softBypassNodeMaxFrameChannels)
         return;
@@ -148,7 +148,7 @@ void SoftBypassNode::processFrame (FrameDataDyn& f)
         for (int c = 0; c < f.numChannels; ++c)
             y[c] = f.data[c] * g;
 
-        FrameDataDyn wet{ y, f.numChannels };
+        FrameView wet{ y, f.numChannels };
         obj.processFrame (wet);
 
         for (int c = 0; c < f.numChannels; ++c)

@@ -36,7 +36,7 @@ public:
     void process (ProcessDataDyn& data) override;
 
     /** Frames of 1 to 8 channels; others pass unchanged. */
-    void processFrame (FrameDataDyn& data) override;
+    void processFrame (FrameView& data) override;
     void handleVezuEvent (vezu::VezuEvent& e) override;
 
     /** A running fade jumps to its end, then every child is reset. */

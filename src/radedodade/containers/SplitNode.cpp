@@ -107,7 +107,7 @@ template <typename FrameType> void SplitNode::processFrameSplit (FrameType& fram
     }
 }
 
-void SplitNode::processFrame (FrameDataDyn& f)
+void SplitNode::processFrame (FrameView& f)
 {
     if (f.numChannels == 1)
     {
@@ -206,7 +206,7 @@ void MultiChannelNode::process (ProcessDataDyn& d)
     }
 }
 
-void MultiChannelNode::processFrame (FrameDataDyn& f)
+void MultiChannelNode::processFrame (FrameView& f)
 {
     for (int i = 0; i < juce::jmin (nodes.size(), maxChannels); ++i)
     {
@@ -215,7 +215,7 @@ void MultiChannelNode::processFrame (FrameDataDyn& f)
         if (r.isEmpty() || r.getEnd() > f.numChannels)
             continue;
 
-        FrameDataDyn sub{ f.data + r.getStart(), r.getLength() };
+        FrameView sub{ f.data + r.getStart(), r.getLength() };
         nodes.getObjectPointerUnchecked (i)->processFrameRecordingPeaks (sub);
     }
 }
@@ -293,7 +293,7 @@ void BranchNode::process (ProcessDataDyn& d)
         c->processRecordingPeaks (d);
 }
 
-void BranchNode::processFrame (FrameDataDyn& f)
+void BranchNode::processFrame (FrameView& f)
 {
     if (auto* c = getSelectedChild())
         c->processFrameRecordingPeaks (f);

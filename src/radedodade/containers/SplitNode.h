@@ -28,7 +28,7 @@ public:
     /** The first active child works in place, every other active one on a copy of the input
         that is added on; bypassed children add nothing. */
     void process (ProcessDataDyn& data) override;
-    void processFrame (FrameDataDyn& data) override;
+    void processFrame (FrameView& data) override;
     void processMonoFrame (MonoFrame& data) override;
     void processStereoFrame (StereoFrame& data) override;
     void handleVezuEvent (vezu::VezuEvent& e) override;
@@ -52,7 +52,7 @@ public:
     /** TooManyChildNodes when there are more children than channels. */
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& data) override;
-    void processFrame (FrameDataDyn& data) override;
+    void processFrame (FrameView& data) override;
 
     /** Each child gets its own copy of the event. */
     void handleVezuEvent (vezu::VezuEvent& e) override;
@@ -74,7 +74,7 @@ public:
     ParameterDataList createInternalParameterList() override;
 
     void process (ProcessDataDyn& data) override;
-    void processFrame (FrameDataDyn& data) override;
+    void processFrame (FrameView& data) override;
     void handleVezuEvent (vezu::VezuEvent& e) override;
     void reset() override;
 

@@ -302,7 +302,7 @@ public:
     /** The node for the tree: the existing one with its id unless forceCreation, else a new one
         built children first. Null when no factory knows the tree's "FactoryPath"; then the
         console and the error list say so. */
-    NodeBase* buildNodeFromTree (bool createPolyphonic, juce::ValueTree tree, bool forceCreation);
+    NodeBase* buildNodeFromTree (bool createPolyIfAvailable, juce::ValueTree tree, bool forceCreation);
 
     /** The node for a node object, a node id or the network id; void when there is none. */
     juce::var get (juce::var key);

@@ -19,9 +19,9 @@ DspNetwork::ScopedCreationTarget::~ScopedCreationTarget()
     network.currentHolder = previous;
 }
 
-NodeBase* DspNetwork::buildNodeFromTree (bool createPolyphonic, juce::ValueTree tree, bool forceCreation)
+NodeBase* DspNetwork::buildNodeFromTree (bool createPolyIfAvailable, juce::ValueTree tree, bool forceCreation)
 {
-    createPolyphonic = createPolyphonic && polyphonic;
+    createPolyIfAvailable = createPolyIfAvailable && polyphonic;
     const auto id = tree[PropertyIds::ID].toString();
 
     if (!forceCreation)
@@ -32,7 +32,7 @@ NodeBase* DspNetwork::buildNodeFromTree (bool createPolyphonic, juce::ValueTree 
 
     for (auto child : tree.getChildWithName (PropertyIds::Nodes))
     {
-        if (auto* c = buildNodeFromTree (createPolyphonic, child, forceCreation))
+        if (auto* c = buildNodeFromTree (createPolyIfAvailable, child, forceCreation))
         {
             if (target != nullptr)
                 target->nodes.addIfNotAlreadyThere (c);
@@ -53,7 +53,7 @@ NodeBase* DspNetwork::buildNodeFromTree (bool createPolyphonic, juce::ValueTree 
         {
             factory->setNetwork (this);
 
-            if (auto* n = factory->createNode (tree, createPolyphonic))
+            if (auto* n = factory->createNode (tree, createPolyIfAvailable))
             {
                 newNode = n;
                 break;

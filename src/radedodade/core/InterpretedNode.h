@@ -271,7 +271,7 @@ public:
 
     void prepare (PrepareSpecs specs) override;
 
-    void processFrame (FrameDataDyn& data) override
+    void processFrame (FrameView& data) override
     {
         if (!obj.bypassed.load (std::memory_order_relaxed))
             obj.obj.processFrame (data);
@@ -331,7 +331,7 @@ public:
 
     void prepare (PrepareSpecs specs) override;
 
-    void processFrame (FrameDataDyn& data) override
+    void processFrame (FrameView& data) override
     {
         if (!obj.bypassed.load (std::memory_order_relaxed) && (data.numChannels == 1 || data.numChannels == 2))
         {
@@ -420,7 +420,7 @@ public:
     void prepare (PrepareSpecs specs) override;
 
     /** Control nodes compute one value per frame, whatever the channel count. */
-    void processFrame (FrameDataDyn& data) override { obj.monoFrameFunc (obj.getObjectPtr(), data.data); }
+    void processFrame (FrameView& data) override { obj.monoFrameFunc (obj.getObjectPtr(), data.data); }
 
     void connectToRuntimeTarget (bool shouldConnect) override;
     bool isProcessingVezuEvent() const override { return obj.isProcessingVezuEvent; }

@@ -293,7 +293,7 @@ void NodeBase::gatherFramePeaks (int io, const float* frame, int numChannels) no
     ranFramesWhileGathering = true;
 }
 
-void NodeBase::processFrameGatheringPeaks (FrameDataDyn& f)
+void NodeBase::processFrameGatheringPeaks (FrameView& f)
 {
     // The view as the caller passed it: a node may narrow its own copy.
     const auto frame = f;
@@ -339,13 +339,13 @@ void NodeBase::prepare (PrepareSpecs specs)
 
 void NodeBase::processMonoFrame (MonoFrame& d)
 {
-    FrameDataDyn f{ d.data(), 1 };
+    FrameView f{ d.data(), 1 };
     processFrame (f);
 }
 
 void NodeBase::processStereoFrame (StereoFrame& d)
 {
-    FrameDataDyn f{ d.data(), 2 };
+    FrameView f{ d.data(), 2 };
     processFrame (f);
 }
 
@@ -575,14 +575,14 @@ NodeBase::ScopedMovingMark::~ScopedMovingMark()
     node.beingMoved = wasMoved;
 }
 
-NodeBase::ScopedMoveGuard::ScopedMoveGuard (NodeBase& n) : mark (n), wasReparented (n.beingReparented)
+NodeBase::ScopedMoveGuard::ScopedMoveGuard (NodeBase& n) : mark (n), wasReparented (n.isBeingReparented)
 {
-    n.beingReparented = true;
+    n.isBeingReparented = true;
 }
 
 NodeBase::ScopedMoveGuard::~ScopedMoveGuard()
 {
-    mark.node.beingReparented = wasReparented;
+    mark.node.isBeingReparented = wasReparented;
 }
 
 bool NodeBase::isBeingMovedRecursive (const NodeBase* node)
@@ -598,7 +598,7 @@ bool NodeBase::isBeingReparentedRecursive() const
 {
     for (auto* p = getParentNode(); p != nullptr;)
     {
-        if (p->beingReparented)
+        if (p->isBeingReparented)
             return true;
 
         if (auto* explicitParent = p->parentNode.get())
@@ -607,7 +607,7 @@ bool NodeBase::isBeingReparentedRecursive() const
             p = p->findParentThroughTree();
     }
 
-    return beingReparented;
+    return isBeingReparented;
 }
 
 juce::String NodeBase::getDynamicBypassSource (bool searchAgain)
@@ -698,14 +698,14 @@ void NodeBase::checkNetworkSampleRate (double sampleRate) const
 
 //==============================================================================
 NodeBase::DynamicBypassParameter::DynamicBypassParameter (NodeBase* n)
-    : node (n), previousSource (n != nullptr ? n->dynamicBypassSource : juce::String())
+    : node (n), savedBypassSource (n != nullptr ? n->dynamicBypassSource : juce::String())
 {
 }
 
 NodeBase::DynamicBypassParameter::~DynamicBypassParameter()
 {
     if (auto* n = node.get())
-        n->dynamicBypassSource = previousSource;
+        n->dynamicBypassSource = savedBypassSource;
 }
 
 void NodeBase::DynamicBypassParameter::call (double value)

@@ -66,7 +66,7 @@ public:
     /** processFrame (or its mono or stereo form), as containers call it for a child: while a
         FramePeakScope above holds the node, the frame's magnitudes in and out are gathered for
         its block. Audio thread; off, it costs one test of a member. */
-    void processFrameRecordingPeaks (FrameDataDyn& f)
+    void processFrameRecordingPeaks (FrameView& f)
     {
         if (gatheringFramePeaks)
             processFrameGatheringPeaks (f);
@@ -117,7 +117,7 @@ public:
         parameters that no connection drives. Node kinds that override it call it. */
     virtual void prepare (PrepareSpecs specs);
 
-    virtual void processFrame (FrameDataDyn& data) = 0;
+    virtual void processFrame (FrameView& data) = 0;
     virtual void processMonoFrame (MonoFrame& data);
     virtual void processStereoFrame (StereoFrame& data);
     virtual bool isProcessingVezuEvent() const { return false; }
@@ -204,7 +204,9 @@ public:
     juce::ValueTree getPropertyTree();
     juce::ValueTree getParameterTree();
 
-    /** The "Value" of the node property with that id; undefined without one. */
+    /** The "Value" of the node property with that id; undefined without one. The node base's
+        own description names it so and gives no container an override; the containers' summary
+        lists an override called getNodePropertyValue, which the base's description holds over. */
     juce::var getNodeProperty (const juce::Identifier& id);
     juce::Value getNodePropertyAsValue (const juce::Identifier& id);
     bool hasNodeProperty (const juce::Identifier& id) const;
@@ -346,7 +348,7 @@ protected:
 private:
     void registerScriptMethods();
     void recordSignalPeaks (int io, const ProcessDataDyn& data) noexcept;
-    void processFrameGatheringPeaks (FrameDataDyn& f);
+    void processFrameGatheringPeaks (FrameView& f);
     void processFrameGatheringPeaks (MonoFrame& f);
     void processFrameGatheringPeaks (StereoFrame& f);
     void gatherFramePeaks (int io, const float* frame, int numChannels) noexcept;
@@ -370,7 +372,7 @@ private:
     // The network the node was made for (parent, cast once): read on every block of every node,
     // where a cast costs more than some nodes' processing.
     DspNetwork* const rootNetwork;
-    bool beingReparented = false;
+    bool isBeingReparented = false;
     juce::String currentId;
     std::unique_ptr<HelpManager> helpManager;
     Parameter::List parameters;
@@ -398,7 +400,7 @@ private:
     bool bypassed = false;
     juce::WeakReference<NodeBase> node;
     const juce::Range<double> enabledRange{ 0.5, 1.0 };
-    juce::String previousSource;
+    juce::String savedBypassSource;
 };
 
 /** The colour a "NodeColour" value stands for: an integer is ARGB, a text starting with "0x"

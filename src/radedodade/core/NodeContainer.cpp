@@ -467,24 +467,24 @@ void SerialNode::DynamicSerialProcessor::processChild (int i, ProcessDataDyn& d)
     parent->getChildNodes().getObjectPointerUnchecked (i)->processRecordingPeaks (d);
 }
 
-void SerialNode::DynamicSerialProcessor::processFrame (FrameDataDyn& f) const
+void SerialNode::DynamicSerialProcessor::processFrame (FrameView& f) const
 {
     for (auto* c : parent->getChildNodes())
     {
-        FrameDataDyn copy = f;
+        FrameView copy = f;
         c->processFrameRecordingPeaks (copy);
     }
 }
 
 void SerialNode::DynamicSerialProcessor::processFrameMono (float* data) const
 {
-    FrameDataDyn f{ data, 1 };
+    FrameView f{ data, 1 };
     processFrame (f);
 }
 
 void SerialNode::DynamicSerialProcessor::processFrameStereo (float* data) const
 {
-    FrameDataDyn f{ data, 2 };
+    FrameView f{ data, 2 };
     processFrame (f);
 }
 

@@ -68,7 +68,8 @@ public:
     // The containers' own description holds for these three: "branch", "clone", "repitch",
     // "dynamic_blocksize" and the oversampling types have fixed parameters, and the rate and
     // block size for children are named so. The description of how the core registers the
-    // containers lists only "branch" and "dynamic_blocksize" and says ...ForChildNodes.
+    // containers lists only "branch" and "dynamic_blocksize" and calls the other two
+    // getBlockSizeForChildNodes and getSampleRateForChildNodes.
 
     /** Types with fixed parameters build them from the node's createInternalParameterList and
         have no macro parameters. */
@@ -200,7 +201,7 @@ public:
         void processChild (int i, ProcessDataDyn& d) const;
 
         /** Each child gets a copy of the view (same channels and data). */
-        void processFrame (FrameDataDyn& f) const;
+        void processFrame (FrameView& f) const;
 
         /** One sample, or two interleaved ones, as a one- or two-channel frame for every child. */
         void processFrameMono (float* data) const;

@@ -57,7 +57,7 @@ void NodeFactory::setNetwork (DspNetwork* n)
     network = n;
 }
 
-NodeBase* NodeFactory::createNode (juce::ValueTree data, bool createPolyphonic) const
+NodeBase* NodeFactory::createNode (juce::ValueTree data, bool createPolyIfAvailable) const
 {
     const auto path = data[PropertyIds::FactoryPath].toString();
     const auto family = path.upToFirstOccurrenceOf (".", false, false);
@@ -74,12 +74,12 @@ NodeBase* NodeFactory::createNode (juce::ValueTree data, bool createPolyphonic) 
     const juce::Identifier id (name);
 
     // The first entry with the name answers, also when it builds nothing.
-    if (createPolyphonic)
+    if (createPolyIfAvailable)
         if (auto* item = polyNodes.find (id))
-            return item->cb ? item->cb (network.get(), data) : nullptr;
+            return item->createFunction ? item->createFunction (network.get(), data) : nullptr;
 
     if (auto* item = monoNodes.find (id))
-        return item->cb ? item->cb (network.get(), data) : nullptr;
+        return item->createFunction ? item->createFunction (network.get(), data) : nullptr;
 
     return nullptr;
 }

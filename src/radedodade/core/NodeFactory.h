@@ -23,7 +23,7 @@ public:
 
     struct Item
     {
-        CreateFunction cb;
+        CreateFunction createFunction;
         juce::Identifier id;
     };
 
@@ -44,8 +44,8 @@ public:
     virtual juce::Identifier getId() const = 0;
 
     /** The node for the tree's "FactoryPath", or null when it is not this family's or the type is
-        not known. Polyphonic entries win when createPolyphonic is set. */
-    NodeBase* createNode (juce::ValueTree data, bool createPolyphonic) const;
+        not known. Polyphonic entries win when createPolyIfAvailable is set. */
+    NodeBase* createNode (juce::ValueTree data, bool createPolyIfAvailable) const;
 
     void setNetwork (DspNetwork* n);
     DspNetwork* getNetwork() const { return network.get(); }

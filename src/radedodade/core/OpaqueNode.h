@@ -172,7 +172,7 @@ public:
     void process (ProcessDataDyn& data) noexcept { processFunc (getObjectPtr(), data); }
 
     /** One channel goes to the mono entry, two to the stereo entry; other counts do nothing. */
-    void processFrame (FrameDataDyn& data) noexcept
+    void processFrame (FrameView& data) noexcept
     {
         if (data.numChannels == 1)
             monoFrameFunc (getObjectPtr(), data.data);

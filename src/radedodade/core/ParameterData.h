@@ -78,6 +78,9 @@ struct ParameterData
     static ParameterData fromParameterTree (const juce::ValueTree& tree);
 
     ParameterInfo info;
+
+    // The object and its function together, as the parameter descriptions' own description has
+    // them; the nodes' summary splits off the object as callbackObject.
     parameter::callback callback;
     juce::StringArray valueNames;
 };

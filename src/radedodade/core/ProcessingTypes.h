@@ -54,7 +54,7 @@ struct ProcessDataDyn
 };
 
 /** A view of one value per channel. */
-struct FrameDataDyn
+struct FrameView
 {
     float* data = nullptr;
     int numChannels = 0;

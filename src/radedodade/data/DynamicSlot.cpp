@@ -329,15 +329,15 @@ vezu::SimpleRingBuffer* dynamic_base::getDisplayBuffer (int)
 //==============================================================================
 template <class T> dynamicT<T>::dynamicT (data::base& c, int slotIndex) : dynamic_base (c, dataTypeOf<T>(), slotIndex)
 {
-    ownData = new T();
+    internalData = new T();
     linkOwnData();
 }
 
 template <class T> dynamicT<T>::~dynamicT()
 {
     // The base unregisters from the objects before the own one goes.
-    if (auto* d = getLinkedData(); d != nullptr && d != ownData.get())
-        ownData->getUpdater().removeEventListener (this);
+    if (auto* d = getLinkedData(); d != nullptr && d != internalData.get())
+        internalData->getUpdater().removeEventListener (this);
 }
 
 template class dynamicT<vezu::SampleLookupTable>;

@@ -180,11 +180,11 @@ public:
     dynamicT (data::base& consumer, int slotIndex = 0);
     ~dynamicT() override;
 
-    vezu::ComplexDataUIBase* getOwnData() override { return ownData.get(); }
-    T* getOwnObject() const noexcept { return ownData.get(); }
+    vezu::ComplexDataUIBase* getOwnData() override { return internalData.get(); }
+    T* getOwnObject() const noexcept { return internalData.get(); }
 
 protected:
-    juce::ReferenceCountedObjectPtr<T> ownData;
+    juce::ReferenceCountedObjectPtr<T> internalData;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (dynamicT)

@@ -9,7 +9,7 @@ namespace radedodade::data::dynamic
 
 sliderpack::sliderpack (data::base& c, int slotIndex) : dynamicT (c, slotIndex)
 {
-    ownData->setNumSliders (16);
+    internalData->setNumSliders (16);
 }
 
 sliderpack::~sliderpack()
@@ -51,7 +51,7 @@ void audiofile::bindToNode (NodeBase* node)
         if (auto* network = node->getRootNetwork())
         {
             if (auto* host = network->getModuleHost())
-                host->setAudioFileProvider (*ownData);
+                host->setAudioFileProvider (*internalData);
 
             if (auto* holder = network->getParentHolder())
                 holder->registerAudioFileProviders();

@@ -106,7 +106,7 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addMonoEntry ("converter", InterpretedCableNode::create<converter>);
     addMonoEntry ("clone_forward", InterpretedCableNode::create<clone_forward>);
     addMonoEntry ("clone_cable", InterpretedCableNode::create<clone_cable>);
-    addMonoEntry ("clone_pack", InterpretedCableNode::create<SliderPackNode<clone_pack>>);
+    addMonoEntry ("clone_pack", InterpretedCableNode::create<dynamic_dupli_pack>);
     addMonoEntry ("xfader", InterpretedCableNode::create<xfader<>>);
     addMonoEntry ("xy", InterpretedCableNode::create<xy<>>);
     addMonoEntry ("resetter", InterpretedCableNode::create<resetter>);

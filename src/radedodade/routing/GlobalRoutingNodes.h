@@ -31,7 +31,7 @@ public:
     juce::String getTargetId() const override;
     juce::String getNodeDescription() const override { return "Send the signal anywhere in VEZU!"; }
     juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const override;
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
 
     /** Frame processing is refused (error 5); otherwise the slot is told the new specs. */
     void prepare (PrepareSpecs specs) override;
@@ -127,7 +127,7 @@ public:
     static NodeBase* createNode (DspNetwork* network, juce::ValueTree data);
 
     void process (ProcessDataDyn&) override {}
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void reset() override {}
     juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const override;
 

@@ -1322,9 +1322,9 @@ void Component::setStyleSheetProperty (const juce::Identifier& variableId, const
     getOrCreateStyleSheetProperties().setProperty (variableId, stored, nullptr);
 }
 
-void Component::setStyleSheetPseudoState (const juce::String& states)
+void Component::setStyleSheetPseudoState (const juce::String& pseudoState)
 {
-    pseudoStates = simple_css::getPseudoClassFlags (states);
+    pseudoStates = simple_css::getPseudoClassFlags (pseudoState);
     sendRepaintMessage();
 }
 
@@ -1621,12 +1621,12 @@ void Component::setConsumedKeyPresses (const juce::var& keys)
     }
 }
 
-void Component::setKeyPressCallback (const juce::var& f)
+void Component::setKeyPressCallback (const juce::var& keyboardFunction)
 {
     auto* host = parent.getScriptProcessor();
     auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
 
-    keyCallback = std::make_unique<WeakCallbackHolder> (jp, nullptr, f, 1);
+    keyCallback = std::make_unique<WeakCallbackHolder> (jp, nullptr, keyboardFunction, 1);
 
     if (!consumedKeysSet && keyCallback->isValid())
         reportError (parent, "You need to call setConsumedKeyPresses() before calling this method.");

@@ -31,7 +31,8 @@ Image::ScriptImage (Content& c, const juce::Identifier& n, juce::ValueTree prope
     setMethod ("setImageFile",
                [this] (const Args& a) -> juce::var
                {
-                   juce::ignoreUnused ((bool) arg (a, 1));
+                   const auto forceUseRealFile = (bool) arg (a, 1);
+                   juce::ignoreUnused (forceUseRealFile);
                    setImageFile (arg (a, 0).toString());
                    return juce::var::undefined();
                });
@@ -68,12 +69,12 @@ void Image::collectDeactivatedProperties()
         addDeactivatedId (getBaseId (index));
 }
 
-void Image::setImageFile (const juce::String& name)
+void Image::setImageFile (const juce::String& absoluteFileName)
 {
     image.releaseIfUnused();
     image = {};
 
-    if (name.isEmpty())
+    if (absoluteFileName.isEmpty())
     {
         // A blended copy of the old picture would keep showing it.
         blended = {};
@@ -81,14 +82,14 @@ void Image::setImageFile (const juce::String& name)
         return;
     }
 
-    image = loadPoolImage (getContent(), name);
+    image = loadPoolImage (getContent(), absoluteFileName);
     updateBlendedImage();
-    setScriptObjectProperty (fileName, name, true);
+    setScriptObjectProperty (fileName, absoluteFileName, true);
 }
 
-void Image::setAlpha (double newAlpha)
+void Image::setAlpha (double newAlphaValue)
 {
-    setScriptObjectPropertyWithChangeMessage (getIdFor (alpha), (double) (float) newAlpha, true);
+    setScriptObjectPropertyWithChangeMessage (getIdFor (alpha), (double) (float) newAlphaValue, true);
 }
 
 void Image::updateBlendedImage()

@@ -33,10 +33,10 @@ public:
     static const juce::StringArray& getCallbackLevelNames();
 
     /** An empty name drops the picture (and its blended copy). */
-    void setImageFile (const juce::String& name);
+    void setImageFile (const juce::String& absoluteFileName);
 
     /** Stored as a float, not clamped: the drawing clamps it. */
-    void setAlpha (double newAlpha);
+    void setAlpha (double newAlphaValue);
 
     /** The picture to draw: blended, pooled or a placeholder of the component's size. */
     juce::Image getImage() const;

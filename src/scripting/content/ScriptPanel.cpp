@@ -863,12 +863,12 @@ void Panel::setAnimation (const juce::String& text)
     sendAnimationChange();
 }
 
-void Panel::setAnimationFrame (int frame)
+void Panel::setAnimationFrame (int numFrame)
 {
     if (animation == nullptr)
         return;
 
-    animation->setFrame (frame);
+    animation->setFrame (numFrame);
     updateAnimationData();
     graphics->getDrawHandler().flush();
 }

@@ -204,7 +204,7 @@ public:
     // Animation --------------------------------------------------------------------------------
 
     void setAnimation (const juce::String& data);
-    void setAnimationFrame (int frame);
+    void setAnimationFrame (int numFrame);
     juce::var getAnimationData();
     RLottieAnimation* getAnimation() const noexcept { return animation.get(); }
     bool isAnimationActive() const { return animation != nullptr && animation->isValid(); }

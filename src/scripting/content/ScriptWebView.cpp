@@ -158,13 +158,13 @@ void WebView::reset()
 
 // Page scripts ---------------------------------------------------------------------------------
 
-void WebView::bindCallback (const juce::String& name, const juce::var& function)
+void WebView::bindCallback (const juce::String& callbackId, const juce::var& functionToCall)
 {
-    auto holder = std::make_shared<WeakCallbackHolder> (getProcessor(), nullptr, function, 1);
+    auto holder = std::make_shared<WeakCallbackHolder> (getProcessor(), nullptr, functionToCall, 1);
     holder->incRefCount();
     holder->setThisObject (this);
 
-    data->addCallback (name, ZidiDoredoCallback{ std::move (holder), moduleHostOf (getContent()) });
+    data->addCallback (callbackId, ZidiDoredoCallback{ std::move (holder), moduleHostOf (getContent()) });
 }
 
 void WebView::callFunction (const juce::String& functionName, const juce::var& argument)

@@ -50,7 +50,7 @@ public:
     WebViewData::Ptr getDataPtr() const noexcept { return data; }
 
     void setIndexFile (const juce::var& file);
-    void bindCallback (const juce::String& name, const juce::var& function);
+    void bindCallback (const juce::String& callbackId, const juce::var& functionToCall);
     void callFunction (const juce::String& functionName, const juce::var& argument);
     void evaluate (const juce::String& identifier, const juce::String& code);
     void reset();

@@ -400,7 +400,7 @@ public:
         void setStyleSheetClass (const juce::String& classIds);
         void setStyleSheetProperty (const juce::Identifier& variableId, const juce::var& v, const juce::String& type);
         /** The pseudo-class flags (simple_css::PseudoClassType) of the texts the states name. */
-        void setStyleSheetPseudoState (const juce::String& states);
+        void setStyleSheetPseudoState (const juce::String& pseudoState);
         int getStyleSheetPseudoState() const noexcept { return pseudoStates; }
         juce::ValueTree getStyleSheetProperties() const { return styleSheetProperties; }
 
@@ -510,7 +510,7 @@ public:
 
         /** An array of keys, "all", "all_nonexclusive" or one key. */
         void setConsumedKeyPresses (const juce::var& keys);
-        void setKeyPressCallback (const juce::var& f);
+        void setKeyPressCallback (const juce::var& keyboardFunction);
 
         /** A key callback was set and its function and engine still live. */
         bool hasKeyPressCallback() const;

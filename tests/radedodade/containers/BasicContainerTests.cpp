@@ -217,7 +217,7 @@ TEST_F (ContainerTest, ABypassedChainPassesAudioAndEventsButIsStillReset)
     EXPECT_TRUE (rec->blockSizes.empty());
 
     float values[2] = { 1.0f, 2.0f };
-    FrameDataDyn f{ values, 2 };
+    FrameView f{ values, 2 };
     n->getRootNode()->processFrame (f);
     EXPECT_FLOAT_EQ (values[1], 2.0f);
 
@@ -256,7 +256,7 @@ TEST_F (ContainerTest, TheSerialWalkPassesMonoAndStereoFramesThroughEveryChildIn
 
     // A frame of another width passes the chain unchanged.
     float three[3] = { 1.0f, 1.0f, 1.0f };
-    FrameDataDyn wide{ three, 3 };
+    FrameView wide{ three, 3 };
     root->processFrame (wide);
     EXPECT_FLOAT_EQ (three[2], 1.0f);
 }
@@ -444,7 +444,7 @@ TEST_F (ContainerTest, NoProcessingPathAllocates)
     d.numEvents = 2;
 
     float frame[2] = { 0.5f, 0.25f };
-    FrameDataDyn f{ frame, 2 };
+    FrameView f{ frame, 2 };
 
     vezu::test::ScopedAllocationCounter allocations;
     n->process (d);

@@ -30,7 +30,7 @@ struct StandInCloneSource : public ModulationSourceNode, public wrap::clone_mana
     void numClonesChanged (int n) override { heard.push_back (n); }
 
     void process (ProcessDataDyn&) override {}
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void reset() override {}
 
     parameter::clone_holder::Ptr holder{ new parameter::clone_holder() };

@@ -33,7 +33,7 @@ struct OffsetNode : public NodeBase
             juce::FloatVectorOperations::add (d.channels[c], offset.load(), d.numSamples);
     }
 
-    void processFrame (FrameDataDyn& f) override
+    void processFrame (FrameView& f) override
     {
         for (auto& s : f)
             s += offset.load();

@@ -131,13 +131,13 @@ TEST_F (ContainerTest, SoftBypassResetsOnUnbypassEndsFadesOnTimeChangeAndFadesFr
     // Frames: one step per frame, x (1 - g) + g F (g x); nine channels pass unchanged.
     node->setBypassed (true);
     float frame[2] = { 1.0f, 1.0f };
-    FrameDataDyn f{ frame, 2 };
+    FrameView f{ frame, 2 };
     node->processFrame (f);
     EXPECT_FLOAT_EQ (frame[0], 2.0f);
     EXPECT_EQ (node->getRampStepsLeft(), 440);
 
     float wide[9] = { 1, 1, 1, 1, 1, 1, 1, 1, 1 };
-    FrameDataDyn w{ wide, 9 };
+    FrameView w{ wide, 9 };
     node->processFrame (w);
     EXPECT_EQ (node->getRampStepsLeft(), 440);
     EXPECT_FLOAT_EQ (wide[8], 1.0f);

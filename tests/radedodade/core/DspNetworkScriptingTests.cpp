@@ -159,7 +159,7 @@ struct ResetProbe : public NodeBase
     using NodeBase::NodeBase;
 
     void process (ProcessDataDyn&) override {}
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void reset() override
     {
         ++numResets;

@@ -412,7 +412,7 @@ TEST_F (InterpretedNodeTest, EachWrapperForwardsCallsAsItsKindRequires)
         float* channels[] = { &left, &right };
         ProcessDataDyn block{ channels, nullptr, 1, 0, 2 };
         float frameData[2] = {};
-        FrameDataDyn frame{ frameData, 2 };
+        FrameView frame{ frameData, 2 };
         MonoFrame mono{};
         StereoFrame stereo{};
         vezu::VezuEvent e;

@@ -195,7 +195,7 @@ TEST_F (NodeFactoryTest, EveryBuiltEntryCreatesTheVariantOfItsList)
         {
             auto tree = makeNodeTree ("m" + juce::String (++counter), family + "." + item.id.toString());
             mono.getValueTree().appendChild (tree, nullptr);
-            NodeBase::Ptr node = item.cb (&mono, tree);
+            NodeBase::Ptr node = item.createFunction (&mono, tree);
 
             if (node != nullptr)
             {
@@ -208,7 +208,7 @@ TEST_F (NodeFactoryTest, EveryBuiltEntryCreatesTheVariantOfItsList)
         {
             auto tree = makeNodeTree ("p" + juce::String (++counter), family + "." + item.id.toString());
             poly.getValueTree().appendChild (tree, nullptr);
-            NodeBase::Ptr node = item.cb (&poly, tree);
+            NodeBase::Ptr node = item.createFunction (&poly, tree);
 
             if (node != nullptr)
             {

@@ -135,7 +135,7 @@ protected:
                 for (int ch = 0; ch < c.numChannels; ++ch)
                     frame[ch] = r.out[(size_t) ch][(size_t) start];
 
-                FrameDataDyn f{ frame, c.numChannels };
+                FrameView f{ frame, c.numChannels };
                 node->processFrame (f);
 
                 for (int ch = 0; ch < c.numChannels; ++ch)

@@ -86,7 +86,7 @@ protected:
                 for (int c = 0; c < numChannels; ++c)
                     frame[c] = audio[(size_t) c][(size_t) start];
 
-                FrameDataDyn f{ frame, numChannels };
+                FrameView f{ frame, numChannels };
                 node.processFrame (f);
 
                 for (int c = 0; c < numChannels; ++c)

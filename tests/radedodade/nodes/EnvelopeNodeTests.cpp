@@ -154,7 +154,7 @@ protected:
                 if (c.blockSize == 1)
                 {
                     float frame[2] = { 1.0f, 1.0f };
-                    FrameDataDyn f{ frame, juce::jmin (2, c.numChannels) };
+                    FrameView f{ frame, juce::jmin (2, c.numChannels) };
                     node.processFrame (f);
                     audio[0][0] = frame[0];
                 }
@@ -603,14 +603,14 @@ TEST_F (EnvelopeNodeTest, OutputsAndVoicesFollowTheirRules)
     for (; frames < 44100 && voice.state != vezu::AhdsrEnvelopeVoice::IDLE; ++frames)
     {
         float sample[1] = { 1.0f };
-        FrameDataDyn f{ sample, 1 };
+        FrameView f{ sample, 1 };
         node->processFrame (f);
     }
     ASSERT_EQ (voice.state, vezu::AhdsrEnvelopeVoice::IDLE);
     EXPECT_EQ (gate.values, std::vector<double>{ 1.0 }) << "the frame that ended the release, after " << frames;
     {
         float sample[1] = { 1.0f };
-        FrameDataDyn f{ sample, 1 };
+        FrameView f{ sample, 1 };
         node->processFrame (f);
     }
     EXPECT_EQ (gate.values, (std::vector<double>{ 1.0, 0.0 })) << "the next one";
@@ -659,7 +659,7 @@ TEST_F (EnvelopeNodeTest, AnAhdsrSendsTheEndOfAVoiceInTheCallAfterItsLastActiveS
     auto frame = [&]
     {
         float f[1] = { 1.0f };
-        FrameDataDyn d{ f, 1 };
+        FrameView d{ f, 1 };
         node->processFrame (d);
     };
 

@@ -85,7 +85,7 @@ TEST_F (SpecNodeTest, BlocksAndFramesLeaveTheirSignedPeaksWithinSixteenChannelsW
         EXPECT_FLOAT_EQ (s.peaks[(size_t) c], -(float) c / 5.0f) << c;
 
     float frame[2] = { 0.5f, -1.0f };
-    FrameDataDyn f;
+    FrameView f;
     f.data = frame;
     f.numChannels = 2;
     node->processFrame (f);

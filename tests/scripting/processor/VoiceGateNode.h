@@ -67,7 +67,7 @@ struct VoiceGate : public radedodade::NodeBase
         }
     }
 
-    void processFrame (radedodade::FrameDataDyn&) override {}
+    void processFrame (radedodade::FrameView&) override {}
 
     void reset() override
     {
@@ -103,7 +103,7 @@ struct ConstantNode : public radedodade::NodeBase
             juce::FloatVectorOperations::fill (d.channels[c], v, d.numSamples);
     }
 
-    void processFrame (radedodade::FrameDataDyn&) override {}
+    void processFrame (radedodade::FrameView&) override {}
     void reset() override {}
 };
 

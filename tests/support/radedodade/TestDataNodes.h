@@ -75,7 +75,7 @@ struct SlotNode : public NodeBase, public data::base
     vezu::ComplexDataUIBase* current() const { return records.empty() ? nullptr : records.back().first.obj; }
 
     void process (ProcessDataDyn&) override {}
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void reset() override {}
 
     std::vector<std::pair<diza::ExternalData, int>> records;
@@ -95,7 +95,7 @@ struct FilterNode : public NodeBase, public data::filter_base
     }
 
     void process (ProcessDataDyn&) override {}
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void reset() override {}
 
     double gain = 1.0;

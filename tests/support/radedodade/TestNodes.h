@@ -76,7 +76,7 @@ struct StandInGain : public NodeBase
             juce::FloatVectorOperations::multiply (d.channels[c], g, d.numSamples);
     }
 
-    void processFrame (FrameDataDyn& f) override
+    void processFrame (FrameView& f) override
     {
         for (auto& s : f)
             s *= gain.load();
@@ -100,7 +100,7 @@ struct StandInModSource : public ModulationSourceNode
     void send (double value) { holder->call (value); }
 
     void process (ProcessDataDyn&) override {}
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void reset() override {}
 
     parameter::dynamic_base_holder::Ptr holder{ new parameter::dynamic_base_holder() };
@@ -126,7 +126,7 @@ struct Recorder : public NodeBase
             events.push_back ({ (int) blockSizes.size() - 1, d.events[i].getTimeStamp() });
     }
 
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void reset() override { ++numResets; }
     void handleVezuEvent (vezu::VezuEvent& e) override
     {
@@ -171,7 +171,7 @@ struct Thrower : public NodeBase
     }
 
     void process (ProcessDataDyn&) override {}
-    void processFrame (FrameDataDyn&) override {}
+    void processFrame (FrameView&) override {}
     void reset() override {}
 };
 
@@ -253,7 +253,7 @@ struct TestNode : public NodeBase
     TestNode (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d) {}
 
     void process (ProcessDataDyn&) override {}
-    void processFrame (FrameDataDyn& f) override
+    void processFrame (FrameView& f) override
     {
         for (auto& s : f)
             s *= 2.0f;

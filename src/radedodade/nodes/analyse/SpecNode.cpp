@@ -67,7 +67,7 @@ void SpecNode::process (ProcessDataDyn& data)
     }
 }
 
-void SpecNode::processFrame (FrameDataDyn& data)
+void SpecNode::processFrame (FrameView& data)
 {
     const int n = juce::jmin (data.numChannels, maxChannels);
 

@@ -30,7 +30,7 @@ public:
 
     /** The sample of largest magnitude of each channel, with its sign. No allocation. */
     void process (ProcessDataDyn& data) override;
-    void processFrame (FrameDataDyn& data) override;
+    void processFrame (FrameView& data) override;
     void reset() override;
 
     /** 256 x 150 at the position. */

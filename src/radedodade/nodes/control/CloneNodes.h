@@ -11,6 +11,8 @@
 #include "radedodade/core/CloneManager.h"
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/data/DataBase.h"
+#include "radedodade/data/DataWrapper.h"
+#include "radedodade/data/DynamicSlotTypes.h"
 #include "radedodade/nodes/control/ControlNodeBases.h"
 #include "radedodade/nodes/control/ModeHolders.h"
 #include "runtime/containers/ExternalDataHolder.h"
@@ -183,5 +185,8 @@ private:
     juce::WeakReference<vezu::ComplexDataUIBase> listenedPack;
     pimpl::pending_sends pending;
 };
+
+/** "control.clone_pack" as the network creates it: over the slider-pack slot. */
+using dynamic_dupli_pack = wrap::data<clone_pack, data::dynamic::sliderpack>;
 
 } // namespace radedodade::control

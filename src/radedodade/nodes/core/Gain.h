@@ -20,7 +20,10 @@ namespace radedodade
 {
 
 /** The ramp of the node parameters: a length from a time in milliseconds, one ramp of that
-    length per new target; a ramp ends on the sum of its steps, not snapped to the target. */
+    length per new target; a ramp ends on the sum of its steps, not snapped to the target.
+    The gain node's description gives this ramp fields of its own (stepsToDo, stepDivider); it is
+    the one shared linear ramp, whose own description names them as a countdown and a length,
+    so the shared ramp's fields hold. */
 using SmoothedFloat = vezu::LinearRamp<float, false>;
 
 namespace core

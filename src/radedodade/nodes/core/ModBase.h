@@ -226,6 +226,8 @@ protected:
         }
     }
 
+    // The node's own description names these two steps; the summary of the shared template
+    // instances calls them evaluateConnection and refreshSources.
     void updateProcessingMode() noexcept;
     void resetVoiceStates (int voiceIndex) noexcept;
     bool isPolyphonicFetch() const noexcept;

@@ -7,10 +7,10 @@ namespace vezu
 {
 
 AudioRenderer::AudioRenderer (JavascriptProcessor* p, const juce::var& messageList, const juce::var& f)
-    : AudioRendererBase (p != nullptr ? p->getScriptMainController() : nullptr), callback (p, nullptr, f, 1)
+    : AudioRendererBase (p != nullptr ? p->getScriptMainController() : nullptr), renderCallback (p, nullptr, f, 1)
 {
-    callback.incRefCount();
-    callback.setHighPriority (true);
+    renderCallback.incRefCount();
+    renderCallback.setHighPriority (true);
 
     if (const auto* list = messageList.getArray())
         for (const auto& v : *list)
@@ -28,7 +28,7 @@ AudioRenderer::~AudioRenderer()
 
 void AudioRenderer::update (bool finished, double progress)
 {
-    if (!callback.isValid())
+    if (!renderCallback.isValid())
         return;
 
     juce::Array<juce::var> list;
@@ -41,7 +41,7 @@ void AudioRenderer::update (bool finished, double progress)
     result->setProperty ("finished", finished);
     result->setProperty ("progress", progress);
     const juce::var argument (result);
-    callback.callWhileLive (juce::var::NativeFunctionArgs (juce::var(), &argument, 1), live);
+    renderCallback.callWhileLive (juce::var::NativeFunctionArgs (juce::var(), &argument, 1), live);
 }
 
 } // namespace vezu

@@ -28,7 +28,7 @@ public:
 private:
     void update (bool finished, double progress) override;
 
-    WeakCallbackHolder callback;
+    WeakCallbackHolder renderCallback;
     std::shared_ptr<std::atomic<bool>> live = std::make_shared<std::atomic<bool>> (true);
 };
 

@@ -10,11 +10,11 @@ namespace vezu
 
 ScriptUndoableAction::ScriptUndoableAction (JavascriptProcessor* p, const juce::var& thisObj, const juce::var& f)
     : ControlledObject (p != nullptr ? p->getScriptMainController() : nullptr), thisObject (thisObj),
-      function (p, nullptr, f, 1), processor (p)
+      undoFunction (p, nullptr, f, 1), processor (p)
 {
-    function.incRefCount();
-    function.setHighPriority (true);
-    function.setThisObjectRefCounted (thisObject);
+    undoFunction.incRefCount();
+    undoFunction.setHighPriority (true);
+    undoFunction.setThisObjectRefCounted (thisObject);
 }
 
 bool ScriptUndoableAction::perform()
@@ -29,7 +29,7 @@ bool ScriptUndoableAction::undo()
 
 bool ScriptUndoableAction::callWith (bool isUndo)
 {
-    if (!function.isValid() || getMainController() == nullptr)
+    if (!undoFunction.isValid() || getMainController() == nullptr)
         return false;
 
     const juce::var argument (isUndo);
@@ -37,13 +37,13 @@ bool ScriptUndoableAction::callWith (bool isUndo)
     switch (getModuleHost()->getKillStateHandler().getCurrentThread())
     {
     case KillStateTypes::MessageThread:
-        function.callWithArgs (&argument, 1);
+        undoFunction.callWithArgs (&argument, 1);
         return true;
 
     case KillStateTypes::SampleLoadingThread:
     case KillStateTypes::ScriptingThread:
     {
-        const auto result = function.callSyncWithArgs (&argument, 1);
+        const auto result = undoFunction.callSyncWithArgs (&argument, 1);
 
         // Thrown, the error would unwind through the undo manager and leave it mid-transaction.
         // Answering false instead keeps the failed step out of the history, as the throw would

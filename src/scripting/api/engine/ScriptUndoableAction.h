@@ -31,7 +31,7 @@ private:
     bool callWith (bool isUndo);
 
     juce::var thisObject;
-    WeakCallbackHolder function;
+    WeakCallbackHolder undoFunction;
     juce::WeakReference<JavascriptProcessor> processor;
 };
 

@@ -150,7 +150,7 @@ void Threads::registerMethods()
     addFunction1 ("isLocked",
                   [] (ApiClass*, V thread) { return juce::var (normaliseThreadId ((int) thread) != Free); });
     addFunction1 ("killVoicesAndCall",
-                  [] (ApiClass* o, V function)
+                  [] (ApiClass* o, V functionToExecute)
                   {
                       auto* self = static_cast<Threads*> (o);
                       auto* p = self->getScriptProcessor();
@@ -159,7 +159,7 @@ void Threads::registerMethods()
                       if (p == nullptr || mc == nullptr)
                           return juce::var (false);
 
-                      WeakCallbackHolder callback (p, self, function, 0);
+                      WeakCallbackHolder callback (p, self, functionToExecute, 0);
                       callback.incRefCount();
 
                       const auto task = [callback, mc] (Processor*) mutable

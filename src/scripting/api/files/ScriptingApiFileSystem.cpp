@@ -113,7 +113,7 @@ struct FileSystemMethods
         return text.startsWithChar ('/') ? file (o, juce::File (text)) : juce::var();
     }
 
-    static juce::var fromReferenceString (ApiClass* o, V reference, V location)
+    static juce::var fromReferenceString (ApiClass* o, V referenceStringOrFullPath, V location)
     {
         int kind = FileHandlerBase::numSubDirectories;
 
@@ -144,12 +144,12 @@ struct FileSystemMethods
         auto* p = self (o).getScriptProcessor();
         auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
         const PoolReferenceResolver* resolver = mc != nullptr ? hostOf (mc)->getFrontendHandler() : nullptr;
-        const PoolEntryReference ref (resolver, reference.toString(), kind);
+        const PoolEntryReference ref (resolver, referenceStringOrFullPath.toString(), kind);
 
         switch (ref.getMode())
         {
         case PoolEntryReference::AbsolutePath:
-            return file (o, juce::File (reference.toString()));
+            return file (o, juce::File (referenceStringOrFullPath.toString()));
         case PoolEntryReference::ProjectPath:
         case PoolEntryReference::ExpansionPath:
             return file (o, ref.getFile());
@@ -192,16 +192,16 @@ FileSystem::FileSystem (JavascriptProcessor* p) : ScriptingObject (p), ApiClass 
     addFunction1 ("getBytesFreeOnVolume", [] (ApiClass* o, V folder)
                   { return juce::var (M::self (o).readStartFolder (folder, false).getBytesFreeOnVolume()); });
     addFunction2 ("encryptWithRSA",
-                  [] (ApiClass* o, V text, V key)
+                  [] (ApiClass* o, V dataToEncrypt, V privateKey)
                   {
                       juce::String error;
-                      const auto result = encryptWithRSA (text.toString(), key.toString(), &error);
+                      const auto result = encryptWithRSA (dataToEncrypt.toString(), privateKey.toString(), &error);
                       if (error.isNotEmpty())
                           M::self (o).reportScriptError (error);
                       return juce::var (result);
                   });
-    addFunction2 ("decryptWithRSA", [] (ApiClass*, V text, V key)
-                  { return juce::var (decryptWithRSA (text.toString(), key.toString())); });
+    addFunction2 ("decryptWithRSA", [] (ApiClass*, V dataToDecrypt, V publicKey)
+                  { return juce::var (decryptWithRSA (dataToDecrypt.toString(), publicKey.toString())); });
     addFunction0 ("findFileSystemRoots",
                   [] (ApiClass* o)
                   {
@@ -327,7 +327,8 @@ juce::RSAKey parseKey (const juce::String& text)
 }
 } // namespace
 
-juce::String FileSystem::encryptWithRSA (const juce::String& text, const juce::String& privateKey, juce::String* error)
+juce::String FileSystem::encryptWithRSA (const juce::String& dataToEncrypt, const juce::String& privateKey,
+                                         juce::String* error)
 {
     const auto key = parseKey (privateKey);
 
@@ -342,13 +343,13 @@ juce::String FileSystem::encryptWithRSA (const juce::String& text, const juce::S
 
     // Unpadded on purpose: other parties read this form.
     juce::BigInteger value;
-    const auto utf8 = text.toUTF8();
+    const auto utf8 = dataToEncrypt.toUTF8();
     value.loadFromMemoryBlock (juce::MemoryBlock (utf8.getAddress(), utf8.sizeInBytes() - 1));
     key.applyToValue (value);
     return value.toString (16);
 }
 
-juce::String FileSystem::decryptWithRSA (const juce::String& hexText, const juce::String& publicKey)
+juce::String FileSystem::decryptWithRSA (const juce::String& dataToDecrypt, const juce::String& publicKey)
 {
     const auto key = parseKey (publicKey);
 
@@ -356,7 +357,7 @@ juce::String FileSystem::decryptWithRSA (const juce::String& hexText, const juce
         return {};
 
     juce::BigInteger value;
-    value.parseString (hexText, 16);
+    value.parseString (dataToDecrypt, 16);
     key.applyToValue (value);
 
     const auto mb = value.toMemoryBlock();

@@ -51,9 +51,9 @@ public:
     static juce::String getLocationName (int location);
 
     /** The RSA text of a text; "" for a key that is not valid (then error says why). */
-    static juce::String encryptWithRSA (const juce::String& text, const juce::String& privateKey,
+    static juce::String encryptWithRSA (const juce::String& dataToEncrypt, const juce::String& privateKey,
                                         juce::String* error = nullptr);
-    static juce::String decryptWithRSA (const juce::String& hexText, const juce::String& publicKey);
+    static juce::String decryptWithRSA (const juce::String& dataToDecrypt, const juce::String& publicKey);
 
     /** Whether a file dialog is pending or open, in the whole process. */
     static bool isDialogPending() noexcept { return dialogPending.load(); }
