@@ -4,6 +4,7 @@
 
 #include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/core/VarConversions.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 #include <cmath>
 

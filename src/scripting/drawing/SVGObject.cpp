@@ -5,6 +5,7 @@
 #include "runtime/updaters/SafeLambda.h"
 #include "runtime/gui/ImageDecoding.h"
 #include "runtime/text/XmlFiles.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
 {

@@ -5,6 +5,7 @@
 #include "runtime/text/TextReaders.h"
 #include "scripting/builtins/BoundedMergeSort.h"
 #include "scripting/completion/DebugInformationBase.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 #include <array>
 #include <cmath>

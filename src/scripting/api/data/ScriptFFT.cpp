@@ -4,6 +4,7 @@
 #include "runtime/gui/ImageEffects.h"
 #include "scripting/api/data/ScriptFFTDebugComponent.h"
 #include "scripting/api/files/ScriptFile.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 #include <cmath>
 

@@ -1,4 +1,5 @@
 #include "scripting/api/data/ScriptThreadSafeStorage.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
 {

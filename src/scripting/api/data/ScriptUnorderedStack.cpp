@@ -1,6 +1,7 @@
 #include "scripting/api/data/ScriptUnorderedStack.h"
 
 #include "scripting/completion/DebugInformationBase.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
 {

@@ -1,6 +1,7 @@
 #include "scripting/api/midi/ScriptMidiList.h"
 
 #include "scripting/completion/DebugInformationBase.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 #include <algorithm>
 #include <cstring>

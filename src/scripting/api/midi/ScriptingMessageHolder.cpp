@@ -1,4 +1,5 @@
 #include "scripting/api/midi/ScriptingMessageHolder.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 #include <cstring>
 

@@ -2,6 +2,7 @@
 
 #include "processors/core/Processor.h"
 #include "processors/modulators/Modulation.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingApi
 {
