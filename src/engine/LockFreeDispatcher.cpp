@@ -75,7 +75,7 @@ void Dispatcher::timerCallback()
     ticksRunning.fetch_sub (1);
 }
 
-bool Dispatcher::isDispatchingAllowed() const noexcept
+bool Dispatcher::isIdle() const noexcept
 {
     auto& ksh = mc->getKillStateHandler();
 
@@ -88,7 +88,7 @@ bool Dispatcher::isDispatchingAllowed() const noexcept
 
 bool Dispatcher::dispatchJob (Dispatchable* d, const Dispatchable::Function& f)
 {
-    if (isDispatchingAllowed() && MainController::isMessageThread())
+    if (isIdle() && MainController::isMessageThread())
     {
         const auto wasDispatching = dispatching;
         dispatching = true;
@@ -118,7 +118,7 @@ void Dispatcher::drainQueue()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (!isDispatchingAllowed())
+    if (!isIdle())
         return;
 
     const auto wasDispatching = dispatching;

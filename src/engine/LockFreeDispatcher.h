@@ -68,9 +68,9 @@ public:
         returned; a full queue refuses the job (asserted and written to the console). */
     bool dispatchJob (Dispatchable* d, const Dispatchable::Function& f);
 
-    /** Dispatching is refused only while the engine is active and the audio is suspended or the
+    /** Idle (dispatching allowed) except while the engine is active and the audio is suspended or the
         instance shuts down. */
-    bool isDispatchingAllowed() const noexcept;
+    bool isIdle() const noexcept;
 
     /** Message thread. Drops every queued job without running it. */
     void clearQueue();

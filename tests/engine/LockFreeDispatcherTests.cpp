@@ -146,7 +146,7 @@ TEST (LockFreeDispatcher, JobsWaitWhileTheAudioIsSuspended)
 
     const auto ticket = mc.getKillStateHandler().beginSuspension();
     audio.render (2);
-    ASSERT_FALSE (dispatcher.isDispatchingAllowed());
+    ASSERT_FALSE (dispatcher.isIdle());
 
     Target target;
     bool ran = false;
@@ -161,7 +161,7 @@ TEST (LockFreeDispatcher, JobsWaitWhileTheAudioIsSuspended)
 
     mc.getKillStateHandler().endSuspension (ticket);
     audio.render (1);
-    EXPECT_TRUE (dispatcher.isDispatchingAllowed());
+    EXPECT_TRUE (dispatcher.isIdle());
     dispatcher.drainQueue();
     EXPECT_TRUE (ran);
 }

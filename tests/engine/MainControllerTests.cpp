@@ -342,7 +342,7 @@ TEST (ProcessorChangeNotifier, AModuleRemovedWhileTheAudioStaysSuspendedGoesWith
         // The host stops rendering during a deferred call: the audio never resumes.
         [[maybe_unused]] const auto ticket = mc.getKillStateHandler().beginSuspension();
         audio.render (2);
-        ASSERT_FALSE (mc.getLockFreeDispatcher().isDispatchingAllowed());
+        ASSERT_FALSE (mc.getLockFreeDispatcher().isIdle());
 
         mc.deferModuleOperation (new RemovableModule (deleted), MainController::DeleteModule);
         mc.getLockFreeDispatcher().drainQueue();

@@ -113,10 +113,10 @@ TEST (UserPresets, TheDefaultPresetGivesTheControlsTheirValuesAndDefaults)
     ASSERT_NE (defaults, nullptr);
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_FLOAT_EQ ((float) (double) defaults->getDefaultValue (i), (float) expected[i].second) << i;
+        EXPECT_FLOAT_EQ ((float) (double) defaults->getDefaultValueForIndex (i), (float) expected[i].second) << i;
 
     for (int i : { -1, 3 })
-        EXPECT_TRUE (defaults->getDefaultValue (i).isVoid()) << i;
+        EXPECT_TRUE (defaults->getDefaultValueForIndex (i).isVoid()) << i;
 
     // The preset tree has the file's layout.
     const auto preset = h.createPresetTree();

@@ -213,17 +213,17 @@ double AudioProcessorDriver::getCurrentSampleRate() const
     return processor != nullptr ? processor->getSampleRate() : 0.0;
 }
 
-juce::String AudioProcessorDriver::setAudioDevice (const juce::String& outputDeviceName)
+juce::String AudioProcessorDriver::selectAudioDevice (const juce::String& outputDeviceName)
 {
     return changeSetup (deviceManager, [&] (auto& s) { s.outputDeviceName = outputDeviceName; });
 }
 
-juce::String AudioProcessorDriver::setBufferSize (int numSamples)
+juce::String AudioProcessorDriver::applyBufferSize (int numSamples)
 {
     return changeSetup (deviceManager, [&] (auto& s) { s.bufferSize = numSamples; });
 }
 
-juce::String AudioProcessorDriver::setSampleRate (double sampleRate)
+juce::String AudioProcessorDriver::applySampleRate (double sampleRate)
 {
     return changeSetup (deviceManager, [&] (auto& s) { s.sampleRate = sampleRate; });
 }

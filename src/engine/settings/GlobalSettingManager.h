@@ -193,16 +193,17 @@ public:
     // Each copies the device manager's set-up, changes one field and applies it as the user's
     // choice; a set-up the device refuses brings the last one back. The manager's error text is
     // returned (empty when it took the change or there is no device manager).
-    juce::String setAudioDevice (const juce::String& outputDeviceName);
-    juce::String setBufferSize (int numSamples);
-    juce::String setSampleRate (double sampleRate);
+    juce::String selectAudioDevice (const juce::String& outputDeviceName);
+    juce::String applyBufferSize (int numSamples);
+    juce::String applySampleRate (double sampleRate);
 
-    void setCurrentBlockSize (int numSamples) { setBufferSize (numSamples); }
-    void setCurrentSampleRate (double rate) { setSampleRate (rate); }
+    void setCurrentBlockSize (int numSamples) { applyBufferSize (numSamples); }
+    void setCurrentSampleRate (double rate) { applySampleRate (rate); }
     void setAudioDeviceType (const juce::String& typeName);
 
     /** Exactly the output channels 2 x index and 2 x index + 1; an index whose channels cannot
-        exist (negative, or beyond 512 pairs) activates none. */
+        exist (negative, or beyond 512 pairs) activates none. The tiles' summary names it so; the
+        settings window's summary calls it AudioDeviceHelpers::selectOutputChannelPair. */
     void setOutputChannelPair (int pairIndex);
 
     /** Nothing for an empty name. */

@@ -673,7 +673,7 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
             if (id == AudioIds::Driver)
                 driver->setAudioDeviceType (text);
             else
-                driver->setAudioDevice (text);
+                driver->selectAudioDevice (text);
 
             if (driver->getDeviceManager() != nullptr && driver->getDeviceManager()->getCurrentAudioDevice() == nullptr)
             {

@@ -178,7 +178,7 @@ Processor* UserPresetHandler::DefaultPresetManager::getInterfaceProcessor() cons
     return interfaceProcessor.get();
 }
 
-juce::var UserPresetHandler::DefaultPresetManager::getDefaultValue (int controlIndex) const
+juce::var UserPresetHandler::DefaultPresetManager::getDefaultValueForIndex (int controlIndex) const
 {
     auto* p = getInterfaceProcessor();
 
@@ -830,7 +830,8 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
     return reportFailure (result);
 }
 
-bool UserPresetHandler::processStateManagers (bool save, juce::ValueTree presetRoot, const juce::Identifier& id) const
+bool UserPresetHandler::saveOrRestoreStateManager (bool save, juce::ValueTree presetRoot,
+                                                   const juce::Identifier& id) const
 {
     const auto additional = id == UserPresetIds::AdditionalStates;
 
@@ -857,12 +858,12 @@ bool UserPresetHandler::processStateManagers (bool save, juce::ValueTree presetR
 
 void UserPresetHandler::saveStateManager (juce::ValueTree& target, const juce::Identifier& id) const
 {
-    processStateManagers (true, target, id);
+    saveOrRestoreStateManager (true, target, id);
 }
 
 void UserPresetHandler::restoreStateManager (const juce::ValueTree& source, const juce::Identifier& id)
 {
-    processStateManagers (false, source, id);
+    saveOrRestoreStateManager (false, source, id);
 }
 
 void UserPresetHandler::addListener (Listener* l)
@@ -1016,13 +1017,13 @@ juce::StringArray UserPresetHandler::getCustomAutomationIds() const
 void UserPresetHandler::setPluginParameterGroupNames (const juce::StringArray& names)
 {
     const juce::ScopedLock sl (lock);
-    parameterGroupNames = names;
+    pluginParameterGroups = names;
 }
 
 juce::StringArray UserPresetHandler::getPluginParameterGroupNames() const
 {
     const juce::ScopedLock sl (lock);
-    return parameterGroupNames;
+    return pluginParameterGroups;
 }
 
 // Default preset and custom data model -----------------------------------------------------------
@@ -1040,12 +1041,12 @@ juce::var UserPresetHandler::getDefaultValue (const juce::String& controlId) con
     return defaultPresetManager != nullptr ? defaultPresetManager->getDefaultValue (controlId) : juce::var();
 }
 
-bool UserPresetHandler::getDefaultValueFromPreset (int componentIndex, float& value) const
+bool UserPresetHandler::getNumericDefaultValue (int componentIndex, float& value) const
 {
     if (defaultPresetManager == nullptr || !defaultPresetManager->getDefaultPreset().isValid())
         return false;
 
-    const auto v = defaultPresetManager->getDefaultValue (componentIndex);
+    const auto v = defaultPresetManager->getDefaultValueForIndex (componentIndex);
     const auto number = v.isVoid() || v.isUndefined() ? 0.0 : (double) v;
     value = std::isfinite (number) ? (float) number : 0.0f;
     return true;

@@ -99,7 +99,7 @@ public:
 
         /** The default of the interface control at that index; void when the interface
             script is gone or has no control there. Message thread. */
-        juce::var getDefaultValue (int controlIndex) const;
+        juce::var getDefaultValueForIndex (int controlIndex) const;
 
         const juce::ValueTree& getDefaultPreset() const noexcept { return defaultPreset; }
 
@@ -151,7 +151,7 @@ public:
         (the additional states id stands for every manager whose id is not a core state's):
         saving appends its export to the preset root, restoring hands it the root's child of its
         type or resets it when there is none. */
-    bool processStateManagers (bool save, juce::ValueTree presetRoot, const juce::Identifier& id) const;
+    bool saveOrRestoreStateManager (bool save, juce::ValueTree presetRoot, const juce::Identifier& id) const;
 
     // Loading -----------------------------------------------------------------------------------
 
@@ -194,7 +194,7 @@ public:
     /** False without a default preset, the value left alone. Otherwise true, and the value is
         the default preset's value of the interface control at that index, 0 when there is no
         such control or entry. Message thread. */
-    bool getDefaultValueFromPreset (int componentIndex, float& value) const;
+    bool getNumericDefaultValue (int componentIndex, float& value) const;
 
     /** True for a tree of type "ControlData", the form script data takes in a preset. */
     static bool isControlDataTree (const juce::ValueTree& v);
@@ -222,7 +222,9 @@ public:
         slots stay as they are, and the answer is false. */
     bool setCustomAutomationData (juce::ReferenceCountedArray<CustomAutomationData>& newList);
 
-    /** The slot at the index, or the first with that id; null without. Not on the audio thread. */
+    /** The slot at the index, or the first with that id; null without. Not on the audio thread.
+        The handler's own description reaches the slots through these; the automation's summary
+        calls the list getCustomAutomationSlots. */
     CustomAutomationPtr getCustomAutomationDataAt (int index) const;
     CustomAutomationPtr getCustomAutomationData (const juce::String& id) const;
     int getCustomAutomationIndex (const juce::String& id) const;
@@ -297,7 +299,8 @@ public:
     void saveStateManager (juce::ValueTree& target, const juce::Identifier& id) const;
 
     /** Hands each registered manager with that id the child of its type, or resets it when the
-        tree has none. */
+        tree has none. The handler's own description names it so; the automation's summary calls
+        it restoreStateManagers. */
     void restoreStateManager (const juce::ValueTree& source, const juce::Identifier& id);
 
     /** Each listener's prePresetLoad in turn, with the current file; its result replaces the
@@ -365,7 +368,7 @@ private:
     std::unique_ptr<MidiTarget> midiTarget;
     juce::ReferenceCountedArray<CustomAutomationData> customAutomationData;
     std::function<void()> customAutomationChanged;
-    juce::StringArray parameterGroupNames;
+    juce::StringArray pluginParameterGroups;
 
     juce::File folderOverride;
     juce::File currentFile;

@@ -22,7 +22,7 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::File& f)
 
 } // namespace
 
-void loadUserPreset (ModuleHost& host, const juce::File& f)
+void loadUserPresetFromFile (ModuleHost& host, const juce::File& f)
 {
     host.getDebugLogger().logMessage ("### Loading user preset " + f.getFileNameWithoutExtension() + "\n");
     host.getUserPresetHandler().loadUserPreset (f);

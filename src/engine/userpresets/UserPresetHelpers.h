@@ -20,8 +20,9 @@ namespace vezu::UserPresetHelpers
 {
 
 /** Logs the load ("### Loading user preset " and the name) and loads the file through the
-    host's preset handler: the way a user's pick in the preset browser loads. Message thread. */
-void loadUserPreset (ModuleHost& host, const juce::File& f);
+    host's preset handler: the way a user's pick in the preset browser loads. Message thread.
+    Its summary places it on the main synth chain, whose layer does not know the handler. */
+void loadUserPresetFromFile (ModuleHost& host, const juce::File& f);
 
 /** The root's "Notes"; empty for a missing, unparsable or folder file. */
 juce::String readNotes (const juce::File& f);

@@ -416,7 +416,7 @@ void CurveEq::setFFTEnabled (bool shouldBeEnabled)
         stats->sendEvent ("FFTEnabled", shouldBeEnabled);
 }
 
-FilterDisplayCoefficients CurveEq::getDisplayCoefficients (int bandIndex) const
+FilterDisplayCoefficients CurveEq::getBandCoefficients (int bandIndex) const
 {
     SimpleReadWriteLock::ScopedReadLock sl (bandLock);
 

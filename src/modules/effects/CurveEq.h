@@ -103,7 +103,7 @@ public:
     int getNumFilterBands() const;
 
     /** The band's target curve for drawing; an empty record for a bad index. */
-    FilterDisplayCoefficients getDisplayCoefficients (int bandIndex) const;
+    FilterDisplayCoefficients getBandCoefficients (int bandIndex) const;
 
     /** The band's type name, empty for a bad index. */
     juce::String getTypeName (int bandIndex) const;

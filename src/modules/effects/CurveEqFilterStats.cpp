@@ -41,7 +41,7 @@ void CurveEqFilterStats::addFilterBand (int index, double frequency, double line
 FilterDisplayCoefficients CurveEqFilterStats::getCoefficients (int index) const
 {
     auto* e = asEq (getProcessor());
-    return e != nullptr ? e->getDisplayCoefficients (index) : FilterDisplayCoefficients();
+    return e != nullptr ? e->getBandCoefficients (index) : FilterDisplayCoefficients();
 }
 
 SimpleReadWriteLock* CurveEqFilterStats::getLock() const

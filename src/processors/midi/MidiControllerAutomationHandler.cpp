@@ -369,7 +369,7 @@ bool MidiControllerAutomationHandler::handleList (std::vector<AutomationData>* l
         return false;
 
     bool handled = false;
-    const auto consume = consumeAutomated.load();
+    const auto consume = consumeAutomatedControllers.load();
 
     // The lists are only resized under the audio lock, which the caller's render holds.
     for (auto& a : *list)

@@ -143,7 +143,9 @@ public:
     int getNumActiveConnections() const;
 
     // The main controller's description names these operations, and MIDI learn's own defers
-    // them to it; the walk of the running index is MIDI learn's: the any-channel row only.
+    // them to it (its summary calls them getDataAtIndex, setInvertedAtIndex, isControllerAllowed,
+    // isControllerAvailable and applyPendingState, and the table helper getAutomationVector
+    // getAssignmentsForKey); the walk of the running index is MIDI learn's: the any-channel row only.
 
     /** A copy of the assignment at that running index (an empty one past the end). The macro
         controls' description calls it getAutomationDataAtIndex; MIDI learn's name holds. */
@@ -177,8 +179,11 @@ public:
     bool isUsingPerChannelMode() const noexcept { return perChannelMode.load(); }
     void setExclusiveMode (bool shouldBeExclusive) noexcept { exclusiveMode.store (shouldBeExclusive); }
     bool isExclusiveMode() const noexcept { return exclusiveMode.load(); }
-    void setConsumeAutomatedControllers (bool shouldConsume) noexcept { consumeAutomated.store (shouldConsume); }
-    bool shouldConsumeAutomatedControllers() const noexcept { return consumeAutomated.load(); }
+    void setConsumeAutomatedControllers (bool shouldConsume) noexcept
+    {
+        consumeAutomatedControllers.store (shouldConsume);
+    }
+    bool shouldConsumeAutomatedControllers() const noexcept { return consumeAutomatedControllers.load(); }
 
     void setControllerNames (const juce::String& label, const juce::StringArray& names);
     juce::String getControllerName (int index) const;
@@ -207,7 +212,7 @@ private:
     ModuleHost* const host;
     std::atomic<bool> perChannelMode{ false };
     std::atomic<bool> exclusiveMode{ false };
-    std::atomic<bool> consumeAutomated{ true };
+    std::atomic<bool> consumeAutomatedControllers{ true };
     juce::CriticalSection nameLock;
     juce::StringArray controllerNames;
     juce::String controllerLabel{ "MIDI CC" };

@@ -390,8 +390,7 @@ float ScriptedControlAudioParameter::getDefaultValue() const
     // and a control it does not hold starts at 0.
     // The lookup changes nothing; the handler is only reached through the non-const host.
     if (auto* host = const_cast<ModuleHost*> (getModuleHost()))
-        if (float fromPreset = 0.0f;
-            host->getUserPresetHandler().getDefaultValueFromPreset (componentIndex, fromPreset))
+        if (float fromPreset = 0.0f; host->getUserPresetHandler().getNumericDefaultValue (componentIndex, fromPreset))
             return normalise (fromPreset);
 
     auto* p = scriptProcessor.get();

@@ -19,7 +19,7 @@ ValueTreeUpdateWatcher::~ValueTreeUpdateWatcher()
     masterReference.clear();
 }
 
-void ValueTreeUpdateWatcher::notify()
+void ValueTreeUpdateWatcher::sendPendingUpdate()
 {
     if (suspended)
         return;
@@ -47,7 +47,7 @@ void ValueTreeUpdateWatcher::valueTreePropertyChanged (juce::ValueTree&, const j
     static const juce::Identifier idId ("id"), parentId ("parentComponent");
 
     if (!notifying && (id == idId || id == parentId))
-        notify();
+        sendPendingUpdate();
 }
 
 ValueTreeUpdateWatcher::ScopedDelayer::ScopedDelayer (ValueTreeUpdateWatcher* w) : watcher (w)
@@ -63,7 +63,7 @@ ValueTreeUpdateWatcher::ScopedDelayer::~ScopedDelayer()
         w->delayed = false;
 
         if (w->pending)
-            w->notify();
+            w->sendPendingUpdate();
     }
 }
 

@@ -44,12 +44,12 @@ public:
     };
 
 private:
-    void notify();
+    void sendPendingUpdate();
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override;
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { notify(); }
-    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { notify(); }
-    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { notify(); }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { sendPendingUpdate(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { sendPendingUpdate(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { sendPendingUpdate(); }
     void valueTreeParentChanged (juce::ValueTree&) override {}
 
     bool delayed = false, pending = false, notifying = false, suspended = false;

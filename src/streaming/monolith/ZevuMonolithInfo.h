@@ -53,7 +53,8 @@ public:
     // The range of the mapped 16-bit reader a streamed sample reads, or null.
     zevu::ZevuSubSectionReader* createZevuSubSectionReader (int sample, int channel);
 
-    // Low key, high key, low velocity, high velocity and root of an entry tree.
+    // Low key, high key, low velocity, high velocity and root of an entry tree (a missing one 0).
+    // The streaming's own description names it so; the tiles' summary calls it readSampleMappingRange.
     static std::array<uint8_t, 5> readKeyRange (const juce::ValueTree& entry);
 
 private:

@@ -146,7 +146,7 @@ void FilterGraph::Panel::rebuildBands (FilterGraph& g, CurveEq& eq)
     for (int i = 0; i < eq.getNumFilterBands(); ++i)
     {
         g.addEqBand (2);
-        g.setCoefficients (i, rateOf (eq), eq.getDisplayCoefficients (i));
+        g.setCoefficients (i, rateOf (eq), eq.getBandCoefficients (i));
         g.setBandEnabled (i, isBandEnabled (eq, i));
     }
 
@@ -176,7 +176,7 @@ void FilterGraph::Panel::updateFromEqualiser()
     {
         g->setBandEnabled (i, isBandEnabled (*eq, i));
         g->repaint();
-        g->setCoefficients (i, rateOf (*eq), eq->getDisplayCoefficients (i));
+        g->setCoefficients (i, rateOf (*eq), eq->getBandCoefficients (i));
     }
 }
 

@@ -32,7 +32,8 @@ juce::Result parseAnimationJson (const juce::String& text, juce::var& parsed)
 }
 } // namespace
 
-RLottieDevComponent::RLottieDevComponent (juce::WeakReference<RLottieManager> m) : manager (m), preview (m.get())
+RLottieDevComponent::RLottieDevComponent (juce::WeakReference<RLottieManager> lottieManager)
+    : manager (lottieManager), preview (lottieManager.get())
 {
     setLookAndFeel (&laf);
     playButton.setClickingTogglesState (true);

@@ -17,7 +17,7 @@ namespace vezu
 class RLottieDevComponent : public juce::Component, public juce::Timer
 {
 public:
-    explicit RLottieDevComponent (juce::WeakReference<RLottieManager> manager);
+    explicit RLottieDevComponent (juce::WeakReference<RLottieManager> lottieManager);
     ~RLottieDevComponent() override;
 
     /** What "Load" does with the clipboard's text. */

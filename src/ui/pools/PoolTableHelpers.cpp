@@ -3,6 +3,7 @@
 #include "processors/midi/VezuMidiSequence.h"
 #include "ui/complexdata/VezuAudioThumbnail.h"
 #include "runtime/gui/PathFactory.h"
+#include "streaming/monolith/ZevuMonolithInfo.h"
 #include "ui/markdown/MarkdownLink.h"
 
 namespace vezu::PoolTableHelpers
@@ -86,9 +87,11 @@ juce::Image createAudioFilePreview (const juce::AudioBuffer<float>* buffer, floa
 
 juce::Rectangle<int> getSampleZone (const juce::ValueTree& sample, int width)
 {
-    auto byte = [&] (const char* id) { return int (juce::int8 (int (sample.getProperty (id, 0)))); };
+    // The mapping's one range reader; its bytes are read back as signed here.
+    const auto range = ZevuMonolithInfo::readKeyRange (sample);
+    const auto byte = [&] (size_t i) { return int (juce::int8 (range[i])); };
 
-    const auto loKey = byte ("LoKey"), hiKey = byte ("HiKey"), loVel = byte ("LoVel"), hiVel = byte ("HiVel");
+    const auto loKey = byte (0), hiKey = byte (1), loVel = byte (2), hiVel = byte (3);
     return { loKey * width / 128, 128 - hiVel, (hiKey - loKey + 1) * width / 128, (hiVel - loVel + 1) * 127 / 128 };
 }
 

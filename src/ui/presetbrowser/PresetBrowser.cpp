@@ -305,7 +305,7 @@ void PresetBrowser::selectionChanged (int columnIndex, int, const juce::File& f,
 
         if (f.getFullPathName().isNotEmpty() && !f.isDirectory())
         {
-            UserPresetHelpers::loadUserPreset (*getModuleHost(), f);
+            UserPresetHelpers::loadUserPresetFromFile (*getModuleHost(), f);
             currentlySelectedPreset = allPresets.indexOf (f);
             showNotesOf (f);
             saveButton->setEnabled (true);

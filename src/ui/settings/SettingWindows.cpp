@@ -298,8 +298,7 @@ juce::String SettingWindows::getSectionTitle (const juce::Identifier& groupId) c
     return getSection (groupId).isValid() ? VezuSettings::Data::makeDisplayName (groupId) : juce::String();
 }
 
-void SettingWindows::createPropertyComponent (const juce::ValueTree& keyTree,
-                                              juce::Array<juce::PropertyComponent*>& list)
+void SettingWindows::createEditorForKey (const juce::ValueTree& keyTree, juce::Array<juce::PropertyComponent*>& list)
 {
     auto tree = keyTree;
     const auto key = tree.getType();
@@ -342,13 +341,13 @@ void SettingWindows::createPropertyComponent (const juce::ValueTree& keyTree,
     }
 }
 
-void SettingWindows::fillPropertyPanel (const juce::Identifier& groupId, juce::PropertyPanel& panel)
+void SettingWindows::addGroupSection (const juce::Identifier& groupId, juce::PropertyPanel& panel)
 {
     const auto section = getSection (groupId);
     juce::Array<juce::PropertyComponent*> rows;
 
     for (const auto& key : section)
-        createPropertyComponent (key, rows);
+        createEditorForKey (key, rows);
 
     if (rows.isEmpty())
         return;
@@ -380,7 +379,7 @@ void SettingWindows::showGroups (const juce::Array<juce::Identifier>& groups)
     {
         // Searching filters nothing yet: every key of the group stays.
         juce::ignoreUnused (searchField.getText().toLowerCase());
-        fillPropertyPanel (g, content.panel);
+        addGroupSection (g, content.panel);
     }
 
     resized();

@@ -76,10 +76,10 @@ public:
     juce::String getSectionTitle (const juce::Identifier& groupId) const;
 
     /** The row that edits one key, appended to the list. */
-    void createPropertyComponent (const juce::ValueTree& keyTree, juce::Array<juce::PropertyComponent*>& list);
+    void createEditorForKey (const juce::ValueTree& keyTree, juce::Array<juce::PropertyComponent*>& list);
 
     /** Adds one section for the group, with a help button on each row that has help. */
-    void fillPropertyPanel (const juce::Identifier& groupId, juce::PropertyPanel& panel);
+    void addGroupSection (const juce::Identifier& groupId, juce::PropertyPanel& panel);
 
     juce::PropertyPanel& getPropertyPanel() noexcept { return content.panel; }
     juce::Button* getTab (const juce::String& text) const;

@@ -185,9 +185,9 @@ TEST (AudioProcessorDriver, WithoutDevicesEveryOperationDoesNothing)
         d.setAudioDeviceType ("Stand-in");
         d.setOutputChannelPair (1);
         d.toggleMidiInput ("Keys", false);
-        EXPECT_EQ (d.setAudioDevice ("Main Out"), "");
-        EXPECT_EQ (d.setBufferSize (256), "");
-        EXPECT_EQ (d.setSampleRate (48000.0), "");
+        EXPECT_EQ (d.selectAudioDevice ("Main Out"), "");
+        EXPECT_EQ (d.applyBufferSize (256), "");
+        EXPECT_EQ (d.applySampleRate (48000.0), "");
         EXPECT_TRUE (d.getMidiInputState().isZero());
         EXPECT_EQ (d.getCurrentSampleRate(), 0.0);
         EXPECT_TRUE (d.writeDeviceSettingsFile().wasOk());
@@ -295,8 +295,8 @@ TEST (AudioProcessorDriver, ResetToDefaultEnablesTheMidiInputsAgainByIndex)
 {
     Rig rig;
     rig.host->initialiseAudioDriver (nullptr);
-    ASSERT_EQ (rig.host->setAudioDevice ("Second Out"), "");
-    ASSERT_EQ (rig.host->setSampleRate (48000.0), "");
+    ASSERT_EQ (rig.host->selectAudioDevice ("Second Out"), "");
+    ASSERT_EQ (rig.host->applySampleRate (48000.0), "");
 
     rig.midi.names = { "Keys", "Pads", "Drums", "Unused" };
     rig.host->toggleMidiInput ("Keys", true);
@@ -373,7 +373,7 @@ TEST (AudioProcessorDriver, SettersChangeOneFieldAndReturnTheDeviceManagersError
     offer.rates = { 44100.0, 48000.0, 96000.0 };
     Rig rig (offer);
     rig.host->initialiseAudioDriver (nullptr);
-    ASSERT_EQ (rig.host->setBufferSize (256), "");
+    ASSERT_EQ (rig.host->applyBufferSize (256), "");
 
     const struct
     {
@@ -384,11 +384,11 @@ TEST (AudioProcessorDriver, SettersChangeOneFieldAndReturnTheDeviceManagersError
         double rate;
         int size;
     } steps[] = {
-        { "rate", [] (auto& d) { return d.setSampleRate (96000.0); }, "", "Main Out", 96000.0, 256 },
-        { "device", [] (auto& d) { return d.setAudioDevice ("Second Out"); }, "", "Second Out", 96000.0, 256 },
-        { "a device that is not there", [] (auto& d) { return d.setAudioDevice ("Gone"); }, "No such device: Gone",
+        { "rate", [] (auto& d) { return d.applySampleRate (96000.0); }, "", "Main Out", 96000.0, 256 },
+        { "device", [] (auto& d) { return d.selectAudioDevice ("Second Out"); }, "", "Second Out", 96000.0, 256 },
+        { "a device that is not there", [] (auto& d) { return d.selectAudioDevice ("Gone"); }, "No such device: Gone",
           "Second Out", 96000.0, 256 },
-        { "size", [] (auto& d) { return d.setBufferSize (128); }, "", "Second Out", 96000.0, 128 },
+        { "size", [] (auto& d) { return d.applyBufferSize (128); }, "", "Second Out", 96000.0, 128 },
     };
 
     for (const auto& s : steps)
@@ -420,7 +420,7 @@ TEST (AudioProcessorDriver, TheDeviceSettingsFileHoldsTheChosenSetupAndAFailedWr
     EXPECT_FALSE (file.exists());
 
     rig.host->initialiseAudioDriver (nullptr);
-    ASSERT_EQ (rig.host->setAudioDevice ("Second Out"), "");
+    ASSERT_EQ (rig.host->selectAudioDevice ("Second Out"), "");
     ASSERT_TRUE (rig.host->writeDeviceSettingsFile().wasOk());
 
     const auto text = file.loadFileAsString();
@@ -431,7 +431,7 @@ TEST (AudioProcessorDriver, TheDeviceSettingsFileHoldsTheChosenSetupAndAFailedWr
     EXPECT_EQ (read->getStringAttribute ("audioOutputDeviceName"), "Second Out");
 
     // Rewritten in place, without leftovers beside it.
-    ASSERT_EQ (rig.host->setSampleRate (48000.0), "");
+    ASSERT_EQ (rig.host->applySampleRate (48000.0), "");
     ASSERT_TRUE (rig.host->writeDeviceSettingsFile().wasOk());
     EXPECT_EQ (AudioProcessorDriver::getDeviceSettingsXml()->getDoubleAttribute ("audioDeviceRate"), 48000.0);
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
@@ -475,7 +475,7 @@ TEST (AudioProcessorDriver, TheDestructorWritesTheChosenSetupAndForgetsTheDevice
         AudioProcessorDriver driver;
         driver.attachAudioDevices (&devices, nullptr);
         ASSERT_EQ (devices.initialise (0, 2, nullptr, true), "");
-        ASSERT_EQ (driver.setAudioDevice ("Second Out"), "");
+        ASSERT_EQ (driver.selectAudioDevice ("Second Out"), "");
     }
 
     const auto xml = AudioProcessorDriver::getDeviceSettingsXml();

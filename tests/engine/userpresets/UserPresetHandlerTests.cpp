@@ -870,7 +870,7 @@ TEST_F (UserPresetHandlerTest, TheDefaultPresetIsAppliedAndAnswersDefaultValues)
     EXPECT_TRUE (handler.getDefaultValue ("Drive").isVoid());
 
     float value = 5.0f;
-    EXPECT_FALSE (handler.getDefaultValueFromPreset (0, value));
+    EXPECT_FALSE (handler.getNumericDefaultValue (0, value));
     EXPECT_EQ (value, 5.0f);
 
     handler.initDefaultPresetManager (juce::ValueTree::fromXml (
@@ -886,9 +886,9 @@ TEST_F (UserPresetHandlerTest, TheDefaultPresetIsAppliedAndAnswersDefaultValues)
     // manager's own lookup gives void there, as it does for a control the preset lacks.
     for (const int index : { 0, -1, 1000 })
     {
-        EXPECT_TRUE (handler.getDefaultPresetManager()->getDefaultValue (index).isVoid()) << index;
+        EXPECT_TRUE (handler.getDefaultPresetManager()->getDefaultValueForIndex (index).isVoid()) << index;
         value = 5.0f;
-        EXPECT_TRUE (handler.getDefaultValueFromPreset (index, value)) << index;
+        EXPECT_TRUE (handler.getNumericDefaultValue (index, value)) << index;
         EXPECT_EQ (value, 0.0f) << index;
     }
 
@@ -1011,16 +1011,17 @@ TEST_F (UserPresetHandlerTest, DeletedManagersLeaveTheListAndAdditionalStatesSki
     EXPECT_EQ (handler.getNumStateManagers(), before + 2);
 
     juce::ValueTree preset ("Preset");
-    EXPECT_TRUE (handler.processStateManagers (true, preset, UserPresetIds::AdditionalStates));
+    EXPECT_TRUE (handler.saveOrRestoreStateManager (true, preset, UserPresetIds::AdditionalStates));
     EXPECT_EQ (preset.getNumChildren(), 1);
     EXPECT_TRUE (preset.getChildWithName ("Recorder").isValid());
     EXPECT_FALSE (preset.getChildWithName ("Modules").isValid());
 
     // Restoring a tree without the child resets the manager; saving into no tree adds nothing.
-    EXPECT_TRUE (handler.processStateManagers (false, juce::ValueTree ("Preset"), UserPresetIds::AdditionalStates));
+    EXPECT_TRUE (
+        handler.saveOrRestoreStateManager (false, juce::ValueTree ("Preset"), UserPresetIds::AdditionalStates));
     EXPECT_EQ (kept.value, juce::var ("default"));
     EXPECT_EQ (core.value, juce::var ("initial"));
-    EXPECT_TRUE (handler.processStateManagers (true, juce::ValueTree(), "Recorder"));
+    EXPECT_TRUE (handler.saveOrRestoreStateManager (true, juce::ValueTree(), "Recorder"));
 
     handler.removeStateManager (&kept);
     handler.removeStateManager (&core);

@@ -197,7 +197,7 @@ TEST_F (CurveEqTest, AnImpulseThroughTheModuleMatchesTheBandResponses)
         double expected = 0.0;
 
         for (int b = 0; b < eq->getNumFilterBands(); ++b)
-            expected += magnitudeDb (eq->getDisplayCoefficients (b).coefficients, hz);
+            expected += magnitudeDb (eq->getBandCoefficients (b).coefficients, hz);
 
         for (int c = 0; c < 2; ++c)
             ASSERT_NEAR (measuredDb (out.getReadPointer (c), length, hz), expected, 0.1) << hz << " Hz";
@@ -211,7 +211,7 @@ TEST_F (CurveEqTest, DisplayCoefficientsAreTheBandTypesBiquads)
     ASSERT_TRUE (StaticBiquadSubType::makeCoefficients (StaticBiquadSubType::peak, sampleRate, 200.44, 0.62,
                                                         juce::Decibels::decibelsToGain (7.78), expected));
 
-    const auto shown = eq->getDisplayCoefficients (0).coefficients;
+    const auto shown = eq->getBandCoefficients (0).coefficients;
 
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR (shown.coefficients[i], expected.coefficients[i], 1e-4f);

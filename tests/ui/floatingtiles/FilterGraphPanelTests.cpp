@@ -144,7 +144,7 @@ struct FilterGraphPanelTest : public ::testing::Test
         for (int i = 0; i < eq.getNumFilterBands(); ++i)
             for (int c = 0; c < 5; ++c)
                 EXPECT_EQ (g.getBand (i)->record.coefficients.coefficients[c],
-                           eq.getDisplayCoefficients (i).coefficients.coefficients[c])
+                           eq.getBandCoefficients (i).coefficients.coefficients[c])
                     << "band " << i;
     }
 

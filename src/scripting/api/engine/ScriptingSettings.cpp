@@ -174,7 +174,7 @@ void Settings::registerMethods()
                   [] (ApiClass* o, V name)
                   {
                       if (auto* d = driverOf (o))
-                          d->setAudioDevice (name.toString());
+                          d->selectAudioDevice (name.toString());
 
                       return juce::var::undefined();
                   });
