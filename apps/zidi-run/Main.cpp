@@ -526,7 +526,7 @@ juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::Strin
         return "zidi-run: --paint: there is no panel " + panelName;
 
     // The routine records nothing while onInit runs: a picture then would be blank, not the panel.
-    if (!content->isReady())
+    if (!content->isContentInitDone())
         return "zidi-run: --paint: the interface of " + panelName + " is still being defined";
 
     if (!panel->hasPaintRoutine())

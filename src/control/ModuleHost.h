@@ -258,8 +258,8 @@ public:
 
     /** Set while a script component's changed() runs its control callback: a host parameter
         the callback moves tells the host afterwards, from the message loop. Any thread. */
-    void setInsideChangedCallback (bool isInside) noexcept { insideChangedCallback.store (isInside); }
-    bool isInsideChangedCallback() const noexcept { return insideChangedCallback.load(); }
+    void setChangedCallbackRunning (bool isInside) noexcept { changedCallbackRunning.store (isInside); }
+    bool isChangedCallbackRunning() const noexcept { return changedCallbackRunning.load(); }
 
     /** True except while host-parameter changes, MIDI-controller automation or the macro
         modulation source apply their values. Any thread (audio-safe). */
@@ -331,7 +331,8 @@ public:
     void collectMatrixTargetIds (juce::StringArray& ids) { collectMatrixTargetIds (ids, MatrixTargets::All); }
 
     /** 0 for an empty id, 1 when a matrix modulator of the tree answers to it (its custom id,
-        else its module id), 2 for any other id. */
+        else its module id), 2 for any other id. The controller's own description names it so;
+        the matrix's and the script objects' summaries call it getMatrixTargetKind. */
     virtual int getMatrixTargetIndex (const juce::String& targetId) = 0;
 
     /** Appends the ids of the modulators of the first global modulator container's modulator
@@ -434,7 +435,7 @@ private:
     MainController* const owner;
     DestructionHook destructionHook = std::make_shared<std::atomic<ModuleHost*>> (this);
     int macroLearnIndex = -1;
-    std::atomic<bool> insideChangedCallback{ false };
+    std::atomic<bool> changedCallbackRunning{ false };
     std::atomic<bool> hostParameterFeedback{ true };
 
     juce::CriticalSection registeredObjectLock;

@@ -45,7 +45,7 @@ TEST (InterfaceLookAndFeel, SelectorsMenusAndButtonsDrawThroughTheScriptAndThree
     {
         auto* sc = interface->getContent()->getComponent (l.component);
         ASSERT_NE (sc, nullptr) << l.component;
-        auto laf = createLocalScriptLookAndFeel (p.get(), sc->getLocalLookAndFeel());
+        auto laf = createLocalLookAndFeel (p.get(), sc->getLocalLookAndFeel());
         auto* local = dynamic_cast<ScriptLaf::LocalLaf*> (laf.get());
         ASSERT_NE (local, nullptr) << l.component;
         EXPECT_NE (local->get(), main->get());

@@ -58,7 +58,7 @@ void VezuPluginParameterBase::sendValueToHost (int, float newPlainValue)
     auto* host = getModuleHost();
 
     if (host != nullptr && host->getCurrentThread() == KillStateTypes::MessageThread &&
-        !host->isInsideChangedCallback())
+        !host->isChangedCallbackRunning())
         handleAsyncUpdate();
     else
         triggerAsyncUpdate();

@@ -84,7 +84,7 @@ juce::ValueTree ValueTreeFileHelpers::readCompressed (const juce::File& file)
     return readCompressed (mb.getData(), mb.getSize());
 }
 
-juce::String ValueTreeFileHelpers::toBase64Text (const juce::ValueTree& tree)
+juce::String ValueTreeFileHelpers::toCompressedBase64 (const juce::ValueTree& tree)
 {
     return deflate (tree).toBase64Encoding();
 }

@@ -244,11 +244,11 @@ juce::String ProcessorHelpers::getUniqueName (Processor* module, juce::String pr
 juce::String ProcessorHelpers::getBase64State (const Processor& module, bool scriptContent)
 {
     if (!scriptContent)
-        return ValueTreeFileHelpers::toBase64Text (module.exportAsValueTree());
+        return ValueTreeFileHelpers::toCompressedBase64 (module.exportAsValueTree());
 
     if (auto* holder = dynamic_cast<const ScriptContentHolder*> (&module))
         if (const auto content = holder->exportScriptContentState(); content.isValid())
-            return ValueTreeFileHelpers::toBase64Text (content);
+            return ValueTreeFileHelpers::toCompressedBase64 (content);
 
     return {};
 }

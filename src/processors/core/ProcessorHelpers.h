@@ -105,6 +105,10 @@ struct ProcessorHelpers
         return ids;
     }
 
+    /** The ids of every module below and including the root, root first, depth first, collected
+        under the iterator lock; none without a root. */
+    static juce::StringArray getAllProcessorIds (Processor* root) { return getIdsOfType<Processor> (root); }
+
     /** Pseudo-parameters that are no attributes. */
     static constexpr int intensityIndex = -2, bypassIndex = -3, enabledIndex = -4;
 
@@ -116,7 +120,8 @@ struct ProcessorHelpers
         module itself and the internal chains (sound generators stay). */
     static juce::StringArray getListOfConnectableModuleIds (const Processor* module);
 
-    /** The ids of the modules below the root that hold at least one object of the kind. */
+    /** The ids of the modules below the root that hold at least one object of the kind. The
+        dialogs' description names it so; the tiles' summary calls it findModulesWithComplexData. */
     static juce::StringArray getIdsOfModulesWithData (Processor* root, diza::ExternalData::DataType t);
 
     /** A name unique in the module's tree: the preferred name (or the id) without its trailing
@@ -128,11 +133,14 @@ struct ProcessorHelpers
 
     /** Renames the module to its unique name (getUniqueName without a preferred name). A synth
         chain or group then does the same for each of its synths, down the tree; any other
-        module renames the modules of its own child chains only. Message thread. */
+        module renames the modules of its own child chains only. Message thread. The pools'
+        description names it so; the script objects' and the user presets' summaries call it
+        assignUniqueIds and renameAllProcessors. */
     static void makeIdsUnique (Processor* module);
 
     /** The module's state as compressed base-64 text. With scriptContent, the "Content" tree of
-        the module's script interface instead (the empty text for a module without one). */
+        the module's script interface instead (the empty text for a module without one). The
+        dialogs' description names it so; the script objects' summary calls it exportStateAsBase64. */
     static juce::String getBase64State (const Processor& module, bool scriptContent = false);
 
     /** Restores the state text into the module, which keeps its own id. With scriptContent, the

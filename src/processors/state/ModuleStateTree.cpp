@@ -258,7 +258,7 @@ void ModuleStateTree::restoreInterfaceData (Processor& rootChain, const juce::Va
 
 juce::String ModuleStateTree::valueTreeToCompressedText (const juce::ValueTree& v)
 {
-    return ValueTreeFileHelpers::toBase64Text (v);
+    return ValueTreeFileHelpers::toCompressedBase64 (v);
 }
 
 juce::ValueTree ModuleStateTree::compressedTextToValueTree (const juce::String& text)

@@ -294,7 +294,7 @@ public:
     /** Any thread, the audio thread included (no lock, no allocation, never a synchronous
         call): the index the editors flash, delivered on the next UI tick. */
     void setHighlightedIndex (int index) noexcept;
-    int getNextIndexToDisplay() const noexcept { return nextIndexToDisplay.load (std::memory_order_relaxed); }
+    int getHighlightedIndex() const noexcept { return nextIndexToDisplay.load (std::memory_order_relaxed); }
 
     /** The value buffer itself (shared, not copied). */
     juce::var getDataArray() const;

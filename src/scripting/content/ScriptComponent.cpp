@@ -304,7 +304,8 @@ void Component::addScriptMethods()
                               if (juce::Identifier::isValidIdentifier (text) && hasProperty (text))
                               {
                                   recordScriptChangedProperty (text);
-                                  setScriptObjectPropertyWithChangeMessage (text, arg (a, 1), parent.isReady());
+                                  setScriptObjectPropertyWithChangeMessage (text, arg (a, 1),
+                                                                            parent.isContentInitDone());
                               }
                           }));
     setMethod ("get",
@@ -624,11 +625,7 @@ juce::StringArray Component::getOptionsForProperty (const juce::Identifier& id) 
         if (id == getBaseId (pluginParameterGroup))
             return hostOf (mc)->getUserPresetHandler().getPluginParameterGroupNames();
 
-        ProcessorIterator<Processor> it (hostOf (mc)->getMainSynthChain());
-
-        while (auto* module = it.getNextProcessor())
-            options.add (module->getId());
-
+        options = ProcessorHelpers::getAllProcessorIds (hostOf (mc)->getMainSynthChain());
         options.add ("GlobalCable");
     }
     else if (id == getBaseId (parameterId) && connectedProcessor != nullptr)
@@ -1104,7 +1101,7 @@ void Component::sendViewUpdate()
 
 void Component::changed()
 {
-    if (!parent.isReady())
+    if (!parent.isContentInitDone())
     {
         reportError (parent, "Skipping changed() callback during onInit for " + getName().toString());
         return;
@@ -1113,10 +1110,10 @@ void Component::changed()
     auto* host = parent.getScriptProcessor();
     auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
     auto* moduleHost = mc != nullptr ? hostOf (mc) : nullptr;
-    const auto wasInside = moduleHost != nullptr && moduleHost->isInsideChangedCallback();
+    const auto wasInside = moduleHost != nullptr && moduleHost->isChangedCallbackRunning();
 
     if (moduleHost != nullptr)
-        moduleHost->setInsideChangedCallback (true);
+        moduleHost->setChangedCallbackRunning (true);
 
     // Calls while one waits run the callback once, with the value current when it runs. Only
     // the scripting thread runs it here: any other (the audio thread among them) hands it to
@@ -1140,7 +1137,7 @@ void Component::changed()
     notifyValueListener();
 
     if (moduleHost != nullptr)
-        moduleHost->setInsideChangedCallback (wasInside);
+        moduleHost->setChangedCallbackRunning (wasInside);
 }
 
 void Component::repaintIfPanel()

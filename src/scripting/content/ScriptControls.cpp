@@ -189,7 +189,7 @@ const juce::StringArray& Content::ScriptLabel::getAlignmentNames()
 
 void Content::ScriptLabel::setEditable (bool shouldBeEditable)
 {
-    if (getContent().isDefining())
+    if (getContent().isComponentCreationAllowed())
         setScriptObjectProperty (editable, shouldBeEditable, false);
 }
 

@@ -379,7 +379,7 @@ bool Panel::isRegisteredOrListed() const
 
 bool Panel::recordPaintRoutine (bool force, juce::String& errorMessage)
 {
-    if (!isRegisteredOrListed() || !getContent().isReady())
+    if (!isRegisteredOrListed() || !getContent().isContentInitDone())
         return true;
 
     auto* processor = getProcessor();
@@ -431,7 +431,7 @@ void Panel::setPaintRoutine (const juce::var& f)
 {
     paintRoutine = f;
 
-    if (scriptPanelIsCallable (f) && !getContent().isDefining())
+    if (scriptPanelIsCallable (f) && !getContent().isComponentCreationAllowed())
     {
         repaint();
         sendPaintRoutineChange();
@@ -648,13 +648,13 @@ void Panel::preloadStateChanged (bool isPreloading)
 
 void Panel::runMouseCallback (const juce::var& event)
 {
-    if (isRegisteredOrListed() && getContent().isReady() && mouseHolder.isValid())
+    if (isRegisteredOrListed() && getContent().isContentInitDone() && mouseHolder.isValid())
         mouseHolder.callWithVar (event);
 }
 
 void Panel::runFileDropCallback (const juce::var& event)
 {
-    if (isRegisteredOrListed() && getContent().isReady() && fileDropHolder.isValid())
+    if (isRegisteredOrListed() && getContent().isContentInitDone() && fileDropHolder.isValid())
         fileDropHolder.callWithVar (event);
 }
 

@@ -120,7 +120,7 @@ void Viewport::setTableMode (const juce::var& metadata)
 {
     lastTableError = {};
 
-    if (!getContent().isDefining())
+    if (!getContent().isComponentCreationAllowed())
         return reportTableError (metadataOnlyInInit);
 
     if (tableModel != nullptr)
@@ -147,7 +147,7 @@ void Viewport::setTableColumns (const juce::var& columns)
 {
     lastTableError = {};
 
-    if (!getContent().isDefining())
+    if (!getContent().isComponentCreationAllowed())
         return reportTableError (metadataOnlyInInit);
 
     if (tableModel == nullptr)
@@ -173,7 +173,7 @@ void Viewport::setTableCallback (const juce::var& f)
     if (tableModel == nullptr)
         return reportTableError (needsTableMode);
 
-    if (!getContent().isDefining())
+    if (!getContent().isComponentCreationAllowed())
         return reportTableError (callbackOnlyInInit);
 
     tableModel->setCallback (f);

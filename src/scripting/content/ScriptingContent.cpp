@@ -293,6 +293,7 @@ void Content::addScriptMethods()
                                             { "addDynamicContainer", "ScriptDynamicContainer" } })
         setMethod (method, adder (typeName));
 
+    // The wrappers' summary calls this getComponentForScript; it is the script call itself.
     setMethod ("getComponent",
                [this] (const Args& a) -> juce::var
                {
@@ -604,7 +605,7 @@ int Content::indexOfComponent (const ScriptComponent* c) const
 
 Component* Content::addComponent (const juce::Identifier& t, const juce::Identifier& n, int x, int y)
 {
-    if (!defining)
+    if (!componentCreationAllowed)
     {
         reportScriptError ("Tried to add a component after onInit()");
         return nullptr;
@@ -677,8 +678,8 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
 
 void Content::beginInitialization()
 {
-    defining = true;
-    ready = false;
+    componentCreationAllowed = true;
+    contentInitDone = false;
     keyPressCallbacks.clearQuick();
 
     if (!getVisualGuides().isEmpty())
@@ -729,7 +730,7 @@ void Content::rebuildComponentListFromValueTree()
 
 void Content::prepareComponentsForRebuild()
 {
-    ready = false;
+    contentInitDone = false;
 
     for (auto* c : components)
     {
@@ -832,8 +833,8 @@ void Content::createComponentsFromValueTree (const juce::ValueTree& node, juce::
 
 void Content::endInitialization()
 {
-    defining = false;
-    ready = true;
+    componentCreationAllowed = false;
+    contentInitDone = true;
     watchContentProperties();
     sendRebuildMessage();
 }

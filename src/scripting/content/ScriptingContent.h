@@ -699,7 +699,8 @@ public:
     /** ".*" gives every component; any other pattern those whose name holds a match. */
     juce::Array<ScriptComponent*> getAllComponents (const juce::String& pattern) const;
 
-    /** The node whose "id" is the name, depth first; invalid when none. */
+    /** The node whose "id" is the name, depth first; invalid when none. The content's own
+        description names it so; the wrappers' summary calls it getComponentPropertyTree. */
     juce::ValueTree getValueTreeForComponent (const juce::Identifier& name) const;
 
     /** Puts a node built from the script object (its properties, its "childComponents" as child
@@ -734,8 +735,8 @@ public:
     /** The end of a compilation, whatever its outcome. */
     void endInitialization();
 
-    bool isDefining() const noexcept { return defining; }
-    bool isReady() const noexcept { return ready; }
+    bool isComponentCreationAllowed() const noexcept { return componentCreationAllowed; }
+    bool isContentInitDone() const noexcept { return contentInitDone; }
 
     /** Releases the components and their callbacks (the host goes, or a compilation starts). */
     void releaseScriptObjects();
@@ -925,7 +926,8 @@ public:
     void storeAllControlsAsPreset (const juce::String& fileName, const juce::ValueTree& extraTree);
 
     /** The last "Content" of this processor among the main controller's preset collection
-        entries of that "FileName"; "Preset ID not found" goes to the console when there is none. */
+        entries of that "FileName"; "Preset ID not found" goes to the console when there is none.
+        Named as the script call; the wrappers' summary calls it restoreAllControlsFromPresetFile. */
     void restoreAllControlsFromPreset (const juce::String& fileName);
 
     // Popups and rebuild notices -----------------------------------------------------------------
@@ -940,7 +942,7 @@ public:
     /** The component list is complete again: every live rebuild listener gets contentWasRebuilt
         on the message thread (at once there, else once for every request made meanwhile). */
     void sendRebuildMessage();
-    bool isInitialising() const noexcept { return !ready; }
+    bool isContentInitialising() const noexcept { return !contentInitDone; }
 
     /** Told when components of the interface tree are added, removed or moved, or their "id"
         or "parentComponent" change. */
@@ -1008,7 +1010,8 @@ private:
     void valueTreeNeedsUpdate() override;
 
     /** The component one "Component" node describes; null for a type without a class of its
-        own or a node without a name. */
+        own or a node without a name. The content's own description names it so; the wrappers'
+        summary calls it createComponentFromData. */
     ScriptComponent* createComponentFromValueTree (const juce::ValueTree& node);
 
     /** Makes the components a node and the nodes below it describe (types with a class only). */
@@ -1019,8 +1022,8 @@ private:
     std::unique_ptr<UpdateDispatcher> updateDispatcher; // outlives the components
     juce::ReferenceCountedArray<ScriptComponent> components;
     juce::ValueTree contentProperties{ "ContentProperties" };
-    bool defining = false;
-    bool ready = false;
+    bool componentCreationAllowed = false;
+    bool contentInitDone = false;
     bool rebuildFromTreePending = false;
     bool rebuildingList = false;
     int width = 600;

@@ -444,15 +444,15 @@ bool ProcessorWithScriptingContent::runChangedCallback (ScriptComponent* compone
     jp->setLastResult (juce::Result::ok());
 
     const auto previousThread = changedCallbackThread.exchange (juce::Thread::getCurrentThreadId());
-    const auto wasInside = host != nullptr && host->isInsideChangedCallback();
+    const auto wasInside = host != nullptr && host->isChangedCallbackRunning();
 
     if (host != nullptr)
-        host->setInsideChangedCallback (true);
+        host->setChangedCallbackRunning (true);
 
     controlCallback (component, component->getValue());
 
     if (host != nullptr)
-        host->setInsideChangedCallback (wasInside);
+        host->setChangedCallbackRunning (wasInside);
 
     changedCallbackThread.store (previousThread);
 

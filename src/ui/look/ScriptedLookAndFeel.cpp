@@ -1163,7 +1163,7 @@ juce::Font ScriptedLookAndFeel::CombinedLaf::getPopupMenuFont()
 namespace vezu
 {
 
-std::unique_ptr<juce::LookAndFeel> createLocalScriptLookAndFeel (MainController* mc, const juce::var& scriptObject)
+std::unique_ptr<juce::LookAndFeel> createLocalLookAndFeel (MainController* mc, const juce::var& scriptObject)
 {
     using Object = ScriptingObjects::ScriptedLookAndFeel;
     auto* o = dynamic_cast<Object*> (scriptObject.getObject());
@@ -1180,17 +1180,16 @@ std::unique_ptr<juce::LookAndFeel> createLocalScriptLookAndFeel (MainController*
     return std::make_unique<Object::CombinedLaf> (mc, o);
 }
 
-std::unique_ptr<juce::LookAndFeel> createLocalScriptLookAndFeel (MainController* mc,
-                                                                 ScriptingApi::Content::ScriptComponent& sc,
-                                                                 juce::Component& widget,
-                                                                 simple_css::CSSRootComponent* root)
+std::unique_ptr<juce::LookAndFeel> createLocalLookAndFeel (MainController* mc,
+                                                           ScriptingApi::Content::ScriptComponent& sc,
+                                                           juce::Component& widget, simple_css::CSSRootComponent* root)
 {
     using Object = ScriptingObjects::ScriptedLookAndFeel;
     const auto scriptObject = sc.getLocalLookAndFeel();
     auto* o = dynamic_cast<Object*> (scriptObject.getObject());
 
     if (o == nullptr || !o->hasStyleSheetCode() || root == nullptr)
-        return createLocalScriptLookAndFeel (mc, scriptObject);
+        return createLocalLookAndFeel (mc, scriptObject);
 
     const auto sheetProperties = sc.prepareStyleSheetProperties();
     const auto properties = sc.getPropertyValueTree();

@@ -536,13 +536,13 @@ private:
 
 /** The look-and-feel a script component's wrapper gives its widget: none without a local script
     object, else LocalLaf, CSSLaf or CombinedLaf by what the object holds. The style-sheet ones
-    draw from the CSS root above the widget (the base look without one). */
-std::unique_ptr<juce::LookAndFeel> createLocalScriptLookAndFeel (MainController* mc,
-                                                                 ScriptingApi::Content::ScriptComponent& sc,
-                                                                 juce::Component& widget,
-                                                                 simple_css::CSSRootComponent* root);
+    draw from the CSS root above the widget (the base look without one). The component's own
+    description names it so; the graphics' summary calls it createLafForComponent. */
+std::unique_ptr<juce::LookAndFeel> createLocalLookAndFeel (MainController* mc,
+                                                           ScriptingApi::Content::ScriptComponent& sc,
+                                                           juce::Component& widget, simple_css::CSSRootComponent* root);
 
 /** The same without a component: the style-sheet ones draw the base look. */
-std::unique_ptr<juce::LookAndFeel> createLocalScriptLookAndFeel (MainController* mc, const juce::var& scriptObject);
+std::unique_ptr<juce::LookAndFeel> createLocalLookAndFeel (MainController* mc, const juce::var& scriptObject);
 
 } // namespace vezu

@@ -564,7 +564,7 @@ void ScriptedLookAndFeel::Laf::drawSliderPackBackground (juce::Graphics& g, Slid
     {
         auto o = sliderPackObject (pack);
         o->setProperty ("numSliders", pack.getNumSliders());
-        o->setProperty ("displayIndex", pack.getData() != nullptr ? pack.getData()->getNextIndexToDisplay() : -1);
+        o->setProperty ("displayIndex", pack.getData() != nullptr ? pack.getData()->getHighlightedIndex() : -1);
         o->setProperty ("area", localArea (pack));
 
         if (paint (g, name, o, &pack))

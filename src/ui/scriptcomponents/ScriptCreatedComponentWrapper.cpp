@@ -192,7 +192,7 @@ bool ScriptCreatedComponentWrapper::createLocalLookAndFeel()
     if (component == nullptr || scriptComponent == nullptr)
         return false;
 
-    auto laf = createLocalScriptLookAndFeel (getMainController(), *scriptComponent, *component,
+    auto laf = vezu::createLocalLookAndFeel (getMainController(), *scriptComponent, *component,
                                              simple_css::CSSRootComponent::findRootComponent (&contentComponent));
 
     if (laf == nullptr)

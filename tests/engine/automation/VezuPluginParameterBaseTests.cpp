@@ -175,9 +175,9 @@ TEST_F (PluginParameterBaseTest, InsideAChangedCallbackTheHostHearsTheValueLater
 {
     TestHostParameter p (mc.controller(), 0);
 
-    mc.host()->setInsideChangedCallback (true);
+    mc.host()->setChangedCallbackRunning (true);
     p.sendValueToHost (-1, 5.0f);
-    mc.host()->setInsideChangedCallback (false);
+    mc.host()->setChangedCallbackRunning (false);
     EXPECT_EQ (p.numHostCalls, 0);
 
     EXPECT_TRUE (test::pumpUntil ([&] { return p.numHostCalls == 1; }));

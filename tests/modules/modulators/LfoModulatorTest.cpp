@@ -256,14 +256,14 @@ TEST_F (LfoModulatorTest, TheStepEditorsHighlightThePlayingStep)
     for (const auto& row : rows)
     {
         run (row.samples);
-        EXPECT_EQ (steps->getNextIndexToDisplay(), row.index) << row.samples;
+        EXPECT_EQ (steps->getHighlightedIndex(), row.index) << row.samples;
     }
 
     run (512);
-    ASSERT_EQ (steps->getNextIndexToDisplay(), 1);
+    ASSERT_EQ (steps->getHighlightedIndex(), 1);
     lfo.handleVezuEvent (noteOff());
     lfo.handleVezuEvent (noteOn());
-    EXPECT_EQ (steps->getNextIndexToDisplay(), 0);
+    EXPECT_EQ (steps->getHighlightedIndex(), 0);
 }
 
 TEST_F (LfoModulatorTest, CustomTableWithoutLoopingHoldsItsEnd)

@@ -175,7 +175,7 @@ TEST_F (VoiceStartModulatorsTest, NoteOnsGiveVoiceValues)
 
     // The slider that the last note read is the one its editors highlight.
     ASSERT_NE (array.getSliderPack (0), nullptr);
-    EXPECT_EQ (array.getSliderPack (0)->getNextIndexToDisplay(), 61);
+    EXPECT_EQ (array.getSliderPack (0)->getHighlightedIndex(), 61);
 }
 
 TEST_F (VoiceStartModulatorsTest, RandomValuesFollowTheSeedAndTheTable)

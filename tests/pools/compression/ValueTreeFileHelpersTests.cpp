@@ -41,7 +41,7 @@ TEST (ValueTreeFileHelpers, TreesRoundTripThroughFilesAndText)
     ASSERT_TRUE (ValueTreeFileHelpers::writeCompressed (tree, file).wasOk());
     EXPECT_TRUE (ValueTreeFileHelpers::readCompressed (file).isEquivalentTo (tree));
     EXPECT_TRUE (
-        ValueTreeFileHelpers::fromBase64Text (ValueTreeFileHelpers::toBase64Text (tree)).isEquivalentTo (tree));
+        ValueTreeFileHelpers::fromBase64Text (ValueTreeFileHelpers::toCompressedBase64 (tree)).isEquivalentTo (tree));
 
     // The invalid tree is written as an empty type and reads back invalid.
     ASSERT_TRUE (ValueTreeFileHelpers::writeCompressed ({}, file).wasOk());

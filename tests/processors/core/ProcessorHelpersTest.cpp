@@ -107,6 +107,11 @@ TEST_F (ProcessorHelpersTest, ListsLeaveOutTheAskingModuleAndInternalChains)
     ASSERT_FALSE (all.isEmpty());
     EXPECT_EQ (all[0].get(), &root());
     EXPECT_TRUE (all.contains (table));
+    const auto ids = ProcessorHelpers::getAllProcessorIds (&root());
+    ASSERT_EQ (ids.size(), all.size());
+    EXPECT_EQ (ids[0], "Master Chain");
+    EXPECT_LT (ids.indexOf ("Plain"), ids.indexOf ("Table"));
+    EXPECT_TRUE (ProcessorHelpers::getAllProcessorIds (nullptr).isEmpty());
     EXPECT_EQ (ProcessorHelpers::getFirstGlobalModulatorContainer (&root()), nullptr);
 
     auto* first = new GlobalModulatorContainer (mc.host(), "First", 8);

@@ -234,7 +234,7 @@ TEST (SliderPackData, ABufferVarIsSharedAndTheHighlightedIndexWaitsForTheTick)
     Recorder r;
     d.addListener (&r);
     d.setHighlightedIndex (2);
-    EXPECT_EQ (d.getNextIndexToDisplay(), 2);
+    EXPECT_EQ (d.getHighlightedIndex(), 2);
     EXPECT_TRUE (r.events.empty()) << "never a synchronous call";
     EXPECT_EQ (d.getUpdater().getPendingType(), ComplexDataUIUpdaterBase::EventType::DisplayPosition);
     EXPECT_EQ ((int) d.getUpdater().getLastValue(), 2);

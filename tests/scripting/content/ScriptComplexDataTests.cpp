@@ -110,7 +110,7 @@ TEST_F (ComplexDataComponents, SliderPackWritesLeadToTheControlCallbacksTheFlagA
     EXPECT_EQ ((int) eval ("sp.getNumSliders()"), 16);
     EXPECT_EQ (values (*data), "1.00 1.00 1.00 1.00 1.00 1.00 1.00 1.00 1.00 1.00 1.00 1.00 1.00 1.00 1.00 1.00");
     EXPECT_EQ ((double) eval ("sp.getSliderValueAt(20)"), 1.0);
-    EXPECT_EQ (data->getNextIndexToDisplay(), 20);
+    EXPECT_EQ (data->getHighlightedIndex(), 20);
 
     run ("sp.set(\"sliderAmount\", 4);");
 

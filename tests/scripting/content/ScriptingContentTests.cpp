@@ -439,13 +439,13 @@ TEST_F (ScriptingContentContent, PreparedForARecompileTheComponentsLetGoOfTheScr
     } screen;
 
     content().addRebuildListener (&screen);
-    ASSERT_FALSE (content().isInitialising());
+    ASSERT_FALSE (content().isContentInitialising());
 
     content().prepareForRecompile();
     EXPECT_EQ (screen.rebuilds, 1) << "at once on the message thread";
     EXPECT_EQ (knob->getCustomControlCallback(), nullptr);
     EXPECT_EQ (content().getComponent ("K"), knob) << "kept for the next script";
-    EXPECT_TRUE (content().isInitialising());
+    EXPECT_TRUE (content().isContentInitialising());
 
     content().removeRebuildListener (&screen);
 }
@@ -1292,7 +1292,7 @@ TEST_F (ScriptingContentContent, ARebuildDetachesTheComponentsItDrops)
              "P.setLocalLookAndFeel(laf); K.setLocalLookAndFeel(laf);\n"
              "K.set(\"text\", \"Drive\");\n"
              "K.setControlCallback(function(c, v) {});");
-    ASSERT_TRUE (content().isReady());
+    ASSERT_TRUE (content().isContentInitDone());
 
     ScriptingApi::Content::ScriptComponent::Ptr oldPanel (content().getComponent ("P"));
     ScriptingApi::Content::ScriptComponent::Ptr oldKnob (content().getComponent ("K"));
@@ -1305,7 +1305,7 @@ TEST_F (ScriptingContentContent, ARebuildDetachesTheComponentsItDrops)
 
     content().rebuildComponentListFromValueTree();
     ASSERT_NE (content().getComponent ("P"), oldPanel.get()) << "made anew";
-    EXPECT_FALSE (content().isReady());
+    EXPECT_FALSE (content().isContentInitDone());
 
     struct Case
     {
@@ -1326,6 +1326,6 @@ TEST_F (ScriptingContentContent, ARebuildDetachesTheComponentsItDrops)
         EXPECT_TRUE (c.released) << c.what;
 
     compile ("");
-    EXPECT_TRUE (content().isReady());
+    EXPECT_TRUE (content().isContentInitDone());
 }
 } // namespace vezu::test

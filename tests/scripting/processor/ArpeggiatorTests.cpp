@@ -200,7 +200,7 @@ TEST_F (ArpFixture, EveryPackShowsTheStepThatPlays)
                 timerStep();
 
             for (int pack = 0; pack < 3; ++pack)
-                EXPECT_EQ (arp.getSliderPack (pack)->getNextIndexToDisplay(), expected)
+                EXPECT_EQ (arp.getSliderPack (pack)->getHighlightedIndex(), expected)
                     << "mode " << mode << ", pack " << pack;
         }
 

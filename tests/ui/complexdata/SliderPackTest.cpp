@@ -354,7 +354,7 @@ TEST (SliderPackEditor, WithCallbackOnMouseUpTheDataTakesTheValuesOnceAtTheEnd)
     pack.mouseDrag (test::mouseEventAt (pack, { 75, 20 }, { 5, 50 }, true));
     EXPECT_NEAR (pack.getSlider (7)->getValue(), 0.8, 1.0e-9);
     EXPECT_EQ (d->getValue (7), 0.0f);
-    EXPECT_EQ (d->getNextIndexToDisplay(), -1); // no highlight while the values wait
+    EXPECT_EQ (d->getHighlightedIndex(), -1); // no highlight while the values wait
 
     um.beginNewTransaction();
     pack.mouseUp (test::mouseEventAt (pack, { 75, 20 }, { 5, 50 }, true));

@@ -506,12 +506,12 @@ TEST_F (ScriptedLaf, LocalAndCombinedLookAndFeelsFallBackOnceTheirObjectIsGone)
              "combined.setInlineStyleSheet(\".scriptslider { background: red; }\");\n" +
              recorder ("single", { "drawRotarySlider" }) + recorder ("combined", { "drawRotarySlider" }));
 
-    auto localLaf = createLocalScriptLookAndFeel (mc.controller(), eval ("single"));
-    auto combinedLaf = createLocalScriptLookAndFeel (mc.controller(), eval ("combined"));
+    auto localLaf = createLocalLookAndFeel (mc.controller(), eval ("single"));
+    auto combinedLaf = createLocalLookAndFeel (mc.controller(), eval ("combined"));
     EXPECT_NE (dynamic_cast<ScriptLaf::LocalLaf*> (localLaf.get()), nullptr);
     EXPECT_EQ (dynamic_cast<ScriptLaf::CombinedLaf*> (localLaf.get()), nullptr);
     EXPECT_NE (dynamic_cast<ScriptLaf::CombinedLaf*> (combinedLaf.get()), nullptr);
-    EXPECT_EQ (createLocalScriptLookAndFeel (mc.controller(), 3), nullptr);
+    EXPECT_EQ (createLocalLookAndFeel (mc.controller(), 3), nullptr);
 
     juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
     knob.setBounds (0, 0, 40, 40);

@@ -67,7 +67,7 @@ void dynamic_matrix::update()
 
     // A restore applies the stored text: writing it back in pieces would only add undo steps.
     if (!restoring)
-        embeddedData.setValue (vezu::ValueTreeFileHelpers::toBase64Text (m.exportAsValueTree()), undoManager);
+        embeddedData.setValue (vezu::ValueTreeFileHelpers::toCompressedBase64 (m.exportAsValueTree()), undoManager);
 
     for (int i = 0; i < maxChannels; ++i)
     {

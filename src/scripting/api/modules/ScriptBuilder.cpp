@@ -164,7 +164,7 @@ bool ScriptBuilder::isBuildingInterface() const
 
     if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (jp))
         if (auto* content = c->getContent())
-            return content->isInitialising();
+            return content->isContentInitialising();
 
     auto* engine = jp->getScriptEngine();
     return engine != nullptr && engine->isCompiling;
