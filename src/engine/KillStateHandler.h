@@ -241,7 +241,8 @@ public:
 
     /** Runs f for the module at once on the scripting thread, else on the sample-loading thread
         with the voices killed; either way the module list listeners hear of the module (kind 1)
-        afterwards. Never blocks. */
+        afterwards. Never blocks. The dialogs' description names it so; the script objects'
+        summary calls it insertProcessorSafely. */
     void callNowOrOnLoadingThread (EngineModule* module, const SafeFunctionCall::Function& f);
 
     // Per block (audio thread) --------------------------------------------------------------------

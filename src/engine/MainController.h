@@ -167,6 +167,8 @@ public:
     /** The engine-wide values that scripts set (pitch factor, keyboard, minimum sample rate). */
     ScriptedEngineSettings& getScriptedEngineSettings() noexcept final { return *scriptedEngineSettings; }
 
+    // It records preset loads as well, which the floating tiles' summary reaches as
+    // getPresetUndoManager; the controller's own description keeps this one for both.
     juce::UndoManager* getControlUndoManager() noexcept final { return &controlUndoManager; }
 
     /** Message thread: the undo manager of module connections (which module a panel shows),
@@ -250,7 +252,8 @@ public:
 
     /** As addToKeyboardMidiInput at that millisecond count: pending events stamped more than
         500 ms before it are dropped first, so notes queued while nothing renders do not play
-        late. Not the audio thread. */
+        late. Not the audio thread. The floating tiles' summary reaches these pending events as
+        the queue getKeyboardMidiQueue gives; no queue object stands between. */
     void addToKeyboardPendingEvents (const juce::MidiMessage& m, juce::uint32 millisecondCounter);
 
     /** Message thread (tests, editors): the queued messages, which stay queued. */
@@ -527,7 +530,9 @@ public:
         The thread that switches the mode (never the audio thread: the modules are collected). */
     void sendNonRealtimeState (bool isNonRealtime);
 
-    /** 0.5, 0.25 or 0.125 for the voice amount multiplier setting 2, 4 or 8, else 1. */
+    /** 0.5, 0.25 or 0.125 for the voice amount multiplier setting 2, 4 or 8, else 1. The
+        controller's own description names it and updateVoiceLimits so; the settings' summaries
+        call them getVoiceAmountFactor and rebuildVoiceLimits. */
     float getVoiceAmountMultiplier() const noexcept;
 
     /** Re-applies every sound generator's voice limit with the current multiplier setting. */
@@ -566,7 +571,8 @@ public:
     const juce::Font& getGlobalFont() const noexcept { return globalFont; }
 
     /** The width of the text in the custom font of that name (or typeface name), else in the
-        default font (the engine's Lato Regular). */
+        default font (the engine's Lato Regular). The controller's own description names it so;
+        the graphics' summary calls it getFontStringWidth. */
     float measureTextWidth (const juce::String& fontName, const juce::String& text, float height,
                             float kerning) const override;
 
@@ -576,7 +582,8 @@ public:
 
     juce::Typeface::Ptr findCustomTypeface (const juce::String& name) const override;
 
-    /** Appends each custom font's name the list does not hold yet. */
+    /** Appends each custom font's name the list does not hold yet. The controller's own
+        description names it so; the components' summary calls it getCustomFontNames. */
     void fillCustomFontNames (juce::StringArray& names) const override;
 
     // Runtime targets ------------------------------------------------------------------------------

@@ -50,7 +50,8 @@ public:
 
     /** The built-in text of a state; empty for the states whose sender supplies it. The
         widgets' own description of these texts names it so; their summary and the blocking
-        overlay's description call it getOverlayTextForState. */
+        overlay's description call it getOverlayTextForState, the script objects' summary
+        DeactiveOverlay::getTextForError. */
     static juce::String getOverlayTextMessage (int state);
 
     /** Whether the editor shows its own blocking overlay for these messages (off until set;

@@ -28,6 +28,9 @@ class FileHandlerBase;
 class ExpansionHandler : public ControlledObject
 {
 public:
+    // The expansions' own description names these notifications so; the user presets' summary
+    // calls them onExpansionListChanged, onCurrentExpansionChanged, onExpansionInstalled,
+    // onInstallStarted and onExpansionMessage.
     class Listener
     {
     public:
@@ -70,6 +73,7 @@ public:
 
     int getNumExpansions() const;
     Expansion* getExpansion (int index) const;
+    // The expansions' own description names it so; the user presets' summary calls it getExpansionFromRootFolder.
     Expansion* getExpansionFromRootFile (const juce::File& folder) const;
 
     /** The expansion a "{EXP::name}" prefix names (the name runs to the last "}"), or none. */
@@ -97,6 +101,7 @@ public:
     static bool isExpansionFolder (const juce::File& folder);
     void removeExpansion (Expansion* e);
 
+    // The expansions' own description names it so; the user presets' summary calls it setAllowedExpansions.
     bool setAllowedExpansionTypes (const juce::Array<int>& types);
     juce::Array<int> getAllowedExpansionTypes() const { return allowedTypes; }
 
@@ -130,7 +135,8 @@ public:
     /** Whether a version text is newer than the engine's "4.1.0". */
     static bool isNewerThanEngine (const juce::String& version);
 
-    /** The first active expansion whose name is exactly this one, or none. */
+    /** The first active expansion whose name is exactly this one, or none. The controller's
+        description names it so; the user presets' summary calls it getExpansionFromName. */
     Expansion* findExpansionWithName (const juce::String& name) const;
 
     /** Expansions a script took out of the active list; kept alive here. */

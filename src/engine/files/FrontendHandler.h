@@ -53,7 +53,9 @@ public:
     /** Whether the settings folder holds a "LinkWindows" file (a folder of that name is none). */
     static bool hasAppDataLinkFile();
 
-    /** The per-user application-data folder; an empty path when the system gives none. */
+    /** The per-user application-data folder; an empty path when the system gives none. The
+        pools' own description names it so; the user presets' summary calls it
+        FileHandlerBase::getRoamingAppDataFolder. */
     static juce::File getUserAppDataFolder();
 
     /** The engine's own tools folder, created when missing. */
@@ -65,7 +67,8 @@ public:
     juce::File getAppDataLinkFile() const;
 
     /** The folder the settings folder's link file names, created when missing; an empty path
-        without a usable link file. */
+        without a usable link file. The pools' own description names this pair so; the
+        settings' summary calls them readSampleFolderLink and writeSampleFolderLink. */
     juce::File getSampleLocation() const;
 
     /** Writes the settings folder's link file (no question is asked: the user chose the folder). */
@@ -88,7 +91,8 @@ public:
 
     /** Right after the start-up sample check. With the flag set, the plug-in's audio resumes
         and the preload refreshes deferred while the module tree was built run; without it the
-        audio is suspended until the samples are found. */
+        audio is suspended until the samples are found. The controller's own description names
+        it so; the settings' summary calls it resumeIfSamplesFound. */
     void resumeAfterSampleCheck();
 
     /** Message thread, once the samples are in place (or gone). Hands the flag to the global

@@ -13,7 +13,9 @@
 namespace vezu::EmbeddedTypefaces
 {
 
-/** Any thread; the first call makes the typeface. */
+/** Any thread; the first call makes the typeface. The summaries that use them call the interface
+    pair LatoRegularTypeface and LatoBoldTypeface, the bold one also GlobalBoldFont or
+    GlobalBoldTypeface; the image tools' own description names them only by face. */
 juce::Typeface::Ptr getUIRegular();
 juce::Typeface::Ptr getUIBold();
 juce::Typeface::Ptr getMonoRegular();

@@ -105,6 +105,8 @@ public:
     void setPendingObject (juce::ReferenceCountedObject* o);
     juce::ReferenceCountedObject* getPendingObject() const noexcept { return pendingObject.get(); }
 
+    // The controller's own description names these so; the summaries call them
+    // installScriptLookAndFeel and getGlobalScriptLookAndFeel.
     void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* laf) { currentScriptLookAndFeel = laf; }
     juce::ReferenceCountedObject* getCurrentScriptLookAndFeel() const noexcept
     {

@@ -77,7 +77,8 @@ public:
     bool addJob (Job* job) noexcept;
 
     /** Waits for a running job to return, then drops every pending job, marking it not queued
-        and telling it to stop. */
+        and telling it to stop. The streaming's own description names it so; the user presets'
+        summary calls it clearPendingTasks. */
     void clearPendingJobs();
 
     /** A snapshot, entries of deleted jobs included. */

@@ -190,13 +190,15 @@ public:
 
     // Edits --------------------------------------------------------------------------------------
 
-    /** Replaces the events of a sequence (one-based, -1 = current) as one undoable action. */
+    /** Replaces the events of a sequence (one-based, -1 = current) as one undoable action. The
+        player's own description names it so; the script objects' summary calls it flushEdit. */
     void applyEventEdit (const juce::Array<VezuEvent>& events, TimestampFormat format, int sequenceIndex = -1);
     void applyTimeSignature (const VezuMidiSequence::TimeSignature& s);
     void clearCurrentSequence();
 
     /** Reloads the current sequence's events from the pool file it came from, as one edit; false
-        when it has no file or the file gives no MIDI data. */
+        when it has no file or the file gives no MIDI data. The player's own description names
+        it so; the script objects' summary calls it resetCurrentSequence. */
     bool revertCurrentSequenceToFile();
 
     /** Merges the recorded notes and events into the current sequence (message thread). */

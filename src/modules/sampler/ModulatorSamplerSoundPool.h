@@ -37,7 +37,8 @@ public:
     static void install();
 
     /** The samples slot of a handler's pool collection (the project's or an expansion's); null
-        without a handler, a collection or such a slot. */
+        without a handler, a collection or such a slot. The user presets' summary calls the
+        project's one SampleManager::getSamplerSoundPool; the sampler's layer holds the type. */
     static ModulatorSamplerSoundPool* of (const FileHandlerBase* handler);
 
     /** The pool of the current expansion while one is set, else the project's. */

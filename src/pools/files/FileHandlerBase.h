@@ -72,7 +72,8 @@ public:
 
     /** Rebuilds the sub-directory table: one entry per kind in use, in order, with the folder in
         use (the default or its redirect) and whether a "LinkWindows" file redirects it. Empty
-        when the root folder does not exist. */
+        when the root folder does not exist. The dialogs' description names it so; the user
+        presets' summary calls it Expansion::refreshSubDirectories. */
     void updateSubDirectories();
 
     /** Points the default sample folder (root + "Samples/") at the target through its link file;
@@ -117,6 +118,7 @@ public:
     static juce::String getSubDirectoryName (int kind);
 
     /** The wildcard of the files of a kind; "*.*" for values outside the list. */
+    // The pools' own description names it so; the settings' summary calls it getFilePatternForKind.
     static juce::String getWildcardForFiles (int kind);
 
     /** The folder's child "LinkWindows". */

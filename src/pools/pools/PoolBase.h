@@ -40,6 +40,7 @@ public:
         virtual ~Listener();
 
         virtual void entryAdded() {}
+        // The pools' own description names it so; the panels' summary calls it entriesCleared.
         virtual void entryRemoved() {}
         virtual void entryChanged (const PoolEntryReference&) {}
         virtual void entryReloaded (const PoolEntryReference&) {}

@@ -51,7 +51,8 @@ template <typename DataType> struct PoolEntry : public juce::ReferenceCountedObj
 
 /** What a pool hands out for one entry: strong (keeps the entry alive) or weak. A strong handle
     that goes away tells its pool, which drops a weakly kept entry nobody uses any more. Copy,
-    assign and destroy handles of one pool on threads that do not race each other on one handle. */
+    assign and destroy handles of one pool on threads that do not race each other on one handle.
+    The pools' own description names it so; the panels' summary calls the image one PooledImageHandle. */
 template <typename DataType> class PoolEntryHandle
 {
 public:
@@ -120,7 +121,9 @@ public:
     /** Called by a strong handle that lets go of its entry. */
     void releaseIfUnused (Handle& handle);
 
-    /** Reloads every file of the pool's folder (strongly kept), one notification at the end. */
+    /** Reloads every file of the pool's folder (strongly kept), one notification at the end. The
+        pools' own description names it and getAllReferences so; the user presets' summary calls
+        them loadAllFilesFromFolder and getListOfAllReferences. */
     void loadAllFromSubDirectory();
 
     /** Loads every entry of the embedded pool data, one notification at the end. */

@@ -174,6 +174,8 @@ public:
         dontSendNotification or notifications are suppressed. Any thread. */
     void setAttribute (int index, float value, juce::NotificationType n);
 
+    // The module's own description names these two so; the script objects' summary calls them
+    // parameterNameOfIndex and parameterIndexOfName.
     virtual juce::Identifier getIdentifierForParameterIndex (int index) const;
     virtual int getParameterIndexForIdentifier (const juce::Identifier& id) const;
     virtual int getNumParameters() const { return parameterNames.size(); }
@@ -270,6 +272,7 @@ public:
 
     /** Callers hold the iterator lock and the audio lock when the module was active. */
     void setAudioActiveRecursive (bool shouldBeActive);
+    // The module's own description names it so; the settings' summary calls it isInAudioPath.
     bool isAudioActive() const noexcept { return audioActive.load(); }
 
     bool isPendingDeletion() const noexcept { return pendingDeletion.load(); }

@@ -82,7 +82,8 @@ public:
         the order array names (positions outside the list skipped), then, only when first and
         last differ, the effects from max (first, last) on. An effect named twice renders once,
         at its first place. A non-array order clears the custom order. Any thread but the audio
-        thread. */
+        thread. The script glue's description names these two so; the script objects' summary
+        calls the master one setCustomEffectOrder. */
     void setCustomVoiceEffectOrder (int first, int last, const juce::var& order);
     void setCustomMasterEffectOrder (int first, int last, const juce::var& order);
 

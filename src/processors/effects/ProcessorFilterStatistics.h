@@ -106,7 +106,8 @@ public:
         explicit CustomFilterStats (Processor* module);
 
         /** Takes the description's settings; a value that is no object changes nothing, and
-            a description without "DragActions" keeps the drag actions it had. */
+            a description without "DragActions" keeps the drag actions it had. The statistics'
+            own description names it so; the script objects' summary calls it setFromFilterData. */
         void applyDescription (const juce::var& description);
 
         int getNumFilterBands() const override;

@@ -54,6 +54,7 @@ public:
         void setLoopEnd (double end) noexcept;
         double getLoopStep() const noexcept;
 
+        // The sequence's own description names it so; the script glue's summary calls it getAsObject.
         juce::var getAsJSON() const;
 
         double numBars = 0.0;
@@ -146,13 +147,15 @@ public:
     // Conversion and files -----------------------------------------------------------------------
 
     /** Takes tempo, signature and the tracks of a file: times to 960 ticks per quarter, SysEx and
-        meta events removed; tracks left empty are dropped unless keepEmptyTracks. */
+        meta events removed; tracks left empty are dropped unless keepEmptyTracks. The sequence's
+        own description names it so; the tiles' summary calls it loadFromMidiFile. */
     void loadFrom (const juce::MidiFile& file, bool keepEmptyTracks = false);
 
     /** The notes (as pairs with one event id), controllers and pitch bends of the current track. */
     juce::Array<VezuEvent> getEventList (double sampleRate, double bpm, TimestampFormat format = OwnFormat) const;
 
-    /** Replaces the current track with one built from an event list in samples or ticks. */
+    /** Replaces the current track with one built from an event list in samples or ticks. The
+        sequence's own description names it so; the script glue's summary calls it addEventsAsTrack. */
     void loadFromEventList (const juce::Array<VezuEvent>& events, double bpm, double sampleRate,
                             TimestampFormat format = OwnFormat);
 

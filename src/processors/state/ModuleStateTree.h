@@ -89,7 +89,8 @@ struct ModuleStateTree
     /** Counts modules whose base id (the id without its trailing number) equals the base name,
         walking from the root in tree order up to and including the given module. The unique
         module names of ProcessorHelpers::getUniqueName are built from it; the caller holds the
-        iterator lock. */
+        iterator lock. The module tree's own description names it so; the user presets'
+        summary calls it ProcessorHelpers::countProcessorsWithBaseName. */
     static int countModulesWithBaseName (const Processor& root, const Processor* module, const juce::String& baseName);
 
     /** The id without its trailing number ("Gain12" -> "Gain"). */

@@ -156,6 +156,8 @@ public:
         bool hasParameter (const Processor* p, int parameterIndex) const;
         bool isDanglingParameter (int position) const;
 
+        // The macro controls' own description names it so; the automation's summary calls it
+        // removeParametersAt.
         void removeParameters (const juce::Array<int>& positions,
                                dispatch::DispatchType n = dispatch::sendNotificationAsync);
         // The macro controls' own description names the removal by position removeParameter;
@@ -223,7 +225,9 @@ public:
     void removeMacroConnectionListener (MacroConnectionListener* l);
 
     /** None: nothing; async: later on the message thread (dropped when the broadcaster or
-        module is gone); any other kind: at once, on the calling thread. */
+        module is gone); any other kind: at once, on the calling thread. Named as the macro
+        controls' description names its sibling for all; the automation's summary calls it
+        notifyConnectionChange. */
     void sendMacroConnectionChangeMessage (int macroIndex, Processor* p, int parameterIndex, bool wasAdded,
                                            dispatch::DispatchType n);
 

@@ -45,7 +45,8 @@ GlobalModulatorContainer* getFirstContainer (Processor* root);
 
 juce::ValueTree findConnection (const juce::ValueTree& matrixData, int sourceIndex, const juce::String& targetId);
 
-/** Every connection of the target; an empty id removes all. True when one was removed. */
+/** Every connection of the target; an empty id removes all. True when one was removed. The
+    matrix's own description names it so; the script glue's summary calls it removeAllConnections. */
 bool removeConnectionsForTarget (juce::ValueTree matrixData, juce::UndoManager* um, const juce::String& targetId);
 
 /** The first connection whose "TargetId" is exactly the id and whose source is the index. */

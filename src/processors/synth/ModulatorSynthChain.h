@@ -80,7 +80,8 @@ public:
 
     /** After a whole tree was restored: compiles every script module of the tree again (parents
         first) and then rebuilds every runtime-target connection. Nothing while the main
-        controller's switch for it is off. The thread that restored the tree. */
+        controller's switch for it is off. The thread that restored the tree. The controller's
+        own description names it so; the settings' summary calls it recompileAllScripts. */
     void compileAllScripts();
 
     /** The host's state restore, audio held off: each front-interface script of the MIDI chain

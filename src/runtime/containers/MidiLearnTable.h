@@ -105,7 +105,9 @@ public:
             return found;
         }
 
-        /** Calls f for the assignment with that running index; false when there are fewer. */
+        /** Calls f for the assignment with that running index; false when there are fewer. The
+            table's own description names it so; the panels' summary places it on the handler as
+            callAtIndex. */
         bool callForIndex (int index, const std::function<bool (Data&)>& f) const
         {
             if (index < 0 || !f)

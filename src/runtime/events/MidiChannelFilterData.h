@@ -7,7 +7,9 @@
 namespace vezu
 {
 
-/** Integer form: bit 0 is the all-channels flag, bit c + 1 the flag of channel c (0 ... 15). */
+/** Integer form: bit 0 is the all-channels flag, bit c + 1 the flag of channel c (0 ... 15). The
+    pools' own description names the record and its exportData and restoreFromData so; the
+    settings' summary calls them ChannelFilterData, exportToBits and restoreFromBits. */
 struct MidiChannelFilterData
 {
     /** channelIndex 0 ... 15 (MIDI channels 1 ... 16); anything else reads false and is not stored. */

@@ -15,7 +15,8 @@ namespace vezu
 namespace FFTHelpers
 {
 /** 0 "Rectangle", 1 "Triangle", 2 "Hamming", 3 "Hann", 4 "Blackman Harris", 5 "Kaiser" (beta 15),
-    6 "FlatTop"; empty for other values. */
+    6 "FlatTop"; empty for other values. The helpers' own description names it so; the script
+    objects' summary calls it getWindowTypeName. */
 juce::String getWindowType (int windowType);
 juce::Array<int> getAvailableWindowTypes();
 
@@ -25,16 +26,19 @@ void applyWindow (int windowType, float* data, int numSamples, bool normalise);
 
 /** Channel `channel` of the complex buffer holds interleaved (re, im) pairs; each target value
     of that channel is one pair's magnitude (as many as the target has samples and the source
-    has pairs). toPhaseSpectrum gives atan2 (im, re) instead. */
+    has pairs). toPhaseSpectrum gives atan2 (im, re) instead. The helpers' own description names
+    these two so; the script objects' summary calls them toMagnitude and toPhase. */
 void toFreqSpectrum (const juce::AudioSampleBuffer& complex, juce::AudioSampleBuffer& target, int channel);
 void toPhaseSpectrum (const juce::AudioSampleBuffer& complex, juce::AudioSampleBuffer& target, int channel);
 
-/** The reverse: pairs (magnitude cos phase, magnitude sin phase) into channel `channel`. */
+/** The reverse: pairs (magnitude cos phase, magnitude sin phase) into channel `channel`. The
+    script objects' summary calls it toComplex. */
 void toComplexArray (const juce::AudioSampleBuffer& magnitudes, const juce::AudioSampleBuffer& phases,
                      juce::AudioSampleBuffer& target, int channel);
 
 /** Forward: the first channel times 2 / N (N its samples), then as decibels limited to -100
-    when asked. Inverse: from decibels (-100 and below give 0) when asked, then times N / 4. */
+    when asked. Inverse: from decibels (-100 and below give 0) when asked, then times N / 4. The
+    script objects' summary calls it scaleMagnitudes. */
 void scaleFrequencyOutput (juce::AudioSampleBuffer& b, bool convertToDecibels, bool inverse);
 } // namespace FFTHelpers
 
@@ -87,7 +91,8 @@ public:
         /** Every id the object holds, then one "Allofem" broadcast. */
         void set (const juce::var& object);
 
-        /** Writes every parameter into the object; anything else is left alone. */
+        /** Writes every parameter into the object; anything else is left alone. The spectrogram's
+            own description names it so; the script objects' summary calls it saveToJSON. */
         void saveToObject (juce::var& object) const;
 
         void setDefaultFFTSize();
@@ -131,7 +136,9 @@ public:
     Spectrum2D (Holder* holder, const juce::AudioSampleBuffer& source);
 
     /** One channel per frame holding fftSize / 2 display magnitudes; empty without a whole frame,
-        once the holder is gone, or when it would hold more than maxSpectrumValues. */
+        once the holder is gone, or when it would hold more than maxSpectrumValues. The
+        spectrogram's own description names it so; the script objects' summary calls it
+        createSpectrumData. */
     juce::AudioSampleBuffer createSpectrumBuffer (bool useFallbackFft = false);
 
     /** The colour image of a magnitude buffer: width = magnitudes per row, height = rows. */

@@ -43,7 +43,9 @@ struct PostProcessingTarget
 /** Blue, green and red become blue / 3 + green / 3 + red / 3 (ARGB, RGB). */
 void desaturate (const juce::Image::BitmapData& data);
 
-/** The same random offset, up to amount x 128, on red, green and blue of each pixel (ARGB, RGB). */
+/** The same random offset, up to amount x 128, on red, green and blue of each pixel (ARGB, RGB).
+    The image tools' own description has these free functions; the tiles' summary calls their
+    holder ImageEffectRenderer. */
 void addNoise (const juce::Image::BitmapData& data, float amount);
 
 /** Multiplies all four bytes by the path's coverage (or its complement when inverting). The path
@@ -109,7 +111,8 @@ struct ResizeParameters
 
 /** A new image of the same format at the new size (ARGB, RGB, single channel; null for other
     formats or sizes below 1): the rows, then the columns resampled through the filters of
-    ResizeParameters. A direction whose size stays is copied. */
+    ResizeParameters. A direction whose size stays is copied. The image tools' own description
+    names it so; the script objects' summary calls it resampleImage. */
 juce::Image resize (const juce::Image& image, int width, int height);
 
 } // namespace vezu::ImageEffects

@@ -47,7 +47,9 @@ public:
     static juce::KeyPress getFirstKeyPress (const juce::Component* c, const juce::Identifier& shortcutId);
 
     /** "" gives no key press, "$name" the first key press of the shortcut name (every "$" is
-        dropped), anything else the key description ("ctrl + K", "F5"). */
+        dropped), anything else the key description ("ctrl + K", "F5"). The window's own
+        description names this and getFirstKeyPress so; the floating tiles' summary calls them
+        keyPressFromText and keyPressForCommand. */
     static juce::KeyPress getKeyPressFromString (const juce::Component* c, const juce::String& text);
 
 private:

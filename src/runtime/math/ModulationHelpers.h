@@ -32,7 +32,8 @@ struct ModulationDisplayValue
         "valueNormalized", "scaledValue" (scaleValue), "addValue", "modulationActive",
         "modMinValue", "modMaxValue" and "lastModValue". A missing key reads as 0 or false (so
         a missing "scaledValue" reads 0, not the default 1); range ends that are not plain finite
-        numbers read as 0, and the range is never reversed. */
+        numbers read as 0, and the range is never reversed. The record's own description names it
+        so; the graphics' summary calls it readFromProperties. */
     static ModulationDisplayValue fromProperties (const juce::NamedValueSet& properties);
 
     /** Stores the seven values under the keys fromProperties reads. One description of the

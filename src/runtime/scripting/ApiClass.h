@@ -93,7 +93,8 @@ public:
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 
     /** Remembers (once, weakly) a debuggable object held by the value, such as a callback
-        handed to this object, so that the debugger can list it below this object. */
+        handed to this object, so that the debugger can list it below this object. The script
+        objects' description names it so; the graphics' summary calls it addReferencedFunction. */
     void addDebugChildObject (const juce::var& value);
 
     /** The remembered objects that still exist, in order, as an array of object values. */

@@ -30,7 +30,8 @@ public:
         explicit Listener (UpdateDispatcher* dispatcher);
         virtual ~Listener();
 
-        // Any thread, the audio thread included. Nothing while an update is pending.
+        // Any thread, the audio thread included. Nothing while an update is pending. The
+        // dispatcher's own description names it so; the components' summary calls it requestUpdate.
         void triggerAsyncUpdate();
 
         // Any thread. The queued entry stays and is skipped at the tick.

@@ -34,7 +34,9 @@ enum class ArchiveFlag : int
 };
 
 // Extracts multi-part sample archives (".hr1", ".hr2" ...) into monolith files of the lossless
-// format. Lives on the stack of a background thread whose exit request it polls.
+// format. Lives on the stack of a background thread whose exit request it polls. The streaming's
+// own description names the archive ZevuSampleArchive and its extractor so; the summaries call
+// the extraction ZevuSampleArchive::extract.
 class ZevuArchiver
 {
 public:
@@ -107,7 +109,8 @@ void dumpToWav (const juce::AudioSampleBuffer& buffer, const juce::String& fileN
 
 // Reads the whole file into the buffer; the speed is seconds of audio decoded per second.
 // Throws a juce::String when the file is missing, no format reads it, its header claims more
-// samples than its data holds, or the samples would take more than maxBytes as floats.
+// samples than its data holds, or the samples would take more than maxBytes as floats. The
+// streaming's own description names it so; the script glue's summary calls it loadAudioFileIntoBuffer.
 void loadAudioFile (juce::AudioSampleBuffer& destination, const juce::File& file, double& decodingSpeed,
                     juce::int64 maxBytes = ZevuArchiver::defaultMaxUnpackedBytes);
 

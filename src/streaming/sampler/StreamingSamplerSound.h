@@ -208,7 +208,8 @@ public:
     // crosses at sample 1 as well (the legato layer aligns such a start).
     juce::Array<int> getZeroCrossings (bool firstRisesFromZero = false);
 
-    // Rewrites the file with the buffer (of the sample's channel count) in its own format.
+    // Rewrites the file with the buffer (of the sample's channel count) in its own format. The
+    // streaming's own description names it so; the script objects' summary calls it writeBufferToFile.
     bool replaceFileContent (const juce::AudioBuffer<float>& newContent);
 
     // A new reader on the whole file or monolith entry, owned by the caller; null when none can be made.
