@@ -68,7 +68,8 @@ void writeRangeToTree (juce::ValueTree tree, const ParameterRange& range, juce::
 /** Reads the set's four ids the object has; "Inverted" is never read. */
 ParameterRange getRangeFromObject (const juce::var& object, RangeIdSet set);
 
-/** Replaces a var without an object by a new one, then writes the range and "Inverted". */
+/** Replaces a var without an object by a new one, then writes the range and "Inverted". The
+    network's own description names it so; the script objects' summary calls it storeRangeToObject. */
 void writeRangeToObject (juce::var& object, const ParameterRange& range, RangeIdSet set);
 
 /** The set of the first member that belongs to a set, in member order; set 0 otherwise. */

@@ -367,6 +367,7 @@ public:
         Cables and signals have separate ids. Message or scripting thread. */
     SlotBase::Ptr getSlotBase (const juce::String& id, SlotType type);
 
+    // As the script manager's "getCable"; the components' summary calls it getCableById.
     Cable::Ptr getCable (const juce::String& id);
     Signal::Ptr getSignal (const juce::String& id);
 

@@ -17,7 +17,8 @@ namespace dyncomp
 {
 
 /** T is MasterEffectProcessor or VoiceEffectProcessor. An item without "id" takes the id of
-    the effect it finds; a position past the last effect (or before the first) changes nothing. */
+    the effect it finds; a position past the last effect (or before the first) changes nothing.
+    The binding's own description names it so; the interface's summary calls it setSlotEffect. */
 template <class T>
 void assignEffectSlot (Processor* effectChain, const juce::ValueTree& containerData, juce::ValueTree item,
                        bool useItemText);

@@ -141,7 +141,8 @@ public:
 
     /** The description the shown dialog is built from (the style text goes to "LayoutData"). A
         data file without "Properties", "LayoutData" or "StyleData" gives a fresh description and
-        an error report. */
+        an error report. The component's own description names it so; the wrappers' summary
+        calls it createDialogDescription. */
     juce::var createDialogData (const juce::String& styleText = {});
 
     juce::var getValue() const override { return juce::var::undefined(); }

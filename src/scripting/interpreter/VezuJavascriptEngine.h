@@ -123,7 +123,9 @@ public:
     /** Whether the registered callback at that index has a body. */
     bool isCallbackDefined (int callbackIndex) const;
 
-    /** Calls a script or inline function value from native code (timers, broadcasters, ...). */
+    /** Calls a script or inline function value from native code (timers, broadcasters, ...).
+        The engine's own description names it so; the graphics' summary calls the form without
+        a result callFunctionValue. */
     juce::var callExternalFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
                                     juce::Result* result = nullptr);
 
@@ -171,6 +173,8 @@ public:
         the host with it). */
     void setMaximumExecutionTime (double seconds) noexcept { maximumExecutionTime = seconds; }
     double getMaximumExecutionTime() const noexcept { return maximumExecutionTime; }
+    // The interface components' summary calls this setExecutionTimeout; the engine's own description
+    // keeps one maximumExecutionTime, split here in two as said above.
     void setCallbackTimeLimit (double seconds) noexcept { callbackTimeLimit = seconds; }
     double getCallbackTimeLimit() const noexcept { return callbackTimeLimit; }
 

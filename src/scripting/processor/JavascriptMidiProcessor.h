@@ -144,6 +144,7 @@ public:
     void createHostParameters (juce::AudioProcessor& plugin,
                                std::vector<std::unique_ptr<juce::AudioProcessorParameter>>& list) override;
     void restoreInterfaceState (const juce::ValueTree& v) override;
+    // The script module's own description names it so; the components' summary calls it markAsFrontInterface.
     void setFrontInterface (bool shouldBe) noexcept { frontInterface = shouldBe; }
 
     /** Deferred callbacks run off the audio thread; the synchronous timer events stop. */

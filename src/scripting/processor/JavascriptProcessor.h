@@ -111,7 +111,8 @@ public:
     /** The joined text as the module state stores it. */
     juce::String getJoinedScript() const;
 
-    /** A refused text is reported as splitScriptIntoCallbacks reports it. */
+    /** A refused text is reported as splitScriptIntoCallbacks reports it. The script module's own
+        description names it so; the script objects' summary calls it setConnectedFile. */
     void loadExternalScript (const juce::String& reference, bool compileAfterwards);
     void reloadExternalScript();
 

@@ -60,7 +60,8 @@ public:
         imported text. Fails when an imported text does not parse. */
     juce::Result performAtRules (DataProvider* provider);
 
-    /** Scoped mode: only rules attached to components apply. */
+    /** Scoped mode: only rules attached to components apply. The style sheets' own description
+        names it so; the graphics' summary calls it registerForComponent. */
     void setComponentStyleSheet (juce::Component* c, const juce::String& code, const Collection& other);
     void addComponentRules (juce::Component* c, const Collection& other);
 

@@ -15,6 +15,7 @@ struct MarkdownHeader;
 namespace MarkdownLinkHelpers
 {
 juce::String removeLeadingNumbers (const juce::String& s);
+// The link's own description names it so; the graphics' summary calls it normaliseUrl.
 juce::String getSanitizedURL (const juce::String& s);
 juce::String getSanitizedLinkName (const juce::String& s);
 juce::File resolveLinkFile (const juce::File& root, const juce::String& path, int mode);
@@ -92,7 +93,8 @@ public:
     /** True when the anchor names something past its "#". */
     bool hasAnchor() const { return anchorString.substring (1).isNotEmpty(); }
 
-    /** The width the size text allows within width ("50%" a share, "200px" or "200" pixels). */
+    /** The width the size text allows within width ("50%" a share, "200px" or "200" pixels).
+        The documentation's summary names it so; the graphics' summary calls it limitImageWidth. */
     float applySizeToWidth (float width) const;
     MarkdownLink withExtraString (juce::String s) const;
     MarkdownLink withPostData (const juce::String& s) const;

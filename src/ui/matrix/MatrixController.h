@@ -46,7 +46,9 @@ public:
         // connection shows it through its "modulationDragState" property (1 a drag is under
         // way, 2 it is over this slider, 0 none).
 
-        /** The description's "SourceIndex" when its "Type" is "ModulationDrag", else -1. */
+        /** The description's "SourceIndex" when its "Type" is "ModulationDrag", else -1. The
+            controller's own description names these two so; the wrappers' summary calls them
+            getModulationDragIndex and setModulationDragState. */
         static int getSourceIndex (const juce::var& description);
 
         /** Sets the drag state of every slider with a modulation target at or below the

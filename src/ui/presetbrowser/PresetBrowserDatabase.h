@@ -16,7 +16,8 @@ struct PresetBrowserDatabase
 
     /** The path below the folder three levels up (Root/Bank/Category/Name.preset), cut before
         ".preset", separators and "'" made "_", blanks, "!", "+" and "&" dropped; empty when the
-        file has no exact ".preset" extension or the rest holds other characters. */
+        file has no exact ".preset" extension or the rest holds other characters. The panels' own
+        description names it so; the user presets' summary calls it PresetBrowserFavorites::getKey. */
     static juce::Identifier getFavoriteId (const juce::File& presetFile);
 
     static bool isFavorite (const juce::var& database, const juce::File& presetFile);

@@ -10,7 +10,8 @@ namespace vezu
 
 // The operations carry the names of the script functions that replace them
 // ("drawPresetBrowserDialog", "drawPresetBrowserTag", ...), which are the system's own texts;
-// the preset browser's summary shortens them (drawModalOverlay, drawTag, ...).
+// the preset browser's summary shortens them (drawModalOverlay, drawTag, drawColumnBackground,
+// drawListItem, drawSearchBar, ...).
 class PresetBrowserLookAndFeelMethods
 {
 public:

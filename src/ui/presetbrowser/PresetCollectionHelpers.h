@@ -43,6 +43,8 @@ juce::ValueTree createCollection (const juce::File& root, const juce::File& sele
 void importCollection (const juce::File& root, const juce::File& selected, const juce::ValueTree& collection,
                        Interaction& ui = Interaction::getDefault());
 
+// The panels' own description names these four so; the user presets' summary calls them
+// exportPresetsToClipboard, exportPresetCollection, importPresetsFromClipboard and importPresetCollection.
 void exportToClipboard (const juce::File& root, const juce::File& selected,
                         Interaction& ui = Interaction::getDefault());
 void exportToFile (const juce::File& root, const juce::File& selected, Interaction& ui = Interaction::getDefault());

@@ -14,6 +14,8 @@ class ScriptTableListModel::DefaultLookAndFeel : public GlobalVezuLookAndFeel,
                                                  public ScriptTableListModel::LookAndFeelMethods
 {
 public:
+    // The table's own description draws the header through these overrides; the graphics' summary
+    // calls them drawDefaultHeaderBackground and drawDefaultHeaderColumn.
     void drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header) override;
     void drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
                                 int columnId, int width, int height, bool isMouseOver, bool isMouseDown,

@@ -13,11 +13,13 @@ namespace vezu::ApiHelpers
 /** A number is the thickness (mitered, butt); an object reads "Thickness", "JointStyle"
     ("mitered", "curved", "beveled") and "EndCapStyle" ("butt", "square", "rounded"). A missing or
     unknown style name keeps the default: the stroker has no meaning for any other value.
-    Thicknesses that are NaN, infinite or denormal are 0. */
+    Thicknesses that are NaN, infinite or denormal are 0. The helpers' own description names it
+    so; the graphics' summary calls it toPathStrokeType and strokeTypeFromVar. */
 juce::PathStrokeType createPathStrokeType (const juce::var& strokeData);
 
 /** Base-64 text or an array of bytes replaces the path with the path they hold; a path object is
-    copied; anything else leaves the path as it is. */
+    copied; anything else leaves the path as it is. The helpers' own description names it so; the
+    graphics' summary calls it loadPathFromVar. */
 void loadPathFromData (juce::Path& path, const juce::var& data);
 
 /** "Engine" … "Date": a new copy each call. */
@@ -38,7 +40,8 @@ juce::var getVarFromDispatchType (dispatch::DispatchType t);
 /** The object a key callback receives: "isFocusChange" (false), "character" (the typed character
     when printable, else empty), "specialKey", "isWhitespace", "isLetter", "isDigit", "keyCode",
     "description", "shift", "cmd", "alt". Characters are classed by Unicode, whatever the
-    process's locale. */
+    process's locale. The script objects' own description names it so; the components' summary
+    calls it keyPressToObject. */
 juce::var createKeyPressEventObject (const juce::KeyPress& key);
 
 } // namespace vezu::ApiHelpers

@@ -23,7 +23,8 @@ constexpr size_t maxUnpackedBytes = 32 * 1024 * 1024;
 juce::ValueTree convertVarToValueTree (const juce::var& value, const juce::Identifier& treeType);
 
 /** The reverse: a new object, or an array for a tree that looks like one. Numeric texts
-    become numbers (parseNumericString). */
+    become numbers (parseNumericString). The converters' own description names it so; the user
+    presets' summary calls it convertValueTreeToVar. */
 juce::var convertValueTreeToDynamicObject (const juce::ValueTree& tree);
 
 /** The tree stream, zlib-compressed at level 9, in the memory-block base-64 form. */
@@ -53,7 +54,9 @@ juce::var parseNumericString (const juce::var& value);
 void copyValueTreePropertiesToObject (const juce::ValueTree& tree, juce::var& object);
 void copyObjectPropertiesToValueTree (juce::ValueTree& tree, const juce::var& object);
 
-/** One child of childType per element, holding the element's properties. */
+/** One child of childType per element, holding the element's properties. The converters' own
+    description names these two so; the script objects' summary calls them convertArrayToValueTree
+    and convertValueTreeToArray. */
 juce::ValueTree convertArrayToFlatValueTree (const juce::var& array, const juce::Identifier& treeType,
                                              const juce::Identifier& childType);
 
@@ -65,12 +68,15 @@ juce::ValueTree convertDynamicObjectToNodeTree (const juce::var& object);
 juce::var convertNodeTreeToDynamicObject (const juce::ValueTree& tree);
 
 /** Interface designer lists: "ContentProperties" and "Component" trees ("bounds" as x, y,
-    width and height; "childComponents" as children). */
+    width and height; "childComponents" as children). The converters' own description names it
+    so; the components' summary calls it convertContentPropertiesToValueTree. */
 juce::ValueTree convertContentToValueTree (const juce::var& value);
 juce::var convertValueTreeToContent (const juce::ValueTree& tree);
 
 /** User-preset data of a table, slider pack or audio waveform component (by the description's
-    "type"); other types give an empty text or void. */
+    "type"); other types give an empty text or void. The converters' own description names these
+    two so; the user presets' summary calls them convertComplexDataToText and
+    convertTextToComplexData. */
 juce::String convertComponentDataToString (const juce::var& value, const juce::var& componentDescription);
 juce::var convertStringToComponentData (const juce::String& text, const juce::var& componentDescription);
 

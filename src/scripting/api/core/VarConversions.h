@@ -47,6 +47,7 @@ const juce::StringArray& getCursorNames();
 /** The value as component properties are exported ("color" as "#AARRGGBB"). */
 juce::var toSerialisableValue (const juce::Identifier& id, const juce::var& value);
 
+// The conversions' own description names it so; the graphics' summary calls it toShadowParameters.
 DropShadow toDropShadow (const juce::var& value, juce::String* error = nullptr);
 juce::KeyPress toKeyPress (const juce::var& value, juce::String* error = nullptr);
 

@@ -44,7 +44,8 @@ public:
     static juce::File getFolderForLocation (JavascriptProcessor* p, int location);
 
     /** A file argument of the scripting API: a location number gives its folder, a File object
-        its file, an absolute path text that file; anything else (undefined, void) no file. */
+        its file, an absolute path text that file; anything else (undefined, void) no file. The
+        wavetable summary calls it getPathFromValue, giving the path text this file holds. */
     static juce::File getFileFromArgument (JavascriptProcessor* p, const juce::var& value);
 
     /** The constant's name, empty for a number that names none. */
