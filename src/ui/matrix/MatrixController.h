@@ -47,7 +47,7 @@ public:
         // way, 2 it is over this slider, 0 none).
 
         /** The description's "SourceIndex" when its "Type" is "ModulationDrag", else -1. The
-            controller's own description names these two so; the wrappers' summary calls them
+            main controller's description names these two so; the wrappers' summary calls them
             getModulationDragIndex and setModulationDragState. */
         static int getSourceIndex (const juce::var& description);
 
