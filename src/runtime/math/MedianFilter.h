@@ -30,7 +30,9 @@ public:
     void process (const float* input, float* output, int numSamples) override;
 
 private:
-    int windowSize = 1;
+    // The separation's own description names the length filterLength; the script buffer
+    // methods' summary calls it windowSize. The runtime, which owns the filter, holds.
+    int filterLength = 1;
     std::vector<float> history, sorted, delayed;
 };
 
