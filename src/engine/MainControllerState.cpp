@@ -190,7 +190,7 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     if (chain != nullptr && chain->isUsingFrontendMacros())
         chain->loadMacrosFromValueTree (state, false);
 
-    userPresetHandler->restoreStateManagers (state, UserPresetIds::MidiAutomation);
+    userPresetHandler->restoreStateManagerFromTree (state, UserPresetIds::MidiAutomation);
 
     if (globalSettings != nullptr)
     {
@@ -217,7 +217,7 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
         globalSettings->setTempoOverride (std::isfinite (tempo) ? tempo : -1.0);
     }
 
-    userPresetHandler->restoreStateManagers (state, UserPresetIds::Modules);
+    userPresetHandler->restoreStateManagerFromTree (state, UserPresetIds::Modules);
 
     if (const auto text = state.getProperty ("UserPreset").toString(); text.isNotEmpty())
     {
@@ -230,13 +230,13 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     }
 
     if (isCustomDataModel (*userPresetHandler))
-        userPresetHandler->restoreStateManagers (state, UserPresetIds::CustomJSON);
+        userPresetHandler->restoreStateManagerFromTree (state, UserPresetIds::CustomJSON);
     else if (const auto interfaceData = state.getChildWithName ("InterfaceData"); interfaceData.isValid() && chain)
         chain->restoreInterfaceControls (interfaceData);
 
-    userPresetHandler->restoreStateManagers (state, UserPresetIds::MPEData);
+    userPresetHandler->restoreStateManagerFromTree (state, UserPresetIds::MPEData);
 
-    userPresetHandler->sendPresetChangeMessage();
+    userPresetHandler->postPresetLoadedNotification();
 }
 
 } // namespace vezu

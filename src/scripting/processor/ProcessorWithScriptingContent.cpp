@@ -601,7 +601,7 @@ void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& modul
         if (auto* handler = persistentCustomStateHandler (contentMainController))
         {
             restoredValues = moduleState;
-            handler->restoreStateManagers (restoredValues, UserPresetIds::CustomJSON);
+            handler->restoreStateManagerFromTree (restoredValues, UserPresetIds::CustomJSON);
         }
 
         return;
@@ -661,7 +661,7 @@ void ProcessorWithScriptingContent::restoreCustomContentState()
         return;
 
     if (auto* handler = persistentCustomStateHandler (contentMainController))
-        handler->restoreStateManagers (restoredValues, UserPresetIds::CustomJSON);
+        handler->restoreStateManagerFromTree (restoredValues, UserPresetIds::CustomJSON);
 }
 
 juce::ValueTree ProcessorWithScriptingContent::exportScriptContentState() const

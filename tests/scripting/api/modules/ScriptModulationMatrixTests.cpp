@@ -540,11 +540,11 @@ TEST_F (ScriptModulationMatrixTest, UserPresetsCarryTheConnectionsAndAResetClear
     ASSERT_EQ (saved.getChildWithName ("MatrixData").getNumChildren(), 2);
 
     run ("mm.clearAllConnections('')");
-    presets.restoreStateManagers (saved, "MatrixData");
+    presets.restoreStateManagerFromTree (saved, "MatrixData");
     EXPECT_EQ (matrix().getNumChildren(), 2);
 
     // A preset without the state resets it.
-    presets.restoreStateManagers (juce::ValueTree ("Preset"), "MatrixData");
+    presets.restoreStateManagerFromTree (juce::ValueTree ("Preset"), "MatrixData");
     EXPECT_EQ (matrix().getNumChildren(), 0);
 }
 
