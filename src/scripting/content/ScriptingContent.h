@@ -208,6 +208,17 @@ public:
 
         ScriptComponent* getParentScriptComponent() const;
 
+        /** The components that took this one as their parent component, as weak references:
+            one joins when its "parentComponent" places it below this one. */
+        const juce::Array<juce::WeakReference<ScriptComponent>>& getChildReferences() const noexcept
+        {
+            return childReferences;
+        }
+
+        /** Drops every reference to the child from the child list (the last first): the child
+            is destroyed or gets another parent. */
+        void removeChildReference (ScriptComponent* child);
+
         // What the edit selection reaches -------------------------------------------------------
 
         juce::ReferenceCountedObject* getComponentObject() override { return static_cast<juce::DynamicObject*> (this); }
@@ -627,6 +638,11 @@ public:
 
         juce::WeakReference<ScriptComponent> linkedComponent;
         juce::Array<juce::WeakReference<ScriptComponent>> followers;
+
+        // The parent whose child list holds this component: the destructor cannot ask the
+        // content, which may be gone by then.
+        juce::WeakReference<ScriptComponent> joinedParent;
+        juce::Array<juce::WeakReference<ScriptComponent>> childReferences;
 
         mutable juce::var lastPropertyRead;
         juce::var localLookAndFeel;
