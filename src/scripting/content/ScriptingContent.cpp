@@ -680,6 +680,11 @@ void Content::beginInitialization()
 {
     componentCreationAllowed = true;
     contentInitDone = false;
+
+    // The end of the initialisation makes a new one (held back too while a hold lasts).
+    treeUpdateDelay = nullptr;
+    treeWatcher = nullptr;
+
     keyPressCallbacks.clearQuick();
 
     if (!getVisualGuides().isEmpty())
