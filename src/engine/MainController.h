@@ -167,8 +167,9 @@ public:
     /** The engine-wide values that scripts set (pitch factor, keyboard, minimum sample rate). */
     ScriptedEngineSettings& getScriptedEngineSettings() noexcept final { return *scriptedEngineSettings; }
 
-    // It records preset loads as well, which the floating tiles' summary reaches as
-    // getPresetUndoManager; the controller's own description keeps this one for both.
+    // The script interface's summary calls the member controlUndoManager, as it stays; the data
+    // slots' summary calls it controlChangeUndoManager. It records preset loads as well, which the
+    // floating tiles' summary reaches as getPresetUndoManager: the controller keeps one for both.
     juce::UndoManager* getControlUndoManager() noexcept final { return &controlUndoManager; }
 
     /** Message thread: the undo manager of module connections (which module a panel shows),
@@ -186,7 +187,7 @@ public:
     const ExpansionHandler* getExpansionHandler() const noexcept final { return expansionHandler.get(); }
 
     /** The instance's 30 ms UI update timer. */
-    PooledUIUpdater* getGlobalUIUpdater() noexcept final { return pooledUIUpdater.get(); }
+    PooledUIUpdater* getGlobalUIUpdater() noexcept final { return pooledUiUpdater.get(); }
 
     /** Coalesced updates of the interface components (control callbacks, value displays). */
     UpdateDispatcher* getUpdateDispatcher() noexcept final { return updateDispatcher.get(); }
@@ -624,7 +625,8 @@ public:
 
     /** The Lottie manager of this instance, made and initialised on first request (an error it
         reports then is posted as an overlay message); it lives as long as the instance.
-        Message or scripting thread. */
+        Message or scripting thread. The main controller's own description names it so; the
+        code editor's summary calls it getRLottieManager. */
     juce::WeakReference<RLottieManager> obtainLottieManager() override;
 
     // Host state -------------------------------------------------------------------------------
@@ -690,7 +692,7 @@ private:
     std::unique_ptr<juce::LookAndFeel> mainLookAndFeel;
     GlobalFontReceiver globalFontReceiver;
 
-    std::unique_ptr<PooledUIUpdater> pooledUIUpdater;
+    std::unique_ptr<PooledUIUpdater> pooledUiUpdater;
     std::unique_ptr<UpdateDispatcher> updateDispatcher;
     std::unique_ptr<dispatch::RootObject> rootDispatcher;
     std::unique_ptr<dispatch::library::ProcessorHandler> processorHandler;
