@@ -19,6 +19,7 @@
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/processing/LockMissFader.h"
 #include "neural/NeuralNetwork.h"
+#include "pools/pools/SharedPool.h"
 
 #include "runtime/clock/MasterClock.h"
 #include "runtime/dispatch/RootObject.h"
@@ -175,6 +176,11 @@ public:
     juce::UndoManager* getModuleUndoManager() noexcept { return &moduleUndoManager; }
     void setAudioFileProvider (MultiChannelAudioBuffer& buffer) override;
     PoolCollection* getCurrentPoolCollection() override;
+
+    /** The sample-map pool of the project's own pools, whichever expansion is current (null
+        only while the main controller is being built or torn down). */
+    SampleMapPool* getCurrentSampleMapPool() noexcept;
+    const SampleMapPool* getCurrentSampleMapPool() const noexcept;
 
     /** The project's file handler with its pools, and the expansion handler (null only while
         the main controller is being built or torn down). */
