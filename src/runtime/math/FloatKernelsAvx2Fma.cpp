@@ -105,90 +105,6 @@ static_assert (offsetof (Pool, twoOverLn2) == 0 && offsetof (Pool, minusHalfLn2)
                    offsetof (Pool, sign) == 448 && offsetof (Pool, one) == 480,
                "the offsets the assembly reads");
 
-// The three steps as assembler macros, on one block of 8 floats in two halves of 4 doubles.
-// p: the block pointer register, k: the pool's.
-asm(R"(
-# reduce: a = x widened; s = a 2/ln2 + shifter; y = a - (s - shifter) ln2/2
-.macro vezuTanhReduce off, p, k, s0, y0, s1, y1
-    vcvtps2pd \off(\p), \y0
-    vcvtps2pd \off+16(\p), \y1
-    vmovapd \y0, \s0
-    vmovapd \y1, \s1
-    vfmadd132pd 0(\k), %ymm15, \s0
-    vfmadd132pd 0(\k), %ymm15, \s1
-    vsubpd %ymm15, \s0, %ymm10
-    vsubpd %ymm15, \s1, %ymm11
-    vfmadd231pd 32(\k), %ymm10, \y0
-    vfmadd231pd 32(\k), %ymm11, \y1
-.endm
-
-# start one half: (s, y) -> (2^k N + M in s, 2^k N - M in y). 2^k N is exact, so each
-# multiply-add rounds 2^k N -+ M once, as the sum of the scaled N would.
-.macro vezuTanhStart k, s, y
-    vmulpd \y, \y, %ymm10
-    vaddpd 64(\k), %ymm10, %ymm11
-    vfmadd213pd %ymm14, %ymm10, %ymm11
-    vfmadd132pd 96(\k), %ymm14, %ymm10
-    vmovapd %ymm11, %ymm12
-    vfmadd231pd %ymm10, \y, %ymm12
-    vfnmadd231pd %ymm10, \y, %ymm11
-    vpsllq $52, \s, \s
-    vmovapd %ymm12, \y
-    vfmsub213pd %ymm11, \s, \y
-    vfmadd213pd %ymm11, %ymm12, \s
-.endm
-
-# divide both halves: quotients in ymm8 (low), ymm9 (high)
-.macro vezuTanhDivide s0, y0, s1, y1
-    vdivpd \s0, \y0, %ymm8
-    vdivpd \s1, \y1, %ymm9
-.endm
-
-# finish the block at off(p): the special lanes and those near a midpoint leave the common path,
-# which stores the two converted halves. A special vector is mended out of line; one with a lane
-# near a midpoint is left as it is, and its address recorded at rec[cnt++].
-.macro vezuTanhFinish off, p, k, rec, cnt
-    vpand \off(\p), %ymm13, %ymm11
-    vpaddd 224(\k), %ymm11, %ymm11
-    vpcmpgtd 256(\k), %ymm11, %ymm11
-    vshufps $0x88, %ymm9, %ymm8, %ymm10
-    vpaddd 288(\k), %ymm10, %ymm10
-    vpand 320(\k), %ymm10, %ymm10
-    vpcmpeqd 352(\k), %ymm10, %ymm10
-    vcvtpd2ps %ymm8, %xmm8
-    vcvtpd2ps %ymm9, %xmm9
-    vpor %ymm10, %ymm11, %ymm12
-    vmovmskps %ymm12, %eax
-    test %eax, %eax
-    jnz .LvezuTanhAside\@
-    vmovups %xmm8, \off(\p)
-    vmovups %xmm9, \off+16(\p)
-.LvezuTanhOn\@:
-    .subsection 1
-.LvezuTanhAside\@:
-    vmovmskps %ymm10, %eax
-    test %eax, %eax
-    jnz .LvezuTanhNear\@
-    vinsertf128 $1, %xmm9, %ymm8, %ymm8
-    vmovups \off(\p), %ymm11
-    vandps %ymm13, %ymm11, %ymm12
-    vcmpps $0x19, 384(\k), %ymm12, %ymm10
-    vblendvps %ymm10, %ymm11, %ymm8, %ymm8
-    vcmpps $0x1e, 416(\k), %ymm12, %ymm10
-    vandps 448(\k), %ymm11, %ymm11
-    vorps 480(\k), %ymm11, %ymm11
-    vblendvps %ymm10, %ymm11, %ymm8, %ymm8
-    vmovups %ymm8, \off(\p)
-    jmp .LvezuTanhOn\@
-.LvezuTanhNear\@:
-    lea \off(\p), %rax
-    mov %rax, (\rec,\cnt,8)
-    inc \cnt
-    jmp .LvezuTanhOn\@
-    .subsection 0
-.endm
-)");
-
 // Out of line: the quick path needs it for about one vector in four thousand.
 [[gnu::noinline]] void accurateTanhOf (float* eight) noexcept
 {
@@ -206,9 +122,92 @@ constexpr int blocksAtOnce = 64;
     float* const end = values + 8 * blocks;
     long count = 0;
 
-    // State: the fractions of the block two back (den, num per half) and the reduced block one
-    // back (s, y per half), in ymm0-3 and ymm4-7 by turns.
+    // The three steps are assembler macros on one block of 8 floats in two halves of 4 doubles
+    // (p: the block pointer register, k: the pool's), defined first and removed at the end. The
+    // state between passes: the fractions of the block two back (den, num per half) and the
+    // reduced block one back (s, y per half), in ymm0-3 and ymm4-7 by turns.
     asm volatile(R"(
+# reduce: a = x widened; s = a 2/ln2 + shifter; y = a - (s - shifter) ln2/2
+.macro vezuTanhReduce off, p, k, s0, y0, s1, y1
+    vcvtps2pd \off(\p), \y0
+    vcvtps2pd \off+16(\p), \y1
+    vmovapd \y0, \s0
+    vmovapd \y1, \s1
+    vfmadd132pd 0(\k), %%ymm15, \s0
+    vfmadd132pd 0(\k), %%ymm15, \s1
+    vsubpd %%ymm15, \s0, %%ymm10
+    vsubpd %%ymm15, \s1, %%ymm11
+    vfmadd231pd 32(\k), %%ymm10, \y0
+    vfmadd231pd 32(\k), %%ymm11, \y1
+.endm
+
+# start one half: (s, y) -> (2^k N + M in s, 2^k N - M in y). 2^k N is exact, so each
+# multiply-add rounds 2^k N -+ M once, as the sum of the scaled N would.
+.macro vezuTanhStart k, s, y
+    vmulpd \y, \y, %%ymm10
+    vaddpd 64(\k), %%ymm10, %%ymm11
+    vfmadd213pd %%ymm14, %%ymm10, %%ymm11
+    vfmadd132pd 96(\k), %%ymm14, %%ymm10
+    vmovapd %%ymm11, %%ymm12
+    vfmadd231pd %%ymm10, \y, %%ymm12
+    vfnmadd231pd %%ymm10, \y, %%ymm11
+    vpsllq $52, \s, \s
+    vmovapd %%ymm12, \y
+    vfmsub213pd %%ymm11, \s, \y
+    vfmadd213pd %%ymm11, %%ymm12, \s
+.endm
+
+# divide both halves: quotients in ymm8 (low), ymm9 (high)
+.macro vezuTanhDivide s0, y0, s1, y1
+    vdivpd \s0, \y0, %%ymm8
+    vdivpd \s1, \y1, %%ymm9
+.endm
+
+# finish the block at off(p): the special lanes and those near a midpoint leave the common path,
+# which stores the two converted halves. A special vector is mended out of line; one with a lane
+# near a midpoint is left as it is, and its address recorded at rec[cnt++].
+.macro vezuTanhFinish off, p, k, rec, cnt
+    vpand \off(\p), %%ymm13, %%ymm11
+    vpaddd 224(\k), %%ymm11, %%ymm11
+    vpcmpgtd 256(\k), %%ymm11, %%ymm11
+    vshufps $0x88, %%ymm9, %%ymm8, %%ymm10
+    vpaddd 288(\k), %%ymm10, %%ymm10
+    vpand 320(\k), %%ymm10, %%ymm10
+    vpcmpeqd 352(\k), %%ymm10, %%ymm10
+    vcvtpd2ps %%ymm8, %%xmm8
+    vcvtpd2ps %%ymm9, %%xmm9
+    vpor %%ymm10, %%ymm11, %%ymm12
+    vmovmskps %%ymm12, %%eax
+    test %%eax, %%eax
+    jnz .LvezuTanhAside\@
+    vmovups %%xmm8, \off(\p)
+    vmovups %%xmm9, \off+16(\p)
+.LvezuTanhOn\@:
+    .subsection 1
+.LvezuTanhAside\@:
+    vmovmskps %%ymm10, %%eax
+    test %%eax, %%eax
+    jnz .LvezuTanhNear\@
+    vinsertf128 $1, %%xmm9, %%ymm8, %%ymm8
+    vmovups \off(\p), %%ymm11
+    vandps %%ymm13, %%ymm11, %%ymm12
+    vcmpps $0x19, 384(\k), %%ymm12, %%ymm10
+    vblendvps %%ymm10, %%ymm11, %%ymm8, %%ymm8
+    vcmpps $0x1e, 416(\k), %%ymm12, %%ymm10
+    vandps 448(\k), %%ymm11, %%ymm11
+    vorps 480(\k), %%ymm11, %%ymm11
+    vblendvps %%ymm10, %%ymm11, %%ymm8, %%ymm8
+    vmovups %%ymm8, \off(\p)
+    jmp .LvezuTanhOn\@
+.LvezuTanhNear\@:
+    lea \off(\p), %%rax
+    mov %%rax, (\rec,\cnt,8)
+    inc \cnt
+    jmp .LvezuTanhOn\@
+    .subsection 0
+.endm
+
+# the loop: block 0 reduced and started, block 1 reduced, then passes from block 2 on
         vmovdqa 192(%[k]), %%ymm13
         vmovapd 128(%[k]), %%ymm14
         vmovapd 160(%[k]), %%ymm15
@@ -237,6 +236,7 @@ constexpr int blocksAtOnce = 64;
         add $32, %[p]
         cmp %[end], %[p]
         jb 1b
+# the last two blocks: one started and one reduced, in either order of the two sets
     3:
         vezuTanhDivide %%ymm0, %%ymm1, %%ymm2, %%ymm3
         vezuTanhStart %[k], %%ymm4, %%ymm5
@@ -253,6 +253,10 @@ constexpr int blocksAtOnce = 64;
         vezuTanhDivide %%ymm0, %%ymm1, %%ymm2, %%ymm3
         vezuTanhFinish -32, %[p], %[k], %[near], %[count]
     5:
+        .purgem vezuTanhReduce
+        .purgem vezuTanhStart
+        .purgem vezuTanhDivide
+        .purgem vezuTanhFinish
     )"
                  : [p] "+r"(p), [count] "+r"(count)
                  : [end] "r"(end), [k] "r"(&pool), [near] "r"(near)
