@@ -19,6 +19,9 @@ class ModulatorSynthChain;
 namespace vezu::UserPresetHelpers
 {
 
+/** The version every saved preset carries as its "Version": the product's. */
+juce::String getCurrentVersionNumber();
+
 /** Logs the load ("### Loading user preset " and the name) and loads the file through the
     host's preset handler: the way a user's pick in the preset browser loads. Message thread.
     Its summary places it on the main synth chain, whose layer does not know the handler. */
