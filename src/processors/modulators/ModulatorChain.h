@@ -271,7 +271,8 @@ private:
 
 /** One modulated quantity of an owning module: the chain and its value buffers. Owners call, per
     block: handleVezuEvent for each event, calculateMonophonicValues once, then per voice
-    calculateVoiceValues and read getReadPointer / getConstantValue. */
+    calculateVoiceValues and read getReadPointer / getConstantValue. The modulators' own
+    description names it BufferedChain; the module tree's summary calls it ModulatorChainHolder. */
 class ModulatorChain::BufferedChain
 {
 public:
