@@ -30,7 +30,8 @@ public:
         result is computed on each call, so any thread may ask. */
     int getVoiceIndex() const noexcept { return getAddressedVoiceIndex (handler); }
 
-    /** The state of the voice being rendered (the first state to address); audio thread. */
+    /** The state of the voice being rendered (the first state to address); audio thread. The
+        building blocks' own description names it so; the modules' summaries, getForCurrentVoice. */
     T& getCurrent() noexcept
     {
         if constexpr (NV == 1)
