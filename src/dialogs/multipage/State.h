@@ -157,7 +157,8 @@ public:
 
     /** An empty function removes the name. The state belongs to the dialog framework, whose
         description names these the native functions (hasNativeFunction, callNativeFunction);
-        the page services' description calls them custom callbacks (hasCustomCallback). */
+        the page services' description calls them custom callbacks (hasCustomCallback), and the
+        dialog summary calls the setter addCustomFunction. */
     void setNativeFunction (const juce::String& name, NativeFunction f);
     bool hasNativeFunction (const juce::String& name) const;
 
@@ -206,7 +207,8 @@ public:
     juce::String getAssetReferenceList (Asset::Type t) const;
 
     /** Writes the description (without its state and asset list) and the assets of this system
-        as a compressed bundle; the error text, empty on success. */
+        as a compressed bundle; the error text, empty on success. The assets' own description
+        names these so; the dialog summary calls them writeMonolith and readMonolith. */
     juce::String exportAsMonolith (juce::OutputStream& output, const juce::var& description) const;
 
     /** The same with the current description of the first dialog built on the state. */
