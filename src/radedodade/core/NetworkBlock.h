@@ -13,7 +13,9 @@
 namespace radedodade
 {
 
-/** All of it runs on the audio thread and allocates nothing. */
+/** All of it runs on the audio thread and allocates nothing. The description of the hosted
+    networks' voices names it VoiceDataStack; the script modules' summaries call it
+    NetworkVoiceStack, and give way. */
 struct VoiceDataStack
 {
     static constexpr int maxVoices = vezu::ActiveVoiceList::capacity - 1;
