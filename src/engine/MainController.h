@@ -369,7 +369,7 @@ public:
         rate; when it differs, or the oversampler's channels no longer match the render buffer,
         hands the change to the sample-loading thread with the voices killed. True when a change
         was started. Not under the audio lock: the change may run at once and prepares again. */
-    bool refreshOversampling();
+    bool updateOversamplingFactor();
 
     /** 1, 2, 4 or 8: the processing rate and the internal block size are the host's times this. */
     int getOversamplingFactor() const noexcept { return oversamplingFactor.load(); }
@@ -440,7 +440,8 @@ public:
 
     /** Installs a copy of the buffer as the preview (at once for up to 400000 samples or on the
         sample-loading thread, else as a job there with voices killed) and tells the preview
-        listeners. */
+        listeners. The main controller's own description names it so, and the listeners' call
+        previewStateChanged; the script namespaces' summary, startBufferPreview and onPreviewState. */
     void setBufferToPreview (const juce::AudioSampleBuffer& buffer, double sampleRate,
                              std::function<void (int)> callback = {}) override;
 
@@ -527,7 +528,9 @@ public:
     const juce::ValueTree& getPresetCollection() const noexcept final { return presetCollection; }
 
     /** The content of the embedded include script of that name ("{DEVICE}" stands for
-        "Desktop"; backslashes in stored names match forward slashes); empty when none. */
+        "Desktop"; backslashes in stored names match forward slashes); empty when none. The main
+        controller's own description names it so; the script processors' summary calls it
+        ScriptFileHelpers::resolveDeviceWildcard. */
     juce::String getEmbeddedScriptContent (const juce::String& fileName) const override;
 
     /** Writes every file-based script record's document to its file; records whose file is gone
@@ -587,12 +590,14 @@ public:
 
     /** A description gives the global font at height 14; an empty one the default typeface at 13.
         The main look-and-feel receives it: at once on the message thread, else through a
-        message. */
+        message. The main controller's own description names it so; the look-and-feels' summary
+        calls it setGlobalFontFromName. */
     void changeGlobalFont (const juce::String& description);
     const juce::Font& getGlobalFont() const noexcept { return globalFont; }
 
     /** The width of the text in the custom font of that name (or typeface name), else in the
-        default font (the engine's Lato Regular). */
+        default font (the engine's Lato Regular). The main controller's own description names it
+        so; the script namespaces' summary calls it getStringWidthInFont. */
     float measureTextWidth (const juce::String& fontName, const juce::String& text, float height,
                             float kerning) const override;
 
@@ -602,7 +607,8 @@ public:
 
     juce::Typeface::Ptr findCustomTypeface (const juce::String& name) const override;
 
-    /** Appends each custom font's name the list does not hold yet. */
+    /** Appends each custom font's name the list does not hold yet. The main controller's own
+        description names it so; the look-and-feels' summary calls it collectCustomFontNames. */
     void fillCustomFontNames (juce::StringArray& names) const override;
 
     // Runtime targets ------------------------------------------------------------------------------

@@ -13,7 +13,8 @@
 namespace vezu::EmbeddedTypefaces
 {
 
-/** Any thread; the first call makes the typeface. */
+/** Any thread; the first call makes the typeface. The fonts' own description lists the bold
+    one as the UI bold face; the look-and-feels' summaries call it GlobalBoldTypeface. */
 juce::Typeface::Ptr getUIRegular();
 juce::Typeface::Ptr getUIBold();
 juce::Typeface::Ptr getMonoRegular();

@@ -15,6 +15,8 @@ struct MarkdownHeader;
 namespace MarkdownLinkHelpers
 {
 juce::String removeLeadingNumbers (const juce::String& s);
+// The URL form of a title (getSanitizedURL with its leading "/"): the links' own description
+// names it so; the development tools' summary calls it MarkdownLink::createUrlFromTitle.
 juce::String getSanitizedURL (const juce::String& s);
 juce::String getSanitizedLinkName (const juce::String& s);
 juce::File resolveLinkFile (const juce::File& root, const juce::String& path, int mode);
