@@ -147,7 +147,9 @@ public:
         ModuleAdded = 1
     };
 
-    /** Finishes the removal or insertion of a module (see ProcessorChangeNotifier). Any thread. */
+    /** Finishes the removal or insertion of a module (see ProcessorChangeNotifier). Any thread.
+        The main controller's own description does this in ProcessorChangeNotifier::sendChange;
+        the effect modules' summary calls the deletion deleteModuleLater. */
     virtual void deferModuleOperation (EngineModule* module, ModuleOperation op) = 0;
 
     /** Any thread. Runs f for the module at once when it can, else queues it for the target

@@ -290,6 +290,7 @@ private:
     void removeAudioThread (juce::Thread::ThreadID id) noexcept;
     void completeShutdown();
 
+    // The kill state's own description names it lockHolders; the interpreter's summary, lockHolder.
     std::atomic<int> lockHolders[LockHelpers::numLockTypes];
     std::atomic<juce::Thread::ThreadID> lockHolderThreads[LockHelpers::numLockTypes];
     std::atomic<bool> audioThreadGuardEnabled{ true };

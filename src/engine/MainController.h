@@ -371,7 +371,7 @@ public:
         rate; when it differs, or the oversampler's channels no longer match the render buffer,
         hands the change to the sample-loading thread with the voices killed. True when a change
         was started. Not under the audio lock: the change may run at once and prepares again. */
-    bool refreshOversampling();
+    bool updateOversamplingFactor();
 
     /** 1, 2, 4 or 8: the processing rate and the internal block size are the host's times this. */
     int getOversamplingFactor() const noexcept { return oversamplingFactor.load(); }
@@ -442,7 +442,8 @@ public:
 
     /** Installs a copy of the buffer as the preview (at once for up to 400000 samples or on the
         sample-loading thread, else as a job there with voices killed) and tells the preview
-        listeners. */
+        listeners. The main controller's own description names it so, and the listeners' call
+        previewStateChanged; the script namespaces' summary, startBufferPreview and onPreviewState. */
     void setBufferToPreview (const juce::AudioSampleBuffer& buffer, double sampleRate,
                              std::function<void (int)> callback = {}) override;
 
@@ -529,7 +530,9 @@ public:
     const juce::ValueTree& getPresetCollection() const noexcept final { return presetCollection; }
 
     /** The content of the embedded include script of that name ("{DEVICE}" stands for
-        "Desktop"; backslashes in stored names match forward slashes); empty when none. */
+        "Desktop"; backslashes in stored names match forward slashes); empty when none. The main
+        controller's own description names it so; the script processors' summary calls it
+        ScriptFileHelpers::resolveDeviceWildcard. */
     juce::String getEmbeddedScriptContent (const juce::String& fileName) const override;
 
     /** Writes every file-based script record's document to its file; records whose file is gone
@@ -591,13 +594,14 @@ public:
 
     /** A description gives the global font at height 14; an empty one the default typeface at 13.
         The main look-and-feel receives it: at once on the message thread, else through a
-        message. */
+        message. The main controller's own description names it so; the look-and-feels' summary
+        calls it setGlobalFontFromName. */
     void changeGlobalFont (const juce::String& description);
     const juce::Font& getGlobalFont() const noexcept { return globalFont; }
 
     /** The width of the text in the custom font of that name (or typeface name), else in the
-        default font (the engine's Lato Regular). The controller's own description names it so;
-        the graphics' summary calls it getFontStringWidth. */
+        default font (the engine's Lato Regular). The main controller's own description names it
+        so; the summaries call it getStringWidthInFont and getFontStringWidth. */
     float measureTextWidth (const juce::String& fontName, const juce::String& text, float height,
                             float kerning) const override;
 
@@ -607,8 +611,8 @@ public:
 
     juce::Typeface::Ptr findCustomTypeface (const juce::String& name) const override;
 
-    /** Appends each custom font's name the list does not hold yet. The controller's own
-        description names it so; the components' summary calls it getCustomFontNames. */
+    /** Appends each custom font's name the list does not hold yet. The main controller's own
+        description names it so; the summaries call it collectCustomFontNames and getCustomFontNames. */
     void fillCustomFontNames (juce::StringArray& names) const override;
 
     // Runtime targets ------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 namespace vezu
 {
 
+// The main controller's own description names these callbacks; the script namespaces' summary
+// calls them onResync, onTransportChange, onSignatureChange, onBeatChange and onGridChange.
 class TempoListener
 {
 public:

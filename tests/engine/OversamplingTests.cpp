@@ -30,7 +30,7 @@ TEST (Oversampling, TheMinimumRateGivesTheFactorAndThePreparationFollowsIt)
         EXPECT_EQ (mc.getProcessingSampleRate(), c.hostRate * c.factor) << c.hostRate;
         EXPECT_EQ (mc.getInternalBlockSize(), 256 * c.factor) << c.hostRate;
         EXPECT_EQ (mc.getNumOversamplerChannels(), c.factor > 1 ? 2 : 0) << "the render buffer's two at least";
-        EXPECT_FALSE (mc.refreshOversampling()) << "nothing changed: no second change";
+        EXPECT_FALSE (mc.updateOversamplingFactor()) << "nothing changed: no second change";
     }
 
     // A new channel count of the render buffer rebuilds the oversampler for it.

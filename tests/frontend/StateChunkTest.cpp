@@ -244,7 +244,7 @@ TEST (StateChunk, MacrosDrivenByTheInterfaceTravelWithTheChunkAndThePreset)
     EXPECT_FALSE (treeOf (stateChunkStateOf (*a)).getChildWithName (MacroControlBroadcaster::macroControlsId).isValid())
         << "without interface macros the chunk carries none";
     EXPECT_FALSE (a->getUserPresetHandler()
-                      .createPresetTree()
+                      .createUserPreset()
                       .getChildWithName (MacroControlBroadcaster::macroControlsId)
                       .isValid());
 
@@ -258,7 +258,7 @@ TEST (StateChunk, MacrosDrivenByTheInterfaceTravelWithTheChunkAndThePreset)
     const auto saved = treeOf (stateChunkStateOf (*a));
     ASSERT_EQ (saved.getChild (saved.getNumChildren() - 1).getType(), MacroControlBroadcaster::macroControlsId);
 
-    const auto preset = a->getUserPresetHandler().createPresetTree();
+    const auto preset = a->getUserPresetHandler().createUserPreset();
     EXPECT_TRUE (preset.getChildWithName (MacroControlBroadcaster::macroControlsId).isValid());
 
     auto* macro = rootB.getMacroControlData (1);

@@ -24,7 +24,7 @@ using namespace vezu;
 
 juce::var controlValue (UserPresetHandler& h, const juce::String& id)
 {
-    return h.createPresetTree().getChildWithName ("Content").getChildWithProperty ("id", id)["value"];
+    return h.createUserPreset().getChildWithName ("Content").getChildWithProperty ("id", id)["value"];
 }
 
 juce::ValueTree withControl (const juce::ValueTree& preset, const juce::String& id, const juce::var& value)
@@ -119,7 +119,7 @@ TEST (UserPresets, TheDefaultPresetGivesTheControlsTheirValuesAndDefaults)
         EXPECT_TRUE (defaults->getDefaultValueForIndex (i).isVoid()) << i;
 
     // The preset tree has the file's layout.
-    const auto preset = h.createPresetTree();
+    const auto preset = h.createUserPreset();
     juce::StringArray types;
     for (const auto& c : preset)
         types.add (c.getType().toString());
@@ -150,19 +150,19 @@ TEST (UserPresets, ASavedPresetLoadsIntoAnotherInstanceAndAnUndoneLoadBringsTheO
     ASSERT_TRUE (ha.savePreset ("Driven").wasOk());
 
     const auto file = presets.folder.getChildFile ("Driven.preset");
-    const auto before = hb.createPresetTree();
+    const auto before = hb.createUserPreset();
     const auto previous = presets.folder.getChildFile ("Before.preset");
     hb.setCurrentlyLoadedFile (previous);
 
     hb.setUseUndoForPresetLoading (true);
     b->getControlUndoManager()->clearUndoHistory();
     ASSERT_TRUE (hb.loadUserPreset (file).wasOk());
-    EXPECT_TRUE (sameControls (hb.createPresetTree(), ha.createPresetTree()));
-    EXPECT_FALSE (sameControls (hb.createPresetTree(), before));
+    EXPECT_TRUE (sameControls (hb.createUserPreset(), ha.createUserPreset()));
+    EXPECT_FALSE (sameControls (hb.createUserPreset(), before));
     EXPECT_EQ (hb.getCurrentlyLoadedFile(), file);
 
     ASSERT_TRUE (b->getControlUndoManager()->undo());
-    EXPECT_TRUE (sameControls (hb.createPresetTree(), before));
+    EXPECT_TRUE (sameControls (hb.createUserPreset(), before));
     EXPECT_EQ (hb.getCurrentlyLoadedFile(), previous);
 }
 
@@ -317,7 +317,7 @@ TEST (UserPresets, AStoredJsonValueThatIsRefusedReachesThePreCallbackAsUndefined
 
     ASSERT_NE ((double) controlValue (h, "Drive"), 0.0) << "the load must change it";
     const auto file = presets.folder.getChildFile ("Deep.preset");
-    const auto deep = withControl (h.createPresetTree(), "Drive", "JSON" + juce::String::repeatedString ("[", 100000));
+    const auto deep = withControl (h.createUserPreset(), "Drive", "JSON" + juce::String::repeatedString ("[", 100000));
     ASSERT_TRUE (deep.createXml()->writeTo (file));
 
     ASSERT_TRUE (h.loadUserPreset (file).wasOk());

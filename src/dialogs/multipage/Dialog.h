@@ -113,6 +113,7 @@ public:
     // Set-up, in this order -----------------------------------------------------------------
 
     void setFinishCallback (std::function<void()> f) { finishCallback = std::move (f); }
+    // The dialog's own description names it so; the dialog summary calls it applyStyleSheet.
     void loadStyleFromPositionInfo();
     bool refreshCurrentPage();
 
@@ -153,7 +154,8 @@ public:
     /** The element's repaintElement with the sent bool on every broadcast while it lives. */
     static void addRepaintListener (LambdaBroadcaster<bool>& broadcaster, PageBase& element);
 
-    /** The nearest enclosing element's refresh for a changed property. */
+    /** The nearest enclosing element's refresh for a changed property. The dialog's own
+        description names it so; the dialog summary calls it PageBase::updateProperty. */
     static void updateForProperty (PageBase& element, const juce::Identifier& property);
 
     void setCurrentErrorPage (PageBase* element);

@@ -155,7 +155,8 @@ public:
 
     juce::Path createPath (const juce::String&) const override { return {}; }
 
-    /** Null when "Type" is missing or empty; an unknown type gives a page info without creator. */
+    /** Null when "Type" is missing or empty; an unknown type gives a page info without creator.
+        The factory's own description names it so; the dialog summary, createPageInfo. */
     PageInfo::Ptr create (const juce::var& description) const;
 
     const std::vector<Item>& getItems() const noexcept { return items; }

@@ -159,7 +159,8 @@ public:
     /** An empty function removes the name. The state belongs to the dialog framework, whose
         description names these the native functions (hasNativeFunction, callNativeFunction);
         the page services' description calls them custom callbacks (hasCustomCallback), and the
-        dialog services' summary setCustomCallback and callCustomCallback. */
+        dialog services' summary setCustomCallback (or addCustomFunction) and
+        callCustomCallback. */
     void setNativeFunction (const juce::String& name, NativeFunction f);
     bool hasNativeFunction (const juce::String& name) const;
 
@@ -211,7 +212,7 @@ public:
 
     /** Writes the description (without its state and asset list) and the assets of this system
         as a compressed bundle; the error text, empty on success. The assets' own description
-        names it so; the dialog services' summary calls it writeDialogMonolith. */
+        names it so; the dialog services' summary calls it writeDialogMonolith (and the reader readMonolith). */
     juce::String exportAsMonolith (juce::OutputStream& output, const juce::var& description) const;
 
     /** The same with the current description of the first dialog built on the state. */

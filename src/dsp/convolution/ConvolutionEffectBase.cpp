@@ -157,7 +157,12 @@ int ConvolutionEffectBase::predelayRateFactor (double rate) noexcept
 void ConvolutionEffectBase::setPredelay (float milliseconds) noexcept
 {
     predelayMs = milliseconds;
+    updatePredelay();
+}
 
+void ConvolutionEffectBase::updatePredelay() noexcept
+{
+    const auto milliseconds = predelayMs.load();
     const double rate = predelayL.getSampleRate();
     const int longest = predelayCapacity * predelayRateFactor (rate) - 1;
     const double samples = static_cast<double> (milliseconds) / 1000.0 * rate;
@@ -262,7 +267,7 @@ void ConvolutionEffectBase::prepareState (double newSampleRate, int newBlockSize
         predelayR.setFadeLength (fade);
         // The delay in samples follows the new rate at once: kept until the next predelay
         // change, it would give the wrong time (half of it after a move from 48 to 96 kHz).
-        setPredelay (predelayMs.load());
+        updatePredelay();
     }
 
     prepared = newSampleRate > 0.0;

@@ -42,16 +42,17 @@ public:
 
     /** The audio file that holds the owner's impulse response (the module's own, the node's
         bound one), or null. The reload copies its current range under the file's lock; none,
-        or an empty range, fades the wet path to silence. Any thread. */
+        or an empty range, fades the wet path to silence. Any thread. The engine's own
+        description names it so; the effects' summary calls it getImpulseBuffer. */
     virtual MultiChannelAudioBuffer::Ptr getImpulseData() = 0;
     virtual MultiChannelAudioBuffer::Ptr getImpulseData() const = 0;
 
     /** Non-audio thread. Grows the work buffers, sets the rate-dependent state and reloads at
-        once when the sample rate is above 0. */
+        once when the sample rate is above 0. The effects' summary calls it prepareEngine. */
     void prepareConvolution (double newSampleRate, int newBlockSize);
 
     /** Audio thread (or prepare). Gains jump to their targets, buffers, predelay and
-        convolver state cleared; the responses stay. */
+        convolver state cleared; the responses stay. The effects' summary: clearEngineState. */
     void resetConvolution() noexcept;
 
     /** Audio thread (or prepare): a response waiting in the mailbox plays from now on, without
@@ -67,10 +68,12 @@ public:
 
     /** Non-audio thread. sendNotificationSync: cancel a pending asynchronous reload, reload
         now. sendNotification / sendNotificationAsync: one reload on the message thread (now
-        when no message manager exists). dontSendNotification: nothing. Ignored until prepared. */
+        when no message manager exists). dontSendNotification: nothing. Ignored until prepared.
+        The effects' summary calls it requestReload. */
     void triggerReload (juce::NotificationType notification);
 
-    /** The reload itself; runs on the calling thread. */
+    /** The reload itself; runs on the calling thread. The effects' summary calls it
+        rebuildImpulseResponse. */
     void reloadImpulseResponse();
 
     //==============================================================================
@@ -90,6 +93,9 @@ public:
     /** Milliseconds; at most 4095 samples at 44.1 or 48 kHz, and as long a time at their
         multiples (8191 samples at 88.2 and 96 kHz, and so on up to eight times the rate). */
     void setPredelay (float milliseconds) noexcept;
+
+    /** Sets both predelay lines to the stored predelay at their current sample rate. */
+    void updatePredelay() noexcept;
 
     /** "FFTType" values: 0 to 2 choose the FFTW transforms, anything else our own one. */
     enum FftType : int

@@ -35,7 +35,8 @@ public:
         bool pushRequest (MultithreadedConvolver* convolver) noexcept;
 
         /** Any thread, allocation-free. Returns false when the list is full (the caller then
-            keeps its reference and tries again later). A null pointer is accepted. */
+            keeps its reference and tries again later). A null pointer is accepted. The background
+            thread's own description names it so; the analysis nodes' summary, addToReleasePool. */
         bool addToReleaseList (Ptr convolver) noexcept;
 
         /** Both or neither, so a pair never comes apart. */

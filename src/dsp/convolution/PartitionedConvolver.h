@@ -101,6 +101,8 @@ private:
         std::atomic<int> state{ idle };
     };
 
+    // The convolution kit's waitForBackgroundProcessing waits for the whole tail; these stages
+    // are waited for one at a time, where their buffers are read or cleared.
     static void waitForStage (const Stage& stage) noexcept;
     void processDirect (const float* input, float* output, int numSamples) noexcept;
 

@@ -85,6 +85,8 @@ public:
 
     PoolEntryHandle<juce::Image> loadImageFromReference (const PoolEntryReference& reference, PoolLoadMode mode);
 
+    /** The expansions' own description names this overload so; the script namespaces' summary
+        calls it setCurrentExpansionByName. */
     bool setCurrentExpansion (const juce::String& name);
     /** The current expansion when nothing changes, else null. */
     Expansion* setCurrentExpansion (Expansion* e, juce::NotificationType n);

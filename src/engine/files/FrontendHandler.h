@@ -58,7 +58,8 @@ public:
         FileHandlerBase::getRoamingAppDataFolder. */
     static juce::File getUserAppDataFolder();
 
-    /** The engine's own tools folder, created when missing. */
+    /** The engine's own tools folder, created when missing. The file handler's own description
+        names it so; the network editor's summary calls it getFrameworkSettingsFolder. */
     static juce::File getVezuAppDataFolder();
 
     /** "User Presets" in the settings folder, or the folder its link file names when that exists. */

@@ -13,9 +13,9 @@
 namespace vezu::EmbeddedTypefaces
 {
 
-/** Any thread; the first call makes the typeface. The summaries that use them call the interface
-    pair LatoRegularTypeface and LatoBoldTypeface, the bold one also GlobalBoldFont or
-    GlobalBoldTypeface; the image tools' own description names them only by face. */
+/** Any thread; the first call makes the typeface. The fonts' own description lists them only by
+    face (the UI bold face, ...); the summaries that use them call the interface pair
+    LatoRegularTypeface and LatoBoldTypeface, the bold one also GlobalBoldFont or GlobalBoldTypeface. */
 juce::Typeface::Ptr getUIRegular();
 juce::Typeface::Ptr getUIBold();
 juce::Typeface::Ptr getMonoRegular();

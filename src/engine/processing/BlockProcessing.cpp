@@ -146,7 +146,7 @@ void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
                         CodeHandler::Normal, getMainSynthChainModule());
 
     // A new host rate can ask for another factor; the change prepares again.
-    refreshOversampling();
+    updateOversamplingFactor();
 }
 
 void MainController::resizeRenderBuffer (int numChannels)
@@ -167,10 +167,10 @@ void MainController::resizeRenderBuffer (int numChannels)
     // sample-loading thread may be swapping it).
     if (const auto channels = getNumOversamplerChannels();
         channels > 0 && channels != juce::jmax (2, renderBuffer.getNumChannels()))
-        refreshOversampling();
+        updateOversamplingFactor();
 }
 
-bool MainController::refreshOversampling()
+bool MainController::updateOversamplingFactor()
 {
     const auto factor = ScriptedEngineSettings::computeOversamplingFactor (
         getScriptedEngineSettings().getMinimumSampleRate(), getOriginalSamplerate());

@@ -47,7 +47,8 @@ public:
     void addEvent (const VezuEvent& e);
 
     /** Sizes the render for the main chain and starts the thread. Nothing happens (no thread,
-        no update) without events or while the chain has no block size. */
+        no update) without events or while the chain has no block size. The renderer's own
+        description names it so; the script namespaces' summary calls it prepareRender. */
     void prepareAndStart();
 
     /** Off: progress after every block, with a short pause only (tests). */

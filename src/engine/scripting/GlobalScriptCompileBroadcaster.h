@@ -64,7 +64,8 @@ public:
 
     /** The web view data registered under the id; without one, a new one made with the stored
         text as its project root, registered at the end. It stays until clearWebViewData.
-        Any thread. */
+        Any thread. The broadcaster's own description names it so; the web view's summary
+        calls it getOrCreateWebViewData. */
     WebViewData& findOrAddWebViewData (const juce::String& id);
 
     /** Drops every entry (their servers stop). Any thread. */
@@ -83,7 +84,9 @@ public:
     void removeScriptCompileListener (GlobalScriptCompileListener* l);
 
     /** The interface hook first (for the front interface script), then, while sending is on,
-        every listener of the first list and then of the second; dead entries are dropped. */
+        every listener of the first list and then of the second; dead entries are dropped. The
+        broadcaster's own description names it so; the script processors' summary calls it
+        sendScriptCompileMessage. */
     void notifyScriptCompiled (CompilableScript* script);
 
     void setShouldSendCompileMessages (bool b) noexcept { sendCompileMessages = b; }

@@ -132,6 +132,9 @@ public:
     void setBaseURL (const juce::String& url);
     juce::URL getBaseURL() const;
 
+    // The request queue's own description names buildRequestURL, queueCall and queueDownload;
+    // the script namespaces' summary calls them getWithParameters, addPendingCallback and addDownload.
+
     /** The base URL with the sub URL appended as a child path (exactly one "/" between them).
         An object of parameters holding an array or an object becomes a JSON body with its own
         content type (for this request only); otherwise its properties become URL parameters.

@@ -226,7 +226,8 @@ public:
         the pass of that type ended. Any thread. */
     int getJobCounter (Task::Type type) const noexcept;
 
-    /** A thread stopped at a breakpoint: serves compilations every 200 ms while it sleeps. */
+    /** A thread stopped at a breakpoint: serves compilations every 200 ms while it sleeps. The
+        pool's own description names it so; the console's summary calls it BreakpointPause. */
     class BreakpointSleeper
     {
     public:

@@ -12,6 +12,8 @@ class AudioIODevice;
 namespace vezu
 {
 
+// The device lists' own description names these so; the script settings' summaries call them
+// AudioProcessorDriver::getUsableSampleRates, getUsableBufferSizes and getChannelPairName.
 struct AudioDeviceOptions
 {
     /** "Out 1", "Out 2" give "Out 1 + 2": the second name loses the start both share up to a word

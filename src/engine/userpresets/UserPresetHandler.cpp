@@ -104,7 +104,7 @@ UserPresetHandler::UndoableUserPresetLoad::UndoableUserPresetLoad (MainControlle
                                                                    const juce::ValueTree& newPreset_,
                                                                    const juce::ValueTree& oldPreset_)
     : ControlledObject (mc),
-      oldPreset (oldPreset_.isValid() ? oldPreset_ : hostOf (mc)->getUserPresetHandler().createPresetTree()),
+      oldPreset (oldPreset_.isValid() ? oldPreset_ : hostOf (mc)->getUserPresetHandler().createUserPreset()),
       newPreset (newPreset_), oldFile (oldFile_), newFile (newFile_)
 {
 }
@@ -268,13 +268,13 @@ bool UserPresetHandler::isInsidePresetFolder (const juce::File& file) const
 juce::File UserPresetHandler::getCurrentlyLoadedFile() const
 {
     const juce::ScopedLock sl (lock);
-    return currentFile;
+    return currentlyLoadedFile;
 }
 
 void UserPresetHandler::setCurrentlyLoadedFile (const juce::File& f)
 {
     const juce::ScopedLock sl (lock);
-    currentFile = f;
+    currentlyLoadedFile = f;
 }
 
 juce::Array<juce::File> UserPresetHandler::getPresetFiles() const
@@ -663,7 +663,7 @@ juce::Result UserPresetHandler::incPreset (bool next, bool stayInFolder)
 
 // Saving -------------------------------------------------------------------------------------------
 
-juce::ValueTree UserPresetHandler::createPresetTree() const
+juce::ValueTree UserPresetHandler::createUserPreset() const
 {
     // Exporting reads the modules; nothing is changed.
     auto* mc = const_cast<MainController*> (getMainController());
@@ -800,7 +800,7 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
         tags = UserPresetHelpers::readTags (file);
     }
 
-    const auto preset = createPresetTree();
+    const auto preset = createUserPreset();
     auto xml = preset.isValid() ? preset.createXml() : nullptr;
 
     if (!preset.isValid())

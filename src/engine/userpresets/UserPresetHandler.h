@@ -150,7 +150,9 @@ public:
     /** Drops the entries of managers that no longer exist, then, for each manager with that id
         (the additional states id stands for every manager whose id is not a core state's):
         saving appends its export to the preset root, restoring hands it the root's child of its
-        type or resets it when there is none. */
+        type or resets it when there is none. The preset handler's own description names it so;
+        the main controller's calls it processStateManagers, the script processors' summary
+        exchangeCustomState. */
     bool saveOrRestoreStateManager (bool save, juce::ValueTree presetRoot, const juce::Identifier& id) const;
 
     // Loading -----------------------------------------------------------------------------------
@@ -256,7 +258,8 @@ public:
         current file that is not listed (or none) gives the first preset going forward and the
         last going back; a list of only the current preset loads nothing. A preset inside an
         expansion makes that expansion the current one; leaving the expansions clears it. An
-        error when there is nothing to load. */
+        error when there is nothing to load. The preset handler's own description names it so;
+        the script namespaces' summaries call it loadNextOrPreviousPreset and stepPreset. */
     juce::Result incPreset (bool next, bool stayInFolder);
 
     /** The number of preset trees applied so far (any thread). */
@@ -266,7 +269,7 @@ public:
 
     /** The current state as a preset tree: "Version", then "Content" or "CustomJSON",
         "Modules", "MidiAutomation", "MPEData" and every further manager's state. */
-    juce::ValueTree createPresetTree() const;
+    juce::ValueTree createUserPreset() const;
 
     /** Saves under a plain file name in the current file's folder (the preset folder without
         one), or under a path of plain names ("Bank/Warm") in the user preset folder; the empty
@@ -372,7 +375,7 @@ private:
     juce::StringArray pluginParameterGroups;
 
     juce::File folderOverride;
-    juce::File currentFile;
+    juce::File currentlyLoadedFile;
     // The one tag cache of the process, with the tag names the project declares.
     juce::SharedResourcePointer<PresetTagDatabase> tagDatabase;
     mutable juce::Array<juce::WeakReference<UserPresetStateManager>> stateManagers;

@@ -82,6 +82,7 @@ public:
     void setRootDirectory (const juce::File& folder);
     /** The path "/" stands for, e.g. "/" + the file name of an index file in the root folder. */
     void setIndexFile (const juce::String& path);
+    // The web view data's own description names it so; the interface summary, setCacheEnabled.
     void setEnableCache (bool shouldCache);
     void setScaleFactorToZoom (bool shouldZoom) { scaleFactorToZoom = shouldZoom; }
     void setEnablePersistence (bool shouldPersist) { persistence = shouldPersist; }

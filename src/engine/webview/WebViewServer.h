@@ -68,7 +68,8 @@ public:
     void sendFloats (const juce::String& id, const float* samples, size_t numBytes);
     void registerBuffer (uint8_t index, VariantBuffer::Ptr buffer);
     /** Copies the buffer's current samples into its frame, which goes out in the next cycle. On
-        the thread that writes the buffer; it waits for no socket. */
+        the thread that writes the buffer; it waits for no socket. The server's own description
+        names it so; the interface summary calls it markBuffer. */
     void markBufferDirty (uint8_t index);
     void setMessageCallback (Callback f);
     void stop();

@@ -110,7 +110,7 @@ void SlotFX::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
 
     const int numSamples = chainBuffer.getNumSamples();
     const int numChannels = chainBuffer.getNumChannels();
-    fx->calculateModulationValues (0, numSamples);
+    fx->calculateChainValues (0, numSamples);
 
     const int left = getLeftSourceChannel();
     const int right = getRightSourceChannel();

@@ -87,7 +87,8 @@ public:
     /** Audio thread, allocating nothing: with a generator seeded afresh, four draws u1 ... u4
         decide, in this order, whether every sample becomes a random finite value of any size
         (u1 > 0.992), only the first one (u2), the first one positive infinity (u3) or NaN (u4);
-        otherwise the buffer stays as it is. */
+        otherwise the buffer stays as it is. The glitch creator's own description names it so;
+        the script processors' summary calls it GlitchHelpers::addGlitchToBlock. */
     static void createGlitch (float* buffer, int numSamples) noexcept;
 
 private:

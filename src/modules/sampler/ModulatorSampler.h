@@ -226,7 +226,9 @@ public:
 
     // Preload and streaming buffers ----------------------------------------------------------
 
-    /** 1 or 2 (the sample manager's disk mode + 1): scales the preload and the loader buffers. */
+    /** 1 or 2 (the sample manager's disk mode + 1): scales the preload and the loader buffers.
+        The sampler's own description applies it through the preload-size refresh and
+        refreshVoiceLoaders; the main controller's summary calls that step applyPreloadFactor. */
     void setPreloadFactor (int factor) override;
     int getPreloadFactor() const noexcept { return preloadFactor.load(); }
 

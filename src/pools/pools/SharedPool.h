@@ -132,6 +132,8 @@ public:
     /** The references of the pool's items, then the embedded ones not among them. */
     juce::Array<PoolEntryReference> getAllReferences() const;
 
+    /** The reference texts of the items in pool order. The pools' own description names it so;
+        the interface summary calls it getReferenceList. */
     juce::StringArray getReferenceStrings() const;
 
     /** "Size: " count " (" megabytes with two decimals " MB)". */

@@ -49,7 +49,8 @@ struct ProcessorHelpers
     static GlobalModulatorContainer* getFirstGlobalModulatorContainer (Processor* root);
 
     /** The first node network voice killer below (and including) the root, or null. The killer
-        lives in a higher area: the lookup is made where its type is complete. */
+        lives in a higher area: the lookup is made where its type is complete. The lookups' own
+        description names it so; the script processors' summary calls it findVoiceKiller. */
     template <class Killer = RadedodadeVoiceKiller> static Killer* getFirstRadedodadeVoiceKiller (Processor* root)
     {
         ProcessorIterator<Killer> it (root);

@@ -41,7 +41,8 @@ public:
     /** The base step: records the link on both sides when the other is a module holder. */
     bool linkTo (DataType t, ExternalDataHolder& other, int otherIndex, int ownIndex) override;
 
-    /** Called after a link was made. */
+    /** Called after a link was made. The modulators' description names this hook so; the
+        effects' summary calls it dataSlotChanged. */
     virtual void externalDataLinked (DataType, int) {}
 
     juce::UndoManager* getUndoManager() const;

@@ -124,7 +124,7 @@ ModulatorChain* EffectProcessor::getModulationChain (int index) const noexcept
     return c != nullptr ? c->getChain() : nullptr;
 }
 
-void EffectProcessor::calculateModulationValues (int startSample, int numSamples) noexcept
+void EffectProcessor::calculateChainValues (int startSample, int numSamples) noexcept
 {
     for (auto* c : modulationChains)
         c->calculateAsVoiceZero (startSample, numSamples);
@@ -253,7 +253,7 @@ MonophonicEffectProcessor::MonophonicEffectProcessor (ModuleHost* mc, const juce
 
 void MonophonicEffectProcessor::renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
-    calculateModulationValues (startSample, numSamples);
+    calculateChainValues (startSample, numSamples);
 
     BlockSplitter::forEachPiece (numSamples, chunkSize,
                                  [&] (int done, int n) { applyEffect (buffer, startSample + done, n); });
@@ -417,7 +417,7 @@ void MasterEffectProcessor::setSharedBuffers (juce::AudioSampleBuffer* dry, Vezu
 
 void MasterEffectProcessor::renderBufferRange (juce::AudioSampleBuffer&, int startSample, int numSamples)
 {
-    calculateModulationValues (startSample, numSamples);
+    calculateChainValues (startSample, numSamples);
 }
 
 float MasterEffectProcessor::storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero)

@@ -50,8 +50,9 @@ public:
 
     /** Audio thread: the effect's tail ran out or its bypass fade ended: clear delay lines and
         the like. The effect frame's description names it clearState; the effect chain's, which
-        calls it when the tail ends, voicesKilled. The frame's name holds, as for the other
-        operations effects override (renderBufferRange, isSuspendableOnSilence). */
+        calls it when the tail ends, voicesKilled; the network summary's, resetAfterBypassFade.
+        The frame's name holds, as for the other operations effects override (renderBufferRange,
+        isSuspendableOnSilence). */
     virtual void clearState() {}
 
     virtual bool hasTail() const = 0;
@@ -65,7 +66,9 @@ public:
     virtual bool isSuspendableOnSilence() const { return false; }
     virtual bool isCurrentlySuspended() const { return false; }
 
-    /** Audio thread, once per range before the master effects render. */
+    /** Audio thread, once per range before the master effects render. The effect frame's
+        description names it so, as every effect overrides it; the module tree's calls it
+        renderWholeBuffer. */
     virtual void renderBufferRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) = 0;
 
     /** Audio thread: hands the event to every modulation chain. */
@@ -86,7 +89,7 @@ public:
     }
 
     /** Audio thread: master and monophonic effects compute every chain once per range as voice 0. */
-    void calculateModulationValues (int startSample, int numSamples) noexcept;
+    void calculateChainValues (int startSample, int numSamples) noexcept;
 
     int getSilenceLimit() const noexcept { return silenceLimit; }
     bool isTailActive() const noexcept { return tailActive; }
@@ -272,7 +275,8 @@ public:
 
     VoiceEffectProcessor (ModuleHost* mc, const juce::String& id, int numVoices);
 
-    /** Once per range before the voices render: the chains' monophonic values. Overrides call it. */
+    /** Once per range before the voices render: the chains' monophonic values. Overrides call it.
+        The effect chain's own description names it so; the effects' summary, renderChainsForRange. */
     virtual void preRenderRange (int startSample, int numSamples);
 
     /** Audio thread; at most chunkSize samples per call. */
@@ -321,6 +325,8 @@ protected:
                          int numSamples) const noexcept;
 
 private:
+    // The effect chain's own description calls it the render-as-mono flag; the effects'
+    // summary names it summedSignal.
     bool renderAsMono = false;
 };
 

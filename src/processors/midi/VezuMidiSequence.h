@@ -83,7 +83,8 @@ public:
     /** A copy of a track (-1 = the current one), empty when out of range. */
     juce::MidiMessageSequence getTrackCopy (int trackIndex = -1) const;
 
-    /** Replaces the current track (appends it when the index names no track yet). */
+    /** Replaces the current track (appends it when the index names no track yet). The sequence's
+        own description names it so; the module tree's summary calls it swapCurrentSequence. */
     void replaceCurrentTrack (std::unique_ptr<juce::MidiMessageSequence> track);
     void keepOnlyCurrentTrack();
 

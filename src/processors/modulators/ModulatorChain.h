@@ -271,9 +271,9 @@ private:
 
 /** One modulated quantity of an owning module: the chain and its value buffers. Owners call, per
     block: handleVezuEvent for each event, calculateMonophonicValues once, then per voice
-    calculateVoiceValues and read getReadPointer / getConstantValue. The effects' summary calls
-    an effect's record of this kind ChainValueRecord; the modulation chain's own description
-    names it BufferedChain, and that holds. */
+    calculateVoiceValues and read getReadPointer / getConstantValue. The modulation chain's own
+    description names it BufferedChain, and that holds: the effects' summary calls an effect's
+    record of this kind ChainValueRecord, the module tree's summary ModulatorChainHolder. */
 class ModulatorChain::BufferedChain
 {
 public:

@@ -244,7 +244,8 @@ public:
         so that a host state restore (false) would keep the old connections. */
     void loadMacrosFromValueTree (const juce::ValueTree& v, bool loadMacroValues);
 
-    /** Only the stored values. */
+    /** Only the stored values. The macros' own description names it so; the main controller's
+        summary calls it setMacroValuesFromValueTree. */
     void loadMacroValuesFromValueTree (const juce::ValueTree& v);
 
     void resetMacro (int index);

@@ -520,25 +520,26 @@ void CloneNode::setShowClones (bool shouldShow)
 }
 
 //==============================================================================
-int CloneNode::getCloneIndexOf (const juce::ValueTree& tree) const
+CloneNode::CloneTreeList::CloneTreeList (CloneNode& container, const juce::ValueTree& t, bool leaveOutTree)
+    : cloneNode (container), tree (t)
 {
-    juce::Array<int> path;
-    return findPlaceInClone (const_cast<CloneNode*> (this)->getNodeTree(), tree, path);
-}
+    auto list = cloneNode.getNodeTree();
+    juce::Array<int> inClone;
+    const auto cloneIndex = findPlaceInClone (list, tree, inClone);
 
-juce::Array<juce::ValueTree> CloneNode::getTreesAtSamePlace (const juce::ValueTree& tree) const
-{
-    auto list = const_cast<CloneNode*> (this)->getNodeTree();
-    juce::Array<int> path;
-    juce::Array<juce::ValueTree> result;
+    if (cloneIndex < 0)
+        return;
 
-    if (findPlaceInClone (list, tree, path) < 0)
-        return result;
+    path.add (cloneIndex);
+    path.addArray (inClone);
 
     for (auto clone : list)
-        result.add (followPath (clone, path));
+    {
+        auto other = followPath (clone, inClone);
 
-    return result;
+        if (!(leaveOutTree && other == tree))
+            cloneTrees.add (other);
+    }
 }
 
 void CloneNode::mirrorProperty (juce::ValueTree& changed, const juce::Identifier& id)

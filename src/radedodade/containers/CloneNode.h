@@ -94,12 +94,27 @@ public:
     bool shouldShowClone (int index) const;
     bool isChildDisplayed (int index) const override { return shouldShowClone (index); }
 
-    /** The clone the tree lies in (the clone's own tree included), -1 outside every clone. */
-    int getCloneIndexOf (const juce::ValueTree& tree) const;
+    /** A tree inside one clone (a node, parameter or connection tree) and the trees at the same
+        place in every clone, made and read within one operation (message thread). */
+    struct CloneTreeList
+    {
+        /** With leaveOutTree the entry that is the tree itself is skipped. */
+        CloneTreeList (CloneNode& container, const juce::ValueTree& tree, bool leaveOutTree);
 
-    /** For each clone in order, the tree at the place the given tree has in its clone (invalid
-        where a clone has none); empty when the tree lies in no clone. */
-    juce::Array<juce::ValueTree> getTreesAtSamePlace (const juce::ValueTree& tree) const;
+        /** The clone the tree lies in (the clone's own tree included), -1 outside every clone. */
+        int getCloneIndex() const noexcept { return path.isEmpty() ? -1 : path.getFirst(); }
+
+        CloneNode& cloneNode;
+        juce::ValueTree tree;
+
+        /** The child index at each level from the "Nodes" tree down to the tree, the clone's
+            index first; empty when the tree lies in no clone. */
+        juce::Array<int> path;
+
+        /** For each clone in order, the tree at the same place (invalid where a clone has
+            none); empty when the tree lies in no clone. */
+        juce::Array<juce::ValueTree> cloneTrees;
+    };
 
     //==============================================================================
     // The commands of the option component (message thread).

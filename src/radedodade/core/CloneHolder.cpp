@@ -204,7 +204,9 @@ juce::ReferenceCountedArray<dynamic_base> clone_holder::collectCloneTargets (Par
     // Only this holder's own complaint goes: the container's structure errors stay.
     clearReportedError();
 
-    if (c->getCloneIndexOf (node->getValueTree()) != 0)
+    const CloneNode::CloneTreeList clones (*c, node->getValueTree(), false);
+
+    if (clones.getCloneIndex() != 0)
     {
         reportError (c, notFirstClone);
         return result;
@@ -212,7 +214,7 @@ juce::ReferenceCountedArray<dynamic_base> clone_holder::collectCloneTargets (Par
 
     // Clones keep their places: a clone without the parameter gets no target, not the next
     // clone's.
-    for (const auto& tree : c->getTreesAtSamePlace (node->getValueTree()))
+    for (const auto& tree : clones.cloneTrees)
     {
         auto* twin = network->getNodeForValueTree (tree);
         auto* twinParameter = twin != nullptr ? twin->getParameterFromName (p->getId()) : nullptr;

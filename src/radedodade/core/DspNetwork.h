@@ -352,7 +352,9 @@ public:
     //==============================================================================
     // The script face (scripting thread, or the thread that runs a script callback).
 
-    /** Throws "Parent of DSP Network is deleted" when the holder the network was built for is gone. */
+    /** Throws "Parent of DSP Network is deleted" when the holder the network was built for is gone.
+        The node base's own description names this check checkValid; the containers' summary
+        calls the processing's form of it, which changes nothing, warnIfParentMissing. */
     void checkValid() const;
 
     /** The node with the id whatever its path, else a new node of the path, in the node list but
@@ -386,7 +388,9 @@ public:
     // Queries of the graph editor and the routing nodes (read-only, no lock).
 
     /** The nodes of the node list with that path that are in the signal path, or all of them
-        when includeUnused. */
+        when includeUnused. These queries keep the names of the network's own description; the
+        node library's summary calls this one getListOfNodesWithPath and getFactoryIds
+        listFamilyIds. */
     juce::Array<juce::WeakReference<NodeBase>> findNodesWithPath (const NamespacedIdentifier& path,
                                                                   bool includeUnused) const;
 

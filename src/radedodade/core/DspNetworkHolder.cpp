@@ -170,7 +170,7 @@ void DspNetwork::Holder::saveNetworks (juce::ValueTree& state) const
     state.appendChild (list, nullptr);
 }
 
-void DspNetwork::Holder::setVoiceResetter (diza::Types::VoiceResetter* r)
+void DspNetwork::Holder::setVoiceKillerToUse (diza::Types::VoiceResetter* r)
 {
     if (!isPolyphonic())
         return;

@@ -67,7 +67,7 @@ public:
     /** Appends "Networks" with a copy of each network; nothing without networks. */
     void saveNetworks (juce::ValueTree& moduleState) const;
 
-    void setVoiceResetter (diza::Types::VoiceResetter* r);
+    void setVoiceKillerToUse (diza::Types::VoiceResetter* r);
 
     void connectRuntimeTargets (vezu::Processor* owner);
     void disconnectRuntimeTargets (vezu::Processor* owner);

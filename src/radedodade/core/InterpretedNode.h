@@ -101,7 +101,8 @@ public:
     void clearFactory() override {}
 
     /** Builds the parameter trees and objects of the node from the descriptions; a stored list
-        that differs is reported as error 8 and then completed. */
+        that differs is reported as error 8 and then completed. The wrappers' own description
+        names it so; the network summary calls it WrapperNode::createParametersFromList. */
     static void initParameterData (WrapperNode& node, const ParameterDataList& list);
 
     /** The module whose runtime targets the node connects to: the network's holder. */
@@ -437,6 +438,7 @@ public:
         return parameterHolderFunction != nullptr ? parameterHolderFunction (getWrappedObject()) : nullptr;
     }
 
+    // The wrappers' own description names it so; the node library's summary, parameterOutputAccessor.
     ParameterHolderFunction parameterHolderFunction = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (InterpretedCableNode)

@@ -55,6 +55,8 @@ struct ParameterProperties
 
     std::array<uint8_t, numSlots> modes{};
     std::array<int8_t, numSlots> slotOfParameter{};
+    // One entry per slot, -1 for none: the modulation record's own description keeps 16 (one per
+    // extra chain); the core nodes' summary calls it modulationSlotTable, with 32.
     std::array<int8_t, numSlots> parameterOfSlot{};
     std::array<uint8_t, numSlots> connected{};
     bool anyConnected = false;

@@ -19,7 +19,8 @@ public:
     /** True when the output runs 0 ... 1 and is scaled into each target's range. */
     virtual bool isUsingNormalisedRange() const = 0;
 
-    /** The holder the output is sent through; none by default. */
+    /** The holder the output is sent through; none by default. The node wrappers' own
+        description names it so; the network summary calls it getParameterOutput. */
     virtual parameter::dynamic_base_holder* getParameterHolder() { return nullptr; }
 
     /** The "ModulationTargets" child, created with the network's undo manager when missing. */

@@ -148,6 +148,8 @@ struct NetworkBlock
     bool lockHeld = false;
 
 private:
+    // The extra chains' own description names this step sendParameterValues; the script
+    // processors' summary calls it applyModulationValues.
     void sendParameterValues (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation,
                               int samplePosition) noexcept;
 };

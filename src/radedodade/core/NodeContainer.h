@@ -176,6 +176,8 @@ private:
     void nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded);
     void nodesReordered();
     void parameterAddedOrRemoved (juce::ValueTree child, bool wasAdded);
+
+    // The containers' own description names it so; the network summary, initFixedParameters.
     void createInternalParameters();
     void updateAfterChildChange();
     void prepareWithStoredSpecs();

@@ -19,6 +19,8 @@
 namespace radedodade
 {
 
+// The registry's own description names it and its calls so; the node editors' summary calls it
+// NodeTypeCapabilities, with addCapability, hasCapability and isUnnormalisedParameter.
 class NodePropertyRegistry
 {
 public:

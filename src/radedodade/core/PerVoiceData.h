@@ -32,7 +32,7 @@ public:
 
     /** The state of the voice being rendered (the first state to address); audio thread. The
         node registration's own description names it so; the MIDI logic's summary calls the
-        double form getCurrentDouble. */
+        double form getCurrentDouble, the modules' summaries getForCurrentVoice. */
     T& getCurrent() noexcept
     {
         if constexpr (NV == 1)

@@ -60,6 +60,8 @@ protected:
     juce::var addSwitchTargetConnection (juce::var source, Parameter* target);
 
 private:
+    // The wrapper's own description keeps the size as two fields; node creation's calls it
+    // extraComponentSize.
     mutable int extraComponentWidth = -1;
     mutable int extraComponentHeight = -1;
 

@@ -257,6 +257,15 @@ void dynamic_base::onComplexDataEvent (EventType t, juce::var)
     handDataToNode();
 }
 
+void setExternalDisplayBuffer (data::base& node, const diza::ExternalData& d, int index)
+{
+    node.setExternalData (d, index);
+
+    // The node asked for its kind of property object (a spectrum, say) as it took the buffer.
+    if (auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (d.obj))
+        rb->refreshPropertyObject();
+}
+
 void dynamic_base::handDataToNode()
 {
     auto* d = linkedData.get();
@@ -290,12 +299,8 @@ void dynamic_base::handDataToNode()
         if (second != nullptr && second != first)
             wl2.emplace (second->getDataLock());
 
-        consumer.setExternalData (diza::ExternalData (d), index);
+        setExternalDisplayBuffer (consumer, diza::ExternalData (d), index);
         handedData = d;
-
-        // The node asked for its kind of property object (a spectrum, say) as it took the buffer.
-        if (auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (d))
-            rb->refreshPropertyObject();
     }
 
     sourceAnnouncer.setSource (d);

@@ -32,6 +32,11 @@ class NodeBase;
 namespace radedodade::data::pimpl
 {
 
+/** Hands the record and the slot index to the node's receiver; a display ring buffer then
+    makes the property object the node asked for as it took the buffer. Call under the object's
+    write lock. The node summaries call this step setExternalDisplayBuffer and forwardExternalData. */
+void setExternalDisplayBuffer (data::base& node, const diza::ExternalData& d, int index);
+
 /** Base of every data slot. */
 struct base
 {
@@ -91,7 +96,8 @@ public:
     /** Picks the object for the external index again; hands it over when it differs. */
     void relink (int externalIndex);
 
-    /** Hands the linked object to the node under its write lock, then announces it. */
+    /** Hands the linked object to the node under its write lock, then announces it. The data
+        slots' own description names it so; the node editors' summary calls it connectDataSlot. */
     void handDataToNode();
 
     /** The text of the last "EmbeddedData" that could not be loaded (empty when all loaded). */

@@ -14,7 +14,8 @@ namespace vezu
 
     Setters and start/stop requests come from the scripting or message thread; the block steps
     run on the audio thread. Requests only store values (atomically) that the next block step
-    applies, so no lock is taken.
+    applies, so no lock is taken. The clock's own description names it MasterClock; the
+    script namespaces' summary calls the main controller's one its TransportClock.
 */
 class MasterClock
 {

@@ -113,8 +113,8 @@ struct ExternalData
         object's data lock is busy (unless this thread writes it): the views are then empty.
         Audio thread: one try of the read lock, nothing allocated. The network helpers' own
         description names it getSampleForEvent; the core nodes' description, through its summary
-        of those helpers, calls it getStereoSample. The lookup is the helpers' own, so their name
-        holds. */
+        of those helpers, calls it getStereoSample, and the file players' summary the audio
+        file's getNoteData. The lookup is the helpers' own, so their name holds. */
     bool getSampleForEvent (StereoSample& s, const vezu::VezuEvent& e) const noexcept;
 
     DataType dataType = DataType::numDataTypes;

@@ -47,6 +47,8 @@ public:
     /** Moves the trailing events whose timestamp is at or above limit into target. */
     void moveEventsAbove (VezuEventList& target, int limit) noexcept;
 
+    /** Timestamps minus delta, kept within 0 ... the largest timestamp; the flags stay. The event
+        list's own description names it so; the block render's summary, subtractFromTimestamps. */
     void subtractFromTimeStamps (int delta) noexcept;
     void multiplyTimeStamps (int factor) noexcept;
 

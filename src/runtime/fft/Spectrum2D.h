@@ -21,7 +21,8 @@ juce::String getWindowType (int windowType);
 juce::Array<int> getAvailableWindowTypes();
 
 /** Multiplies the data by the window (normalised: the window sums to its length). Type 0 leaves
-    the data alone, unknown types clear it. Allocates the window table: not for the audio thread. */
+    the data alone, unknown types clear it. Allocates the window table: not for the audio thread.
+    The runtime's own description names it so; the filter nodes' summary, applyAnalysisWindow. */
 void applyWindow (int windowType, float* data, int numSamples, bool normalise);
 
 /** Channel `channel` of the complex buffer holds interleaved (re, im) pairs; each target value

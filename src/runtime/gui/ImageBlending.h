@@ -15,7 +15,9 @@ using BlendMode = int;
 const juce::StringArray& getModeNames();
 
 /** The entry of every caller: brings the source to the destination's format, clamps the opacity
-    to 0..1 and calls the family of that format; single-channel and null images are left alone. */
+    to 0..1 and calls the family of that format; single-channel and null images are left alone.
+    The blend modes' own description names it so; the image component's summary calls it
+    ImageBlending::applyBlend. */
 void apply (juce::Image& destination, const juce::Image& source, BlendMode mode, float alpha,
             juce::Point<int> position);
 

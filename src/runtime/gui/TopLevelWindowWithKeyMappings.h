@@ -40,7 +40,8 @@ public:
     /** The component itself when it is such a window, else its nearest ancestor that is one. */
     static TopLevelWindowWithKeyMappings* findParent (const juce::Component* c);
 
-    /** True when the key press is one of the shortcut's keys in the window above c. */
+    /** True when the key press is one of the shortcut's keys in the window above c. The
+        window's own description names it so; the network editor's summary, matchesKeyMapping. */
     static bool matches (const juce::Component* c, const juce::KeyPress& k, const juce::Identifier& shortcutId);
 
     /** The shortcut's first key press, or an empty one. */

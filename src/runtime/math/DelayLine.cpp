@@ -39,8 +39,8 @@ void DelayLine::applyFadeLength (int newLength) noexcept
         fadeCounter = fadeTimeSamples > 0 ? fadeTimeSamples - 1 : -1;
 
     // Without fades a pending delay would never be taken up.
-    if (fadeTimeSamples == 0 && pendingDelay != noRequest)
-        startFade (pendingDelay);
+    if (fadeTimeSamples == 0)
+        applyQueuedDelay();
 }
 
 void DelayLine::setDelayTimeSeconds (double seconds) noexcept

@@ -118,6 +118,13 @@ private:
     void setDelayTimeSamplesUnlocked (int newDelay) noexcept;
     void startFade (int newDelay) noexcept;
 
+    /** A delay that waited for the fade to end starts the next fade. */
+    void applyQueuedDelay() noexcept
+    {
+        if (pendingDelay != noRequest)
+            startFade (pendingDelay);
+    }
+
     float next (float input) noexcept
     {
         buffer[static_cast<std::size_t> (writeIndex)] = input;
@@ -131,8 +138,7 @@ private:
             if (++fadeCounter >= fadeTimeSamples)
             {
                 fadeCounter = -1;
-                if (pendingDelay != noRequest)
-                    startFade (pendingDelay);
+                applyQueuedDelay();
             }
         }
 

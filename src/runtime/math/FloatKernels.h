@@ -33,7 +33,8 @@ struct FloatKernels
     /** x -> log2(x) * 0.5 + 0.5 */
     static void log2Normalised (float* values, int count) noexcept;
 
-    /** x -> 2^x */
+    /** x -> 2^x. The kernels' own description names it so; the modulators' summary calls it
+        ModulationHelpers::exp2InPlace. */
     static void exp2 (float* values, int count) noexcept;
 
     /** With skew 1: x -> start + (end - start) * x, unclamped. Otherwise x is clamped to

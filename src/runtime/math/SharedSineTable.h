@@ -8,7 +8,8 @@ namespace vezu
 {
 
 /** The one-period sine table the generators share: built by its first holder, freed with the
-    last, under a spin lock. */
+    last, under a spin lock. The oscillators' description holds it as sinTable; the filter
+    nodes' summary calls the table sharedSineTable. */
 class SharedSineTable
 {
 public:

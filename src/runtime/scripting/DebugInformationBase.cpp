@@ -228,7 +228,7 @@ juce::String getVarTypeName (const juce::var& v)
     return "undefined";
 }
 
-juce::String resolveParentPlaceholder (const juce::String& name, const juce::String& parent)
+juce::String replaceParentWildcard (const juce::String& name, const juce::String& parent)
 {
     static const juce::String placeholder ("%PARENT%");
 

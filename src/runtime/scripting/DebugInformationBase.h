@@ -191,7 +191,7 @@ juce::String getVarTypeName (const juce::var& value);
 
 /** A name holding "%PARENT%" becomes the parent followed by what comes after its last
     "%PARENT%"; other names stay as they are. */
-juce::String resolveParentPlaceholder (const juce::String& name, const juce::String& parent);
+juce::String replaceParentWildcard (const juce::String& name, const juce::String& parent);
 
 /** Takes the location of a debuggable object the value holds, when it has a position. */
 void copyLocationOfValue (DebugableObjectBase::Location& location, const juce::var& value);

@@ -27,7 +27,8 @@ enum VarTypes
     ComplexType = String | Array | Buffer | JSON | ScriptObject | Function
 };
 
-/** "int", "Colour", "ComplexType" ...; "Unknown" for a value that is not a listed kind. */
+/** "int", "Colour", "ComplexType" ...; "Unknown" for a value that is not a listed kind. The
+    script namespaces' description names it so; the interpreter's summary, ScriptTypeName::forCode. */
 juce::Identifier getTypeName (int type);
 
 } // namespace vezu::VarTypeChecker

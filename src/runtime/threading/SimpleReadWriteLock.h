@@ -63,6 +63,8 @@ public:
         return w != nullptr && w == juce::Thread::getCurrentThreadId();
     }
 
+    // The lock's own description names its holders ScopedReadLock and ScopedWriteLock; the
+    // summaries of other areas call them ReadWriteLock::ScopedReader and ScopedWriter.
     class ScopedReadLock
     {
     public:

@@ -71,7 +71,8 @@ public:
     virtual int getNumWaveformDisplays() const { return 1; }
 
     /** The values of the table at the index, their count, and the factor a display multiplies
-        them by. */
+        them by. The broadcaster's own description names it so; the shapers' summary calls it
+        getWaveformTable. */
     virtual void getWaveformTableValues (int tableIndex, const float*& data, int& numValues, float& normalisation) = 0;
 
     /** Any thread: the updater delivers the tables at its next tick. */

@@ -271,6 +271,8 @@ juce::var toJSON (const juce::ValueTree& tree);
     by the type is read. */
 juce::ValueTree fromJSON (const juce::var& json, const juce::Identifier& type, bool unwrap = false);
 
+/** The tree, then each ancestor, until the function returns true. The helpers' own description
+    names it so; the network summary calls it forEachParent. */
 bool matchesSelfOrAncestor (const juce::ValueTree& tree, const std::function<bool (const juce::ValueTree&)>& f);
 bool isSelfOrDescendantOf (const juce::ValueTree& tree, const juce::ValueTree& other);
 juce::ValueTree findParentWithType (const juce::ValueTree& tree, const juce::Identifier& type);

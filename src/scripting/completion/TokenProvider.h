@@ -21,6 +21,10 @@ class ModuleHost;
 namespace vezu::completion
 {
 
+/** The API documentation: one child per class (type = class name), whose children are its
+    methods with the properties "name", "arguments" and "description". */
+using ApiDocumentationTree = juce::ValueTree;
+
 class TokenProvider : public mcl::TokenCollection::Provider, public GlobalScriptCompileListener
 {
 public:
@@ -39,7 +43,7 @@ public:
 
         /** The API documentation tree (classes with their method entries) and whether it is
             being rebuilt. */
-        virtual juce::ValueTree getApiTree() const = 0;
+        virtual ApiDocumentationTree getApiTree() const = 0;
         virtual bool isApiRebuilding() const = 0;
 
         /** (variable name, class name) pairs that get code templates. */
@@ -97,13 +101,13 @@ public:
 
     struct DebugInformationToken : public TokenWithDot
     {
-        DebugInformationToken (DebugInformationBase::Ptr entry, const juce::ValueTree& apiTree,
+        DebugInformationToken (DebugInformationBase::Ptr entry, const ApiDocumentationTree& apiTree,
                                juce::Colour tokenColour, DebugInformationBase::Ptr parent = nullptr);
         juce::String getDocumentationLink() const override { return link; }
 
         juce::String link;
         DebugInformationBase::Ptr entry;
-        juce::ValueTree apiTree;
+        ApiDocumentationTree apiTree;
     };
 
     /** With a main controller the provider hears of every compilation it reports. The source's
@@ -134,9 +138,9 @@ public:
     static bool methodTakesFunction (const juce::ValueTree& methodEntry);
     static juce::String createMethodInsertText (const juce::ValueTree& methodEntry, const juce::String& objectName);
     bool addObjectTokens (mcl::TokenCollection::List& tokens, DebugInformationBase::Ptr entry,
-                          const juce::ValueTree& apiTree, bool includeStringMethods) const;
+                          const ApiDocumentationTree& apiTree, bool includeStringMethods) const;
     void addChildTokens (mcl::TokenCollection::List& tokens, DebugInformationBase::Ptr entry, juce::Colour colour,
-                         const juce::ValueTree& apiTree, bool includeStringMethods) const;
+                         const ApiDocumentationTree& apiTree, bool includeStringMethods) const;
 
     /** The 31 keywords, in the order they are offered. */
     static const juce::StringArray& getKeywords();

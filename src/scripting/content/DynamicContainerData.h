@@ -226,7 +226,8 @@ public:
     juce::Image loadImage (const juce::String& reference) const;
 
     /** The recording graphics object of a child reference (made on first request for the
-        reference's script processor), kept with the node it paints. */
+        reference's script processor), kept with the node it paints. The container data's own
+        description names it so; the interface summary calls it getOrCreateGraphicsObject. */
     ScriptingObjects::GraphicsObject* getGraphicsObject (ConstScriptingObject* childReference,
                                                          const juce::ValueTree& node);
 

@@ -12,6 +12,7 @@
 #include "processors/core/UndoableControlEvent.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/engine/ReferenceCheck.h"
+#include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/content/ScriptControlHelpers.h"
@@ -681,12 +682,14 @@ void Panel::setMouseCursor (const juce::var& icon, const juce::var& colour, cons
     }
     else if (icon.isString())
     {
-        const auto type = VarConversions::getCursorNames().indexOf (icon.toString());
+        // An unknown name is the normal cursor, as everywhere a script names a cursor.
+        auto r = juce::Result::ok();
+        const auto type = ApiHelpers::getMouseCursorFromString (icon.toString(), &r);
 
-        if (type == -1)
-            reportScriptError ("Unknown Cursor name. Use the JUCE enum as string");
+        if (r.failed())
+            reportScriptError (r.getErrorMessage());
 
-        cursor = MouseCursorInfo (juce::jmax (0, type));
+        cursor = MouseCursorInfo (type);
     }
     else
         reportScriptError ("pathIcon is not a path");
@@ -788,15 +791,42 @@ void Panel::closeAsPopup()
     sendViewUpdate();
 }
 
+juce::Array<Panel*> Panel::childPanelsBelow()
+{
+    juce::Array<Panel*> panels{ this };
+    auto& content = getContent();
+
+    for (int i = 0; i < content.getNumComponents(); ++i)
+    {
+        auto* panel = dynamic_cast<Panel*> (content.getComponentByIndex (i));
+
+        if (panel == nullptr || panel == this)
+            continue;
+
+        // The parent chain is bounded by the component count: a chain that loops ends.
+        int depth = 0;
+
+        for (auto* p = panel->getParentScriptComponent(); p != nullptr && ++depth <= content.getNumComponents();
+             p = p->getParentScriptComponent())
+        {
+            if (p == this)
+            {
+                panels.add (panel);
+                break;
+            }
+        }
+    }
+
+    return panels;
+}
+
 void Panel::repaintWithChildren()
 {
-    repaint();
-
-    // The panels placed below this one in the interface, then the ones made with addChildPanel
-    // (not in the interface's list; hidden with this one, they skipped their paint too).
-    for (auto* c : getChildComponents())
-        if (auto* panel = dynamic_cast<Panel*> (c))
-            panel->repaint();
+    // The panels placed below this one in the interface (at any depth), then the ones made with
+    // addChildPanel (not in the interface's list; hidden with this one, they skipped their
+    // paint too).
+    for (auto* p : childPanelsBelow())
+        p->repaint();
 
     for (auto* c : childPanels)
         c->repaintWithChildren();

@@ -188,6 +188,9 @@ public:
     /** The on-screen overlay's own mark; it sends nothing. */
     void markShownAsPopup (bool b) noexcept { shownAsPopup = b; }
 
+    /** This panel and every panel of the content whose parent chain leads to it, in content order. */
+    juce::Array<ScriptPanel*> childPanelsBelow();
+
     /** Repaints this panel and every panel below it. */
     void repaintWithChildren();
     bool isModalPopup() const noexcept { return modalPopup; }

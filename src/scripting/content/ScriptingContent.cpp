@@ -594,6 +594,27 @@ int Content::getComponentIndex (const juce::Identifier& n) const
     return -1;
 }
 
+void Content::updateProcessorAttributeCount()
+{
+    if (auto* p = dynamic_cast<Processor*> (host))
+        p->updateNumAttributes();
+}
+
+void Content::restoreSavedValue (const juce::Identifier& name)
+{
+    auto* c = components.getLast().get();
+
+    if (host == nullptr || c == nullptr)
+        return;
+
+    if (const auto saved = host->getSavedValue (name); !saved.isUndefined())
+    {
+        juce::ValueTree control ("Control");
+        control.setProperty ("value", saved, nullptr);
+        c->restoreState (control);
+    }
+}
+
 int Content::indexOfComponent (const ScriptComponent* c) const
 {
     for (int i = 0; i < components.size(); ++i)
@@ -658,20 +679,8 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
     components.add (c);
 
     // The new index is an attribute of the processor at once: onInit may already listen to it.
-    if (auto* p = dynamic_cast<Processor*> (host))
-        p->updateNumAttributes();
-
-    if (host != nullptr)
-    {
-        const auto saved = host->getSavedValue (n);
-
-        if (!saved.isUndefined())
-        {
-            juce::ValueTree control ("Control");
-            control.setProperty ("value", saved, nullptr);
-            c->restoreState (control);
-        }
-    }
+    updateProcessorAttributeCount();
+    restoreSavedValue (n);
 
     return c;
 }
@@ -816,15 +825,7 @@ void Content::createComponentsFromValueTree (const juce::ValueTree& node, juce::
         }
 
         // The value the processor kept across the compilation, as a new component takes it.
-        if (host != nullptr)
-        {
-            if (const auto saved = host->getSavedValue (n); !saved.isUndefined())
-            {
-                juce::ValueTree control ("Control");
-                control.setProperty ("value", saved, nullptr);
-                c->restoreState (control);
-            }
-        }
+        restoreSavedValue (n);
     }
 
     juce::Array<juce::ValueTree> children;

@@ -181,7 +181,8 @@ public:
         void setDefaultValue (int index, const juce::var& v);
         bool isDeactivated (const juce::Identifier& id) const { return deactivatedIds.contains (id); }
 
-        /** The plain write: a default value leaves the tree (positions stay). */
+        /** The plain write: a default value leaves the tree (positions stay). The component's
+            own description names it so; the script namespaces' summary, setPropertyByIndex. */
         void setScriptObjectProperty (int index, const juce::var& v, bool notify);
 
         /** The setter with the handling of the connecting properties. */
@@ -561,7 +562,9 @@ public:
 
         /** For the constructors of the kinds whose setter does more than store: passes the
             property's present value (the tree's, else the default) through the setter again,
-            without notification. With onlyMark the value is left as it is. */
+            without notification. With onlyMark the value is left as it is. The property model's
+            own description names it so; the viewport's and the summary's call it
+            applyPropertyFromTreeOrDefault. */
         void reapplyPropertyValue (int index, bool onlyMark = false);
 
         juce::Array<juce::Identifier> priorityIds;
@@ -1003,6 +1006,12 @@ public:
 
 private:
     struct AsyncRebuildMessageBroadcaster;
+
+    /** The host's attributes follow the component list: a new index is an attribute at once. */
+    void updateProcessorAttributeCount();
+
+    /** The value the host kept for the name across a compilation goes to the last component. */
+    void restoreSavedValue (const juce::Identifier& name);
 
     struct KeyPressCallback
     {

@@ -16,7 +16,8 @@ struct VezuJavascriptEngine::RootObject::DeclarationPrepass
         the declarations the builder's pre-pass operations refuse: passed over in silence, the
         constants of such a block would land in the root namespace (or in the inner one), where
         the script's qualified names do not find them. An "include" without "(" is
-        passed over: the main parse reports it. */
+        passed over: the main parse reports it. The pre-pass's own description names it so; the
+        engine's summary calls it preparseDeclarations. */
     static void preprocessCode (ScriptParser& builder, const juce::String& text, const juce::String& fileName);
 
     /** The text without the namespace blocks whose names no later token uses; adds the number

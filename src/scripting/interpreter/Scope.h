@@ -160,7 +160,8 @@ struct VezuJavascriptEngine::RootObject::Scope
 
     /** The function to call for thisValue.name(...): a dynamic object's property or its
         prototype chain's, then the root's "String", "Array" or "Object" class object member.
-        Void when nothing has it (also when the object has a native method of that name). */
+        Void when nothing has it (also when the object has a native method of that name). The
+        scope's own description names it so; the interpreter's summary, findMethodOnValue. */
     juce::var findFunctionCall (const juce::var& thisValue, const juce::Identifier& name) const;
 
     /** The classes whose members the values of a kind share. */

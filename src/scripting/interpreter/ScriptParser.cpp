@@ -814,7 +814,7 @@ Parser::StatementPtr Parser::parseInclude()
     catch (const Error& e)
     {
         if (auto* last = rootData->includedFiles.getLast())
-            last->result = juce::Result::fail (e.errorMessage);
+            last->setResult (e.errorMessage);
 
         throw;
     }

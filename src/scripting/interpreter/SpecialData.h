@@ -193,6 +193,9 @@ struct VezuJavascriptEngine::RootObject::IncludeRecord
     /** A file on disk: its path is both file path and reference name. */
     explicit IncludeRecord (const juce::File& f) : IncludeRecord (f.getFullPathName(), f.getFullPathName()) {}
 
+    /** The included text failed to parse with that message. */
+    void setResult (const juce::String& message) { result = juce::Result::fail (message); }
+
     juce::String filePath;
     juce::String referenceName;
     juce::Result result = juce::Result::ok();
@@ -232,7 +235,8 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
         the order constants, registers, globals, root variables. */
     juce::Result checkIfExistsInOtherStorage (StorageKind declared, const juce::Identifier& name) const;
 
-    /** The first callback of that name, else null. */
+    /** The first callback of that name, else null. The special data's own description names
+        this and findNamespace so; the interpreter's summary calls them getCallback and getNamespace. */
     Callback* findCallback (const juce::Identifier& name) const;
 
     /** Appends the names of the inline functions with that many parameters (-1: any number):
@@ -267,7 +271,8 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
         bodies. The number of replaced nodes. */
     int runOptimizationPass (OptimizationPass& pass);
 
-    /** Every pass in order; the report (empty without passes or replacements). */
+    /** Every pass in order; the report (empty without passes or replacements). The root's own
+        description runs them as its execute step; the engine's summary, runOptimisationPasses. */
     juce::String runOptimizationPasses();
 
     //==============================================================================

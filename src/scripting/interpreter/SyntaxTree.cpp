@@ -6,6 +6,7 @@
 #include "scripting/interpreter/ScriptParser.h"
 #include "scripting/interpreter/SpecialData.h"
 #include "scripting/completion/DebugInformationBase.h"
+#include "runtime/scripting/VarTypeChecker.h"
 
 namespace vezu
 {
@@ -486,15 +487,13 @@ RootObject::InlineFunction::Object::Object (const juce::Identifier& functionName
                                             int charPosition)
     : name (functionName), parameters (parameterList), locationFile (fileName), locationCharPosition (charPosition)
 {
-    static const char* const typeNames[] = { "", "int", "bool", "double", "String" };
+    // The type names are the script type system's: a code is a set of value kinds (2 double,
+    // 3 number, 4 string ...), not an index into a list of its own.
     juce::StringArray texts;
 
     for (const auto& p : parameters)
-    {
-        const auto typeName =
-            p.typeCode < (int) std::size (typeNames) ? juce::String (typeNames[p.typeCode]) : juce::String();
-        texts.add ((p.typeCode != 0 ? typeName + " " : juce::String()) + p.name.toString());
-    }
+        texts.add ((p.typeCode != 0 ? VarTypeChecker::getTypeName (p.typeCode).toString() + " " : juce::String()) +
+                   p.name.toString());
 
     functionDef = name.toString() + "(" + texts.joinIntoString (", ") + ")";
 }

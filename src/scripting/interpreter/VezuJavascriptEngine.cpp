@@ -85,9 +85,7 @@ VezuJavascriptEngine::VezuJavascriptEngine() : root (new RootObject())
     root->setProperty (builtins::StringClass::getClassName(), builtinClasses->stringClass.get());
     registerApiClass (builtinClasses->mathClass.get());
 
-    juce::DynamicObject::Ptr json (new juce::DynamicObject());
-    json->setMethod ("stringify", root->getProperty ("trace").getNativeFunction());
-    root->setProperty ("JSON", json.get());
+    root->setProperty ("JSON", new RootObject::JSONClass (root->getProperty ("trace").getNativeFunction()));
 
     root->setProperty ("Integer", builtinClasses->integerClass.get());
 }

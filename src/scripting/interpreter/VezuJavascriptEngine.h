@@ -440,6 +440,12 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject,
     using ObjectClass = builtins::ObjectClass;
     using IntegerClass = builtins::IntegerClass;
 
+    /** The root's "JSON" object, one per engine: "stringify" is the global "trace" function. */
+    struct JSONClass final : public juce::DynamicObject
+    {
+        explicit JSONClass (juce::var::NativeFunction stringify) { setMethod ("stringify", std::move (stringify)); }
+    };
+
     // Text to tree.
     struct ScriptTokenizer;
     struct ScriptParser;
@@ -464,6 +470,10 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject,
 
     /** The value of one expression (see VezuJavascriptEngine::evaluate); errors reach the caller. */
     juce::var evaluate (const juce::String& code);
+
+    /** The global "typeof", which the typeof operator calls: the type name of argument 0
+        ("void" without one). */
+    static juce::var typeofFunction (const juce::var::NativeFunctionArgs& args);
 
     /** The text the user sees for an error raised in the named callback: "onControl() - Line
         4, column 9: M " (no prefix for "onInit" or an included file). */

@@ -90,6 +90,11 @@ RootObject::RootObject() : vezuSpecialData (std::make_unique<VezuSpecialData> (t
 
 RootObject::~RootObject() = default;
 
+juce::var RootObject::typeofFunction (const juce::var::NativeFunctionArgs& args)
+{
+    return getTypeName (args.numArguments > 0 ? args.arguments[0] : juce::var());
+}
+
 void RootObject::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
                               int maximumDecimalPlaces) const
 {
@@ -144,9 +149,7 @@ void RootObject::installGlobalFunctions()
                [] (const juce::var::NativeFunctionArgs& args) -> juce::var
                { return builtins::IntegerClass::parseFloat (getArgument (args, 0)); });
 
-    setMethod ("typeof",
-               [] (const juce::var::NativeFunctionArgs& args) -> juce::var
-               { return getTypeName (args.numArguments > 0 ? args.arguments[0] : juce::var()); });
+    setMethod ("typeof", &RootObject::typeofFunction);
 
     // Rectangle ([x, y, w, h]), Rectangle (w, h) or Rectangle (x, y, w, h); anything else is empty.
     setMethod ("Rectangle",

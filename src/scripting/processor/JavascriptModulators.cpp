@@ -377,7 +377,7 @@ JavascriptEnvelopeModulator::JavascriptEnvelopeModulator (MainController* mc, co
     for (const auto* state : { "contentShown", "onInitOpen", "onControlOpen", "externalPopupShown" })
         editorStateIdentifiers.add (state);
 
-    setVoiceResetter (this);
+    setVoiceKillerToUse (this);
 
     for (int i = 0; i < numVoices; ++i)
         stateList.add (createSubclassedState (i));

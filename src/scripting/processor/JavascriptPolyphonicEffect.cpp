@@ -62,7 +62,7 @@ void JavascriptPolyphonicEffect::prepareToPlay (double sampleRate, int blockSize
     if (sampleRate == -1.0 || n == nullptr)
         return;
 
-    setVoiceResetter (&networkVoiceEnds);
+    setVoiceKillerToUse (&networkVoiceEnds);
 
     if (auto* synth = getParentSynth (this))
         if (const auto c = synth->getMatrix().getNumSourceChannels(); c != n->getCurrentSpecs().numChannels)

@@ -239,7 +239,7 @@ public:
 
     juce::CriticalSection& getScriptLock() override;
     juce::Array<juce::File> getWatchedScriptFiles() const override;
-    juce::ValueTree getApiTree() const override { return {}; }
+    completion::ApiDocumentationTree getApiTree() const override { return {}; }
     bool isApiRebuilding() const override { return false; }
     bool hasEngine() const override { return scriptEngine != nullptr; }
     int getNumDebugObjects() const override;

@@ -1,5 +1,7 @@
 #include "scripting/processor/JavascriptSynthesiser.h"
 
+#include "processors/core/ProcessorHelpers.h"
+
 #include "control/ModuleHost.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
@@ -74,7 +76,7 @@ void JavascriptSynthesiser::prepareToPlay (double sampleRate, int blockSize)
         return;
 
     // The synth ends its voices itself; a voice killer restored later takes over until then.
-    setVoiceResetter (this);
+    setVoiceKillerToUse (this);
 
     n->prepareToPlay (sampleRate, (double) blockSize);
 
@@ -129,14 +131,8 @@ void JavascriptSynthesiser::restoreFromValueTree (const juce::ValueTree& v)
     ModulatorSynth::restoreFromValueTree (v);
 
     // A voice killer in the gain chain ends the voices until the next preparation.
-    for (int i = 0; i < getGainChain()->getNumChildProcessors(); ++i)
-    {
-        if (auto* killer = dynamic_cast<RadedodadeVoiceKiller*> (getGainChain()->getChildProcessor (i)))
-        {
-            setVoiceResetter (killer);
-            break;
-        }
-    }
+    if (auto* killer = ProcessorHelpers::getFirstRadedodadeVoiceKiller (getGainChain()))
+        setVoiceKillerToUse (killer);
 
     restoreScriptAndContent (v);
 }

@@ -111,7 +111,7 @@ bool RadedodadeVoiceKiller::registerWithSynth()
         if (holder == nullptr)
             return false;
 
-        holder->setVoiceResetter (this);
+        holder->setVoiceKillerToUse (this);
     }
 
     registered = true;

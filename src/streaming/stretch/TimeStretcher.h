@@ -37,7 +37,8 @@ public:
     /** Analysis block and hop, for engines that have them. Not the audio thread: may allocate. */
     virtual void setBlockSize (int /*blockSamples*/, int /*intervalSamples*/) {}
 
-    /** 2^(semitones / 12), in single precision, as a factor. */
+    /** 2^(semitones / 12), in single precision, as a factor. The stretcher's own description
+        names it so; the pitch shifter's summary calls it setPitchSemitones. */
     virtual void setTransposition (double semitones, double tonalityLimit);
 
     /** The tonality limit is a frequency in cycles per sample; 0 is none. */

@@ -54,7 +54,7 @@ Info::Info (DebugInformationBase::Ptr entry, Info* parentInfo, int levelToUse)
     auto rawName = source->getTextForName();
 
     if (parentInfo != nullptr)
-        rawName = resolveParentPlaceholder (rawName, parentInfo->name);
+        rawName = replaceParentWildcard (rawName, parentInfo->name);
 
     name = juce::String::repeatedString (" ", level) + rawName.trim();
 

@@ -15,7 +15,8 @@ struct MarkdownHeader;
 namespace MarkdownLinkHelpers
 {
 juce::String removeLeadingNumbers (const juce::String& s);
-// The link's own description names it so; the graphics' summary calls it normaliseUrl.
+// The URL form of a title (getSanitizedURL with its leading "/"): the links' own description
+// names it so; the summaries call it MarkdownLink::createUrlFromTitle and MarkdownLink::normaliseUrl.
 juce::String getSanitizedURL (const juce::String& s);
 juce::String getSanitizedLinkName (const juce::String& s);
 juce::File resolveLinkFile (const juce::File& root, const juce::String& path, int mode);

@@ -393,7 +393,7 @@ struct Painter
         const auto numClones = countParameter != nullptr ? countParameter->getValue() : 0.0;
         int drawn = 0;
 
-        for (const auto& tree : clone->getTreesAtSamePlace (k.getParameter()->getTreeData()))
+        for (const auto& tree : CloneNode::CloneTreeList (*clone, k.getParameter()->getTreeData(), false).cloneTrees)
         {
             if (!tree.isValid())
                 continue;

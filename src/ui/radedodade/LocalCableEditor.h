@@ -68,7 +68,9 @@ public:
 
     /** Replaces a parameter or modulation connection by two local cables of a name the prompt
         gives: one the source drives and one that drives the former target (only the latter when
-        cables of that name exist already). A cancelled prompt changes nothing. One undo step. */
+        cables of that name exist already). A cancelled prompt changes nothing. One undo step.
+        The local cables' own description names it so; the editors' summary calls it
+        replaceConnectionWithLocalCable. */
     static void createFromConnection (DspNetwork* network, juce::ValueTree connection,
                                       const NamePrompt& prompt = askWithAlertWindow);
 

@@ -94,7 +94,7 @@ void MouseCallbackComponent::setCallbackLevel (const juce::String& levelName)
     callbackLevel = juce::jmax (0, getCallbackLevels().indexOf (levelName));
 }
 
-void MouseCallbackComponent::setFileDropLevel (const juce::String& levelName, const juce::String& wildcards)
+void MouseCallbackComponent::setFileCallbackLevel (const juce::String& levelName, const juce::String& wildcards)
 {
     if (levelName.isEmpty() || wildcards.isEmpty())
     {

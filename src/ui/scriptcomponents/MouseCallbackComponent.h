@@ -80,7 +80,7 @@ public:
     int getCallbackLevel() const noexcept override { return callbackLevel; }
 
     /** Empty strings switch drops off; wildcards split at ';' and ',' (quoted text stays one). */
-    void setFileDropLevel (const juce::String& levelName, const juce::String& wildcards);
+    void setFileCallbackLevel (const juce::String& levelName, const juce::String& wildcards);
     int getFileDropLevel() const noexcept { return fileDropLevel; }
     const juce::StringArray& getFileDropWildcards() const noexcept { return fileWildcards; }
 

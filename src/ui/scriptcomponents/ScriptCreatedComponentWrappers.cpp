@@ -559,7 +559,7 @@ void PanelWrapper::updateMouseOptions()
     bp->setSelectedPopupIndex ((int) getProperty ("selectedPopupIndex", 0));
     bp->setEnableMidiLearn ((bool) getProperty ("enableMidiLearn", false));
     bp->setTouchEnabled ((bool) getProperty ("holdIsRightClick", true));
-    bp->setFileDropLevel (sp->getFileCallbackLevel(), sp->getFileWildcard());
+    bp->setFileCallbackLevel (sp->getFileCallbackLevel(), sp->getFileWildcard());
     bp->setPopupData (sp->getPopupData(), sp->getPopupBounds());
 
     if (bp->getConstrainer().getDraggingArea() != sp->getDraggingBoundsRect())

@@ -524,7 +524,7 @@ TEST (ExpansionHandler, APresetNamesTheExpansionsInUseWhileExpansionsAreOn)
         for (int i = 0; i < 3; ++i)
             handler.getExpansion (i)->setUsageCount (c.usage[(size_t) i]);
 
-        const auto preset = mc.host()->getUserPresetHandler().createPresetTree();
+        const auto preset = mc.host()->getUserPresetHandler().createUserPreset();
         ASSERT_TRUE (preset.isValid());
         EXPECT_EQ (preset.hasProperty ("RequiredExpansions"), c.expected != nullptr);
         EXPECT_EQ (preset["RequiredExpansions"].toString(), juce::String (c.expected));

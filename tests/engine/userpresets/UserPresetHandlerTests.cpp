@@ -375,7 +375,7 @@ TEST (UserPresetHandlerInterface, WithoutAnInterfaceScriptNothingIsSavedAndTheMo
     folder.getFile().createDirectory();
     stored.replaceWithText ("<Preset><Content Processor=\"Interface\"/><Modules value=\"7\"/></Preset>");
 
-    EXPECT_FALSE (handler.createPresetTree().isValid());
+    EXPECT_FALSE (handler.createUserPreset().isValid());
     EXPECT_TRUE (handler.savePreset ("Saved").failed());
     EXPECT_FALSE (folder.getFile().getChildFile ("Saved.preset").exists());
     EXPECT_EQ (listener.saved.size(), 1) << "the listeners still hear of the attempt";
@@ -400,7 +400,7 @@ TEST (UserPresetHandlerInterface, WithoutAnInterfaceScriptNothingIsSavedAndTheMo
     auto* front = new InterfaceStandIn (mc.host());
     mc.root().getMidiProcessorChain()->getHandler()->add (front, nullptr);
 
-    const auto created = handler.createPresetTree();
+    const auto created = handler.createUserPreset();
     EXPECT_TRUE (created.getChildWithName ("Content").isValid());
     EXPECT_EQ (created["Version"].toString(), "1.0.1") << "the product's version, whoever hosts the engine";
     EXPECT_TRUE (handler.savePreset ("Saved").wasOk());
@@ -816,14 +816,14 @@ TEST_F (UserPresetHandlerTest, TheCustomDataModelStoresWhatTheListenersHandOver)
     // No listener with an object: an empty "CustomJSON" is still stored.
     handler.setUseCustomDataModel (false);
     first.customOut = 5;
-    EXPECT_EQ (handler.createPresetTree().getChildWithName ("CustomJSON").getNumProperties(), 0);
+    EXPECT_EQ (handler.createUserPreset().getChildWithName ("CustomJSON").getNumProperties(), 0);
     EXPECT_TRUE (handler.isUsingCustomDataModel());
 
     auto* object = new juce::DynamicObject();
     object->setProperty ("gain", 0.5);
     second.customOut = juce::var (object);
 
-    const auto preset = handler.createPresetTree();
+    const auto preset = handler.createUserPreset();
     EXPECT_TRUE (preset.getChildWithName ("CustomJSON").isValid());
     EXPECT_FALSE (preset.getChildWithName ("Content").isValid());
 
@@ -847,7 +847,7 @@ TEST_F (UserPresetHandlerTest, CustomDataThatIsRefusedReachesNoListenerAndSaysWh
                               "{\"a\":" + juce::String::repeatedString ("[", 60000), juce::String ("{\"gain\": ") })
     {
         SCOPED_TRACE (text.substring (0, 12));
-        auto preset = handler.createPresetTree();
+        auto preset = handler.createUserPreset();
         auto custom = preset.getChildWithName ("CustomJSON");
         ASSERT_TRUE (custom.isValid());
         custom.setProperty ("JSON", text, nullptr);

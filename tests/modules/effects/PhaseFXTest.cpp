@@ -49,7 +49,7 @@ struct PhaseFXTest : public ::testing::Test
             juce::AudioSampleBuffer b (2, phaseFXBlockSize);
             fillSine (b, 0, 0.5f, block * phaseFXBlockSize, frequency, phaseFXSampleRate);
             fillSine (b, 1, 0.5f, block * phaseFXBlockSize, frequency, phaseFXSampleRate);
-            fx.calculateModulationValues (0, phaseFXBlockSize);
+            fx.calculateChainValues (0, phaseFXBlockSize);
             fx.processEffectRange (b, 0, phaseFXBlockSize);
 
             if (block >= numBlocks / 2)

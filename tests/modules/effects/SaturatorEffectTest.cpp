@@ -77,7 +77,7 @@ struct SaturatorEffectTest : public ::testing::Test
         {
             fillConstant (b, 0, x);
             fillConstant (b, 1, x);
-            fx.calculateModulationValues (0, saturatorEffectBlockSize);
+            fx.calculateChainValues (0, saturatorEffectBlockSize);
             fx.processEffectRange (b, 0, saturatorEffectBlockSize);
         }
 
@@ -187,7 +187,7 @@ TEST_F (SaturatorEffectTest, AMovingChainIsTakenEveryEighthSample)
     {
         fillConstant (b, 0, 0.5f);
         fillConstant (b, 1, -0.5f);
-        fx->calculateModulationValues (0, saturatorEffectBlockSize);
+        fx->calculateChainValues (0, saturatorEffectBlockSize);
         fx->processEffectRange (b, 0, saturatorEffectBlockSize);
     }
 
@@ -208,7 +208,7 @@ TEST_F (SaturatorEffectTest, AOneChannelViewIsSaturatedAlone)
     b.setSample (0, 0, 0.5f);
     b.setSample (0, 1, 1.0f);
     b.setSample (0, 2, -0.5f);
-    fx->calculateModulationValues (0, 3);
+    fx->calculateChainValues (0, 3);
     fx->processEffectRange (b, 0, 3);
 
     EXPECT_NEAR (b.getSample (0, 0), 0.75f, 1.0e-6f);

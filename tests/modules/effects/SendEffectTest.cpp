@@ -67,7 +67,7 @@ TEST_F (SendEffectTest, TheSendWritesItsInputScaledIntoTheChannelsItsOffsetSelec
             fillConstant (input, i, (float) (i + 1));
 
         const juce::AudioSampleBuffer untouched (input);
-        send.calculateModulationValues (0, sendEffectBlockSize);
+        send.calculateChainValues (0, sendEffectBlockSize);
         send.processEffectRange (input, 0, sendEffectBlockSize);
 
         auto& bus = container->getBus();

@@ -518,6 +518,40 @@ TEST_F (CloneTest, EditsInOneCloneAreMirroredToTheOthers)
     EXPECT_EQ (tree ("s2").getChildWithName (PropertyIds::ModulationTargets).getNumChildren(), 0);
 }
 
+TEST_F (CloneTest, ATreeListFindsTheSamePlaceInEveryClone)
+{
+    // Clone 2 lacks the second node: its entry is an invalid tree, not the next clone's.
+    const auto twoOrOne = [] (int i)
+    {
+        const auto s = juce::String (i);
+        return i == 2 ? chainOf ("c" + s, { gain ("a" + s, 1.0) })
+                      : chainOf ("c" + s, { gain ("a" + s, 1.0), gain ("b" + s, 1.0) });
+    };
+
+    auto n = build ({ clones ("clone", 3, 3, CloneNode::Serial, twoOrOne), gain ("outside", 1.0) });
+    auto* c = cloneNode (*n);
+    ASSERT_NE (c, nullptr);
+    auto tree = [&] (const juce::String& id) { return n->getNodeWithId (id)->getValueTree(); };
+
+    const CloneNode::CloneTreeList inSecond (*c, tree ("b1"), false);
+    EXPECT_EQ (inSecond.getCloneIndex(), 1);
+    const auto nodesIndex = tree ("c1").indexOf (tree ("c1").getChildWithName (PropertyIds::Nodes));
+    EXPECT_EQ (inSecond.path, (juce::Array<int>{ 1, nodesIndex, 1 })) << "clone, its \"Nodes\", the node";
+    ASSERT_EQ (inSecond.cloneTrees.size(), 3);
+    EXPECT_EQ (inSecond.cloneTrees[0], tree ("b0"));
+    EXPECT_EQ (inSecond.cloneTrees[1], tree ("b1"));
+    EXPECT_FALSE (inSecond.cloneTrees[2].isValid());
+
+    const CloneNode::CloneTreeList others (*c, tree ("a0"), true);
+    EXPECT_EQ (others.getCloneIndex(), 0);
+    EXPECT_EQ (others.cloneTrees, (juce::Array<juce::ValueTree>{ tree ("a1"), tree ("a2") }));
+
+    const CloneNode::CloneTreeList outside (*c, tree ("outside"), false);
+    EXPECT_EQ (outside.getCloneIndex(), -1);
+    EXPECT_TRUE (outside.path.isEmpty());
+    EXPECT_TRUE (outside.cloneTrees.isEmpty());
+}
+
 TEST_F (CloneTest, DisplayedClonesAreReadFromTheText)
 {
     const auto plain = [] (int i) { return chainOf ("c" + juce::String (i), {}); };

@@ -162,11 +162,11 @@ TEST_F (NetworkHolderTest, VoiceResettersReachOnlyPolyphonicHolders)
     } resetter;
 
     holder.getOrCreate ("mono");
-    holder.setVoiceResetter (&resetter);
+    holder.setVoiceKillerToUse (&resetter);
     EXPECT_EQ (holder.getActiveNetwork()->getPolyHandler()->voiceResetter.get(), nullptr);
 
     TestHolder poly (true);
-    poly.setVoiceResetter (&resetter);
+    poly.setVoiceKillerToUse (&resetter);
     auto* n = poly.getOrCreate ("poly");
     EXPECT_TRUE (n->isPolyphonic());
     EXPECT_EQ (n->getPolyHandler()->voiceResetter.get(), &resetter);

@@ -194,9 +194,9 @@ TEST (DebugHelpers, ValueTypeNamesAndPlaceholders)
     for (const auto& [value, name] : types)
         EXPECT_EQ (getVarTypeName (value), name) << name;
 
-    EXPECT_EQ (resolveParentPlaceholder ("%PARENT%.x", "Synth"), "Synth.x");
-    EXPECT_EQ (resolveParentPlaceholder ("a.%PARENT%.%PARENT%[2]", "P"), "P[2]");
-    EXPECT_EQ (resolveParentPlaceholder ("plain", "P"), "plain");
+    EXPECT_EQ (replaceParentWildcard ("%PARENT%.x", "Synth"), "Synth.x");
+    EXPECT_EQ (replaceParentWildcard ("a.%PARENT%.%PARENT%[2]", "P"), "P[2]");
+    EXPECT_EQ (replaceParentWildcard ("plain", "P"), "plain");
     EXPECT_EQ (DebugHelpers::getArrayElementName (4).toString(), "%PARENT%[4]");
 }
 

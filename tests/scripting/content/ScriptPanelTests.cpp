@@ -469,9 +469,12 @@ TEST_F (PanelFixture, PopupsAndPseudoStatesRunThePaintRoutinesTheyConcern)
     compile ("const var A = Content.addPanel(\"A\", 0, 0); A.set(\"width\", 20); A.set(\"height\", 10);\n"
              "const var B = Content.addPanel(\"B\", 0, 0); B.set(\"parentComponent\", \"A\");\n"
              "B.set(\"width\", 10); B.set(\"height\", 10);\n"
-             "var paintsA = 0; var paintsB = 0;\n"
+             "const var C = Content.addPanel(\"C\", 0, 0); C.set(\"parentComponent\", \"B\");\n"
+             "C.set(\"width\", 5); C.set(\"height\", 5);\n"
+             "var paintsA = 0; var paintsB = 0; var paintsC = 0;\n"
              "A.setPaintRoutine(function(g) { paintsA++; g.fillAll(0xFF00FF00); });\n"
-             "B.setPaintRoutine(function(g) { paintsB++; g.fillAll(0xFF0000FF); });");
+             "B.setPaintRoutine(function(g) { paintsB++; g.fillAll(0xFF0000FF); });\n"
+             "C.setPaintRoutine(function(g) { paintsC++; g.fillAll(0xFFFF0000); });");
 
     struct Case
     {
@@ -479,7 +482,9 @@ TEST_F (PanelFixture, PopupsAndPseudoStatesRunThePaintRoutinesTheyConcern)
         const char* repainted;
     };
 
+    // The panels below reach down the whole parent chain, not only the direct children.
     for (const auto& c : { Case{ "A.showAsPopup(false);", "paintsB" }, Case{ "A.closeAsPopup();", "paintsB" },
+                           Case{ "A.showAsPopup(false);", "paintsC" }, Case{ "A.closeAsPopup();", "paintsC" },
                            Case{ "A.setStyleSheetPseudoState(\":hover\");", "paintsA" } })
     {
         const auto before = (int) evalUnderScriptLock (c.repainted);
@@ -597,6 +602,17 @@ TEST_F (PanelFixture, TheUndoableValueRestoresNumbersAndObjects)
     content.rebuildComponentListFromValueTree();
     ASSERT_TRUE (undo->undo());
     EXPECT_FLOAT_EQ ((float) (double) content.getComponentByIndex (0)->getValue(), 0.3f);
+}
+
+TEST_F (PanelFixture, AnUnknownCursorNameGivesTheNormalCursor)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);");
+
+    eval ("P.setMouseCursor(\"PointingHandCursor\", 0, 0);");
+    EXPECT_EQ (panel().getMouseCursor().type, VarConversions::getCursorNames().indexOf ("PointingHandCursor"));
+
+    eval ("P.setMouseCursor(\"NoSuchCursor\", 0, 0);");
+    EXPECT_EQ (panel().getMouseCursor().type, 2) << "NormalCursor, not ParentCursor";
 }
 
 TEST_F (PanelFixture, CursorAndImageChecksReportTheirTextsAndGoOn)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 namespace vezu::test
 {
@@ -876,6 +877,23 @@ TEST (EngineConsole, AFailedDecryptIsReportedAtTheCallOnTheOwnersConsole)
     // Without an owner there is no console, and nothing else goes wrong.
     Engine unowned;
     EXPECT_TRUE (unowned.execute ("var x = \"a\".decrypt(\"k\");").wasOk());
+}
+
+TEST (FunctionObjectDebugging, AnInlineSignatureNamesEachTypedParameterByTheScriptTypeSystem)
+{
+    // A type code is a set of value kinds: 2 is double, 3 number, 4 string, 9 an index or array.
+    using Object = R::InlineFunction::Object;
+    const std::pair<int, const char*> typed[] = { { 0, "a" }, { 1, "b" }, { 2, "c" },  { 3, "d" },
+                                                  { 4, "e" }, { 9, "f" }, { 200, "g" } };
+    juce::Array<Object::Parameter> parameters;
+
+    for (const auto& [code, name] : typed)
+        parameters.add ({ (juce::uint8) code, juce::Identifier (name) });
+
+    const Object::Ptr f (new Object ("sig", parameters, {}, 0));
+
+    EXPECT_EQ (static_cast<DebugableObjectBase&> (*f).getDebugName(),
+               "sig(a, int b, double c, number d, string e, IndexOrArray f, Unknown g)");
 }
 
 TEST (EngineLifetime, InlineFunctionsThatCallThemselvesAreReleasedWithTheEngine)

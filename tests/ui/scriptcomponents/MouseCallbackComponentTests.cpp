@@ -237,7 +237,7 @@ TEST (MouseCallbackComponent, FileDropsMatchEveryFileAndReportByTheirLevel)
         Surface s;
         Recorder r;
         s.addMouseCallbackListener (&r);
-        s.setFileDropLevel (c.level, c.wildcards);
+        s.setFileCallbackLevel (c.level, c.wildcards);
         EXPECT_EQ (s.isInterestedInFileDrag (c.files), c.interested) << c.level << " " << c.wildcards;
 
         s.fileDragEnter (c.files, 1, 2);

@@ -49,7 +49,7 @@ void diza_timer::onModeChange (const juce::String& newMode)
 void diza_timer::resetToggleState() noexcept
 {
     if (getModeIndex() == 1)
-        toggleStates.forEachAddressed ([] (shared_value<double>& s) { s = 0.0; });
+        toggleState.forEachAddressed ([] (shared_value<double>& s) { s = 0.0; });
 }
 
 double diza_timer::getTimerValue() noexcept
@@ -64,7 +64,7 @@ double diza_timer::getTimerValue() noexcept
     case 1:
         // The state last flipped: without a current voice every voice flips, and the current
         // state would be voice 0's, whatever the others hold.
-        toggleStates.forEachAddressed (
+        toggleState.forEachAddressed (
             [&v] (shared_value<double>& s)
             {
                 s = 1.0 - s.get();

@@ -74,10 +74,11 @@ public:
     juce::Identifier getId() const override;
     bool getOptionFlag() const override { return true; }
 
-    /** A new mode clears the node's errors; "Toggle" starts the selected voices from 0. */
+    /** A new mode clears the node's errors; "Toggle" starts the selected voices from 0. The
+        timer modes' description calls it updateMode; the mode holder's one callback keeps its name. */
     void onModeChange (const juce::String& newMode) override;
 
-    void prepare (PolyHandler* handler) noexcept { toggleStates.prepare (handler); }
+    void prepare (PolyHandler* handler) noexcept { toggleState.prepare (handler); }
 
     /** In "Toggle": the selected voices start from 0 again. */
     void resetToggleState() noexcept;
@@ -91,7 +92,7 @@ public:
     bool readDisplayFlag() noexcept { return displayFlag.exchange (false); }
 
 private:
-    PerVoiceData<shared_value<double>, maxVoices> toggleStates;
+    PerVoiceData<shared_value<double>, maxVoices> toggleState;
     shared_value<double> lastValue{ 0.0 };
     shared_value<bool> displayFlag{ false };
 

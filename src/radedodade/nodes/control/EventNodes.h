@@ -39,8 +39,8 @@ struct dynamic : public SelectableMode
         SelectableMode::initialise (node);
     }
 
-    // The MIDI logic editor's description calls this onModeChanged; the mode holder's name
-    // holds, as every node with a selectable mode overrides the one callback.
+    // The MIDI logic editor's description calls this onModeChanged, the logic modes' updateMode;
+    // the mode holder's name holds, as every node with a selectable mode overrides the one callback.
     void onModeChange (const juce::String& newMode) override
     {
         if (getModeNames().contains (newMode))

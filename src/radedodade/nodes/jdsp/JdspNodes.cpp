@@ -437,16 +437,16 @@ void jchorus::takeSettings() noexcept
     for (int i = 0; i < numParameters; ++i)
         applied[i] = requested[i].load (std::memory_order_relaxed);
 
-    chorus.setCentreDelay (applied[CentreDelay]);
-    chorus.setDepth (applied[Depth]);
-    chorus.setFeedback (applied[Feedback]);
-    chorus.setRate (applied[Rate]);
-    chorus.setMix (applied[Mix]);
+    getProcessor().setCentreDelay (applied[CentreDelay]);
+    getProcessor().setDepth (applied[Depth]);
+    getProcessor().setFeedback (applied[Feedback]);
+    getProcessor().setRate (applied[Rate]);
+    getProcessor().setMix (applied[Mix]);
 }
 
 void jchorus::prepare (PrepareSpecs specs)
 {
-    numChannels = prepareForChannels (chorus, specs);
+    numChannels = jwrapper::prepare (specs);
     seenVersion = 0;
     takeSettings();
 }
@@ -454,7 +454,7 @@ void jchorus::prepare (PrepareSpecs specs)
 void jchorus::reset() noexcept
 {
     if (numChannels > 0)
-        chorus.reset();
+        getProcessor().reset();
 }
 
 void jchorus::process (ProcessDataDyn& d) noexcept
@@ -465,7 +465,7 @@ void jchorus::process (ProcessDataDyn& d) noexcept
         return;
 
     juce::dsp::AudioBlock<float> block (d.channels, (size_t) d.numChannels, (size_t) d.numSamples);
-    chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
+    getProcessor().process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 void jchorus::processSamples (float* frame, int n) noexcept
@@ -477,7 +477,7 @@ void jchorus::processSamples (float* frame, int n) noexcept
 
     float* channels[] = { frame, frame + 1 };
     juce::dsp::AudioBlock<float> block (channels, (size_t) n, 1);
-    chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
+    getProcessor().process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 void jchorus::createParameters (ParameterDataList& list)
@@ -626,13 +626,13 @@ void jlinkwitzriley::takeSettings() noexcept
     if (c != appliedCutoff)
     {
         appliedCutoff = c;
-        filter.setCutoffFrequency (c);
+        getProcessor().setCutoffFrequency (c);
     }
 
     if (t != appliedType)
     {
         appliedType = t;
-        filter.setType ((juce::dsp::LinkwitzRileyFilterType) t);
+        getProcessor().setType ((juce::dsp::LinkwitzRileyFilterType) t);
     }
 }
 
@@ -664,8 +664,7 @@ void jlinkwitzriley::prepare (PrepareSpecs specs)
         if (cutoff.load() >= specs.sampleRate * 0.5)
             cutoff.store ((float) (specs.sampleRate * 0.45));
 
-        filter.prepare (toProcessSpec (specs));
-        numChannels = specs.numChannels;
+        numChannels = jwrapper::prepare (specs);
         appliedCutoff = -1.0f;
         appliedType = -1;
         takeSettings();
@@ -678,7 +677,7 @@ void jlinkwitzriley::prepare (PrepareSpecs specs)
 void jlinkwitzriley::reset() noexcept
 {
     if (numChannels > 0)
-        filter.reset();
+        getProcessor().reset();
 }
 
 void jlinkwitzriley::process (ProcessDataDyn& d) noexcept
@@ -690,7 +689,7 @@ void jlinkwitzriley::process (ProcessDataDyn& d) noexcept
 
     takeSettings();
     juce::dsp::AudioBlock<float> block (d.channels, (size_t) n, (size_t) d.numSamples);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    getProcessor().process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 void jlinkwitzriley::processSamples (float* frame, int n) noexcept
@@ -703,7 +702,7 @@ void jlinkwitzriley::processSamples (float* frame, int n) noexcept
     takeSettings();
 
     for (int c = 0; c < n; ++c)
-        frame[c] = filter.processSample (c, frame[c]);
+        frame[c] = getProcessor().processSample (c, frame[c]);
 }
 
 void jlinkwitzriley::setExternalData (const diza::ExternalData& d, int index)

@@ -28,6 +28,42 @@
 namespace radedodade::jdsp
 {
 
+namespace base
+{
+/** The framework processor a node wraps, one per voice (1 or 256), each default-constructed.
+    Outside a voice an operation reaches every voice's processor, inside one that voice's only. */
+template <typename DspProcessor, int NV> class jwrapper
+{
+public:
+    static constexpr int NumVoices = NV;
+
+    /** Keeps the voice source and prepares every voice's processor with the specs' rate, block
+        size and channels; the channels it then runs, 0 (nothing prepared) for specs without
+        a rate, a block or a channel. */
+    int prepare (PrepareSpecs specs)
+    {
+        processors.prepare (specs.voiceIndex);
+
+        if (specs.sampleRate <= 0.0 || specs.numChannels <= 0 || specs.blockSize <= 0)
+            return 0;
+
+        const juce::dsp::ProcessSpec spec{ specs.sampleRate, (juce::uint32) specs.blockSize,
+                                           (juce::uint32) specs.numChannels };
+
+        for (auto& p : processors)
+            p.prepare (spec);
+
+        return specs.numChannels;
+    }
+
+protected:
+    /** The processor of the voice being rendered (the only one with one voice). */
+    DspProcessor& getProcessor() noexcept { return processors.getCurrent(); }
+
+    PerVoiceData<DspProcessor, NV> processors;
+};
+} // namespace base
+
 /** juce::dsp::DelayLine with one interpolation kind, one line per voice. "Limit" is the longest
     delay and "DelayTime" the delay, both in ms; values set before the first prepare wait for it.
 
@@ -143,7 +179,7 @@ private:
 
 //==============================================================================
 /** juce::dsp::Chorus; blocks whose channel count differs from the prepared one pass unchanged. */
-class jchorus
+class jchorus : public base::jwrapper<juce::dsp::Chorus<float>, 1>
 {
 public:
     enum Parameters
@@ -186,7 +222,6 @@ private:
     void takeSettings() noexcept;
     void processSamples (float* frame, int numChannels) noexcept;
 
-    juce::dsp::Chorus<float> chorus;
     std::atomic<float> requested[numParameters];
     float applied[numParameters] = {};
     std::atomic<uint32_t> version{ 1 };
@@ -263,7 +298,7 @@ private:
 //==============================================================================
 /** juce::dsp::LinkwitzRileyFilter, publishing its response (one second-order section at its
     cutoff with Q 1) to the filter data object of its slot. */
-class jlinkwitzriley : public data::filter_base
+class jlinkwitzriley : public data::filter_base, public base::jwrapper<juce::dsp::LinkwitzRileyFilter<float>, 1>
 {
 public:
     enum Parameters
@@ -301,7 +336,6 @@ private:
     void takeSettings() noexcept;
     void processSamples (float* frame, int numChannels) noexcept;
 
-    juce::dsp::LinkwitzRileyFilter<float> filter;
     std::atomic<double> sampleRate{ 0.0 };
     std::atomic<float> cutoff{ 2000.0f };
     std::atomic<int> type{ 0 };

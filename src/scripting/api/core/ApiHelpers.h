@@ -26,7 +26,8 @@ void loadPathFromData (juce::Path& path, const juce::var& data);
 juce::StringArray getGlobalApiClassNames();
 
 /** The cursor's index in the cursor name list; an unknown name gives "NormalCursor" (2) and,
-    when a result is passed, a failure saying so. */
+    when a result is passed, a failure saying so. The helpers' own description names it so;
+    the panel's summary calls it VarConversions::getCursorType. */
 int getMouseCursorFromString (const juce::String& name, juce::Result* result = nullptr);
 
 /** 911, 912 and 913 are the sync, async and high-priority async kinds; any other true value is

@@ -492,7 +492,7 @@ juce::var EngineMethods::setMinimumSampleRate (ApiClass* o, const juce::var& rat
     // prepares again; before the host's first prepare there is no rate to work it out from.
     settings.setMinimumSampleRate ((double) rate, m->getOriginalSamplerate());
 
-    if (!m->refreshOversampling())
+    if (!m->updateOversamplingFactor())
         return false;
 
     settings.requestAllNotesOff();

@@ -107,7 +107,8 @@ private:
     void registerMethods();
 
     MainController* const nativeController = nullptr;
-    /** The owner seen as a script MIDI processor; null for any other owner. */
+    /** The owner seen as a script MIDI processor; null for any other owner. The Engine object's
+        description names it so; the call table's calls it scriptMidiOwner. */
     ScriptBaseMidiProcessor* const parentMidiProcessor = nullptr;
 
     std::unique_ptr<AudioRenderer> activeRenderer;

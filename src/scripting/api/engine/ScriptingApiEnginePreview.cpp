@@ -120,7 +120,7 @@ Engine::PreviewHandler::~PreviewHandler()
     }
 }
 
-void Engine::PreviewHandler::previewBuffer (const juce::var& buffers, const juce::var& callback, double rate)
+void Engine::PreviewHandler::playScriptBuffer (const juce::var& buffers, const juce::var& callback, double rate)
 {
     auto* mc = getMainController();
 

@@ -63,7 +63,7 @@ public:
 
     /** Stops the running preview and starts the buffers; a value without a buffer changes
         nothing (the running preview and its job go on). */
-    void previewBuffer (const juce::var& buffers, const juce::var& callback, double sampleRate);
+    void playScriptBuffer (const juce::var& buffers, const juce::var& callback, double sampleRate);
 
     void previewStateChanged (bool isPlaying, const juce::AudioSampleBuffer& buffer) override;
 

@@ -973,7 +973,7 @@ juce::var EngineMethods::playBuffer (ApiClass* o, const juce::var& buffers, cons
     if (e.bufferPreviewer == nullptr)
         e.bufferPreviewer = std::make_unique<Engine::PreviewHandler> (e.getScriptProcessor());
 
-    e.bufferPreviewer->previewBuffer (buffers, callback, rate);
+    e.bufferPreviewer->playScriptBuffer (buffers, callback, rate);
     return juce::var::undefined();
 }
 

@@ -183,7 +183,7 @@ TEST_F (LookAndFeelObject, TheDebuggerShowsOneChildPerRegisteredFunction)
 
     auto combo = entry->getChildElement (0);
     EXPECT_EQ (combo->getTextForName(), "%PARENT%.drawComboBox");
-    EXPECT_EQ (resolveParentPlaceholder (combo->getTextForName(), "laf"), "laf.drawComboBox");
+    EXPECT_EQ (replaceParentWildcard (combo->getTextForName(), "laf"), "laf.drawComboBox");
     EXPECT_EQ (entry->getChildElement (1)->getTextForName(), "%PARENT%.drawToggleButton");
     EXPECT_TRUE (combo->getVariantCopy().isObject());
 
@@ -244,7 +244,7 @@ TEST_F (LookAndFeelObject, EachChildShowsItsRegisteredFunctionAsAFunction)
     scope->setProperty ("obj", 4);
     f->setLastScope (scope);
     ASSERT_EQ (child->getNumChildElements(), 1);
-    EXPECT_EQ (resolveParentPlaceholder (child->getChildElement (0)->getTextForName(), "laf.drawComboBox"),
+    EXPECT_EQ (replaceParentWildcard (child->getChildElement (0)->getTextForName(), "laf.drawComboBox"),
                "laf.drawComboBox.obj");
     EXPECT_EQ (child->getChildElement (0)->getTextForValue(), "4");
     f->setLastScope (nullptr);

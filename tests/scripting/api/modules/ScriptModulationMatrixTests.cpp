@@ -536,7 +536,7 @@ TEST_F (ScriptModulationMatrixTest, UserPresetsCarryTheConnectionsAndAResetClear
              "const var mm = Engine.createModulationMatrix('gmc'); mm.connect('A', 'T', true);"
              "mm.connect('B', 'T', true);");
     auto& presets = mc.getUserPresetHandler();
-    const auto saved = presets.createPresetTree();
+    const auto saved = presets.createUserPreset();
     ASSERT_EQ (saved.getChildWithName ("MatrixData").getNumChildren(), 2);
 
     run ("mm.clearAllConnections('')");
