@@ -414,7 +414,8 @@ public:
 
     /** Installs a copy of the buffer as the preview (at once for up to 400000 samples or on the
         sample-loading thread, else as a job there with voices killed) and tells the preview
-        listeners. */
+        listeners. The controller's own description names it setBufferToPreview; the sampler's
+        summary calls it playPreviewBuffer. */
     void setBufferToPreview (const juce::AudioSampleBuffer& buffer, double sampleRate,
                              std::function<void (int)> callback = {}) override;
 
@@ -612,7 +613,8 @@ public:
     obtainScriptPreprocessor (const std::function<juce::ReferenceCountedObject*()>& make) override;
 
     /** Drops the web views' data, then restores one data object per child of a
-        "WebViewResources" tree (its "ID"). */
+        "WebViewResources" tree (its "ID"). The controller's own description names it
+        loadWebViewResources; the web view's summary calls it restoreWebViewResources. */
     void loadWebViewResources (const juce::ValueTree& webViewResources);
 
     /** The Lottie manager of this instance, made and initialised on first request (an error it

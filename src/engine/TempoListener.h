@@ -9,6 +9,9 @@
 namespace vezu
 {
 
+// The controller's own description names the slots tempoChanged ... signatureChanged; the
+// matrix's summary calls them onTempo, onTransport, onPositionResync, onSignature, onGridTick
+// and onBeat.
 class TempoListener
 {
 public:

@@ -13,7 +13,9 @@
 namespace radedodade
 {
 
-/** All of it runs on the audio thread and allocates nothing. */
+/** All of it runs on the audio thread and allocates nothing. The script glue's description,
+    which specifies its operations, names it VoiceDataStack; the hosts' and the module tree's
+    summaries call it VoiceDataList. */
 struct VoiceDataStack
 {
     static constexpr int maxVoices = vezu::ActiveVoiceList::capacity - 1;

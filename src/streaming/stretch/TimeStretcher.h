@@ -37,6 +37,9 @@ public:
     /** Analysis block and hop, for engines that have them. Not the audio thread: may allocate. */
     virtual void setBlockSize (int /*blockSamples*/, int /*intervalSamples*/) {}
 
+    // The engine's own description names the two setTransposition and setTranspositionFactor;
+    // the summaries call them setPitchSemitones and setTransposeFactor.
+
     /** 2^(semitones / 12), in single precision, as a factor. */
     virtual void setTransposition (double semitones, double tonalityLimit);
 
