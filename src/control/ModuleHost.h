@@ -377,7 +377,7 @@ public:
     virtual int getInternalBlockSize() const noexcept = 0;
 
     /** Audio thread: the samples of the block being rendered; 0 outside the block processing. */
-    virtual int getCurrentBlockLength() const noexcept { return 0; }
+    virtual int getCurrentChunkLength() const noexcept { return 0; }
 
     /** Any thread; false when the outgoing buffer is full (the event is dropped). */
     virtual bool addOutgoingMidiEvent (const VezuEvent& e) = 0;

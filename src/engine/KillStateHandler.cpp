@@ -239,68 +239,30 @@ int KSH::getLockHolder (LockHelpers::Type t) const noexcept
     return juce::isPositiveAndBelow (index, LockHelpers::numLockTypes) ? lockHolders[index].load() : (int) Free;
 }
 
-// Ticket lock -------------------------------------------------------------------------------------
-
-bool KSH::tryEnterTicketRead() const noexcept
-{
-    if (ticketSpinFlag.exchange (true, std::memory_order_acquire))
-        return false;
-
-    ticketReaders.fetch_add (1, std::memory_order_acq_rel);
-    ticketSpinFlag.store (false, std::memory_order_release);
-    return true;
-}
-
-void KSH::exitTicketRead() const noexcept
-{
-    ticketReaders.fetch_sub (1, std::memory_order_acq_rel);
-}
-
-void KSH::enterTicketWrite() noexcept
-{
-    while (ticketSpinFlag.exchange (true, std::memory_order_acquire))
-        juce::Thread::yield();
-
-    // Readers register only while holding the flag, so from here their number only falls.
-    while (ticketReaders.load (std::memory_order_acquire) > 0)
-        juce::Thread::yield();
-
-    ticketWriter.store (juce::Thread::getCurrentThreadId());
-}
-
-void KSH::exitTicketWrite() noexcept
-{
-    ticketWriter.store (nullptr);
-    ticketSpinFlag.store (false, std::memory_order_release);
-}
-
 juce::uint16 KSH::beginSuspension()
 {
-    enterTicketWrite();
+    juce::uint16 ticket = 0;
 
-    const auto num = numTickets.load();
-
-    if (num >= maxTickets)
     {
-        exitTicketWrite();
+        SimpleReadWriteLock::ScopedWriteLock sl (ticketLock);
+        const auto num = numTickets.load();
 
-        if (!ticketRefusalReported.exchange (true))
+        if (num < maxTickets)
         {
-            jassertfalse;
-            mc->getConsoleHandler().writeToConsole ("Too many suspension tickets: a further ticket was refused",
-                                                    CodeHandler::Error);
+            lastTicket = (lastTicket == 0 || lastTicket == 65535) ? (juce::uint16) 1 : (juce::uint16) (lastTicket + 1);
+            ticket = lastTicket;
+            pendingTickets[num] = ticket;
+            numTickets.store (num + 1);
         }
-
-        return 0;
     }
 
-    lastTicket = (lastTicket == 0 || lastTicket == 65535) ? (juce::uint16) 1 : (juce::uint16) (lastTicket + 1);
-    const auto ticket = lastTicket;
+    if (ticket == 0 && !ticketRefusalReported.exchange (true))
+    {
+        jassertfalse;
+        mc->getConsoleHandler().writeToConsole ("Too many suspension tickets: a further ticket was refused",
+                                                CodeHandler::Error);
+    }
 
-    pendingTickets[num] = ticket;
-    numTickets.store (num + 1);
-
-    exitTicketWrite();
     return ticket;
 }
 
@@ -309,8 +271,7 @@ bool KSH::endSuspension (juce::uint16 ticket)
     if (ticket == 0)
         return false;
 
-    enterTicketWrite();
-
+    SimpleReadWriteLock::ScopedWriteLock sl (ticketLock);
     bool found = false;
     const auto num = numTickets.load();
 
@@ -330,7 +291,6 @@ bool KSH::endSuspension (juce::uint16 ticket)
     if (found)
         ticketRefusalReported.store (false);
 
-    exitTicketWrite();
     return found;
 }
 
@@ -341,14 +301,14 @@ bool KSH::isClearWhileReading() const noexcept
 
 bool KSH::isClear() const noexcept
 {
-    if (tryEnterTicketRead())
+    if (ticketLock.tryEnterRead())
     {
         const auto clear = isClearWhileReading();
-        exitTicketRead();
+        ticketLock.exitRead();
         return clear;
     }
 
-    if (ticketWriter.load() == juce::Thread::getCurrentThreadId())
+    if (ticketLock.writeAccessIsLockedByCurrentThread())
         return isClearWhileReading();
 
     return false;
@@ -655,7 +615,7 @@ void KSH::tick()
         initialised.store (true);
     }
 
-    const bool reading = tryEnterTicketRead();
+    const bool reading = ticketLock.tryEnterRead();
 
     switch (state.load())
     {
@@ -694,7 +654,7 @@ void KSH::tick()
     }
 
     if (reading)
-        exitTicketRead();
+        ticketLock.exitRead();
 }
 
 void KSH::completeShutdown()

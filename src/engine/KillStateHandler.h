@@ -18,6 +18,7 @@
 #include "control/ModuleHost.h"
 #include "control/SafeFunctionCall.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"
+#include "runtime/threading/SimpleReadWriteLock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -281,10 +282,6 @@ public:
 private:
     struct ReaderScope;
 
-    bool tryEnterTicketRead() const noexcept;
-    void exitTicketRead() const noexcept;
-    void enterTicketWrite() noexcept;
-    void exitTicketWrite() noexcept;
     bool isClearWhileReading() const noexcept;
 
     bool containsAudioThread (juce::Thread::ThreadID id) const noexcept;
@@ -333,11 +330,8 @@ private:
     juce::uint16 lastTicket = 0;
     std::atomic<bool> ticketRefusalReported{ false };
 
-    // The ticket lock: a spin flag held briefly by writers (and by readers while they register),
-    // the number of registered readers and the writer's thread.
-    mutable std::atomic<bool> ticketSpinFlag{ false };
-    mutable std::atomic<int> ticketReaders{ 0 };
-    std::atomic<juce::Thread::ThreadID> ticketWriter{ nullptr };
+    // Guards pendingTickets and its count: the audio thread's tick only tries it.
+    mutable SimpleReadWriteLock ticketLock;
 
     std::atomic<int> state{ Uninitialised };
     MainController* mc;

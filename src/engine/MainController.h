@@ -327,7 +327,7 @@ public:
     int getChunkOffset() const noexcept { return chunkOffset; }
 
     int getInternalBlockSize() const noexcept final { return internalBlockSize.load(); }
-    int getCurrentBlockLength() const noexcept final { return currentBlockLength.load (std::memory_order_relaxed); }
+    int getCurrentChunkLength() const noexcept final { return currentBlockLength.load (std::memory_order_relaxed); }
     double getProcessingSampleRate() const noexcept { return processingSampleRate; }
     float getCpuUsage() const noexcept { return cpuUsage.load(); }
 

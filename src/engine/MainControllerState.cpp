@@ -236,7 +236,7 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
 
     userPresetHandler->restoreStateManager (state, UserPresetIds::MPEData);
 
-    userPresetHandler->sendPresetChangeMessage();
+    userPresetHandler->postPresetLoadedNotification();
 }
 
 } // namespace vezu

@@ -162,8 +162,8 @@ ModuleStateManager::ModuleStateManager (MainController* mc) : ControlledObject (
 
 int ModuleStateManager::indexOfModule (const juce::String& id) const
 {
-    for (int i = 0; i < modules.size(); ++i)
-        if (modules[i]->id == id)
+    for (int i = 0; i < storedModules.size(); ++i)
+        if (storedModules[i]->id == id)
             return i;
 
     return -1;
@@ -176,7 +176,7 @@ bool ModuleStateManager::removeModule (const juce::String& id)
     if (index < 0)
         return false;
 
-    modules.remove (index);
+    storedModules.remove (index);
     return true;
 }
 
@@ -190,12 +190,12 @@ Processor* ModuleStateManager::findModule (const juce::String& moduleId) const
 
 juce::ValueTree ModuleStateManager::exportAsValueTree() const
 {
-    if (modules.isEmpty())
+    if (storedModules.isEmpty())
         return {};
 
     juce::ValueTree v ("Modules");
 
-    for (auto* m : modules)
+    for (auto* m : storedModules)
     {
         if (auto* p = findModule (m->id))
         {
@@ -211,12 +211,12 @@ juce::ValueTree ModuleStateManager::exportAsValueTree() const
 
 juce::String ModuleStateManager::createTestReport() const
 {
-    if (modules.isEmpty())
+    if (storedModules.isEmpty())
         return {};
 
     juce::String report ("| ============== Module State Information ================== |\n");
 
-    for (auto* m : modules)
+    for (auto* m : storedModules)
     {
         report << "Module State for " << m->id << "\n";
 
@@ -240,7 +240,7 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
         const auto childId = child.getProperty ("ID").toString();
         StoredModuleData* entry = nullptr;
 
-        for (auto* m : modules)
+        for (auto* m : storedModules)
             if (m->id == childId)
                 entry = m;
 

@@ -65,22 +65,22 @@ public:
     juce::Identifier getUserPresetStateId() const override { return "Modules"; }
     void resetUserPresetState() override {}
 
-    void addModule (StoredModuleData::Ptr data) { modules.add (data); }
+    void addModule (StoredModuleData::Ptr data) { storedModules.add (data); }
 
     /** Removes the entry with that id (false when there is none). */
     bool removeModule (const juce::String& id);
     int indexOfModule (const juce::String& id) const;
     juce::String getModuleId (int index) const
     {
-        return modules[index] != nullptr ? modules[index]->id : juce::String();
+        return storedModules[index] != nullptr ? storedModules[index]->id : juce::String();
     }
-    void clearModules() { modules.clear(); }
-    int getNumModules() const { return modules.size(); }
+    void clearModules() { storedModules.clear(); }
+    int getNumModules() const { return storedModules.size(); }
 
 private:
     Processor* findModule (const juce::String& id) const;
 
-    juce::ReferenceCountedArray<StoredModuleData> modules;
+    juce::ReferenceCountedArray<StoredModuleData> storedModules;
 };
 
 } // namespace vezu

@@ -16,8 +16,8 @@ const EmbeddedResourceTable& EmbeddedResourceTable::getProductTable()
         add (SampleMaps, embedded::getSampleMapResources());
         add (MidiFiles, embedded::getMidiFilesResources());
         add (UserPresets, embedded::getUserPresets());
-        add (ExternalFiles, embedded::getExternalFiles());
-        add (ModuleTree, embedded::getModuleTree());
+        add (EmbeddedExternalFilesTree, embedded::getExternalFiles());
+        add (EmbeddedModuleTree, embedded::getModuleTree());
         return t;
     }();
 

@@ -19,8 +19,8 @@ public:
         SampleMaps = 2,
         MidiFiles = 3,
         UserPresets = 4,
-        ExternalFiles = 6,
-        ModuleTree = 8,
+        EmbeddedExternalFilesTree = 6,
+        EmbeddedModuleTree = 8,
         numIndexes = 9
     };
 

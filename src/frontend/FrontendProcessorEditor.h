@@ -27,6 +27,12 @@ class InterfaceContentPanel;
 class JavascriptMidiProcessor;
 class ScriptContentComponent;
 
+/** The editor's one child: parent of the root tile, the overlays and the log panel, and the
+    component the interface scale is applied to. */
+class FrontendEditorHolder : public juce::Component
+{
+};
+
 namespace ScriptingApi
 {
 class Content;
@@ -91,7 +97,7 @@ private:
     juce::LookAndFeel_V3
         defaultLookAndFeel; // the desktop's default; the editor's own when the main controller has none
     juce::LookAndFeel* shownLookAndFeel = &defaultLookAndFeel;
-    juce::Component container;
+    FrontendEditorHolder container;
     std::unique_ptr<FloatingTile> rootTile;
     std::unique_ptr<DeactiveOverlay> blockingOverlay;
     std::unique_ptr<ThreadWithQuasiModalProgressWindow::Overlay> progressOverlay;

@@ -88,7 +88,7 @@ std::unique_ptr<FrontendProcessor> createFrontendProcessor (const EmbeddedResour
 {
     juce::ValueTree moduleTree;
     const auto moduleResult = expandBlock<PresetDictionaryProvider> (
-        readWhole (table.createStream (EmbeddedResourceTable::ModuleTree)), moduleTree);
+        readWhole (table.createStream (EmbeddedResourceTable::EmbeddedModuleTree)), moduleTree);
 
     if (!moduleResult.wasOk())
         moduleTree = {};
@@ -100,7 +100,7 @@ std::unique_ptr<FrontendProcessor> createFrontendProcessor (const EmbeddedResour
 
     juce::ValueTree externalFiles;
     const auto externalResult = expandBlock<JavascriptDictionaryProvider> (
-        readWhole (table.createStream (EmbeddedResourceTable::ExternalFiles)), externalFiles);
+        readWhole (table.createStream (EmbeddedResourceTable::EmbeddedExternalFilesTree)), externalFiles);
 
     if (!externalResult.wasOk())
         externalFiles = {};

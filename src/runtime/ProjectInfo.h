@@ -9,8 +9,13 @@ constexpr const char* productVersion = "1.0.1";
 constexpr const char* makerName = "Quorvane";
 constexpr const char* makerWebsite = "https://quorvane.example";
 constexpr const char* legalNotice = "(c) Quorvane. All rights reserved.";
-constexpr const char* frameworkVersion = "4.1.0";
 constexpr const char* expansionType = "Disabled";
 constexpr const char* defaultUserPreset = "FACTORY/FACTORY";
+
+/** The engine version that expansions are checked against and scripts are told. */
+constexpr const char* getFrameworkVersion() noexcept
+{
+    return "4.1.0";
+}
 
 } // namespace vezu::project

@@ -82,7 +82,7 @@ TEST (EmbeddedResourceTable, HandsOutIndependentStreamsOverTheBlocksAndNullElsew
 
 TEST (EmbeddedProject, ModuleTreeHoldsTheRootAndTheEighteenEffectsInOrder)
 {
-    const auto tree = unpack<PresetDictionaryProvider> (EmbeddedResourceTable::ModuleTree);
+    const auto tree = unpack<PresetDictionaryProvider> (EmbeddedResourceTable::EmbeddedModuleTree);
 
     ASSERT_TRUE (tree.hasType ("Processor"));
     EXPECT_EQ (tree["Type"].toString(), "SynthChain");
@@ -106,7 +106,7 @@ TEST (EmbeddedProject, ModuleTreeHoldsTheRootAndTheEighteenEffectsInOrder)
 
 TEST (EmbeddedProject, ExternalFilesHoldTheSixChildrenTheNetworksAndTheFontIds)
 {
-    const auto tree = unpack<JavascriptDictionaryProvider> (EmbeddedResourceTable::ExternalFiles);
+    const auto tree = unpack<JavascriptDictionaryProvider> (EmbeddedResourceTable::EmbeddedExternalFilesTree);
     ASSERT_TRUE (tree.hasType ("ExternalFiles"));
 
     juce::StringArray children;
@@ -209,8 +209,8 @@ TEST (FrontendStartUp, DamagedBlocksGiveAWorkingProcessorAndAReport)
     };
 
     const Case cases[] = {
-        { "module tree", EmbeddedResourceTable::ModuleTree, "module tree" },
-        { "external files", EmbeddedResourceTable::ExternalFiles, "external files" },
+        { "module tree", EmbeddedResourceTable::EmbeddedModuleTree, "module tree" },
+        { "external files", EmbeddedResourceTable::EmbeddedExternalFilesTree, "external files" },
     };
 
     juce::MemoryBlock garbage (3000);
@@ -232,7 +232,7 @@ TEST (FrontendStartUp, DamagedBlocksGiveAWorkingProcessorAndAReport)
         EXPECT_TRUE (
             test::drainConsole (*p).joinIntoString ("\n").contains ("The embedded " + juce::String (c.reported)));
 
-        if (c.index == EmbeddedResourceTable::ModuleTree)
+        if (c.index == EmbeddedResourceTable::EmbeddedModuleTree)
         {
             EXPECT_EQ (p->getRootChain().getId(), "");
         }
@@ -249,7 +249,7 @@ TEST (FrontendStartUp, DamagedBlocksGiveAWorkingProcessorAndAReport)
             ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
 
         // Without a module tree the main chain has no effects: the block passes unchanged.
-        if (c.index == EmbeddedResourceTable::ModuleTree)
+        if (c.index == EmbeddedResourceTable::EmbeddedModuleTree)
         {
             EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 0.5f);
         }
@@ -312,7 +312,7 @@ TEST (FrontendStartUp, TheLooperIsBuiltBypassedAndExportsItsEntryBack)
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
 
-    const auto tree = unpack<PresetDictionaryProvider> (EmbeddedResourceTable::ModuleTree);
+    const auto tree = unpack<PresetDictionaryProvider> (EmbeddedResourceTable::EmbeddedModuleTree);
     const auto entry = tree.getChildWithName ("ChildProcessors").getChildWithProperty ("ID", "Audio Loop Player1");
     ASSERT_TRUE (entry.isValid());
 

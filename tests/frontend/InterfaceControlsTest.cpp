@@ -26,7 +26,7 @@ using namespace vezu;
 
 juce::ValueTree interfaceData()
 {
-    auto stream = EmbeddedResourceTable::getProductTable().createStream (EmbeddedResourceTable::ModuleTree);
+    auto stream = EmbeddedResourceTable::getProductTable().createStream (EmbeddedResourceTable::EmbeddedModuleTree);
     juce::MemoryBlock block;
     stream->readIntoMemoryBlock (block);
 

@@ -87,8 +87,8 @@ TEST (ProjectFactory, NetworkDataUnpacksToTheFactoryCopyOfTheNetwork)
     // The factory copy leaves its filter slots unbound; the copy that runs binds them to 0, 1, 2.
     EXPECT_EQ (filterIndexes (network), juce::Array<int> ({ -1, -1, -1 }));
 
-    auto stream =
-        vezu::EmbeddedResourceTable::getProductTable().createStream (vezu::EmbeddedResourceTable::ExternalFiles);
+    auto stream = vezu::EmbeddedResourceTable::getProductTable().createStream (
+        vezu::EmbeddedResourceTable::EmbeddedExternalFilesTree);
     juce::MemoryBlock block;
     stream->readIntoMemoryBlock (block);
     juce::ValueTree external;

@@ -83,19 +83,19 @@ void DynamicsCore::prepare (double sampleRate)
 void DynamicsCore::setCompressorThreshold (double decibels) noexcept
 {
     compressor.setThreshold (decibels);
-    updateCompressorMakeup();
+    updateMakeupGain (MakeupStage::compressor);
 }
 
 void DynamicsCore::setCompressorRatio (double ratio) noexcept
 {
     compressor.setRatio (ratio);
-    updateCompressorMakeup();
+    updateMakeupGain (MakeupStage::compressor);
 }
 
 void DynamicsCore::setCompressorMakeup (bool shouldBeOn) noexcept
 {
     compressorMakeup.store (shouldBeOn);
-    updateCompressorMakeup();
+    updateMakeupGain (MakeupStage::compressor);
 }
 
 void DynamicsCore::setLimiterEnabled (bool shouldBeOn) noexcept
@@ -109,26 +109,24 @@ void DynamicsCore::setLimiterEnabled (bool shouldBeOn) noexcept
 void DynamicsCore::setLimiterThreshold (double decibels) noexcept
 {
     limiter.setThreshold (decibels);
-    updateLimiterMakeup();
+    updateMakeupGain (MakeupStage::limiter);
 }
 
 void DynamicsCore::setLimiterMakeup (bool shouldBeOn) noexcept
 {
     limiterMakeup.store (shouldBeOn);
-    updateLimiterMakeup();
+    updateMakeupGain (MakeupStage::limiter);
 }
 
-void DynamicsCore::updateCompressorMakeup() noexcept
+void DynamicsCore::updateMakeupGain (MakeupStage stage) noexcept
 {
-    compressorMakeupGain.store (
-        makeupGainFor (compressorMakeup.load(),
-                       DynamicsCompressor::makeupGainDecibels (compressor.getThreshold(), compressor.getRatio())));
-}
-
-void DynamicsCore::updateLimiterMakeup() noexcept
-{
-    limiterMakeupGain.store (
-        makeupGainFor (limiterMakeup.load(), -DynamicsStage::usableDecibels (limiter.getThreshold())));
+    if (stage == MakeupStage::compressor)
+        compressorMakeupGain.store (
+            makeupGainFor (compressorMakeup.load(),
+                           DynamicsCompressor::makeupGainDecibels (compressor.getThreshold(), compressor.getRatio())));
+    else
+        limiterMakeupGain.store (
+            makeupGainFor (limiterMakeup.load(), -DynamicsStage::usableDecibels (limiter.getThreshold())));
 }
 
 void DynamicsCore::process (float* left, float* right, int numSamples) noexcept

@@ -81,8 +81,13 @@ public:
     float getLimiterMakeupGain() const noexcept { return limiterMakeupGain.load(); }
 
 private:
-    void updateCompressorMakeup() noexcept;
-    void updateLimiterMakeup() noexcept;
+    enum class MakeupStage
+    {
+        compressor,
+        limiter
+    };
+
+    void updateMakeupGain (MakeupStage stage) noexcept;
     void processLimiter (float* left, float* right, int numSamples) noexcept;
 
     DynamicsGate gate;

@@ -185,7 +185,8 @@ Expansion* ExpansionHandler::setCurrentExpansion (Expansion* e, juce::Notificati
 
         if (isNewerThanEngine (version))
             notifyListeners ("The expansion " + e->getName() + " was made with VEZU version " + version +
-                                 " but the player was compiled with the VEZU version " + project::frameworkVersion +
+                                 " but the player was compiled with the VEZU version " +
+                                 project::getFrameworkVersion() +
                                  ". Please upgrade the player to ensure full compatibility.",
                              false);
     }
@@ -197,7 +198,7 @@ Expansion* ExpansionHandler::setCurrentExpansion (Expansion* e, juce::Notificati
 bool ExpansionHandler::isNewerThanEngine (const juce::String& version)
 {
     // A text that is no version of three parts reads as 0.0.0: never newer.
-    return SemanticVersion (project::frameworkVersion) < SemanticVersion (version);
+    return SemanticVersion (project::getFrameworkVersion()) < SemanticVersion (version);
 }
 
 bool ExpansionHandler::createAvailableExpansions()

@@ -96,7 +96,10 @@ public:
         Function function;
     };
 
-    /** A queued job with the suspension ticket that holds the audio while it waits. */
+    /** A queued job with the suspension ticket that holds the audio while it waits. The pool's
+        own description gives compilations a ScopedTicket and callbacks a FreeTicket that holds
+        nothing; the kill-state handler, which owns the tickets, names the holder
+        ScopedPendingCall, and that holds: one holder, left empty for the callback queues. */
     struct Suspended
     {
         Task task;

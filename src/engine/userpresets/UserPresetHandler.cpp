@@ -394,10 +394,10 @@ bool UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juc
             return SafeFunctionCall::OK;
 
         // A step that throws ends the load there: what was restored stays and the error is
-        // reported; applyPreset still ends the preload deferral and the loading mark.
+        // reported; applyPresetOnLoadingThread still ends the preload deferral and the loading mark.
         try
         {
-            h->applyPreset();
+            h->applyPresetOnLoadingThread();
             return SafeFunctionCall::OK;
         }
         catch (const std::exception& e)
@@ -435,7 +435,7 @@ double UserPresetHandler::getSecondsSinceLastPresetLoad() const noexcept
     return (double) (juce::Time::getMillisecondCounter() - timeOfLastPresetLoad.load()) / 1000.0;
 }
 
-void UserPresetHandler::applyPreset()
+void UserPresetHandler::applyPresetOnLoadingThread()
 {
     juce::ValueTree preset;
     ModuleLoader loader;
@@ -463,7 +463,7 @@ void UserPresetHandler::applyPreset()
 
             if (!ksh.requestDuck())
                 ksh.requestFreshStart();
-            handler.sendPresetChangeMessage();
+            handler.postPresetLoadedNotification();
             samples.refreshPendingPreloads();
             handler.loadingThread.store (previousThread);
         }
@@ -896,7 +896,7 @@ juce::Array<juce::WeakReference<UserPresetHandler::Listener>> UserPresetHandler:
     return listeners;
 }
 
-void UserPresetHandler::sendPresetChangeMessage()
+void UserPresetHandler::postPresetLoadedNotification()
 {
     getModuleHost()->dispatchJob (this,
                                   [] (Dispatchable* d)
@@ -1027,12 +1027,12 @@ juce::StringArray UserPresetHandler::getPluginParameterGroupNames() const
 
 // Default preset and custom data model -----------------------------------------------------------
 
-void UserPresetHandler::initDefaultPresetManager (const juce::ValueTree& defaultPreset)
+void UserPresetHandler::initDefaultPresetManager (const juce::ValueTree& defaultPresetTree)
 {
     if (defaultPresetManager == nullptr)
         defaultPresetManager = std::make_unique<DefaultPresetManager> (getMainController());
 
-    defaultPresetManager->init (defaultPreset);
+    defaultPresetManager->init (defaultPresetTree);
 }
 
 juce::var UserPresetHandler::getDefaultValue (const juce::String& controlId) const

@@ -185,7 +185,7 @@ public:
     // Default preset and custom data model ------------------------------------------------------
 
     /** Creates the default preset manager once, then initialises it with the tree. */
-    void initDefaultPresetManager (const juce::ValueTree& defaultPreset);
+    void initDefaultPresetManager (const juce::ValueTree& defaultPresetTree);
     DefaultPresetManager* getDefaultPresetManager() const noexcept { return defaultPresetManager.get(); }
 
     /** The default preset's value of that control; void without a default preset or entry. */
@@ -297,7 +297,8 @@ public:
     void saveStateManager (juce::ValueTree& target, const juce::Identifier& id) const;
 
     /** Hands each registered manager with that id the child of its type, or resets it when the
-        tree has none. */
+        tree has none. The preset handler's own description names it restoreStateManager; the
+        preset load's summary calls it restoreStateManagerFromTree and gives way. */
     void restoreStateManager (const juce::ValueTree& source, const juce::Identifier& id);
 
     /** Each listener's prePresetLoad in turn, with the current file; its result replaces the
@@ -305,7 +306,7 @@ public:
     juce::ValueTree preprocessPresetTree (const juce::ValueTree& preset);
 
     /** Tells the listeners on the message thread that the current file changed. */
-    void sendPresetChangeMessage();
+    void postPresetLoadedNotification();
 
     /** Tells the listeners on the message thread that the preset list changed. */
     void sendRebuildMessage();
@@ -343,7 +344,7 @@ private:
     /** A failed result goes to the console as an error; the result is handed back. */
     juce::Result reportFailure (const juce::Result& r);
 
-    void applyPreset();
+    void applyPresetOnLoadingThread();
     void restoreInterface (const juce::ValueTree& preset);
     juce::Array<juce::WeakReference<UserPresetStateManager>> getManagers() const;
 

@@ -319,10 +319,10 @@ void ConvolutionEffect::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType 
     using E = ComplexDataUIUpdaterBase::EventType;
 
     if ((t == E::ContentReplaced || t == E::ValueChange) && !restoring)
-        contentChanged();
+        onImpulseContentChanged();
 }
 
-void ConvolutionEffect::contentChanged()
+void ConvolutionEffect::onImpulseContentChanged()
 {
     triggerReload (juce::sendNotificationSync);
 }
@@ -365,7 +365,7 @@ void ConvolutionEffect::restoreFromValueTree (const juce::ValueTree& v)
         AudioSampleProcessor::restoreFromValueTree (v);
     }
 
-    contentChanged();
+    onImpulseContentChanged();
 }
 
 } // namespace vezu

@@ -120,7 +120,7 @@ private:
     class LoaderProvider;
 
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value) override;
-    void contentChanged();
+    void onImpulseContentChanged();
 
     // While a state is restored the file and its ranges change together: one rebuild at the end.
     bool restoring = false;

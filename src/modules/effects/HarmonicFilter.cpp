@@ -106,11 +106,16 @@ void BaseHarmonicFilter::applyHarmonicAttribute (int index, float value)
         setCrossfadeValue (value, AudioThreadMark::isCurrentThreadAudio());
         break;
     case SemiToneTranspose:
-        semitoneTranspose.store (toWholeNumber (value, -1000, 1000));
+        setSemitoneTranspose (value);
         break;
     default:
         break;
     }
+}
+
+void BaseHarmonicFilter::setSemitoneTranspose (float value) noexcept
+{
+    semitoneTranspose.store (toWholeNumber (value, -1000, 1000));
 }
 
 void BaseHarmonicFilter::setNumFilterBands (int index)

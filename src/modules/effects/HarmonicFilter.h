@@ -90,6 +90,7 @@ protected:
 private:
     void setNumFilterBands (int index);
     void setQFactor (double newQ);
+    void setSemitoneTranspose (float value) noexcept;
 
     /** Fills mix with the blend; false when a pack was busy. */
     bool blend (double c, float* mix, bool fromAudioThread) const;

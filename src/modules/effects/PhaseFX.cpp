@@ -124,17 +124,17 @@ void PhaseFX::processChannel (Phaser& p, float* samples, const float* positions,
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            p.setPosition (positions[i]);
-            samples[i] = p.process (samples[i]) * mix + samples[i] * dry;
+            p.setPhaserPosition (positions[i]);
+            samples[i] = p.phaserProcess (samples[i]) * mix + samples[i] * dry;
         }
 
         return;
     }
 
-    p.setPosition (position);
+    p.setPhaserPosition (position);
 
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = p.process (samples[i]) * mix + samples[i] * dry;
+        samples[i] = p.phaserProcess (samples[i]) * mix + samples[i] * dry;
 }
 
 void PhaseFX::processEffectRange (juce::AudioSampleBuffer& b, int startSample, int numSamples)
@@ -188,7 +188,7 @@ void PhaseFX::processStereo (float* left, float* right, const float* positions, 
 
     if (positions == nullptr)
     {
-        l.setPosition (position);
+        l.setPhaserPosition (position);
         r.a = l.a;
     }
 
@@ -196,13 +196,13 @@ void PhaseFX::processStereo (float* left, float* right, const float* positions, 
     {
         if (positions != nullptr)
         {
-            l.setPosition (positions[i]);
+            l.setPhaserPosition (positions[i]);
             r.a = l.a;
         }
 
         const float x = left[i], y = right[i];
-        left[i] = l.process (x) * mix + x * dry;
-        right[i] = r.process (y) * mix + y * dry;
+        left[i] = l.phaserProcess (x) * mix + x * dry;
+        right[i] = r.phaserProcess (y) * mix + y * dry;
     }
 }
 

@@ -91,10 +91,10 @@ private:
     struct Phaser
     {
         void setRange (float f1, float f2) noexcept;
-        void setPosition (float position) noexcept { a = getCoefficient ((high - low) * position + low); }
+        void setPhaserPosition (float position) noexcept { a = getCoefficient ((high - low) * position + low); }
         void clear() noexcept;
 
-        float process (float x) noexcept
+        float phaserProcess (float x) noexcept
         {
             float in = x + feedback * lastOutput;
 

@@ -75,12 +75,12 @@ PolyshapeFX::PolyshapeFX (ModuleHost* mc, const juce::String& id, int numVoices)
                        return nullptr;
                    });
 
-    startTimer (50);
+    polyUpdater.startTimer (50);
 }
 
 PolyshapeFX::~PolyshapeFX()
 {
-    stopTimer();
+    polyUpdater.stopTimer();
 }
 
 SampleLookupTable* PolyshapeFX::getCurveTable (int index) const

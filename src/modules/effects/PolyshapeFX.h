@@ -33,8 +33,7 @@ namespace vezu
     audio thread's; the display curve is the message thread's. */
 class PolyshapeFX final : public VoiceEffectProcessor,
                           public ProcessorWithStaticExternalData,
-                          public WaveformBroadcaster,
-                          private juce::Timer
+                          public WaveformBroadcaster
 {
 public:
     using PolytableShaper = shaping::PolytableShaper;
@@ -123,7 +122,15 @@ private:
         std::unique_ptr<MultiChannelFilter<SimpleOnePoleSubType>> dcFilter;
     };
 
-    void timerCallback() override { triggerWaveformUpdate(); }
+    /** Redraws the display curve every 50 ms. */
+    struct PolyUpdater : public juce::Timer
+    {
+        explicit PolyUpdater (PolyshapeFX& p) : parent (p) {}
+        void timerCallback() override { parent.triggerWaveformUpdate(); }
+
+        PolyshapeFX& parent;
+    };
+
     void processChunk (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept;
 
     std::atomic<float> driveGain{ 1.0f }; // D
@@ -135,6 +142,9 @@ private:
     std::vector<VoiceState> voices;
 
     std::array<float, displaySize> displayCurve{}, displayScratch{};
+
+    // Last: it stops before the state its callback reads goes.
+    PolyUpdater polyUpdater{ *this };
 
     JUCE_DECLARE_NON_COPYABLE (PolyshapeFX)
 };

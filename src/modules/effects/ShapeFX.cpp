@@ -298,7 +298,8 @@ void ShapeFX::prepareToPlay (double sampleRate, int blockSize)
         d->prepareToPlay (sampleRate);
 
     updateOversampling();
-    setFilterCoefficients();
+    updateFilter (false);
+    updateFilter (true);
 
     for (auto& f : inputFilters)
         f.reset();
@@ -313,28 +314,42 @@ void ShapeFX::prepareToPlay (double sampleRate, int blockSize)
     limiter.reset();
 }
 
-void ShapeFX::setFilterCoefficients() noexcept
+void ShapeFX::updateFilter (bool lowPass) noexcept
 {
     if (!(preparedRate > 0.0))
         return;
 
     // The Butterworth sections need a corner below half the rate.
     const double highest = preparedRate * 0.49;
-    const double hp = juce::jmin (highest, (double) values[HighPass].load (std::memory_order_relaxed));
-    const double lp = juce::jmin (highest, (double) values[LowPass].load (std::memory_order_relaxed));
-    const auto high = juce::IIRCoefficients::makeHighPass (preparedRate, hp);
-    const auto low = juce::IIRCoefficients::makeLowPass (preparedRate, lp);
+    const double corner =
+        juce::jmin (highest, (double) values[lowPass ? LowPass : HighPass].load (std::memory_order_relaxed));
+    const auto c = lowPass ? juce::IIRCoefficients::makeLowPass (preparedRate, corner)
+                           : juce::IIRCoefficients::makeHighPass (preparedRate, corner);
+    const size_t first = lowPass ? 2 : 0;
 
-    inputFilters[0].setCoefficients (high);
-    inputFilters[1].setCoefficients (high);
-    inputFilters[2].setCoefficients (low);
-    inputFilters[3].setCoefficients (low);
+    inputFilters[first].setCoefficients (c);
+    inputFilters[first + 1].setCoefficients (c);
+}
+
+void ShapeFX::updateMix() noexcept
+{
+    // Wet smoothers (even) ramp to Mix, dry ones (odd) to 1 - Mix.
+    const float mix = values[Mix].load (std::memory_order_relaxed);
+    for (size_t i = 0; i < mixSmoothers.size(); ++i)
+    {
+        const float target = i % 2 == 0 ? mix : 1.0f - mix;
+        if (mixSmoothers[i].getTargetValue() != target)
+            mixSmoothers[i].setTargetValue (target);
+    }
 }
 
 void ShapeFX::takeFilterChanges() noexcept
 {
     if (filtersChanged.load (std::memory_order_relaxed) && filtersChanged.exchange (false, std::memory_order_acquire))
-        setFilterCoefficients();
+    {
+        updateFilter (false);
+        updateFilter (true);
+    }
 }
 
 void ShapeFX::clearAudioState() noexcept
@@ -411,13 +426,7 @@ void ShapeFX::processEffectRange (juce::AudioSampleBuffer& b, int startSample, i
     driveStage.target = linearGain.load (std::memory_order_relaxed);
     compensationStage.target = compensationGain.load (std::memory_order_relaxed);
 
-    const float mix = values[Mix].load (std::memory_order_relaxed);
-    for (size_t i = 0; i < mixSmoothers.size(); ++i)
-    {
-        const float target = i % 2 == 0 ? mix : 1.0f - mix;
-        if (mixSmoothers[i].getTargetValue() != target)
-            mixSmoothers[i].setTargetValue (target);
-    }
+    updateMix();
 
     const bool stereo = b.getNumChannels() > 1;
 

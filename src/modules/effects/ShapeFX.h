@@ -135,7 +135,10 @@ private:
     void processRange (float* left, float* right, int numSamples) noexcept;
     void applyBitReduction (float* left, float* right, int numSamples) noexcept;
     void takeFilterChanges() noexcept;
-    void setFilterCoefficients() noexcept;
+    /** The high-pass or low-pass pair of the input filters from its attribute. */
+    void updateFilter (bool lowPass) noexcept;
+    /** Audio thread: the mix smoothers' targets from "Mix". */
+    void updateMix() noexcept;
 
     void updateGain();
     void updateOversampling();

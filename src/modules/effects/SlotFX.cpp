@@ -12,14 +12,7 @@ namespace vezu
 SlotFX::SlotFX (ModuleHost* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
 {
     completeModulationChains();
-
-    {
-        EffectProcessorChainFactoryType factory (getVoiceAmount(), this);
-        factory.setConstrainer (new Constrainer());
-
-        for (const auto& e : factory.getAllowedTypes())
-            effectList.add (e.type.toString());
-    }
+    createEffectList();
 
     // Nobody renders the slot yet: the first empty effect goes in without the locks, so that
     // the slot hosts an effect whatever locks the constructing thread holds.
@@ -27,6 +20,15 @@ SlotFX::SlotFX (ModuleHost* mc, const juce::String& id) : MasterEffectProcessor 
     first->setParentProcessor (this);
     first->setId (getId() + "_" + first->getId());
     wrapped = std::move (first);
+}
+
+void SlotFX::createEffectList()
+{
+    EffectProcessorChainFactoryType factory (getVoiceAmount(), this);
+    factory.setConstrainer (new Constrainer());
+
+    for (const auto& e : factory.getAllowedTypes())
+        effectList.add (e.type.toString());
 }
 
 SlotFX::~SlotFX() = default;

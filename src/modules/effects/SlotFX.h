@@ -115,6 +115,9 @@ private:
     /** Hands a removed effect to the main controller for deletion off the audio thread. */
     void retire (std::unique_ptr<MasterEffectProcessor> old);
 
+    /** The type id of every effect the slot's constrained factory offers, in its order. */
+    void createEffectList();
+
     juce::StringArray effectList;
     std::unique_ptr<MasterEffectProcessor> wrapped;
     std::atomic<int> currentIndex{ -1 };

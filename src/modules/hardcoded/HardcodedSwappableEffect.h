@@ -129,6 +129,8 @@ public:
 
     // What the concrete modules provide ------------------------------------------------------------
 
+    // The hardcoded modules' own description names it getModulationChainList; the effect slot's
+    // description calls it getModulationChains. The hardcoded base is theirs, so their name holds.
     virtual const juce::OwnedArray<ModulatorChain::BufferedChain>* getModulationChainList() const { return nullptr; }
     virtual int getNumFixedParameters() const { return 0; }
 
@@ -175,7 +177,9 @@ public:
     void connectToRuntimeTargets (Processor* owner) override;
     void disconnectAllRuntimeTargets (Processor* owner) override;
 
-    /** The pitch chain of the module when it is a sound generator, else of its parent one. */
+    /** The pitch chain of the module when it is a sound generator, else of its parent one. The
+        hardcoded modules' own description names it so; the effect slot's calls it
+        findModulationChain, and gives way. */
     static Processor* getPitchModulationChain (Processor* module);
 
     // Broadcasters (delivered asynchronously) ----------------------------------------------------

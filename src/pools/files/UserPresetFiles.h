@@ -29,7 +29,9 @@ juce::Result writePresetXml (const juce::XmlElement& xml, const juce::File& targ
 bool isPlainPresetName (const juce::String& name);
 
 /** The "PresetFile" node of a file with the exact extension ".preset", a name without a leading
-    "." and content that parses as XML; an invalid tree for any other file. */
+    "." and content that parses as XML; an invalid tree for any other file. The preset
+    folders' own description names it and writePresetFileFromNode so; the main controller's
+    preset save calls them createPresetFileEntry and writePresetFileEntry, and gives way. */
 juce::ValueTree createPresetFileNode (const juce::File& file);
 
 /** Writes the node's first child as the preset file "FileName" + ".preset" in the folder; a node

@@ -30,6 +30,14 @@ namespace vezu
 
 class ModulatorChain;
 
+namespace dummy
+{
+/** An empty base of the sound generators and effects, kept for profiling tools. */
+struct DummyProfiledProcessor
+{
+};
+} // namespace dummy
+
 class Processor : public ControlledObject, public EngineModule, public dispatch::SourceOwner, public RestorableObject
 {
 public:
@@ -208,11 +216,16 @@ public:
 
     // Children ---------------------------------------------------------------------------------
 
+    // The module tree's own description names them getChildProcessor and getNumChildProcessors;
+    // the descriptions of modulators, chains and several modules call them getChildModule and
+    // getNumChildModules. The tree's names hold: the base class is its.
     virtual Processor* getChildProcessor (int index) = 0;
     virtual const Processor* getChildProcessor (int index) const = 0;
     virtual int getNumChildProcessors() const = 0;
 
-    /** How many of the first children are fixed internal chains. */
+    /** How many of the first children are fixed internal chains. The module tree's own
+        description names it so; the script and hardcoded modules' descriptions call it
+        getInternalChainCount. The tree's name holds. */
     virtual int getNumInternalChains() const { return 0; }
 
     // Bypass and preparation -------------------------------------------------------------------

@@ -27,7 +27,7 @@
 namespace vezu
 {
 
-class EffectProcessor : public Processor
+class EffectProcessor : public Processor, public dummy::DummyProfiledProcessor
 {
 public:
     /** Magnitude below which a block counts as silent (about -90 dB). */

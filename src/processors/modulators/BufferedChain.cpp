@@ -234,7 +234,7 @@ void ModulatorChain::BufferedChain::calculateMonophonicValues (int start, int n)
     {
         // Networks read what this block wrote; outside the block processing, the prepared size.
         const auto* host = chain->getModuleHost();
-        const int current = host != nullptr ? host->getCurrentBlockLength() : 0;
+        const int current = host != nullptr ? host->getCurrentChunkLength() : 0;
         const int blockLength = current > 0 ? current : chain->getLargestBlockSize();
 
         if (hasMonophonicMembers())

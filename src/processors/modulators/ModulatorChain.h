@@ -272,7 +272,9 @@ private:
 
 /** One modulated quantity of an owning module: the chain and its value buffers. Owners call, per
     block: handleVezuEvent for each event, calculateMonophonicValues once, then per voice
-    calculateVoiceValues and read getReadPointer / getConstantValue. */
+    calculateVoiceValues and read getReadPointer / getConstantValue. The effects' summary calls
+    an effect's record of this kind ChainValueRecord; the modulation chain's own description
+    names it BufferedChain, and that holds. */
 class ModulatorChain::BufferedChain
 {
 public:

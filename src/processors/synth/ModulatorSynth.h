@@ -26,7 +26,11 @@ namespace vezu
 class ModulatorSynthVoice;
 class ModulatorSynthGroup;
 
-class ModulatorSynth : public juce::Synthesiser, public Processor, public RoutableProcessor, public AttributeRangeSource
+class ModulatorSynth : public juce::Synthesiser,
+                       public Processor,
+                       public RoutableProcessor,
+                       public dummy::DummyProfiledProcessor,
+                       public AttributeRangeSource
 {
 public:
     enum SpecialParameters

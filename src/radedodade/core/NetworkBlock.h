@@ -13,9 +13,9 @@
 namespace radedodade
 {
 
-/** All of it runs on the audio thread and allocates nothing. The script glue's description,
-    which specifies its operations, names it VoiceDataStack; the hosts' and the module tree's
-    summaries call it VoiceDataList. */
+/** All of it runs on the audio thread and allocates nothing. The description of the hosted
+    networks' voices names it VoiceDataStack; the script modules' summaries call it
+    NetworkVoiceStack, the hosts' and the module tree's VoiceDataList, and give way. */
 struct VoiceDataStack
 {
     static constexpr int maxVoices = vezu::ActiveVoiceList::capacity - 1;

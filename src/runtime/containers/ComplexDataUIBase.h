@@ -102,6 +102,9 @@ public:
 
         juce::LookAndFeel* getSpecialLookAndFeel() const noexcept { return specialLookAndFeel; }
 
+        /** The look-and-feel the editor owns (its default, where it made one), or null. */
+        juce::LookAndFeel* getOwnedLookAndFeel() const noexcept { return ownedLookAndFeel.get(); }
+
         /** One drawing interface of the editor: the special look-and-feel's when it offers it,
             else that of the look-and-feel the component uses (its own, a parent's or the
             default). Null when that one does not offer it either, or without a component. */

@@ -282,7 +282,7 @@ void SimpleRingBuffer::setGlobalUIUpdater (PooledUIUpdater* u)
 {
     ComplexDataUIBase::setGlobalUIUpdater (u);
 
-    if (PropertyObject::Ptr p = properties)
+    if (PropertyObject::Ptr p = propertyObject)
         p->onGlobalUIUpdater (this, u);
 }
 
@@ -400,9 +400,9 @@ void SimpleRingBuffer::write (double value, int numSamples)
         numAvailable.fetch_add (numSamples);
     }
 
-    if (numSamples > 1 || singleWriteCounter++ >= 1024)
+    if (numSamples > 1 || updateCounter++ >= 1024)
     {
-        singleWriteCounter = 0;
+        updateCounter = 0;
         setDisplayPosition (static_cast<float> (numAvailable.load()));
     }
 }
@@ -429,18 +429,18 @@ void SimpleRingBuffer::clear()
     internalBuffer.clear();
     numAvailable.store (0);
     writeIndex.store (0);
-    singleWriteCounter = 0;
+    updateCounter = 0;
 }
 
 //==============================================================================
 bool SimpleRingBuffer::validateLength (int& numSamples) const
 {
-    return properties != nullptr && properties->validateInt (bufferLengthId, numSamples);
+    return propertyObject != nullptr && propertyObject->validateInt (bufferLengthId, numSamples);
 }
 
 bool SimpleRingBuffer::validateChannels (int& numChannels) const
 {
-    return properties != nullptr && properties->validateInt (numChannelsId, numChannels);
+    return propertyObject != nullptr && propertyObject->validateInt (numChannelsId, numChannels);
 }
 
 void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples, bool acquireLock)
@@ -466,7 +466,7 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples, bool 
         internalBuffer.clear();
         numAvailable.store (0);
         writeIndex.store (0);
-        singleWriteCounter = 0;
+        updateCounter = 0;
 
         setupReadBuffer (readBuffer);
 
@@ -485,28 +485,28 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
     if (newObject == nullptr)
         return;
 
-    if (newObject != properties.get())
-        properties = newObject;
+    if (newObject != propertyObject.get())
+        propertyObject = newObject;
 
-    properties->initialiseRingBuffer (this);
+    propertyObject->initialiseRingBuffer (this);
 
     if (auto* u = getUpdater().getGlobalUIUpdater())
-        properties->onGlobalUIUpdater (this, u);
+        propertyObject->onGlobalUIUpdater (this, u);
 
     int numSamples = internalBuffer.getNumSamples();
     int numChannels = internalBuffer.getNumChannels();
     bool fromProperties = false;
-    const auto ids = properties->getPropertyList();
+    const auto ids = propertyObject->getPropertyList();
 
     if (numSamples == 0 && ids.contains (bufferLengthId))
     {
-        numSamples = static_cast<int> (properties->getProperty (bufferLengthId));
+        numSamples = static_cast<int> (propertyObject->getProperty (bufferLengthId));
         fromProperties = true;
     }
 
     if (numChannels == 0 && ids.contains (numChannelsId))
     {
-        numChannels = static_cast<int> (properties->getProperty (numChannelsId));
+        numChannels = static_cast<int> (propertyObject->getProperty (numChannelsId));
         fromProperties = true;
     }
 
@@ -528,7 +528,7 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
 
 void SimpleRingBuffer::refreshPropertyObject()
 {
-    const int current = properties != nullptr ? properties->getClassIndex() : 0;
+    const int current = propertyObject != nullptr ? propertyObject->getClassIndex() : 0;
 
     if (current == propertyTypeId)
         return;
@@ -543,18 +543,18 @@ void SimpleRingBuffer::refreshPropertyObject()
 
 juce::Array<juce::Identifier> SimpleRingBuffer::getPropertyList() const
 {
-    return properties != nullptr ? properties->getPropertyList() : juce::Array<juce::Identifier>();
+    return propertyObject != nullptr ? propertyObject->getPropertyList() : juce::Array<juce::Identifier>();
 }
 
 juce::var SimpleRingBuffer::getProperty (const juce::Identifier& id) const
 {
-    return properties != nullptr ? properties->getProperty (id) : juce::var();
+    return propertyObject != nullptr ? propertyObject->getProperty (id) : juce::var();
 }
 
 void SimpleRingBuffer::setProperty (const juce::Identifier& id, const juce::var& value)
 {
-    if (properties != nullptr)
-        properties->setProperty (id, value);
+    if (propertyObject != nullptr)
+        propertyObject->setProperty (id, value);
 }
 
 void SimpleRingBuffer::setCycleLength (double samples, double position) noexcept
@@ -659,8 +659,8 @@ void SimpleRingBuffer::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t
     read (readBuffer);
 
     // Only worth it when someone besides the owner looks at the copy.
-    if (properties != nullptr && getReferenceCount() > 1)
-        properties->transformReadBuffer (readBuffer);
+    if (propertyObject != nullptr && getReferenceCount() > 1)
+        propertyObject->transformReadBuffer (readBuffer);
 }
 
 } // namespace vezu

@@ -158,7 +158,7 @@ public:
 
     /** Installs an object of the kind the writer asked for (propertyTypeId) when it differs. */
     void refreshPropertyObject();
-    PropertyObject::Ptr getPropertyObject() const { return properties; }
+    PropertyObject::Ptr getPropertyObject() const { return propertyObject; }
 
     void setPropertyTypeId (int id) noexcept { propertyTypeId = id; }
     int getPropertyTypeId() const noexcept { return propertyTypeId; }
@@ -236,7 +236,7 @@ private:
     int propertyTypeId = 0;
     bool isNotifyingResize = false;
     juce::WeakReference<WriterBase> currentWriter;
-    PropertyObject::Ptr properties;
+    PropertyObject::Ptr propertyObject;
     std::atomic<double> samplerate{ -1.0 };
     std::atomic<bool> active{ true };
 
@@ -251,7 +251,7 @@ private:
     double cyclePosition = 0.0;
 
     juce::AudioSampleBuffer internalBuffer;
-    int singleWriteCounter = 0;
+    int updateCounter = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SimpleRingBuffer)
 };

@@ -1,6 +1,6 @@
 // A byte buffer that keeps up to 63 bytes inline and larger contents on the heap, for small
-// blobs that are mostly tiny. The dispatch library carries no byte payload to keep in it: its
-// events are fixed records and its state changes a path and a state.
+// blobs that are mostly tiny: the text of a dispatch path that travels with a state change is
+// one. The dispatch library's change events carry no bytes: they are fixed records.
 #pragma once
 
 #include <juce_core/juce_core.h>

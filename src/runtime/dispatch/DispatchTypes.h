@@ -32,13 +32,13 @@ enum State : int
 // Event kinds; the same codes describe events and registrations.
 enum class EventType : uint8_t
 {
-    Nothing = 0,
-    SlotChange = 6,   // what a sender emits when it flushes
-    SenderQueue = 8,  // any change on one sender's queue
-    SingleValue = 9,  // the one slot of a single-value source
-    SingleSlot = 10,  // one slot of one sender
-    SlotSet = 11,     // a set of slots of one sender
-    SlotSetQueue = 12 // any change on one sender's queue, reported as the registration's slots
+    nothing = 0,
+    slotChange = 6,   // what a sender emits when it flushes
+    senderQueue = 8,  // any change on one sender's queue
+    singleValue = 9,  // the one slot of a single-value source
+    singleSlot = 10,  // one slot of one sender
+    slotSet = 11,     // a set of slots of one sender
+    slotSetQueue = 12 // any change on one sender's queue, reported as the registration's slots
 };
 
 // The queue index of a dispatch type within a slot sender.

@@ -77,19 +77,15 @@ juce::String HashedCharPtr::toString() const
 //==============================================================================
 void SmallStringBuilder::append (const char* t, size_t n)
 {
-    if (size + n + 1 > allocated)
-    {
-        auto newSize = juce::jmax (allocated * 2, size + n + 1);
-        juce::HeapBlock<char> newBlock (newSize);
-        std::memcpy (newBlock.get(), get(), size);
-        heap.swapWith (newBlock);
-        allocated = newSize;
-    }
+    if (n == 0)
+        return;
 
-    auto* dest = heap != nullptr ? heap.get() : inlineData;
-    std::memcpy (dest + size, t, n);
-    size += n;
-    dest[size] = 0;
+    const auto start = length();
+    bytes.setSize (start + n + 1, true);
+
+    auto* dest = reinterpret_cast<char*> (bytes.getData());
+    std::memcpy (dest + start, t, n);
+    dest[start + n] = 0;
 }
 
 SmallStringBuilder& SmallStringBuilder::operator<< (const char* t)

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "runtime/containers/SmallBufferStorage.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -58,28 +60,30 @@ private:
     int32_t hash = 0;
 };
 
-// A zero-terminated text buffer that stays inline up to 64 bytes.
+// A zero-terminated text: the bytes of a path that travels with a state change, kept in the
+// small buffer. The path's description gives the builder 64 inline bytes; the buffer keeps
+// contents below 64 inline, so up to 62 characters and the terminator never allocate.
 class SmallStringBuilder
 {
 public:
-    static constexpr size_t inlineSize = 64;
-
-    SmallStringBuilder() noexcept { inlineData[0] = 0; }
+    SmallStringBuilder() = default;
 
     SmallStringBuilder& operator<< (const char* zeroTerminated);
     SmallStringBuilder& operator<< (const HashedCharPtr& name);
     SmallStringBuilder& operator<< (int number);
 
-    const char* get() const noexcept { return heap != nullptr ? heap.get() : inlineData; }
-    size_t length() const noexcept { return size; }
+    const char* get() const noexcept
+    {
+        return bytes.getSize() > 0 ? reinterpret_cast<const char*> (bytes.getData()) : "";
+    }
+
+    size_t length() const noexcept { return bytes.getSize() > 0 ? bytes.getSize() - 1 : 0; }
+    bool isUsingHeap() const noexcept { return bytes.isUsingHeap(); }
 
 private:
     void append (const char* t, size_t n);
 
-    char inlineData[inlineSize];
-    juce::HeapBlock<char> heap;
-    size_t size = 0;
-    size_t allocated = inlineSize;
+    SmallBufferStorage bytes; // the text and its terminator; empty until the first append
 
     JUCE_DECLARE_NON_COPYABLE (SmallStringBuilder)
 };

@@ -8,7 +8,7 @@ namespace vezu::dispatch
 
 namespace
 {
-// Both kinds of registration go through here; the slot counts only for SingleSlot.
+// Both kinds of registration go through here; the slot counts only for singleSlot.
 void addRegistration (Listener& l, Source& s, uint8_t senderIndex, EventType kind, uint8_t slot, DispatchType t)
 {
     if (auto* sender = s.getSlotSender (senderIndex))
@@ -33,7 +33,7 @@ Listener::~Listener()
 
 void Listener::addToSourceQueue (Source& s, uint8_t senderIndex, DispatchType t)
 {
-    addRegistration (*this, s, senderIndex, EventType::SenderQueue, 0, t);
+    addRegistration (*this, s, senderIndex, EventType::senderQueue, 0, t);
 }
 
 void Listener::addToSingleSlot (Source& s, uint8_t senderIndex, uint8_t slot, DispatchType t)
@@ -42,7 +42,7 @@ void Listener::addToSingleSlot (Source& s, uint8_t senderIndex, uint8_t slot, Di
     if (slot >= SlotChangeSender::maxSlots)
         throw std::out_of_range ("out of bounds");
 
-    addRegistration (*this, s, senderIndex, EventType::SingleSlot, slot, t);
+    addRegistration (*this, s, senderIndex, EventType::singleSlot, slot, t);
 }
 
 void Listener::handleEvent (ListenerQueue::EventData& e, const ListenerQueue& from)
@@ -70,26 +70,26 @@ void Listener::handleEvent (ListenerQueue::EventData& e, const ListenerQueue& fr
         // sender is kind 8, a single-value source kind 9); the summary its users are given names
         // helpers of kind 12 and kind 9 for every change of a source. No helper registers kind
         // 12: it is delivered to a registration made directly at a queue.
-        case EventType::SenderQueue:
-        case EventType::SlotSetQueue:
+        case EventType::senderQueue:
+        case EventType::slotSetQueue:
             send ([&r] (auto& copy) { copy.changedSlots = r.slots; });
             break;
-        case EventType::SingleValue:
+        case EventType::singleValue:
             send ([] (auto&) {});
             break;
-        case EventType::SingleSlot:
+        case EventType::singleSlot:
             if (!e.changedSlots.isEmpty() && e.changedSlots.isSet (r.slotIndex))
                 send ([&r] (auto& copy) { copy.slotIndex = r.slotIndex; });
             break;
-        case EventType::SlotSet:
+        case EventType::slotSet:
             // Only the slots asked for: with the whole set, an attribute listener would call its
             // function for attributes it never registered for that changed in the same flush.
             if (!e.changedSlots.isEmpty() && e.changedSlots.intersects (r.slots))
                 send ([&] (auto& copy)
                       { copy.changedSlots = SlotBitMap::fromMask (e.changedSlots.toMask() & r.slots.toMask()); });
             break;
-        case EventType::Nothing:
-        case EventType::SlotChange:
+        case EventType::nothing:
+        case EventType::slotChange:
         default:
             break;
         }

@@ -32,10 +32,10 @@ public:
     // The reaction, called on the thread that flushes the queue.
     virtual void slotChanged (const ListenerQueue::EventData& e) = 0;
 
-    // Any change on one sender's queue of the type (kind SenderQueue).
+    // Any change on one sender's queue of the type (kind senderQueue).
     void addToSourceQueue (Source& s, uint8_t senderIndex, DispatchType t);
 
-    // One slot of one sender (kind SingleSlot); a slot above 31 throws std::out_of_range.
+    // One slot of one sender (kind singleSlot); a slot above 31 throws std::out_of_range.
     void addToSingleSlot (Source& s, uint8_t senderIndex, uint8_t slot, DispatchType t);
 
     int getNumRegistrations() const noexcept { return numEntries; }

@@ -22,7 +22,7 @@ public:
     struct EventData
     {
         Source* source = nullptr;
-        EventType kind = EventType::Nothing;
+        EventType kind = EventType::nothing;
         uint8_t senderIndex = 0;
         uint8_t slotIndex = 0;
         SlotBitMap changedSlots;
@@ -34,11 +34,11 @@ public:
     {
         Listener* listener = nullptr;
         Source* source = nullptr;
-        EventType kind = EventType::Nothing;
+        EventType kind = EventType::nothing;
         uint8_t senderIndex = 0;
-        uint8_t slotIndex = 0; // SingleSlot only
+        uint8_t slotIndex = 0; // singleSlot only
         DispatchType dispatchType = sendNotification;
-        SlotBitMap slots; // SlotSet; passed on by SenderQueue and SlotSetQueue
+        SlotBitMap slots; // slotSet; passed on by senderQueue and slotSetQueue
     };
 
     ListenerQueue() = default;

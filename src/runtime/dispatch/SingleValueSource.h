@@ -41,7 +41,7 @@ public:
         {
             ListenerQueue::Registration r;
             r.source = &s;
-            r.kind = EventType::SingleValue;
+            r.kind = EventType::singleValue;
             r.dispatchType = t;
             s.sender.getQueue (t).addListener (*this, r);
         }

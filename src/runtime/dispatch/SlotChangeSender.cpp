@@ -88,7 +88,7 @@ bool SlotChangeSender::flushOne (QueueIndex qi)
     {
         ListenerQueue::EventData e;
         e.source = source;
-        e.kind = EventType::SlotChange;
+        e.kind = EventType::slotChange;
         e.senderIndex = index;
         e.slotIndex = 0;
         e.changedSlots = SlotBitMap::fromMask (snapshot);

@@ -7,7 +7,7 @@
 namespace vezu::MedianFilter
 {
 
-Window::Window (int size) : windowSize (std::max (1, size)) {}
+Window::Window (int size) : filterLength (std::max (1, size)) {}
 
 void Window::reset()
 {
@@ -16,9 +16,9 @@ void Window::reset()
 
 void Window::prepare (int largestBlockSize)
 {
-    inputHistory.assign ((size_t) windowSize, 0.0f);
-    sorted.resize ((size_t) windowSize);
-    delayed.assign ((size_t) (std::max (0, largestBlockSize) + windowSize / 2 + 1), 0.0f);
+    inputHistory.assign ((size_t) filterLength, 0.0f);
+    sorted.resize ((size_t) filterLength);
+    delayed.assign ((size_t) (std::max (0, largestBlockSize) + filterLength / 2 + 1), 0.0f);
     reset();
 }
 
@@ -27,10 +27,10 @@ void Window::process (const float* input, float* output, int numSamples)
     if (numSamples <= 0)
         return;
 
-    if ((int) delayed.size() < numSamples + windowSize / 2 + 1)
+    if ((int) delayed.size() < numSamples + filterLength / 2 + 1)
         prepare (numSamples);
 
-    const int delay = windowSize / 2 + 1;
+    const int delay = filterLength / 2 + 1;
     std::fill (delayed.begin(), delayed.end(), 0.0f);
 
     // The input history holds the window ending at the current input, oldest first.
@@ -40,8 +40,8 @@ void Window::process (const float* input, float* output, int numSamples)
         inputHistory.back() = input[j];
 
         std::copy (inputHistory.begin(), inputHistory.end(), sorted.begin());
-        std::nth_element (sorted.begin(), sorted.begin() + windowSize / 2, sorted.end());
-        delayed[(size_t) j] = sorted[(size_t) windowSize / 2];
+        std::nth_element (sorted.begin(), sorted.begin() + filterLength / 2, sorted.end());
+        delayed[(size_t) j] = sorted[(size_t) filterLength / 2];
     }
 
     for (int i = 0; i < numSamples; ++i)

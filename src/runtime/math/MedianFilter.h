@@ -30,7 +30,10 @@ public:
     void process (const float* input, float* output, int numSamples) override;
 
 private:
-    int windowSize = 1;
+    // The median filter's own description names the length filterLength; the script buffer
+    // methods' summary calls it windowSize. The runtime, which owns the filter, holds. The
+    // input delay line keeps the name the buffer methods give it.
+    int filterLength = 1;
     std::vector<float> inputHistory, sorted, delayed;
 };
 

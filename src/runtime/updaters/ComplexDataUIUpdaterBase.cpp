@@ -97,12 +97,12 @@ ComplexDataUIUpdaterBase::~ComplexDataUIUpdaterBase()
 
 ComplexDataUIUpdaterBase::EventType ComplexDataUIUpdaterBase::getPendingType() const noexcept
 {
-    return static_cast<EventType> (typeOf (pending.load (std::memory_order_acquire)));
+    return static_cast<EventType> (typeOf (pendingType.load (std::memory_order_acquire)));
 }
 
 juce::var ComplexDataUIUpdaterBase::getLastValue() const
 {
-    return valueOf (pending.load (std::memory_order_acquire));
+    return valueOf (pendingType.load (std::memory_order_acquire));
 }
 
 juce::var ComplexDataUIUpdaterBase::valueOf (uint64_t word) const
@@ -130,9 +130,9 @@ juce::var ComplexDataUIUpdaterBase::valueOf (uint64_t word) const
 
 uint64_t ComplexDataUIUpdaterBase::takePending() noexcept
 {
-    auto word = pending.load (std::memory_order_acquire);
+    auto word = pendingType.load (std::memory_order_acquire);
 
-    while (!pending.compare_exchange_weak (word, word & ~typeMask, std::memory_order_acq_rel))
+    while (!pendingType.compare_exchange_weak (word, word & ~typeMask, std::memory_order_acq_rel))
     {
     }
 
@@ -167,7 +167,7 @@ void ComplexDataUIUpdaterBase::storeAsync (EventType t, const juce::var& postedV
     // A lower-ranking event is dropped while a higher one waits.
     auto outranked = [&] (uint64_t w) { return static_cast<int> (type) < typeOf (w); };
 
-    auto word = pending.load (std::memory_order_acquire);
+    auto word = pendingType.load (std::memory_order_acquire);
 
     if (packed)
     {
@@ -175,7 +175,7 @@ void ComplexDataUIUpdaterBase::storeAsync (EventType t, const juce::var& postedV
         {
             if (outranked (word))
                 return;
-        } while (!pending.compare_exchange_weak (word, type | valueBits, std::memory_order_acq_rel));
+        } while (!pendingType.compare_exchange_weak (word, type | valueBits, std::memory_order_acq_rel));
 
         return;
     }
@@ -184,7 +184,7 @@ void ComplexDataUIUpdaterBase::storeAsync (EventType t, const juce::var& postedV
     // the value of the event that waits. Other object posts wait on the lock meanwhile, so a
     // post that beats this one carries a packed value and does not read the slot.
     const juce::ScopedLock sl (objectLock);
-    word = pending.load (std::memory_order_acquire);
+    word = pendingType.load (std::memory_order_acquire);
 
     if (outranked (word))
         return;
@@ -192,7 +192,7 @@ void ComplexDataUIUpdaterBase::storeAsync (EventType t, const juce::var& postedV
     objectValue = value;
     valueBits = ObjectValue << kindShift;
 
-    while (!pending.compare_exchange_weak (word, type | valueBits, std::memory_order_acq_rel))
+    while (!pendingType.compare_exchange_weak (word, type | valueBits, std::memory_order_acq_rel))
         if (outranked (word))
             return;
 }
@@ -216,7 +216,7 @@ void ComplexDataUIUpdaterBase::postComplexDataEvent (EventType t, const juce::va
     {
         // Duplicates and events outranked by a waiting one are skipped; the waiting event
         // stays queued for the tick instead of being lost.
-        const auto word = pending.load (std::memory_order_acquire);
+        const auto word = pendingType.load (std::memory_order_acquire);
 
         if (static_cast<int> (t) < typeOf (word) || value == valueOf (word))
             return;

@@ -119,8 +119,8 @@ private:
     // updater's own names hold, as this class is the updater's.
     std::atomic<float> lastDisplayPosition{ 1.0f };
 
-    // Bits 0-1 the pending type, 2-3 the value kind, 4-63 the value.
-    std::atomic<uint64_t> pending{ 0 };
+    // Bits 0-1 the pending type, 2-3 the value kind, 4-63 the value (the last stored value).
+    std::atomic<uint64_t> pendingType{ 0 };
 
     juce::CriticalSection objectLock;
     juce::var objectValue;

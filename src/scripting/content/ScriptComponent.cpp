@@ -267,6 +267,9 @@ Component::~ScriptComponent()
     if (auto* l = linkedComponent.get())
         l->followers.removeAllInstancesOf (this);
 
+    if (auto* p = joinedParent.get())
+        p->removeChildReference (this);
+
     setCustomAutomationId ({});
     cableConnection = nullptr;
     customControlCallback = nullptr;
@@ -760,7 +763,26 @@ bool Component::setParentComponent (const juce::String& parentName)
         newParent.appendChild (keep, nullptr);
     }
 
+    // The child list of the parent component follows; the root tree is no component.
+    if (auto* now = getParentScriptComponent(); now != joinedParent.get())
+    {
+        if (auto* before = joinedParent.get())
+            before->removeChildReference (this);
+
+        joinedParent = now;
+
+        if (now != nullptr && !now->childReferences.contains (this))
+            now->childReferences.add (this);
+    }
+
     return true;
+}
+
+void Component::removeChildReference (ScriptComponent* child)
+{
+    for (int i = childReferences.size(); --i >= 0;)
+        if (childReferences.getReference (i).get() == child)
+            childReferences.remove (i);
 }
 
 void Component::setLinkedTo (const juce::String& target)

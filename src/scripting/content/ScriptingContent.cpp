@@ -679,6 +679,11 @@ void Content::beginInitialization()
 {
     defining = true;
     ready = false;
+
+    // The end of the initialisation makes a new one (held back too while a hold lasts).
+    treeUpdateDelay = nullptr;
+    treeWatcher = nullptr;
+
     keyPressCallbacks.clearQuick();
 
     if (!getVisualGuides().isEmpty())

@@ -208,6 +208,17 @@ public:
 
         ScriptComponent* getParentScriptComponent() const;
 
+        /** The components that took this one as their parent component, as weak references:
+            one joins when its "parentComponent" places it below this one. */
+        const juce::Array<juce::WeakReference<ScriptComponent>>& getChildReferences() const noexcept
+        {
+            return childReferences;
+        }
+
+        /** Drops every reference to the child from the child list (the last first): the child
+            is destroyed or gets another parent. */
+        void removeChildReference (ScriptComponent* child);
+
         // What the edit selection reaches -------------------------------------------------------
 
         juce::ReferenceCountedObject* getComponentObject() override { return static_cast<juce::DynamicObject*> (this); }
@@ -628,6 +639,11 @@ public:
         juce::WeakReference<ScriptComponent> linkedComponent;
         juce::Array<juce::WeakReference<ScriptComponent>> followers;
 
+        // The parent whose child list holds this component: the destructor cannot ask the
+        // content, which may be gone by then.
+        juce::WeakReference<ScriptComponent> joinedParent;
+        juce::Array<juce::WeakReference<ScriptComponent>> childReferences;
+
         mutable juce::var lastPropertyRead;
         juce::var localLookAndFeel;
         juce::ValueTree styleSheetProperties;
@@ -728,11 +744,15 @@ public:
     // Definition -------------------------------------------------------------------------------
 
     /** The start of a compilation: the components are kept but let go of the old script's
-        objects (or are made anew from restored interface data), and components may be made. */
+        objects (or are made anew from restored interface data), components may be made, and
+        the update watcher goes until the end. */
     void beginInitialization();
 
-    /** The end of a compilation, whatever its outcome. */
+    /** The end of a compilation, whatever its outcome: a new update watcher watches the tree. */
     void endInitialization();
+
+    /** Whether an update watcher watches the component tree (outside a compilation). */
+    bool isWatchingComponentTree() const noexcept { return treeWatcher != nullptr; }
 
     bool isDefining() const noexcept { return defining; }
     bool isReady() const noexcept { return ready; }
@@ -942,10 +962,6 @@ public:
     void sendRebuildMessage();
     bool isInitialising() const noexcept { return !ready; }
 
-    /** Told when components of the interface tree are added, removed or moved, or their "id"
-        or "parentComponent" change. */
-    LambdaBroadcaster<bool> treeStructureBroadcaster;
-
     /** Around a recompilation of the whole tree, on the thread that compiles: while held, the
         update watcher (also one made meanwhile) keeps its notices back; the release sends one
         notice when any came in between. Nothing is held without a watcher. */
@@ -1041,7 +1057,7 @@ private:
     juce::ReferenceCountedArray<ScriptComponent> openPopups;
     std::unique_ptr<ValueTreeUpdateWatcher> treeWatcher;
     std::unique_ptr<ValueTreeUpdateWatcher::ScopedDelayer> treeUpdateDelay;
-    bool holdingTreeUpdates = false, treeUpdateMissed = false;
+    bool holdingTreeUpdates = false;
     std::unique_ptr<AsyncRebuildMessageBroadcaster> rebuildNotifier;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Content)

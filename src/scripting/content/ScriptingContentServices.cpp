@@ -396,7 +396,6 @@ void Content::holdTreeUpdatesUntilReleased()
         return;
 
     holdingTreeUpdates = true;
-    treeUpdateMissed = false;
     treeUpdateDelay = std::make_unique<ValueTreeUpdateWatcher::ScopedDelayer> (treeWatcher.get());
 }
 
@@ -405,23 +404,13 @@ void Content::releaseTreeUpdates()
     if (!holdingTreeUpdates)
         return;
 
-    // The watcher's held-back notice arrives while the hold still counts.
     treeUpdateDelay = nullptr;
     holdingTreeUpdates = false;
-
-    if (std::exchange (treeUpdateMissed, false))
-        treeStructureBroadcaster.sendMessage (juce::sendNotificationAsync, true);
 }
 
 void Content::valueTreeNeedsUpdate()
 {
-    if (holdingTreeUpdates)
-    {
-        treeUpdateMissed = true;
-        return;
-    }
-
-    treeStructureBroadcaster.sendMessage (juce::sendNotificationAsync, true);
+    // The watcher changes nothing here: the views follow the tree's own messages.
 }
 
 } // namespace vezu::ScriptingApi

@@ -72,6 +72,10 @@ public:
 
     DrawActions::MarkdownAction* getAction() const noexcept { return action.get(); }
 
+    /** The images setImageProvider gives the renderer's image links. The markdown parser it
+        serves belongs to the interface layer, which defines it. */
+    class ScriptedImageProvider;
+
     /** The object a value holds, or null. */
     static MarkdownObject* fromVar (const juce::var& value);
 

@@ -486,28 +486,7 @@ Parser::StatementPtr Parser::parseSwitch()
     while (currentType == TT::case_ || currentType == TT::default_)
     {
         const bool isDefault = currentType == TT::default_;
-        auto clause = make<CaseStatement> (isDefault);
-        advance();
-
-        if (!isDefault)
-            clause->conditions.add (parseExpression().release());
-
-        expect (TT::colon);
-
-        if (currentType == TT::openBrace)
-        {
-            clause->body = parseBracedBlock();
-        }
-        else if (currentType != TT::case_ && currentType != TT::default_ && currentType != TT::closeBrace)
-        {
-            auto body = make<BlockStatement>();
-
-            while (currentType != TT::case_ && currentType != TT::default_ && currentType != TT::closeBrace &&
-                   currentType != TT::eof)
-                body->statements.add (parseStatement().release());
-
-            clause->body = std::move (body);
-        }
+        auto clause = parseCase();
 
         if (clause->body == nullptr)
         {
@@ -528,6 +507,35 @@ Parser::StatementPtr Parser::parseSwitch()
 
     expect (TT::closeBrace);
     return s;
+}
+
+std::unique_ptr<VezuJavascriptEngine::RootObject::CaseStatement> Parser::parseCase()
+{
+    const bool isDefault = currentType == TT::default_;
+    auto clause = make<CaseStatement> (isDefault);
+    advance();
+
+    if (!isDefault)
+        clause->conditions.add (parseExpression().release());
+
+    expect (TT::colon);
+
+    if (currentType == TT::openBrace)
+    {
+        clause->body = parseBracedBlock();
+    }
+    else if (currentType != TT::case_ && currentType != TT::default_ && currentType != TT::closeBrace)
+    {
+        auto body = make<BlockStatement>();
+
+        while (currentType != TT::case_ && currentType != TT::default_ && currentType != TT::closeBrace &&
+               currentType != TT::eof)
+            body->statements.add (parseStatement().release());
+
+        clause->body = std::move (body);
+    }
+
+    return clause;
 }
 
 Parser::StatementPtr Parser::parseForLoop()

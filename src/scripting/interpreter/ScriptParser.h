@@ -130,6 +130,9 @@ private:
     StatementPtr parseScopedStatement();
     StatementPtr parseIf();
     StatementPtr parseSwitch();
+    /** One "case" or "default" clause up to the next one; a clause without statements has no
+        body and hands its conditions on to the next clause. */
+    std::unique_ptr<CaseStatement> parseCase();
     StatementPtr parseForLoop();
     StatementPtr parseWhileOrDoLoop (bool isDoLoop);
     StatementPtr parseReturn();

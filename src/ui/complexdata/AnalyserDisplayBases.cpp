@@ -1,5 +1,6 @@
 #include "ui/complexdata/AnalyserDisplayBases.h"
 
+#include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "runtime/math/DisplayValues.h"
 
 #include <cmath>
@@ -138,14 +139,19 @@ void OscilloscopeBase::drawPath (juce::Graphics& g, const juce::AudioSampleBuffe
 }
 
 //==============================================================================
-juce::Path FFTDisplayBase::createGrid (float w, float h)
+juce::Path FFTDisplayBase::createGrid (float w, float h, const FrequencyToXFunction& f)
 {
     juce::Path grid;
     grid.startNewSubPath (0.0f, 0.0f);
 
     for (float v : { 5.0f, 50.0f, 500.0f })
     {
-        const float x = std::log (v) / std::log (1000.0f) * (w - 5.0f) + 2.5f;
+        const float x = f ? f (v * 20.0f) : std::log (v) / std::log (1000.0f) * (w - 5.0f) + 2.5f;
+
+        // A line of the function's outside the width would widen the bounds and squeeze the rest.
+        if (f && !(x >= 0.0f && x <= w))
+            continue;
+
         grid.startNewSubPath (x, 0.0f);
         grid.lineTo (x, 1.0f);
     }
@@ -153,6 +159,24 @@ juce::Path FFTDisplayBase::createGrid (float w, float h)
     grid.startNewSubPath (w, 1.0f);
     grid.scaleToFit (0.0f, 0.0f, w, h, false);
     return grid;
+}
+
+juce::Path FFTDisplayBase::createSpectrumPath()
+{
+    auto* c = asComponent();
+    auto properties = rb != nullptr ? rb->getPropertyObject() : nullptr;
+
+    if (c == nullptr || properties == nullptr)
+        return {};
+
+    const auto bounds = c->getLocalBounds().toFloat();
+
+    // At the display's rate: an analyser's buffer carries its module's rate, the equaliser's
+    // carries none, and its display reports the module's.
+    if (auto* spectrum = dynamic_cast<const radedodade::analyse::Helpers::FFT*> (properties.get()))
+        return spectrum->createSpectrumPath (bounds, getSamplerate(), frequencyToX);
+
+    return properties->createPath ({}, {}, bounds, 0.0);
 }
 
 void FFTDisplayBase::drawSpectrum (juce::Graphics& g)
@@ -166,13 +190,8 @@ void FFTDisplayBase::drawSpectrum (juce::Graphics& g)
     const auto bounds = c->getLocalBounds().toFloat();
     d->drawOscilloscopeBackground (g, *this, bounds);
 
-    juce::Path spectrum;
-
-    if (rb != nullptr)
-        if (auto properties = rb->getPropertyObject())
-            spectrum = properties->createPath ({}, {}, bounds, 0.0);
-
-    d->drawAnalyserGrid (g, *this, createGrid (bounds.getWidth(), bounds.getHeight()));
+    const auto spectrum = createSpectrumPath();
+    d->drawAnalyserGrid (g, *this, createGrid (bounds.getWidth(), bounds.getHeight(), frequencyToX));
     d->drawOscilloscopePath (g, *this, spectrum);
 }
 

@@ -6,6 +6,8 @@
 
 #include "ui/complexdata/RingBufferComponentBase.h"
 
+#include <functional>
+
 namespace vezu
 {
 
@@ -56,17 +58,33 @@ public:
 class FFTDisplayBase : public RingBufferComponentBase
 {
 public:
-    /** The rate of the shown data. */
+    /** Where a frequency (Hz) lies on the display's x axis, in its local coordinates. */
+    using FrequencyToXFunction = std::function<float (float)>;
+
+    /** The rate of the shown data: the spectrum's bins are placed at it. */
     virtual double getSamplerate() const = 0;
+
+    /** Replaces the spectrum's own axis (20 Hz to 20 kHz over the width), for the curve and
+        the grid; an empty function brings the own axis back. */
+    void setFrequencyToXFunction (FrequencyToXFunction f) { frequencyToX = std::move (f); }
+    const FrequencyToXFunction& getFrequencyToXFunction() const noexcept { return frequencyToX; }
 
     /** Background (also without a buffer), the grid at 100 Hz, 1 kHz and 10 kHz, the curve. */
     void drawSpectrum (juce::Graphics& g);
 
-    /** The three lines over the full height of bounds of that size. */
-    static juce::Path createGrid (float width, float height);
+    /** The curve drawSpectrum fills over the local bounds: a spectrum's at the display's rate on
+        the display's axis, any other kind's own path; empty without a buffer. */
+    juce::Path createSpectrumPath();
+
+    /** The three lines over the full height of bounds of that size, on the spectrum's own axis
+        or, when given, on the function's (a line it puts off the width is left out). */
+    static juce::Path createGrid (float width, float height, const FrequencyToXFunction& f = {});
 
     /** From other threads the repaint is posted to the message thread. */
     void refresh() override;
+
+private:
+    FrequencyToXFunction frequencyToX;
 };
 
 } // namespace vezu

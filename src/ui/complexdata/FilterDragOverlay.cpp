@@ -544,14 +544,17 @@ void FilterDragOverlay::resized()
 
 void FilterDragOverlay::lookAndFeelChanged()
 {
-    // Cleared for any other look-and-feel: the editors would keep a look that may go away.
+    // Not kept for any other look-and-feel: the editors would hold a look that may go away. The
+    // spectrum then draws with its own default again (it draws nothing without one).
     auto* laf = &getLookAndFeel();
     graph.setSpecialLookAndFeel (dynamic_cast<FilterGraph::LookAndFeelMethods*> (laf) != nullptr ? laf : nullptr,
                                  false);
 
     if (spectrum != nullptr)
-        spectrum->setSpecialLookAndFeel (
-            dynamic_cast<RingBufferComponentBase::LookAndFeelMethods*> (laf) != nullptr ? laf : nullptr, false);
+        spectrum->setSpecialLookAndFeel (dynamic_cast<RingBufferComponentBase::LookAndFeelMethods*> (laf) != nullptr
+                                             ? laf
+                                             : spectrum->getOwnedLookAndFeel(),
+                                         false);
 }
 
 void FilterDragOverlay::LookAndFeelMethods::drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& o, int index,

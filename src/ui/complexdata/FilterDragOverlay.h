@@ -9,7 +9,7 @@
 #include "processors/core/UndoableControlEvent.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
 #include "ui/complexdata/FilterGraph.h"
-#include "ui/complexdata/RingBufferComponentBase.h"
+#include "ui/complexdata/AnalyserDisplayBases.h"
 #include "runtime/gui/PathFactory.h"
 #include "ui/look/PopupLookAndFeel.h"
 
@@ -93,28 +93,25 @@ public:
 
     /** The spectrum of the module's analyser buffer behind the graph, on the graph's frequency
         axis; it paints only while the buffer is active and the module is not bypassed. */
-    class FFTDisplay : public juce::Component, public RingBufferComponentBase
+    class FFTDisplay : public juce::Component, public FFTDisplayBase
     {
     public:
         explicit FFTDisplay (FilterDragOverlay& parent);
         ~FFTDisplay() override;
 
+        /** 12 transparent, 13 the display's own colour, 14 white at 0x33, any other blue. */
         juce::Colour getColourForAnalyserBase (int colourId) override;
+
+        /** The module's rate, 44100 without module. */
+        double getSamplerate() const override;
 
         /** Whether a paint now would draw the spectrum. */
         bool isShowingSpectrum() const;
 
-        /** The spectrum's outline in the display's bounds (empty without data). */
-        juce::Path createSpectrumPath();
-
         void paint (juce::Graphics& g) override;
 
     private:
-        struct Transform;
-
         FilterDragOverlay& parent;
-        std::unique_ptr<Transform> transform;
-        juce::AudioSampleBuffer copy;
     };
 
     /** The icons of the filter types in the type menu. */
@@ -199,7 +196,8 @@ public:
     void resized() override;
 
     /** A look-and-feel that draws filter graphs becomes the graph's, one that draws ring-buffer
-        displays the spectrum's; not owned. */
+        displays the spectrum's; not owned. Any other leaves the graph without one and the
+        spectrum with its own default. */
     void lookAndFeelChanged() override;
 
     const int offset = 12;

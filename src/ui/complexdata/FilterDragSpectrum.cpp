@@ -1,8 +1,5 @@
 // The filter drag overlay's spectrum behind the graph and the icons of its type menu.
 
-#include "runtime/containers/SimpleRingBuffer.h"
-#include "runtime/fft/RealFft.h"
-#include "runtime/math/DisplayValues.h"
 #include "ui/complexdata/FilterDragOverlay.h"
 #include "runtime/gui/PathFactory.h"
 #include "runtime/gui/SanitizedNames.h"
@@ -11,31 +8,13 @@
 namespace vezu
 {
 
-namespace
-{
-constexpr float floorDb = -90.0f;
-} // namespace
-
-struct FilterDragOverlay::FFTDisplay::Transform
-{
-    explicit Transform (int order) : fft (RealFft::create (order, RealFft::Implementation::fftw))
-    {
-        const auto n = fft != nullptr ? fft->getSize() : 0;
-        input.resize ((size_t) n);
-        spectrum.resize ((size_t) n + 2);
-        window.resize ((size_t) n);
-
-        for (int i = 0; i < n; ++i)
-            window[(size_t) i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) n);
-    }
-
-    std::unique_ptr<RealFft> fft;
-    std::vector<float> input, spectrum, window;
-};
-
 FilterDragOverlay::FFTDisplay::FFTDisplay (FilterDragOverlay& p) : parent (p)
 {
     setColour (fillColour, juce::Colours::white.withAlpha ((juce::uint8) 0x99));
+
+    // Read at each paint, so the curve follows the graph through every resize.
+    setFrequencyToXFunction ([this] (float frequency) { return parent.graph.freqToX (frequency); });
+    setComplexDataUIBase (parent.eq->getFFTBuffer());
 }
 
 FilterDragOverlay::FFTDisplay::~FFTDisplay() = default;
@@ -55,6 +34,12 @@ juce::Colour FilterDragOverlay::FFTDisplay::getColourForAnalyserBase (int colour
     }
 }
 
+double FilterDragOverlay::FFTDisplay::getSamplerate() const
+{
+    auto* module = parent.processor.get();
+    return module != nullptr && module->getSampleRate() > 0.0 ? module->getSampleRate() : 44100.0;
+}
+
 bool FilterDragOverlay::FFTDisplay::isShowingSpectrum() const
 {
     auto* buffer = parent.eq->getFFTBuffer();
@@ -62,101 +47,10 @@ bool FilterDragOverlay::FFTDisplay::isShowingSpectrum() const
     return buffer != nullptr && buffer->isActive() && (module == nullptr || !module->isBypassed());
 }
 
-juce::Path FilterDragOverlay::FFTDisplay::createSpectrumPath()
-{
-    juce::Path p;
-    auto* buffer = parent.eq->getFFTBuffer();
-
-    if (buffer == nullptr || buffer->getNumSamples() < 256 || getWidth() <= 0 || getHeight() <= 0)
-        return p;
-
-    copy.setSize (buffer->getNumChannels(), buffer->getNumSamples(), false, false, true);
-    buffer->read (copy);
-
-    const auto order = juce::jmin (13, (int) std::floor (std::log2 ((double) copy.getNumSamples())));
-
-    if (transform == nullptr || transform->fft == nullptr || transform->fft->getOrder() != order)
-        transform = std::make_unique<Transform> (order);
-
-    if (transform->fft == nullptr)
-        return p;
-
-    // The newest samples, channels averaged, through a Hann window.
-    const auto n = transform->fft->getSize();
-    const auto start = copy.getNumSamples() - n;
-    const auto channels = juce::jmax (1, copy.getNumChannels());
-
-    for (int i = 0; i < n; ++i)
-    {
-        float sum = 0.0f;
-
-        for (int c = 0; c < copy.getNumChannels(); ++c)
-            sum += copy.getSample (c, start + i);
-
-        transform->input[(size_t) i] = sum / (float) channels * transform->window[(size_t) i];
-    }
-
-    transform->fft->forward (transform->input.data(), transform->spectrum.data());
-
-    auto* module = parent.processor.get();
-    const auto sampleRate = module != nullptr && module->getSampleRate() > 0.0 ? module->getSampleRate() : 44100.0;
-    const auto w = (float) getWidth(), h = (float) getHeight();
-
-    // The loudest bin of each pixel column, on the graph's own frequency axis.
-    std::vector<float> columns ((size_t) getWidth(), floorDb);
-
-    for (int k = 1; k <= n / 2; ++k)
-    {
-        const auto frequency = (float) ((double) k * sampleRate / (double) n);
-        const auto x = (int) parent.graph.freqToX (frequency);
-
-        if (!juce::isPositiveAndBelow (x, getWidth()))
-            continue;
-
-        const auto re = transform->spectrum[(size_t) (2 * k)], im = transform->spectrum[(size_t) (2 * k + 1)];
-        // A full-scale sine reads 0 dB: the window halves the amplitude, a bin holds half of it.
-        const auto amplitude = std::sqrt (re * re + im * im) * 4.0f / (float) n;
-        const auto db = juce::jmax (floorDb, juce::Decibels::gainToDecibels (amplitude, floorDb));
-        columns[(size_t) x] = juce::jmax (columns[(size_t) x], db);
-    }
-
-    p.startNewSubPath (0.0f, h);
-
-    for (size_t x = 0; x < columns.size(); ++x)
-        if (columns[x] > floorDb)
-            p.lineTo ((float) x, DisplayValues::clamp (h * columns[x] / floorDb, 0.0f, h));
-
-    p.lineTo (w, h);
-    p.closeSubPath();
-    return p;
-}
-
 void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
 {
-    if (!isShowingSpectrum())
-        return;
-
-    LookAndFeelMethods drawing;
-    auto* laf = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
-    auto& d = laf != nullptr ? *laf : drawing;
-
-    d.drawOscilloscopeBackground (g, *this, getLocalBounds().toFloat());
-
-    const auto spectrumPath = createSpectrumPath();
-
-    // Lines at 5, 50 and 500 of a thousand steps: a decade grid over the graph's span.
-    juce::Path grid;
-    const auto w = (float) getWidth();
-
-    for (float v : { 5.0f, 50.0f, 500.0f })
-    {
-        const auto x = std::log (v) / std::log (1000.0f) * (w - 5.0f) + 2.5f;
-        grid.startNewSubPath (x, 0.0f);
-        grid.lineTo (x, (float) getHeight());
-    }
-
-    d.drawAnalyserGrid (g, *this, grid);
-    d.drawOscilloscopePath (g, *this, spectrumPath);
+    if (isShowingSpectrum())
+        drawSpectrum (g);
 }
 
 juce::Path FilterDragOverlay::Factory::createPath (const juce::String& name) const

@@ -52,6 +52,12 @@ float PixelAlignedDrawer::snapY (float y) const
     return snap ({ 0.0f, y }, false).y;
 }
 
+juce::Rectangle<float> PixelAlignedDrawer::snapRectangle (juce::Rectangle<float> r) const
+{
+    const auto x0 = snapX (r.getX()), y0 = snapY (r.getY());
+    return { x0, y0, snapX (r.getRight()) - x0, snapY (r.getBottom()) - y0 };
+}
+
 void PixelAlignedDrawer::drawHorizontalLine (float y, float x1, float x2)
 {
     const auto sx1 = snapX (x1);
@@ -66,16 +72,16 @@ void PixelAlignedDrawer::drawVerticalLine (float x, float y1, float y2)
 
 void PixelAlignedDrawer::drawRect (juce::Rectangle<float> r)
 {
-    const auto x0 = snapX (r.getX()), y0 = snapY (r.getY());
+    const auto snapped = snapRectangle (r);
 
     // A degenerate transform gives NaN: draw what was asked, unsnapped.
-    if (std::isnan (x0))
+    if (std::isnan (snapped.getX()))
     {
         g.drawRect (r, 1.0f);
         return;
     }
 
-    g.drawRect (juce::Rectangle<float> (x0, y0, snapX (r.getRight()) - x0, snapY (r.getBottom()) - y0), lineThickness);
+    g.drawRect (snapped, lineThickness);
 }
 
 } // namespace vezu

@@ -17,6 +17,10 @@ public:
     float snapX (float x) const;
     float snapY (float y) const;
 
+    /** The rectangle with each edge snapped: what drawRect outlines, and the area a fill covers
+        in whole device pixels. NaN coordinates when the component's transform is degenerate. */
+    juce::Rectangle<float> snapRectangle (juce::Rectangle<float> r) const;
+
     // Filled with the graphics context's current colour or gradient.
     void drawHorizontalLine (float y, float x1, float x2);
     void drawVerticalLine (float x, float y1, float y2);

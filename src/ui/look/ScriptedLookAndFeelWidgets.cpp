@@ -8,6 +8,7 @@
 #include "processors/core/Processor.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
 #include "runtime/math/ModulationHelpers.h"
+#include "ui/look/PixelAlignedDrawer.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptTableCells.h"
 
@@ -40,6 +41,14 @@ juce::var localArea (const juce::Component& c)
 juce::var colourValue (juce::Colour c)
 {
     return (juce::int64) c.getARGB();
+}
+
+// A rectangle the look fills itself, its edges on the device pixels where the drawer puts its
+// lines, so that a fill and an outline of one area meet at any zoom.
+void fillOnDevicePixels (juce::Graphics& g, const PixelAlignedDrawer& d, juce::Rectangle<float> r)
+{
+    const auto snapped = d.snapRectangle (r);
+    g.fillRect (std::isnan (snapped.getX()) ? r : snapped);
 }
 
 // The table's four colours, for the functions of its rows, cells and headers.
@@ -597,8 +606,9 @@ void ScriptedLookAndFeel::Laf::drawSliderPackFlashOverlay (juce::Graphics& g, Sl
             return;
     }
 
+    PixelAlignedDrawer d (g, &pack);
     g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, intensity)));
-    g.fillRect (sliderBounds);
+    fillOnDevicePixels (g, d, sliderBounds.toFloat());
 }
 
 void ScriptedLookAndFeel::Laf::drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack,
@@ -759,13 +769,19 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, VezuAudioT
             return;
     }
 
-    // The default is the thumbnail's own, which outlines the range through a pixel-aligned drawer
-    // made for this call: the only line a script look-and-feel draws itself. Everything else it
-    // draws is the script's, replayed as recorded.
     if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods> (name))
+    {
         css->drawThumbnailRange (g, th, a, areaIndex, areaColour, areaEnabled);
-    else
-        VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (g, th, a, areaIndex, areaColour, areaEnabled);
+        return;
+    }
+
+    // The look's own range, as the thumbnail draws it: the clip tinted, the outline on the
+    // device's pixels.
+    PixelAlignedDrawer d (g, &th);
+    g.setColour (areaColour.withAlpha (areaEnabled ? 0.1f : 0.02f));
+    g.fillRect (g.getClipBounds());
+    g.setColour (areaColour.withAlpha ((juce::uint8) 76));
+    d.drawRect (a);
 }
 
 void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, VezuAudioThumbnail& th, int xPosition)
@@ -940,8 +956,9 @@ void ScriptedLookAndFeel::Laf::drawAhdsrBackground (juce::Graphics& g, AhdsrGrap
             return;
     }
 
+    PixelAlignedDrawer d (g, &graph);
     g.setColour (graph.findColour (12));
-    g.fillRect (graph.getLocalBounds());
+    fillOnDevicePixels (g, d, graph.getLocalBounds().toFloat());
 }
 
 void ScriptedLookAndFeel::Laf::drawAhdsrPath (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive)

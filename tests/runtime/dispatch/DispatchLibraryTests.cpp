@@ -29,7 +29,7 @@ TEST_F (Fixture, RepeatedAsyncChangesArriveAsOneEventOnTheNextTick)
     ASSERT_TRUE (tick());
     ASSERT_EQ (r.events.size(), 1u);
     EXPECT_EQ (r.lastMask(), (1u << 2) | (1u << 5));
-    EXPECT_EQ (r.events[0].kind, EventType::SlotSet);
+    EXPECT_EQ (r.events[0].kind, EventType::slotSet);
     EXPECT_EQ (r.events[0].source, &module);
     EXPECT_EQ (r.events[0].senderIndex, library::Processor::Attributes);
 
@@ -96,7 +96,7 @@ TEST_F (Fixture, ARegistrationWithSendNotificationSitsInTheAsyncQueue)
 
     other->sendChange (3, sendNotificationSync);
     ASSERT_EQ (r.events.size(), 1u) << "only the synchronous registration hears it at once";
-    EXPECT_EQ (r.events[0].kind, EventType::SenderQueue);
+    EXPECT_EQ (r.events[0].kind, EventType::senderQueue);
     EXPECT_TRUE (r.events[0].changedSlots.isEmpty());
 
     ASSERT_TRUE (tick());
@@ -128,19 +128,19 @@ TEST_F (Fixture, FiltersPassOnlyTheirSlots)
     };
 
     const Case cases[] = {
-        { "single slot inside the set", EventType::SingleSlot, 5, 0, (1u << 5) | (1u << 7), true,
+        { "single slot inside the set", EventType::singleSlot, 5, 0, (1u << 5) | (1u << 7), true,
           (1u << 5) | (1u << 7) },
-        { "single slot outside the set", EventType::SingleSlot, 5, 0, 1u << 7, false, 0 },
-        { "slot set without overlap", EventType::SlotSet, 0, 0b110, 1u << 7, false, 0 },
-        { "slot set with overlap: only its own slots", EventType::SlotSet, 0, 0b110, (1u << 2) | (1u << 7), true,
+        { "single slot outside the set", EventType::singleSlot, 5, 0, 1u << 7, false, 0 },
+        { "slot set without overlap", EventType::slotSet, 0, 0b110, 1u << 7, false, 0 },
+        { "slot set with overlap: only its own slots", EventType::slotSet, 0, 0b110, (1u << 2) | (1u << 7), true,
           1u << 2 },
-        { "sender queue: the registration's empty set", EventType::SenderQueue, 0, 0, 1u << 9, true, 0 },
-        { "sender queue: the registration's set", EventType::SenderQueue, 0, 1u << 4, 1u << 9, true, 1u << 4 },
-        { "slot-set queue: the registration's empty set", EventType::SlotSetQueue, 0, 0, 1u << 9, true, 0 },
-        { "slot-set queue: the registration's set", EventType::SlotSetQueue, 0, (1u << 4) | (1u << 30), 1u << 9, true,
+        { "sender queue: the registration's empty set", EventType::senderQueue, 0, 0, 1u << 9, true, 0 },
+        { "sender queue: the registration's set", EventType::senderQueue, 0, 1u << 4, 1u << 9, true, 1u << 4 },
+        { "slot-set queue: the registration's empty set", EventType::slotSetQueue, 0, 0, 1u << 9, true, 0 },
+        { "slot-set queue: the registration's set", EventType::slotSetQueue, 0, (1u << 4) | (1u << 30), 1u << 9, true,
           (1u << 4) | (1u << 30) },
-        { "single value: the event's set", EventType::SingleValue, 0, 0, 1u << 3, true, 1u << 3 },
-        { "no kind", EventType::Nothing, 0, 0xffffffffu, 1u << 3, false, 0 },
+        { "single value: the event's set", EventType::singleValue, 0, 0, 1u << 3, true, 1u << 3 },
+        { "no kind", EventType::nothing, 0, 0xffffffffu, 1u << 3, false, 0 },
     };
 
     module.setNumAttributes (16);
@@ -172,7 +172,7 @@ TEST_F (Fixture, FiltersPassOnlyTheirSlots)
             EXPECT_EQ (r.events[0].kind, c.kind) << c.name;
             EXPECT_EQ (r.events[0].changedSlots, SlotBitMap::fromMask (c.deliveredMask)) << c.name;
 
-            if (c.kind == EventType::SingleSlot)
+            if (c.kind == EventType::singleSlot)
             {
                 EXPECT_EQ (r.events[0].slotIndex, c.slot) << c.name;
             }
@@ -188,8 +188,8 @@ TEST_F (Fixture, AnEventWithNoChangedSlotsReachesOnlyTheKindsThatIgnoreTheEvents
     module.setNumAttributes (16);
     auto& queue = module.getSlotSender (library::Processor::Attributes)->getQueue (sendNotificationSync);
 
-    const EventType kinds[] = { EventType::SenderQueue, EventType::SingleValue, EventType::SingleSlot,
-                                EventType::SlotSet, EventType::SlotSetQueue };
+    const EventType kinds[] = { EventType::senderQueue, EventType::singleValue, EventType::singleSlot,
+                                EventType::slotSet, EventType::slotSetQueue };
 
     Recorder r (root);
 
@@ -206,15 +206,15 @@ TEST_F (Fixture, AnEventWithNoChangedSlotsReachesOnlyTheKindsThatIgnoreTheEvents
 
     ListenerQueue::EventData e;
     e.source = &module;
-    e.kind = EventType::SlotChange;
+    e.kind = EventType::slotChange;
     e.senderIndex = library::Processor::Attributes;
     queue.emit (e);
 
     ASSERT_EQ (r.events.size(), 3u);
-    EXPECT_EQ (r.events[0].kind, EventType::SenderQueue);
-    EXPECT_EQ (r.events[1].kind, EventType::SingleValue);
+    EXPECT_EQ (r.events[0].kind, EventType::senderQueue);
+    EXPECT_EQ (r.events[1].kind, EventType::singleValue);
     EXPECT_TRUE (r.events[1].changedSlots.isEmpty());
-    EXPECT_EQ (r.events[2].kind, EventType::SlotSetQueue);
+    EXPECT_EQ (r.events[2].kind, EventType::slotSetQueue);
     EXPECT_EQ (r.events[2].changedSlots, SlotBitMap::fromMask (1u << 3));
 
     module.removeListener (r, sendNotification);

@@ -99,6 +99,29 @@ TEST (DispatchNames, PathsParseUpToFourTokens)
     }
 }
 
+TEST (DispatchNames, APathsTextLivesInTheSmallBufferInlineBelowItsSize)
+{
+    // The bytes counted with the terminator: below the buffer's inline size nothing is allocated.
+    const struct
+    {
+        int nameLength;
+        bool onHeap;
+    } cases[] = { { 0, false }, { 50, false }, { 55, false }, { 56, true }, { 200, true } };
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String::repeatedString ("n", c.nameLength);
+        SmallStringBuilder b;
+        b << name.toRawUTF8() << "." << HashedCharPtr ("slot") << 42;
+
+        const auto expected = name + ".slot42";
+        EXPECT_EQ (juce::String (b.get()), expected) << c.nameLength;
+        EXPECT_EQ (b.length(), (size_t) expected.length()) << c.nameLength;
+        EXPECT_EQ (b.isUsingHeap(), c.onHeap) << c.nameLength;
+        EXPECT_EQ (b.isUsingHeap(), b.length() + 1 >= SmallBufferStorage::inlineSize) << c.nameLength;
+    }
+}
+
 TEST (DispatchNames, MalformedPathsThrowWithTheReason)
 {
     const std::pair<const char*, const char*> cases[] = {

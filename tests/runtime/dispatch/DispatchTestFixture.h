@@ -35,7 +35,7 @@ struct Recorder : Listener, ListenerOwner
     {
         ListenerQueue::Registration r;
         r.source = &s;
-        r.kind = EventType::SlotSet;
+        r.kind = EventType::slotSet;
         r.senderIndex = senderIndex;
         r.dispatchType = t;
         r.slots = SlotBitMap::fromMask (mask);

@@ -129,6 +129,54 @@ TEST_F (ScriptComponents, ParentComponentMovesTheTreeButNeverBelowItself)
     EXPECT_EQ (b->getPropertyValueTree().getParent(), root);
 }
 
+// A component joins the child list of the parent component its "parentComponent" names, once,
+// and leaves it when it gets another parent or is destroyed.
+TEST_F (ScriptComponents, AChildLeavesItsParentsChildListWhenReparentedOrDestroyed)
+{
+    compile ("var a = Content.addPanel(\"A\", 0, 0); var b = Content.addPanel(\"B\", 0, 0);\n"
+             "var k = Content.addKnob(\"K\", 0, 0);");
+    auto* a = component ("A");
+    auto* b = component ("B");
+    auto* k = component ("K");
+
+    auto childrenOf = [] (Component* parent)
+    {
+        juce::StringArray names;
+
+        for (const auto& c : parent->getChildReferences())
+            names.add (c != nullptr ? c->getName().toString() : "(gone)");
+
+        return names.joinIntoString (",");
+    };
+
+    struct Case
+    {
+        const char* parentName;
+        const char* childrenOfA;
+        const char* childrenOfB;
+    };
+
+    for (const auto& c : { Case{ "A", "K", "" }, Case{ "A", "K", "" }, Case{ "B", "", "K" }, Case{ "Missing", "", "K" },
+                           Case{ "", "", "" }, Case{ "A", "K", "" } })
+    {
+        k->setScriptObjectPropertyWithChangeMessage ("parentComponent", c.parentName, true);
+        EXPECT_EQ (childrenOf (a), c.childrenOfA) << c.parentName;
+        EXPECT_EQ (childrenOf (b), c.childrenOfB) << c.parentName;
+    }
+
+    Component::Ptr loose = new Component (*module.getContent(), "ScriptSlider", "Loose", juce::ValueTree ("Component"));
+    loose->setScriptObjectPropertyWithChangeMessage ("parentComponent", "A", true);
+    EXPECT_EQ (childrenOf (a), "K,Loose");
+    loose = nullptr;
+    EXPECT_EQ (childrenOf (a), "K");
+
+    // Removing a component that is no child changes nothing; removing one drops every entry.
+    a->removeChildReference (b);
+    EXPECT_EQ (childrenOf (a), "K");
+    a->removeChildReference (k);
+    EXPECT_EQ (childrenOf (a), "");
+}
+
 TEST_F (ScriptComponents, LinksFollowTheValueAndRefuseCycles)
 {
     compile ("var a = Content.addKnob(\"A\", 0, 0); var b = Content.addKnob(\"B\", 0, 0);"

@@ -21,6 +21,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace vezu::test
@@ -903,7 +904,7 @@ TEST_F (ScriptingContentContent, ControlsAreStoredAndRestoredByFileName)
     EXPECT_FLOAT_EQ ((float) content().getComponent ("K")->getValue(), 0.6f);
 }
 
-TEST_F (ScriptingContentContent, PopupsTheTreeWatcherAndFactoriesWithoutTheirClasses)
+TEST_F (ScriptingContentContent, PopupsAndFactoriesWithoutTheirClasses)
 {
     compile ("var a = Content.addPanel(\"A\", 0, 0); var b = Content.addPanel(\"B\", 0, 0);\n"
              "var c = Content.addKnob(\"C\", 0, 0);");
@@ -915,21 +916,6 @@ TEST_F (ScriptingContentContent, PopupsTheTreeWatcherAndFactoriesWithoutTheirCla
     EXPECT_EQ (content().getOpenPopups()[0]->getName().toString(), "B");
     EXPECT_FALSE (dynamic_cast<ScriptingApi::Content::ScriptPanel*> (content().getComponent ("A"))->isShownAsPopup());
 
-    // Only structure changes of the tree reach the broadcaster.
-    struct Changes
-    {
-        int count = 0;
-        JUCE_DECLARE_WEAK_REFERENCEABLE (Changes)
-    } changes;
-    auto& structureChanges = changes.count;
-    content().treeStructureBroadcaster.addListener (
-        &changes, [] (Changes& n, bool) { ++n.count; }, false);
-    run ("c.set(\"text\", \"Other\");");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (structureChanges, 0);
-    run ("c.set(\"parentComponent\", \"A\");");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return structureChanges > 0; }, 20000));
-
     // The markdown renderer comes from the interface layer, which this test does not register.
     auto typeName = [] (const juce::var& v)
     {
@@ -939,8 +925,6 @@ TEST_F (ScriptingContentContent, PopupsTheTreeWatcherAndFactoriesWithoutTheirCla
     EXPECT_EQ (typeName (eval ("Content.createShader(\"\")")), "ScriptShader");
     EXPECT_EQ (typeName (eval ("Content.createSVG(\"\")")), "SVG");
     EXPECT_TRUE (eval ("Content.createMarkdownRenderer()").isUndefined());
-
-    content().treeStructureBroadcaster.removeListener (&changes);
 }
 
 // A preset's stored value reaches the control as a 32-bit float, with 0 for a number that is
@@ -985,43 +969,38 @@ TEST_F (ScriptingContentContent, APresetValueIsAFloatZeroForNoNumberAndVoidForBr
     EXPECT_TRUE (eval ("got").isVoid()) << eval ("got").toString();
 }
 
-// A recompilation of the whole tree that adds components tells the tree's listeners once.
-TEST (ScriptingContentTree, ARecompileOfTheWholeTreeSendsOneStructureNotice)
+// The update watcher watches the component tree between initialisations only: it goes when
+// one starts and comes back at its end, after a replaced tree and after a recompile of the tree.
+TEST (ScriptingContentTree, TheUpdateWatcherIsGoneWhileTheScriptInitialises)
 {
     RootChainHost mc;
     auto* module = new JavascriptMidiProcessor (mc.controller(), "Interface");
     mc.root().getMidiProcessorChain()->getHandler()->add (module, nullptr);
     compileScript (*module, "Content.addKnob(\"A\", 0, 0);");
-
-    struct Changes
-    {
-        int count = 0;
-        JUCE_DECLARE_WEAK_REFERENCEABLE (Changes)
-    } changes;
-
     auto& content = *module->getContent();
-    content.treeStructureBroadcaster.enableQueue(); // every notice is delivered on its own
-    content.treeStructureBroadcaster.addListener (
-        &changes, [] (Changes& n, bool) { ++n.count; }, false);
 
-    ASSERT_TRUE (module->splitScriptIntoCallbacks ("Content.addKnob(\"A\", 0, 0);\n"
-                                                   "Content.addKnob(\"B\", 0, 0);\n"
-                                                   "Content.addKnob(\"C\", 0, 0);\n"
-                                                   "Content.addKnob(\"D\", 0, 0);\n" +
-                                                   juce::String (emptyScriptCallbacks)));
-    mc.root().compileAllScripts();
-    ASSERT_EQ (content.getNumComponents(), 4);
+    struct Case
+    {
+        const char* step;
+        std::function<void()> run;
+        bool watching;
+    };
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (changes.count, 1);
+    const Case cases[] = {
+        { "compiled", [] {}, true },
+        { "initialising", [&] { content.beginInitialization(); }, false },
+        { "structure changed meanwhile",
+          [&] { content.getComponentTree().appendChild (juce::ValueTree ("Component"), nullptr); }, false },
+        { "initialised", [&] { content.endInitialization(); }, true },
+        { "tree replaced", [&] { content.setContentProperties (juce::ValueTree ("ContentProperties"), true); }, true },
+        { "whole tree recompiled", [&] { mc.root().compileAllScripts(); }, true },
+    };
 
-    // Without a change in between the end of the hold sends nothing.
-    changes.count = 0;
-    mc.root().compileAllScripts();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (changes.count, 0);
-
-    content.treeStructureBroadcaster.removeListener (&changes);
+    for (const auto& c : cases)
+    {
+        c.run();
+        EXPECT_EQ (content.isWatchingComponentTree(), c.watching) << c.step;
+    }
 }
 
 TEST (ScriptingContentRestore, OnlyTheNumericPropertiesBecome32BitFloats)

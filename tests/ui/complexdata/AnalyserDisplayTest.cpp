@@ -136,6 +136,80 @@ TEST (AnalyserDisplays, TheGridsSitAtTheirFrequenciesAndChannelMiddles)
     EXPECT_EQ (ys, (std::vector<float>{ 50.0f, 25.0f, 75.0f }));
 }
 
+// A display may put frequencies on an axis of its own (the equaliser's overlay uses its graph's):
+// the curve's bins and the grid's lines move with the function, and an empty one restores the
+// spectrum's axis.
+TEST (AnalyserDisplays, AReplacedFrequencyAxisMovesTheSpectrumAndItsGrid)
+{
+    auto buffer = makeBuffer (3001, 1, 8192);
+    buffer->setProperty ("Decay", 0.0);
+    auto display = displayFor<radedodade::analyse::ui::simple_fft_display> (*buffer);
+    fill (*buffer, [] (int, int i)
+          { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / 44100.0); });
+
+    const float w = (float) display->getWidth();
+
+    struct AxisCase
+    {
+        const char* name;
+        FFTDisplayBase::FrequencyToXFunction f;
+        float x100, x1k, x10k;
+    };
+
+    // The own axis (20 Hz to 20 kHz), a linear one, and a logarithmic one from 50 Hz to 10 kHz.
+    const auto narrow = [w] (float f) { return std::log (f / 50.0f) / std::log (200.0f) * (w - 5.0f) + 2.5f; };
+    const AxisCase cases[] = {
+        { "own axis", {}, 0.0f, 0.0f, 0.0f },
+        { "linear", [w] (float f) { return w * f / 20000.0f; }, w / 200.0f, w / 20.0f, w / 2.0f },
+        { "narrower", narrow, narrow (100.0f), narrow (1000.0f), w - 2.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        display->setFrequencyToXFunction (c.f);
+        const auto expected = [&] (float f, float x)
+        { return c.f ? x : radedodade::analyse::Helpers::FFT::getXForFrequency (f, w); };
+
+        // The loudest point of the curve is the sine's frequency on the axis.
+        juce::Point<float> top (0.0f, 1.0e6f);
+        const auto spectrum = display->createSpectrumPath();
+        for (juce::Path::Iterator it (spectrum); it.next();)
+        {
+            const bool line = it.elementType == juce::Path::Iterator::lineTo;
+            const bool cubic = it.elementType == juce::Path::Iterator::cubicTo;
+            const auto end = cubic ? juce::Point<float> (it.x3, it.y3) : juce::Point<float> (it.x1, it.y1);
+
+            if ((line || cubic) && end.y < top.y)
+                top = end;
+        }
+        EXPECT_NEAR (top.x, expected (1000.0f, c.x1k), 3.0f);
+
+        std::vector<float> xs;
+        const auto grid = FFTDisplayBase::createGrid (w, 100.0f, display->getFrequencyToXFunction());
+        for (juce::Path::Iterator it (grid); it.next();)
+            if (it.elementType == juce::Path::Iterator::lineTo)
+                xs.push_back (it.x1);
+
+        ASSERT_EQ (xs.size(), 3u);
+        EXPECT_NEAR (xs[0], expected (100.0f, c.x100), 0.5f);
+        EXPECT_NEAR (xs[1], expected (1000.0f, c.x1k), 0.5f);
+        EXPECT_NEAR (xs[2], expected (10000.0f, c.x10k), 0.5f);
+    }
+
+    // A line the function puts off the display is left out, so the others keep their places.
+    const auto offGrid =
+        FFTDisplayBase::createGrid (w, 100.0f, [w] (float f) { return f > 5000.0f ? w + 10.0f : f / 10.0f; });
+    EXPECT_EQ (offGrid.getBounds().getWidth(), w);
+    std::vector<float> kept;
+    for (juce::Path::Iterator it (offGrid); it.next();)
+        if (it.elementType == juce::Path::Iterator::lineTo)
+            kept.push_back (it.x1);
+    ASSERT_EQ (kept.size(), 2u);
+    EXPECT_NEAR (kept[0], 10.0f, 0.01f);
+    EXPECT_NEAR (kept[1], 100.0f, 0.01f);
+}
+
 TEST (AnalyserDisplays, EachPropertyTypeGetsItsDisplaySizeAndColours)
 {
     struct Case

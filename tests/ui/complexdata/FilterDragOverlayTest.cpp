@@ -3,6 +3,7 @@
 // undo.
 
 #include "modules/effects/CurveEq.h"
+#include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "support/ModuleHostFixtures.h"
 #include "ui/floatingtiles/DraggableFilterPanel.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -22,6 +23,8 @@ struct FilterDragOverlayTest : public ::testing::Test
 {
     FilterDragOverlayTest()
     {
+        // As the plug-in does before it builds modules: the spectrum buffer gets its kind.
+        radedodade::analyse::Helpers::registerPropertyObjectTypes();
         eq = new CurveEq (mc.host(), "EQ");
         eq->prepareToPlay (44100.0, 512);
         mc.root().getEffectChain()->getHandler()->add (eq, nullptr);
@@ -193,8 +196,14 @@ TEST_F (FilterDragOverlayTest, ALookThatDrawsGraphsOrDisplaysBecomesTheirsUntilA
 
     juce::LookAndFeel_V4 plain;
 
+    // A look that does not draw displays gives the spectrum its own default back: without one
+    // it would draw nothing (the overlay's own popup look draws none).
+    auto* ownDisplayLook = overlay->getSpectrumDisplay().getOwnedLookAndFeel();
+    ASSERT_NE (dynamic_cast<RingBufferComponentBase::LookAndFeelMethods*> (ownDisplayLook), nullptr);
+    EXPECT_EQ (overlay->getSpectrumDisplay().getSpecialLookAndFeel(), ownDisplayLook);
+
     const std::tuple<juce::LookAndFeel*, juce::LookAndFeel*, juce::LookAndFeel*> cases[] = {
-        { &both, &both, &both }, { &graphOnly, &graphOnly, nullptr }, { &plain, nullptr, nullptr }
+        { &both, &both, &both }, { &graphOnly, &graphOnly, ownDisplayLook }, { &plain, nullptr, ownDisplayLook }
     };
 
     for (const auto& [look, graphLook, displayLook] : cases)
@@ -285,22 +294,25 @@ TEST_F (FilterDragOverlayTest, ThePanelConfiguresTheEditorAndWritesItsSettingsBa
     EXPECT_TRUE (ids.contains ("EQ"));
 }
 
-// The analyser sits under the response on the same frequency axis, and only while it runs.
-TEST_F (FilterDragOverlayTest, TheSpectrumLinesUpWithTheGraphAndShowsOnlyWhileActive)
+// The analyser behind the response is a spectrum display of the module's buffer on the graph's
+// frequency axis, at the module's rate (the buffer carries none), drawn only while it runs.
+TEST_F (FilterDragOverlayTest, TheSpectrumIsTheBuffersOwnOnTheGraphsAxisAndShowsOnlyWhileActive)
 {
     auto& buffer = eq->getSpectrumBuffer();
-    juce::AudioBuffer<float> sine (2, buffer.getNumSamples());
+    buffer.setProperty ("Decay", 0.0);
+    FFTDisplayBase& display = overlay->getSpectrumDisplay();
+    EXPECT_EQ (display.getRingBuffer(), &buffer);
+    EXPECT_EQ (overlay->getSpectrumDisplay().getBounds(), overlay->getGraph().getBounds());
 
-    for (int i = 0; i < sine.getNumSamples(); ++i)
-        for (int c = 0; c < 2; ++c)
-            sine.setSample (c, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 44100.0f));
-
-    auto& display = overlay->getSpectrumDisplay();
-    EXPECT_EQ (display.getBounds(), overlay->getGraph().getBounds());
+    // The display reads the graph's axis as it is now, also after a resize.
+    overlay->setSize (600, 300);
+    ASSERT_TRUE (display.getFrequencyToXFunction());
+    for (float f : { 20.0f, 440.0f, 20000.0f })
+        EXPECT_EQ (display.getFrequencyToXFunction() (f), overlay->getGraph().freqToX (f)) << f;
 
     const auto painted = [&]
     {
-        auto img = vezu::test::renderComponent (display);
+        auto img = vezu::test::renderComponent (overlay->getSpectrumDisplay());
         int n = 0;
         for (int y = 0; y < img.getHeight(); ++y)
             for (int x = 0; x < img.getWidth(); ++x)
@@ -308,31 +320,60 @@ TEST_F (FilterDragOverlayTest, TheSpectrumLinesUpWithTheGraphAndShowsOnlyWhileAc
         return n;
     };
 
-    buffer.setActive (false);
-    vezu::CurveEqSpectrumBuffer::write (buffer, sine, 0, sine.getNumSamples());
-    EXPECT_EQ (painted(), 0) << "an inactive analyser draws nothing";
+    // The loudest point of the curve.
+    const auto top = [&]
+    {
+        juce::Point<float> t (0.0f, 1.0e6f);
+        const auto spectrum = display.createSpectrumPath();
+        for (juce::Path::Iterator it (spectrum); it.next();)
+        {
+            const bool line = it.elementType == juce::Path::Iterator::lineTo;
+            const bool cubic = it.elementType == juce::Path::Iterator::cubicTo;
+            const auto end = cubic ? juce::Point<float> (it.x3, it.y3) : juce::Point<float> (it.x1, it.y1);
 
-    buffer.setActive (true);
-    vezu::CurveEqSpectrumBuffer::write (buffer, sine, 0, sine.getNumSamples());
-    EXPECT_GT (painted(), 0);
+            if ((line || cubic) && end.y < t.y)
+                t = end;
+        }
+        return t;
+    };
 
-    // The path's highest point is the sine's frequency on the graph's axis, near -6 dB.
-    const auto path = display.createSpectrumPath();
-    ASSERT_FALSE (path.isEmpty());
-    juce::Point<float> top (0.0f, 1.0e6f);
-    for (juce::Path::Iterator it (path); it.next();)
-        if (it.elementType == juce::Path::Iterator::lineTo && it.y1 < top.y)
-            top = { it.x1, it.y1 };
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        eq->prepareToPlay (rate, 512);
+        juce::AudioBuffer<float> sine (2, buffer.getNumSamples());
 
-    EXPECT_NEAR (top.x, overlay->getGraph().freqToX (1000.0f), 3.0f);
-    EXPECT_NEAR (top.y, (float) display.getHeight() * 6.0f / 90.0f, 3.0f);
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                sine.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate));
+
+        buffer.setActive (false);
+        CurveEqSpectrumBuffer::write (buffer, sine, 0, sine.getNumSamples());
+        buffer.onComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, 0.0);
+        EXPECT_EQ (painted(), 0) << "an inactive analyser draws nothing";
+
+        buffer.setActive (true);
+        CurveEqSpectrumBuffer::write (buffer, sine, 0, sine.getNumSamples());
+        buffer.onComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, 0.0);
+        EXPECT_GT (painted(), 0) << "under the overlay's own popup look too";
+        EXPECT_NEAR (top().x, overlay->getGraph().freqToX (1000.0f), 3.0f);
+    }
+
+    // The curve is the buffer's own: its decibel range sets the height (a peak at d dB sits at
+    // -d / range of the height).
+    buffer.setProperty ("DecibelRange", juce::Array<juce::var>{ -100.0, 0.0 });
+    const auto wide = top();
+    buffer.setProperty ("DecibelRange", juce::Array<juce::var>{ -50.0, 0.0 });
+    const auto narrow = top();
+    ASSERT_GT (wide.y, 5.0f);
+    EXPECT_NEAR (narrow.y, 2.0f * wide.y, 2.0f);
 
     eq->setBypassed (true);
     EXPECT_EQ (painted(), 0) << "a bypassed module shows no spectrum";
     eq->setBypassed (false);
 
     overlay->setSpectrumAnalyserMode (2);
-    EXPECT_FALSE (display.isVisible());
+    EXPECT_FALSE (overlay->getSpectrumDisplay().isVisible());
 }
 
 TEST_F (FilterDragOverlayTest, TheTypeMenuShowsAnIconForEachKnownType)

@@ -14,7 +14,10 @@
 #include "support/ScriptedInterface.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -829,6 +832,84 @@ TEST_F (ScriptedLaf, SliderPackAndTableRowFunctionsReceiveTheirStateAndTheDefaul
     EXPECT_EQ (keysOf (row), "bgColour itemColour itemColour2 textColour rowIndex selected hover area");
     EXPECT_EQ ((int) row["rowIndex"], 3);
     EXPECT_EQ ((juce::int64) row["bgColour"], (juce::int64) 0xFF202020);
+}
+
+TEST_F (ScriptedLaf, WhatTheLookDrawsItselfLandsOnTheDevicePixelsOfThePixelAlignedDrawer)
+{
+    // At a zoom of 1.5 the area (1, 3, 21, 27) has its edges at device x 1.5 and 33, y 4.5 and 45.
+    // The drawer rounds a half to the even pixel: the look's own fills and outlines start at
+    // device column 2 and row 4 and end before column 33 and row 45, in whole pixels, where the
+    // outline of the same area drawn through a drawer lies. A 33-unit display ends at 49.5:
+    // before column 50.
+    ScriptLaf::Laf laf (mc.controller());
+    SliderPack pack;
+    pack.setBounds (0, 0, 33, 33);
+    AhdsrGraph graph;
+    graph.setBounds (0, 0, 33, 33);
+    graph.setColour (12, juce::Colour (0xFF2040C0));
+    VezuAudioThumbnail th;
+    th.setBounds (0, 0, 33, 33);
+
+    const juce::Colour none, white (0xFFFFFFFF), blue (0xFF2040C0);
+    const juce::Colour tint (0x1AFFFFFF), outline (0x5EFFFFFF); // the range tinted at 0.1, outlined at 0.3 over it
+
+    using Pixels = std::vector<std::pair<juce::Point<int>, juce::Colour>>;
+    const struct
+    {
+        const char* what;
+        std::function<void (juce::Graphics&)> draw;
+        Pixels expected;
+    } cases[] = {
+        { "flash overlay",
+          [&] (juce::Graphics& g) {
+              laf.drawSliderPackFlashOverlay (g, pack, 0, { 1, 3, 21, 27 }, 1.0f);
+          },
+          { { { 1, 20 }, none },
+            { { 2, 20 }, white },
+            { { 32, 20 }, white },
+            { { 33, 20 }, none },
+            { { 10, 3 }, none },
+            { { 10, 4 }, white },
+            { { 10, 44 }, white },
+            { { 10, 45 }, none } } },
+        { "envelope background",
+          [&] (juce::Graphics& g) { laf.drawAhdsrBackground (g, graph); },
+          { { { 0, 0 }, blue }, { { 49, 49 }, blue }, { { 50, 20 }, none }, { { 20, 50 }, none } } },
+        { "range outline",
+          [&] (juce::Graphics& g) {
+              laf.drawThumbnailRange (g, th, { 1.0f, 3.0f, 21.0f, 27.0f }, 0, juce::Colours::white, true);
+          },
+          { { { 1, 20 }, tint },
+            { { 2, 20 }, outline },
+            { { 3, 20 }, tint },
+            { { 32, 20 }, outline },
+            { { 33, 20 }, tint },
+            { { 10, 4 }, outline },
+            { { 10, 44 }, outline },
+            { { 10, 45 }, tint } } },
+    };
+
+    for (const auto& k : cases)
+    {
+        const auto img = drawInto (60, 60,
+                                   [&] (juce::Graphics& g)
+                                   {
+                                       g.addTransform (juce::AffineTransform::scale (1.5f));
+                                       k.draw (g);
+                                   });
+
+        for (const auto& [p, colour] : k.expected)
+            EXPECT_EQ (img.getPixelAt (p.x, p.y).getARGB(), colour.getARGB()) << k.what << " at " << p.toString();
+
+        // Whole pixels: nothing between the ground and the ink.
+        std::set<juce::uint32> colours;
+
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 0; x < img.getWidth(); ++x)
+                colours.insert (img.getPixelAt (x, y).getARGB());
+
+        EXPECT_EQ (colours.size(), 2u) << k.what;
+    }
 }
 
 TEST_F (ScriptedLaf, AScrollbarFunctionGetsTheThumbAsItsHandle)

@@ -5,6 +5,7 @@
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/markdown/MarkdownStyleData.h"
+#include "ui/markdown/ScriptedImageProvider.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"
 #include "support/ScriptedInterface.h"
 
@@ -131,6 +132,36 @@ TEST_F (ScriptMarkdown, PathEntriesGiveSquareImagesForTheirLinkOnly)
     ASSERT_EQ (parser.getImageProviders().size(), 1);
     EXPECT_FALSE (
         parser.getImageProviders()[0]->getImage (MarkdownLink::createWithoutRoot ("/icon"), 200.0f).isValid());
+}
+
+// The installed provider is the markdown object's own, bound to the script's main controller; a
+// copy for another parser answers the same links, and an image entry without a pool image none.
+TEST_F (ScriptMarkdown, TheObjectsImageProviderAndItsCopyAnswerTheSameLinks)
+{
+    eval ("P.addRectangle([0, 0, 10, 10])");
+    eval ("M.setImageProvider([{Type: \"Path\", URL: \"/icon\", Data: P, Colour: 0xFF00FF00},"
+          "                    {URL: \"/picture\", Reference: \"{PROJECT_FOLDER}missing.png\"},"
+          "                    {URL: \"/empty\"}])");
+
+    using Provider = ScriptingObjects::MarkdownObject::ScriptedImageProvider;
+    auto* provider = dynamic_cast<Provider*> (action().getRenderer().getImageProviders()[0]);
+    ASSERT_NE (provider, nullptr);
+    EXPECT_EQ (provider->getMainController(), mc.controller());
+
+    MarkdownRenderer other ("", {});
+    std::unique_ptr<MarkdownParser::ImageProvider> copy (provider->clone (&other));
+    auto* copied = dynamic_cast<Provider*> (copy.get());
+    ASSERT_NE (copied, nullptr);
+    EXPECT_EQ (copied->getMainController(), mc.controller());
+
+    for (auto* p : { provider, copied })
+    {
+        EXPECT_EQ (p->getImage (MarkdownLink::createWithoutRoot ("/icon"), 50.0f).getPixelAt (25, 25).getARGB(),
+                   0xff00ff00u);
+
+        for (const auto* url : { "/picture", "/empty" })
+            EXPECT_FALSE (p->getImage (MarkdownLink::createWithoutRoot (url), 50.0f).isValid()) << url;
+    }
 }
 
 TEST_F (ScriptMarkdown, WideBoundsAndManyImageLinksStayWithinMemory)

@@ -314,16 +314,27 @@ void FFT::transformReadBuffer (juce::AudioSampleBuffer& b)
 
 juce::Path FFT::createPath (juce::Range<int>, juce::Range<float>, juce::Rectangle<float> area, double) const
 {
+    auto* b = getRingBuffer();
+    return createSpectrumPath (area, b != nullptr ? b->getSamplerate() : 0.0, {});
+}
+
+juce::Path FFT::createSpectrumPath (juce::Rectangle<float> area, double sampleRate,
+                                    const FrequencyToX& frequencyToX) const
+{
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const float bottom = y + h, right = x + w;
+    const auto toX = [&] (float frequency)
+    { return frequencyToX ? frequencyToX (frequency) : getXForFrequency (frequency, right); };
 
     juce::Path p;
     p.startNewSubPath (x, y);
     p.startNewSubPath (x, h);
 
     std::vector<float> values;
-    double sampleRate = 44100.0;
     int transformSize = 1;
+
+    if (!(sampleRate > 0.0)) // a buffer without a rate
+        sampleRate = 44100.0;
 
     if (auto* b = getRingBuffer())
     {
@@ -334,9 +345,6 @@ juce::Path FFT::createPath (juce::Range<int>, juce::Range<float>, juce::Rectangl
 
         if (n > 0 && rb.getNumChannels() > 0)
             values.assign (rb.getReadPointer (0), rb.getReadPointer (0) + n);
-
-        if (b->getSamplerate() > 0.0)
-            sampleRate = b->getSamplerate();
 
         transformSize = n > 0 ? 1 << orderOf (n) : 1;
     }
@@ -354,8 +362,8 @@ juce::Path FFT::createPath (juce::Range<int>, juce::Range<float>, juce::Rectangl
     {
         const double fLow = juce::jmax (0.0, (double) i * sampleRate / (double) transformSize);
         const double fHigh = (double) (i + 1) * sampleRate / (double) transformSize;
-        const float xLow = getXForFrequency ((float) fLow, right);
-        const float xHigh = juce::jmax (getXForFrequency ((float) fHigh, right), xLow + 1.0f);
+        const float xLow = toX ((float) fLow);
+        const float xHigh = juce::jmax (toX ((float) fHigh), xLow + 1.0f);
         float px = xLow + (juce::jmax (xHigh, xLow) - xLow) * 0.5f;
 
         float v = values[(size_t) i];

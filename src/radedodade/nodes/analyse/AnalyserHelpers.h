@@ -14,6 +14,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,9 +51,19 @@ public:
     /** The first N samples of channel 0 become the smoothed magnitude spectrum. */
     void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
-    /** The filled spectrum curve in the bounds; the ranges and the start value are not used. */
+    /** The filled spectrum curve in the bounds at the buffer's rate (44100 while it has none)
+        on the spectrum's own axis; the ranges and the start value are not used. */
     juce::Path createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange,
                            juce::Rectangle<float> targetBounds, double startValue) const override;
+
+    /** Where a display puts a frequency (Hz) on its x axis. */
+    using FrequencyToX = std::function<float (float)>;
+
+    /** The same curve with the bins at sampleRate (44100 when it is not positive) and placed
+        by frequencyToX (the spectrum's own axis when it is empty), so that a display can line
+        it up with an axis of its own. */
+    juce::Path createSpectrumPath (juce::Rectangle<float> targetBounds, double sampleRate,
+                                   const FrequencyToX& frequencyToX) const;
 
     /** The x of a frequency on the spectrum's axis for an area whose right edge is at right
         (20 Hz at 2.5, 20 kHz at right - 2.5). */

@@ -147,12 +147,12 @@ void Processor::addAttributeListener (Listener& l, const uint16_t* indexes, int 
 
         if (numDistinct == 1)
         {
-            r.kind = EventType::SingleSlot;
+            r.kind = EventType::singleSlot;
             r.slotIndex = firstSlot;
         }
         else
         {
-            r.kind = EventType::SlotSet;
+            r.kind = EventType::slotSet;
             r.slots = slots;
         }
 

@@ -22,7 +22,7 @@ void ProcessorHandler::AttributeListener::slotChanged (const ListenerQueue::Even
     auto* p = static_cast<Processor*> (e.source);
     const int offset = (static_cast<int> (e.senderIndex) - Processor::Attributes) * SlotChangeSender::maxSlots;
 
-    if (e.kind == EventType::SingleSlot)
+    if (e.kind == EventType::singleSlot)
     {
         fn (p, static_cast<uint16_t> (offset + e.slotIndex));
         return;

@@ -343,7 +343,7 @@ juce::var EngineMethods::getProjectInfo (ApiClass*)
                         { "CompanyCopyright", project::legalNotice },
                         { "ProjectName", project::productName },
                         { "ProjectVersion", project::productVersion },
-                        { "VEZUBuild", project::frameworkVersion },
+                        { "VEZUBuild", project::getFrameworkVersion() },
                         { "BuildDate", Engine::getBuildDateFromCompilerDate (__DATE__) } });
 }
 

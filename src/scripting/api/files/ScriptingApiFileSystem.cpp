@@ -247,23 +247,34 @@ juce::File FileSystem::getFolderForLocation (int location) const
     return getFolderForLocation (getScriptProcessor(), location);
 }
 
-juce::File FileSystem::getFileFromArgument (JavascriptProcessor* p, const juce::var& value)
+juce::String FileSystem::getPathFromValue (const juce::var& value, MainController* mc)
 {
+    // Scripts have named the folder by a location number too: it stays a way in.
     if (value.isInt() || value.isInt64())
-        return getFolderForLocation (p, (int) value);
+        return folderForLocationOf (mc, (int) value).getFullPathName();
 
     if (auto* f = ScriptFile::fromVar (value))
-        return f->getFile();
+        return f->getFile().getFullPathName();
 
     if (value.isString() && juce::File::isAbsolutePath (value.toString()))
-        return juce::File (value.toString());
+        return juce::File (value.toString()).getFullPathName();
 
     return {};
 }
 
+juce::File FileSystem::getFileFromArgument (JavascriptProcessor* p, const juce::var& value)
+{
+    const auto path = getPathFromValue (value, p != nullptr ? p->getScriptMainController() : nullptr);
+    return path.isEmpty() ? juce::File() : juce::File (path);
+}
+
 juce::File FileSystem::getFolderForLocation (JavascriptProcessor* p, int location)
 {
-    auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
+    return folderForLocationOf (p != nullptr ? p->getScriptMainController() : nullptr, location);
+}
+
+juce::File FileSystem::folderForLocationOf (MainController* mc, int location)
+{
     using SL = juce::File::SpecialLocationType;
 
     switch (location)

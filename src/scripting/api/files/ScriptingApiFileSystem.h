@@ -9,6 +9,11 @@
 
 #include <atomic>
 
+namespace vezu
+{
+class MainController;
+}
+
 namespace vezu::ScriptingApi
 {
 
@@ -43,8 +48,12 @@ public:
     /** The same for the script processor's project (which may be null). */
     static juce::File getFolderForLocation (JavascriptProcessor* p, int location);
 
-    /** A file argument of the scripting API: a location number gives its folder, a File object
-        its file, an absolute path text that file; anything else (undefined, void) no file. */
+    /** The path of a file argument: a File object gives its full path, a text its own full path
+        when it is absolute (else ""), and a location number its folder's (which the main
+        controller, null or not, resolves); anything else (undefined, void) gives "". */
+    static juce::String getPathFromValue (const juce::var& value, MainController* mc);
+
+    /** The file of getPathFromValue's path, with the processor's main controller; no file for "". */
     static juce::File getFileFromArgument (JavascriptProcessor* p, const juce::var& value);
 
     /** The constant's name, empty for a number that names none. */
@@ -68,6 +77,7 @@ public:
 private:
     friend struct FileSystemMethods;
 
+    static juce::File folderForLocationOf (MainController* mc, int location);
     juce::File readStartFolder (const juce::var& v, bool extended) const;
     void browseInternally (const juce::File& start, bool forSaving, bool directories, const juce::String& wildcard,
                            const juce::var& callback, bool multiple);

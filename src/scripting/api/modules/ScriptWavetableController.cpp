@@ -228,9 +228,15 @@ void ScriptWavetableController::saveAsAudioFile (const juce::var& outputFile)
 
 void ScriptWavetableController::setEnableResynthesisCache (const juce::var& cacheDirectory, bool clearCache)
 {
-    if (auto* s = getSynth())
-        s->setResynthesisCacheFolder (
-            ScriptingApi::FileSystem::getFileFromArgument (getScriptProcessor(), cacheDirectory), clearCache);
+    auto* s = getSynth();
+
+    if (s == nullptr)
+        return;
+
+    auto* p = getScriptProcessor();
+    const auto path = ScriptingApi::FileSystem::getPathFromValue (
+        cacheDirectory, p != nullptr ? p->getScriptMainController() : nullptr);
+    s->setResynthesisCacheFolder (path.isEmpty() ? juce::File() : juce::File (path), clearCache);
 }
 
 void ScriptWavetableController::setErrorHandler (const juce::var& f)

@@ -172,6 +172,8 @@ bool holdsFunctionObject (const juce::var& v) noexcept
     return RootObject::FunctionObject::fromVar (v) != nullptr;
 }
 
+// The strict operators' own description names it strictEquals; the engine object's value
+// helpers call it isStrictlyEqual. The operators own the comparison, so theirs holds.
 bool strictEquals (const juce::var& a, const juce::var& b)
 {
     const bool sameType = (a.isVoid() && b.isVoid()) || (a.isUndefined() && b.isUndefined()) ||

@@ -254,11 +254,7 @@ void complex_ui_laf::drawSliderPackFlashOverlay (juce::Graphics& g, vezu::Slider
 void complex_ui_laf::drawThumbnailBackground (juce::Graphics& g, vezu::VezuAudioThumbnail& th, bool,
                                               juce::Rectangle<int> area)
 {
-    vezu::PixelAlignedDrawer d (g, &th);
-    const auto a = area.toFloat();
-    const juce::Rectangle<float> snapped (d.snapX (a.getX()), d.snapY (a.getY()),
-                                          d.snapX (a.getRight()) - d.snapX (a.getX()),
-                                          d.snapY (a.getBottom()) - d.snapY (a.getY()));
+    const auto snapped = vezu::PixelAlignedDrawer (g, &th).snapRectangle (area.toFloat());
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 76));
     g.fillRect (snapped);
     g.drawRect (snapped, 2.0f);
