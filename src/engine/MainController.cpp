@@ -74,7 +74,7 @@ const MainController* controllerOf (const ModuleHost* host) noexcept
 
 MainController::MainController() : ModuleHost (this)
 {
-    pooledUIUpdater = std::make_unique<PooledUIUpdater>();
+    pooledUiUpdater = std::make_unique<PooledUIUpdater>();
 
     // Its ticks run on the message thread. A host that builds the instance on a thread of its
     // own, beside a message thread the framework runs for it, would have them reach the members
@@ -82,10 +82,10 @@ MainController::MainController() : ModuleHost (this)
     // base constructor is called half built. Still until the instance stands; nothing else
     // knows the updater yet, so the message thread's own switch is not needed.
     if (!isMessageThread())
-        pooledUIUpdater->suspendTimer (true);
+        pooledUiUpdater->suspendTimer (true);
 
     updateDispatcher = std::make_unique<UpdateDispatcher> (this);
-    rootDispatcher = std::make_unique<dispatch::RootObject> (pooledUIUpdater.get());
+    rootDispatcher = std::make_unique<dispatch::RootObject> (pooledUiUpdater.get());
     processorHandler = std::make_unique<dispatch::library::ProcessorHandler> (*rootDispatcher);
     javascriptThreadPool = std::make_unique<JavascriptThreadPool> (this);
     codeHandler = std::make_unique<CodeHandler>();
@@ -206,7 +206,7 @@ MainController::~MainController()
     processorHandler = nullptr;
     rootDispatcher = nullptr;
     updateDispatcher = nullptr;
-    pooledUIUpdater = nullptr;
+    pooledUiUpdater = nullptr;
 }
 
 void MainController::addToKeyboardMidiInput (const juce::MidiMessage& m, int)

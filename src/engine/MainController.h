@@ -167,6 +167,8 @@ public:
     /** The engine-wide values that scripts set (pitch factor, keyboard, minimum sample rate). */
     ScriptedEngineSettings& getScriptedEngineSettings() noexcept final { return *scriptedEngineSettings; }
 
+    // The script interface's summary calls the member controlUndoManager, as it stays; the data
+    // slots' summary calls it controlChangeUndoManager.
     juce::UndoManager* getControlUndoManager() noexcept final { return &controlUndoManager; }
 
     /** Message thread: the undo manager of module connections (which module a panel shows),
@@ -184,7 +186,7 @@ public:
     const ExpansionHandler* getExpansionHandler() const noexcept final { return expansionHandler.get(); }
 
     /** The instance's 30 ms UI update timer. */
-    PooledUIUpdater* getGlobalUIUpdater() noexcept final { return pooledUIUpdater.get(); }
+    PooledUIUpdater* getGlobalUIUpdater() noexcept final { return pooledUiUpdater.get(); }
 
     /** Coalesced updates of the interface components (control callbacks, value displays). */
     UpdateDispatcher* getUpdateDispatcher() noexcept final { return updateDispatcher.get(); }
@@ -619,7 +621,8 @@ public:
 
     /** The Lottie manager of this instance, made and initialised on first request (an error it
         reports then is posted as an overlay message); it lives as long as the instance.
-        Message or scripting thread. */
+        Message or scripting thread. The main controller's own description names it so; the
+        code editor's summary calls it getRLottieManager. */
     juce::WeakReference<RLottieManager> obtainLottieManager() override;
 
     // Host state -------------------------------------------------------------------------------
@@ -685,7 +688,7 @@ private:
     std::unique_ptr<juce::LookAndFeel> mainLookAndFeel;
     GlobalFontReceiver globalFontReceiver;
 
-    std::unique_ptr<PooledUIUpdater> pooledUIUpdater;
+    std::unique_ptr<PooledUIUpdater> pooledUiUpdater;
     std::unique_ptr<UpdateDispatcher> updateDispatcher;
     std::unique_ptr<dispatch::RootObject> rootDispatcher;
     std::unique_ptr<dispatch::library::ProcessorHandler> processorHandler;

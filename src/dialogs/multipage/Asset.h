@@ -52,6 +52,7 @@ struct Asset : public juce::ReferenceCountedObject
     Asset() = default;
 
     static juce::String createIdFromPath (const juce::String& path);
+    // The assets' own description names it so; the dialog services' summary calls it getTypeForFile.
     static Type getTypeFromFile (const juce::String& path);
 
     /** Keeps the data as it was when the file cannot be read. */

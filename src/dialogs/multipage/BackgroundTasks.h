@@ -36,11 +36,13 @@ public:
         /** The property of the snapshot the work reads. */
         juce::var getProperty (const juce::Identifier& id) const { return properties[id]; }
 
-        /** The property's text with every "$name" replaced from the global state. */
+        /** The property's text with every "$name" replaced from the global state. The task's own
+            description names it so; the dialogs' summary calls it getPropertyWithVariables. */
         juce::String getPropertyString (const juce::Identifier& id) const;
 
         /** Stores the value in the global state under the description's "ID" (nothing for an
-            empty one). */
+            empty one). The task's own description names it so; the dialogs' summary calls it
+            writeResultToState. */
         void writeResult (const juce::var& value);
 
         /** The URL "Source" names, or an empty one when it is no web address. */

@@ -37,7 +37,9 @@ public:
         when it is missing); then the children added in code. */
     void createChildrenFromInfo();
 
-    /** Rebuilds the children for a changed description with one style pass at the end. */
+    /** Rebuilds the children for a changed description with one style pass at the end. The
+        element script's "replaceChildren" runs it and names it; the dialog services' summary
+        calls it rebuildChildren. */
     void replaceChildren();
 
     /** One child made from the description, appended. */
@@ -46,7 +48,8 @@ public:
     void addChildInfo (PageInfo::Ptr info) { staticChildren.add (info); }
 
     /** Makes the element for the description at its place in "Children" (appended when it is
-        not there); nothing for a type without creator. */
+        not there); nothing for a type without creator. The containers' own description names it
+        so; the dialogs' summary calls it insertChild. */
     void addChild (const juce::var& childDescription, bool refreshLayout);
 
     /** Each child's "Visibility" becomes its flex record; then the layout is refreshed. The

@@ -146,7 +146,8 @@ public:
     static bool visitPageElements (juce::Component* root, const std::function<bool (PageBase*)>& f);
 
     /** Calls f for the value, then for every array element and object property below; stops
-        at the first true. */
+        at the first true. The page services' own description names it so; the dialogs'
+        summary calls it callForEachVar. */
     static bool visitJSON (juce::var& v, const std::function<bool (juce::var&)>& f);
 
     /** The element's repaintElement with the sent bool on every broadcast while it lives. */
@@ -185,7 +186,8 @@ public:
     juce::var exportAsJSON() const override;
 
     /** Fills the page info with an editor of the dialog's properties, layout and text style;
-        submitting it applies the edits. */
+        submitting it applies the edits. The dialog's own description names it so; the dialog
+        services' summary calls it createDialogSettingsEditor. */
     void createEditorInfo (PageInfo* target);
 
     State* getState() const { return state.get(); }

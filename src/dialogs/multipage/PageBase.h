@@ -127,7 +127,8 @@ public:
     juce::Result check (const juce::var& globalState);
 
     /** Runs the element's "Code" and the script listeners of the event, or calls the host
-        function a "{BIND::name}" code names; errors show in the element's popup. */
+        function a "{BIND::name}" code names; errors show in the element's popup. The element's
+        own description names it so; the dialog services' summary calls it dispatchEvent. */
     void callOnValueChange (const juce::String& eventType, juce::DynamicObject* thisObject = nullptr);
 
     // Styling and help ----------------------------------------------------------------------
@@ -137,7 +138,8 @@ public:
     void updateStyleSheetInfo (bool force = false);
 
     /** Toggles the popup: an open one closes; otherwise every other popup under the top-level
-        component closes and a non-empty text opens a new one below the element. */
+        component closes and a non-empty text opens a new one below the element. The dialog's
+        own description names it so; the dialog services' summary calls it showModalHelp. */
     void setModalHelp (const juce::String& markdown);
 
     ModalHelp* getModalHelp() const noexcept { return modalHelp.get(); }

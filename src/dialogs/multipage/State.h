@@ -148,7 +148,8 @@ public:
     /** Messages lost because the queue was full. */
     int getNumDroppedLogMessages() const noexcept { return numDroppedLog.load(); }
 
-    /** Only the first call sets a file; its content is replaced by a header. */
+    /** Only the first call sets a file; its content is replaced by a header. The state's own
+        description names it so; the dialog services' summary calls it setLogFile. */
     void addFileLogger (const juce::File& file);
 
     juce::File getLogFile() const { return logFile; }
@@ -157,7 +158,8 @@ public:
 
     /** An empty function removes the name. The state belongs to the dialog framework, whose
         description names these the native functions (hasNativeFunction, callNativeFunction);
-        the page services' description calls them custom callbacks (hasCustomCallback). */
+        the page services' description calls them custom callbacks (hasCustomCallback), and the
+        dialog services' summary setCustomCallback and callCustomCallback. */
     void setNativeFunction (const juce::String& name, NativeFunction f);
     bool hasNativeFunction (const juce::String& name) const;
 
@@ -191,6 +193,8 @@ public:
 
     juce::var getAssetListAsJSON() const;
 
+    // The assets' own description names these loadImage and loadText; the dialog services'
+    // summary calls them getImageForUrl and getTextForUrl.
     juce::Image loadImage (const juce::String& reference) const;
 
     /** Plain text that names no asset comes back as it is. */
@@ -206,7 +210,8 @@ public:
     juce::String getAssetReferenceList (Asset::Type t) const;
 
     /** Writes the description (without its state and asset list) and the assets of this system
-        as a compressed bundle; the error text, empty on success. */
+        as a compressed bundle; the error text, empty on success. The assets' own description
+        names it so; the dialog services' summary calls it writeDialogMonolith. */
     juce::String exportAsMonolith (juce::OutputStream& output, const juce::var& description) const;
 
     /** The same with the current description of the first dialog built on the state. */

@@ -37,7 +37,8 @@ public:
     /** A buffer kept in step with the page: its frame is built once and refreshed in place.
         The server's own description names this record BufferEntry and its registration
         registerBuffer; the markdown tools' summary of the server calls them WebViewSyncedBuffer
-        and addBuffer. The server is the web view's, so its names hold. */
+        and addBuffer, the dialogs' summary BufferMessage and sendIfPending (for sendIfDirty).
+        The server is the web view's, so its names hold. */
     struct BufferEntry
     {
         BufferEntry (uint8_t index, VariantBuffer::Ptr buffer);

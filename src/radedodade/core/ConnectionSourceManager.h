@@ -85,7 +85,9 @@ public:
         when one record's target has the source's range (or takes the value unscaled), else a
         chain. All or nothing: the first record that cannot be used (a missing node or parameter,
         a bypass of a node that is no soft bypass) is listed in the build errors and the source
-        gets none. Targets past the chain's 32 are left out with an error on the source. */
+        gets none. Targets past the chain's 32 are left out with an error on the source. The
+        connections' own description names it so; the data slots' summary calls it
+        createFromConnectionTree. */
     parameter::dynamic_base::Ptr createChainFromConnections (NodeBase* sourceNode, bool scaleInput);
 
 private:

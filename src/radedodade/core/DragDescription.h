@@ -15,7 +15,8 @@ namespace radedodade
 class ModulationSourceNode;
 class NodeBase;
 
-/** A new object with "Automated", "ID" and "ParameterId", in this order. */
+/** A new object with "Automated", "ID" and "ParameterId", in this order. The network's own
+    description names it so; the graph editor's summary calls it createConnectionDragDescription. */
 juce::var createDragDescription (const juce::String& sourceNodeId, const juce::String& outputName, bool automated);
 
 /** The source node id: a text's part before its first point, an object's "ID"; else empty. */

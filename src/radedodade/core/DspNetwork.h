@@ -104,7 +104,8 @@ public:
     };
 
     /** Sets the holder new nodes are collected in for its lifetime (the network itself counts as
-        none); the previous one comes back afterwards. */
+        none); the previous one comes back afterwards. The network's own description names it so;
+        the graph editor's summary calls it ScopedNodeHolderSwitch. */
     struct ScopedCreationTarget
     {
         ScopedCreationTarget (DspNetwork& n, NodeBase::Holder* target);
@@ -342,7 +343,8 @@ public:
     bool deleteIfUnused (const juce::String& id);
     void clear (bool removeNodesFromSignalChain, bool removeDetachedNodes);
 
-    /** A deep copy whose nodes that clash with this network's get fresh ids. */
+    /** A deep copy whose nodes that clash with this network's get fresh ids. The network's own
+        description names it so; the graph editor's summary calls it createUniqueIdsForPaste. */
     juce::ValueTree cloneValueTreeWithNewIds (const juce::ValueTree& tree, juce::Array<IdChange>& changes,
                                               bool renameReferences);
     static void updateIdsInValueTree (juce::ValueTree tree, const juce::String& oldId, const juce::String& newId);
@@ -388,17 +390,22 @@ public:
     juce::Array<juce::WeakReference<NodeBase>> findNodesWithPath (const NamespacedIdentifier& path,
                                                                   bool includeUnused) const;
 
-    /** The nodes of the node list whose tree has no parent, and their ids. */
+    /** The nodes of the node list whose tree has no parent, and their ids. The network's own
+        description names the second getUnusedNodeIds; the graph editor's summary calls it
+        getListOfUnusedNodeIds. */
     juce::Array<juce::WeakReference<NodeBase>> getUnusedNodes() const;
     juce::StringArray getUnusedNodeIds() const;
 
     /** The ids of the nodes in the signal path, in node-list order. */
     juce::StringArray getUsedNodeIds() const;
 
-    /** The ids of the factories that offer at least one monophonic node type. */
+    /** The ids of the factories that offer at least one monophonic node type. The network's own
+        description names it so; the graph editor's summary calls it getFactoryIdList. */
     juce::StringArray getFactoryIds() const;
 
-    /** "<family>.<name>" of every monophonic node type; each factory is bound to this network first. */
+    /** "<family>.<name>" of every monophonic node type; each factory is bound to this network first.
+        The network's own description names it so; the graph editor's summary calls it
+        getListOfAllAvailableModuleIds. */
     juce::StringArray getAllFactoryPaths();
 
     /** The id of the root's child at the index (below the root's child count). */

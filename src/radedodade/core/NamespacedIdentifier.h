@@ -35,6 +35,8 @@ struct NamespacedIdentifier
 
     bool isValid() const noexcept { return id.isValid(); }
 
+    // The identifier's text form, as juce::Identifier's; the graph editor's summary of the effect
+    // nodes calls it joinNamespacedId.
     juce::String toString() const
     {
         juce::String s;

@@ -6,6 +6,8 @@
 #include "radedodade/core/NetworkError.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 
+#include <utility>
+
 namespace radedodade
 {
 
@@ -49,7 +51,8 @@ public:
         NoMatchingParent changes nothing. True when the code was one of those. */
     bool fixError (NodeBase* node, int code);
 
-    /** Fixes the node's fixable errors, then prepares the network again. */
+    /** Fixes the node's fixable errors, then prepares the network again. The handler's own
+        description names it so; the graph editor's summary calls it autoFix. */
     void fixErrors (NodeBase* node);
 
     /** Throws NoMatchingParent unless the node has a MIDI context: a polyphonic network, or a
@@ -64,6 +67,13 @@ public:
 
     /** Tells the graph editor and node components (node, error), on the message thread. */
     vezu::LambdaBroadcaster<NodeBase*, Error> errorBroadcaster;
+
+    /** Calls f (*owner, node, error) after each change while the owner lives (and, unless told
+        otherwise, at once with the current pair); the owner leaves through errorBroadcaster. */
+    template <class T, typename F> void addErrorListener (T* owner, F&& f, bool sendWithInitialValue = true)
+    {
+        errorBroadcaster.addListener (owner, std::forward<F> (f), sendWithInitialValue);
+    }
 
 private:
     struct Entry;

@@ -120,6 +120,7 @@ public:
     virtual void processFrame (FrameView& data) = 0;
     virtual void processMonoFrame (MonoFrame& data);
     virtual void processStereoFrame (StereoFrame& data);
+    // The node base's own description names it so; the graph editor's summary calls it isProcessingEvents.
     virtual bool isProcessingVezuEvent() const { return false; }
     virtual void handleVezuEvent (vezu::VezuEvent&) {}
     virtual void reset() = 0;
@@ -185,7 +186,8 @@ public:
     DspNetwork* getRootNetwork() const;
     juce::UndoManager* getUndoManager (bool returnIfPending = false) const;
 
-    /** "FactoryPath" split at its points: namespaces, then the node name. */
+    /** "FactoryPath" split at its points: namespaces, then the node name. The node base's own
+        description names it so; the graph editor's summary calls it getFactoryPath. */
     NamespacedIdentifier getPath() const;
 
     /** The container that holds the node: the explicit link, else the node whose tree sits
@@ -223,6 +225,7 @@ public:
         equal positions keep the order they were added in. */
     void addParameter (Parameter* p);
     void removeParameter (int index);
+    // The node base's own description names it so; the graph editor's summary calls it getParameterById.
     Parameter* getParameterFromName (const juce::String& id) const;
     Parameter* getParameterFromIndex (int index) const;
     int getNumParameters() const { return parameters.size(); }
@@ -253,7 +256,8 @@ public:
 
     /** Appends a bypass record to the source the drag description names (a switch target or a
         container parameter, else a modulation source); a description that names none removes
-        this node's bypass record instead. */
+        this node's bypass record instead. The connections' own description names it so; the graph
+        editor's summary calls it setDynamicBypass. */
     void connectToBypass (const juce::var& description);
 
     /** Sets "Index" of the slot of that data type ("Table", "SliderPack", ...); false when the
@@ -331,6 +335,7 @@ public:
                    : 0.0f;
     }
     juce::Rectangle<int> getBoundsToDisplay (juce::Rectangle<int> r) const;
+    // The node base's own description names it so; the graph editor's summary calls it getBoundsMinusHelp.
     juce::Rectangle<int> getBoundsWithoutHelp (juce::Rectangle<int> r) const;
     juce::Colour getColour() const;
     HelpManager& getHelpManager() const { return *helpManager; }

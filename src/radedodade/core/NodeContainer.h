@@ -129,7 +129,8 @@ public:
     bool isLockedContainer() const;
 
     /** The first child whose factory path holds "locked_mod", when it is a modulation source;
-        null otherwise (also when a later such child is one). */
+        null otherwise (also when a later such child is one). The container's own description
+        names it so; the graph editor's summary calls it getLockedModulationSource. */
     ModulationSourceNode* getLockedModNode() const;
 
     //==============================================================================

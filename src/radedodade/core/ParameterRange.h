@@ -83,7 +83,8 @@ struct DefaultValue
 /** "DefaultValue", else "defaultValue", read as a finite number and limited to the object's range. */
 DefaultValue getDefaultValueFromObject (const juce::var& object);
 
-/** "[a - middle - b]", a being the end an inverted range starts from. */
+/** "[a - middle - b]", a being the end an inverted range starts from. The range's own description
+    names it so; the graph editor's summary calls it rangeToText. */
 juce::String rangeToString (const ParameterRange& range);
 
 /** False for an invalid tree, else "MaxValue" below "MinValue". */

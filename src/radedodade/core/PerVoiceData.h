@@ -32,7 +32,9 @@ public:
         result is computed on each call, so any thread may ask. */
     int getVoiceIndex() const noexcept { return getAddressedVoiceIndex (handler); }
 
-    /** The state of the voice being rendered (the first state to address); audio thread. */
+    /** The state of the voice being rendered (the first state to address); audio thread. The
+        node registration's own description names it so; the MIDI logic's summary calls the
+        double form getCurrentDouble. */
     T& getCurrent() noexcept
     {
         if constexpr (NV == 1)

@@ -83,7 +83,8 @@ public:
     /** Collapsed: 30 x 30 while there is anything to show; expanded: the text plus its margins. */
     juce::Rectangle<float> getHelpSize() const;
 
-    /** True below a serial container laid out left to right. */
+    /** True below a serial container laid out left to right. The help's own description names it
+        so; the graph editor's summary calls it isHelpBelow. */
     bool showsBelowNode() const;
 
     /** The box (expanded) or the button's place (collapsed) in the area the graph reserves. */

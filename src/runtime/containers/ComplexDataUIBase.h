@@ -57,7 +57,7 @@ public:
     /** Told when the data object it follows is replaced by another. The data objects' own
         description names these SourceListener::onSourceChanged and SourceNotifier::setSource;
         the runtime's helper summary calls them sourceHasChanged, SourceTracker and
-        setNewSource. */
+        setNewSource, the data slots' summary onSourceChange, SourceAnnouncer and announce. */
     class SourceListener
     {
     public:

@@ -9,7 +9,8 @@ namespace vezu
 {
 
 /** Calls f for every T in the tree, depth first and a component before its children; stops at
-    the first call that answers true and returns true, else false. */
+    the first call that answers true and returns true, else false. The script glue's description
+    names it callRecursive; the graph editor's summary calls it ComponentTreeHelpers::visitUntil. */
 template <typename T> bool callRecursive (juce::Component* c, const std::function<bool (T*)>& f)
 {
     if (c == nullptr)

@@ -69,11 +69,11 @@ void ComponentWithPreferredSize::setLayoutChildren (juce::Array<ComponentWithPre
                                                     int padding, Margins margins, bool stretchChildren)
 {
     newChildren.removeAllInstancesOf (nullptr);
-    childList = std::move (newChildren);
-    layout = mode;
-    gap = juce::jmax (0, padding);
-    margin = margins;
-    stretch = stretchChildren;
+    childLayout.childList = std::move (newChildren);
+    childLayout.layout = mode;
+    childLayout.gap = juce::jmax (0, padding);
+    childLayout.margin = margins;
+    childLayout.stretch = stretchChildren;
 }
 
 namespace
@@ -90,15 +90,16 @@ int ComponentWithPreferredSize::getLayoutExtent (bool heights) const
     const auto along = heights ? Layout::vertical : Layout::horizontal;
     const auto sizeOf = [heights] (const ComponentWithPreferredSize* c)
     { return heights ? c->getPreferredHeight() : c->getPreferredWidth(); };
-    const auto margins = heights ? margin.top + margin.bottom : margin.left + margin.right;
+    const auto margins = heights ? childLayout.margin.top + childLayout.margin.bottom
+                                 : childLayout.margin.left + childLayout.margin.right;
     int extent = 0;
 
-    if (layout == along)
+    if (childLayout.layout == along)
     {
         // Hidden children take no room, and an empty one no gap after it.
-        for (int i = 0; i < childList.size(); ++i)
+        for (int i = 0; i < childLayout.childList.size(); ++i)
         {
-            auto* c = childList.getUnchecked (i);
+            auto* c = childLayout.childList.getUnchecked (i);
 
             if (!isShownLayoutChild (c))
                 continue;
@@ -106,14 +107,14 @@ int ComponentWithPreferredSize::getLayoutExtent (bool heights) const
             const auto size = sizeOf (c);
             extent += size;
 
-            if (size != 0 && i < childList.size() - 1)
-                extent += gap;
+            if (size != 0 && i < childLayout.childList.size() - 1)
+                extent += childLayout.gap;
         }
 
         return extent == 0 ? 0 : extent + margins;
     }
 
-    for (auto* c : childList)
+    for (auto* c : childLayout.childList)
         if (isShownLayoutChild (c))
             extent = juce::jmax (extent, sizeOf (c));
 
@@ -139,7 +140,7 @@ void ComponentWithPreferredSize::addChildWithPreferredSize (ComponentWithPreferr
         return;
 
     c->setSize (child->getPreferredWidth(), child->getPreferredHeight());
-    childList.add (child);
+    childLayout.childList.add (child);
 
     if (self != nullptr)
         self->addAndMakeVisible (c);
@@ -149,38 +150,40 @@ void ComponentWithPreferredSize::layoutChildren()
 {
     auto* self = asComponent();
 
-    if (self == nullptr || layout == Layout::none)
+    if (self == nullptr || childLayout.layout == Layout::none)
         return;
 
     auto area = self->getLocalBounds();
-    area.removeFromTop (juce::jmin (margin.top, area.getHeight()));
-    area.removeFromBottom (juce::jmin (margin.bottom, area.getHeight()));
-    area.removeFromLeft (juce::jmin (margin.left, area.getWidth()));
-    area.removeFromRight (juce::jmin (margin.right, area.getWidth()));
+    area.removeFromTop (juce::jmin (childLayout.margin.top, area.getHeight()));
+    area.removeFromBottom (juce::jmin (childLayout.margin.bottom, area.getHeight()));
+    area.removeFromLeft (juce::jmin (childLayout.margin.left, area.getWidth()));
+    area.removeFromRight (juce::jmin (childLayout.margin.right, area.getWidth()));
 
-    for (auto* child : childList)
+    for (auto* child : childLayout.childList)
     {
         auto* c = child->asComponent();
 
         if (c == nullptr || !c->isVisible())
             continue;
 
-        if (layout == Layout::vertical)
+        if (childLayout.layout == Layout::vertical)
         {
             auto row = area.removeFromTop (child->getPreferredHeight());
-            c->setBounds (stretch ? row : row.withWidth (juce::jmin (row.getWidth(), child->getPreferredWidth())));
+            c->setBounds (
+                childLayout.stretch ? row : row.withWidth (juce::jmin (row.getWidth(), child->getPreferredWidth())));
 
             if (row.getHeight() > 0)
-                area.removeFromTop (juce::jmin (gap, area.getHeight()));
+                area.removeFromTop (juce::jmin (childLayout.gap, area.getHeight()));
         }
         else
         {
             auto column = area.removeFromLeft (child->getPreferredWidth());
-            c->setBounds (stretch ? column
-                                  : column.withHeight (juce::jmin (column.getHeight(), child->getPreferredHeight())));
+            c->setBounds (childLayout.stretch
+                              ? column
+                              : column.withHeight (juce::jmin (column.getHeight(), child->getPreferredHeight())));
 
             if (column.getWidth() > 0)
-                area.removeFromLeft (juce::jmin (gap, area.getWidth()));
+                area.removeFromLeft (juce::jmin (childLayout.gap, area.getWidth()));
         }
     }
 }

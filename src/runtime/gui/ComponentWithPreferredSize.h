@@ -67,7 +67,7 @@ public:
     void setLayoutChildren (juce::Array<ComponentWithPreferredSize*> newChildren, Layout mode, int padding,
                             Margins margins, bool stretchChildren);
 
-    const juce::Array<ComponentWithPreferredSize*>& getLayoutChildren() const noexcept { return childList; }
+    const juce::Array<ComponentWithPreferredSize*>& getLayoutChildren() const noexcept { return childLayout.childList; }
 
     /** The extent the visible children and margins need: along the layout the sum with a
         padding after each non-empty child but the last (0 when the children need nothing),
@@ -96,11 +96,17 @@ public:
 private:
     int getLayoutExtent (bool heights) const;
 
-    juce::Array<ComponentWithPreferredSize*> childList;
-    Layout layout = Layout::none;
-    int gap = 0;
-    Margins margin;
-    bool stretch = false;
+    /** The children this component places and how. */
+    struct PreferredSizeLayout
+    {
+        juce::Array<ComponentWithPreferredSize*> childList;
+        Layout layout = Layout::none;
+        int gap = 0;
+        Margins margin;
+        bool stretch = false;
+    };
+
+    PreferredSizeLayout childLayout;
 };
 
 } // namespace vezu

@@ -33,12 +33,14 @@ struct ModulationDisplayValue
         "valueNormalized", "scaledValue" (scaleValue), "addValue", "modulationActive",
         "modMinValue", "modMaxValue" and "lastModValue". A missing key reads as 0 or false (so
         a missing "scaledValue" reads 0, not the default 1); range ends that are not plain finite
-        numbers read as 0, and the range is never reversed. */
+        numbers read as 0, and the range is never reversed. The look-and-feel's own description
+        names it so; the graph editor's summary calls it readFromComponent. */
     static ModulationDisplayValue fromProperties (const juce::NamedValueSet& properties);
 
     /** Stores the seven values under the keys fromProperties reads. One description of the
         script objects calls this writeToObject, their summary writeToProperties; the pair with
-        fromProperties, as the record's owners read it, keeps writeToProperties. */
+        fromProperties, as the record's owners read it, keeps writeToProperties (the graph
+        editor's summary calls it, with the repaint its callers do, storeInComponent). */
     void writeToProperties (juce::NamedValueSet& properties) const;
 };
 

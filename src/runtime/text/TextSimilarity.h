@@ -20,7 +20,8 @@ struct TextSimilarity
     static juce::Array<int> findSimilarIndexes (const juce::String& query, const juce::StringArray& candidates,
                                                 double threshold);
 
-    /** The best-scoring similar candidate, or an empty text. */
+    /** The best-scoring similar candidate, or an empty text. The text helpers' own description
+        names it so; the code editor's summary calls it closestMatch. */
     static juce::String suggestClosest (const juce::String& query, const juce::StringArray& candidates,
                                         double threshold);
 };

@@ -89,7 +89,7 @@ template <class T> void call (T& owner, std::function<void (T&)> f)
     juce::MessageManager::callAsync (SafeAsyncCaller<T> (owner, std::move (f)));
 }
 
-/** The same as call(). */
+/** The same as call(). The dialogs' summary calls it callAsyncWeak. */
 template <class T> void callAsync (T& owner, std::function<void (T&)> f)
 {
     call (owner, std::move (f));

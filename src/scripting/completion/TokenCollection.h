@@ -125,7 +125,8 @@ public:
         first provider of a background collection starts its rebuild thread. */
     void addProvider (Provider* provider);
 
-    /** This one the collection owns: it lives until the collection goes. */
+    /** This one the collection owns: it lives until the collection goes. The token collection's
+        own description names both addProvider; the style sheets' summary calls it addTokenProvider. */
     void addProvider (std::unique_ptr<Provider> provider);
     void removeTokenProvider (Provider* provider);
     int getNumTokenProviders() const;

@@ -63,6 +63,7 @@ public:
     public:
         virtual ~LookAndFeelMethods();
 
+        // The table's own description names it so; the data slots' summary calls it closesTablePath.
         virtual bool shouldClosePath();
         virtual void drawTableBackground (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area,
                                           double rulerPosition);

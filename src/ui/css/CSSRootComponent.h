@@ -27,7 +27,8 @@ public:
     virtual StyleSheet::Collection::DataProvider* createDataProvider() { return nullptr; }
 
     /** Marks the component (or item) being painted for its root's running transitions, for
-        as long as the scope lives. */
+        as long as the scope lives; the dialogs' summary calls its two ends the renderer's
+        bindToAnimator and unbindFromAnimator. */
     struct ScopedCurrentComponent
     {
         explicit ScopedCurrentComponent (const CurrentComponentInfo& info);
@@ -65,10 +66,12 @@ juce::String getInlineStyle (const juce::Component* c);
 /** The element type the component matches ("custom-type"), as "div". */
 void setCustomTypeSelector (juce::Component* c, const juce::String& elementSelector);
 
-/** "defaultWidth" and "defaultHeight", each only when above 0. */
+/** "defaultWidth" and "defaultHeight", each only when above 0. The style-sheet look's own
+    description names it so; the style sheets' summary calls it setDefaultBounds. */
 void writeDefaultSize (juce::Component* c, juce::Rectangle<int> bounds);
 
-/** Marks a component whose own box is not drawn ("invisibleParent"). */
+/** Marks a component whose own box is not drawn ("invisibleParent"). The style-sheet look's own
+    description names it so; the style sheets' summary calls it setInvisibleParent. */
 void markAsInvisibleParent (juce::Component* c);
 
 /** Forces pseudo-class flags ("manualPseudoState"); they are ORed into every computed state. */

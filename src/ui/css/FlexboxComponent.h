@@ -22,7 +22,8 @@ class FlexboxContainer
 public:
     virtual ~FlexboxContainer() = default;
 
-    /** Writes the "style" property unless the component has one already. */
+    /** Writes the "style" property unless the component has one already. The containers' own
+        description names it so; the dialogs' summary calls it setDefaultStyleSheet. */
     virtual void setDefaultInlineStyle (const juce::String& css) = 0;
     virtual void setCSS (StyleSheet::Collection& collection) = 0;
     virtual void addFlexItem (juce::Component& c) = 0;
@@ -103,18 +104,23 @@ public:
     const Selector& getSelector() const noexcept { return selector; }
 
     /** A text child of textElementType with the selectors, the style "background:transparent;"
-        and the text, added as item. */
+        and the text, added as item. The flex box's own description names it so; the dialogs'
+        summary also calls it addTextChild. */
     SimpleTextDisplay* addTextElement (const juce::StringArray& selectors, const juce::String& text);
 
     /** A ".spacer" item that grows into the room left ("flex-grow: 1;"). */
     juce::Component* addSpacer();
 
     /** From now on the box only wraps its first child: the child takes the box's id and class
-        selectors, and the box becomes a plain "div" that lends the child's item. One way. */
+        selectors, and the box becomes a plain "div" that lends the child's item. One way. The
+        flex box's own description names it so; the dialogs' summary calls it
+        setIsInvisibleWrapper and makePlainWrapper. */
     void makeInvisibleWrapper();
 
     /** Adds the class selector (unless present) to, or removes every equal one from, the box,
-        or the wrapped child of a wrapper; a sheet change lays the containers above out again. */
+        or the wrapped child of a wrapper; a sheet change lays the containers above out again.
+        The flex box's own description names it so; the dialogs' summary calls it
+        addClassSelector, and setClassOfComponent as a free function. */
     void changeClass (const Selector& s, bool add);
 
     /** updateVisibility here and in every container above, nearest first. */
@@ -124,7 +130,8 @@ public:
     void addStyledFlexItem (juce::Component& c);
 
     /** The button's normal, over and down colours from the background of its sheet in the plain,
-        hover and checked states. */
+        hover and checked states. The flex box's own description names it so; the dialogs'
+        summary calls it updateHelpButtonColours. */
     void setShapeButtonColours (juce::ShapeButton& b);
 
     void setDefaultInlineStyle (const juce::String& css) override;
@@ -146,7 +153,8 @@ public:
         out its children again. */
     void updateVisibility() override;
 
-    /** Takes the root's style sheets and applies them, then updates the visibility. */
+    /** Takes the root's style sheets and applies them, then updates the visibility (and so lays
+        the children out again): what the dialogs' summary calls rebuildLayout. */
     void setCSS (StyleSheet::Collection& collection) override;
 
     /** The styled layout's needs: the width for a height, the height for a width. */

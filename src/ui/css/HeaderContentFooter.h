@@ -30,7 +30,8 @@ public:
     virtual void styleSheetCollectionChanged() {}
 
     /** Every property becomes a CSS variable of every sheet, now and in each collection
-        installed later; null clears the stored variables. */
+        installed later; null clears the stored variables. The root's own description names it
+        so; the dialogs' summary calls it setDefaultCSSProperties. */
     void setStyleVariables (juce::DynamicObject::Ptr variables);
 
     /** Installs the collection (unless it has the same rules), with the variables, the

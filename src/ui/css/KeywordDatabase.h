@@ -37,7 +37,8 @@ struct KeywordDatabase
 
     const juce::StringArray& getKeywords (KeywordCategory category) const;
 
-    /** The value list, else the expression list of a known property; else empty. */
+    /** The value list, else the expression list of a known property; else empty. The selectors'
+        own description names it so; the dialog services' summary calls it getKeywordsForProperty. */
     juce::StringArray getValuesForProperty (const juce::String& propertyName) const;
 
     std::map<juce::String, juce::StringArray> valueLists;

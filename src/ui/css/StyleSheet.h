@@ -51,7 +51,9 @@ public:
     int getKeywordIndex (const PropertyKey& key, int defaultValue) const;
     int getKeywordIndex (const PropertyKey& key) const { return getKeywordIndex (key, 0); }
 
-    /** A running transition of a property: its start and end texts and eased progress. */
+    /** A running transition of a property: its start and end texts and eased progress. The
+        transitions' own description names it and getAnimatedValue so; the dialog services'
+        summary calls them TransitionInfo and getTransitionInfo. */
     struct AnimatedValue
     {
         bool active = false;

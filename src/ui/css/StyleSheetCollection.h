@@ -62,6 +62,7 @@ public:
 
     /** Scoped mode: only rules attached to components apply. */
     void setComponentStyleSheet (juce::Component* c, const juce::String& code, const Collection& other);
+    // The collection's own description names it so; the dialogs' summary calls it addComponentStyleSheets.
     void addComponentRules (juce::Component* c, const Collection& other);
 
     StyleSheet::Ptr findRuleForSelector (const Selector& s) const;

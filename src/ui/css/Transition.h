@@ -27,7 +27,8 @@ private:
 };
 
 /** "linear", "ease", "ease-in", "ease-out", "ease-in-out", steps(N[, jump]) or
-    cubic-bezier(x1, y1, x2, y2) as a function; empty (linear) for anything else. */
+    cubic-bezier(x1, y1, x2, y2) as a function; empty (linear) for anything else. The transitions'
+    own description names it so; the dialog services' summary calls it parseTimingFunction. */
 std::function<double (double)> createTimingFunction (const juce::String& text);
 
 struct Transition

@@ -189,6 +189,7 @@ public:
     /** Links a button's toggle flag to the next popup: false (and the popup closed) when the
         flag was already set. */
     bool togglePopupButton (juce::Component* button, bool* flag);
+    // The tile's own description names it so; the graph editor's summary calls it clearPopupOwner.
     void clearPopupToggle();
 
     struct PopupListener

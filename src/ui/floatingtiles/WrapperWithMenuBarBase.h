@@ -170,12 +170,15 @@ public:
     virtual void addButton (const juce::String& name) { juce::ignoreUnused (name); }
 
     void addSpacer();
+    // The wrapper's own description names it so; the graph editor's summary calls it addBookmarkChooser.
     void addBookmarkComboBox();
 
     /** Appends an item to the toolbar (owned) and shows it. */
     void addToolbarItem (juce::Component* c);
 
     void zoomFactorChanged (float) override {}
+    // The wrapper's own description names the bookmark choice comboBoxChanged and the button pass
+    // its timer; the graph editor's summary calls them bookmarkChosen and updateButtonStates.
     void comboBoxChanged (juce::ComboBox* box) override;
     void timerCallback() override;
     void resized() override;
@@ -193,6 +196,7 @@ public:
     std::function<void (juce::Component*)> layoutCallback;
 
 private:
+    // The wrapper's own description names it so; the graph editor's summary calls it rebuildBookmarkChooser.
     void refreshBookmarks();
 
     ZoomableViewport canvas;

@@ -11,6 +11,8 @@ namespace vezu::FontStyleMapping
     installed face. */
 juce::String getMonospaceFamily();
 
+// The look-and-feel's own description names these so; the code editor's summary calls them
+// getBoldVariant, getPlainVariant and getItalicVariant.
 juce::Font makeBold (const juce::Font& f);
 juce::Font makePlain (const juce::Font& f);
 juce::Font makeItalic (const juce::Font& f);

@@ -26,7 +26,9 @@ public:
 
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool isDown) override;
 
-    /** Message thread: rescales the member paths, so one instance never paints on two threads. */
+    /** Message thread: rescales the member paths, so one instance never paints on two threads.
+        The look-and-feel's own description names it so; the graph editor's summary calls it
+        drawVectorRotaryKnob. */
     void drawArcKnob (juce::Graphics& g, juce::Rectangle<float> area, bool bipolar, bool isOver, bool isDown,
                       bool isEnabled, const ModulationDisplayValue& display);
 
@@ -35,7 +37,8 @@ public:
     static double getSkewedProportion (const juce::Slider& s);
 
     /** Draws a cable from the upper pin to the lower one (the two areas are swapped when the start
-        lies lower) and returns its midpoint when asked, else (0, 0). */
+        lies lower) and returns its midpoint when asked, else (0, 0). The look-and-feel's own
+        description names it so; the graph editor's summary calls it paintCable. */
     static juce::Point<float> drawConnectionCable (juce::Graphics& g, juce::Rectangle<float>& start,
                                                    juce::Rectangle<float>& end, juce::Colour colour, float alpha,
                                                    juce::Colour pinColour, bool returnMidPoint, bool hanging,
@@ -46,6 +49,7 @@ public:
         fillPathHiStyle and drawFilledPathStyle. */
     static void fillDataPath (juce::Graphics& g, const juce::Path& p);
 
+    // The look-and-feel's own description names it so; the dialogs' summary calls it setTextEditorColours.
     static void applyTextEditorStyle (juce::TextEditor& editor);
 
     /** Sets the five custom colours of the engine's widgets to their defaults. */

@@ -61,7 +61,8 @@ public:
     static void drawBackgroundBox (juce::Graphics& g, float x, float y, float width, float height,
                                    const juce::Component* component, bool pressed);
 
-    /** A faint three-dimensional finish over an area. */
+    /** A faint three-dimensional finish over an area. The look-and-feel's own description names it
+        so; the graph editor's summary calls it drawFlatBarShading. */
     static void drawBevelOverlay (juce::Graphics& g, juce::Rectangle<int> area);
 
     /** Where a combo box of that size shows its text. */

@@ -70,6 +70,7 @@ public:
     virtual int getPreferredHeight();
     virtual bool isCollapsed() const;
 
+    // The code block's own description names it so; the code editor's summary calls it addEditorAndButton.
     void createButtonAndOverlay();
 
     void resized() override;

@@ -57,6 +57,7 @@ public:
         void addToFlatList (juce::Array<Item>& list) const;
         bool matchesSearch (const juce::String& text) const;
 
+        // The database's own description names it so; the code editor's summary calls it createValueTree.
         juce::ValueTree toValueTree() const;
         void fromValueTree (const juce::ValueTree& v);
 
@@ -68,6 +69,7 @@ public:
         // "100!" sets the absolute weight, "+20" and "-5" the delta.
         void parseWeight (const juce::String& w);
 
+        // The database's own description names it so; the code editor's summary calls it createTableOfContents.
         juce::var createJSONTocObject() const;
 
         juce::String tocString;
@@ -143,6 +145,7 @@ public:
     juce::File getRoot() const { return rootDirectory; }
     static juce::Array<Item> sortByWeight (juce::Array<Item>& items);
 
+    // The database's own description names it so; the code editor's summary calls it createSearchIndex.
     juce::var createJSONSearchIndex() const;
 
     /** Reads a cached data file ("content.dat", "images.dat"): one zstd frame holding a value

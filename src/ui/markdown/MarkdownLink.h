@@ -89,7 +89,8 @@ public:
     MarkdownLink withRoot (const juce::File& newRoot, bool reparse) const;
     MarkdownLink withAnchor (juce::String s) const;
 
-    /** True when the anchor names something past its "#". */
+    /** True when the anchor names something past its "#". The link's own description names it
+        so; the code editor's summary calls it hasNamedAnchor. */
     bool hasAnchor() const { return anchorString.substring (1).isNotEmpty(); }
 
     /** The width the size text allows within width ("50%" a share, "200px" or "200" pixels). */

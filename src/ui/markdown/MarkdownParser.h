@@ -30,7 +30,7 @@ public:
         MarkdownLink url;
         juce::String tooltip;
         juce::String displayString;
-        juce::Range<int> textRange;
+        juce::Range<int> textRange; // the parser's own name; the dialogs' summary says urlRange
     };
 
     struct ParsedCell
@@ -197,7 +197,9 @@ public:
         MarkdownParser* parent = nullptr;
     };
 
-    // The read position over a copy of the text; every line feed moved past is counted.
+    // The read position over a copy of the text; every line feed moved past is counted. The
+    // parser's own description names it, readLine and advanceIfNextIs so; the code editor's
+    // summary calls them TextCursor, advanceLine and advanceIfNext.
     struct MarkdownTextIterator
     {
         explicit MarkdownTextIterator (const juce::String& t = {});
@@ -248,7 +250,8 @@ public:
     void clearResolvers();
 
     // The first provider's image; the width is limited to +-maxImageSize first (NaN asks for
-    // none), so no text area, however wide, makes an image of its width.
+    // none), so no text area, however wide, makes an image of its width. The parser's own
+    // description names it so; the code editor's summary calls it resolveImage.
     juce::Image getImage (const MarkdownLink& link, float width);
     juce::String resolveLink (const MarkdownLink& link);
     juce::Array<MarkdownLink> getImageLinks() const;
@@ -294,6 +297,7 @@ private:
     void parseInline();
     void parseLink();
 
+    // The parser's own description names it so; the dialogs' summary calls it resetParseState.
     void resetCurrentBlock();
     void resetForNewBlock();
     void addCharacter (juce::juce_wchar c);

@@ -56,6 +56,9 @@ public:
     }
     void setComponentWidth (int w) { componentWidth = w; }
 
+    // The renderer's own description names these getHyperLinkAt, navigateFromMouseDown,
+    // navigateFromXButtons and getSelectedText; the code editor's summary calls them getHyperLink,
+    // linkClicked, navigateFromMouseEvent and getSelectionContent.
     HyperLink getHyperLinkAt (const juce::MouseEvent& e, juce::Rectangle<float> area);
     HyperLink getHyperLinkAt (juce::Point<int> position, juce::Rectangle<float> area);
     MarkdownLink getLinkForMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area);
@@ -70,6 +73,8 @@ public:
     juce::RectangleList<float> searchInContent (const juce::String& searchString);
 
     juce::String getAnchorForY (int y) const;
+    // The renderer's own description names these so; the preview syncer's summary calls them
+    // getYForLine and getLineForY.
     float getYForLineNumber (int lineNumber) const;
     int getLineNumberForY (float y) const;
 

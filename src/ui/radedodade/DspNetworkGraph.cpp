@@ -132,8 +132,8 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork* n)
                 resizeNodes();
         });
 
-    network->getExceptionHandler().errorBroadcaster.addListener (this, [] (DspNetworkGraph& g, NodeBase*, Error)
-                                                                 { g.resizeNodes(); });
+    network->getExceptionHandler().addErrorListener (this,
+                                                     [] (DspNetworkGraph& g, NodeBase*, Error) { g.resizeNodes(); });
     setOpaque (true);
 }
 

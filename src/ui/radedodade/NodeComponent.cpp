@@ -507,14 +507,14 @@ NodeComponent::NodeComponent (NodeBase* n)
         network->addSelectionListener (this);
         selected = network->isSelected (n);
 
-        network->getExceptionHandler().errorBroadcaster.addListener (this,
-                                                                     [] (NodeComponent& c, NodeBase* nd, Error e)
-                                                                     {
-                                                                         c.header.updateAutoFixButton (nd, e);
+        network->getExceptionHandler().addErrorListener (this,
+                                                         [] (NodeComponent& c, NodeBase* nd, Error e)
+                                                         {
+                                                             c.header.updateAutoFixButton (nd, e);
 
-                                                                         if (nd == c.node.get())
-                                                                             c.repaint();
-                                                                     });
+                                                             if (nd == c.node.get())
+                                                                 c.repaint();
+                                                         });
     }
 
     treeListener.setCallback (dataReference, { PropertyIds::ID, PropertyIds::NodeColour },

@@ -25,7 +25,8 @@ std::unique_ptr<juce::PropertyComponent> createPropertyComponent (const juce::Va
     "Parameter" tree lacks; other trees stay as they are. */
 void addMissingParameterProperties (juce::ValueTree tree, juce::UndoManager* um);
 
-/** The first visible "NodeColour" from the tree up to (not including) the root tree; 0 when none. */
+/** The first visible "NodeColour" from the tree up to (not including) the root tree; 0 when none.
+    The network's own description names it so; the graph editor's summary calls it findNodeColour. */
 juce::uint32 getEffectiveNodeColour (const juce::ValueTree& tree);
 
 //==============================================================================

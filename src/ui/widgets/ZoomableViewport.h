@@ -78,7 +78,8 @@ public:
     /** Zooms in or out by 1.1, within minZoom ... maximum; false when the zoom did not change. */
     bool stepZoom (bool zoomIn);
 
-    /** Zooms so that the area (content coordinates) fills the view, and centres it. */
+    /** Zooms so that the area (content coordinates) fills the view, and centres it. The viewport's
+        own description names it so; the graph editor's summary calls it zoomToRectangle. */
     void fitToArea (juce::Rectangle<int> area);
 
     /** Zoom 1 and the content in the middle. */
@@ -86,13 +87,15 @@ public:
 
     /** Shows a component (owned from now) in a framed popup over the darkened view, near the
         source area (viewport coordinates); null closes the popup and gives the focus back to
-        the content. */
+        the content. The viewport's own description names it so; the graph editor's summary calls
+        it setCurrentModalWindow. */
     void showInOverlay (juce::Component* popupContent, juce::Rectangle<int> sourceArea);
     Holder* getOverlayPopup() const noexcept { return overlayPopup.get(); }
     Dark& getDarkLayer() noexcept { return dark; }
 
     /** A content change in two halves: a snapshot of the content shrinks by the factor and fades
-        every 30 ms until endContentSwap, after which the content fades back in. */
+        every 30 ms until endContentSwap, after which the content fades back in. The viewport's own
+        description names them so; the graph editor's summary calls the second endTransition. */
     void beginContentSwap (float shrinkPerTick);
     void endContentSwap();
     bool isSwappingContent() const noexcept { return swapImage.isValid(); }

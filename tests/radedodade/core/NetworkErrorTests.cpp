@@ -137,7 +137,7 @@ TEST_F (ErrorHandlerTest, NodesAreNamedByTheIdTheyWereBuiltWith)
 TEST_F (ErrorHandlerTest, ListenersHearWhenAStoredErrorChanges)
 {
     Listener l;
-    handler.errorBroadcaster.addListener (
+    handler.addErrorListener (
         &l,
         [] (Listener& x, NodeBase* n, Error e) {
             x.calls.push_back ({ n, e });
