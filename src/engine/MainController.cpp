@@ -16,6 +16,7 @@
 #include "engine/files/PooledAudioFileDataProvider.h"
 #include "engine/lottie/RLottieManager.h"
 #include "engine/keyboard/CustomKeyboardState.h"
+#include "pools/pools/PoolCollection.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/settings/ScriptedEngineSettings.h"
@@ -438,6 +439,18 @@ PoolCollection* MainController::getCurrentPoolCollection()
         handler = ExpansionHandler::getProjectFileHandler (this);
 
     return handler != nullptr ? handler->getPoolCollection() : nullptr;
+}
+
+SampleMapPool* MainController::getCurrentSampleMapPool() noexcept
+{
+    auto* pools = frontendHandler != nullptr ? frontendHandler->getPoolCollection() : nullptr;
+    return pools != nullptr ? pools->getSampleMapPool() : nullptr;
+}
+
+const SampleMapPool* MainController::getCurrentSampleMapPool() const noexcept
+{
+    auto* pools = frontendHandler != nullptr ? frontendHandler->getPoolCollection() : nullptr;
+    return pools != nullptr ? pools->getSampleMapPool() : nullptr;
 }
 
 bool MainController::isLockHeldByCurrentThread (LockHelpers::Type t) const noexcept

@@ -19,6 +19,7 @@
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/processing/LockMissFader.h"
 #include "neural/NeuralNetwork.h"
+#include "pools/pools/SharedPool.h"
 
 #include "runtime/clock/MasterClock.h"
 #include "runtime/dispatch/RootObject.h"
@@ -178,6 +179,11 @@ public:
     void setAudioFileProvider (MultiChannelAudioBuffer& buffer) override;
     PoolCollection* getCurrentPoolCollection() override;
 
+    /** The sample-map pool of the project's own pools, whichever expansion is current (null
+        only while the main controller is being built or torn down). */
+    SampleMapPool* getCurrentSampleMapPool() noexcept;
+    const SampleMapPool* getCurrentSampleMapPool() const noexcept;
+
     /** The project's file handler with its pools, and the expansion handler (null only while
         the main controller is being built or torn down). */
     FrontendHandler* getFrontendHandler() noexcept final { return frontendHandler.get(); }
@@ -307,8 +313,26 @@ public:
         is not read; the buffer receives the outgoing MIDI of the block. */
     void renderHostBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi);
 
-    /** Audio thread: cuts blocks longer than the chunk length into chunks and renders each. */
-    void processHostBlockSplit (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi);
+    /** The host block's road into renderHostBlock: a block longer than the chunk length is cut
+        into chunks, each rendered with the host MIDI of its samples, moved to its start. */
+    class HostBlockSplitter
+    {
+    public:
+        explicit HostBlockSplitter (MainController& owner) noexcept : mc (owner) {}
+
+        /** Audio thread (or the offline export thread): renders one block in place, split into
+            chunks when needed; the host MIDI of a split block is left as it came. */
+        void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi);
+
+        /** Makes room for the MIDI of one chunk, so that the audio thread never allocates. */
+        void prepareMidiBuffer (size_t numBytes) { chunkMidi.ensureSize (numBytes); }
+
+    private:
+        MainController& mc;
+        juce::MidiBuffer chunkMidi;
+    };
+
+    HostBlockSplitter& getHostBlockSplitter() noexcept { return hostBlockSplitter; }
 
     /** The peak of the last host block's output on channel 0 or 1 (0 for other channels).
         Any thread: written by the audio thread, read by the meters. */
@@ -750,7 +774,7 @@ private:
     std::atomic<int> currentBlockLength{ 0 };
     std::atomic<float> cpuUsage{ 0.0f };
     VezuEventList eventBuffer;
-    juce::MidiBuffer chunkMidi;
+    HostBlockSplitter hostBlockSplitter{ *this };
     juce::AudioSampleBuffer renderBuffer;
     std::atomic<int> oversamplingFactor{ 1 };
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler; // null at factor 1

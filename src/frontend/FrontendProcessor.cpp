@@ -656,7 +656,7 @@ void FrontendProcessor::processChain (juce::AudioBuffer<float>& buffer, juce::Mi
 {
     if (buffer.getNumChannels() != 1)
     {
-        processHostBlockSplit (buffer, midi);
+        getHostBlockSplitter().processBlock (buffer, midi);
         return;
     }
 
@@ -687,7 +687,7 @@ void FrontendProcessor::processChain (juce::AudioBuffer<float>& buffer, juce::Mi
 
             float* channels[2] = { stereoWorkBuffer.getWritePointer (0), stereoWorkBuffer.getWritePointer (1) };
             juce::AudioBuffer<float> view (channels, 2, n);
-            processHostBlockSplit (view, midiOfPiece);
+            getHostBlockSplitter().processBlock (view, midiOfPiece);
 
             juce::FloatVectorOperations::copy (host + offset, stereoWorkBuffer.getReadPointer (0), n);
         });

@@ -109,7 +109,7 @@ void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
 
         // The chunk MIDI buffer is filled on the audio thread: room for it is made here.
         if (!itLock.mustStop() && !audioLock.mustStop())
-            chunkMidi.ensureSize (midiBytesPerChunk);
+            hostBlockSplitter.prepareMidiBuffer (midiBytesPerChunk);
     }
 
     processingSpecBroadcaster.sendMessage (juce::sendNotificationSync, processingSampleRate, internalBlockSize.load());
@@ -228,10 +228,10 @@ void MainController::applyOversamplingFactor (int factor)
     prepareToPlay (getOriginalSamplerate(), getOriginalBufferSize());
 }
 
-void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
+void MainController::HostBlockSplitter::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
 {
-    const KillStateHandler::ScopedAudioBlock audioThread (getKillStateHandler());
-    const auto chunk = getChunkLength();
+    const KillStateHandler::ScopedAudioBlock audioThread (mc.getKillStateHandler());
+    const auto chunk = mc.getChunkLength();
     const auto total = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
 
@@ -247,8 +247,8 @@ void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juc
     // blocks beside it both come through here.
     if (total <= chunk)
     {
-        renderHostBlock (buffer, midi);
-        storeMainPeaks (buffer);
+        mc.renderHostBlock (buffer, midi);
+        mc.storeMainPeaks (buffer);
         return;
     }
 
@@ -264,17 +264,17 @@ void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juc
     BlockSplitter::forEachMidiPiece (midi, chunkMidi, total, chunk,
                                      [&] (int offset, int n, juce::MidiBuffer& pieceMidi)
                                      {
-                                         chunkOffset = offset;
+                                         mc.chunkOffset = offset;
 
                                          for (int c = 0; c < numChannels; ++c)
                                              channels[c] = buffer.getWritePointer (c) + offset;
 
                                          juce::AudioSampleBuffer view (channels, numChannels, n);
-                                         renderHostBlock (view, pieceMidi);
+                                         mc.renderHostBlock (view, pieceMidi);
                                      });
 
-    chunkOffset = 0;
-    storeMainPeaks (buffer);
+    mc.chunkOffset = 0;
+    mc.storeMainPeaks (buffer);
 }
 
 void MainController::storeMainPeaks (const juce::AudioSampleBuffer& buffer) noexcept

@@ -239,7 +239,7 @@ bool AudioRendererBase::renderAudio()
     {
         midi.clear();
         scratch.clear();
-        mc->processHostBlockSplit (scratch, midi);
+        mc->getHostBlockSplitter().processBlock (scratch, midi);
     }
 
     // A copy of the requested length: resizing a buffer clears its samples.

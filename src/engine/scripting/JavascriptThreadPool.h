@@ -48,7 +48,15 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (DeferredRepaintTarget)
 };
 
-class JavascriptThreadPool : public juce::Thread, public ControlledObject
+namespace dummy
+{
+/** The profiling recorder base of the scripting thread; it records nothing. */
+struct DummyProfileRecordingSession
+{
+};
+} // namespace dummy
+
+class JavascriptThreadPool : public juce::Thread, public ControlledObject, public dummy::DummyProfileRecordingSession
 {
 public:
     /** The work of a job: runs with the processor and the "ScriptLock" held. */

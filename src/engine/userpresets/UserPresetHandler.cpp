@@ -676,7 +676,7 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
 
     juce::ValueTree preset ("Preset");
 
-    preset.setProperty ("Version", hostOf (mc)->getStateVersion(), nullptr);
+    preset.setProperty ("Version", UserPresetHelpers::getCurrentVersionNumber(), nullptr);
     UserPresetHelpers::addRequiredExpansions (mc, preset);
 
     if (isUsingCustomDataModel())

@@ -6,6 +6,7 @@
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/ProjectInfo.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/XmlFiles.h"
 
@@ -21,6 +22,11 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::File& f)
 }
 
 } // namespace
+
+juce::String getCurrentVersionNumber()
+{
+    return project::productVersion;
+}
 
 void loadUserPreset (ModuleHost& host, const juce::File& f)
 {

@@ -19,6 +19,9 @@ class ModulatorSynthChain;
 namespace vezu::UserPresetHelpers
 {
 
+/** The version every saved preset carries as its "Version": the product's. */
+juce::String getCurrentVersionNumber();
+
 /** Logs the load ("### Loading user preset " and the name) and loads the file through the
     host's preset handler: the way a user's pick in the preset browser loads. Message thread. */
 void loadUserPreset (ModuleHost& host, const juce::File& f);

@@ -102,6 +102,10 @@ class HardcodedSwappableEffect : public HotswappableProcessor,
 public:
     static constexpr int maxChannels = 16;
 
+    // A network's data objects come from the on-demand getters getTable ... getDisplayBuffer:
+    // the base's own description names them so; the effect slot's summary calls them
+    // getComplexDataObject.
+
     HardcodedSwappableEffect (MainController* mc, bool isPolyphonic);
     ~HardcodedSwappableEffect() override;
 

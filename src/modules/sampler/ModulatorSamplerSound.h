@@ -7,6 +7,7 @@
 #pragma once
 
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "processors/synth/ModulatorSynthSound.h"
 #include "runtime/containers/ComplexDataTypes.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/ComplexDataUIUpdaterBase.h"
@@ -27,14 +28,13 @@ class ModulatorSampler;
 class SampleMap;
 
 /** A synth sound with the 64-bit group mask and the purged flag the sampler tests. */
-class SynthSoundWithBitmask : public juce::SynthesiserSound
+class SynthSoundWithBitmask : public ModulatorSynthSound
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<SynthSoundWithBitmask>;
 
     ~SynthSoundWithBitmask() override { masterReference.clear(); }
 
-    virtual bool appliesToVelocity (int velocity) = 0;
     virtual void setGroupMask (juce::uint64 mask, bool /*useUndo*/)
     {
         groupMask.store (mask, std::memory_order_relaxed);

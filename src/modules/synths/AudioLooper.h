@@ -139,11 +139,12 @@ private:
 };
 
 /** Applies to every note, channel and velocity. */
-class AudioLooperSound : public juce::SynthesiserSound
+class AudioLooperSound : public ModulatorSynthSound
 {
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
+    bool appliesToVelocity (int) override { return true; }
 };
 
 } // namespace vezu

@@ -108,11 +108,12 @@ private:
 };
 
 /** Every note, channel and velocity. */
-class NetworkSynth::Sound final : public juce::SynthesiserSound
+class NetworkSynth::Sound final : public ModulatorSynthSound
 {
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
+    bool appliesToVelocity (int) override { return true; }
 };
 
 } // namespace vezu

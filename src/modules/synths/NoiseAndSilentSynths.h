@@ -73,11 +73,12 @@ private:
 
 /** Applies to every note, channel and velocity: the base of the sounds of modules that play
     whatever note comes. */
-class AnyNoteSound : public juce::SynthesiserSound
+class AnyNoteSound : public ModulatorSynthSound
 {
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
+    bool appliesToVelocity (int) override { return true; }
 };
 
 /** The noise generator's sound. */

@@ -110,11 +110,12 @@ private:
 };
 
 /** Applies to every note, channel and velocity. */
-class SineWaveSound final : public juce::SynthesiserSound
+class SineWaveSound final : public ModulatorSynthSound
 {
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
+    bool appliesToVelocity (int) override { return true; }
 };
 
 } // namespace vezu

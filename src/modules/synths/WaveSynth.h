@@ -167,11 +167,12 @@ private:
 };
 
 /** Applies to every note, channel and velocity. */
-class WaveSound final : public juce::SynthesiserSound
+class WaveSound final : public ModulatorSynthSound
 {
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
+    bool appliesToVelocity (int) override { return true; }
 };
 
 } // namespace vezu

@@ -6,6 +6,8 @@
 // playback rate the synth sets while the audio is held.
 #pragma once
 
+#include "processors/synth/ModulatorSynthSound.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -15,7 +17,7 @@
 namespace vezu
 {
 
-class WavetableSound final : public juce::SynthesiserSound
+class WavetableSound final : public ModulatorSynthSound
 {
 public:
     /** Never fails: missing properties take their defaults, undecodable data gives no tables. */
@@ -23,6 +25,7 @@ public:
 
     bool appliesToNote (int midiNoteNumber) override;
     bool appliesToChannel (int) override { return true; }
+    bool appliesToVelocity (int) override { return true; }
 
     /** The decoded samples of channel 0 ("data") or 1 ("data1"); empty when absent or when a
         compressed blob is no readable FLAC stream. */

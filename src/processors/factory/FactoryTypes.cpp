@@ -135,17 +135,21 @@ void ModulatorChainFactoryType::setConstrainer (Constrainer* c, bool ownConstrai
     timeVariantFactory.setConstrainer (c, false);
 }
 
-HardcodedScriptFactoryType::HardcodedScriptFactoryType (Processor* o)
-    : ListedFactoryType (o, 0, 0,
-                         { { "LegatoWithRetrigger", "Legato with Retrigger" },
-                           { "CCSwapper", "CC Swapper" },
-                           { "ReleaseTrigger", "Release Trigger" },
-                           { "CC2Note", "MIDI CC to Note Generator" },
-                           { "ChannelFilter", "MIDI Channel Filter" },
-                           { "ChannelSetter", "MIDI Channel Setter" },
-                           { "MidiMuter", "MidiMuter" },
-                           { "Arpeggiator", "Arpeggiator" } })
+HardcodedScriptFactoryType::HardcodedScriptFactoryType (Processor* o) : ListedFactoryType (o, 0, 0, {})
 {
+    fillTypeNameList();
+}
+
+void HardcodedScriptFactoryType::fillTypeNameList()
+{
+    types = makeList ({ { "LegatoWithRetrigger", "Legato with Retrigger" },
+                        { "CCSwapper", "CC Swapper" },
+                        { "ReleaseTrigger", "Release Trigger" },
+                        { "CC2Note", "MIDI CC to Note Generator" },
+                        { "ChannelFilter", "MIDI Channel Filter" },
+                        { "ChannelSetter", "MIDI Channel Setter" },
+                        { "MidiMuter", "MidiMuter" },
+                        { "Arpeggiator", "Arpeggiator" } });
 }
 
 Processor* HardcodedScriptFactoryType::createProcessor (int typeIndex, const juce::String& id)

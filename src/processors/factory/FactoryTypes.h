@@ -85,6 +85,10 @@ public:
 
     /** Takes the positions 4 to 11 of the MIDI processor list. */
     Processor* createProcessor (int typeIndex, const juce::String& id) override;
+
+private:
+    /** The eight rows, in the order of their type indexes. */
+    void fillTypeNameList();
 };
 
 class MidiProcessorFactoryType : public ListedFactoryType

@@ -13,10 +13,11 @@ namespace vezu
 
 namespace
 {
-struct GlobalModulatorContainerSound : public juce::SynthesiserSound
+struct GlobalModulatorContainerSound : public ModulatorSynthSound
 {
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
+    bool appliesToVelocity (int) override { return true; }
 };
 
 } // namespace

@@ -1054,8 +1054,11 @@ void ModulatorSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity
 
 bool ModulatorSynth::soundCanBePlayed (juce::SynthesiserSound* s, int channel, int note, float velocity) const
 {
-    juce::ignoreUnused (velocity);
-    return s != nullptr && s->appliesToChannel (channel) && s->appliesToNote (note);
+    if (s == nullptr || !s->appliesToChannel (channel) || !s->appliesToNote (note))
+        return false;
+
+    auto* sound = dynamic_cast<ModulatorSynthSound*> (s);
+    return sound == nullptr || sound->appliesToVelocity ((int) (velocity * 127.0f));
 }
 
 void ModulatorSynth::setSoundCollector (std::unique_ptr<SoundCollectorBase> c)

@@ -14,6 +14,7 @@
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/routing/RoutableProcessor.h"
+#include "processors/synth/ModulatorSynthSound.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
@@ -249,9 +250,9 @@ public:
     ModulatorSynthVoice* startVoiceForEvent (const VezuEvent& e, juce::SynthesiserSound* sound,
                                              double crossfadeTime = 0.0, double fadeOutStart = 0.0);
 
-    /** Whether the sound applies to the channel and the note (the sampler's override tests the
-        velocity too). The sampler's description, whose override and group logic call it, names it
-        soundCanBePlayed; the synth's own description calls it soundMatches. The sampler's name is
+    /** Whether the sound applies to the channel, the note and the velocity (0 to 1; a sound that
+        is no ModulatorSynthSound applies to every velocity). The sampler's description, whose override and group logic
+       call it, names it soundCanBePlayed; the synth's own description calls it soundMatches. The sampler's name is
         kept: it is the only override's, and a recent rename chose it on purpose. */
     virtual bool soundCanBePlayed (juce::SynthesiserSound* s, int channel, int note, float velocity) const;
     // The synth's own description names it collectSoundsToStart; the sampler's summary calls it

@@ -29,11 +29,12 @@ namespace vezu
 class ModulatorSynthGroupVoice;
 
 /** The group's one sound: every note, channel and velocity. */
-class ModulatorSynthGroupSound final : public juce::SynthesiserSound
+class ModulatorSynthGroupSound final : public ModulatorSynthSound
 {
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
+    bool appliesToVelocity (int) override { return true; }
 };
 
 class ModulatorSynthGroup : public ModulatorSynth, public Chain

@@ -323,7 +323,7 @@ private:
     struct ConstObjectMethod
     {
         juce::ReferenceCountedObject* held = nullptr; // what the constant held
-        ConstScriptingObject* object = nullptr;       // null: held is no script object
+        ConstScriptingObject* constObject = nullptr;  // null: held is no script object
         int functionIndex = -1;                       // -1: the object has no method of that name
         int numArgs = -1;
     };
@@ -343,7 +343,7 @@ private:
     {
         std::atomic<std::uint32_t> sequence{ 0 };
         std::atomic<juce::ReferenceCountedObject*> held{ nullptr };
-        std::atomic<ConstScriptingObject*> object{ nullptr };
+        std::atomic<ConstScriptingObject*> constObject{ nullptr };
         std::atomic<std::uint32_t> constWrites{ 0 }; // the namespace's count when resolved
         std::atomic<int> functionIndex{ -1 }, numArgs{ -1 };
     };

@@ -20,7 +20,9 @@ class OptimizationPass;
     slot pointers, so a slot never moves. The slots have no locks: the MIDI callbacks of a script
     that is not deferred read and write them on the audio thread, which takes none.
     The register storage's own description names it RegisterStorage with addRegister; the
-    interpreter's description of register variables calls it RegisterTable with store. */
+    interpreter's description of register variables calls it RegisterTable with store. The
+    namespace's description lists the slots as its own registerValues, registerNames and
+    registerLocks; the storage's names (values, names) hold, as it owns the slots. */
 struct VezuJavascriptEngine::RootObject::RegisterStorage
 {
     static constexpr int numSlots = 32;

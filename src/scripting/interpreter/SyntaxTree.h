@@ -225,6 +225,9 @@ struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
     juce::var getResult (const Scope& scope) override;
     ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;
 
+    /** The step for two undefined or void operands; never chosen, as those count as numbers. */
+    virtual juce::var evaluateUndefined() const { return juce::var::undefined(); }
+
     // The steps for two numbers give void where the operator has no meaning for them.
     virtual ScriptNumber evaluateDoubles (double, double) const { return ScriptNumber::voidNumber(); }
     virtual ScriptNumber evaluateIntegers (juce::int64, juce::int64) const { return ScriptNumber::voidNumber(); }

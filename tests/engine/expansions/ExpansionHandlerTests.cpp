@@ -4,6 +4,7 @@
 #include "../files/FilesTestSupport.h"
 #include "support/MessageLoop.h"
 
+#include "engine/MainController.h"
 #include "engine/SampleManager.h"
 #include "pools/pools/AudioFormatRegistry.h"
 #include "engine/userpresets/UserPresetHandler.h"
@@ -138,6 +139,12 @@ TEST (ExpansionHandler, FileBasedExpansionsAreFoundByTheirNames)
     pumpPosted();
     EXPECT_TRUE (handler.setCurrentExpansion ("My"));
     EXPECT_EQ (handler.getCurrentExpansion(), my);
+
+    // The controller's sample maps stay the project's while the expansion's pools are current.
+    const auto* controller = mc.controller();
+    ASSERT_NE (controller->getCurrentSampleMapPool(), nullptr);
+    EXPECT_EQ (controller->getCurrentSampleMapPool(), mc.getFrontendHandler()->getPoolCollection()->getSampleMapPool());
+    EXPECT_NE (controller->getCurrentSampleMapPool(), my->getPoolCollection()->getSampleMapPool());
     EXPECT_EQ (handler.setCurrentExpansion (my, juce::dontSendNotification), my) << "no change gives the current one";
     runMessageLoopUntil ([&] { return listener.loaded > 0; });
     const auto loadedBefore = listener.loaded;

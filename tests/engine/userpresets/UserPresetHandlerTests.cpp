@@ -400,7 +400,9 @@ TEST (UserPresetHandlerInterface, WithoutAnInterfaceScriptNothingIsSavedAndTheMo
     auto* front = new InterfaceStandIn (mc.host());
     mc.root().getMidiProcessorChain()->getHandler()->add (front, nullptr);
 
-    EXPECT_TRUE (handler.createPresetTree().getChildWithName ("Content").isValid());
+    const auto created = handler.createPresetTree();
+    EXPECT_TRUE (created.getChildWithName ("Content").isValid());
+    EXPECT_EQ (created["Version"].toString(), "1.0.1") << "the product's version, whoever hosts the engine";
     EXPECT_TRUE (handler.savePreset ("Saved").wasOk());
     EXPECT_TRUE (folder.getFile().getChildFile ("Saved.preset").existsAsFile());
 

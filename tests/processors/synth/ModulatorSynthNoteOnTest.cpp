@@ -54,6 +54,18 @@ struct AnySound : public juce::SynthesiserSound
     bool appliesToChannel (int) override { return true; }
 };
 
+/** Plays only the velocities of its range. */
+struct VelocityRangeSound : public ModulatorSynthSound
+{
+    VelocityRangeSound (int lowest, int highest) : velocities (lowest, highest + 1) {}
+
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
+    bool appliesToVelocity (int velocity) override { return velocities.contains (velocity); }
+
+    juce::Range<int> velocities;
+};
+
 class TestSynth : public ModulatorSynth
 {
 public:
@@ -134,6 +146,32 @@ TEST_F (ModulatorSynthNoteOnTest, ANoteOnStartsAVoiceAtItsTimestampAndItsNoteOff
     EXPECT_EQ (out[7], 1.0f);
     EXPECT_EQ (out[8], 0.0f);
     EXPECT_EQ (synth.getNumActiveVoices(), 0);
+}
+
+TEST_F (ModulatorSynthNoteOnTest, ANoteOnStartsAVoiceOnlyWithASoundThatAppliesToItsVelocity)
+{
+    addEnvelope();
+    synth.clearSounds();
+    synth.addSound (new VelocityRangeSound (64, 100));
+
+    const struct
+    {
+        int velocity;
+        bool starts;
+    } cases[] = { { 1, false }, { 63, false }, { 64, true }, { 100, true }, { 101, false }, { 127, false } };
+
+    int expectedVoices = 0;
+    juce::uint16 id = 1;
+
+    for (const auto& c : cases)
+    {
+        VezuEvent e (VezuEvent::Type::NoteOn, (juce::uint8) (40 + id), (juce::uint8) c.velocity, 1);
+        e.setEventId (id++);
+        render ({ e });
+
+        expectedVoices += c.starts ? 1 : 0;
+        EXPECT_EQ (synth.getNumActiveVoices(), expectedVoices) << "velocity " << c.velocity;
+    }
 }
 
 TEST_F (ModulatorSynthNoteOnTest, TheRenderStepsAreMeasuredAndCheckedWhileTheDebugLoggerRecords)

@@ -303,6 +303,46 @@ TEST (FloatKernels, TanhIsCorrectlyRoundedOnTheHardCasesAndTheEnds)
     }
 }
 
+// Lanes the vector forms set aside from their quick evaluation (zeros, subnormals, below 2^-13,
+// beyond 256, infinities, NaN), each in every position of two vectors beside ordinary lanes and a
+// hard case, and the ends of that range: each keeps the one-value form's bits, flushed or not.
+TEST (FloatKernels, TanhKeepsItsBitsForSetAsideLanesInAnyPosition)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float setAside[] = { 0.0f,      -0.0f,
+                               1.0e-40f,  -1.0e-45f,
+                               -0x1p-14f, std::nextafter (0x1p-13f, 0.0f),
+                               -0x1p-13f, std::nextafter (256.0f, 0.0f),
+                               256.0f,    -std::nextafter (256.0f, inf),
+                               300.0f,    -354.0f,
+                               355.0f,    1.0e30f,
+                               -inf,      inf,
+                               nan };
+    const float hard = fromBits (vezu::test::tanhHardCases[0].first);
+
+    const auto check = [&]
+    {
+        for (float x : setAside)
+            for (size_t lane = 0; lane < 16; ++lane)
+            {
+                std::vector<float> in (16), want (16);
+                for (size_t i = 0; i < in.size(); ++i)
+                    in[i] = (float) i * 0.61f - 4.9f;
+                in[(lane + 8) % 16] = hard;
+                in[lane] = x;
+                for (size_t i = 0; i < in.size(); ++i)
+                    want[i] = FloatKernels::tanh (in[i]);
+
+                EXPECT_EQ (tanhMismatches (in, want, 1), 0) << std::hexfloat << x << " in lane " << lane;
+            }
+    };
+
+    check();
+    vezu::ScopedDenormalFlush flush;
+    check();
+}
+
 // Every 61st float from 2^-14 to 10, both signs, against the double-precision library tanh rounded
 // once, where that is decisive: its error, a unit in the double's last place or so, lies far
 // inside how near any exact value comes to a midpoint (2^-50.3 relative).

@@ -1586,7 +1586,7 @@ void RootObject::FunctionCall::publishConstObjectMethod (const ConstObjectMethod
 
     std::atomic_thread_fence (std::memory_order_release);
     cache.held.store (method.held, std::memory_order_relaxed);
-    cache.object.store (method.object, std::memory_order_relaxed);
+    cache.constObject.store (method.constObject, std::memory_order_relaxed);
     cache.constWrites.store (constWrites, std::memory_order_relaxed);
     cache.functionIndex.store (method.functionIndex, std::memory_order_relaxed);
     cache.numArgs.store (method.numArgs, std::memory_order_relaxed);
@@ -1611,7 +1611,7 @@ RootObject::FunctionCall::findConstObjectMethod (const ConstReference& constant)
     if (const auto sequence = constCall.sequence.load (std::memory_order_acquire); sequence != 0 && (sequence & 1) == 0)
     {
         const ConstObjectMethod cached{ constCall.held.load (std::memory_order_relaxed),
-                                        constCall.object.load (std::memory_order_relaxed),
+                                        constCall.constObject.load (std::memory_order_relaxed),
                                         constCall.functionIndex.load (std::memory_order_relaxed),
                                         constCall.numArgs.load (std::memory_order_relaxed) };
         const auto cachedWrites = constCall.constWrites.load (std::memory_order_relaxed);
@@ -1626,10 +1626,10 @@ RootObject::FunctionCall::findConstObjectMethod (const ConstReference& constant)
     ConstObjectMethod resolved{ held, nullptr, -1, -1 };
 
     if (typeid (*held) != typeid (juce::DynamicObject))
-        resolved.object = dynamic_cast<ConstScriptingObject*> (held);
+        resolved.constObject = dynamic_cast<ConstScriptingObject*> (held);
 
-    if (resolved.object != nullptr)
-        resolved.object->findFunction (memberObject->child, resolved.functionIndex, resolved.numArgs);
+    if (resolved.constObject != nullptr)
+        resolved.constObject->findFunction (memberObject->child, resolved.functionIndex, resolved.numArgs);
 
     // Not kept while a constant is being written: its object may be gone before the count moves.
     if ((writes & 1) == 0)
@@ -1659,8 +1659,8 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     {
         // A method of the script object a constant holds, found by name once, not on every call.
         if (constParent != nullptr && constParent == dot->parent.get())
-            if (const auto method = findConstObjectMethod (*constParent); method.object != nullptr)
-                return callConstObjectSlot (scope, *this, *method.object, method.functionIndex, method.numArgs);
+            if (const auto method = findConstObjectMethod (*constParent); method.constObject != nullptr)
+                return callConstObjectSlot (scope, *this, *method.constObject, method.functionIndex, method.numArgs);
 
         // A script method of a plain object, called with arguments whose evaluation can change
         // nothing stored, reads its this-object where it is stored: the callee's scope takes its

@@ -361,7 +361,7 @@ TEST_F (ScriptingApiEngineTest, MasterPeakLevelsGiveTheRightChannelForEveryNumbe
     buffer.setSample (0, 10, 0.5f);
     buffer.setSample (1, 10, 0.25f);
     juce::MidiBuffer midi;
-    mc.controller()->processHostBlockSplit (buffer, midi);
+    mc.controller()->getHostBlockSplitter().processBlock (buffer, midi);
 
     const auto left = (double) mc.controller()->getMainPeakLevel (0);
     const auto right = (double) mc.controller()->getMainPeakLevel (1);
