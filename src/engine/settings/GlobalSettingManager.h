@@ -205,7 +205,8 @@ public:
         exist (negative, or beyond 512 pairs) activates none. */
     void setOutputChannelPair (int pairIndex);
 
-    /** Nothing for an empty name. */
+    /** Nothing for an empty name. The driver's own description names it toggleMidiInput; the
+        controller's summary calls it setMidiInputEnabled. */
     void toggleMidiInput (const juce::String& deviceName, bool shouldBeEnabled);
 
 private:

@@ -120,7 +120,9 @@ public:
     /** Called by a strong handle that lets go of its entry. */
     void releaseIfUnused (Handle& handle);
 
-    /** Reloads every file of the pool's folder (strongly kept), one notification at the end. */
+    /** Reloads every file of the pool's folder (strongly kept), one notification at the end.
+        The pools' own description names it loadAllFromSubDirectory; the MIDI player's summary
+        calls it reloadProjectFolder. */
     void loadAllFromSubDirectory();
 
     /** Loads every entry of the embedded pool data, one notification at the end. */
