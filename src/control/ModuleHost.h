@@ -256,7 +256,7 @@ public:
     /** The macro that the next edit of a module-bound widget connects its attribute to; -1 when
         no macro learns. Message thread. */
     void setMacroLearnMode (int macroIndex) noexcept { macroLearnIndex = macroIndex; }
-    int getMacroIndexForLearnMode() const noexcept { return macroLearnIndex; }
+    int getMacroLearnIndex() const noexcept { return macroLearnIndex; }
 
     /** Set while a script component's changed() runs its control callback: a host parameter
         the callback moves tells the host afterwards, from the message loop. Any thread. */

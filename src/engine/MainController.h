@@ -443,7 +443,8 @@ public:
     /** Installs a copy of the buffer as the preview (at once for up to 400000 samples or on the
         sample-loading thread, else as a job there with voices killed) and tells the preview
         listeners. The main controller's own description names it so, and the listeners' call
-        previewStateChanged; the script namespaces' summary, startBufferPreview and onPreviewState. */
+        previewStateChanged; the script namespaces' summary calls them startBufferPreview and
+        onPreviewState, the sampler's summary playPreviewBuffer. */
     void setBufferToPreview (const juce::AudioSampleBuffer& buffer, double sampleRate,
                              std::function<void (int)> callback = {}) override;
 
@@ -648,7 +649,8 @@ public:
     obtainScriptPreprocessor (const std::function<juce::ReferenceCountedObject*()>& make) override;
 
     /** Drops the web views' data, then restores one data object per child of a
-        "WebViewResources" tree (its "ID"). */
+        "WebViewResources" tree (its "ID"). The controller's own description names it
+        loadWebViewResources; the web view's summary calls it restoreWebViewResources. */
     void loadWebViewResources (const juce::ValueTree& webViewResources);
 
     /** The Lottie manager of this instance, made and initialised on first request (an error it

@@ -52,31 +52,6 @@ void collectPropertyValues (juce::ValueTree node, const juce::String& pathSoFar,
         collectPropertyValues (child, path, property, target);
 }
 
-// A path of two parts names a property of a node of that type; a longer one drops its first part
-// and goes on with every child.
-void applyPath (juce::ValueTree node, const juce::StringArray& parts, int first, const juce::var* value)
-{
-    const auto numLeft = parts.size() - first;
-
-    if (numLeft == 2)
-    {
-        if (node.getType().toString() == parts[first])
-        {
-            const juce::Identifier property (parts[first + 1]);
-
-            if (value == nullptr)
-                node.removeProperty (property, nullptr);
-            else if (node.getProperty (property) != *value)
-                node.setProperty (property, *value, nullptr);
-        }
-
-        return;
-    }
-
-    if (numLeft > 2)
-        for (auto child : node)
-            applyPath (child, parts, first + 1, value);
-}
 } // namespace
 
 ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& description, Processor* module)
@@ -134,12 +109,38 @@ ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& descrip
             removedProperties.remove (i);
 }
 
+// A path of two parts names a property of a node of that type; a longer one drops its first part
+// and goes on with every child.
+void ModuleStateManager::StoredModuleData::applyPropertyPath (juce::ValueTree node, const juce::StringArray& parts,
+                                                              int first, const juce::var* value)
+{
+    const auto numLeft = parts.size() - first;
+
+    if (numLeft == 2)
+    {
+        if (node.getType().toString() == parts[first])
+        {
+            const juce::Identifier property (parts[first + 1]);
+
+            if (value == nullptr)
+                node.removeProperty (property, nullptr);
+            else if (node.getProperty (property) != *value)
+                node.setProperty (property, *value, nullptr);
+        }
+
+        return;
+    }
+
+    if (numLeft > 2)
+        for (auto child : node)
+            applyPropertyPath (child, parts, first + 1, value);
+}
 void ModuleStateManager::StoredModuleData::stripValueTree (juce::ValueTree& v) const
 {
     for (const auto& [path, value] : removedProperties)
     {
         juce::ignoreUnused (value);
-        applyPath (v, splitPath (path), 0, nullptr);
+        applyPropertyPath (v, splitPath (path), 0, nullptr);
     }
 
     for (const auto& c : removedChildElements)
@@ -151,7 +152,7 @@ void ModuleStateManager::StoredModuleData::restoreValueTree (juce::ValueTree& v)
     stripValueTree (v);
 
     for (const auto& [path, value] : removedProperties)
-        applyPath (v, splitPath (path), 0, &value);
+        applyPropertyPath (v, splitPath (path), 0, &value);
 
     for (const auto& c : removedChildElements)
         v.appendChild (c.createCopy(), nullptr);

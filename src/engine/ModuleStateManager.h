@@ -35,6 +35,12 @@ public:
         /** Strips a state tree, then writes the recorded values and child elements into it. */
         void restoreValueTree (juce::ValueTree& v) const;
 
+        /** Sets (or, without a value, removes) the property that the path parts from first on
+            name: two parts are a node type and its property, a longer path goes on with every
+            child. */
+        static void applyPropertyPath (juce::ValueTree node, const juce::StringArray& parts, int first,
+                                       const juce::var* value);
+
         juce::String id;
         juce::WeakReference<Dispatchable> processor;
         juce::Array<std::pair<juce::String, juce::var>> removedProperties;

@@ -10,7 +10,8 @@ namespace vezu
 {
 
 // The main controller's own description names these callbacks; the script namespaces' summary
-// calls them onResync, onTransportChange, onSignatureChange, onBeatChange and onGridChange.
+// calls them onResync, onTransportChange, onSignatureChange, onBeatChange and onGridChange, the
+// matrix's summary onTempo, onTransport, onPositionResync, onSignature, onGridTick and onBeat.
 class TempoListener
 {
 public:

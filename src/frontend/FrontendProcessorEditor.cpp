@@ -55,7 +55,7 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
 
     progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay> (&p);
     container.addChildComponent (*progressOverlay);
-    progressOverlay->setDialog (nullptr);
+    progressOverlay->setAlertWindow (nullptr);
     p.setOverlay (progressOverlay.get());
 
     auto& logger = p.getDebugLogger();

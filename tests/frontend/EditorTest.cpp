@@ -307,12 +307,12 @@ TEST (Editor, ADialogShownFromInsideTheInterfaceLivesInTheEditor)
     EXPECT_FALSE (progress.isVisible());
     juce::AlertWindow window ("Job", {}, juce::MessageBoxIconType::NoIcon);
     window.setSize (100, 40);
-    progress.setDialog (&window);
+    progress.setAlertWindow (&window);
     EXPECT_TRUE (progress.isVisible());
     EXPECT_EQ (window.getParentComponent(), &progress);
     EXPECT_EQ (progress.getBounds(), juce::Rectangle<int> (1000, 600));
     EXPECT_EQ (window.getBounds().getCentre(), progress.getLocalBounds().getCentre());
-    progress.setDialog (nullptr);
+    progress.setAlertWindow (nullptr);
     EXPECT_FALSE (progress.isVisible());
 }
 

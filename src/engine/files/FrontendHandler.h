@@ -82,7 +82,9 @@ public:
     void checkAllSamplesFound();
 
     /** Empty when at least one sample map is complete (the sample folder is the right one);
-        otherwise the missing sample the last map names (empty without sample maps). */
+        otherwise the missing sample the last map names (empty without sample maps). The
+        handler's own description names it getFirstMissingSample and gives this rule; the
+        sampler's summary calls it checkAllSampleMaps and reports the first map's problem. */
     juce::String getFirstMissingSample();
 
     bool areAllSamplesFound() const noexcept { return allSamplesFound.load(); }

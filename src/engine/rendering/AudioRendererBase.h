@@ -70,7 +70,8 @@ public:
     const juce::ReferenceCountedArray<VariantBuffer>& getChannels() const noexcept { return channels; }
 
 protected:
-    /** Export thread. Progress 0 to 1; finished once, after a completed render, with 1.0. */
+    /** Export thread. Progress 0 to 1; finished once, after a completed render, with 1.0. The
+        renderer's own description names it update; the widgets' summary calls it callUpdateFunction. */
     virtual void update (bool finished, double progress) = 0;
 
     /** Stops the thread (at most 1000 ms) and cleans up. */

@@ -206,7 +206,8 @@ public:
         settings window's summary calls it AudioDeviceHelpers::selectOutputChannelPair. */
     void setOutputChannelPair (int pairIndex);
 
-    /** Nothing for an empty name. */
+    /** Nothing for an empty name. The driver's own description names it toggleMidiInput; the
+        controller's summary calls it setMidiInputEnabled. */
     void toggleMidiInput (const juce::String& deviceName, bool shouldBeEnabled);
 
 private:

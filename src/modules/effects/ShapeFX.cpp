@@ -233,10 +233,7 @@ void ShapeFX::updateOversampling()
     if (getLargestBlockSize() > 0)
         next->initProcessing ((size_t) getLargestBlockSize());
 
-    const int latency = juce::jmin (dryDelayCapacity - 1, juce::roundToInt (next->getLatencyInSamples()));
-
-    for (auto& d : dryDelays)
-        d->setDelayTimeSamples (latency);
+    updateLatencyDelay (*next);
 
     {
         const juce::SpinLock::ScopedLockType sl (oversamplerLock);
@@ -252,6 +249,14 @@ void ShapeFX::updateOversampling()
 
     // The old one goes here, outside the lock.
     next.reset();
+}
+
+void ShapeFX::updateLatencyDelay (const juce::dsp::Oversampling<float>& o)
+{
+    const int latency = juce::jmin (dryDelayCapacity - 1, juce::roundToInt (o.getLatencyInSamples()));
+
+    for (auto& d : dryDelays)
+        d->setDelayTimeSamples (latency);
 }
 
 int ShapeFX::getOversamplingLatency() const

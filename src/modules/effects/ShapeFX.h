@@ -142,6 +142,10 @@ private:
 
     void updateGain();
     void updateOversampling();
+
+    /** Both dry delay lines to the oversampler's latency; it is handed the new one before that
+        is swapped in, so the dry path never lags behind the wet one. */
+    void updateLatencyDelay (const juce::dsp::Oversampling<float>& o);
     void updateDisplayCurve();
 
     std::array<std::atomic<float>, numParameters> values;

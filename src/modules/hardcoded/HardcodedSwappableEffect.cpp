@@ -253,7 +253,7 @@ HardcodedSwappableEffect::~HardcodedSwappableEffect()
     if (node != nullptr)
     {
         if (factory != nullptr)
-            factory->deInitOpaqueNode (node.get());
+            factory->deinitOpaqueNode (node.get());
 
         node.reset();
     }
@@ -281,7 +281,7 @@ void HardcodedSwappableEffect::releaseNetworkResources()
     }
 
     if (old != nullptr && factory != nullptr)
-        factory->deInitOpaqueNode (old.get());
+        factory->deinitOpaqueNode (old.get());
 
     old.reset();
     clearDataLists();
@@ -353,7 +353,7 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& name, bool /*synch
         if (!built || incoming->isEmpty())
         {
             if (!incoming->isEmpty())
-                factory->deInitOpaqueNode (incoming.get());
+                factory->deinitOpaqueNode (incoming.get());
 
             incoming.reset();
             errorBroadcaster.sendMessage (juce::sendNotificationAsync,
@@ -434,7 +434,7 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& name, bool /*synch
     if (old != nullptr)
     {
         if (factory != nullptr)
-            factory->deInitOpaqueNode (old.get());
+            factory->deinitOpaqueNode (old.get());
 
         old.reset();
     }

@@ -183,7 +183,7 @@ void ChokeGroupProcessor::chokeMessageSent()
             const auto& on = activeNoteOns[i];
 
             if (kill)
-                synth->killVoicesOfNote (on.getNoteNumber());
+                synth->killVoicesWithNoteNumber (on.getNoteNumber());
             else
             {
                 VezuEvent off (VezuEvent::Type::NoteOff, (uint8_t) on.getNoteNumber(), 0, (uint8_t) on.getChannel());
@@ -197,7 +197,7 @@ void ChokeGroupProcessor::chokeMessageSent()
             const auto& off = heldNoteOffs[i];
 
             if (kill)
-                synth->killVoicesOfNote (off.getNoteNumber());
+                synth->killVoicesWithNoteNumber (off.getNoteNumber());
             else
             {
                 // A fresh note-off: the stored one's velocity and timestamp belong to its own block.

@@ -67,13 +67,16 @@ float fromNormalised (const juce::NormalisableRange<double>& r, float v) noexcep
     return start + (end - start) * v;
 }
 
-void writeRange (juce::ValueTree tree, const DualRangeData::Range& r)
+void writeMatrixRangeTree (juce::ValueTree& tree, const DualRangeData::Range& r)
 {
-    if (!tree.isValid())
-        return;
-
     radedodade::ParameterRange p (r.range.start, r.range.end, r.range.interval, r.range.skew, r.inverted);
     radedodade::writeRangeToTree (tree, p, nullptr, radedodade::RangeIdSet::ScriptObject);
+}
+
+DualRangeData::Range readMatrixRangeTree (const juce::ValueTree& tree)
+{
+    const auto p = radedodade::readRangeFromTree (tree, radedodade::RangeIdSet::ScriptObject);
+    return DualRangeData::Range (p.range, p.inverted);
 }
 } // namespace
 
@@ -181,10 +184,7 @@ MatrixModulator::MatrixModulator (ModuleHost* mc, const juce::String& id, int nu
     juce::ValueTree input (inputRangeId), output (outputRangeId);
     valueRange.appendChild (input, nullptr);
     valueRange.appendChild (output, nullptr);
-    writeRange (input, targetProperties.inputRange);
-    writeRange (output, targetProperties.outputRange);
-    input.setProperty (textConverterId, targetProperties.mode, nullptr);
-    output.setProperty (useMidPositionId, false, nullptr);
+    targetProperties.writeToTrees (input, output, writeMatrixRangeTree);
     input.addListener (this);
     output.addListener (this);
 
@@ -468,16 +468,8 @@ void MatrixModulator::setRangeData (const DualRangeData& d)
     {
         // The trees follow the record; their listeners must not write it back.
         const juce::ScopedValueSetter<bool> svs (updatingProperties, true);
-        auto input = valueRange.getChildWithName (inputRangeId);
-        auto output = valueRange.getChildWithName (outputRangeId);
-        writeRange (input, d.inputRange);
-        writeRange (output, d.outputRange);
-
-        if (input.isValid())
-            input.setProperty (textConverterId, d.mode, nullptr);
-
-        if (output.isValid())
-            output.setProperty (useMidPositionId, d.useMidPositionAsZero, nullptr);
+        d.writeToTrees (valueRange.getChildWithName (inputRangeId), valueRange.getChildWithName (outputRangeId),
+                        writeMatrixRangeTree);
     }
 
     // Writing the trees went through setRange; the record given holds as it was.
@@ -983,24 +975,10 @@ void MatrixModulator::restoreFromValueTree (const juce::ValueTree& v)
     customId = v[customIdId].toString();
 
     const auto stored = v.getChildWithName ("ValueRange");
-    DualRangeData d = targetProperties;
+    auto d =
+        DualRangeData::readFromTrees (stored.getChildWithName (inputRangeId), stored.getChildWithName (outputRangeId),
+                                      readMatrixRangeTree, targetProperties);
     d.id = getTargetId();
-
-    if (auto input = stored.getChildWithName (inputRangeId); input.isValid())
-    {
-        const auto p = radedodade::readRangeFromTree (input, radedodade::RangeIdSet::ScriptObject);
-        d.inputRange = DualRangeData::Range (p.range, p.inverted);
-
-        if (input.hasProperty (textConverterId))
-            d.mode = input[textConverterId].toString();
-    }
-
-    if (auto output = stored.getChildWithName (outputRangeId); output.isValid())
-    {
-        const auto p = radedodade::readRangeFromTree (output, radedodade::RangeIdSet::ScriptObject);
-        d.outputRange = DualRangeData::Range (p.range, p.inverted);
-        d.useMidPositionAsZero = (bool) output[useMidPositionId];
-    }
 
     setRangeData (d);
 }

@@ -246,23 +246,13 @@ public:
         case CosineHalf:
             return (float) CrossfadeHelpers::getSineSlotGain (g - 1, n, (double) x);
         case Overlap:
-        {
-            const auto nf = (float) n;
-
+            // The shared fader curves: the first group fades out, the second in (the summary's
+            // overlapCurveSecondGroup is the fade-in curve; for four groups its peak lies at
+            // x = -0.66, so it gives 0 over the whole travel).
             if (g == 1)
-                return (n == 2 || n == 3) ? juce::jlimit (0.0f, 1.0f, nf - nf * x) : 0.0f;
+                return (float) CrossfadeHelpers::getFadeOutGain (n, (double) x);
 
-            if (g == 2)
-            {
-                if (n == 2 || n == 3)
-                    return juce::jlimit (0.0f, 1.0f, nf * x);
-
-                if (n == 4)
-                    return juce::jlimit (0.0f, 1.0f, 1.0f - 4.0f * std::abs (x + 0.66f));
-            }
-
-            return 0.0f;
-        }
+            return g == 2 ? (float) CrossfadeHelpers::getFadeGain (n, (double) x) : 0.0f;
         case Switch:
             return juce::jmin ((int) ((float) n * x), n - 1) == g - 1 ? 1.0f : 0.0f;
         case Linear:

@@ -13,6 +13,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/synth/ModulatorSynthGroup.h"
+#include "runtime/math/ModulationHelpers.h"
 
 namespace vezu
 {
@@ -81,17 +82,6 @@ ModulatorSampler::ScopedSoundWrite::~ScopedSoundWrite()
 }
 
 //==============================================================================
-namespace
-{
-juce::String gainToDecibelText (float gain)
-{
-    if (gain <= 0.0f)
-        return "-INF dB";
-
-    return juce::String (juce::Decibels::gainToDecibels (gain), 1) + " dB";
-}
-} // namespace
-
 ModulatorSampler::Documentation::Documentation()
 {
     title = "Sampler";
@@ -218,7 +208,7 @@ ModulatorSampler::ModulatorSampler (ModuleHost* mc, const juce::String& id, int 
     ModulatorSynth::setVoiceLimit (voiceLimitValue * getGroupFactor());
 
     for (int i = 0; i < numCrossfadeTables; ++i)
-        getTable (i)->setYTextConverter (gainToDecibelText);
+        getTable (i)->setYTextConverter (ModulationHelpers::getDecibelText);
 
     // The syncer's slots are addressed through the current voice slot; it starts active, and the
     // mode decides from the first options on.

@@ -168,7 +168,7 @@ void EnvelopeTable::rebuildLookup()
     numValues = number;
 
     if (number > 1)
-        table->sampleCurveInto (values.get(), number - 1);
+        table->fillExternalLookupTable (values.get(), number - 1);
 
     values[number - 1] = number > 1 ? values[number - 2] : 0.0f;
 

@@ -494,8 +494,8 @@ void SfzImporter::parseFile()
                 group = currentTarget->findGroup();
 
                 // The importer's own description gives this text for a region without a group; the
-                // group lookup's summary reports "no valid parent for group", the text of a group
-                // header without a global section.
+                // group lookup's summary (setCurrentTargetToGroup) reports "no valid parent for
+                // group", the text of a group header without a global section.
                 if (group == nullptr)
                     throw SfzParsingError (lineCounter, "No Group for region");
             }

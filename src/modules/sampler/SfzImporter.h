@@ -79,6 +79,8 @@ public:
         /** The target itself when it is a group, else its parent's group; empty without one. */
         WeakPtr getParentGroup();
 
+        // The importer's own description names the searches findGroup, findGlobal and
+        // findControl; the sampler's summary calls the last two getParentGlobal and getParentControl.
         SfzOpcodeTarget* findGroup() { return getParentGroup().get(); }
         SfzOpcodeTarget* findGlobal();
         SfzOpcodeTarget* findControl();

@@ -364,7 +364,7 @@ void WavetableSynth::loadWavetableAtIndex (int index)
     auto f = [] (Processor* p)
     {
         if (auto* s = dynamic_cast<WavetableSynth*> (p))
-            s->loadWavetableInternal();
+            s->reloadWavetable();
 
         return SafeFunctionCall::OK;
     };
@@ -375,7 +375,7 @@ void WavetableSynth::loadWavetableAtIndex (int index)
         f (this);
 }
 
-void WavetableSynth::loadWavetableInternal()
+void WavetableSynth::reloadWavetable()
 {
     const int index = currentBankIndex.load();
 

@@ -92,7 +92,7 @@ public:
     void loadWavetableAtIndex (int index);
 
     /** The load task. Loading thread, voices killed. Every failure clears the sounds. */
-    void loadWavetableInternal();
+    void reloadWavetable();
 
     /** Replaces the sounds by one per "wavetable" child of a "wavetableData" tree. Loading
         thread, voices killed (or no audio running). */

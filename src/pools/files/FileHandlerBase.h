@@ -26,7 +26,7 @@ namespace vezu
 /** Every file (hidden ones too, no folders) in the file's folder named as the file without its
     extension, a "." and one extension: the parts of a multi-part file ("a.hr1", "a.hr2" ...). The
     file itself is among them when it exists. Sorted by name. The file services' own description
-    names it so; the dialogs' summary calls it getArchiveParts. */
+    names it so; the dialogs' summary calls it getArchiveParts, the sampler's listArchiveParts. */
 juce::Array<juce::File> getFilesWithSameBaseName (const juce::File& file);
 
 class PoolCollection;

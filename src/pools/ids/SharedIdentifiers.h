@@ -221,7 +221,9 @@ VEZU_DECLARE_ID (RangeProperties)
 
 namespace Helpers
 {
-/** The properties of a "Connection" that the matrix rows, headers and targets watch, in order. */
+/** The properties of a "Connection" that the matrix rows, headers and targets watch, in order.
+    The target properties' description names it getConnectionPropertyIds; the matrix's summary
+    calls it getWatchableIds. */
 inline juce::Array<juce::Identifier> getConnectionPropertyIds()
 {
     return { SourceIndex, TargetId, Mode, Inverted, Intensity, AuxIndex, AuxIntensity };

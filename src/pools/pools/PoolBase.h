@@ -113,7 +113,8 @@ public:
 
     /** Any thread. An asynchronous kind triggers one coalesced delivery on the message thread
         (dropped while notifications are delayed); any other kind delivers at once on the
-        calling thread. Never call it with a lock held that a listener might take. */
+        calling thread. Never call it with a lock held that a listener might take. The pool's own
+        description names it notifyPoolChange; the sampler's summary calls it sendPoolChange. */
     void notifyPoolChange (PoolEventType eventType, juce::NotificationType kind,
                            const PoolEntryReference& reference = {});
 

@@ -121,9 +121,9 @@ public:
     /** Called by a strong handle that lets go of its entry. */
     void releaseIfUnused (Handle& handle);
 
-    /** Reloads every file of the pool's folder (strongly kept), one notification at the end. The
-        pools' own description names it and getAllReferences so; the user presets' summary calls
-        them loadAllFilesFromFolder and getListOfAllReferences. */
+    /** Reloads every file of the pool's folder (strongly kept), one notification at the end.
+        The pools' own description names it and getAllReferences so; the summaries call it
+        reloadProjectFolder and loadAllFilesFromFolder, and the other getListOfAllReferences. */
     void loadAllFromSubDirectory();
 
     /** Loads every entry of the embedded pool data, one notification at the end. */

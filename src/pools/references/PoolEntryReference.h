@@ -61,7 +61,8 @@ public:
     /** An embedded resource served by the data provider of the pool. */
     PoolEntryReference (PoolBase* pool, const juce::String& referenceString, int subDirectoryType);
 
-    /** From the object form; a value without an object gives an invalid reference. */
+    /** From the object form; a value without an object gives an invalid reference. The pool's
+        own description makes it a constructor; the networks' summary calls it fromDragDescription. */
     explicit PoolEntryReference (const juce::var& objectForm);
 
     /** "HashCode", "Mode", "Reference", "Type", "File", in this order. */

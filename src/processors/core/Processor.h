@@ -283,7 +283,9 @@ public:
     /** Installs the constrainer on the factories of the internal modulator chains and below. */
     void setConstrainerForInternalChains (FactoryType::Constrainer* c);
 
-    /** Callers hold the iterator lock and the audio lock when the module was active. */
+    /** Callers hold the iterator lock and the audio lock when the module was active. The
+        module's own description calls the flag audio-active; the sampler's summary calls it
+        moduleLiveFlag. */
     void setAudioActiveRecursive (bool shouldBeActive);
     // The module's own description names it so; the settings' summary calls it isInAudioPath.
     bool isAudioActive() const noexcept { return audioActive.load(); }

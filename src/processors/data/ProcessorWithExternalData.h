@@ -124,7 +124,9 @@ public:
 
     /** The converter of the module whose values the tables show. The module's own converter
         replaces the default one; other modules' converters are kept per module. Message or
-        loading thread (where modulators are added to chains). */
+        loading thread (where modulators are added to chains). The data holders' own description
+        names it addYValueConverter; the sound generators' summary calls it
+        addTableChangeListener. */
     void addYValueConverter (Table::ValueTextConverter converter, Processor* module);
 
     void removeDeadConverters();

@@ -81,32 +81,32 @@ void EffectProcessor::prepareToPlay (double sampleRate, int blockSize)
     auto* synth = ProcessorHelpers::findParentSynth (this, true);
     inSendContainer = synth != nullptr && synth->getType() == sendContainer;
 
-    for (auto* c : modulationChains)
+    for (auto* c : chainCollection.chains)
         c->prepareToPlay (sampleRate, blockSize);
 }
 
 void EffectProcessor::receiveEvent (const VezuEvent& e)
 {
-    for (auto* c : modulationChains)
+    for (auto* c : chainCollection.chains)
         c->handleVezuEvent (e);
 }
 
 void EffectProcessor::addModulationChain (const juce::String& chainId, int mode, int kind)
 {
-    jassert (!chainsCompleted);
-    chainSetups.add ({ this, chainId, kind, mode });
+    jassert (!chainCollection.finalised);
+    chainCollection.setups.add ({ this, chainId, kind, mode });
 }
 
 void EffectProcessor::completeModulationChains()
 {
     updateNumAttributes();
 
-    for (const auto& s : chainSetups)
-        modulationChains.add (new ModulatorChain::BufferedChain (s));
+    for (const auto& s : chainCollection.setups)
+        chainCollection.chains.add (new ModulatorChain::BufferedChain (s));
 
-    chainSetups.clear();
+    chainCollection.setups.clear();
 
-    for (auto* c : modulationChains)
+    for (auto* c : chainCollection.chains)
     {
         auto* chain = c->getChain();
         chain->Processor::setParentProcessor (this);
@@ -115,36 +115,36 @@ void EffectProcessor::completeModulationChains()
             chain->getChildProcessor (i)->setParentProcessor (chain);
     }
 
-    chainsCompleted = true;
+    chainCollection.finalised = true;
 }
 
 ModulatorChain* EffectProcessor::getModulationChain (int index) const noexcept
 {
-    auto* c = modulationChains[index];
+    auto* c = chainCollection.chains[index];
     return c != nullptr ? c->getChain() : nullptr;
 }
 
 void EffectProcessor::calculateChainValues (int startSample, int numSamples) noexcept
 {
-    for (auto* c : modulationChains)
+    for (auto* c : chainCollection.chains)
         c->calculateAsVoiceZero (startSample, numSamples);
 }
 
 void EffectProcessor::startChainsAsVoiceZero()
 {
-    for (auto* c : modulationChains)
+    for (auto* c : chainCollection.chains)
         c->startVoice (0);
 }
 
 void EffectProcessor::stopChainsAsVoiceZero()
 {
-    for (auto* c : modulationChains)
+    for (auto* c : chainCollection.chains)
         c->stopVoice (0);
 }
 
 void EffectProcessor::resetChainsAsVoiceZero()
 {
-    for (auto* c : modulationChains)
+    for (auto* c : chainCollection.chains)
         c->resetVoice (0);
 }
 

@@ -41,8 +41,8 @@ public:
     /** The effect's modulation chains, in the order their records were added. */
     Processor* getChildProcessor (int index) override { return getModulationChain (index); }
     const Processor* getChildProcessor (int index) const override { return getModulationChain (index); }
-    int getNumChildProcessors() const override { return modulationChains.size(); }
-    int getNumInternalChains() const override { return modulationChains.size(); }
+    int getNumChildProcessors() const override { return chainCollection.chains.size(); }
+    int getNumInternalChains() const override { return chainCollection.chains.size(); }
 
     /** Stores the processing set-up (rate and block size), sets the silence limit (blocks in 500 ms) and the
      * send-container flag. */
@@ -78,14 +78,14 @@ public:
         once, after their attributes are registered; the index of a record addresses its chain. */
     void addModulationChain (const juce::String& chainId, int mode, int kind = ModulatorChain::BufferedChain::Ordinary);
     void completeModulationChains();
-    bool areModulationChainsCompleted() const noexcept { return chainsCompleted; }
+    bool areModulationChainsCompleted() const noexcept { return chainCollection.finalised; }
 
     ModulatorChain* getModulationChain (int index) const noexcept;
-    ModulatorChain::BufferedChain* getBufferedChain (int index) const noexcept { return modulationChains[index]; }
-    int getNumModulationChains() const noexcept { return modulationChains.size(); }
+    ModulatorChain::BufferedChain* getBufferedChain (int index) const noexcept { return chainCollection.chains[index]; }
+    int getNumModulationChains() const noexcept { return chainCollection.chains.size(); }
     const juce::OwnedArray<ModulatorChain::BufferedChain>& getBufferedChains() const noexcept
     {
-        return modulationChains;
+        return chainCollection.chains;
     }
 
     /** Audio thread: master and monophonic effects compute every chain once per range as voice 0. */
@@ -118,9 +118,16 @@ protected:
     bool inSendContainer = false;
 
 private:
-    juce::Array<ModulatorChain::BufferedChain::Setup> chainSetups;
-    juce::OwnedArray<ModulatorChain::BufferedChain> modulationChains;
-    bool chainsCompleted = false;
+    /** The setup records the constructor adds; once finalised, the chains built from them in
+        the same order (and no records). */
+    struct ChainCollection
+    {
+        juce::Array<ModulatorChain::BufferedChain::Setup> setups;
+        juce::OwnedArray<ModulatorChain::BufferedChain> chains;
+        bool finalised = false;
+    };
+
+    ChainCollection chainCollection;
 };
 
 class MonophonicEffectProcessor : public EffectProcessor

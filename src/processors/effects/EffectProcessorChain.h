@@ -40,6 +40,7 @@ public:
     void renderMasterEffects (juce::AudioSampleBuffer& buffer);
     void receiveEvent (const VezuEvent& e);
     void renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples);
+    // The chain's own description names it preVoiceRendering; the sound generators' summary calls it preRenderCallback.
     void preVoiceRendering (int startSample, int numSamples);
     void startVoice (int voiceIndex, const VezuEvent& e);
     void stopVoice (int voiceIndex);
@@ -58,6 +59,8 @@ public:
         holds (`clearState`) and no tail plays on. */
     void resetMasterEffects();
 
+    // The chain's own description names it hasActiveVoiceTails; the sound generators' summary calls it
+    // hasTailingVoiceEffects.
     bool hasActiveVoiceTails() const;
     bool isTailing() const noexcept { return tailCounter > 0; }
     juce::int64 getTailCounter() const noexcept { return tailCounter; }

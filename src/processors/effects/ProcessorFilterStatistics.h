@@ -57,6 +57,7 @@ public:
 
     /** The lock that guards the band list (none when there is nothing to guard). */
     virtual SimpleReadWriteLock* getLock() const = 0;
+    // The equaliser's own description names it getTypeName; the controller's summary calls it getFilterTypeName.
     virtual juce::String getTypeName (int index) const = 0;
     virtual SimpleRingBuffer* getFFTBuffer() const = 0;
 

@@ -125,7 +125,8 @@ public:
     // Controller events -----------------------------------------------------------------------------
 
     /** Audio thread: applies a controller, pitch-bend (128) or aftertouch (129) event to its
-        assignments; true when one consumed it. */
+        assignments; true when one consumed it. The handler's own description names it
+        handleControllerMessage; the matrix's summary calls it handleControllerEvent. */
     bool handleControllerMessage (const VezuEvent& e) noexcept;
 
     // Assignments ---------------------------------------------------------------------------------
@@ -245,6 +246,9 @@ public:
         DataReloaded = 3
     };
 
+    // The MPE data's own description names the slots mpeModeChanged ... mpeModulatorListChanged;
+    // the matrix's summary calls them modeChanged, connectionChanged, dataRestored and
+    // modulatorListChanged.
     class Listener
     {
     public:
@@ -286,6 +290,9 @@ public:
 
     /** The module with that id below the main chain when it is an MPE modulator. */
     Processor* findMPEModulator (const juce::String& id) const;
+
+    // The MPE data's own description names it getListOfUnconnectedModulators; the matrix's summary calls it
+    // getUnconnectedModulatorIds.
     juce::StringArray getListOfUnconnectedModulators (bool readableNames) const;
 
     /** The id without "MPE", with a space before each upper-case letter that follows a

@@ -18,7 +18,7 @@ struct ModulationDisplayValue::QueryFunction : public juce::ReferenceCountedObje
 
     /** Begin records the members' intensities; later calls move them by delta / 3. False for an
         inactive chain. The modulators' own description names the drag operation onDrag; the
-        interface query summary calls it scaleModulation. */
+        interface query summaries call it scaleModulation and onModulationDrag. */
     virtual bool onDrag (Processor* module, bool begin, double delta);
     virtual ModulationDisplayValue getDisplayValue (Processor* module, double value,
                                                     juce::NormalisableRange<double> range) = 0;

@@ -67,6 +67,7 @@ public:
 
     // Activity ----------------------------------------------------------------------------
 
+    // The chain's own description names it isActive; the matrix's summary calls it hasActiveModulation.
     bool isActive() const noexcept;
     bool hasVoiceModulators() const noexcept;
     bool hasMonophonicTimeModulators() const noexcept;
@@ -303,6 +304,8 @@ public:
 
     void calculateMonophonicValues (int startSample, int numSamples) noexcept;
     void calculateVoiceValues (int voiceIndex, int startSample, int numSamples) noexcept;
+    // The chain holder's own description names it detectVoiceConstant; the sampler's summary calls it
+    // testBlockFlatness.
     void detectVoiceConstant (int voiceIndex, int startSample, int numSamples) noexcept;
     void detectMonophonicConstant (int startSample, int numSamples) noexcept;
     void updateDisplayValue (int voiceIndex, int startSample, int numSamples) noexcept;

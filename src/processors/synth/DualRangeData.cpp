@@ -101,4 +101,59 @@ DualRangeData DualRangeData::fromVar (const juce::var& value, const RangeReader&
     return d;
 }
 
+namespace
+{
+const juce::Identifier dualRangeTextConverterId ("TextConverter");
+const juce::Identifier dualRangeUseMidPositionId ("UseMidPositionAsZero");
+} // namespace
+
+void DualRangeData::writeToTrees (juce::ValueTree input, juce::ValueTree output,
+                                  const TreeRangeWriter& writeRange) const
+{
+    if (input.isValid())
+    {
+        if (writeRange != nullptr)
+            writeRange (input, inputRange);
+
+        input.setProperty (dualRangeTextConverterId, mode, nullptr);
+    }
+
+    if (output.isValid())
+    {
+        if (writeRange != nullptr)
+            writeRange (output, outputRange);
+
+        output.setProperty (dualRangeUseMidPositionId, useMidPositionAsZero, nullptr);
+    }
+}
+
+DualRangeData DualRangeData::readFromTrees (const juce::ValueTree& input, const juce::ValueTree& output,
+                                            const TreeRangeReader& readRange, DualRangeData base)
+{
+    if (input.isValid())
+    {
+        if (readRange != nullptr)
+            base.inputRange = readRange (input);
+
+        if (input.hasProperty (dualRangeTextConverterId))
+            base.mode = input[dualRangeTextConverterId].toString();
+    }
+
+    if (output.isValid())
+    {
+        if (readRange != nullptr)
+            base.outputRange = readRange (output);
+
+        base.useMidPositionAsZero = (bool) output[dualRangeUseMidPositionId];
+    }
+
+    return base;
+}
+
+DualRangeData DualRangeData::readFromTrees (const juce::ValueTree& input, const juce::ValueTree& output,
+                                            const TreeRangeReader& readRange)
+{
+    return readFromTrees (input, output, readRange, DualRangeData());
+}
+
 } // namespace vezu

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
 
@@ -58,6 +59,25 @@ struct DualRangeData
         (empty when missing, so no converter), and for an object "UseMidPositionAsZero",
         "InputRange" and "OutputRange" (the ranges through the reader when they are objects). */
     static DualRangeData fromVar (const juce::var& value, const RangeReader& readRange);
+
+    /** The network layer's range writer and reader for a range tree ("min", "max", "stepSize",
+        "middlePosition"). */
+    using TreeRangeWriter = std::function<void (juce::ValueTree&, const Range&)>;
+    using TreeRangeReader = std::function<Range (const juce::ValueTree&)>;
+
+    /** The input range and the mode ("TextConverter") into the first tree, the output range and
+        "UseMidPositionAsZero" into the second, without undo; an invalid tree is skipped. */
+    void writeToTrees (juce::ValueTree input, juce::ValueTree output, const TreeRangeWriter& writeRange) const;
+
+    /** The record the trees hold, starting from base: an invalid tree leaves its part of base,
+        as does an input tree without "TextConverter". The range trees' summary calls this
+        fromRangeTrees; the matrix modulator's description, which reads it, readFromTrees. */
+    static DualRangeData readFromTrees (const juce::ValueTree& input, const juce::ValueTree& output,
+                                        const TreeRangeReader& readRange, DualRangeData base);
+
+    /** The same from a new record. */
+    static DualRangeData readFromTrees (const juce::ValueTree& input, const juce::ValueTree& output,
+                                        const TreeRangeReader& readRange);
 
     juce::String id;
     juce::String mode{ "NormalizedPercentage" };

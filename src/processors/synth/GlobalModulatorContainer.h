@@ -96,6 +96,9 @@ public:
     void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
 
     // Readers (audio thread, no locks) -----------------------------------------------------------
+    // The container's own description names getModulationValuesForModulator, getEnvelopeIndex
+    // and getEnvelopeValuesForModulator; the sampler's summary calls them getModulationValues,
+    // getEnvelopeRow and getEnvelopeValues.
 
     /** The source's last note-on value, or the value stored for the note when that is -1; 1.0
         for a source without a record and for notes outside 0..127. */
@@ -144,7 +147,9 @@ public:
     void setCustomEditItems (const juce::StringArray& items) { customEditItems = items; }
     LambdaBroadcaster<int, juce::String>& getEditBroadcaster() noexcept { return editBroadcaster; }
 
-    /** The popup section of a control whose target (or parameter) name is the id. */
+    /** The popup section of a control whose target (or parameter) name is the id. Two of the
+        container's summaries name it: createMatrixPopupData, which the controls' description
+        also reads, and createMatrixModulationPopupData; the first is kept. */
     juce::ReferenceCountedObjectPtr<GlobalContainerMatrixModulationPopupData>
     createMatrixPopupData (const juce::String& targetId);
 
@@ -184,7 +189,9 @@ public:
     }
 
     /** The modulator of the first connection that targets the processor's parameter; none when
-        none does or its modulator has gone. */
+        none does or its modulator has gone. The container's own description names it
+        findModulatorForParameter; its summaries call it getModulatorForControlledParameter and
+        findParameterTarget. */
     Processor* findModulatorForParameter (const Processor* processor, int parameterIndex) const;
 
     // Cables --------------------------------------------------------------------------------------

@@ -169,6 +169,8 @@ public:
         void removeParameter (const juce::String& name, Processor* p = nullptr,
                               dispatch::DispatchType n = dispatch::sendNotificationAsync);
 
+        // The macro controls' own description names it removeAllParametersWithProcessor; the
+        // envelopes' summary calls it removeAllParametersOf.
         void removeAllParametersWithProcessor (Processor* p,
                                                dispatch::DispatchType n = dispatch::sendNotificationAsync);
 

@@ -1031,7 +1031,7 @@ void ModulatorSynth::handleNoteOff (const VezuEvent& e)
     }
 }
 
-void ModulatorSynth::killVoicesOfNote (int noteNumber) noexcept
+void ModulatorSynth::killVoicesWithNoteNumber (int noteNumber) noexcept
 {
     for (int i = getNumVoices(); --i >= 0;)
     {
@@ -1102,7 +1102,11 @@ void ModulatorSynth::handleNoteOn (const VezuEvent& e)
         return;
 
     makeRoomForVoices (numSoundsToStart);
+    startNoteVoices (e);
+}
 
+void ModulatorSynth::startNoteVoices (const VezuEvent& e)
+{
     for (int i = 0; i < numSoundsToStart; ++i)
     {
         auto* sound = soundsToStart[(size_t) i];

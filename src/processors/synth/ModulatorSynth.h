@@ -165,7 +165,9 @@ public:
     }
 
     /** A new sound generator's empty gain chain gets a simple envelope, "DefaultEnvelope";
-        synth chains and chains with members get nothing. Message thread. */
+        synth chains and chains with members get nothing. Message thread. The synth's own
+        description names it addDefaultGainEnvelope; the sound generators' summary calls it
+        addProcessorsWhenEmpty. */
     void addDefaultGainEnvelope();
 
     void setInternalChainDisabled (int chainIndex, bool disabled) noexcept;
@@ -216,7 +218,7 @@ public:
     virtual void handleNoteOff (const VezuEvent& e);
 
     /** Starts the kill fade of every voice that plays the note number on MIDI channel 1. */
-    void killVoicesOfNote (int noteNumber) noexcept;
+    void killVoicesWithNoteNumber (int noteNumber) noexcept;
     virtual void clearInternalBuffer();
 
     virtual int getNumActiveVoices() const;
@@ -238,6 +240,10 @@ public:
     /** Collects the sounds, makes room under the voice limit and starts a voice per sound. */
     void handleNoteOn (const VezuEvent& e);
 
+    /** A voice per collected sound, or the start the sound collector asks for instead: later
+        (a pending start), from a further offset, or fading in and out. */
+    void startNoteVoices (const VezuEvent& e);
+
     /** Starts a voice for the event and sound; null when none was free or the synth needs a gain
         envelope it does not have. A crossfade time above 0 fades the voice in, and a positive
         fade-out start fades it out again once its uptime passes it. */
@@ -249,17 +255,21 @@ public:
        call it, names it soundCanBePlayed; the synth's own description calls it soundMatches. The sampler's name is
         kept: it is the only override's, and a recent rename chose it on purpose. */
     virtual bool soundCanBePlayed (juce::SynthesiserSound* s, int channel, int note, float velocity) const;
+    // The synth's own description names it collectSoundsToStart; the sampler's summary calls it
+    // collectSoundsToBeStarted.
     virtual void collectSoundsToStart (const VezuEvent& e);
     virtual void prepareVoiceStart (int voiceIndex, const VezuEvent& e);
     /** The synth's own description names this markVoiceForRetriggerKill; the sampler's, whose
-        override decides by its repeat mode, calls it handleRetrigger. The owner's name is kept. */
+        override decides by its repeat mode, calls it handleRetrigger, the sound generators'
+        summary handleRetriggeredNote. The owner's name is kept. */
     virtual void markVoiceForRetriggerKill (ModulatorSynthVoice* v);
 
     /** Releases voice groups until more voices are free than count; true when any was
         released. The first release resets at once only while no voice is free. */
     virtual bool makeRoomForVoices (int count);
 
-    /** A synth without a gain envelope starts no voice. */
+    /** A synth without a gain envelope starts no voice. The synth's own description names it
+        needsGainEnvelope; the sound generators' summary calls it synthNeedsEnvelope. */
     virtual bool needsGainEnvelope() const { return true; }
 
     void setShouldKillRetriggeredNote (bool b) noexcept { retriggerKill = b; }

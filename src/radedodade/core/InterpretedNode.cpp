@@ -190,7 +190,7 @@ void InterpretedNodeCore::teardown (OpaqueNode& opaque)
     }
 
     if (factory != nullptr)
-        factory->deInitOpaqueNode (&opaque);
+        factory->deinitOpaqueNode (&opaque);
 
     delete dataHolder;
     dataHolder = nullptr;

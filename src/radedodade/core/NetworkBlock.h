@@ -15,7 +15,7 @@ namespace radedodade
 
 /** All of it runs on the audio thread and allocates nothing. The description of the hosted
     networks' voices names it VoiceDataStack; the script modules' summaries call it
-    NetworkVoiceStack, and give way. */
+    NetworkVoiceStack, the hosts' and the module tree's VoiceDataList, and give way. */
 struct VoiceDataStack
 {
     static constexpr int maxVoices = vezu::ActiveVoiceList::capacity - 1;

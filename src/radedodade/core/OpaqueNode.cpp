@@ -107,7 +107,7 @@ void OpaqueNode::callDestructor()
     releaseStorage();
     parameters.clear();
     parameters.minimiseStorageOverheads();
-    modProperties.reset();
+    clearCapabilityInfo();
 
     // The entries would run the destroyed object's code on a null object pointer (an owner that
     // processes or resets before the next fill); description, flags and data count stay.

@@ -210,6 +210,9 @@ public:
     size_t getHeapBlockSize() const noexcept { return object.heap != nullptr ? (size_t) object.size + 16 : 0; }
     modulation::ParameterProperties* getModulationProperties() noexcept { return &modProperties; }
 
+    /** Forgets which parameters are modulated and how (the destructor call does it too). */
+    void clearCapabilityInfo() noexcept { modProperties.reset(); }
+
     //==============================================================================
     // The members are named as the holder's own description names them (the network core owns
     // it): exposedObject, isPoly, isProcessingVezuEvent and the ...Func entries; the node set-up's

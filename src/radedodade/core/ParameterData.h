@@ -50,6 +50,8 @@ struct ParameterInfo
     uint8_t mode = 0; // index into getValueToTextModeNames()
 };
 
+// The network core's own description names the parameter description ParameterData; the
+// sampler's summary calls it networkParameterDescription.
 struct ParameterData
 {
     ParameterData() = default;

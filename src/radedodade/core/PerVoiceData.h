@@ -15,7 +15,9 @@ namespace radedodade
 
 /** NV states of type T. Audio operations use the current state (the voice being rendered, state
     0 outside of voices); setters, prepare and reset use the addressed states (all of them
-    outside of voices and on the handler's all-voice thread, else the rendered voice's one). */
+    outside of voices and on the handler's all-voice thread, else the rendered voice's one). The
+    nodes' own description names the type PerVoiceData; the sampler's summary calls the slot
+    access polyDataVoiceSlot. */
 template <typename T, int NV> class PerVoiceData
 {
 public:

@@ -42,7 +42,7 @@ public:
     virtual bool isThirdPartyNode (int index) const = 0;
 
     /** Releases what initOpaqueNode built; called before the node's object goes. */
-    virtual void deInitOpaqueNode (OpaqueNode* node) = 0;
+    virtual void deinitOpaqueNode (OpaqueNode* node) = 0;
 };
 
 /** The generated description object of a network a project carries as data, not as code. */
@@ -88,7 +88,7 @@ public:
     Error getError() const override { return {}; }
     void clearError() override {}
     bool isThirdPartyNode (int) const override { return false; }
-    void deInitOpaqueNode (OpaqueNode*) override {}
+    void deinitOpaqueNode (OpaqueNode*) override {}
 
     juce::String getNetworkData (int index) const { return getEntry (index).networkData; }
 

@@ -177,7 +177,7 @@ void Table::refreshLookup()
             std::stable_sort (points.begin(), points.end());
     }
 
-    sampleCurveInto (scratch.get(), n);
+    fillExternalLookupTable (scratch.get(), n);
 
     const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
     auto* dest = getLookupWritePointer();
@@ -337,7 +337,7 @@ void Table::buildCurvePath (juce::Path& path, bool closePath, bool drawStartAndE
     }
 }
 
-void Table::sampleCurveInto (float* buffer, int numSamples) const
+void Table::fillExternalLookupTable (float* buffer, int numSamples) const
 {
     if (numSamples <= 0)
         return;

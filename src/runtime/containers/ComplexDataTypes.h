@@ -37,7 +37,9 @@ public:
         bool operator<(const CurvePoint& other) const noexcept { return x < other.x; }
     };
 
-    /** Editors and module updaters: the position a reader last read, and point changes. */
+    /** Editors and module updaters: the position a reader last read, and point changes.
+        The table's own description names the two slots tablePositionChanged and
+        tablePointsChanged; the event summary calls them indexChanged and graphHasChanged. */
     class Listener : public ComplexDataUIUpdaterBase::EventListener
     {
     public:
@@ -78,10 +80,12 @@ public:
         base-64 form. */
     virtual juce::String exportPoints() const;
 
-    /** An empty text resets; see fromBase64String for the text that is refused. */
+    /** An empty text resets; see fromBase64String for the text that is refused. The table's own
+        description names it restorePoints; the data summary calls it restoreData. */
     virtual bool restorePoints (const juce::String& text);
 
-    /** Sorts the points and samples the curve into the lookup. */
+    /** Sorts the points and samples the curve into the lookup. The table's own description
+        names it refreshLookup; the data summary calls it fillLookUpTable. */
     virtual void refreshLookup();
 
     /** Written only by refreshLookup; the audio thread reads the values without a lock. */
@@ -98,7 +102,8 @@ public:
     void reset();
 
     /** Replaces the points with the first numPoints entries (all when negative or too many)
-        and always sends a synchronous change, also while updates are delayed. */
+        and always sends a synchronous change, also while updates are delayed. The table's own
+        description names it setPoints; the data summary calls it setTablePoints. */
     void setPoints (const juce::Array<CurvePoint>& newPoints, int numPoints = -1, bool refreshLookupTable = true);
 
     /** The values drawn at x = 0 and x = 1 around the points when the path is built with
@@ -115,7 +120,7 @@ public:
     void buildCurvePath (juce::Path& path, bool closePath, bool drawStartAndEndValues) const;
 
     /** numSamples values of the curve at x = i / (numSamples - 1). */
-    void sampleCurveInto (float* buffer, int numSamples) const;
+    void fillExternalLookupTable (float* buffer, int numSamples) const;
 
     void setXTextConverter (ValueTextConverter c) { xTextConverter = std::move (c); }
     void setYTextConverter (ValueTextConverter c) { yTextConverter = std::move (c); }

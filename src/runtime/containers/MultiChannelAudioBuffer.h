@@ -104,7 +104,8 @@ public:
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<XYZPool>;
 
-        /** The cached reference with that text, else a failed one. */
+        /** The cached reference with that text, else a failed one. The pool's own description
+            names the lookup loadFile; the sampler's summary calls it getSampleReference. */
         SampleReference::Ptr loadFile (const juce::String& reference) override;
         juce::File parseFileReference (const juce::String& reference) const override;
 

@@ -9,7 +9,8 @@ namespace vezu
 /** 19 note values from "1/1" down to "1/64T". Index 5 ("1/4") is the fallback for any
     invalid index or name, and a tempo of 0 counts as 120 bpm everywhere.
 
-    The table is constant, so every function may be called from any thread. */
+    The table is constant, so every function may be called from any thread. The runtime's own
+    description names the table TempoSyncer; the sampler's summary calls it tempoSyncTable. */
 struct TempoSyncer
 {
     static constexpr int numTempos = 19;

@@ -23,6 +23,7 @@ public:
     juce::Result result;
 };
 
+// The dispatch library's own description names it DispatchPath; the interface's summary calls it QueuedEventData.
 class DispatchPath
 {
 public:

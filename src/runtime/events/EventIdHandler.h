@@ -44,7 +44,9 @@ public:
     EventIdHandler();
     ~EventIdHandler();
 
-    /** Gives the note-on the next free id and stores it under that id. */
+    /** Gives the note-on the next free id and stores it under that id. The handler's own
+        description names it assignArtificialId; the networks' summary calls it
+        registerArtificialNoteOn. */
     void assignArtificialId (VezuEvent& noteOn) noexcept;
 
     /** Any thread: the next free id, for a note-on that the audio thread stores later with

@@ -56,7 +56,7 @@ enum
 };
 } // namespace
 
-void ensureTemporarySlots (TemporarySlots& pool, int count)
+void ensureTemporarySlots (ImageFilterBufferArray& pool, int count)
 {
     while (pool.size() < count)
         pool.add (new TemporarySlot());

@@ -25,16 +25,17 @@ struct TemporarySlot
     juce::HeapBlock<float> workBuffers[2];
 };
 
-using TemporarySlots = juce::OwnedArray<TemporarySlot>;
+using ImageFilterBufferArray = juce::OwnedArray<TemporarySlot>;
 
-/** Appends empty slots until the pool holds count; existing slots stay. */
-void ensureTemporarySlots (TemporarySlots& pool, int count);
+/** Appends empty slots until the pool holds count; existing slots stay. The image tools' own
+    description names it ensureTemporarySlots; the layers' summary calls it ensureSize. */
+void ensureTemporarySlots (ImageFilterBufferArray& pool, int count);
 
 /** What a layer hands its effects for one replay: its slot pool with the next free slot, its
     image (physical pixels) and the scale of the drawing. */
 struct PostProcessingTarget
 {
-    TemporarySlots& slots;
+    ImageFilterBufferArray& slots;
     int cursor = 0;
     juce::Image image;
     float scaleFactor = 1.0f;
@@ -71,7 +72,9 @@ struct Grading
 void hueSaturationLightnessRowARGB (const juce::Image::BitmapData& data, const Grading& grading, int row);
 void hueSaturationLightnessRowRGB (const juce::Image::BitmapData& data, const Grading& grading, int row);
 
-/** Hue in degrees, saturation and lightness in percent (100 and 0 change nothing). */
+/** Hue in degrees, saturation and lightness in percent (100 and 0 change nothing). The image
+    tools' own description names it applyHSL; the post actions' summary calls it
+    applyHueSaturationLightness. */
 void applyHSL (juce::Image& image, float hue, float saturation, float lightness);
 
 /** One pass each, into a new image that then replaces the caller's (the image must be valid and

@@ -212,7 +212,7 @@ void Holder::showCurrentJobWindow()
         }
     }
 
-    o->setDialog (job->getAlertWindow());
+    o->setAlertWindow (job->getAlertWindow());
 }
 
 void Holder::showCurrentJobWindowAfter (int delayMs)
@@ -258,7 +258,7 @@ void Holder::notifyQueueEmpty()
             live->allJobsCompleted();
 
     if (auto* o = getOverlay())
-        o->setDialog (nullptr);
+        o->setAlertWindow (nullptr);
 }
 
 void Holder::cancelAllJobs()

@@ -69,8 +69,9 @@ class ThreadWithQuasiModalProgressWindow::OverlayTarget
 public:
     virtual ~OverlayTarget();
 
-    /** Shows the window (not owned) in the layer; null hides the layer. */
-    virtual void setDialog (juce::Component* dialog) = 0;
+    /** Shows the window (not owned) in the layer; null hides the layer. The progress window's
+        own description names it setAlertWindow; the widgets' summary calls it setDialog. */
+    virtual void setAlertWindow (juce::Component* dialog) = 0;
     virtual juce::Component* getDialog() const = 0;
 
     /** The total is raised to at least numJobs; progress = (started - 1) / total. */

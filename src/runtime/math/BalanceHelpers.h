@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+// The controller's own description names the two getBalanceText and getGainForBalance; the
+// sampler's summary calls them balanceToText and balanceToChannelGain.
 namespace vezu::BalanceHelpers
 {
 

@@ -13,7 +13,9 @@ double getFadeGain (int curve, double x) noexcept;
 /** Fade-out curves: 2 is clamp (2 - 2x), 3 is clamp (3 - 3x); any other curve is silent. */
 double getFadeOutGain (int curve, double x) noexcept;
 
-/** The slot curves of LinearCrossfadeCurve and SineCrossfadeCurve for any slot index. */
+/** The slot curves of LinearCrossfadeCurve and SineCrossfadeCurve for any slot index. The
+    sampler's summary calls the family crossfadeCurveValue; the fader nodes and the sampler,
+    which share it, keep one name per curve. */
 double getLinearSlotGain (int slot, int n, double x) noexcept;
 double getSineSlotGain (int slot, int n, double x) noexcept;
 

@@ -136,7 +136,9 @@ private:
 };
 
 /** The settings of an AHDSR envelope that all its voices share, and the coefficients derived
-    from them. Every setter takes a non-finite argument as 0. */
+    from them. Every setter takes a non-finite argument as 0. The envelope's own description
+    names the setters setHold and setDecay; the nodes' summary calls them setHoldTime and
+    setDecayTime. */
 struct AhdsrEnvelopeSettings
 {
     static constexpr float maxTime = 30000.0f;
@@ -196,11 +198,18 @@ struct AhdsrEnvelopeSettings
     void setDecayCurve (float c) noexcept
     {
         decayCurve = envelope_math::clamp01 (finite (c));
-        targetRatio = decayCurve * 1.0e-4f > 1.0e-7f ? decayCurve * 1.0e-4f : 1.0e-7f;
-        decayBase = envelope_math::sanitise ((sustain - targetRatio) * (1.0f - decayCoefficient));
-        releaseBase = envelope_math::sanitise ((1.0f - releaseCoefficient) * -targetRatio);
+        setTargetRatio (decayCurve * 1.0e-4f > 1.0e-7f ? decayCurve * 1.0e-4f : 1.0e-7f);
         setDecay (decay);
         setRelease (release);
+    }
+
+    /** How far past their targets decay and release aim; recomputes both bases (the
+        coefficients follow when decay and release are set again). */
+    void setTargetRatio (float r) noexcept
+    {
+        targetRatio = r;
+        decayBase = envelope_math::sanitise ((sustain - targetRatio) * (1.0f - decayCoefficient));
+        releaseBase = envelope_math::sanitise ((1.0f - releaseCoefficient) * -targetRatio);
     }
 
     /** exp (-ln ((r + 1) / r) / samples), within 0 ... 1. */
@@ -462,7 +471,8 @@ struct AhdsrEnvelopeVoice
     }
 
     /** The stage as a number plus the fraction of it already spent (ms since it began), -1 when
-        idle. */
+        idle. The envelope's own description names it getDisplayPosition; the nodes' summary
+        calls it getUIPosition. */
     float getDisplayPosition (float ms) const noexcept
     {
         auto fraction = [ms] (float length) { return length > 0.0f ? ms / length : 0.0f; };

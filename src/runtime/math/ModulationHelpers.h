@@ -10,7 +10,8 @@ namespace vezu
 /** How far modulation moves a parameter, as a knob shows it (all in 0 ... 1 once sanitised).
     The runtime's and the matrix modulator's descriptions call this record
     MatrixModulationParameters; the look-and-feel's, which specifies it, and the modulators'
-    call it ModulationDisplayValue, and that name holds. */
+    call it ModulationDisplayValue, and that name holds. The knob look's summary reads the same
+    keys into a KnobModulationDisplay, which this one record replaces. */
 struct ModulationDisplayValue
 {
     /** What a knob asks of a modulated parameter (defined with the modulator chains). */
@@ -47,10 +48,14 @@ struct ModulationDisplayValue
 struct ModulationHelpers
 {
     /** Audio thread. False (and the constant updated to values[start]) when the range varies by
-        less than 0.001 and the stored constant lies within it; true when it must stay per-sample. */
+        less than 0.001 and the stored constant lies within it; true when it must stay per-sample.
+        The helpers' own description names it snapToConstantBlock; the sampler's summary calls it
+        isFlatAtLastValue. */
     static bool snapToConstantBlock (const float* values, int start, int count, float& constant) noexcept;
 
-    /** Value texts of modulator tables and chains. Rounding is to the nearest, halves to even. */
+    /** Value texts of modulator tables and chains. Rounding is to the nearest, halves to even.
+        The modulators' own description names the gain text getDecibelText; the sampler's
+        summary, whose crossfade tables show it, calls it decibelTextConverter. */
     static juce::String getSemitoneText (float v);
     static juce::String getDecibelText (float v);
     static juce::String getNoteNameText (float v);

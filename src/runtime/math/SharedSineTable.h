@@ -15,6 +15,8 @@ class SharedSineTable
 public:
     static constexpr int size = 2048;
 
+    // The table's own description makes each user a holder that takes it when built and gives
+    // it back when gone; the sound generators' summary calls the two steps acquire and release.
     SharedSineTable();
     ~SharedSineTable();
 

@@ -57,7 +57,8 @@ public:
 
     bool hasMethod (const juce::Identifier& name) const override;
 
-    /** The table's method on this object; undefined for a name the table lacks. */
+    /** The table's method on this object; undefined for a name the table lacks. The method
+        gets this object itself, so none casts the call's this value unchecked. */
     juce::var invokeMethod (juce::Identifier name, const juce::var::NativeFunctionArgs& call) override;
 
     RectangleMethodTable& getMethodTable() const noexcept { return *methodTable; }

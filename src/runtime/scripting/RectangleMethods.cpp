@@ -44,7 +44,7 @@ double number (const Args& a, int i)
 }
 
 /** Four numbers, one rectangle object or one array of four numbers. */
-bool readBox (const Args& a, Box& b)
+bool readRectangleArgument (const Args& a, Box& b)
 {
     if (a.numArguments == 4)
     {
@@ -70,7 +70,7 @@ bool readBox (const Args& a, Box& b)
     return false;
 }
 
-juce::var result (Self& self, const Box& b)
+juce::var createResult (Self& self, const Box& b)
 {
     auto copy = self.clone();
     rectangleMethodsStore (*static_cast<Self*> (copy.get()), b);
@@ -112,7 +112,7 @@ juce::var removeFromTop (Self& self, const Args& a)
     const auto n = juce::jmin (number (a, 0), b.h);
     const Box removed{ b.x, b.y, b.w, n };
     rectangleMethodsStore (self, { b.x, b.y + n, b.w, b.h - n });
-    return result (self, removed);
+    return createResult (self, removed);
 }
 
 juce::var removeFromLeft (Self& self, const Args& a)
@@ -121,7 +121,7 @@ juce::var removeFromLeft (Self& self, const Args& a)
     const auto n = juce::jmin (number (a, 0), b.w);
     const Box removed{ b.x, b.y, n, b.h };
     rectangleMethodsStore (self, { b.x + n, b.y, b.w - n, b.h });
-    return result (self, removed);
+    return createResult (self, removed);
 }
 
 juce::var removeFromRight (Self& self, const Args& a)
@@ -130,7 +130,7 @@ juce::var removeFromRight (Self& self, const Args& a)
     const auto n = juce::jmin (number (a, 0), b.w);
     const Box removed{ b.x + b.w - n, b.y, n, b.h };
     rectangleMethodsStore (self, { b.x, b.y, b.w - n, b.h });
-    return result (self, removed);
+    return createResult (self, removed);
 }
 
 juce::var removeFromBottom (Self& self, const Args& a)
@@ -139,7 +139,7 @@ juce::var removeFromBottom (Self& self, const Args& a)
     const auto n = juce::jmin (number (a, 0), b.h);
     const Box removed{ b.x, b.y + b.h - n, b.w, n };
     rectangleMethodsStore (self, { b.x, b.y, b.w, b.h - n });
-    return result (self, removed);
+    return createResult (self, removed);
 }
 
 juce::var scaled (Self& self, const Args& a)
@@ -151,20 +151,20 @@ juce::var scaled (Self& self, const Args& a)
     const auto fy = a.numArguments == 2 ? (float) number (a, 1) : fx;
     const auto b = boxOf (self);
     const auto t = juce::Rectangle<double> (b.x, b.y, b.w, b.h).transformedBy (juce::AffineTransform::scale (fx, fy));
-    return result (self, { t.getX(), t.getY(), t.getWidth(), t.getHeight() });
+    return createResult (self, { t.getX(), t.getY(), t.getWidth(), t.getHeight() });
 }
 
 juce::var constrainedWithin (Self& self, const Args& a)
 {
     Box area;
 
-    if (!readBox (a, area))
+    if (!readRectangleArgument (a, area))
         return thisObject (self);
 
     const auto b = boxOf (self);
     auto nx = b.x < area.x ? area.x : juce::jmin (b.x, area.x + max0 (area.w - b.w));
     auto ny = b.y < area.y ? area.y : juce::jmin (b.y, area.y + max0 (area.h - b.h));
-    return result (self, { nx, ny, juce::jmin (area.w, b.w), juce::jmin (area.h, b.h) });
+    return createResult (self, { nx, ny, juce::jmin (area.w, b.w), juce::jmin (area.h, b.h) });
 }
 
 juce::var contains (Self& self, const Args& a)
@@ -172,7 +172,7 @@ juce::var contains (Self& self, const Args& a)
     const auto b = boxOf (self);
     Box r;
 
-    if (readBox (a, r))
+    if (readRectangleArgument (a, r))
         return b.x <= r.x && b.y <= r.y && b.right() >= r.right() && b.bottom() >= r.bottom();
 
     double px = 0.0, py = 0.0;
@@ -204,7 +204,7 @@ juce::var intersects (Self& self, const Args& a)
 {
     Box r;
 
-    if (!readBox (a, r))
+    if (!readRectangleArgument (a, r))
         return false;
 
     const auto b = boxOf (self);
@@ -216,28 +216,28 @@ juce::var getUnion (Self& self, const Args& a)
 {
     Box r;
 
-    if (!readBox (a, r))
+    if (!readRectangleArgument (a, r))
         return thisObject (self);
 
     const auto b = boxOf (self);
 
     if (r.isEmpty())
-        return result (self, b);
+        return createResult (self, b);
 
     if (b.isEmpty())
-        return result (self, r);
+        return createResult (self, r);
 
     const auto left = juce::jmin (b.x, r.x);
     const auto top = juce::jmin (b.y, r.y);
-    return result (self,
-                   { left, top, juce::jmax (b.right(), r.right()) - left, juce::jmax (b.bottom(), r.bottom()) - top });
+    return createResult (
+        self, { left, top, juce::jmax (b.right(), r.right()) - left, juce::jmax (b.bottom(), r.bottom()) - top });
 }
 
 juce::var getIntersection (Self& self, const Args& a)
 {
     Box r;
 
-    if (!readBox (a, r))
+    if (!readRectangleArgument (a, r))
         return thisObject (self);
 
     // Disjoint rectangles keep the argument's position with a width or height of 0 or less.
@@ -258,7 +258,7 @@ juce::var getIntersection (Self& self, const Args& a)
         }
     }
 
-    return result (self, out);
+    return createResult (self, out);
 }
 
 juce::var reduced (Self& self, const Args& a)
@@ -269,7 +269,7 @@ juce::var reduced (Self& self, const Args& a)
     if (!readAmounts (a, dx, dy))
         return copyOf (self);
 
-    return result (self, { b.x + dx, b.y + dy, max0 (b.w - 2.0 * dx), max0 (b.h - 2.0 * dy) });
+    return createResult (self, { b.x + dx, b.y + dy, max0 (b.w - 2.0 * dx), max0 (b.h - 2.0 * dy) });
 }
 
 juce::var expanded (Self& self, const Args& a)
@@ -280,14 +280,14 @@ juce::var expanded (Self& self, const Args& a)
     if (!readAmounts (a, dx, dy))
         return copyOf (self);
 
-    return result (self, { b.x - dx, b.y - dy, max0 (b.w + 2.0 * dx), max0 (b.h + 2.0 * dy) });
+    return createResult (self, { b.x - dx, b.y - dy, max0 (b.w + 2.0 * dx), max0 (b.h + 2.0 * dy) });
 }
 
 juce::var withAspectRatioLike (Self& self, const Args& a)
 {
     Box r;
 
-    if (!readBox (a, r))
+    if (!readRectangleArgument (a, r))
         return copyOf (self);
 
     const auto b = boxOf (self);
@@ -307,7 +307,7 @@ juce::var withAspectRatioLike (Self& self, const Args& a)
 
     out.x = (double) (float) out.x;
     out.y = (double) (float) out.y;
-    return result (self, out);
+    return createResult (self, out);
 }
 
 juce::var setSize (Self& self, const Args& a)
@@ -336,7 +336,7 @@ void RectangleDynamicObject::fillMethodTable (RectangleMethodTable& t)
                const auto n0 = number (a, 0);                                                                          \
                const auto n1 = number (a, 1);                                                                          \
                juce::ignoreUnused (n0, n1);                                                                            \
-               return result (self, expression);                                                                       \
+               return createResult (self, expression);                                                                 \
            })
 
     t.set ("removeFromTop", removeFromTop);

@@ -105,7 +105,9 @@ public:
 
     /** Add: the data object's events (other than display positions) mark the tables changed,
         and a ring buffer is driven by this broadcaster's table 0. Remove: its events no longer
-        reach the updater. Null does nothing. */
+        reach the updater. Null does nothing. The broadcaster's own description names it
+        connectWaveformUpdaterToData; the effects' summary calls it
+        connectWaveformUpdaterToComplexUI. */
     void connectWaveformUpdaterToData (ComplexDataUIBase* data, bool shouldAdd);
 
     void suspendStateChanged (bool shouldBeSuspended) override;

@@ -122,7 +122,7 @@ protected:
     juce::ReferenceCountedArray<PostActionBase> postActions;
 
     // Kept from one replay to the next.
-    ImageEffects::TemporarySlots maskSlots;
+    ImageEffects::ImageFilterBufferArray maskSlots;
 };
 
 /** A layer drawn into an image of its own and blended onto what lies below it. */

@@ -38,7 +38,8 @@ public:
     virtual void setBlockSize (int /*blockSamples*/, int /*intervalSamples*/) {}
 
     /** 2^(semitones / 12), in single precision, as a factor. The stretcher's own description
-        names it so; the pitch shifter's summary calls it setPitchSemitones. */
+        names it and setTranspositionFactor so; the summaries call them setPitchSemitones and
+        setTransposeFactor. */
     virtual void setTransposition (double semitones, double tonalityLimit);
 
     /** The tonality limit is a frequency in cycles per sample; 0 is none. */

@@ -100,6 +100,7 @@ public:
     void setComplexDataUIBase (ComplexDataUIBase* newData) override;
 
     void rebuildButtons();
+    // The editor's own description names it rebuildContentEditor; the sampler's summary calls it rebuildEditor.
     void rebuildContentEditor();
 
     void buttonClicked (juce::Button* b) override;

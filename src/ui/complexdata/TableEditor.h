@@ -10,7 +10,6 @@
 
 #include "runtime/containers/ComplexDataTypes.h"
 #include "runtime/containers/CopyPasteTarget.h"
-#include "ui/complexdata/TableEditorEditSettings.h"
 #include "ui/floatingtiles/FloatingTile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,6 +37,22 @@ public:
         rulerColour,
         overlayTextColour,
         overlayBgColour
+    };
+
+    /** What the table editor's dragging may do; the editor applies them after reading. */
+    struct EditProperties
+    {
+        /** Keys the object holds replace their fields ("syncStartEnd", "allowSwap", "fixLeftEdge",
+            "fixRightEdge", "snapWidth", "numSteps"); the others keep their values. Anything but an
+            object changes nothing. */
+        void setEditSettingsFromJSON (const juce::var& settings);
+
+        float snapWidth = 10.0f;
+        bool syncStartEnd = false;
+        bool allowSwap = false;
+        float fixLeftEdge = -1.0f;  // above -0.5: the first point's value, limited to 0 .. 1
+        float fixRightEdge = -1.0f; // the same for the last point
+        int numSteps = -1;          // not -1: snap values k / numSteps, then 1
     };
 
     /** Drawing of the editor's parts; script and style-sheet look-and-feels implement it. The
@@ -210,7 +225,7 @@ public:
     /** The keys the object holds replace the edit settings; a "numSteps" other than -1 then
         makes the snap values and applies the edge locks. */
     void setEditProperties (const juce::var& properties);
-    const TableEditorEditSettings& getEditProperties() const noexcept { return editProperties; }
+    const EditProperties& getEditProperties() const noexcept { return editProperties; }
 
     /** An array of normalised x positions; anything else changes nothing. */
     void setSnapValues (const juce::var& values);
@@ -324,7 +339,7 @@ private:
                 f (*listener);
     }
 
-    TableEditorEditSettings editProperties;
+    EditProperties editProperties;
     bool showValueLabel = true;
     int displaySetting = 0;
     VezuTableLookAndFeel ownLookAndFeel;

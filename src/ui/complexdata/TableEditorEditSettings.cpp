@@ -1,10 +1,10 @@
 // The edit settings of the table editor, read from a JSON object.
-#include "ui/complexdata/TableEditorEditSettings.h"
+#include "ui/complexdata/TableEditor.h"
 
 namespace vezu
 {
 
-void TableEditorEditSettings::setEditSettingsFromJSON (const juce::var& settings)
+void TableEditor::EditProperties::setEditSettingsFromJSON (const juce::var& settings)
 {
     auto* obj = settings.getDynamicObject();
 

@@ -97,7 +97,9 @@ public:
 
     double getLengthInSeconds() const;
 
-    /** A gain other than 1 turns vertical scaling off. Neither repaints nor recalculates. */
+    /** A gain other than 1 turns vertical scaling off. Neither repaints nor recalculates. The
+        thumbnail's own description names it setWaveformGain; the display summaries call it
+        setDisplayGain. */
     void setWaveformGain (float gain);
     bool isVerticallyScaled() const;
     void setShowQuarterLines (bool shouldShow);
@@ -105,6 +107,8 @@ public:
     /** Pixels outside left ... right are drawn as inactive. */
     void setActivePixelRange (int left, int right);
 
+    // The thumbnail's own description names it snapToZeroCrossing; the display summary calls it
+    // findNearestZeroCrossing.
     int snapToZeroCrossing (int sampleIndex) const;
 
     /** A short content (or a forced synchronous pass) is reduced on this thread, else on the

@@ -151,6 +151,7 @@ public:
     FloatingTile* toggleFold();
 
     void toggleAbsoluteSize();
+    // The tile's own description names it applyFixedContentSize; the widgets' summary calls it applyContentFixedSize.
     void applyFixedContentSize();
 
     void setSwapMode (bool on, FloatingTile* source);
@@ -168,6 +169,8 @@ public:
     // Refresh steps -------------------------------------------------------------------------
 
     void refreshContentBounds();
+    // The tile's own description names these refreshFoldIcon and refreshResizeIcon; the widgets'
+    // summary calls them refreshFoldButton and refreshResizeButton.
     void refreshFoldIcon();
     void refreshResizeIcon();
     void refreshButtons();

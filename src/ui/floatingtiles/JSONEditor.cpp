@@ -129,6 +129,15 @@ void JSONEditor::setup (const juce::String& text, juce::CodeTokeniser* tokeniser
     auto font = juce::Font ("Consolas", 14.0f, juce::Font::plain);
     editor->setFont (font.withHeight (17.0f));
 
+    addStatusComponents();
+
+    constrainer.setMinimumSize (200, 300);
+    resizer = std::make_unique<juce::ResizableCornerComponent> (this, &constrainer);
+    addAndMakeVisible (*resizer);
+}
+
+void JSONEditor::addStatusComponents()
+{
     statusLabel = std::make_unique<juce::Label>();
     addAndMakeVisible (*statusLabel);
     statusLabel->setColour (juce::Label::backgroundColourId, juce::Colour (0xff363636));
@@ -141,10 +150,6 @@ void JSONEditor::setup (const juce::String& text, juce::CodeTokeniser* tokeniser
     applyButton->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
     applyButton->addListener (this);
     applyButton->setColour (juce::TextButton::buttonColourId, juce::Colour (0xa2616161));
-
-    constrainer.setMinimumSize (200, 300);
-    resizer = std::make_unique<juce::ResizableCornerComponent> (this, &constrainer);
-    addAndMakeVisible (*resizer);
 }
 
 void JSONEditor::setParseFunction (ParseFunction f)

@@ -78,6 +78,9 @@ public:
 
 private:
     void setup (const juce::String& text, juce::CodeTokeniser* tokeniserToUse, bool readOnly);
+
+    /** The status line and the apply button every constructor adds. */
+    void addStatusComponents();
     bool apply();
     void markEdited();
 

@@ -52,6 +52,8 @@ public:
     void fromDynamicObject (const juce::var& object) override;
 
     virtual void beforeSelectorChange (juce::ComboBox*) {}
+    // The panel's own description names it getAcceptedModuleType; the summaries call it
+    // getProcessorTypeId and getConnectionTypeId.
     virtual juce::Identifier getAcceptedModuleType() const { return "unsupported"; }
     virtual juce::var getExtraUndoValue() const { return {}; }
     virtual void restoreExtraUndoValue (const juce::var&) {}
@@ -59,7 +61,7 @@ public:
     /** The new content for the connected module, or null. The panel base's own description
         names these hooks buildContent, listSelectableModules and listSelectableIndexes; the
         descriptions of the panels that derive from it say createContentComponent, fillModuleList
-        and fillIndexList. */
+        and fillIndexList, the effects' summary createConnectedContent and fillConnectableModuleIds. */
     virtual juce::Component* buildContent (int index) = 0;
     virtual void afterContentBuilt() {}
     virtual void listSelectableModules (juce::StringArray& ids) = 0;

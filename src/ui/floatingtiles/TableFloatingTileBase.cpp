@@ -83,7 +83,8 @@ void TableFloatingTileBase::resized()
     auto& header = table.getHeader();
     const auto th = getStyleRule (Selector (ElementType::TableHeader));
     const auto td = getStyleRule (cellRule());
-    const auto fixWidth = [&header] (int visibleIndex, int width)
+    // JUCE's header has no call that fixes a column's width, so the column is made again.
+    const auto fixColumnWidth = [&header] (int visibleIndex, int width)
     {
         const auto id = header.getColumnIdOfIndex (visibleIndex, true);
 
@@ -101,7 +102,7 @@ void TableFloatingTileBase::resized()
     };
 
     for (int i = 2; i < header.getNumColumns (true); ++i)
-        fixWidth (i, textWidth (th, header.getColumnName (header.getColumnIdOfIndex (i, true))));
+        fixColumnWidth (i, textWidth (th, header.getColumnName (header.getColumnIdOfIndex (i, true))));
 
     if (td != nullptr)
     {
@@ -126,12 +127,12 @@ void TableFloatingTileBase::resized()
     };
 
     if (auto button = getStyleRule (Selector (ElementType::Button)))
-        fixWidth (2, ruleWidth (button));
+        fixColumnWidth (2, ruleWidth (button));
 
     if (auto slider = getStyleRule (rangeSliderRule()))
     {
-        fixWidth (3, ruleWidth (slider));
-        fixWidth (4, ruleWidth (slider));
+        fixColumnWidth (3, ruleWidth (slider));
+        fixColumnWidth (4, ruleWidth (slider));
     }
 
     auto area = getLocalBounds().toFloat();

@@ -44,7 +44,9 @@ public:
                                                    juce::Colour pinColour, bool returnMidPoint, bool hanging,
                                                    juce::Point<float> offset);
 
-    /** The data curve of the filter, table and envelope graphs; nothing for non-finite paths. */
+    /** The data curve of the filter, table and envelope graphs; nothing for non-finite paths. The
+        look-and-feel's own description names it fillDataPath; the editors' descriptions call it
+        fillPathHiStyle and drawFilledPathStyle. */
     static void fillDataPath (juce::Graphics& g, const juce::Path& p);
 
     // The look-and-feel's own description names it so; the dialogs' summary calls it setTextEditorColours.

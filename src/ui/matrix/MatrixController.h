@@ -56,7 +56,10 @@ public:
         static void setSliderDragState (juce::Component& root, int state);
 
         /** On mouse-down: marks the sliders under the nearest drag-and-drop container and
-            starts dragging the description (no image). Nothing without a container. */
+            starts dragging the description (no image). Nothing without a container. The slider
+            description's start and end drag are the dragger's own, so they stay startDrag and
+            stopDrag; the module tree's summary calls them startModulationDrag and
+            stopModulationDrag. */
         static void startDrag (juce::Component* source, int sourceIndex);
 
         /** On mouse-up: the sliders under the container are unmarked. */

@@ -31,7 +31,7 @@ Overlay::~Overlay()
     setLookAndFeel (nullptr);
 }
 
-void Overlay::setDialog (juce::Component* dialog)
+void Overlay::setAlertWindow (juce::Component* dialog)
 {
     // The counters stay: the holder counts a job before it shows its window.
     heldObject = nullptr;

@@ -24,7 +24,7 @@ public:
 
     /** Shows the alert window (not owned) centred with the progress bar under it; the overlay
         is visible only while a dialog is set. Null hides it. */
-    void setDialog (juce::Component* dialog) override;
+    void setAlertWindow (juce::Component* dialog) override;
     juce::Component* getDialog() const override { return currentDialog.getComponent(); }
 
     void setTotalJobs (int numJobs) override;

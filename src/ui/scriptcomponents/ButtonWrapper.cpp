@@ -137,7 +137,7 @@ void ButtonWrapper::updateFilmstrip()
     auto laf = std::make_unique<FilmstripLookAndFeel>();
     laf->setFilmstripImage (image, (int) getProperty ("numStrips", 2), (bool) getProperty ("isVertical", true));
     laf->setScaleFactor ((float) (double) getProperty ("scaleFactor", 1.0));
-    b->setOwnedLookAndFeel (std::move (laf));
+    b->setLookAndFeelOwned (std::move (laf));
 }
 
 } // namespace vezu::ScriptCreatedComponentWrappers

@@ -62,7 +62,7 @@ HiToggleButton::~HiToggleButton()
     setLookAndFeel (nullptr);
 }
 
-void HiToggleButton::setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf)
+void HiToggleButton::setLookAndFeelOwned (std::unique_ptr<juce::LookAndFeel> laf)
 {
     auto old = std::move (ownedLookAndFeel);
     ownedLookAndFeel = std::move (laf);

@@ -52,7 +52,7 @@ public:
     /** The popup this button opened while it shows, or null. */
     juce::Component* getCurrentPopup() const noexcept { return currentPopup.getComponent(); }
 
-    void setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf);
+    void setLookAndFeelOwned (std::unique_ptr<juce::LookAndFeel> laf);
     juce::LookAndFeel* getOwnedLookAndFeel() const noexcept { return ownedLookAndFeel.get(); }
 
     juce::NormalisableRange<double> getControlRange() const override { return { 0.0, 1.0, 1.0 }; }

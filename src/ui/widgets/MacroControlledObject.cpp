@@ -301,7 +301,7 @@ bool MacroControlledObject::checkLearnMode()
     if (p == nullptr || b == nullptr)
         return false;
 
-    const auto learnIndex = p->getModuleHost()->getMacroIndexForLearnMode();
+    const auto learnIndex = p->getModuleHost()->getMacroLearnIndex();
 
     if (learnIndex == -1)
         return false;

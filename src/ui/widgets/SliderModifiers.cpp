@@ -210,7 +210,7 @@ bool SliderWithShiftTextBox::styleTextBoxFromSheet (juce::Slider& s, juce::TextE
     return true;
 }
 
-void SliderWithShiftTextBox::commitTextBox (bool apply)
+void SliderWithShiftTextBox::finishTextInput (bool apply)
 {
     if (textBox == nullptr)
         return;

@@ -72,9 +72,9 @@ public:
     juce::TextEditor* getTextBox() const noexcept { return textBox.get(); }
 
     // Return and focus loss commit the typed value, escape drops it.
-    void textEditorReturnKeyPressed (juce::TextEditor&) override { commitTextBox (true); }
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override { commitTextBox (false); }
-    void textEditorFocusLost (juce::TextEditor&) override { commitTextBox (true); }
+    void textEditorReturnKeyPressed (juce::TextEditor&) override { finishTextInput (true); }
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override { finishTextInput (false); }
+    void textEditorFocusLost (juce::TextEditor&) override { finishTextInput (true); }
 
 protected:
     /** The slider this mix-in belongs to. */
@@ -86,7 +86,7 @@ protected:
     virtual void setValueFromTextBox (double v) { getSlider().setValue (v, juce::sendNotificationAsync); }
 
 private:
-    void commitTextBox (bool apply);
+    void finishTextInput (bool apply);
 
     /** False, leaving the box untouched, when no style sheet styles the slider. */
     static bool styleTextBoxFromSheet (juce::Slider& s, juce::TextEditor& box);

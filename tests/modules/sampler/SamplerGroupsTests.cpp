@@ -426,7 +426,7 @@ TEST (SamplerCollectors, ACrossfadeLayersLinearAndSineCurvesAreTheSharedSlotCurv
     static TestEventData storage;
     EventDataStorage::setProvider ([] (ModuleHost*) -> EventDataStorage* { return &storage; });
 
-    for (const auto* curve : { "Linear", "Cosine half" })
+    for (const auto* curve : { "Linear", "Cosine half", "Overlap" })
     {
         GroupRig t;
         auto& s = *t.rig.sampler;
@@ -440,6 +440,7 @@ TEST (SamplerCollectors, ACrossfadeLayersLinearAndSineCurvesAreTheSharedSlotCurv
         ASSERT_NE (l, nullptr);
 
         const bool sine = juce::String (curve) == "Cosine half";
+        const bool overlap = juce::String (curve) == "Overlap";
         int eventId = 10;
 
         for (const double v : { 0.1, 0.3, 0.37, 0.61, 0.77, 0.9 })
@@ -452,8 +453,12 @@ TEST (SamplerCollectors, ACrossfadeLayersLinearAndSineCurvesAreTheSharedSlotCurv
                 auto e = GroupRig::noteOn (eventId);
                 const float* values = manager->calculateGroupGain (e, 0, 0, 64, l->withValue (0, (juce::uint8) g));
                 const float gain = values != nullptr ? values[0] : manager->getConstantGroupGain();
-                const float expected = (float) (sine ? CrossfadeHelpers::getSineSlotGain (g - 1, 3, x)
-                                                     : CrossfadeHelpers::getLinearSlotGain (g - 1, 3, x));
+                // The overlap curves are the faders' fade-out (group 1) and fade-in (group 2).
+                const float expected =
+                    (float) (overlap ? (g == 1 ? CrossfadeHelpers::getFadeOutGain (3, x)
+                                               : (g == 2 ? CrossfadeHelpers::getFadeGain (3, x) : 0.0))
+                             : sine  ? CrossfadeHelpers::getSineSlotGain (g - 1, 3, x)
+                                     : CrossfadeHelpers::getLinearSlotGain (g - 1, 3, x));
                 EXPECT_EQ (gain, expected) << curve << ", x " << v << ", group " << g;
             }
         }
@@ -527,6 +532,20 @@ TEST (SamplerCollectors, ALegatoIntervalSampleHandsOverToTheSustainSampleOfTheNe
     EXPECT_LE (data.values[0], 25500.0);
     EXPECT_DOUBLE_EQ (data.values[2], 0.05);
     EXPECT_DOUBLE_EQ (manager->getVoiceStartData (t.rig.sound (2)).values[2], 0.05);
+}
+
+TEST (SamplerCollectors, TheCrossfadeTablesShowTheModulatorsDecibelTextWithItsFloor)
+{
+    GroupRig t;
+    auto* table = t.rig.sampler->getTable (0);
+    ASSERT_NE (table, nullptr);
+
+    // The modulators' gain text: one decimal, silence at the -100 dB floor rather than "-INF".
+    for (const auto& [y, text] : { std::pair<float, const char*>{ 1.0f, "0.0 dB" },
+                                   { 0.5f, "-6.0 dB" },
+                                   { 0.0f, "-100.0 dB" },
+                                   { 1.0e-6f, "-100.0 dB" } })
+        EXPECT_EQ (table->getYValueText (y), text) << y;
 }
 
 TEST (SamplerCollectors, TheGroupFadeChainCrossfadesGroupsThroughTheirTables)

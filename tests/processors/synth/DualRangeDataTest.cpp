@@ -148,6 +148,53 @@ TEST (DualRangeData, FromVarTakesPresetNamesOrReadsAnObjectKeyByKey)
     EXPECT_EQ (DualRangeData::fromVar ("Stereo", nullptr).id, "Stereo") << "a preset needs no reader";
 }
 
+TEST (DualRangeData, TreesCarryBothRangesTheModeAndTheMidPositionFlag)
+{
+    // A stand-in for the network layer's range writer and reader: "min" and "max" only.
+    const auto writeRange = [] (juce::ValueTree& t, const DualRangeData::Range& r)
+    {
+        t.setProperty ("min", r.range.start, nullptr);
+        t.setProperty ("max", r.range.end, nullptr);
+    };
+    const auto readRange = [] (const juce::ValueTree& t) {
+        return DualRangeData::Range ({ (double) t["min"], (double) t["max"] });
+    };
+
+    const auto d = DualRangeData::createPreset (DualRangeData::Pitch1Octave);
+    juce::ValueTree input ("InputRange"), output ("OutputRange");
+    d.writeToTrees (input, output, writeRange);
+
+    EXPECT_EQ (input["TextConverter"].toString(), "Semitones");
+    EXPECT_FALSE (input.hasProperty ("UseMidPositionAsZero"));
+    EXPECT_TRUE ((bool) output["UseMidPositionAsZero"]);
+    EXPECT_FALSE (output.hasProperty ("TextConverter"));
+    EXPECT_EQ ((double) input["min"], -12.0);
+    EXPECT_EQ ((double) output["max"], 1.0);
+
+    const auto back = DualRangeData::readFromTrees (input, output, readRange);
+    EXPECT_EQ (back.mode, "Semitones");
+    EXPECT_TRUE (back.useMidPositionAsZero);
+    EXPECT_EQ (back.inputRange.range.start, -12.0);
+    EXPECT_EQ (back.inputRange.range.end, 12.0);
+    EXPECT_EQ (back.outputRange.range.start, -1.0);
+
+    // An invalid tree is skipped on both ways: writing leaves the other tree whole, reading
+    // keeps that side of the base record.
+    juce::ValueTree onlyOutput ("OutputRange");
+    d.writeToTrees ({}, onlyOutput, writeRange);
+    EXPECT_TRUE ((bool) onlyOutput["UseMidPositionAsZero"]);
+
+    const auto base = DualRangeData::createPreset (DualRangeData::FilterFreq);
+    const auto partial = DualRangeData::readFromTrees ({}, output, readRange, base);
+    EXPECT_EQ (partial.mode, "Frequency");
+    EXPECT_EQ (partial.inputRange.range.end, 20000.0);
+    EXPECT_TRUE (partial.useMidPositionAsZero);
+
+    // An input tree without a mode keeps the base's.
+    juce::ValueTree bareInput ("InputRange");
+    EXPECT_EQ (DualRangeData::readFromTrees (bareInput, {}, readRange, base).mode, "Frequency");
+}
+
 TEST (MatrixTargetProperties, ARecordIsStoredUnderItsKeyAndAnnouncedAtOnce)
 {
     struct Owner

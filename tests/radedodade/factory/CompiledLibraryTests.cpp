@@ -57,7 +57,7 @@ struct TestLibrary : public dll::StaticLibraryHostFactory
         addEntry (network);
     }
 
-    void deInitOpaqueNode (OpaqueNode*) override { ++numDeInits; }
+    void deinitOpaqueNode (OpaqueNode*) override { ++numDeInits; }
 
     int numDeInits = 0;
 };

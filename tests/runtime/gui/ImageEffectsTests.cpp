@@ -208,7 +208,7 @@ TEST (ImageEffects, SharpenAndSoftenPassesReadTheOldImageAndKeepAlpha)
 
 TEST (ImageEffects, MasksScaleTheirPathAndReuseTheirSlots)
 {
-    ImageEffects::TemporarySlots slots;
+    ImageEffects::ImageFilterBufferArray slots;
     juce::Path left;
     left.addRectangle (0.0f, 0.0f, 5.0f, 10.0f);
 

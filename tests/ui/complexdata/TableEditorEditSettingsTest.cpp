@@ -1,14 +1,14 @@
 // The table editor's edit settings read from JSON.
-#include "ui/complexdata/TableEditorEditSettings.h"
+#include "ui/complexdata/TableEditor.h"
 
 #include <gtest/gtest.h>
 
 namespace vezu
 {
 
-TEST (TableEditorEditSettings, KeysThatArePresentReplaceTheirFieldsAndOthersStay)
+TEST (TableEditorEditProperties, KeysThatArePresentReplaceTheirFieldsAndOthersStay)
 {
-    TableEditorEditSettings s;
+    TableEditor::EditProperties s;
     s.setEditSettingsFromJSON (juce::JSON::parse (R"({"numSteps": 4})"));
     EXPECT_EQ (s.numSteps, 4);
     EXPECT_EQ (s.snapWidth, 10.0f);

@@ -206,7 +206,7 @@ void mod_base<NV, Indexer, Type, Config>::handleVezuEvent (vezu::VezuEvent& e) n
 }
 
 template <int NV, class Indexer, int Type, class Config>
-void mod_base<NV, Indexer, Type, Config>::fillBlock (float* o, int n) noexcept
+void mod_base<NV, Indexer, Type, Config>::renderSource (float* o, int n) noexcept
 {
     if (!ready || n <= 0)
         return;
@@ -331,7 +331,7 @@ void mod_base<NV, Indexer, Type, Config>::process (ProcessDataDyn& data) noexcep
 
     if (processSignal && data.numChannels > 0)
     {
-        fillBlock (data.channels[0], n);
+        renderSource (data.channels[0], n);
         first = data.channels[0][0];
     }
     else

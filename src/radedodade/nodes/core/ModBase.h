@@ -88,7 +88,9 @@ struct matrix_main
 };
 
 /** The auxiliary source of "matrix_mod": the effective intensity (B v + 1 - B) A. Ramps at the
-    sample rate for the same reason as the main source's. */
+    sample rate for the same reason as the main source's. So renderSource of this source renders
+    the intensity signal, which the modulators' summary splits off as renderIntensity and
+    makeIntensitySignal. */
 struct matrix_aux
 {
     static constexpr bool rampsAtSampleRate = true;
@@ -163,8 +165,8 @@ public:
     /** Takes over a table pushed since the last call (when its lock is free). */
     void takeOverTable() noexcept;
 
-    /** n values of the voice's signal into o; nothing while not ready. */
-    void fillBlock (float* o, int n) noexcept;
+    /** n values of the voice's signal, through the combination, into o; nothing while not ready. */
+    void renderSource (float* o, int n) noexcept;
 
     /** The next value of one frame (read position + 1); 0 while not ready. */
     float getFrameValue() noexcept;
@@ -227,7 +229,8 @@ protected:
     }
 
     // The node's own description names these two steps; the summary of the shared template
-    // instances calls them evaluateConnection and refreshSources.
+    // instances calls them evaluateConnection and refreshSources, the matrix's summary the first
+    // updateConnectionState.
     void updateProcessingMode() noexcept;
     void resetVoiceStates (int voiceIndex) noexcept;
     bool isPolyphonicFetch() const noexcept;

@@ -290,8 +290,8 @@ template <int NV> bool matrix_mod<NV>::renderSignals (float* m, float* i, int n)
     if (!prepared || n <= 0 || !mainSource.isReady() || !auxSource.isReady() || !mainSource.hasSignal())
         return false;
 
-    mainSource.fillBlock (m, n);
-    auxSource.fillBlock (i, n);
+    mainSource.renderSource (m, n);
+    auxSource.renderSource (i, n);
     return true;
 }
 
@@ -325,8 +325,8 @@ template <int NV> void matrix_mod<NV>::process (ProcessDataDyn& data) noexcept
     vezu::BlockSplitter::forEachPiece (data.numSamples, capacity,
                                        [&] (int start, int n)
                                        {
-                                           mainSource.fillBlock (a, n);
-                                           auxSource.fillBlock (b, n);
+                                           mainSource.renderSource (a, n);
+                                           auxSource.renderSource (b, n);
                                            applyToTarget (data.numChannels > 0 ? data.channels[0] + start : nullptr, a,
                                                           b, n);
 

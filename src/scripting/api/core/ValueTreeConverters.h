@@ -20,7 +20,9 @@ constexpr size_t maxUnpackedBytes = 32 * 1024 * 1024;
 /** An object's properties become tree properties, object properties child trees named after
     them, and arrays a child per element (each element tree typed like the array). An array
     gives the array tree itself; anything else an empty tree of the type. The converters' own
-    description names it so; the graph editor's summary calls it convertDynamicObjectToValueTree. */
+    description names these two convertVarToValueTree and convertValueTreeToDynamicObject; the
+    graph editor's summary calls the first convertDynamicObjectToValueTree, the sampler's
+    summary the two valueTreeFromJSON and jsonFromValueTree. */
 juce::ValueTree convertVarToValueTree (const juce::var& value, const juce::Identifier& treeType);
 
 /** The reverse: a new object, or an array for a tree that looks like one. Numeric texts
