@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     handler.loadUserPreset (file);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
-    if (!handler.createPresetTree().isValid())
+    if (!handler.createUserPreset().isValid())
         std::abort();
 
     return 0;

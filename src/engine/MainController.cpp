@@ -153,8 +153,105 @@ void MainController::setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf,
 {
     // The first one comes with the instance, which hosts build on a thread of their own.
     jassert (mainLookAndFeel == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread());
-    globalFontReceiver = std::move (fontReceiver);
+    {
+        const juce::ScopedLock sl (fontReceiverLock);
+        globalFontReceiver = std::move (fontReceiver);
+    }
     mainLookAndFeel = std::move (laf);
+}
+
+void MainController::setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* laf)
+{
+    GlobalScriptCompileBroadcaster::setCurrentScriptLookAndFeel (laf);
+
+    if (!mainLookFactory.createScriptDriven || isBeingShutDown())
+        return;
+
+    // Widgets read the main look while they paint, and a compilation that makes the object has
+    // the audio suspended: the look changes on the message thread once that is over.
+    lockFreeDispatcher->dispatchJob (&mainLookTarget,
+                                     [this] (Dispatchable*)
+                                     {
+                                         installMainLookAndFeel();
+                                         return Dispatchable::Status::OK;
+                                     });
+}
+
+namespace
+{
+
+// Components drawn with the old look are moved to the new one, the top of each subtree first:
+// what only inherits follows its parent, what set the old look itself is found on a later pass.
+void moveComponentsToLook (juce::LookAndFeel& from, juce::LookAndFeel& to, juce::Component* editor)
+{
+    for (;;)
+    {
+        juce::Array<juce::Component::SafePointer<juce::Component>> found;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (&c.getLookAndFeel() == &from)
+            {
+                found.add (&c);
+                return;
+            }
+
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* top = desktop.getComponent (i))
+                collect (*top);
+
+        if (editor != nullptr)
+            collect (*editor);
+
+        if (found.isEmpty())
+            return;
+
+        for (auto& c : found)
+            if (c != nullptr)
+                c->setLookAndFeel (&to);
+    }
+}
+
+} // namespace
+
+void MainController::installMainLookAndFeel()
+{
+    MainLook next;
+
+    if (getCurrentScriptLookAndFeel() != nullptr)
+        next = mainLookFactory.createScriptDriven (*this);
+    else if (mainLookAndFeel == nullptr || !mainLookFactory.isDefault (*mainLookAndFeel))
+        next = mainLookFactory.createDefault (*this);
+
+    if (next.look == nullptr)
+        return;
+
+    auto previous = std::move (mainLookAndFeel);
+    auto* installed = next.look.get();
+    setMainLookAndFeel (std::move (next.look), std::move (next.fontReceiver));
+
+    // The script may have set the global font before it made the object.
+    GlobalFontReceiver receiver;
+    juce::Font font;
+    {
+        const juce::ScopedLock sl (fontReceiverLock);
+
+        if (globalFontChanged)
+            receiver = globalFontReceiver;
+
+        font = globalFont;
+    }
+
+    if (receiver)
+        receiver (font);
+
+    if (previous != nullptr)
+        moveComponentsToLook (*previous, *installed, mainLookFactory.getEditor ? mainLookFactory.getEditor() : nullptr);
 }
 
 MainController::~MainController()

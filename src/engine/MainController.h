@@ -8,6 +8,7 @@
 #pragma once
 
 #include "control/ControlledObject.h"
+#include "control/Dispatchable.h"
 #include "control/FontProvider.h"
 #include "control/LockHelpers.h"
 #include "control/ModuleHost.h"
@@ -579,6 +580,31 @@ public:
     void setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf, GlobalFontReceiver fontReceiver = {});
     juce::LookAndFeel* getGlobalLookAndFeel() const noexcept { return mainLookAndFeel.get(); }
 
+    /** A main look-and-feel with its font receiver (may be empty). */
+    struct MainLook
+    {
+        std::unique_ptr<juce::LookAndFeel> look;
+        GlobalFontReceiver fontReceiver;
+    };
+
+    /** The interface layer's makers of the looks setCurrentScriptLookAndFeel installs. Without
+        them (an engine on its own) the script object is only stored. */
+    struct MainLookAndFeelFactory
+    {
+        std::function<MainLook (MainController&)> createScriptDriven; // draws through the script object
+        std::function<MainLook (MainController&)> createDefault;
+        std::function<bool (const juce::LookAndFeel&)> isDefault; // whether a look is of the default's kind
+        std::function<juce::Component*()> getEditor;              // the open editor, which need not be on the desktop
+    };
+
+    void setMainLookAndFeelFactory (MainLookAndFeelFactory factory) { mainLookFactory = std::move (factory); }
+
+    /** Any thread. Stores the object (or releases the stored one) and, on the message thread once
+        dispatching is allowed, installs a new script-driven main look-and-feel for an object;
+        for null a new default one, unless the main one is of the default's kind already. The
+        previous look goes once every component that drew with it draws with the new one. */
+    void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* laf) override;
+
     // Fonts (engine/MainControllerFonts.cpp) ---------------------------------------------------
 
     /** Takes the "CustomFonts" tree: each child with a "Data" block becomes a typeface with its
@@ -709,6 +735,9 @@ private:
 
     void timerCallback() override;
 
+    /** Message thread: the install step of setCurrentScriptLookAndFeel. */
+    void installMainLookAndFeel();
+
     void storeMainPeaks (const juce::AudioSampleBuffer& buffer) noexcept;
 
     std::atomic<bool> softBypassEnabled{ true };
@@ -720,7 +749,14 @@ private:
 
     // Declared early so that it goes last: every other member may hold widgets drawn by it.
     std::unique_ptr<juce::LookAndFeel> mainLookAndFeel;
+    // Guards the receiver, the global font and whether a script set it: font changes come from
+    // any thread, a new look takes the receiver on the message thread.
+    juce::CriticalSection fontReceiverLock;
     GlobalFontReceiver globalFontReceiver;
+    MainLookAndFeelFactory mainLookFactory;
+    // The target of the install jobs: a job queued for a controller that is gone does nothing.
+    Dispatchable mainLookTarget;
+    bool globalFontChanged = false;
 
     std::unique_ptr<PooledUIUpdater> pooledUiUpdater;
     std::unique_ptr<UpdateDispatcher> updateDispatcher;

@@ -68,17 +68,21 @@ juce::Font MainController::getFontFromString (const juce::String& description, f
 
 void MainController::changeGlobalFont (const juce::String& description)
 {
-    if (description.isNotEmpty())
-        globalFont = getFontFromString (description, 14.0f);
-    else
-        globalFont = juce::Font (13.0f);
+    const auto font = description.isNotEmpty() ? getFontFromString (description, 14.0f) : juce::Font (13.0f);
+    GlobalFontReceiver receiver;
+    {
+        const juce::ScopedLock sl (fontReceiverLock);
+        globalFont = font;
+        globalFontChanged = true;
+        receiver = globalFontReceiver;
+    }
 
-    if (!globalFontReceiver)
+    if (!receiver)
         return;
 
     // Widgets read the look's font while they paint: it changes on the message thread only.
     // The receiver holds its look-and-feel weakly, so a message that arrives late does nothing.
-    auto tell = [receiver = globalFontReceiver, font = globalFont] { receiver (font); };
+    auto tell = [receiver = std::move (receiver), font] { receiver (font); };
 
     if (juce::MessageManager::existsAndIsLockedByCurrentThread())
         tell();

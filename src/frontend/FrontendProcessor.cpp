@@ -104,6 +104,14 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
     return std::make_unique<ModulatorSynthChain> (mc, "Master Chain", 256);
 }
 
+// Draws through the global script look-and-feel, and by default while there is none.
+MainController::MainLook createScriptDrivenLook (MainController& mc)
+{
+    auto look = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (&mc);
+    auto receiver = look->createGlobalFontReceiver();
+    return { std::move (look), std::move (receiver) };
+}
+
 } // namespace
 
 FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::unique_ptr<juce::InputStream> imageData,
@@ -122,9 +130,18 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         [this] (const juce::ValueTree& map, const juce::File& folder, const juce::Array<juce::File>& files)
         { return ModulatorSampler::checkSampleMapFiles (map, folder, files, this); });
     // Draws by default until the interface script makes a global script look-and-feel.
-    auto mainLook = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this);
-    auto fontReceiver = mainLook->createGlobalFontReceiver();
-    setMainLookAndFeel (std::move (mainLook), std::move (fontReceiver));
+    auto mainLook = createScriptDrivenLook (*this);
+    setMainLookAndFeel (std::move (mainLook.look), std::move (mainLook.fontReceiver));
+    setMainLookAndFeelFactory ({ &createScriptDrivenLook,
+                                 [] (MainController&)
+                                 {
+                                     auto look = std::make_unique<GlobalVezuLookAndFeel>();
+                                     auto receiver = look->createGlobalFontReceiver();
+                                     return MainLook{ std::move (look), std::move (receiver) };
+                                 },
+                                 [] (const juce::LookAndFeel& l)
+                                 { return dynamic_cast<const GlobalVezuLookAndFeel*> (&l) != nullptr; },
+                                 [this]() -> juce::Component* { return getActiveEditor(); } });
     AlertHelpers::setMainController (this);
     // No modal loop inside the host: the caller goes on and the window opens on the message thread.
     setMessageWindowFunction (

@@ -59,4 +59,54 @@ TEST (InterfaceLookAndFeel, SelectorsMenusAndButtonsDrawThroughTheScriptAndThree
     EXPECT_TRUE (outputLaf->getLoadedImage ("knob").isValid());
 }
 
+// Each global script look makes a new main look that draws through it, and whatever drew with
+// the old one (an explicit look below an inherited one too) draws with the new one. Releasing the
+// object keeps a main look of the default's kind and replaces any other.
+TEST (InterfaceLookAndFeel, AGlobalScriptLookInstallsANewMainLookThatTheComponentsMoveTo)
+{
+    const test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    ASSERT_NE (p, nullptr);
+    ASSERT_TRUE (test::pumpUntil ([&] { return p->getCurrentScriptLookAndFeel() != nullptr; }));
+
+    auto* before = p->getGlobalLookAndFeel();
+    juce::WeakReference<juce::LookAndFeel> weakBefore (before);
+    juce::Component top, child, grandChild;
+    top.setLookAndFeel (before);
+    top.addAndMakeVisible (child);
+    child.addAndMakeVisible (grandChild);
+    grandChild.setLookAndFeel (before);
+    top.setBounds (0, 0, 40, 40);
+    top.addToDesktop (0);
+
+    p->changeGlobalFont ("Default Bold");
+    p->setCurrentScriptLookAndFeel (p->getCurrentScriptLookAndFeel());
+    test::pumpUntil ([&] { return p->getGlobalLookAndFeel() != before; });
+
+    auto* installed = dynamic_cast<ScriptLaf::Laf*> (p->getGlobalLookAndFeel());
+    ASSERT_NE (installed, nullptr);
+    EXPECT_EQ (weakBefore.get(), nullptr);
+    EXPECT_EQ (installed->get(), p->getCurrentScriptLookAndFeel());
+    EXPECT_TRUE (installed->getPopupFont().isBold());
+
+    for (auto* c : { &top, &child, &grandChild })
+        EXPECT_EQ (&c->getLookAndFeel(), installed);
+
+    p->setCurrentScriptLookAndFeel (nullptr);
+    test::pumpPosted();
+    EXPECT_EQ (p->getCurrentScriptLookAndFeel(), nullptr);
+    EXPECT_EQ (p->getGlobalLookAndFeel(), installed);
+
+    p->setMainLookAndFeel (std::make_unique<juce::LookAndFeel_V4>());
+    p->setCurrentScriptLookAndFeel (nullptr);
+    test::pumpUntil ([&] { return dynamic_cast<GlobalVezuLookAndFeel*> (p->getGlobalLookAndFeel()) != nullptr; });
+    auto* fallback = p->getGlobalLookAndFeel();
+    EXPECT_NE (dynamic_cast<GlobalVezuLookAndFeel*> (fallback), nullptr);
+    EXPECT_EQ (dynamic_cast<ScriptLaf::Laf*> (fallback), nullptr);
+
+    top.removeFromDesktop();
+    top.setLookAndFeel (nullptr);
+    grandChild.setLookAndFeel (nullptr);
+}
+
 } // namespace

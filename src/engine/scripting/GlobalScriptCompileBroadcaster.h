@@ -109,8 +109,9 @@ public:
     juce::ReferenceCountedObject* getPendingObject() const noexcept { return pendingObject.get(); }
 
     // The controller's own description names these so; the summaries call them
-    // installScriptLookAndFeel and getGlobalScriptLookAndFeel.
-    void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* laf) { currentScriptLookAndFeel = laf; }
+    // installScriptLookAndFeel and getGlobalScriptLookAndFeel. This one only stores the object:
+    // the main controller also installs a main look-and-feel for it.
+    virtual void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* laf) { currentScriptLookAndFeel = laf; }
     juce::ReferenceCountedObject* getCurrentScriptLookAndFeel() const noexcept
     {
         return currentScriptLookAndFeel.get();

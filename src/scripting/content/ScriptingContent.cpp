@@ -912,11 +912,10 @@ void Content::makeFrontInterface (int newWidth, int newHeight)
     height = newHeight;
     interfaceSizeBroadcaster.sendMessage (juce::sendNotificationAsync, width, height);
 
-    // Only a host that can be the front interface becomes it; any other keeps the size alone.
+    // Only a host that can be the front interface becomes it, which starts the dispatcher; any
+    // other keeps the size alone.
     if (host != nullptr)
         host->makeFrontInterfaceOfContent();
-
-    startUpdateDispatcher();
 }
 
 void Content::makeFullScreenInterface()
@@ -926,8 +925,6 @@ void Content::makeFullScreenInterface()
 
     if (host != nullptr)
         host->makeFrontInterfaceOfContent();
-
-    startUpdateDispatcher();
 }
 
 void Content::startUpdateDispatcher()

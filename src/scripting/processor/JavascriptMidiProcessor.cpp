@@ -201,8 +201,16 @@ JavascriptMidiProcessor::~JavascriptMidiProcessor()
 
 bool JavascriptMidiProcessor::makeFrontInterfaceOfContent()
 {
-    frontInterface = true;
+    setFrontInterface (true);
     return true;
+}
+
+void JavascriptMidiProcessor::setFrontInterface (bool shouldBe)
+{
+    frontInterface = shouldBe;
+
+    if (auto* content = shouldBe ? getContent() : nullptr)
+        content->startUpdateDispatcher();
 }
 
 juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const

@@ -145,7 +145,8 @@ public:
                                std::vector<std::unique_ptr<juce::AudioProcessorParameter>>& list) override;
     void restoreInterfaceState (const juce::ValueTree& v) override;
     // The script module's own description names it so; the components' summary calls it markAsFrontInterface.
-    void setFrontInterface (bool shouldBe) noexcept { frontInterface = shouldBe; }
+    // Marking it starts the content's update dispatcher: its components' requests wait until then.
+    void setFrontInterface (bool shouldBe);
 
     /** Deferred callbacks run off the audio thread; the synchronous timer events stop. */
     void setDeferred (bool shouldBeDeferred);
