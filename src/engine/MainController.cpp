@@ -162,16 +162,18 @@ void MainController::setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf,
 
 void MainController::setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* laf)
 {
-    GlobalScriptCompileBroadcaster::setCurrentScriptLookAndFeel (laf);
+    auto previous = exchangeScriptLookAndFeel (laf);
 
     if (!mainLookFactory.createScriptDriven || isBeingShutDown())
         return;
 
     // Widgets read the main look while they paint, and a compilation that makes the object has
-    // the audio suspended: the look changes on the message thread once that is over.
+    // the audio suspended: the look changes on the message thread once that is over. The job
+    // holds the replaced object, which paints may still be drawing through, until then.
     lockFreeDispatcher->dispatchJob (&mainLookTarget,
-                                     [this] (Dispatchable*)
+                                     [this, previous] (Dispatchable*)
                                      {
+                                         juce::ignoreUnused (previous);
                                          installMainLookAndFeel();
                                          return Dispatchable::Status::OK;
                                      });
@@ -182,9 +184,11 @@ namespace
 
 // Components drawn with the old look are moved to the new one, the top of each subtree first:
 // what only inherits follows its parent, what set the old look itself is found on a later pass.
+// The passes are bounded: a component that set the old look again whenever it changed would
+// otherwise keep the walk going.
 void moveComponentsToLook (juce::LookAndFeel& from, juce::LookAndFeel& to, juce::Component* editor)
 {
-    for (;;)
+    for (int pass = 0; pass < 64; ++pass)
     {
         juce::Array<juce::Component::SafePointer<juce::Component>> found;
         std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
@@ -223,6 +227,8 @@ void MainController::installMainLookAndFeel()
 {
     MainLook next;
 
+    // On a release the controller's own description keeps any look of the default's kind; it
+    // holds over the look-and-feel summary's, which replaces a script-driven one by a plain one.
     if (getCurrentScriptLookAndFeel() != nullptr)
         next = mainLookFactory.createScriptDriven (*this);
     else if (mainLookAndFeel == nullptr || !mainLookFactory.isDefault (*mainLookAndFeel))

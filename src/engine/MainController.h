@@ -624,7 +624,11 @@ public:
         message. The main controller's own description names it so; the look-and-feels' summary
         calls it setGlobalFontFromName. */
     void changeGlobalFont (const juce::String& description);
-    const juce::Font& getGlobalFont() const noexcept { return globalFont; }
+    juce::Font getGlobalFont() const
+    {
+        const juce::ScopedLock sl (fontReceiverLock);
+        return globalFont;
+    }
 
     /** The width of the text in the custom font of that name (or typeface name), else in the
         default font (the engine's Lato Regular). The main controller's own description names it
@@ -751,7 +755,7 @@ private:
     std::unique_ptr<juce::LookAndFeel> mainLookAndFeel;
     // Guards the receiver, the global font and whether a script set it: font changes come from
     // any thread, a new look takes the receiver on the message thread.
-    juce::CriticalSection fontReceiverLock;
+    mutable juce::CriticalSection fontReceiverLock;
     GlobalFontReceiver globalFontReceiver;
     MainLookAndFeelFactory mainLookFactory;
     // The target of the install jobs: a job queued for a controller that is gone does nothing.

@@ -36,7 +36,7 @@ void MainController::loadCustomFonts (const juce::ValueTree& tree)
 juce::Font MainController::getFontFromString (const juce::String& description, float height) const
 {
     if (description == "Default")
-        return globalFont;
+        return getGlobalFont();
 
     for (const auto* f : customFonts)
         if (f->getId().isValid() && f->getId().toString() == description && f->getTypeface() != nullptr)

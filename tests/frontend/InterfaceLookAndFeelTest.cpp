@@ -79,8 +79,11 @@ TEST (InterfaceLookAndFeel, AGlobalScriptLookInstallsANewMainLookThatTheComponen
     top.setBounds (0, 0, 40, 40);
     top.addToDesktop (0);
 
+    // A script compiles on a thread of its own: the look changes later, on the message thread.
     p->changeGlobalFont ("Default Bold");
-    p->setCurrentScriptLookAndFeel (p->getCurrentScriptLookAndFeel());
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> object (p->getCurrentScriptLookAndFeel());
+    test::runOnOtherThread ([&] { p->setCurrentScriptLookAndFeel (object.get()); });
+    EXPECT_EQ (p->getGlobalLookAndFeel(), before);
     test::pumpUntil ([&] { return p->getGlobalLookAndFeel() != before; });
 
     auto* installed = dynamic_cast<ScriptLaf::Laf*> (p->getGlobalLookAndFeel());
@@ -97,12 +100,17 @@ TEST (InterfaceLookAndFeel, AGlobalScriptLookInstallsANewMainLookThatTheComponen
     EXPECT_EQ (p->getCurrentScriptLookAndFeel(), nullptr);
     EXPECT_EQ (p->getGlobalLookAndFeel(), installed);
 
+    for (auto* c : { &top, &grandChild })
+        c->setLookAndFeel (nullptr);
+
     p->setMainLookAndFeel (std::make_unique<juce::LookAndFeel_V4>());
+    top.setLookAndFeel (p->getGlobalLookAndFeel());
     p->setCurrentScriptLookAndFeel (nullptr);
     test::pumpUntil ([&] { return dynamic_cast<GlobalVezuLookAndFeel*> (p->getGlobalLookAndFeel()) != nullptr; });
     auto* fallback = p->getGlobalLookAndFeel();
     EXPECT_NE (dynamic_cast<GlobalVezuLookAndFeel*> (fallback), nullptr);
     EXPECT_EQ (dynamic_cast<ScriptLaf::Laf*> (fallback), nullptr);
+    EXPECT_EQ (&grandChild.getLookAndFeel(), fallback);
 
     top.removeFromDesktop();
     top.setLookAndFeel (nullptr);

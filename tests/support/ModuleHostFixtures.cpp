@@ -110,7 +110,7 @@ void ModuleHostFixture::loadCustomFonts (const juce::ValueTree& tree)
 {
     owned->loadCustomFonts (tree);
 }
-const juce::Font& ModuleHostFixture::getGlobalFont() const noexcept
+juce::Font ModuleHostFixture::getGlobalFont() const
 {
     return owned->getGlobalFont();
 }

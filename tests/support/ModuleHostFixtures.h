@@ -80,7 +80,7 @@ public:
     void setExternalScriptData (const juce::ValueTree& tree);
     void setPresetCollection (const juce::ValueTree& tree);
     void loadCustomFonts (const juce::ValueTree& tree);
-    const juce::Font& getGlobalFont() const noexcept;
+    juce::Font getGlobalFont() const;
     MarkdownDatabaseHolder* getProjectDocHolder();
     void setProjectDocHolderFactory (std::function<std::shared_ptr<MarkdownDatabaseHolder> (MainController*)> f);
 

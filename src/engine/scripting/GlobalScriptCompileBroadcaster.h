@@ -111,15 +111,29 @@ public:
     // The controller's own description names these so; the summaries call them
     // installScriptLookAndFeel and getGlobalScriptLookAndFeel. This one only stores the object:
     // the main controller also installs a main look-and-feel for it.
-    virtual void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* laf) { currentScriptLookAndFeel = laf; }
+    virtual void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* laf) { exchangeScriptLookAndFeel (laf); }
+
+    /** Any thread. The object stays alive while the thread that releases it (the message
+        thread, in a main controller) is the caller's. */
     juce::ReferenceCountedObject* getCurrentScriptLookAndFeel() const noexcept
     {
+        const juce::SpinLock::ScopedLockType sl (scriptLookAndFeelLock);
         return currentScriptLookAndFeel.get();
     }
 
 protected:
     /** Called before the listeners when the front interface script has been compiled. */
     virtual void interfaceScriptCompiled() {}
+
+    /** Stores the object and hands back the one it replaces, for the caller to release. */
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
+    exchangeScriptLookAndFeel (juce::ReferenceCountedObject* laf)
+    {
+        juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> next (laf);
+        const juce::SpinLock::ScopedLockType sl (scriptLookAndFeelLock);
+        std::swap (next, currentScriptLookAndFeel);
+        return next;
+    }
 
 private:
     using ListenerList = juce::Array<juce::WeakReference<GlobalScriptCompileListener>>;
@@ -134,6 +148,8 @@ private:
     // Libraries opened by any script stay loaded while this instance lives.
     SharedDspFactoryRegistry::Ptr dspFactoryRegistry;
 
+    // Scripts set it while they compile, resets from the loading thread; paints read it.
+    mutable juce::SpinLock scriptLookAndFeelLock;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> currentScriptLookAndFeel;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> pendingObject;
     bool sendCompileMessages = true;

@@ -100,7 +100,7 @@ public:
             the editor deletes it when it is replaced or the editor goes. */
         virtual void setSpecialLookAndFeel (juce::LookAndFeel* laf, bool takeOwnership);
 
-        juce::LookAndFeel* getSpecialLookAndFeel() const noexcept { return specialLookAndFeel; }
+        juce::LookAndFeel* getSpecialLookAndFeel() const noexcept { return specialLookAndFeel.get(); }
 
         /** The look-and-feel the editor owns (its default, where it made one), or null. */
         juce::LookAndFeel* getOwnedLookAndFeel() const noexcept { return ownedLookAndFeel.get(); }
@@ -110,7 +110,7 @@ public:
             default). Null when that one does not offer it either, or without a component. */
         template <typename Methods> Methods* getSpecialLookAndFeel (const juce::Component* c) const
         {
-            if (auto* m = dynamic_cast<Methods*> (specialLookAndFeel))
+            if (auto* m = dynamic_cast<Methods*> (specialLookAndFeel.get()))
                 return m;
 
             return c != nullptr ? dynamic_cast<Methods*> (&c->getLookAndFeel()) : nullptr;
@@ -118,7 +118,9 @@ public:
 
     private:
         std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
-        juce::LookAndFeel* specialLookAndFeel = nullptr;
+        // Held weakly: the main look-and-feel it often is may be replaced while the editor lives,
+        // and the component's own look (moved to the new one) then draws.
+        juce::WeakReference<juce::LookAndFeel> specialLookAndFeel;
 
         // The editor as a component, found while it is whole: a base destructor cannot cast to it.
         juce::Component::SafePointer<juce::Component> component;

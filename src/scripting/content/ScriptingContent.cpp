@@ -912,10 +912,11 @@ void Content::makeFrontInterface (int newWidth, int newHeight)
     height = newHeight;
     interfaceSizeBroadcaster.sendMessage (juce::sendNotificationAsync, width, height);
 
-    // Only a host that can be the front interface becomes it, which starts the dispatcher; any
-    // other keeps the size alone.
+    // Only a host that can be the front interface becomes it; any other keeps the size alone.
     if (host != nullptr)
         host->makeFrontInterfaceOfContent();
+
+    startUpdateDispatcher();
 }
 
 void Content::makeFullScreenInterface()
@@ -925,6 +926,8 @@ void Content::makeFullScreenInterface()
 
     if (host != nullptr)
         host->makeFrontInterfaceOfContent();
+
+    startUpdateDispatcher();
 }
 
 void Content::startUpdateDispatcher()

@@ -13,6 +13,7 @@
 #include "scripting/processor/JavascriptModulators.h"
 #include "scripting/content/ScriptingContent.h"
 #include "support/MessageLoop.h"
+#include "runtime/updaters/UpdateDispatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -653,6 +654,23 @@ TEST_F (ScriptMidi, OnlyTheInterfaceScriptIsTheFrontInterfaceAndOnlyWhileItsInit
     ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
     EXPECT_EQ (read ("db"), 0);
     EXPECT_EQ (read ("keys"), 0);
+}
+
+// Being made the front interface starts the content's update dispatcher, whoever makes it so;
+// taking the flag away starts nothing.
+TEST_F (ScriptMidi, BecomingTheFrontInterfaceStartsTheContentsUpdates)
+{
+    compile (countingScript);
+    auto* dispatcher = module.getContent()->getUpdateDispatcher();
+    ASSERT_NE (dispatcher, nullptr);
+    ASSERT_TRUE (dispatcher->isSuspended());
+
+    module.setFrontInterface (false);
+    EXPECT_TRUE (dispatcher->isSuspended());
+
+    module.setFrontInterface (true);
+    EXPECT_TRUE (module.isFrontInterface());
+    EXPECT_FALSE (dispatcher->isSuspended());
 }
 
 TEST_F (ScriptMidi, TheEnginesUptimeMovesOnToTheEventInsideAMidiCallback)

@@ -172,6 +172,9 @@ public:
     /** The owner as a ModulatorSynth; null without one. */
     ModulatorSynth* getOwner() const;
 
+    /** (Re)starts the 30 ms timer that delivers the interface's component updates; from another
+        thread it is restarted on the message thread. */
+    void restartUpdateDispatcher() const;
     JavascriptMidiProcessor* getProcessor() const noexcept { return scriptProcessor; }
 
     /** The Message object of the same processor: the note-ons made here are its notes' artificial

@@ -75,7 +75,10 @@ void Synth::registerMethods()
                   [] (ApiClass* c, V b)
                   {
                       if (auto* p = ApiClass::as<Synth> (c).scriptProcessor)
+                      {
                           p->setFrontInterface ((bool) b);
+                          ApiClass::as<Synth> (c).restartUpdateDispatcher();
+                      }
 
                       return scriptingSynthMethodsNothing();
                   });

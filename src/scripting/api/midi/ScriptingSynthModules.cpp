@@ -269,6 +269,12 @@ int Synth::getModulatorIndex (int chainId, const juce::String& id) const
     return -1;
 }
 
+void Synth::restartUpdateDispatcher() const
+{
+    if (auto* content = scriptProcessor != nullptr ? scriptProcessor->getContent() : nullptr)
+        content->startUpdateDispatcher();
+}
+
 void Synth::setMacroControl (int macroIndex, float value)
 {
     auto* chain = dynamic_cast<ModulatorSynthChain*> (getOwner());

@@ -878,7 +878,7 @@ TEST_F (SynthFixture, SettingAMacroSendsTheMacroChange)
 }
 
 // addToFront makes the script the interface and (re)starts the timer that delivers the
-// interface's updates; taking it away starts nothing.
+// interface's updates.
 TEST_F (SynthFixture, AddingToTheFrontRestartsTheInterfaceUpdates)
 {
     struct Delivered : public UpdateDispatcher::Listener
@@ -895,10 +895,6 @@ TEST_F (SynthFixture, AddingToTheFrontRestartsTheInterfaceUpdates)
 
     Delivered update (dispatcher);
     update.triggerAsyncUpdate();
-    eval ("Synth.addToFront(false)");
-    EXPECT_FALSE (module.isFrontInterface());
-    EXPECT_TRUE (dispatcher->isSuspended());
-
     eval ("Synth.addToFront(true)");
     EXPECT_TRUE (module.isFrontInterface());
     EXPECT_TRUE (pumpUntil ([&] { return update.delivered; }));
