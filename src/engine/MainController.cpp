@@ -28,6 +28,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <atomic>
 #include <limits>
+#include <utility>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vezu
@@ -182,35 +183,38 @@ void MainController::setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* 
 namespace
 {
 
+// The components below c that draw with the look, each subtree's top only.
+void collectUsing (juce::Component& c, const juce::LookAndFeel& look,
+                   juce::Array<juce::Component::SafePointer<juce::Component>>& found)
+{
+    if (&c.getLookAndFeel() == &look)
+    {
+        found.add (&c);
+        return;
+    }
+
+    for (auto* child : c.getChildren())
+        collectUsing (*child, look, found);
+}
+
 // Components drawn with the old look are moved to the new one, the top of each subtree first:
 // what only inherits follows its parent, what set the old look itself is found on a later pass.
 // The passes are bounded: a component that set the old look again whenever it changed would
 // otherwise keep the walk going.
 void moveComponentsToLook (juce::LookAndFeel& from, juce::LookAndFeel& to, juce::Component* editor)
 {
+    auto& desktop = juce::Desktop::getInstance();
+
     for (int pass = 0; pass < 64; ++pass)
     {
         juce::Array<juce::Component::SafePointer<juce::Component>> found;
-        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
-        {
-            if (&c.getLookAndFeel() == &from)
-            {
-                found.add (&c);
-                return;
-            }
-
-            for (auto* child : c.getChildren())
-                collect (*child);
-        };
-
-        auto& desktop = juce::Desktop::getInstance();
 
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* top = desktop.getComponent (i))
-                collect (*top);
+                collectUsing (*top, from, found);
 
         if (editor != nullptr)
-            collect (*editor);
+            collectUsing (*editor, from, found);
 
         if (found.isEmpty())
             return;
@@ -239,22 +243,12 @@ void MainController::installMainLookAndFeel()
 
     auto previous = std::move (mainLookAndFeel);
     auto* installed = next.look.get();
+    const auto receiver = next.fontReceiver;
     setMainLookAndFeel (std::move (next.look), std::move (next.fontReceiver));
 
     // The script may have set the global font before it made the object.
-    GlobalFontReceiver receiver;
-    juce::Font font;
-    {
-        const juce::ScopedLock sl (fontReceiverLock);
-
-        if (globalFontChanged)
-            receiver = globalFontReceiver;
-
-        font = globalFont;
-    }
-
-    if (receiver)
-        receiver (font);
+    if (receiver && globalFontChanged)
+        receiver (getGlobalFont());
 
     if (previous != nullptr)
         moveComponentsToLook (*previous, *installed, mainLookFactory.getEditor ? mainLookFactory.getEditor() : nullptr);
@@ -546,8 +540,7 @@ PoolCollection* MainController::getCurrentPoolCollection()
 
 SampleMapPool* MainController::getCurrentSampleMapPool() noexcept
 {
-    auto* pools = frontendHandler != nullptr ? frontendHandler->getPoolCollection() : nullptr;
-    return pools != nullptr ? pools->getSampleMapPool() : nullptr;
+    return const_cast<SampleMapPool*> (std::as_const (*this).getCurrentSampleMapPool());
 }
 
 const SampleMapPool* MainController::getCurrentSampleMapPool() const noexcept

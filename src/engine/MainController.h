@@ -753,14 +753,14 @@ private:
 
     // Declared early so that it goes last: every other member may hold widgets drawn by it.
     std::unique_ptr<juce::LookAndFeel> mainLookAndFeel;
-    // Guards the receiver, the global font and whether a script set it: font changes come from
-    // any thread, a new look takes the receiver on the message thread.
+    // Guards the receiver and the global font: font changes come from any thread, a new look
+    // takes the receiver on the message thread.
     mutable juce::CriticalSection fontReceiverLock;
     GlobalFontReceiver globalFontReceiver;
     MainLookAndFeelFactory mainLookFactory;
     // The target of the install jobs: a job queued for a controller that is gone does nothing.
     Dispatchable mainLookTarget;
-    bool globalFontChanged = false;
+    std::atomic<bool> globalFontChanged{ false };
 
     std::unique_ptr<PooledUIUpdater> pooledUiUpdater;
     std::unique_ptr<UpdateDispatcher> updateDispatcher;

@@ -144,7 +144,6 @@ class AudioLooperSound : public ModulatorSynthSound
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
-    bool appliesToVelocity (int) override { return true; }
 };
 
 } // namespace vezu

@@ -113,7 +113,6 @@ class NetworkSynth::Sound final : public ModulatorSynthSound
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
-    bool appliesToVelocity (int) override { return true; }
 };
 
 } // namespace vezu

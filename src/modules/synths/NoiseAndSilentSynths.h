@@ -78,7 +78,6 @@ class AnyNoteSound : public ModulatorSynthSound
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
-    bool appliesToVelocity (int) override { return true; }
 };
 
 /** The noise generator's sound. */

@@ -115,7 +115,6 @@ class SineWaveSound final : public ModulatorSynthSound
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
-    bool appliesToVelocity (int) override { return true; }
 };
 
 } // namespace vezu

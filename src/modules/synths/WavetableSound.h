@@ -25,7 +25,6 @@ public:
 
     bool appliesToNote (int midiNoteNumber) override;
     bool appliesToChannel (int) override { return true; }
-    bool appliesToVelocity (int) override { return true; }
 
     /** The decoded samples of channel 0 ("data") or 1 ("data1"); empty when absent or when a
         compressed blob is no readable FLAC stream. */

@@ -17,7 +17,6 @@ struct GlobalModulatorContainerSound : public ModulatorSynthSound
 {
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
-    bool appliesToVelocity (int) override { return true; }
 };
 
 } // namespace

@@ -34,7 +34,6 @@ class ModulatorSynthGroupSound final : public ModulatorSynthSound
 public:
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
-    bool appliesToVelocity (int) override { return true; }
 };
 
 class ModulatorSynthGroup : public ModulatorSynth, public Chain

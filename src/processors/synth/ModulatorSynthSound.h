@@ -12,7 +12,12 @@ namespace vezu
 class ModulatorSynthSound : public juce::SynthesiserSound
 {
 public:
-    virtual bool appliesToVelocity (int velocity) = 0;
+    /** Most sounds play at any velocity; those with a range answer for themselves. */
+    virtual bool appliesToVelocity (int velocity)
+    {
+        juce::ignoreUnused (velocity);
+        return true;
+    }
 };
 
 } // namespace vezu

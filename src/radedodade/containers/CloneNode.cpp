@@ -557,23 +557,17 @@ void CloneNode::mirrorProperty (juce::ValueTree& changed, const juce::Identifier
     if (id == PropertyIds::Bypassed && changed.getParent() == list)
         return;
 
-    juce::Array<int> path;
-    const auto cloneIndex = findPlaceInClone (list, changed, path);
+    const CloneTreeList twins (*this, changed, true);
 
-    if (cloneIndex < 0)
+    if (twins.getCloneIndex() < 0)
         return;
 
     mirroredIds.add (id);
     const auto value = changed[id];
 
-    for (int i = 0; i < list.getNumChildren(); ++i)
-    {
-        if (i == cloneIndex)
-            continue;
-
-        if (auto other = followPath (list.getChild (i), path); other.isValid() && other.getType() == changed.getType())
+    for (auto other : twins.cloneTrees)
+        if (other.isValid() && other.getType() == changed.getType())
             other.setProperty (id, value, getUndoManager());
-    }
 
     mirroredIds.removeFirstMatchingValue (id);
 }

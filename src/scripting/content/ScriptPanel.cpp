@@ -794,28 +794,10 @@ void Panel::closeAsPopup()
 juce::Array<Panel*> Panel::childPanelsBelow()
 {
     juce::Array<Panel*> panels{ this };
-    auto& content = getContent();
 
-    for (int i = 0; i < content.getNumComponents(); ++i)
-    {
-        auto* panel = dynamic_cast<Panel*> (content.getComponentByIndex (i));
-
-        if (panel == nullptr || panel == this)
-            continue;
-
-        // The parent chain is bounded by the component count: a chain that loops ends.
-        int depth = 0;
-
-        for (auto* p = panel->getParentScriptComponent(); p != nullptr && ++depth <= content.getNumComponents();
-             p = p->getParentScriptComponent())
-        {
-            if (p == this)
-            {
-                panels.add (panel);
-                break;
-            }
-        }
-    }
+    for (auto* c : getChildComponents())
+        if (auto* panel = dynamic_cast<Panel*> (c))
+            panels.add (panel);
 
     return panels;
 }

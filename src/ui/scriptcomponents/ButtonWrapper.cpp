@@ -1,3 +1,4 @@
+#include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptControls.h"
 #include "ui/look/FilmstripLookAndFeel.h"
@@ -6,20 +7,6 @@
 
 namespace vezu::ScriptCreatedComponentWrappers
 {
-
-namespace
-{
-juce::MouseCursor cursorFor (const juce::String& name)
-{
-    const auto index = VarConversions::getCursorNames().indexOf (name);
-
-    // The names run in the order of the standard cursor types.
-    if (index < 0)
-        return juce::MouseCursor::NormalCursor;
-
-    return juce::MouseCursor ((juce::MouseCursor::StandardCursorType) index);
-}
-} // namespace
 
 ButtonWrapper::ButtonWrapper (ScriptContentComponent& content, int index)
     : ScriptCreatedComponentWrapper (content, index)
@@ -76,7 +63,8 @@ void ButtonWrapper::updateComponent (int propertyIndex, const juce::var& newValu
     else if (id == "setValueOnClick")
         b->setSetValueOnClick ((bool) newValue);
     else if (id == "mouseCursor")
-        b->setMouseCursor (cursorFor (newValue.toString()));
+        b->setMouseCursor (
+            (juce::MouseCursor::StandardCursorType) ApiHelpers::getMouseCursorFromString (newValue.toString()));
 }
 
 void ButtonWrapper::updateComponent()

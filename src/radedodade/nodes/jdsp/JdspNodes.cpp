@@ -14,15 +14,8 @@ namespace radedodade::jdsp
 
 namespace
 {
-juce::dsp::ProcessSpec toProcessSpec (const PrepareSpecs& s)
-{
-    return { s.sampleRate, (juce::uint32) juce::jmax (0, s.blockSize), (juce::uint32) juce::jmax (0, s.numChannels) };
-}
-
-bool canPrepare (const PrepareSpecs& s)
-{
-    return s.sampleRate > 0.0 && s.numChannels > 0 && s.blockSize > 0;
-}
+using detail::canPrepare;
+using detail::toProcessSpec;
 
 /** Prepares one framework processor when the specs allow it: the channels it then runs, or 0. */
 template <typename DspProcessor> int prepareForChannels (DspProcessor& p, const PrepareSpecs& s)

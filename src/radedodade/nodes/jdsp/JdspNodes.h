@@ -28,6 +28,21 @@
 namespace radedodade::jdsp
 {
 
+namespace detail
+{
+inline juce::dsp::ProcessSpec toProcessSpec (const PrepareSpecs& s)
+{
+    return { s.sampleRate, (juce::uint32) juce::jmax (0, s.blockSize), (juce::uint32) juce::jmax (0, s.numChannels) };
+}
+
+/** Whether the specs carry a rate, a block and a channel, so that a framework processor can be
+    prepared with them. */
+inline bool canPrepare (const PrepareSpecs& s)
+{
+    return s.sampleRate > 0.0 && s.numChannels > 0 && s.blockSize > 0;
+}
+} // namespace detail
+
 namespace base
 {
 /** The framework processor a node wraps, one per voice (1 or 256), each default-constructed.
@@ -44,11 +59,10 @@ public:
     {
         processors.prepare (specs.voiceIndex);
 
-        if (specs.sampleRate <= 0.0 || specs.numChannels <= 0 || specs.blockSize <= 0)
+        if (!detail::canPrepare (specs))
             return 0;
 
-        const juce::dsp::ProcessSpec spec{ specs.sampleRate, (juce::uint32) specs.blockSize,
-                                           (juce::uint32) specs.numChannels };
+        const auto spec = detail::toProcessSpec (specs);
 
         for (auto& p : processors)
             p.prepare (spec);

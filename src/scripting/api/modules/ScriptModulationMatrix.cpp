@@ -64,13 +64,15 @@ juce::var toVar (const DualRangeData& d)
 
 void toValueTrees (const DualRangeData& d, juce::ValueTree input, juce::ValueTree output)
 {
-    const auto toParameterRange = [] (const DualRangeData::Range& r)
-    { return radedodade::ParameterRange (r.range.start, r.range.end, r.range.interval, r.range.skew, r.inverted); };
-
-    radedodade::writeRangeToTree (input, toParameterRange (d.inputRange), nullptr);
-    input.setProperty ("TextConverter", d.mode, nullptr);
-    radedodade::writeRangeToTree (output, toParameterRange (d.outputRange), nullptr);
-    output.setProperty ("UseMidPositionAsZero", d.useMidPositionAsZero, nullptr);
+    d.writeToTrees (input, output,
+                    [] (juce::ValueTree& tree, const DualRangeData::Range& r)
+                    {
+                        radedodade::writeRangeToTree (tree,
+                                                      radedodade::ParameterRange (r.range.start, r.range.end,
+                                                                                  r.range.interval, r.range.skew,
+                                                                                  r.inverted),
+                                                      nullptr);
+                    });
 }
 
 DualRangeData fromValueTrees (const juce::ValueTree& input, const juce::ValueTree& output)
